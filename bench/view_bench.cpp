@@ -1,0 +1,164 @@
+// A page of 50 records read through View, beside the same page read straight
+// from SQLite, on 10,000 and on 1,000,000 records.
+#include "platform/files/View.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Person : files::Record {
+    files::Int32 RecordNo{};
+    files::Text<10> CustomerNo;
+    files::Text<20> LName;
+    files::Text<20> FName;
+    files::Text<40> Company;
+    files::Text<20> City;
+    files::Real Balance{};
+    files::Date DateOpened;
+};
+
+const files::TableDesc& personTable()
+{
+    using Self = Person;
+    static auto t = files::describe<Person>(
+        {"Person", "PER", "Person.rkd", 1, files::Store::Data},
+        {files::field<&Self::RecordNo>("RecordNo"), files::field<&Self::CustomerNo>("CustomerNo"),
+         files::field<&Self::LName>("LName"), files::field<&Self::FName>("FName"),
+         files::field<&Self::Company>("Company"), files::field<&Self::City>("City"),
+         files::field<&Self::Balance>("Balance"), files::field<&Self::DateOpened>("DateOpened")},
+        {{"PER:RecordNo_Key", {"RecordNo"}, files::Primary, 1},
+         {"PER:CustomerNo_Key", {"CustomerNo"}, files::Unique},
+         {"PER:Name_Key", {"LName", "FName"}, files::Dup}});
+    return *t;
+}
+
+// One database per size, filled once per process.
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<files::Connection> conn;
+    std::vector<std::tuple<std::string, std::string, std::int64_t>> starts;  // LName, FName, _id
+};
+
+Fixture& fixture(int records)
+{
+    static std::map<int, std::unique_ptr<Fixture>> all;
+    auto& f = all[records];
+    if (f)
+        return *f;
+    f = std::make_unique<Fixture>();
+    files::Connection::Options o;
+    o.dataDatabase = f->dir.path() + "/Corvanta.rkd";
+    o.workDatabase = f->dir.path() + "/TempFile.rkd";
+    f->conn = std::make_unique<files::Connection>(o);
+    const auto& t = personTable();
+    f->conn->ensureTable(t);
+    f->conn->exec(files::Store::Data, "BEGIN");
+    {
+        files::Statement s = f->conn->prepare(
+            files::Store::Data,
+            "INSERT INTO \"Person\" (\"RecordNo\",\"CustomerNo\",\"LName\",\"FName\",\"Company\",\"City\",\"Balance\","
+            "\"DateOpened\") VALUES (?,?,?,?,?,?,?,?)");
+        std::uint64_t x = 88172645463325252ull;
+        for (int i = 1; i <= records; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            s.bindInt(1, i);
+            s.bindText(2, "C" + std::to_string(i));
+            s.bindText(3, "Name" + std::to_string(x % 5000));
+            s.bindText(4, "First" + std::to_string((x >> 20) % 300));
+            s.bindText(5, "Company " + std::to_string(i % 977));
+            s.bindText(6, "City" + std::to_string(i % 101));
+            s.bindReal(7, double(i % 10000) / 100.0);
+            s.bindInt(8, 80000 + i % 3000);
+            s.step();
+            sqlite3_reset(s.get());
+        }
+    }
+    f->conn->exec(files::Store::Data, "COMMIT");
+    f->conn->exec(files::Store::Data, "ANALYZE");
+    // Start positions spread over the whole key order.
+    files::Statement q = f->conn->prepare(
+        files::Store::Data, "SELECT \"LName\",\"FName\",\"_id\" FROM \"Person\" WHERE \"_id\" % ? = 0");
+    q.bindInt(1, records / 100);
+    while (q.step() == SQLITE_ROW)
+        f->starts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)),
+                               reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)),
+                               sqlite3_column_int64(q.get(), 2));
+    return *f;
+}
+
+void viewPage(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
+    const auto& t = personTable();
+    files::View view(*f.conn, t, t.key("PER:Name_Key"));
+    std::vector<files::Row> rows;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [l, fn, id] = f.starts[i++ % f.starts.size()];
+        view.setPosition({files::Value(l), files::Value(fn)}, false, id);
+        view.read(50, true, rows);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * 50);
+}
+
+// The same page as one hand-written keyset query on the same index.
+void directPage(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
+    const std::string sql =
+        "SELECT \"_id\",\"_rowver\",\"_draft\",\"RecordNo\",\"CustomerNo\",\"LName\",\"FName\",\"Company\",\"City\","
+        "\"Balance\",\"DateOpened\" FROM \"Person\" WHERE \"_draft\" = 0 AND NOT (\"LName\" = '' AND \"FName\" = '')"
+        " AND (\"LName\",\"FName\",\"_id\") > (?,?,?) ORDER BY \"LName\",\"FName\",\"_id\" LIMIT 50";
+    sqlite3* db = f.conn->handle(files::Store::Data);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    struct Out {
+        std::int64_t id, rowver;
+        int draft, recordNo, date;
+        std::string customerNo, lname, fname, company, city;
+        double balance;
+    };
+    std::vector<Out> rows;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [l, fn, id] = f.starts[i++ % f.starts.size()];
+        rows.clear();
+        sqlite3_bind_text(s, 1, l.c_str(), int(l.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, fn.c_str(), int(fn.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 3, id);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            Out o;
+            o.id = sqlite3_column_int64(s, 0);
+            o.rowver = sqlite3_column_int64(s, 1);
+            o.draft = sqlite3_column_int(s, 2);
+            o.recordNo = sqlite3_column_int(s, 3);
+            o.customerNo = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
+            o.lname = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
+            o.fname = reinterpret_cast<const char*>(sqlite3_column_text(s, 6));
+            o.company = reinterpret_cast<const char*>(sqlite3_column_text(s, 7));
+            o.city = reinterpret_cast<const char*>(sqlite3_column_text(s, 8));
+            o.balance = sqlite3_column_double(s, 9);
+            o.date = sqlite3_column_int(s, 10);
+            rows.push_back(std::move(o));
+        }
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    sqlite3_finalize(s);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * 50);
+}
+
+} // namespace
+
+BENCHMARK(directPage)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(viewPage)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

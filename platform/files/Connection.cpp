@@ -1,0 +1,346 @@
+#include "platform/files/Connection.h"
+
+#include "platform/world/World.h"
+
+#include <QFileInfo>
+
+namespace files {
+
+// --- Statement -----------------------------------------------------------
+
+Statement& Statement::operator=(Statement&& o) noexcept
+{
+    if (this != &o) {
+        reset();
+        stmt_ = o.stmt_;
+        inUse_ = o.inUse_;
+        o.stmt_ = nullptr;
+        o.inUse_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() { reset(); }
+
+void Statement::reset()
+{
+    if (!stmt_)
+        return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (inUse_)
+        *inUse_ = false;
+    else
+        sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    inUse_ = nullptr;
+}
+
+void Statement::bind(int i, const Value& v)
+{
+    if (auto p = std::get_if<std::int64_t>(&v))
+        sqlite3_bind_int64(stmt_, i, *p);
+    else if (auto p = std::get_if<double>(&v))
+        sqlite3_bind_double(stmt_, i, *p);
+    else
+        bindText(i, std::get<std::string>(v));
+}
+
+// --- Connection ----------------------------------------------------------
+
+Connection::Options Connection::defaults(const platform::World& world)
+{
+    Options o;
+    o.dataDatabase = world.dataPath("Corvanta.rkd");
+    o.workDatabase = world.workPath("TempFile.rkd");
+    return o;
+}
+
+Connection::Connection(const platform::World& world) : Connection(defaults(world)) {}
+
+Connection::Connection(Options options) : options_(std::move(options)) {}
+
+Connection::~Connection()
+{
+    closeDb(data_);
+    closeDb(work_);
+}
+
+void Connection::closeDb(Db& d)
+{
+    for (auto& [sql, c] : d.cache)
+        sqlite3_finalize(c.stmt);
+    d.cache.clear();
+    if (d.db)
+        sqlite3_close_v2(d.db);
+    d.db = nullptr;
+}
+
+Status Connection::statusOf(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return Status::Ok;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Status::Locked;
+    case SQLITE_CONSTRAINT:
+        return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ? Status::DupKey
+                                                                                  : Status::FileSystem;
+    case SQLITE_CANTOPEN:
+        return Status::NoFile;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Status::InvalidFile;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return Status::AccessDenied;
+    default:
+        return Status::FileSystem;
+    }
+}
+
+Status Connection::fail(Store store, int rc)
+{
+    lastStatus_ = statusOf(rc);
+    sqlite3* h = db(store).db;
+    lastError_ = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
+    return lastStatus_;
+}
+
+bool Connection::openDb(Store store)
+{
+    Db& d = db(store);
+    d.tried = true;
+    const QString& file = path(store);
+    // The data folder is never made here: a missing folder (an unmounted share)
+    // must not turn into a new, empty set of books.
+    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir()) {
+        lastStatus_ = Status::NoFile;
+        lastError_ = "The folder of " + file.toStdString() + " does not exist.";
+        return false;
+    }
+    const QByteArray name = file.toUtf8();
+    int rc = sqlite3_open_v2(name.constData(), &d.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(store, rc);
+        closeDb(d);
+        return false;
+    }
+    sqlite3_extended_result_codes(d.db, 1);
+    sqlite3_busy_timeout(d.db, options_.busyTimeoutMs);
+
+    auto run = [&](const std::string& sql) { return sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, nullptr); };
+    if (store == Store::Data) {
+        run("PRAGMA synchronous = FULL");
+        run("PRAGMA cache_size = -65536");
+        rc = run("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) {
+            rc = run("CREATE TABLE IF NOT EXISTS \"_meta\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT NOT NULL)");
+            if (rc == SQLITE_OK)
+                rc = run(std::string("INSERT OR IGNORE INTO \"_meta\" VALUES ('journal', '")
+                         + (options_.newJournal == JournalMode::Wal ? "wal" : "rollback") + "')");
+            if (rc == SQLITE_OK)
+                rc = run("CREATE TABLE IF NOT EXISTS \"_versions\" (\"label\" TEXT PRIMARY KEY, \"version\" INTEGER NOT NULL)");
+            rc = rc == SQLITE_OK ? run("COMMIT") : (run("ROLLBACK"), rc);
+        }
+        if (rc != SQLITE_OK) {
+            fail(store, rc);
+            closeDb(d);
+            return false;
+        }
+        if (journalMode() == JournalMode::Wal)
+            run("PRAGMA journal_mode = WAL");
+    } else {
+        rc = run("CREATE TABLE IF NOT EXISTS \"_versions\" (\"label\" TEXT PRIMARY KEY, \"version\" INTEGER NOT NULL)");
+        if (rc != SQLITE_OK) {
+            fail(store, rc);
+            closeDb(d);
+            return false;
+        }
+    }
+    return true;
+}
+
+sqlite3* Connection::handle(Store store)
+{
+    Db& d = db(store);
+    if (!d.db && !openDb(store))
+        return nullptr;
+    return d.db;
+}
+
+Statement Connection::prepare(Store store, const std::string& sql)
+{
+    sqlite3* h = handle(store);
+    if (!h)
+        return {};
+    Db& d = db(store);
+    auto it = d.cache.find(sql);
+    if (it != d.cache.end() && !*it->second.inUse) {
+        *it->second.inUse = true;
+        return Statement(it->second.stmt, it->second.inUse.get());
+    }
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v3(h, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(store, rc);
+        return {};
+    }
+    if (it != d.cache.end())
+        return Statement(s, nullptr);  // the cached one is busy (a nested use): a private copy
+    auto& c = d.cache[sql];
+    c.stmt = s;
+    c.inUse = std::make_unique<bool>(true);
+    return Statement(s, c.inUse.get());
+}
+
+int Connection::exec(Store store, const std::string& sql)
+{
+    sqlite3* h = handle(store);
+    if (!h)
+        return SQLITE_CANTOPEN;
+    int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(store, rc);
+    return rc;
+}
+
+JournalMode Connection::journalMode()
+{
+    Statement s = prepare(Store::Data, "SELECT \"value\" FROM \"_meta\" WHERE \"key\" = 'journal'");
+    if (s.valid() && s.step() == SQLITE_ROW) {
+        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        if (v && std::string_view(v) == "wal")
+            return JournalMode::Wal;
+    }
+    return JournalMode::Rollback;
+}
+
+int Connection::storedVersion(const TableDesc& table)
+{
+    Statement s = prepare(table.store(), "SELECT \"version\" FROM \"_versions\" WHERE \"label\" = ?");
+    if (!s.valid())
+        return 0;
+    s.bindText(1, table.label());
+    return s.step() == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
+}
+
+Status Connection::ensureTable(const TableDesc& table)
+{
+    Db& d = db(table.store());
+    if (d.ensured.count(&table))
+        return Status::Ok;
+    if (!handle(table.store()))
+        return lastStatus_;
+    {
+        Statement s = prepare(table.store(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        if (!s.valid())
+            return lastStatus_;
+        s.bindText(1, table.label());
+        if (s.step() == SQLITE_ROW) {
+            d.ensured.insert(&table);
+            return Status::Ok;
+        }
+    }
+    // Created in one go, so a half-made table never shows to another station.
+    const bool outer = table.store() == Store::Work || depth_ == 0;
+    const std::string sp = "_create";
+    int rc = exec(table.store(), outer ? "BEGIN IMMEDIATE" : "SAVEPOINT " + sp);
+    if (rc != SQLITE_OK)
+        return lastStatus_;
+    std::vector<std::string> sqls{table.createSql()};
+    for (auto& i : table.indexSql())
+        sqls.push_back(std::move(i));
+    for (const std::string& sql : sqls) {
+        rc = exec(table.store(), sql);
+        if (rc != SQLITE_OK)
+            break;
+    }
+    if (rc == SQLITE_OK) {
+        Statement v = prepare(table.store(), "INSERT OR IGNORE INTO \"_versions\" VALUES (?, ?)");
+        v.bindText(1, table.label());
+        v.bindInt(2, table.version());
+        rc = v.step();
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+        else
+            fail(table.store(), rc);
+    }
+    if (rc != SQLITE_OK) {
+        Status st = lastStatus_;
+        std::string err = lastError_;
+        exec(table.store(), outer ? "ROLLBACK" : "ROLLBACK TO " + sp + "; RELEASE " + sp);
+        lastStatus_ = st;
+        lastError_ = err;
+        return st;
+    }
+    rc = exec(table.store(), outer ? "COMMIT" : "RELEASE " + sp);
+    if (rc != SQLITE_OK)
+        return lastStatus_;
+    d.ensured.insert(&table);
+    return Status::Ok;
+}
+
+// --- Transaction ---------------------------------------------------------
+
+Transaction::Transaction(Connection& c) : conn_(c)
+{
+    if (!conn_.handle(Store::Data)) {
+        status_ = conn_.lastStatus();
+        return;
+    }
+    int rc;
+    if (conn_.depth_ == 0) {
+        rc = conn_.exec(Store::Data, "BEGIN IMMEDIATE");
+    } else {
+        savepoint_ = "_sp" + std::to_string(++conn_.savepointSeq_);
+        rc = conn_.exec(Store::Data, "SAVEPOINT " + savepoint_);
+    }
+    if (rc != SQLITE_OK) {
+        status_ = conn_.lastStatus();
+        return;
+    }
+    open_ = true;
+    ++conn_.depth_;
+}
+
+Transaction::~Transaction() { rollback(); }
+
+Status Transaction::commit()
+{
+    if (!open_)
+        return status_ == Status::Ok ? Status::FileSystem : status_;
+    int rc = conn_.exec(Store::Data, savepoint_.empty() ? "COMMIT" : "RELEASE " + savepoint_);
+    if (rc != SQLITE_OK) {
+        status_ = conn_.lastStatus();
+        rollback();
+        return status_;
+    }
+    open_ = false;
+    --conn_.depth_;
+    return Status::Ok;
+}
+
+void Transaction::rollback()
+{
+    if (!open_)
+        return;
+    // Keep the error that made us roll back, not the rollback's own result.
+    Status st = conn_.lastStatus_;
+    std::string err = conn_.lastError_;
+    if (savepoint_.empty())
+        conn_.exec(Store::Data, "ROLLBACK");
+    else
+        conn_.exec(Store::Data, "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
+    conn_.lastStatus_ = st;
+    conn_.lastError_ = err;
+    open_ = false;
+    --conn_.depth_;
+}
+
+} // namespace files

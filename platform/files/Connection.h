@@ -1,0 +1,143 @@
+#pragma once
+
+#include "platform/files/Table.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace platform {
+class World;
+}
+
+namespace files {
+
+enum class JournalMode { Rollback, Wal };
+
+// A prepared statement borrowed from a connection's cache. It is reset when it
+// goes out of scope, so no statement stays stepping past the caller's work.
+class Statement {
+public:
+    Statement() = default;
+    Statement(Statement&& o) noexcept { *this = std::move(o); }
+    Statement& operator=(Statement&& o) noexcept;
+    ~Statement();
+
+    bool valid() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+    void bind(int i, const Value& v);
+    void bindInt(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+    void bindReal(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
+    void bindText(int i, const std::string& v) { sqlite3_bind_text(stmt_, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return sqlite3_step(stmt_); }
+    void reset();
+
+private:
+    friend class Connection;
+    Statement(sqlite3_stmt* s, bool* inUse) : stmt_(s), inUse_(inUse) {}
+    sqlite3_stmt* stmt_ = nullptr;
+    bool* inUse_ = nullptr;  // null: not cached, finalized on release
+};
+
+// One context's way to its data: the shared database in the data folder and,
+// opened when first used, the station's own database in the working folder.
+class Connection {
+public:
+    struct Options {
+        QString dataDatabase;   // <data folder>/Corvanta.rkd
+        QString workDatabase;   // <working folder>/TempFile.rkd
+        std::int64_t station = 0;
+        int busyTimeoutMs = 10000;
+        // Only for a database this connection creates; an existing one keeps its own.
+        JournalMode newJournal = JournalMode::Rollback;
+    };
+
+    static Options defaults(const platform::World& world);
+
+    explicit Connection(const platform::World& world);
+    explicit Connection(Options options);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the store's database on first use; null when it cannot be opened (see lastError).
+    sqlite3* handle(Store store);
+    const QString& path(Store store) const { return store == Store::Data ? options_.dataDatabase : options_.workDatabase; }
+    std::int64_t station() const { return options_.station; }
+    void setStation(std::int64_t s) { options_.station = s; }
+
+    // A cached prepared statement; invalid when the store is unavailable or the SQL is wrong.
+    Statement prepare(Store store, const std::string& sql);
+    // Runs SQL without results; returns the SQLite result code.
+    int exec(Store store, const std::string& sql);
+
+    // The journal mode recorded for the data folder.
+    JournalMode journalMode();
+
+    // Creates the table and its keys when the database does not have it yet.
+    Status ensureTable(const TableDesc& table);
+    // The structure version the database recorded for a table; 0 when it has none.
+    int storedVersion(const TableDesc& table);
+
+    // Transaction nesting on the shared database (see Transaction).
+    int depth() const { return depth_; }
+    bool inTransaction() const { return depth_ > 0; }
+
+    Status lastStatus() const { return lastStatus_; }
+    const std::string& lastError() const { return lastError_; }
+    Status fail(Store store, int rc);  // records the error of a failed call
+    static Status statusOf(int rc);
+
+private:
+    friend class Transaction;
+    struct Db {
+        sqlite3* db = nullptr;
+        bool tried = false;
+        struct Cached {
+            sqlite3_stmt* stmt = nullptr;
+            std::unique_ptr<bool> inUse;
+        };
+        std::map<std::string, Cached, std::less<>> cache;
+        std::set<const TableDesc*> ensured;
+    };
+    Db& db(Store s) { return s == Store::Data ? data_ : work_; }
+    bool openDb(Store store);
+    void closeDb(Db& d);
+
+    Options options_;
+    Db data_;
+    Db work_;
+    int depth_ = 0;
+    int savepointSeq_ = 0;
+    Status lastStatus_ = Status::Ok;
+    std::string lastError_;
+};
+
+// A transaction on the shared database: BEGIN IMMEDIATE at the outside, a
+// savepoint inside another. Rolled back unless committed. Never keep one open
+// across a message box or an await.
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool ok() const { return status_ == Status::Ok; }
+    Status status() const { return status_; }
+    Status commit();
+    void rollback();
+
+private:
+    Connection& conn_;
+    std::string savepoint_;
+    Status status_ = Status::Ok;
+    bool open_ = false;
+};
+
+} // namespace files

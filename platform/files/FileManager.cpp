@@ -1,0 +1,599 @@
+#include "platform/files/FileManager.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace files {
+
+std::string errorTitle(Status s)
+{
+    switch (s) {
+    case Status::DupKey:
+        return "Duplicate Key Error";
+    case Status::RecordChanged:
+        return "Record Was Not Updated";
+    case Status::RecordNotFound:
+        return "Record Not Found";
+    case Status::NoFile:
+        return "File Not Found";
+    case Status::Locked:
+        return "File Is Locked";
+    case Status::AccessDenied:
+        return "Access Denied";
+    case Status::NotOpen:
+        return "File Not Open";
+    case Status::InvalidFile:
+        return "Invalid Data File";
+    default:
+        return "File Error";
+    }
+}
+
+std::string errorText(const FileError& e)
+{
+    switch (e.status) {
+    case Status::DupKey:
+        return "Adding this record creates a duplicate entry for the key: " + e.key;
+    case Status::RecordChanged:
+        return "This record was changed by another station.";
+    case Status::RecordNotFound:
+        return "The record was not found in " + e.table + ".";
+    case Status::Locked:
+        return e.table + " is in use by another station. Please try again.";
+    case Status::AccessDenied:
+        return e.table + " is opened exclusively by another user.";
+    default:
+        return e.table + ": " + (e.detail.empty() ? errorTitle(e.status) : e.detail);
+    }
+}
+
+namespace {
+// Opens of each table in this process, so that an exclusive open keeps out
+// every other context and waits for none.
+struct OpenRegistry {
+    std::mutex mutex;
+    std::map<std::pair<QString, std::string>, std::pair<int, bool>> opens;  // count, exclusive
+};
+OpenRegistry& registry()
+{
+    static OpenRegistry r;
+    return r;
+}
+} // namespace
+
+FileManager::FileManager(Connection& conn, const TableDesc& table, Record& buffer)
+    : conn_(conn), table_(table), buffer_(buffer)
+{
+}
+
+FileManager::~FileManager()
+{
+    while (opens_ > 0)
+        close();
+}
+
+Level FileManager::done(Status st, bool report)
+{
+    status_ = st;
+    if (st == Status::Ok)
+        return Level::Benign;
+    if (!report)
+        return Level::Notify;
+    if (!errors_)
+        return Level::Notify;
+    FileError e{st, table_.label(), st == Status::DupKey ? errorKey_ : std::string(), detail_, conn_.inTransaction()};
+    return errors_->fileError(e);
+}
+
+Level FileManager::open()
+{
+    Level l = tryOpen();
+    return l == Level::Benign ? l : done(status_, true);
+}
+
+Level FileManager::tryOpen()
+{
+    detail_.clear();
+    if (opens_ == 0) {
+        auto& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        auto& entry = reg.opens[{conn_.path(table_.store()), table_.label()}];
+        if (entry.second || (mode_ == OpenMode::Exclusive && entry.first > 0)) {
+            detail_ = "opened exclusively elsewhere";
+            return done(Status::AccessDenied, false);
+        }
+        ++entry.first;
+        entry.second = mode_ == OpenMode::Exclusive;
+        registered_ = true;
+    }
+    ++opens_;
+    if (!lazy_) {
+        if (Status st = ready(); st != Status::Ok) {
+            close();
+            return done(st, false);
+        }
+    }
+    return done(Status::Ok, false);
+}
+
+void FileManager::close()
+{
+    if (opens_ == 0)
+        return;
+    if (--opens_ > 0)
+        return;
+    cursor_.reset();
+    if (registered_) {
+        auto& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        auto key = std::make_pair(conn_.path(table_.store()), table_.label());
+        auto& entry = reg.opens[key];
+        if (--entry.first <= 0)
+            reg.opens.erase(key);
+        else if (mode_ == OpenMode::Exclusive)
+            entry.second = false;
+        registered_ = false;
+    }
+}
+
+Status FileManager::ready()
+{
+    if (opens_ == 0)
+        return Status::NotOpen;
+    if (!create_) {
+        // Without create-when-missing, a missing table is an error, not a new table.
+        int stored = conn_.storedVersion(table_);
+        if (stored == 0 && conn_.handle(table_.store())) {
+            detail_ = table_.diskName() + " does not exist";
+            return Status::NoFile;
+        }
+    }
+    Status st = conn_.ensureTable(table_);
+    if (st != Status::Ok)
+        detail_ = conn_.lastError();
+    return st;
+}
+
+Level FileManager::useFile()
+{
+    return done(ready(), true);
+}
+
+Level FileManager::fetch(const KeyDesc& key)
+{
+    Level l = tryFetch(key);
+    return l == Level::Benign ? l : done(status_, true);
+}
+
+Level FileManager::tryFetch(const KeyDesc& key)
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
+    std::vector<int> fields;
+    std::vector<Value> values;
+    for (const KeyComponent& c : key.components) {
+        fields.push_back(c.field);
+        values.push_back(table_.fieldAt(c.field).get(buffer_));
+    }
+    RecordPtr found = table_.create();
+    Status st = fetchFirst(conn_, table_, key, fields, values, Drafts::OwnStation, *found);
+    if (st == Status::Ok)
+        table_.copy(buffer_, *found);
+    else if (st != Status::RecordNotFound)
+        detail_ = conn_.lastError();
+    return done(st, false);
+}
+
+Level FileManager::tryReget(std::int64_t id)
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
+    Statement s = conn_.prepare(table_.store(),
+                                "SELECT " + table_.selectList() + " FROM " + table_.sqlName() + " WHERE \"_id\" = ?");
+    if (!s.valid())
+        return done(conn_.lastStatus(), false);
+    s.bindInt(1, id);
+    int rc = s.step();
+    if (rc == SQLITE_ROW) {
+        table_.readRow(buffer_, s.get());
+        return done(Status::Ok, false);
+    }
+    return done(rc == SQLITE_DONE ? Status::RecordNotFound : conn_.fail(table_.store(), rc), false);
+}
+
+void FileManager::set(const KeyDesc& key)
+{
+    cursor_ = std::make_unique<View>(conn_, table_, &key);
+    cursor_->setDrafts(Drafts::OwnStation);
+    std::vector<Value> values;
+    for (const KeyComponent& c : key.components)
+        values.push_back(table_.fieldAt(c.field).get(buffer_));
+    cursor_->setPosition(values, true);
+    cursorFresh_ = false;
+}
+
+void FileManager::setAtStart(const KeyDesc& key)
+{
+    cursor_ = std::make_unique<View>(conn_, table_, &key);
+    cursor_->setDrafts(Drafts::OwnStation);
+    cursorFresh_ = true;
+}
+
+Level FileManager::next()
+{
+    Level l = tryNext();
+    return l == Level::Benign || status_ == Status::RecordNotFound ? l : done(status_, true);
+}
+
+Level FileManager::tryNext()
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
+    if (!cursor_) {
+        cursor_ = std::make_unique<View>(conn_, table_, nullptr);
+        cursor_->setDrafts(Drafts::OwnStation);
+    }
+    cursorFresh_ = false;
+    return done(cursor_->next(buffer_), false);
+}
+
+Level FileManager::previous()
+{
+    Level l = tryPrevious();
+    return l == Level::Benign || status_ == Status::RecordNotFound ? l : done(status_, true);
+}
+
+Level FileManager::tryPrevious()
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
+    if (!cursor_) {
+        cursor_ = std::make_unique<View>(conn_, table_, nullptr);
+        cursor_->setDrafts(Drafts::OwnStation);
+        cursorFresh_ = true;
+    }
+    if (cursorFresh_)
+        cursor_->toEnd();
+    cursorFresh_ = false;
+    return done(cursor_->previous(buffer_), false);
+}
+
+std::string FileManager::insertSql() const
+{
+    std::string cols = "\"_rowver\",\"_draft\",\"_station\"";
+    std::string marks = "1,?,?";
+    for (const FieldDesc& f : table_.fields()) {
+        cols += "," + quoteName(f.name);
+        marks += ",?";
+    }
+    return "INSERT INTO " + table_.sqlName() + " (" + cols + ") VALUES (" + marks + ")";
+}
+
+std::string FileManager::updateSql() const
+{
+    std::string sql = "UPDATE " + table_.sqlName() + " SET \"_rowver\" = \"_rowver\" + 1, \"_draft\" = ?";
+    for (const FieldDesc& f : table_.fields())
+        sql += ", " + quoteName(f.name) + " = ?";
+    sql += " WHERE \"_id\" = ? AND \"_rowver\" = ?";
+    return sql;
+}
+
+// The next number of each auto-numbered key: the highest present plus one
+// (in the whole table, or within the group of the first component).
+Status FileManager::numberKeys(Record& r, bool renumber)
+{
+    if (!renumber)
+        numbered_.clear();
+    for (const KeyDesc& k : table_.keys()) {
+        if (k.autoNumber == 0)
+            continue;
+        const KeyComponent& target = k.components.back();
+        const FieldDesc& f = table_.fieldAt(target.field);
+        bool mine = std::find(numbered_.begin(), numbered_.end(), f.index) != numbered_.end();
+        if (renumber ? !mine : toInt(f.get(r)) != 0)
+            continue;
+        std::string sql = "SELECT " + quoteName(f.name) + " FROM " + table_.sqlName() + " WHERE ";
+        sql += k.condition.empty() ? "1" : k.condition;
+        if (k.autoNumber == 2)
+            sql += " AND " + k.columnExpr[0] + " = ?";
+        // The index serves either direction of a scan.
+        sql += " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1";
+        Statement s = conn_.prepare(table_.store(), sql);
+        if (!s.valid())
+            return conn_.lastStatus();
+        if (k.autoNumber == 2)
+            s.bind(1, table_.fieldAt(k.components[0].field).get(r));
+        std::int64_t high = 0;
+        int rc = s.step();
+        if (rc == SQLITE_ROW)
+            high = sqlite3_column_int64(s.get(), 0);
+        else if (rc != SQLITE_DONE)
+            return conn_.fail(table_.store(), rc);
+        f.set(r, Value(high + 1));
+        if (!mine)
+            numbered_.push_back(f.index);
+    }
+    return Status::Ok;
+}
+
+Status FileManager::identifyDuplicate()
+{
+    errorKey_.clear();
+    for (const KeyDesc& k : table_.keys()) {
+        if (!k.unique)
+            continue;
+        std::string sql = "SELECT 1 FROM " + table_.sqlName() + " WHERE \"_id\" <> ?";
+        if (!k.condition.empty())
+            sql += " AND " + k.condition;
+        for (const std::string& e : k.columnExpr)
+            sql += " AND " + e + " = ?";
+        sql += " LIMIT 1";
+        Statement s = conn_.prepare(table_.store(), sql);
+        if (!s.valid())
+            continue;
+        s.bindInt(1, buffer_._id);
+        bool allEmpty = true;
+        for (std::size_t i = 0; i < k.components.size(); ++i) {
+            const FieldDesc& f = table_.fieldAt(k.components[i].field);
+            allEmpty = allEmpty && f.isEmpty(buffer_);
+            s.bind(int(i) + 2, f.get(buffer_));
+        }
+        if (k.excludeEmpty && allEmpty)
+            continue;
+        if (s.step() == SQLITE_ROW) {
+            errorKey_ = k.name;
+            break;
+        }
+    }
+    return Status::DupKey;
+}
+
+Status FileManager::writeNew(bool draft)
+{
+    const std::string sql = insertSql();
+    Statement s = conn_.prepare(table_.store(), sql);
+    if (!s.valid())
+        return conn_.lastStatus();
+    s.bindInt(1, draft ? 1 : 0);
+    s.bindInt(2, draft ? conn_.station() : 0);
+    int i = 3;
+    for (const FieldDesc& f : table_.fields())
+        f.bind(buffer_, s.get(), i++);
+    int rc = s.step();
+    if (rc != SQLITE_DONE) {
+        Status st = conn_.fail(table_.store(), rc);
+        detail_ = conn_.lastError();
+        return st == Status::DupKey ? identifyDuplicate() : st;
+    }
+    buffer_._id = sqlite3_last_insert_rowid(conn_.handle(table_.store()));
+    buffer_._rowver = 1;
+    buffer_._draft = draft ? 1 : 0;
+    return Status::Ok;
+}
+
+// Numbers and adds the record, taking the numbers again when another station
+// took the same ones first: three attempts.
+Status FileManager::doInsert()
+{
+    if (Status st = ready(); st != Status::Ok)
+        return st;
+    detail_.clear();
+    errorKey_.clear();
+    const bool draft = false;
+    Status st = Status::Ok;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        st = numberKeys(buffer_, attempt > 0);
+        if (st != Status::Ok)
+            return st;
+        st = writeNew(draft);
+        if (st != Status::DupKey)
+            return st;
+        bool onNumbered = false;
+        for (const KeyDesc& k : table_.keys())
+            if (k.autoNumber && k.name == errorKey_)
+                onNumbered = true;
+        if (!onNumbered)
+            return st;
+    }
+    return st;
+}
+
+Level FileManager::insert()
+{
+    Level l = tryInsert();
+    return l == Level::Benign ? l : done(status_, true);
+}
+
+Level FileManager::tryInsert()
+{
+    if (buffer_._id != 0 && buffer_._draft) {
+        if (Status st = ready(); st != Status::Ok)
+            return done(st, false);
+        buffer_._draft = 0;
+        Status st = doUpdate();
+        if (st != Status::Ok)
+            buffer_._draft = 1;
+        return done(st, false);
+    }
+    buffer_._id = 0;
+    buffer_._rowver = 0;
+    return done(doInsert(), false);
+}
+
+Level FileManager::primeAutoInc()
+{
+    Level l = tryPrimeAutoInc();
+    return l == Level::Benign ? l : done(status_, true);
+}
+
+Level FileManager::tryPrimeAutoInc()
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
+    detail_.clear();
+    errorKey_.clear();
+    buffer_._id = 0;
+    buffer_._rowver = 0;
+    // The number is reserved in a short write transaction of its own.
+    Transaction t(conn_);
+    if (!t.ok())
+        return done(t.status(), false);
+    Status st = Status::Ok;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        st = numberKeys(buffer_, attempt > 0);
+        if (st != Status::Ok)
+            break;
+        st = writeNew(true);
+        if (st != Status::DupKey)
+            break;
+    }
+    if (st == Status::Ok)
+        st = t.commit();
+    if (st != Status::Ok)
+        buffer_._id = 0;
+    return done(st, false);
+}
+
+Level FileManager::cancelAutoInc()
+{
+    if (buffer_._id == 0 || !buffer_._draft)
+        return done(Status::Ok, false);
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, true);
+    Statement s = conn_.prepare(table_.store(),
+                                "DELETE FROM " + table_.sqlName() + " WHERE \"_id\" = ? AND \"_draft\" <> 0");
+    if (!s.valid())
+        return done(conn_.lastStatus(), true);
+    s.bindInt(1, buffer_._id);
+    int rc = s.step();
+    if (rc != SQLITE_DONE)
+        return done(conn_.fail(table_.store(), rc), true);
+    buffer_._id = 0;
+    buffer_._draft = 0;
+    return done(Status::Ok, false);
+}
+
+Status FileManager::doUpdate()
+{
+    detail_.clear();
+    errorKey_.clear();
+    if (buffer_._id == 0)
+        return Status::RecordNotFound;
+    Statement s = conn_.prepare(table_.store(), updateSql());
+    if (!s.valid())
+        return conn_.lastStatus();
+    s.bindInt(1, buffer_._draft);
+    int i = 2;
+    for (const FieldDesc& f : table_.fields())
+        f.bind(buffer_, s.get(), i++);
+    s.bindInt(i++, buffer_._id);
+    s.bindInt(i++, buffer_._rowver);
+    int rc = s.step();
+    if (rc != SQLITE_DONE) {
+        Status st = conn_.fail(table_.store(), rc);
+        detail_ = conn_.lastError();
+        return st == Status::DupKey ? identifyDuplicate() : st;
+    }
+    if (sqlite3_changes(conn_.handle(table_.store())) == 0)
+        return Status::RecordChanged;
+    ++buffer_._rowver;
+    return Status::Ok;
+}
+
+Level FileManager::update()
+{
+    Level l = tryUpdate();
+    return l == Level::Benign ? l : done(status_, true);
+}
+
+Level FileManager::tryUpdate()
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
+    return done(doUpdate(), false);
+}
+
+Status FileManager::doDelete()
+{
+    if (buffer_._id == 0)
+        return Status::RecordNotFound;
+    Statement s = conn_.prepare(table_.store(), "DELETE FROM " + table_.sqlName() + " WHERE \"_id\" = ?");
+    if (!s.valid())
+        return conn_.lastStatus();
+    s.bindInt(1, buffer_._id);
+    int rc = s.step();
+    if (rc != SQLITE_DONE)
+        return conn_.fail(table_.store(), rc);
+    if (sqlite3_changes(conn_.handle(table_.store())) == 0)
+        return Status::RecordNotFound;
+    return Status::Ok;
+}
+
+Level FileManager::deleteRecord()
+{
+    Level l = tryDeleteRecord();
+    return l == Level::Benign ? l : done(status_, true);
+}
+
+Level FileManager::tryDeleteRecord()
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
+    return done(doDelete(), false);
+}
+
+Level FileManager::addTo(const std::vector<std::pair<std::string, double>>& amounts)
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, true);
+    if (buffer_._id == 0)
+        return done(Status::RecordNotFound, true);
+    std::vector<const FieldDesc*> fields;
+    std::string sql = "UPDATE " + table_.sqlName() + " SET \"_rowver\" = \"_rowver\" + 1";
+    for (const auto& [name, amount] : amounts) {
+        const FieldDesc* f = table_.field(name);
+        if (!f || f->isText()) {
+            detail_ = "no number field " + name;
+            return done(Status::FileSystem, true);
+        }
+        fields.push_back(f);
+        sql += ", " + quoteName(f->name) + " = " + quoteName(f->name) + " + ?";
+    }
+    sql += " WHERE \"_id\" = ? RETURNING \"_rowver\"";
+    for (const FieldDesc* f : fields)
+        sql += ", " + quoteName(f->name);
+    Statement s = conn_.prepare(table_.store(), sql);
+    if (!s.valid())
+        return done(conn_.lastStatus(), true);
+    int i = 1;
+    for (const auto& a : amounts)
+        s.bindReal(i++, a.second);
+    s.bindInt(i, buffer_._id);
+    int rc = s.step();
+    if (rc == SQLITE_DONE)
+        return done(Status::RecordNotFound, true);
+    if (rc != SQLITE_ROW)
+        return done(conn_.fail(table_.store(), rc), true);
+    buffer_._rowver = sqlite3_column_int64(s.get(), 0);
+    for (std::size_t j = 0; j < fields.size(); ++j)
+        fields[j]->read(buffer_, s.get(), int(j) + 1);
+    // Finish the statement so the change is complete before it is reset.
+    while ((rc = s.step()) == SQLITE_ROW) {
+    }
+    return done(rc == SQLITE_DONE ? Status::Ok : conn_.fail(table_.store(), rc), true);
+}
+
+std::int64_t FileManager::records()
+{
+    if (ready() != Status::Ok)
+        return 0;
+    Statement s = conn_.prepare(table_.store(), "SELECT COUNT(*) FROM " + table_.sqlName() + " WHERE \"_draft\" = 0");
+    if (!s.valid() || s.step() != SQLITE_ROW)
+        return 0;
+    return sqlite3_column_int64(s.get(), 0);
+}
+
+} // namespace files

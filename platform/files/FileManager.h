@@ -1,0 +1,141 @@
+#pragma once
+
+#include "platform/files/View.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace files {
+
+// A file error as the error manager receives it.
+struct FileError {
+    Status status = Status::Ok;
+    std::string table;   // the table's label
+    std::string key;     // the key's name text, for duplicate keys
+    std::string detail;  // what the database said
+    bool inTransaction = false;  // a presenter must not ask while one is open
+};
+
+// The standard title and text of a file error.
+std::string errorTitle(Status s);
+std::string errorText(const FileError& e);
+
+// Where file managers report errors; the error manager implements it.
+class ErrorHandler {
+public:
+    virtual ~ErrorHandler() = default;
+    virtual Level fileError(const FileError& e) = 0;
+};
+
+enum class OpenMode { Shared, Exclusive };
+
+// Opens, reads, writes, numbers and deletes the records of one table for one
+// context, through that context's record buffer. Operations return Benign on
+// success; the plain ones report a failure to the error manager and return its
+// level, the Try ones return Notify and leave the report to the caller.
+class FileManager {
+public:
+    FileManager(Connection& conn, const TableDesc& table, Record& buffer);
+    ~FileManager();
+    FileManager(const FileManager&) = delete;
+    FileManager& operator=(const FileManager&) = delete;
+
+    const TableDesc& table() const { return table_; }
+    Record& buffer() { return buffer_; }
+    Connection& connection() { return conn_; }
+
+    void setErrors(ErrorHandler* e) { errors_ = e; }
+    ErrorHandler* errors() const { return errors_; }
+    void setOpenMode(OpenMode m) { mode_ = m; }
+    void setCreate(bool on) { create_ = on; }
+    // Deferred: the table is first touched by the first read or write.
+    void setLazyOpen(bool on) { lazy_ = on; }
+
+    // Opens are counted; the file closes with the last close.
+    Level open();
+    Level tryOpen();
+    void close();
+    bool isOpen() const { return opens_ > 0; }
+    // Makes sure a deferred open has really reached the table.
+    Level useFile();
+
+    // The first record in key order whose key equals the buffer's key values.
+    Level fetch(const KeyDesc& key);
+    Level tryFetch(const KeyDesc& key);
+    // The stored record with this id (as a list hands one over).
+    Level tryReget(std::int64_t id);
+
+    // Positions the key order: at the buffer's key values, or at neither end
+    // (then next() starts at the first record and previous() at the last).
+    void set(const KeyDesc& key);
+    void setAtStart(const KeyDesc& key);
+    Level next();
+    Level tryNext();
+    Level previous();
+    Level tryPrevious();
+
+    // Adds the buffer as a new record, numbering its auto-numbered keys. A
+    // reserved draft (see primeAutoInc) is written in place and stops being one.
+    Level insert();
+    Level tryInsert();
+    // Numbers the auto-numbered keys and reserves the number by adding the
+    // record at once, as a draft of this station.
+    Level primeAutoInc();
+    Level tryPrimeAutoInc();
+    // Removes the record a cancelled insert reserved.
+    Level cancelAutoInc();
+
+    // Writes the buffer over the record it was read from, unless another
+    // station changed that record in between.
+    Level update();
+    Level tryUpdate();
+    Level deleteRecord();
+    Level tryDeleteRecord();
+
+    // Adds the amounts to the stored fields (x = x + ?), relative to whatever
+    // another station stored meanwhile; the buffer gets the new figures.
+    Level addTo(const std::vector<std::pair<std::string, double>>& amounts);
+
+    // Records in the table, drafts left out.
+    std::int64_t records();
+
+    // Records the outcome of a caller's own work on this file and reports a failure.
+    Level report(Status st) { return done(st, true); }
+    Level note(Status st) { return done(st, false); }
+
+    Status status() const { return status_; }
+    const std::string& errorKey() const { return errorKey_; }
+    const std::string& errorDetail() const { return detail_; }
+
+private:
+    Level done(Status st, bool report);
+    Status ready();
+    Status numberKeys(Record& r, bool renumber);
+    Status writeNew(bool draft);
+    Status doUpdate();
+    Status doDelete();
+    Status doInsert();
+    Status identifyDuplicate();
+    std::string insertSql() const;
+    std::string updateSql() const;
+
+    Connection& conn_;
+    const TableDesc& table_;
+    Record& buffer_;
+    ErrorHandler* errors_ = nullptr;
+    OpenMode mode_ = OpenMode::Shared;
+    bool create_ = true;
+    bool lazy_ = false;
+    int opens_ = 0;
+    bool registered_ = false;
+    std::unique_ptr<View> cursor_;
+    bool cursorFresh_ = false;
+    std::vector<int> numbered_;  // fields this insert numbered itself
+    Status status_ = Status::Ok;
+    std::string errorKey_;
+    std::string detail_;
+};
+
+} // namespace files

@@ -1,0 +1,228 @@
+#include "platform/files/RelationManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace files {
+
+RelationManager::RelationManager(FileManager& file) : file_(file) {}
+
+void RelationManager::registerOnce()
+{
+    if (registered_)
+        return;
+    registered_ = true;
+    if (registration_)
+        registration_(*this);
+}
+
+const std::vector<RelationManager::Relation>& RelationManager::children()
+{
+    registerOnce();
+    return children_;
+}
+
+const std::vector<RelationManager*>& RelationManager::parents()
+{
+    registerOnce();
+    return parents_;
+}
+
+void RelationManager::addChild(RelationManager& child, Rule onUpdate, Rule onDelete, const KeyDesc& childKey,
+                               const std::vector<std::pair<std::string, std::string>>& links)
+{
+    Relation r{&child, onUpdate, onDelete, &childKey, {}};
+    for (const auto& [pf, cf] : links) {
+        const FieldDesc* p = file_.table().field(pf);
+        const FieldDesc* c = child.file().table().field(cf);
+        if (!p || !c) {
+            std::fprintf(stderr, "Relation %s to %s names unknown field %s/%s\n", file_.table().label().c_str(),
+                         child.file().table().label().c_str(), pf.c_str(), cf.c_str());
+            std::abort();
+        }
+        r.links.emplace_back(p->index, c->index);
+    }
+    children_.push_back(std::move(r));
+}
+
+void RelationManager::addParent(RelationManager& parent) { parents_.push_back(&parent); }
+
+void RelationManager::related(std::set<RelationManager*>& seen)
+{
+    if (!seen.insert(this).second)
+        return;
+    for (const Relation& r : children())
+        r.child->related(seen);
+    for (RelationManager* p : parents())
+        p->related(seen);
+}
+
+Level RelationManager::open()
+{
+    std::set<RelationManager*> seen;
+    related(seen);
+    Level l = file_.open();
+    if (l != Level::Benign)
+        return l;
+    for (RelationManager* m : seen) {
+        if (m == this)
+            continue;
+        if (m->file().open() == Level::Benign)
+            opened_.push_back(m);
+    }
+    return Level::Benign;
+}
+
+void RelationManager::close()
+{
+    for (RelationManager* m : opened_)
+        m->file().close();
+    opened_.clear();
+    file_.close();
+}
+
+Status RelationManager::childIds(const Relation& r, const std::vector<Value>& values, std::vector<std::int64_t>& out)
+{
+    const TableDesc& t = r.child->file().table();
+    const KeyDesc& key = *r.childKey;
+    std::string sql = "SELECT \"_id\" FROM " + t.sqlName() + " WHERE 1";
+    for (const auto& link : r.links) {
+        std::string expr = quoteName(t.fieldAt(link.second).name);
+        for (std::size_t i = 0; i < key.components.size(); ++i)
+            if (key.components[i].field == link.second)
+                expr = key.columnExpr[i];
+        sql += " AND " + expr + " = ?";
+    }
+    Connection& conn = r.child->file().connection();
+    if (Status st = conn.ensureTable(t); st != Status::Ok)
+        return st;
+    Statement s = conn.prepare(t.store(), sql);
+    if (!s.valid())
+        return conn.lastStatus();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        s.bind(int(i) + 1, values[i]);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(s.get(), 0));
+    return rc == SQLITE_DONE ? Status::Ok : conn.fail(t.store(), rc);
+}
+
+namespace {
+// Works on a child through its buffer and puts back what the buffer held.
+class KeepBuffer {
+public:
+    explicit KeepBuffer(FileManager& f) : f_(f), saved_(f.table().create()) { f.table().copy(*saved_, f.buffer()); }
+    ~KeepBuffer() { f_.table().copy(f_.buffer(), *saved_); }
+
+private:
+    FileManager& f_;
+    RecordPtr saved_;
+};
+
+// An empty link value matches nothing: children without a parent stay alone.
+bool allEmpty(const std::vector<Value>& v)
+{
+    for (const Value& x : v) {
+        if (auto s = std::get_if<std::string>(&x); s && !s->empty())
+            return false;
+        if (auto i = std::get_if<std::int64_t>(&x); i && *i != 0)
+            return false;
+        if (auto d = std::get_if<double>(&x); d && *d != 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+Status RelationManager::updateCascading()
+{
+    const TableDesc& t = file_.table();
+    Record& rec = file_.buffer();
+    RecordPtr old = t.create();
+    {
+        KeepBuffer keep(file_);
+        if (file_.tryReget(rec._id) != Level::Benign)
+            return file_.status() == Status::RecordNotFound ? Status::RecordChanged : file_.status();
+        t.copy(*old, rec);
+    }
+    if (file_.tryUpdate() != Level::Benign)
+        return file_.status();
+    for (const Relation& r : children()) {
+        if (r.onUpdate != Rule::Cascade)
+            continue;
+        std::vector<Value> before, after;
+        for (const auto& [pf, cf] : r.links) {
+            before.push_back(t.fieldAt(pf).get(*old));
+            after.push_back(t.fieldAt(pf).get(rec));
+        }
+        if (before == after || allEmpty(before))
+            continue;
+        std::vector<std::int64_t> ids;
+        if (Status st = childIds(r, before, ids); st != Status::Ok)
+            return st;
+        FileManager& cf = r.child->file();
+        KeepBuffer keep(cf);
+        for (std::int64_t id : ids) {
+            if (cf.tryReget(id) != Level::Benign)
+                return cf.status();
+            for (std::size_t i = 0; i < r.links.size(); ++i)
+                cf.table().fieldAt(r.links[i].second).set(cf.buffer(), after[i]);
+            if (Status st = r.child->updateCascading(); st != Status::Ok)
+                return st;
+        }
+    }
+    return Status::Ok;
+}
+
+Status RelationManager::deleteCascading()
+{
+    const TableDesc& t = file_.table();
+    Record& rec = file_.buffer();
+    for (const Relation& r : children()) {
+        if (r.onDelete != Rule::Cascade)
+            continue;
+        std::vector<Value> values;
+        for (const auto& [pf, cf] : r.links)
+            values.push_back(t.fieldAt(pf).get(rec));
+        if (allEmpty(values))
+            continue;
+        std::vector<std::int64_t> ids;
+        if (Status st = childIds(r, values, ids); st != Status::Ok)
+            return st;
+        FileManager& cf = r.child->file();
+        KeepBuffer keep(cf);
+        for (std::int64_t id : ids) {
+            if (cf.tryReget(id) != Level::Benign)
+                return cf.status();
+            if (Status st = r.child->deleteCascading(); st != Status::Ok)
+                return st;
+        }
+    }
+    if (file_.tryDeleteRecord() != Level::Benign)
+        return file_.status();
+    return Status::Ok;
+}
+
+Level RelationManager::save()
+{
+    return file_.buffer()._id == 0 || file_.buffer()._draft ? file_.insert() : update();
+}
+
+Status RelationManager::inTransaction(bool isUpdate)
+{
+    Transaction t(file_.connection());
+    if (!t.ok())
+        return t.status();
+    Status st = isUpdate ? updateCascading() : deleteCascading();
+    if (st == Status::Ok)
+        st = t.commit();
+    return st;
+}
+
+// The plain forms report only after the rollback: never ask with a transaction open.
+Level RelationManager::update() { return file_.report(inTransaction(true)); }
+Level RelationManager::tryUpdate() { return file_.note(inTransaction(true)); }
+Level RelationManager::deleteRecord() { return file_.report(inTransaction(false)); }
+Level RelationManager::tryDeleteRecord() { return file_.note(inTransaction(false)); }
+
+} // namespace files

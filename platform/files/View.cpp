@@ -1,0 +1,416 @@
+#include "platform/files/View.h"
+
+#include <algorithm>
+
+namespace files {
+
+Condition Condition::both(Condition a, Condition b)
+{
+    Condition c;
+    if (a.sql.empty())
+        c.sql = std::move(b.sql);
+    else if (b.sql.empty())
+        c.sql = std::move(a.sql);
+    else
+        c.sql = "(" + a.sql + ") AND (" + b.sql + ")";
+    c.binds = std::move(a.binds);
+    c.binds.insert(c.binds.end(), b.binds.begin(), b.binds.end());
+    if (a.check && b.check)
+        c.check = [x = std::move(a.check), y = std::move(b.check)](const Row& r) { return x(r) && y(r); };
+    else
+        c.check = a.check ? std::move(a.check) : std::move(b.check);
+    return c;
+}
+
+namespace {
+std::string draftCondition(Drafts d)
+{
+    return d == Drafts::Hidden ? "\"_draft\" = 0" : "(\"_draft\" = 0 OR \"_station\" = ?)";
+}
+} // namespace
+
+Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, const std::vector<int>& fields,
+                  const std::vector<Value>& values, Drafts drafts, Record& into)
+{
+    std::string sql = "SELECT " + table.selectList() + " FROM " + table.sqlName() + " WHERE " + draftCondition(drafts);
+    if (!key.condition.empty())
+        sql += " AND " + key.condition;
+    for (int f : fields) {
+        std::string expr = quoteName(table.fieldAt(f).name);
+        // Compare the way the key does, so its index serves the lookup.
+        for (std::size_t i = 0; i < key.components.size(); ++i)
+            if (key.components[i].field == f)
+                expr = key.columnExpr[i];
+        sql += " AND " + expr + " = ?";
+    }
+    sql += " ORDER BY " + key.orderForward + " LIMIT 1";
+    if (Status st = conn.ensureTable(table); st != Status::Ok)
+        return st;
+    Statement s = conn.prepare(table.store(), sql);
+    if (!s.valid())
+        return conn.lastStatus();
+    int b = 1;
+    if (drafts == Drafts::OwnStation)
+        s.bindInt(b++, conn.station());
+    for (const Value& v : values)
+        s.bind(b++, v);
+    int rc = s.step();
+    if (rc == SQLITE_ROW) {
+        table.readRow(into, s.get());
+        return Status::Ok;
+    }
+    if (rc == SQLITE_DONE)
+        return Status::RecordNotFound;
+    return conn.fail(table.store(), rc);
+}
+
+View::View(Connection& conn, const TableDesc& table, const KeyDesc* key) : conn_(conn), table_(table), key_(key)
+{
+    if (key_)
+        ascending_ = std::none_of(key_->components.begin(), key_->components.end(),
+                                  [](const KeyComponent& c) { return c.descending; });
+    rebuildBase();
+}
+
+void View::setRange(std::vector<Value> equal, std::optional<Value> low, std::optional<Value> high)
+{
+    rangeEqual_ = std::move(equal);
+    rangeLow_ = std::move(low);
+    rangeHigh_ = std::move(high);
+    rebuildBase();
+}
+
+void View::setFilter(Condition c)
+{
+    filter_ = std::move(c);
+    rebuildBase();
+}
+
+void View::setDrafts(Drafts d)
+{
+    drafts_ = d;
+    rebuildBase();
+}
+
+int View::addJoin(const TableDesc& joined, const KeyDesc& key,
+                  const std::vector<std::pair<std::string, std::string>>& links, bool inner)
+{
+    JoinDesc j{&joined, &key, {}, inner, {}};
+    for (const auto& [jf, pf] : links) {
+        const FieldDesc* a = joined.field(jf);
+        const FieldDesc* b = table_.field(pf);
+        if (a && b)
+            j.links.emplace_back(a->index, b->index);
+    }
+    joins_.push_back(std::move(j));
+    toStart();
+    return int(joins_.size()) - 1;
+}
+
+void View::rebuildBase()
+{
+    base_ = draftCondition(drafts_);
+    baseBinds_.clear();
+    if (drafts_ == Drafts::OwnStation)
+        baseBinds_.emplace_back(conn_.station());
+    if (key_) {
+        if (!key_->condition.empty())
+            base_ += " AND " + key_->condition;
+        std::size_t n = std::min(rangeEqual_.size(), key_->components.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            base_ += " AND " + key_->columnExpr[i] + " = ?";
+            baseBinds_.push_back(rangeEqual_[i]);
+        }
+        if (n < key_->components.size()) {
+            if (rangeLow_) {
+                base_ += " AND " + key_->columnExpr[n] + " >= ?";
+                baseBinds_.push_back(*rangeLow_);
+            }
+            if (rangeHigh_) {
+                base_ += " AND " + key_->columnExpr[n] + " <= ?";
+                baseBinds_.push_back(*rangeHigh_);
+            }
+        }
+    }
+    if (!filter_.sql.empty()) {
+        base_ += " AND (" + filter_.sql + ")";
+        baseBinds_.insert(baseBinds_.end(), filter_.binds.begin(), filter_.binds.end());
+    }
+    sqlCache_.clear();
+    toStart();
+}
+
+void View::toStart()
+{
+    pos_ = Position{};
+    pos_.kind = Position::Start;
+    resetBuffer();
+}
+
+void View::toEnd()
+{
+    pos_ = Position{};
+    pos_.kind = Position::End;
+    resetBuffer();
+}
+
+void View::resetBuffer()
+{
+    buf_.clear();
+    bufAt_ = 0;
+    hasCur_ = false;
+    current_.clear();
+}
+
+std::vector<Value> View::keyValues(const Record& r) const
+{
+    std::vector<Value> v;
+    if (key_)
+        for (const KeyComponent& c : key_->components)
+            v.push_back(table_.fieldAt(c.field).get(r));
+    return v;
+}
+
+void View::setPosition(const Record& r, bool before)
+{
+    setPosition(keyValues(r), before, r._id);
+}
+
+void View::setPosition(const std::vector<Value>& keyValues, bool before, std::int64_t id)
+{
+    pos_ = Position{};
+    pos_.kind = Position::At;
+    pos_.values = keyValues;
+    if (key_)
+        pos_.values.resize(key_->components.size(), Value(std::int64_t(0)));
+    pos_.id = id;
+    pos_.before = before;
+    resetBuffer();
+}
+
+// Level e: the first e key components equal the position's, the next one
+// lies beyond it; level k (all equal) splits ties on the record id.
+const std::string& View::levelSql(int level, bool forward, int idCompare)
+{
+    // idCompare: 0 none, 1 strict, 2 inclusive (level k only)
+    const int code = (level << 3) | (forward ? 4 : 0) | idCompare;
+    auto it = sqlCache_.find(code);
+    if (it != sqlCache_.end())
+        return it->second;
+    std::string sql = "SELECT " + table_.selectList() + " FROM " + table_.sqlName() + " WHERE " + base_;
+    const int k = key_ ? key_->size() : 0;
+    if (level == RowLevel) {
+        // One seek for a key whose components all ascend: a row-value comparison.
+        std::string lhs, rhs;
+        for (int i = 0; i < k; ++i) {
+            lhs += (i ? ", " : "") + key_->columnExpr[std::size_t(i)];
+            rhs += i ? ", ?" : "?";
+        }
+        if (idCompare & 1) {
+            lhs += ", \"_id\"";
+            rhs += ", ?";
+        }
+        sql += " AND (" + lhs + ") " + (forward ? ">" : "<") + ((idCompare & 2) ? "=" : "") + " (" + rhs + ")";
+        sql += orderBy(forward, 0) + " LIMIT ?";
+        return sqlCache_.emplace(code, std::move(sql)).first->second;
+    }
+    if (level >= 0) {
+        for (int i = 0; i < level && i < k; ++i)
+            sql += " AND " + key_->columnExpr[std::size_t(i)] + " = ?";
+        if (level < k) {
+            bool up = forward != key_->components[std::size_t(level)].descending;
+            sql += " AND " + key_->columnExpr[std::size_t(level)] + (up ? " > ?" : " < ?");
+        } else if (idCompare) {
+            sql += std::string(" AND \"_id\" ") + (forward ? ">" : "<") + (idCompare == 2 ? "=" : "") + " ?";
+        }
+    }
+    sql += orderBy(forward, level < 0 ? 0 : std::size_t(level)) + " LIMIT ?";
+    return sqlCache_.emplace(code, std::move(sql)).first->second;
+}
+
+// Key order, leaving out the leading components that the range or the seek
+// fixes by equality: the planner then reads the index in order instead of sorting.
+std::string View::orderBy(bool forward, std::size_t equalComponents) const
+{
+    if (!key_)
+        return forward ? " ORDER BY \"_id\"" : " ORDER BY \"_id\" DESC";
+    const std::size_t fixed = std::min(std::max(rangeEqual_.size(), equalComponents), key_->components.size());
+    if (fixed == 0)
+        return " ORDER BY " + (forward ? key_->orderForward : key_->orderBackward);
+    std::string order;
+    for (std::size_t i = fixed; i < key_->components.size(); ++i) {
+        bool desc = key_->components[i].descending != !forward;
+        order += (order.empty() ? "" : ", ") + key_->columnExpr[i] + (desc ? " DESC" : "");
+    }
+    if (!key_->unique)
+        order += std::string(order.empty() ? "" : ", ") + (forward ? "\"_id\"" : "\"_id\" DESC");
+    return order.empty() ? std::string() : " ORDER BY " + order;
+}
+
+Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out)
+{
+    if (Status st = conn_.ensureTable(table_); st != Status::Ok)
+        return st;
+    if ((from.kind == Position::Start && !forward) || (from.kind == Position::End && forward))
+        return Status::Ok;
+
+    auto run = [&](int level, int idCompare) -> Status {
+        const std::string& sql = levelSql(level, forward, idCompare);
+        Statement s = conn_.prepare(table_.store(), sql);
+        if (!s.valid())
+            return conn_.lastStatus();
+        int b = 1;
+        for (const Value& v : baseBinds_)
+            s.bind(b++, v);
+        if (level == RowLevel) {
+            for (const Value& v : from.values)
+                s.bind(b++, v);
+            if (idCompare & 1)
+                s.bindInt(b++, from.id);
+        } else if (level >= 0) {
+            const int k = key_ ? key_->size() : 0;
+            for (int i = 0; i <= level && i < k; ++i)
+                s.bind(b++, from.values[std::size_t(i)]);
+            if (level >= k && idCompare)
+                s.bindInt(b++, from.id);
+        }
+        s.bindInt(b++, limit - int(out.size()));
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW) {
+            RecordPtr r = table_.create();
+            table_.readRow(*r, s.get());
+            out.push_back(std::move(r));
+        }
+        return rc == SQLITE_DONE ? Status::Ok : conn_.fail(table_.store(), rc);
+    };
+
+    if (from.kind != Position::At)
+        return run(-1, 0);
+
+    const int k = key_ ? key_->size() : 0;
+    // Reading towards the side the position keeps its record on includes the
+    // record's ties; reading away from it excludes them.
+    const bool inclusive = forward == from.before;
+    const bool hasId = from.id != 0;
+    if (key_ && ascending_)
+        return run(RowLevel, (hasId && !key_->unique ? 1 : 0) | (inclusive ? 2 : 0));
+    Status st = Status::Ok;
+    if (inclusive)
+        st = run(k, hasId && !(key_ && key_->unique) ? 2 : 0);
+    else if (hasId && !(key_ && key_->unique))
+        st = run(k, 1);
+    for (int level = k - 1; st == Status::Ok && level >= 0 && int(out.size()) < limit; --level)
+        st = run(level, 0);
+    return st;
+}
+
+bool View::complete(RecordPtr rec, Row& row)
+{
+    row.joined.clear();
+    for (const JoinDesc& j : joins_) {
+        RecordPtr other = j.table->create();
+        std::vector<int> fields;
+        std::vector<Value> values;
+        for (const auto& [jf, pf] : j.links) {
+            fields.push_back(jf);
+            values.push_back(table_.fieldAt(pf).get(*rec));
+        }
+        Status st = fetchFirst(conn_, *j.table, *j.key, fields, values, Drafts::Hidden, *other);
+        if (st != Status::Ok) {
+            if (j.inner)
+                return false;
+            other.reset();
+        }
+        row.joined.push_back(std::move(other));
+    }
+    row.record = std::move(rec);
+    return !filter_.check || filter_.check(row);
+}
+
+Status View::read(int n, bool forward, std::vector<Row>& out)
+{
+    out.clear();
+    const int batch = std::max(n, 16);
+    while (int(out.size()) < n) {
+        std::vector<RecordPtr> raw;
+        if (Status st = fetchRaw(pos_, forward, batch, raw); st != Status::Ok)
+            return st;
+        if (raw.empty()) {
+            pos_ = Position{};
+            pos_.kind = forward ? Position::End : Position::Start;
+            break;
+        }
+        const bool short_ = int(raw.size()) < batch;
+        // The position follows every record scanned, taken or not; it is
+        // worked out only where a read can stop.
+        auto passed = [&](const Record& r) {
+            pos_.kind = Position::At;
+            pos_.values = keyValues(r);
+            pos_.id = r._id;
+            pos_.before = !forward;
+        };
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const Record* rec = raw[i].get();
+            const bool lastRaw = i + 1 == raw.size();
+            if (lastRaw)
+                passed(*rec);
+            Row row;
+            if (complete(std::move(raw[i]), row)) {
+                out.push_back(std::move(row));
+                if (int(out.size()) == n) {
+                    if (!lastRaw)
+                        passed(*rec);
+                    break;
+                }
+            }
+        }
+        if (short_ && int(out.size()) < n) {
+            pos_ = Position{};
+            pos_.kind = forward ? Position::End : Position::Start;
+            break;
+        }
+    }
+    return Status::Ok;
+}
+
+Status View::step(Record& into, bool forward)
+{
+    if (hasCur_ && bufForward_ != forward) {
+        // Turning round: continue from the record returned last.
+        setPositionAfterCurrent(forward);
+    }
+    if (bufAt_ >= buf_.size()) {
+        buf_.clear();
+        bufAt_ = 0;
+        bufForward_ = forward;
+        if (Status st = read(pageSize_, forward, buf_); st != Status::Ok)
+            return st;
+        if (buf_.empty())
+            return Status::RecordNotFound;
+    }
+    Row& row = buf_[bufAt_++];
+    table_.copy(into, *row.record);
+    curValues_ = keyValues(*row.record);
+    curId_ = row.record->_id;
+    hasCur_ = true;
+    current_ = std::move(row.joined);
+    return Status::Ok;
+}
+
+void View::setPositionAfterCurrent(bool forward)
+{
+    pos_ = Position{};
+    pos_.kind = Position::At;
+    pos_.values = curValues_;
+    pos_.id = curId_;
+    pos_.before = !forward;
+    buf_.clear();
+    bufAt_ = 0;
+    bufForward_ = forward;
+}
+
+Status View::next(Record& into) { return step(into, true); }
+
+Status View::previous(Record& into) { return step(into, false); }
+
+} // namespace files

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "platform/files/Connection.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace files {
+
+// One record read by a view, with the records its joins found (null where an
+// outer join found none).
+struct Row {
+    RecordPtr record;
+    std::vector<RecordPtr> joined;
+};
+
+// A view's filter as a value: an SQL part with bound values where an index can
+// serve, and a check per record for the rest. Never text pasted into SQL.
+struct Condition {
+    std::string sql;  // with ? placeholders; empty for none
+    std::vector<Value> binds;
+    std::function<bool(const Row&)> check;  // empty for none
+
+    bool empty() const { return sql.empty() && !check; }
+    // Both conditions must hold.
+    static Condition both(Condition a, Condition b);
+};
+
+// Which reserved drafts a read sees: views, lists and reports none; a file
+// manager its own station's too, so a form finds what it reserved.
+enum class Drafts { Hidden, OwnStation };
+
+// Records of one table in a key's order, from a position, within a range and
+// a filter, read in pages by key. Reading the next page costs the same however
+// large the table is: each page is found by seeking the key from the last
+// record read, one seek per key prefix, ties broken on the record id. No
+// statement stays open between pages.
+class View {
+public:
+    // key null: the order in which records were added.
+    View(Connection& conn, const TableDesc& table, const KeyDesc* key);
+
+    const TableDesc& table() const { return table_; }
+    const KeyDesc* key() const { return key_; }
+
+    // Only records whose leading key components equal `equal`, and whose next
+    // component lies between low and high (inclusive, either may be absent).
+    void setRange(std::vector<Value> equal, std::optional<Value> low = {}, std::optional<Value> high = {});
+    void setFilter(Condition c);
+    // A record of `joined` found by its key, whose fields (first of each pair)
+    // equal the primary record's (second). Inner joins leave out records without one.
+    int addJoin(const TableDesc& joined, const KeyDesc& key,
+                const std::vector<std::pair<std::string, std::string>>& links, bool inner);
+    void setDrafts(Drafts d);
+    void setPageSize(int n) { pageSize_ = n > 0 ? n : 1; }
+
+    // Positions. A position lies between two records: reading forward gives
+    // the record after it, reading backward the record before it.
+    void toStart();
+    void toEnd();
+    // Just before the record (it comes next forward) or just after it.
+    void setPosition(const Record& r, bool before);
+    // At key values alone (id 0): before or after every record that has them.
+    void setPosition(const std::vector<Value>& keyValues, bool before, std::int64_t id = 0);
+
+    // Reads up to n records after the position (forward) or before it
+    // (backward, nearest first) and moves the position past them.
+    Status read(int n, bool forward, std::vector<Row>& out);
+
+    // Record by record, through a page buffer: RecordNotFound at either end.
+    Status next(Record& into);
+    Status previous(Record& into);
+    // The joined records of the record next()/previous() returned last.
+    const std::vector<RecordPtr>& joined() const { return current_; }
+
+    // Key values of a record in this view's key.
+    std::vector<Value> keyValues(const Record& r) const;
+
+private:
+    struct Position {
+        enum Kind { Start, End, At } kind = Start;
+        std::vector<Value> values;
+        std::int64_t id = 0;
+        bool before = true;
+    };
+    struct JoinDesc {
+        const TableDesc* table;
+        const KeyDesc* key;
+        std::vector<std::pair<int, int>> links;  // joined field, primary field
+        bool inner;
+        std::string sql;
+    };
+
+    Status fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out);
+    bool complete(RecordPtr rec, Row& row);
+    const std::string& levelSql(int level, bool forward, int idCompare);
+    void rebuildBase();
+    std::string orderBy(bool forward, std::size_t equalComponents) const;
+    void resetBuffer();
+    Status step(Record& into, bool forward);
+    void setPositionAfterCurrent(bool forward);
+
+    static constexpr int RowLevel = 30;
+
+    Connection& conn_;
+    const TableDesc& table_;
+    const KeyDesc* key_;
+    bool ascending_ = false;
+    Drafts drafts_ = Drafts::Hidden;
+    int pageSize_ = 50;
+
+    std::vector<Value> rangeEqual_;
+    std::optional<Value> rangeLow_, rangeHigh_;
+    Condition filter_;
+    std::vector<JoinDesc> joins_;
+
+    std::string base_;  // the WHERE conditions every query repeats
+    std::vector<Value> baseBinds_;
+    std::map<int, std::string> sqlCache_;
+
+    Position pos_;  // after the last record read (or scanned past)
+
+    // The page buffer of next()/previous(), and the record they returned last.
+    bool bufForward_ = true;
+    std::vector<Row> buf_;
+    std::size_t bufAt_ = 0;
+    bool hasCur_ = false;
+    std::vector<Value> curValues_;
+    std::int64_t curId_ = 0;
+    std::vector<RecordPtr> current_;
+};
+
+// The first record of `table` whose fields equal the given values, in key
+// order; shared by fetches and joins.
+Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, const std::vector<int>& fields,
+                  const std::vector<Value>& values, Drafts drafts, Record& into);
+
+} // namespace files

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+
+class QSettings;
+
+namespace platform {
+
+// What the process owns: its folders, its settings file, "today", the
+// process-wide globals of the libraries above and their once-only flags.
+// main() makes one after QApplication exists; every test makes its own.
+class World {
+public:
+    struct Options {
+        QString workingFolder;   // the program's ".\"
+        QString dataFolder;      // shared by all stations; empty: <working folder>/data
+        QString settingsFile;    // empty: the user's settings file of the organisation
+        std::optional<std::int32_t> today;  // a fixed standard date, for tests
+    };
+
+    // CORVANTA_HOME (else the current folder) and CORVANTA_DATA (else <home>/data).
+    static Options fromEnvironment();
+
+    explicit World(Options options);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of this process; there is exactly one while the program runs.
+    static World& current();
+    static World* currentOrNull();
+
+    const QString& workingFolder() const { return working_; }
+    const QString& dataFolder() const { return data_; }
+    const QString& settingsFile() const { return settings_; }
+
+    // Paths always come from here, joined with '/'.
+    QString workPath(const QString& relative) const;
+    QString dataPath(const QString& relative) const;
+
+    // A settings object on this world's file (INI format).
+    std::unique_ptr<QSettings> openSettings() const;
+
+    // Today's standard date (day 4 = 1 January 1801).
+    std::int32_t today() const;
+    void setToday(std::optional<std::int32_t> day) { today_ = day; }
+
+    // True the first time a flag is taken in this world, false after.
+    bool once(const std::string& flag);
+    bool isDone(const std::string& flag) const { return flags_.count(flag) != 0; }
+    void clearFlag(const std::string& flag) { flags_.erase(flag); }
+
+    // Process-wide state of a higher library (the data library's globals),
+    // made on first use and destroyed with the world.
+    template <class T>
+    T& part()
+    {
+        auto& slot = parts_[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+        return *static_cast<T*>(slot.get());
+    }
+
+private:
+    QString working_;
+    QString data_;
+    QString settings_;
+    std::optional<std::int32_t> today_;
+    std::set<std::string> flags_;
+    std::map<std::type_index, std::shared_ptr<void>> parts_;
+};
+
+} // namespace platform

@@ -1,0 +1,724 @@
+#include "platform/files/RelationManager.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <set>
+
+using namespace files;
+
+namespace {
+
+// Small tables that show the driver's rules; the application's own tables
+// are declared the same way.
+#define PERSON_FIELDS(X)                                                                                               \
+    X(Int32, RecordNo)                                                                                                 \
+    X(Text<10>, CustomerNo) X(Text<5>, LName) X(Date, Opened) X(Real, Balance) X(Text<12>, Tracking)                   \
+        X(UInt8, DefaultFlag) X(Int16, Tbl) X(ZText<6>, Path)
+
+struct Person : Record {
+    PERSON_FIELDS(FILES_MEMBER)
+};
+
+const TableDesc& personTable()
+{
+    using Self = Person;
+    static auto t = describe<Person>({"Person", "PER", "Person.rkd", 7, Store::Data}, {PERSON_FIELDS(FILES_FIELD)},
+                                     {{"PER:RecordNo_Key", {"RecordNo"}, Primary, 1},
+                                      {"PER:CustomerNo_Key", {"CustomerNo"}, Unique},
+                                      {"PER:NameDateR_Key", {"LName", "-Opened"}, Dup},
+                                      {"PER:NameDate_Key", {"LName", "Opened"}, Dup},
+                                      {"PER:Tracking_Key", {"Tracking"}, Unique},
+                                      {"PER:Default_Key", {"DefaultFlag"}, Unique},
+                                      {"PER:TblCase_Key", {"Tbl", "CustomerNo"}, Dup | CaseSensitive | IncludeEmpty}});
+    return *t;
+}
+
+#define LINE_FIELDS(X) X(Int32, RecordNo) X(Text<10>, CustomerNo) X(Int32, DocNo) X(Int32, ItemNo) X(Real, Amount)
+struct Line : Record {
+    LINE_FIELDS(FILES_MEMBER)
+};
+const TableDesc& lineTable()
+{
+    using Self = Line;
+    static auto t = describe<Line>({"Line", "LIN", "Line.rkd", 3, Store::Data}, {LINE_FIELDS(FILES_FIELD)},
+                                   {{"LIN:RecordNo_Key", {"RecordNo"}, Primary, 1},
+                                    {"LIN:DocNo_Key", {"DocNo", "ItemNo"}, Unique, 2},
+                                    {"LIN:Customer_Key", {"CustomerNo"}, Dup}});
+    return *t;
+}
+
+#define NOTE_FIELDS(X) X(Int32, DocNo) X(Int32, ItemNo) X(Text<20>, Text)
+struct Note : Record {
+    NOTE_FIELDS(FILES_MEMBER)
+};
+const TableDesc& noteTable()
+{
+    using Self = Note;
+    static auto t = describe<Note>({"Note", "NOT", "Note.rkd", 1, Store::Work}, {NOTE_FIELDS(FILES_FIELD)},
+                                   {{"NOT:Line_Key", {"DocNo", "ItemNo"}, Dup}});
+    return *t;
+}
+
+struct Recorder : ErrorHandler {
+    std::vector<FileError> seen;
+    Level fileError(const FileError& e) override
+    {
+        seen.push_back(e);
+        return Level::Notify;
+    }
+};
+
+// One station's context: its connection, buffers and managers.
+struct Station {
+    Connection conn;
+    Person PER;
+    Line LIN;
+    Note NOT;
+    FileManager person{conn, personTable(), PER};
+    FileManager line{conn, lineTable(), LIN};
+    FileManager note{conn, noteTable(), NOT};
+    Recorder errors;
+
+    explicit Station(const platform::World& w, std::int64_t id = 1) : conn(options(w, id))
+    {
+        for (FileManager* f : {&person, &line, &note}) {
+            f->setErrors(&errors);
+            EXPECT_EQ(f->open(), Level::Benign);
+        }
+    }
+    static Connection::Options options(const platform::World& w, std::int64_t id)
+    {
+        auto o = Connection::defaults(w);
+        o.station = id;
+        return o;
+    }
+    Level addPerson(const std::string& no, const std::string& name = "", std::int32_t opened = 0,
+                    const std::string& tracking = "")
+    {
+        personTable().clear(PER);
+        PER.CustomerNo = no;
+        PER.LName = name;
+        PER.Opened = opened;
+        PER.Tracking = tracking;
+        return person.insert();
+    }
+};
+
+std::vector<std::string> columnDecls(Connection& c, const std::string& table)
+{
+    std::vector<std::string> out;
+    Statement s = c.prepare(Store::Data, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)");
+    s.bindText(1, table);
+    while (s.step() == SQLITE_ROW) {
+        std::string line;
+        for (int i = 0; i < 4; ++i) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
+            line += std::string(i ? " " : "") + (t ? t : "NULL");
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(FixedText, cutsTrimsAndPads)
+{
+    struct Case {
+        std::string in, stored, padded;
+    } cases[] = {
+        {"abc", "abc", "abc  "},
+        {"abcdefgh", "abcde", "abcde"},
+        {"ab   ", "ab", "ab   "},
+        {"  x", "  x", "  x  "},
+        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9xyz", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9",
+         "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9"},
+        {"", "", "     "},
+    };
+    for (const Case& c : cases) {
+        Text<5> t = c.in;
+        EXPECT_EQ(t.str(), c.stored) << c.in;
+        EXPECT_EQ(t.padded(), c.padded) << c.in;
+        EXPECT_TRUE(t == c.stored + "   ") << "trailing blanks never matter";
+    }
+    ZText<6> z = "abcdefgh";
+    EXPECT_EQ(z.str(), "abcde") << "zero-terminated text keeps room for its terminator";
+}
+
+TEST(Schema, tableDescribesItselfAndKeysArePartialIndexes)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    auto cols = columnDecls(st.conn, "Person");
+    std::vector<std::string> expected = {
+        "_id INTEGER 0 NULL", "_rowver INTEGER 1 1",      "_draft INTEGER 1 0",    "_station INTEGER 1 0",
+        "RecordNo INT32 1 0", "CustomerNo TEXT(10) 1 ''", "LName TEXT(5) 1 ''",    "Opened INT32 1 0",
+        "Balance REAL 1 0",   "Tracking TEXT(12) 1 ''",   "DefaultFlag UINT8 1 0", "Tbl INT16 1 0",
+        "Path ZTEXT(6) 1 ''",
+    };
+    EXPECT_EQ(cols, expected);
+    EXPECT_EQ(st.conn.storedVersion(personTable()), 7);
+
+    // Directions, collation and the partial condition of each key.
+    Statement s = st.conn.prepare(Store::Data, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?");
+    auto indexSql = [&](const char* name) {
+        s.bindText(1, name);
+        std::string out = s.step() == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)) : "";
+        s.reset();
+        s = st.conn.prepare(Store::Data, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?");
+        return out;
+    };
+    EXPECT_EQ(indexSql("PER:NameDateR_Key"),
+              "CREATE INDEX \"PER:NameDateR_Key\" ON \"Person\" (\"LName\", \"Opened\" DESC) WHERE NOT (\"LName\" = '' "
+              "AND \"Opened\" = 0)");
+    EXPECT_EQ(indexSql("PER:TblCase_Key"),
+              "CREATE INDEX \"PER:TblCase_Key\" ON \"Person\" (\"Tbl\", \"CustomerNo\" COLLATE BINARY)");
+    EXPECT_NE(indexSql("PER:CustomerNo_Key").find("CREATE UNIQUE INDEX"), std::string::npos);
+}
+
+TEST(Keys, uniqueKeysTakeAnyNumberOfEmptyValues)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    struct Step {
+        std::string customer, tracking;
+        std::uint8_t flag;
+        Status expect;
+        const char* key;
+    } steps[] = {
+        {"A1", "", 0, Status::Ok, ""},
+        {"A2", "", 0, Status::Ok, ""},
+        {"A3", "1Z999", 1, Status::Ok, ""},
+        {"A4", "1z999", 0, Status::DupKey, "PER:Tracking_Key"}, // text keys ignore case
+        {"A5", "1Z998", 1, Status::DupKey, "PER:Default_Key"},
+        {"a1", "", 0, Status::DupKey, "PER:CustomerNo_Key"},
+        {"", "", 0, Status::Ok, ""},
+        {"", "", 0, Status::Ok, ""},
+    };
+    for (const Step& s : steps) {
+        personTable().clear(st.PER);
+        st.PER.CustomerNo = s.customer;
+        st.PER.Tracking = s.tracking;
+        st.PER.DefaultFlag = s.flag;
+        st.person.tryInsert();
+        EXPECT_EQ(st.person.status(), s.expect) << s.customer;
+        if (s.expect == Status::DupKey) {
+            EXPECT_EQ(st.person.errorKey(), s.key) << s.customer;
+        }
+    }
+    EXPECT_EQ(st.person.records(), 5);
+
+    // The plain form reports with the key's name.
+    st.errors.seen.clear();
+    EXPECT_EQ(st.addPerson("A2"), Level::Notify);
+    ASSERT_EQ(st.errors.seen.size(), 1u);
+    EXPECT_EQ(errorTitle(st.errors.seen[0].status), "Duplicate Key Error");
+    EXPECT_NE(errorText(st.errors.seen[0]).find("PER:CustomerNo_Key"), std::string::npos);
+
+    // An update onto a taken value is refused and changes nothing.
+    st.PER.CustomerNo = "A1";
+    ASSERT_EQ(st.person.tryFetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+    st.PER.Tracking = "1z999";
+    EXPECT_EQ(st.person.tryUpdate(), Level::Notify);
+    EXPECT_EQ(st.person.errorKey(), "PER:Tracking_Key");
+}
+
+TEST(Keys, autoNumberingInTableAndWithinGroup)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    // Code 1: highest present plus one, an empty table starts at 1.
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_EQ(st.addPerson("N" + std::to_string(i)), Level::Benign);
+        EXPECT_EQ(st.PER.RecordNo, i);
+    }
+    personTable().clear(st.PER);
+    st.PER.RecordNo = 10; // a given number is kept
+    st.PER.CustomerNo = "N10";
+    ASSERT_EQ(st.person.insert(), Level::Benign);
+    ASSERT_EQ(st.addPerson("N11"), Level::Benign);
+    EXPECT_EQ(st.PER.RecordNo, 11);
+
+    // Code 2: the line number within its document; other documents do not count.
+    auto addLine = [&](int doc) {
+        lineTable().clear(st.LIN);
+        st.LIN.DocNo = doc;
+        EXPECT_EQ(st.line.insert(), Level::Benign);
+        return std::pair<int, int>(st.LIN.RecordNo, st.LIN.ItemNo);
+    };
+    EXPECT_EQ(addLine(5), std::make_pair(1, 1));
+    EXPECT_EQ(addLine(5), std::make_pair(2, 2));
+    EXPECT_EQ(addLine(6), std::make_pair(3, 1));
+    EXPECT_EQ(addLine(5), std::make_pair(4, 3));
+}
+
+TEST(Keys, reservedNumbersAreDraftsUntilSaved)
+{
+    testing_support::TestWorld tw;
+    Station a(tw.world(), 1);
+    Station b(tw.world(), 2);
+    ASSERT_EQ(a.addPerson("X1"), Level::Benign);
+
+    personTable().clear(a.PER);
+    ASSERT_EQ(a.person.primeAutoInc(), Level::Benign);
+    EXPECT_EQ(a.PER.RecordNo, 2);
+    personTable().clear(b.PER);
+    ASSERT_EQ(b.person.primeAutoInc(), Level::Benign);
+    EXPECT_EQ(b.PER.RecordNo, 3) << "the other station cannot take a reserved number";
+
+    // Drafts stay out of counts and views; the station that made one finds it.
+    EXPECT_EQ(a.person.records(), 1);
+    View v(a.conn, personTable(), personTable().key("PER:RecordNo_Key"));
+    std::vector<Row> rows;
+    v.read(10, true, rows);
+    EXPECT_EQ(rows.size(), 1u);
+    Person probe;
+    probe.RecordNo = 3;
+    a.PER = probe;
+    EXPECT_EQ(a.person.tryFetch(*personTable().key("PER:RecordNo_Key")), Level::Notify) << "b's draft";
+    a.PER.RecordNo = 2;
+    EXPECT_EQ(a.person.tryFetch(*personTable().key("PER:RecordNo_Key")), Level::Benign);
+
+    // Saving turns the draft into a record; cancelling removes it.
+    a.PER.CustomerNo = "X2";
+    ASSERT_EQ(a.person.insert(), Level::Benign);
+    EXPECT_EQ(a.PER.RecordNo, 2);
+    ASSERT_EQ(b.person.cancelAutoInc(), Level::Benign);
+    EXPECT_EQ(a.person.records(), 2);
+    EXPECT_EQ(b.addPerson("X3"), Level::Benign);
+    EXPECT_EQ(b.PER.RecordNo, 3);
+}
+
+TEST(Concurrency, changedByAnotherStationIsRefused)
+{
+    testing_support::TestWorld tw;
+    Station a(tw.world(), 1);
+    Station b(tw.world(), 2);
+    ASSERT_EQ(a.addPerson("C1", "Smith"), Level::Benign);
+    const KeyDesc& byNo = *personTable().key("PER:CustomerNo_Key");
+    b.PER.CustomerNo = "C1";
+    ASSERT_EQ(b.person.fetch(byNo), Level::Benign);
+
+    a.PER.LName = "Jones";
+    ASSERT_EQ(a.person.update(), Level::Benign);
+    b.PER.LName = "Brown";
+    EXPECT_EQ(b.person.update(), Level::Notify);
+    ASSERT_EQ(b.errors.seen.size(), 1u);
+    EXPECT_EQ(errorTitle(b.errors.seen[0].status), "Record Was Not Updated");
+    EXPECT_EQ(errorText(b.errors.seen[0]), "This record was changed by another station.");
+
+    // A relative posting is a change too: a form holding the old figure cannot write it back.
+    ASSERT_EQ(b.person.fetch(byNo), Level::Benign);
+    ASSERT_EQ(a.person.addTo({{"Balance", 25.5}}), Level::Benign);
+    ASSERT_EQ(a.person.addTo({{"Balance", -5.25}}), Level::Benign);
+    EXPECT_DOUBLE_EQ(a.PER.Balance, 20.25);
+    EXPECT_EQ(b.person.tryUpdate(), Level::Notify);
+    EXPECT_EQ(b.person.status(), Status::RecordChanged);
+    ASSERT_EQ(b.person.fetch(byNo), Level::Benign);
+    EXPECT_DOUBLE_EQ(b.PER.Balance, 20.25);
+    EXPECT_EQ(b.PER.LName, "Jones");
+    EXPECT_EQ(b.person.update(), Level::Benign);
+
+    // A record deleted meanwhile cannot be updated either.
+    ASSERT_EQ(a.person.fetch(byNo), Level::Benign);
+    ASSERT_EQ(b.person.deleteRecord(), Level::Benign);
+    EXPECT_EQ(a.person.tryUpdate(), Level::Notify);
+    EXPECT_EQ(a.person.status(), Status::RecordChanged);
+}
+
+namespace {
+// Reference order of a name-and-date key: name ascending without case, the
+// date descending or ascending, ties on id.
+std::vector<std::int64_t> referenceOrder(Station& st, bool dateDescending)
+{
+    struct R {
+        std::string name;
+        std::int32_t opened;
+        std::int64_t id;
+    };
+    std::vector<R> all;
+    st.person.setAtStart(*personTable().key("PER:RecordNo_Key"));
+    while (st.person.tryNext() == Level::Benign)
+        if (!(st.PER.LName.empty() && st.PER.Opened == 0))
+            all.push_back(
+                {QString::fromStdString(st.PER.LName.str()).toUpper().toStdString(), st.PER.Opened, st.PER._id});
+    std::sort(all.begin(), all.end(), [dateDescending](const R& a, const R& b) {
+        if (a.name != b.name)
+            return a.name < b.name;
+        if (a.opened != b.opened)
+            return dateDescending ? a.opened > b.opened : a.opened < b.opened;
+        return a.id < b.id;
+    });
+    std::vector<std::int64_t> ids;
+    for (const R& r : all)
+        ids.push_back(r.id);
+    return ids;
+}
+
+void fillPeople(Station& st, int n)
+{
+    const char* names[] = {"adams", "Baker", "baker", "Cole", "", "Dunn"};
+    Transaction t(st.conn);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(st.addPerson("P" + std::to_string(i), names[i % 6], (i * 7) % 5 * 100), Level::Benign);
+    ASSERT_EQ(t.commit(), Status::Ok);
+}
+} // namespace
+
+TEST(Views, pagesInBothDirectionsMatchTheKeyOrder)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 240);
+    for (bool descending : {true, false}) {
+        const std::vector<std::int64_t> expected = referenceOrder(st, descending);
+        ASSERT_GT(expected.size(), 150u) << "empty keys are left out, the rest stay";
+        const KeyDesc* key = personTable().key(descending ? "PER:NameDateR_Key" : "PER:NameDate_Key");
+        for (int pageSize : {1, 7, 50, 500}) {
+            View v(st.conn, personTable(), key);
+            std::vector<std::int64_t> forward, backward;
+            std::vector<Row> rows;
+            do {
+                ASSERT_EQ(v.read(pageSize, true, rows), Status::Ok);
+                for (auto& r : rows)
+                    forward.push_back(r.record->_id);
+            } while (!rows.empty());
+            EXPECT_EQ(forward, expected) << pageSize;
+            do {
+                ASSERT_EQ(v.read(pageSize, false, rows), Status::Ok);
+                for (auto& r : rows)
+                    backward.push_back(r.record->_id);
+            } while (!rows.empty());
+            std::reverse(backward.begin(), backward.end());
+            EXPECT_EQ(backward, expected) << pageSize;
+        }
+
+        // Record by record, turning round midway.
+        View v(st.conn, personTable(), key);
+        v.setPageSize(4);
+        Person p;
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(v.next(p), Status::Ok);
+        EXPECT_EQ(p._id, expected[9]);
+        ASSERT_EQ(v.previous(p), Status::Ok);
+        EXPECT_EQ(p._id, expected[8]);
+        ASSERT_EQ(v.next(p), Status::Ok);
+        EXPECT_EQ(p._id, expected[9]);
+        v.toEnd();
+        ASSERT_EQ(v.previous(p), Status::Ok);
+        EXPECT_EQ(p._id, expected.back());
+        EXPECT_EQ(v.next(p), Status::RecordNotFound);
+    }
+
+    // A position at key values alone.
+    View v(st.conn, personTable(), personTable().key("PER:NameDateR_Key"));
+    Person p;
+    v.setPosition({Value(std::string("BAKER")), Value(std::int64_t(200))}, true);
+    ASSERT_EQ(v.next(p), Status::Ok);
+    EXPECT_EQ(p.LName, "Baker");
+    EXPECT_LE(p.Opened, 200);
+    ASSERT_EQ(v.previous(p), Status::Ok);
+    ASSERT_EQ(v.previous(p), Status::Ok);
+    EXPECT_TRUE(p.LName == "Baker" || p.LName == "baker" ? p.Opened > 200 : p.LName == "adams");
+}
+
+TEST(Views, rangesFiltersAndJoins)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 120);
+    for (int doc = 1; doc <= 3; ++doc)
+        for (int i = 0; i < doc * 2; ++i) {
+            lineTable().clear(st.LIN);
+            st.LIN.DocNo = doc;
+            st.LIN.CustomerNo = "P" + std::to_string(doc);
+            st.LIN.Amount = i;
+            ASSERT_EQ(st.line.insert(), Level::Benign);
+        }
+
+    auto ids = [&](View& v) {
+        std::vector<std::string> out;
+        std::vector<Row> rows;
+        do {
+            v.read(3, true, rows);
+            for (auto& r : rows)
+                out.push_back(static_cast<Person&>(*r.record).CustomerNo.str());
+        } while (!rows.empty());
+        return out;
+    };
+    View byName(st.conn, personTable(), personTable().key("PER:NameDateR_Key"));
+    byName.setRange({Value(std::string("cole"))}, Value(std::int64_t(100)), Value(std::int64_t(300)));
+    auto cole = ids(byName);
+    EXPECT_FALSE(cole.empty());
+    for (const auto& no : cole) {
+        Person& p = st.PER;
+        p.CustomerNo = no;
+        ASSERT_EQ(st.person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+        EXPECT_EQ(p.LName, "Cole");
+        EXPECT_TRUE(p.Opened >= 100 && p.Opened <= 300);
+    }
+
+    // SQL part and per-record check together.
+    View lines(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+    Condition c;
+    c.sql = "\"Amount\" >= ?";
+    c.binds = {Value(1.0)};
+    c.check = [](const Row& r) { return static_cast<const Line&>(*r.record).ItemNo % 2 == 0; };
+    lines.setFilter(c);
+    std::vector<std::pair<int, int>> got;
+    std::vector<Row> rows;
+    do {
+        lines.read(2, true, rows);
+        for (auto& r : rows) {
+            auto& l = static_cast<Line&>(*r.record);
+            got.emplace_back(l.DocNo, l.ItemNo);
+        }
+    } while (!rows.empty());
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {2, 4}, {3, 2}, {3, 4}, {3, 6}}));
+
+    // Inner join keeps lines whose person exists; outer join gives null where none.
+    personTable().clear(st.PER);
+    st.PER.CustomerNo = "P2";
+    ASSERT_EQ(st.person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+    ASSERT_EQ(st.person.deleteRecord(), Level::Benign);
+    for (bool inner : {true, false}) {
+        View j(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+        j.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, inner);
+        std::vector<std::string> found;
+        do {
+            j.read(4, true, rows);
+            for (auto& r : rows)
+                found.push_back(r.joined[0] ? static_cast<Person&>(*r.joined[0]).CustomerNo.str() : "-");
+        } while (!rows.empty());
+        if (inner) {
+            EXPECT_EQ(found, (std::vector<std::string>{"P1", "P1", "P3", "P3", "P3", "P3", "P3", "P3"}));
+        } else {
+            EXPECT_EQ(found.size(), 12u);
+        }
+    }
+}
+
+TEST(Views, everyQueryIsServedByTheKeyIndexWithoutSorting)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 60);
+    std::set<std::string> sqls;
+    sqlite3_trace_v2(
+        st.conn.handle(Store::Data), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* p, void*) {
+            static_cast<std::set<std::string>*>(ctx)->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+            return 0;
+        },
+        &sqls);
+    for (const char* key :
+         {"PER:NameDateR_Key", "PER:NameDate_Key", "PER:CustomerNo_Key", "PER:RecordNo_Key", "PER:TblCase_Key"}) {
+        View v(st.conn, personTable(), personTable().key(key));
+        v.setPageSize(5);
+        Person p;
+        for (int i = 0; i < 12; ++i)
+            v.next(p);
+        for (int i = 0; i < 8; ++i)
+            v.previous(p);
+        v.setRange({Value(std::string("Baker"))});
+        v.next(p);
+    }
+    sqlite3_trace_v2(st.conn.handle(Store::Data), 0, nullptr, nullptr);
+    int checked = 0;
+    for (const std::string& sql : sqls) {
+        if (sql.rfind("SELECT \"_id\"", 0) != 0)
+            continue;
+        ++checked;
+        Statement plan = st.conn.prepare(Store::Data, "EXPLAIN QUERY PLAN " + sql);
+        ASSERT_TRUE(plan.valid()) << sql;
+        std::string detail;
+        while (plan.step() == SQLITE_ROW)
+            detail += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3))) + "; ";
+        EXPECT_NE(detail.find("USING INDEX PER:"), std::string::npos) << sql << "\n" << detail;
+        EXPECT_EQ(detail.find("TEMP B-TREE"), std::string::npos) << sql << "\n" << detail;
+    }
+    EXPECT_GT(checked, 5);
+}
+
+TEST(Cursor, fetchSetNextPrevious)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    for (const char* no : {"B", "D", "A", "C"})
+        ASSERT_EQ(st.addPerson(no), Level::Benign);
+    const KeyDesc& byNo = *personTable().key("PER:CustomerNo_Key");
+
+    std::string order;
+    st.person.setAtStart(byNo);
+    while (st.person.next() == Level::Benign)
+        order += st.PER.CustomerNo.str();
+    EXPECT_EQ(order, "ABCD");
+    order.clear();
+    st.person.setAtStart(byNo);
+    while (st.person.previous() == Level::Benign)
+        order += st.PER.CustomerNo.str();
+    EXPECT_EQ(order, "DCBA");
+
+    st.PER.CustomerNo = "bb";
+    st.person.set(byNo);
+    ASSERT_EQ(st.person.next(), Level::Benign);
+    EXPECT_EQ(st.PER.CustomerNo, "C");
+    EXPECT_EQ(st.person.status(), Status::Ok);
+
+    st.PER.CustomerNo = "c";
+    EXPECT_EQ(st.person.fetch(byNo), Level::Benign) << "keys compare without case";
+    EXPECT_EQ(st.PER.CustomerNo, "C");
+    st.PER.CustomerNo = "Z";
+    EXPECT_EQ(st.person.tryFetch(byNo), Level::Notify);
+    EXPECT_EQ(st.person.status(), Status::RecordNotFound);
+    EXPECT_TRUE(st.errors.seen.empty());
+}
+
+TEST(Relations, cascadesRunThroughEachChildAndAreOneTransaction)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    RelationManager person(st.person), line(st.line), note(st.note);
+    person.setRegistration([&](RelationManager& m) {
+        m.addChild(line, Rule::Cascade, Rule::Cascade, *lineTable().key("LIN:Customer_Key"),
+                   {{"CustomerNo", "CustomerNo"}});
+    });
+    line.setRegistration([&](RelationManager& m) {
+        m.addParent(person);
+        m.addChild(note, Rule::Cascade, Rule::None, *noteTable().key("NOT:Line_Key"),
+                   {{"DocNo", "DocNo"}, {"ItemNo", "ItemNo"}});
+    });
+    ASSERT_EQ(person.open(), Level::Benign);
+
+    auto count = [&](const char* sql) {
+        Statement s = st.conn.prepare(Store::Data, sql);
+        return s.step() == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : -1;
+    };
+    auto notes = [&](int doc) {
+        Statement s = st.conn.prepare(Store::Work, "SELECT COUNT(*) FROM \"Note\" WHERE \"DocNo\" = ?");
+        s.bindInt(1, doc);
+        return s.step() == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : -1;
+    };
+    ASSERT_EQ(st.addPerson("K1"), Level::Benign);
+    ASSERT_EQ(st.addPerson("K2"), Level::Benign);
+    for (const char* c : {"K1", "K1", "K2"}) {
+        lineTable().clear(st.LIN);
+        st.LIN.CustomerNo = c;
+        st.LIN.DocNo = c[1] - '0';
+        ASSERT_EQ(st.line.insert(), Level::Benign);
+        noteTable().clear(st.NOT);
+        st.NOT.DocNo = st.LIN.DocNo;
+        st.NOT.ItemNo = st.LIN.ItemNo;
+        ASSERT_EQ(st.note.insert(), Level::Benign);
+    }
+
+    // Renaming the parent renames its children; the line's own rule does not fire.
+    st.PER.CustomerNo = "K1";
+    ASSERT_EQ(st.person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+    st.LIN.CustomerNo = "held"; // the child's buffer is put back afterwards
+    st.PER.CustomerNo = "K9";
+    ASSERT_EQ(person.update(), Level::Benign);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Line\" WHERE \"CustomerNo\" = 'K9'"), 2);
+    EXPECT_EQ(st.LIN.CustomerNo, "held");
+
+    // A failure anywhere in the cascade leaves everything as it was.
+    lineTable().clear(st.LIN);
+    st.LIN.CustomerNo = "K2";
+    st.LIN.DocNo = 2;
+    st.LIN.ItemNo = 1;
+    ASSERT_EQ(st.line.fetch(*lineTable().key("LIN:DocNo_Key")), Level::Benign);
+    st.LIN.DocNo = 1; // item 1 of document 1 exists: the update is a duplicate
+    EXPECT_EQ(line.tryUpdate(), Level::Notify);
+    EXPECT_EQ(notes(2), 1) << "the note cascade of a refused update is undone";
+
+    // Deleting cascades where the rule says so, through the child's own rules.
+    st.PER.CustomerNo = "K9";
+    ASSERT_EQ(st.person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+    ASSERT_EQ(person.deleteRecord(), Level::Benign);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Line\""), 1);
+    EXPECT_EQ(notes(1), 2) << "the line's delete rule is none: its notes stay";
+    person.close();
+}
+
+TEST(Database, journalModeBelongsToTheDataFolder)
+{
+    testing_support::TestWorld tw;
+    auto mode = [](Connection& c) {
+        Statement s = c.prepare(Store::Data, "PRAGMA journal_mode");
+        s.step();
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    };
+    {
+        auto o = Connection::defaults(tw.world());
+        o.newJournal = JournalMode::Wal;
+        Connection first(o);
+        EXPECT_EQ(first.journalMode(), JournalMode::Wal);
+        EXPECT_EQ(mode(first), "wal");
+    }
+    Connection second(Connection::defaults(tw.world())); // asks for rollback, keeps what the folder chose
+    EXPECT_EQ(second.journalMode(), JournalMode::Wal);
+
+    QDir().mkpath(tw.workPath("other"));
+    auto elsewhere = Connection::defaults(tw.world());
+    elsewhere.dataDatabase = tw.workPath("other/Corvanta.rkd");
+    Connection plain(elsewhere);
+    EXPECT_EQ(plain.journalMode(), JournalMode::Rollback);
+    EXPECT_EQ(mode(plain), "delete");
+}
+
+TEST(Database, missingFolderAndExclusiveOpen)
+{
+    testing_support::TestWorld tw;
+    // An unreachable data folder is an error, never a new empty database.
+    auto o = Connection::defaults(tw.world());
+    o.dataDatabase = tw.workPath("absent/Corvanta.rkd");
+    Connection lost(o);
+    Person p;
+    FileManager f(lost, personTable(), p);
+    EXPECT_EQ(f.tryOpen(), Level::Notify);
+    EXPECT_EQ(f.status(), Status::NoFile);
+    EXPECT_FALSE(QFileInfo::exists(tw.workPath("absent")));
+
+    Station a(tw.world(), 1);
+    Connection c2(Connection::defaults(tw.world()));
+    Person p2;
+    FileManager excl(c2, personTable(), p2);
+    excl.setOpenMode(OpenMode::Exclusive);
+    EXPECT_EQ(excl.tryOpen(), Level::Notify);
+    EXPECT_EQ(excl.status(), Status::AccessDenied);
+    a.person.close();
+    EXPECT_EQ(excl.tryOpen(), Level::Benign);
+    Person p3;
+    FileManager shared(c2, personTable(), p3);
+    EXPECT_EQ(shared.tryOpen(), Level::Notify);
+
+    // The scratch table lives in the working folder and is made at first use.
+    EXPECT_TRUE(QFileInfo::exists(tw.workPath("TempFile.rkd")));
+    EXPECT_TRUE(QFileInfo::exists(tw.dataPath("Corvanta.rkd")));
+}
+
+TEST(Database, failedSaveChangesNothing)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    ASSERT_EQ(st.addPerson("T1"), Level::Benign);
+    {
+        Transaction t(st.conn);
+        ASSERT_TRUE(t.ok());
+        ASSERT_EQ(st.person.addTo({{"Balance", 100}}), Level::Benign);
+        ASSERT_EQ(st.addPerson("T2"), Level::Benign);
+        EXPECT_EQ(st.addPerson("T1"), Level::Notify);
+        // not committed: rolled back as it goes
+    }
+    EXPECT_EQ(st.person.records(), 1);
+    st.PER.CustomerNo = "T1";
+    ASSERT_EQ(st.person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+    EXPECT_DOUBLE_EQ(st.PER.Balance, 0);
+    ASSERT_EQ(st.errors.seen.size(), 1u);
+    EXPECT_TRUE(st.errors.seen[0].inTransaction) << "the presenter knows not to ask inside a transaction";
+}
