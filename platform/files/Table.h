@@ -155,6 +155,16 @@ private:
 
 std::string quoteName(std::string_view name);
 
+// A key named as a constant of its record type (Customer::CustomerNo_Key):
+// the table it belongs to and its place there, usable wherever a key is.
+struct KeyRef {
+    const TableDesc& (*table)();
+    int index;
+    const KeyDesc& get() const { return table().keys()[std::size_t(index)]; }
+    operator const KeyDesc&() const { return get(); }
+    const std::string& name() const { return get().name; }
+};
+
 // Type-erased access for one member of a record type.
 namespace detail {
 template <class M>
