@@ -1,4 +1,6 @@
 #include "frame/MainFrame.h"
+#include "platform/runtime/MdiHost.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
 
 #include <QApplication>
@@ -11,6 +13,15 @@ int main(int argc, char** argv)
     platform::World world(platform::World::fromEnvironment());
 
     frame::MainFrame frame;
+    runtime::MdiHost host(frame.mdiArea(), &frame);
+    runtime::MessageBoxPresenter presenter;
+    runtime::Runtime& rt = runtime::Runtime::get();
+    rt.setHost(&host);
+    rt.errors().setPresenter(&presenter);
+
     frame.show();
-    return app.exec();
+    const int code = app.exec();
+    rt.setHost(nullptr);
+    rt.errors().setPresenter(nullptr);
+    return code;
 }

@@ -1,0 +1,64 @@
+#include "platform/runtime/MdiHost.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+
+namespace runtime {
+
+QWidget* MdiHost::show(QWidget* window)
+{
+    if (!area_) {
+        window->show();
+        return window;
+    }
+    QMdiSubWindow* sub = area_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    return sub;
+}
+
+unsigned MessageBoxPresenter::present(const errors::Message& m)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(m.caption);
+    box.setText(m.displayText());
+    switch (m.icon) {
+    case errors::Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case errors::Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case errors::Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case errors::Icon::Hand:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case errors::Icon::None:
+        break;
+    }
+    const std::pair<errors::Button, QMessageBox::StandardButton> map[] = {
+        {errors::Ok, QMessageBox::Ok},         {errors::Yes, QMessageBox::Yes},     {errors::No, QMessageBox::No},
+        {errors::Cancel, QMessageBox::Cancel}, {errors::Abort, QMessageBox::Abort}, {errors::Retry, QMessageBox::Retry},
+        {errors::Ignore, QMessageBox::Ignore},
+    };
+    QMessageBox::StandardButtons buttons;
+    for (const auto& [ours, qt] : map)
+        if (m.buttons & ours)
+            buttons |= qt;
+    box.setStandardButtons(buttons);
+    for (const auto& [ours, qt] : map)
+        if (m.defaultButton == ours)
+            box.setDefaultButton(qt);
+    const int chosen = box.exec();
+    for (const auto& [ours, qt] : map)
+        if (chosen == qt)
+            return ours;
+    // Closed without a button: the safe answer.
+    return (m.buttons & errors::No) ? errors::No : (m.buttons & errors::Cancel) ? errors::Cancel : m.defaultButton;
+}
+
+} // namespace runtime

@@ -1,0 +1,65 @@
+#include "platform/settings/Settings.h"
+
+#include "platform/world/World.h"
+
+#include <QSettings>
+
+namespace settings {
+
+SettingsManager::SettingsManager(const platform::World& world) : s_(world.openSettings()) {}
+
+SettingsManager::SettingsManager(const QString& iniFile)
+    : s_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
+{
+}
+
+SettingsManager::~SettingsManager() = default;
+
+QString SettingsManager::path(const QString& section, const QString& entry)
+{
+    // QSettings reads "/" and "\" as group separators: keep names whole.
+    QString s = section.isEmpty() ? QString::fromLatin1(DefaultSection) : section;
+    QString e = entry;
+    s.replace('/', '_').replace('\\', '_');
+    e.replace('/', '_').replace('\\', '_');
+    return s + '/' + e;
+}
+
+QString SettingsManager::fetch(const QString& section, const QString& entry, const QString& fallback) const
+{
+    return s_->value(path(section, entry), fallback).toString();
+}
+
+int SettingsManager::fetchInt(const QString& section, const QString& entry, int fallback) const
+{
+    bool ok = false;
+    int v = s_->value(path(section, entry)).toString().trimmed().toInt(&ok);
+    return ok ? v : fallback;
+}
+
+bool SettingsManager::has(const QString& section, const QString& entry) const
+{
+    return s_->contains(path(section, entry));
+}
+
+void SettingsManager::update(const QString& section, const QString& entry, const QVariant& value)
+{
+    s_->setValue(path(section, entry), value.toString());
+}
+
+void SettingsManager::remove(const QString& section, const QString& entry)
+{
+    s_->remove(path(section, entry));
+}
+
+void SettingsManager::flush()
+{
+    s_->sync();
+}
+
+QString SettingsManager::fileName() const
+{
+    return s_->fileName();
+}
+
+} // namespace settings
