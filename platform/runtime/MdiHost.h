@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Runtime.h"
 
-class QMdiArea;
+#include <QMdiArea>
 
 namespace runtime {
 
