@@ -1,3 +1,4 @@
+#include "data/Library.h"
 #include "frame/MainFrame.h"
 #include "platform/runtime/MdiHost.h"
 #include "platform/runtime/Runtime.h"
@@ -19,8 +20,15 @@ int main(int argc, char** argv)
     rt.setHost(&host);
     rt.errors().setPresenter(&presenter);
 
+    settings::SettingsManager settings(world);
+    // The program's managers first, so the start-up's own messages are shown.
+    ROUTINES::INIT(&rt.errors(), &settings);
+    data::Library::get().start();
+
     frame.show();
     const int code = app.exec();
+    settings.flush();
+    ROUTINES::KILL();
     rt.setHost(nullptr);
     rt.errors().setPresenter(nullptr);
     return code;

@@ -53,6 +53,7 @@ Connection::Options Connection::defaults(const platform::World& world)
     Options o;
     o.dataDatabase = world.dataPath("Corvanta.rkd");
     o.workDatabase = world.workPath("TempFile.rkd");
+    o.station = world.station();
     return o;
 }
 

@@ -54,6 +54,11 @@ public:
     std::int32_t today() const;
     void setToday(std::optional<std::int32_t> day) { today_ = day; }
 
+    // This running program's number among the stations sharing the data
+    // folder (0 until it has registered); drafts carry it.
+    std::int64_t station() const { return station_; }
+    void setStation(std::int64_t s) { station_ = s; }
+
     // True the first time a flag is taken in this world, false after.
     bool once(const std::string& flag);
     bool isDone(const std::string& flag) const { return flags_.count(flag) != 0; }
@@ -75,6 +80,7 @@ private:
     QString data_;
     QString settings_;
     std::optional<std::int32_t> today_;
+    std::int64_t station_ = 0;
     std::set<std::string> flags_;
     std::map<std::type_index, std::shared_ptr<void>> parts_;
 };

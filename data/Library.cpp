@@ -1,0 +1,191 @@
+#include "data/Library.h"
+
+#include "data/Context.h"
+#include "data/Globals.h"
+#include "platform/access/Access.h"
+#include "platform/upgrade/Upgrade.h"
+#include "platform/world/World.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+
+namespace data {
+
+namespace {
+// The order in which the tables are registered with the upgrade kit, and the
+// fields whose names changed, registered right after their table.
+const char* const RegistrationOrder[] = {
+    "Account",  "Category", "ChckBook", "Credit",         "Crscription", "Customer", "Description", "Finance",
+    "ImpExp",   "Invoice",  "Memos",    "PurDescription", "PurOrder",    "Referer",  "SCategory",   "Salesman",
+    "SerialNo", "SetRep",   "SetUp",    "Shipping",       "Special",     "Stock",    "Ststrend",    "TagFilePos_",
+    "TagFile_", "TagSet_",  "TempFile", "TotalInv",       "VenFin",      "Vendor",
+};
+const std::pair<const char*, std::pair<const char*, const char*>> RenamedFields[] = {
+    {"Customer", {"CUS:ShippingMethod", "Cus:DisplayShipping"}},
+    {"SetUp", {"SET:ShippingMethod", "Set:DisplayShipping"}},
+    {"Vendor", {"VEN:ShippingMethod", "Ven:DisplayShipping"}},
+};
+
+bool hasSetupRecord(files::Connection& conn)
+{
+    if (!conn.handle(files::Store::Data))
+        return false;
+    files::Statement t =
+        conn.prepare(files::Store::Data, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SetUp'");
+    if (!t.valid() || t.step() != SQLITE_ROW)
+        return false;
+    t.reset();
+    files::Statement s = conn.prepare(files::Store::Data, "SELECT 1 FROM \"SetUp\" WHERE \"RECORDNO\" = 1");
+    return s.valid() && s.step() == SQLITE_ROW;
+}
+} // namespace
+
+Library::Library() = default;
+
+Library::~Library()
+{
+    if (stations_)
+        stations_->leave();
+}
+
+Library& Library::get()
+{
+    return platform::World::current().part<Library>();
+}
+
+void Library::adopt(errors::ErrorManager* e, settings::SettingsManager* s)
+{
+    if (e)
+        errors_ = e;
+    if (s)
+        settings_ = s;
+}
+
+QString Library::openProgram()
+{
+    const QString env = qEnvironmentVariable("CORVANTA_OPEN");
+    if (!env.isEmpty())
+        return env;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/open");
+}
+
+void Library::firstRun(files::Connection& conn)
+{
+    if (hasSetupRecord(conn))
+        return;
+    neededFirstRun_ = true;
+    // Wait for it: the program's own tables must not be made beside the first run's.
+    const QString program = openProgram();
+    if (!QFileInfo(program).isExecutable()) {
+        firstRunNote_ = QStringLiteral("The program that creates the data files (%1) is missing; "
+                                       "the tables will be created empty as they are first used.")
+                            .arg(program);
+        errors_->show(firstRunNote_, errors::caption::ExcuseMe);
+        return;
+    }
+    QProcess p;
+    p.setWorkingDirectory(platform::World::current().workingFolder());
+    p.start(program, {});
+    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        firstRunNote_ = QStringLiteral("Creating the data files did not finish (%1): %2")
+                            .arg(program, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        errors_->show(firstRunNote_, errors::caption::ExcuseMe);
+        return;
+    }
+    firstRunNote_ = QStringLiteral("The data files were created.");
+}
+
+void Library::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    platform::World& world = platform::World::current();
+    ownSettings_ = std::make_unique<settings::SettingsManager>(world);
+    if (!settings_)
+        settings_ = ownSettings_.get();
+    GLO() = Globals{};
+    GLO().MAPI_AVAILABLE = 1;
+
+    conn_ = std::make_unique<files::Connection>(world);
+    if (world.once("data.startup")) {
+        firstRun(*conn_);
+        upgrade::ds_SetUPGPath(world.dataFolder(), 0);
+        accesskit::ds_SetPath(world.dataFolder());
+        accesskit::ds_SetLogo(QString());
+        upgrade::ds_SetOption("BadFile", 0);
+        upgrade::ds_AddDriver("rkd", 1);
+        upgrade::ds_IgnoreDriver("AllFiles", 1);
+        upgrade::ds_SetOption("SPCreate", 1);
+        for (const char* label : RegistrationOrder) {
+            const files::TableDesc* t = tableByLabel(label);
+            upgrade::ds_UsingFile(QString::fromStdString(t->prefix()), *t, t->version());
+            for (const auto& [table, names] : RenamedFields)
+                if (std::string_view(table) == label)
+                    upgrade::ds_AlternateFieldName(names.first, names.second);
+        }
+        if (conn_->handle(files::Store::Data)) {
+            upgrade::Result r = upgrade::ds_UpGradeFileEx(*conn_);
+            if (r.status != files::Status::Ok)
+                errors_->show(QStringLiteral("The data files could not be brought up to date: %1|A copy was kept in %2")
+                                  .arg(QString::fromStdString(r.error), r.snapshot),
+                              errors::caption::Whoops);
+        }
+    }
+    accesskit::ds_CreSec(*conn_);
+    GLO().AppNameDesc = "dunmeresoftware";
+    accesskit::ds_SetDefaultFont({QStringLiteral("Arial"), 8, 700});
+
+    platform::ThreadContext::setFactory(world, [](platform::World& w) { return std::make_unique<Context>(w); });
+    startStation(*conn_);
+}
+
+void Library::startStation(files::Connection& conn)
+{
+    if (!conn.handle(files::Store::Data))
+        return;
+    stations_ = std::make_unique<Stations>(conn);
+    const std::int64_t id = stations_->join(QSysInfo::machineHostName());
+    platform::World::current().setStation(id);
+    conn.setStation(id);
+    stations_->observe();
+    if (QCoreApplication::instance()) {
+        beat_ = std::make_unique<QTimer>();
+        QObject::connect(beat_.get(), &QTimer::timeout, [this] { tick(); });
+        beat_->start(5000);
+    }
+}
+
+void Library::tick()
+{
+    stations_->beat();
+    stations_->observe();
+    // Once other stations have been watched long enough, undo what dead ones left.
+    if (++ticks_ % 6 == 0)
+        for (std::int64_t id : stations_->dead())
+            if (undoDrafts(*conn_, id))
+                stations_->forget(id);
+}
+
+} // namespace data
+
+namespace ROUTINES {
+
+void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* settingsManager)
+{
+    data::Library& lib = data::Library::get();
+    if (lib.initDone)
+        return;
+    lib.initDone = true;
+    lib.adopt(errorManager, settingsManager);
+}
+
+void KILL()
+{
+    data::Library& lib = data::Library::get();
+    lib.killDone = true;
+}
+
+} // namespace ROUTINES

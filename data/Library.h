@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/Stations.h"
+#include "platform/errors/ErrorManager.h"
+#include "platform/settings/Settings.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace data {
+
+// The data library's process-wide state: the error and settings managers all
+// its code reports and keeps options through, its once-only flags and its
+// station. Kept in the world; the program starts it after QApplication exists.
+class Library {
+public:
+    Library();
+    ~Library();
+    static Library& get();
+
+    // The start-up: clears the globals, checks for a missing setup record and
+    // runs the first-run program, registers the tables with the upgrade kit and
+    // brings them up to date, prepares the access kit, registers the context
+    // factory and the station. Runs once per process.
+    void start();
+    bool started() const { return started_; }
+
+    errors::ErrorManager* errors() const { return errors_; }
+    settings::SettingsManager* settings() const { return settings_; }
+    void adopt(errors::ErrorManager* e, settings::SettingsManager* s);
+
+    Stations* stations() const { return stations_.get(); }
+    // What the start-up said about the first-run program ("" when it was not needed).
+    const QString& firstRunNote() const { return firstRunNote_; }
+    // Whether the start-up found the data folder new (no setup record).
+    bool neededFirstRun() const { return neededFirstRun_; }
+
+    // The program that creates the data files: CORVANTA_OPEN, else beside this program.
+    static QString openProgram();
+
+    bool initDone = false;
+    bool killDone = false;
+
+private:
+    void firstRun(files::Connection& conn);
+    void startStation(files::Connection& conn);
+    void tick();
+
+    bool started_ = false;
+    errors::ErrorManager own_;
+    std::unique_ptr<settings::SettingsManager> ownSettings_;
+    errors::ErrorManager* errors_ = &own_;
+    settings::SettingsManager* settings_ = nullptr;
+    std::unique_ptr<files::Connection> conn_; // the station's own bookkeeping
+    std::unique_ptr<Stations> stations_;
+    std::unique_ptr<QTimer> beat_;
+    int ticks_ = 0;
+    QString firstRunNote_;
+    bool neededFirstRun_ = false;
+};
+
+} // namespace data
+
+// The library's entry points, as the other libraries and the program call them.
+namespace ROUTINES {
+// Hands over the program's managers (either may be null); runs once per process.
+void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* settingsManager);
+// Marks the library's end; runs once per process.
+void KILL();
+} // namespace ROUTINES

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/files/Connection.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace data {
+
+// The running programs that share the data folder. Each registers, advances
+// its beat while it runs and leaves at its end. Another station is live while
+// its beat is seen to move; its clock is never compared with ours.
+class Stations {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // A station whose beat did not move for this long is dead.
+    static constexpr std::chrono::seconds Silence{20};
+
+    explicit Stations(files::Connection& conn, Clock clock = {});
+
+    // Registers this station; its number (never given again) or 0 on failure.
+    std::int64_t join(const QString& name);
+    void beat();
+    void leave();
+    std::int64_t self() const { return self_; }
+
+    // Reads every other station's beat and notes when it last moved.
+    void observe();
+    struct Other {
+        std::int64_t id;
+        QString name;
+        bool live; // not yet known counts as live
+    };
+    std::vector<Other> others();
+    // The live stations other than this one, by name: exclusive work needs none.
+    QStringList liveOthers();
+    // Stations seen dead: their drafts can be undone, then they are removed.
+    std::vector<std::int64_t> dead();
+    void forget(std::int64_t id);
+
+private:
+    struct Seen {
+        std::int64_t beat;
+        std::chrono::steady_clock::time_point since;
+        bool moved;
+    };
+    files::Connection& conn_;
+    Clock clock_;
+    std::int64_t self_ = 0;
+    std::map<std::int64_t, Seen> seen_;
+};
+
+// Undoes the drafts a dead station left: each form registers the routine that
+// cancels its own kind of draft (stock or payments it posted included), by
+// table label. A draft whose routine is not registered stays hidden and kept.
+using DraftCanceller = std::function<bool(files::Connection&, std::int64_t id)>;
+void registerDraftCanceller(const QString& table, DraftCanceller f);
+// Hands the drafts of the station to their routines; true when none is left.
+bool undoDrafts(files::Connection& conn, std::int64_t station);
+
+} // namespace data
