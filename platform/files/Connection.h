@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
@@ -102,7 +103,7 @@ private:
             sqlite3_stmt* stmt = nullptr;
             std::unique_ptr<bool> inUse;
         };
-        std::map<std::string, Cached, std::less<>> cache;
+        std::unordered_map<std::string, Cached> cache;
         std::set<const TableDesc*> ensured;
     };
     Db& db(Store s) { return s == Store::Data ? data_ : work_; }

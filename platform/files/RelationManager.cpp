@@ -134,6 +134,25 @@ bool allEmpty(const std::vector<Value>& v)
 }
 } // namespace
 
+// Runs fn on each child of the relation whose links hold the values, with the
+// child loaded in its buffer; the buffer is put back afterwards.
+Status RelationManager::eachChild(const Relation& r, const std::vector<Value>& values,
+                                  const std::function<Status(FileManager&)>& fn)
+{
+    std::vector<std::int64_t> ids;
+    if (Status st = childIds(r, values, ids); st != Status::Ok)
+        return st;
+    FileManager& cf = r.child->file();
+    KeepBuffer keep(cf);
+    for (std::int64_t id : ids) {
+        if (cf.tryReget(id) != Level::Benign)
+            return cf.status();
+        if (Status st = fn(cf); st != Status::Ok)
+            return st;
+    }
+    return Status::Ok;
+}
+
 Status RelationManager::updateCascading()
 {
     const TableDesc& t = file_.table();
@@ -157,19 +176,13 @@ Status RelationManager::updateCascading()
         }
         if (before == after || allEmpty(before))
             continue;
-        std::vector<std::int64_t> ids;
-        if (Status st = childIds(r, before, ids); st != Status::Ok)
-            return st;
-        FileManager& cf = r.child->file();
-        KeepBuffer keep(cf);
-        for (std::int64_t id : ids) {
-            if (cf.tryReget(id) != Level::Benign)
-                return cf.status();
+        Status st = eachChild(r, before, [&](FileManager& cf) {
             for (std::size_t i = 0; i < r.links.size(); ++i)
                 cf.table().fieldAt(r.links[i].second).set(cf.buffer(), after[i]);
-            if (Status st = r.child->updateCascading(); st != Status::Ok)
-                return st;
-        }
+            return r.child->updateCascading();
+        });
+        if (st != Status::Ok)
+            return st;
     }
     return Status::Ok;
 }
@@ -186,17 +199,9 @@ Status RelationManager::deleteCascading()
             values.push_back(t.fieldAt(pf).get(rec));
         if (allEmpty(values))
             continue;
-        std::vector<std::int64_t> ids;
-        if (Status st = childIds(r, values, ids); st != Status::Ok)
+        Status st = eachChild(r, values, [&](FileManager&) { return r.child->deleteCascading(); });
+        if (st != Status::Ok)
             return st;
-        FileManager& cf = r.child->file();
-        KeepBuffer keep(cf);
-        for (std::int64_t id : ids) {
-            if (cf.tryReget(id) != Level::Benign)
-                return cf.status();
-            if (Status st = r.child->deleteCascading(); st != Status::Ok)
-                return st;
-        }
     }
     if (file_.tryDeleteRecord() != Level::Benign)
         return file_.status();

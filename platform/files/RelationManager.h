@@ -55,6 +55,8 @@ private:
     Status updateCascading();
     Status deleteCascading();
     Status inTransaction(bool isUpdate);
+    Status eachChild(const Relation& r, const std::vector<Value>& values,
+                     const std::function<Status(FileManager&)>& fn);
     Status childIds(const Relation& r, const std::vector<Value>& values, std::vector<std::int64_t>& out);
 
     FileManager& file_;
