@@ -181,8 +181,12 @@ void View::setPosition(const std::vector<Value>& keyValues, bool before, std::in
     pos_ = Position{};
     pos_.kind = Position::At;
     pos_.values = keyValues;
-    if (key_)
-        pos_.values.resize(key_->components.size(), Value(std::int64_t(0)));
+    // Fewer values than the key has components: a position among the records
+    // that share those leading values, before or after all of them.
+    if (key_ && pos_.values.size() > key_->components.size())
+        pos_.values.resize(key_->components.size());
+    if (!key_ || pos_.values.size() < key_->components.size())
+        id = key_ ? 0 : id;
     pos_.id = id;
     pos_.before = before;
     resetBuffer();
@@ -190,15 +194,16 @@ void View::setPosition(const std::vector<Value>& keyValues, bool before, std::in
 
 // Level e: the first e key components equal the position's, the next one
 // lies beyond it; level k (all equal) splits ties on the record id.
-const std::string& View::levelSql(int level, bool forward, int idCompare)
+const std::string& View::levelSql(int level, bool forward, int idCompare, int width)
 {
-    // idCompare: 0 none, 1 strict, 2 inclusive (level k only)
-    const int code = (level << 3) | (forward ? 4 : 0) | idCompare;
+    // idCompare: 0 none, 1 strict, 2 inclusive (level k only); width: the key
+    // components the position gives.
+    const int code = (width << 16) | (level << 3) | (forward ? 4 : 0) | idCompare;
     auto it = sqlCache_.find(code);
     if (it != sqlCache_.end())
         return it->second;
     std::string sql = "SELECT " + table_.selectList() + " FROM " + table_.sqlName() + " WHERE " + base_;
-    const int k = key_ ? key_->size() : 0;
+    const int k = width;
     if (level == RowLevel) {
         // One seek for a key whose components all ascend: a row-value comparison.
         std::string lhs, rhs;
@@ -255,7 +260,7 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
         return Status::Ok;
 
     auto run = [&](int level, int idCompare) -> Status {
-        const std::string& sql = levelSql(level, forward, idCompare);
+        const std::string& sql = levelSql(level, forward, idCompare, int(from.values.size()));
         Statement s = conn_.prepare(table_.store(), sql);
         if (!s.valid())
             return conn_.lastStatus();
@@ -268,7 +273,7 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
             if (idCompare & 1)
                 s.bindInt(b++, from.id);
         } else if (level >= 0) {
-            const int k = key_ ? key_->size() : 0;
+            const int k = int(from.values.size());
             for (int i = 0; i <= level && i < k; ++i)
                 s.bind(b++, from.values[std::size_t(i)]);
             if (level >= k && idCompare)
@@ -287,17 +292,19 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
     if (from.kind != Position::At)
         return run(-1, 0);
 
-    const int k = key_ ? key_->size() : 0;
+    const int k = key_ ? int(from.values.size()) : 0;
     // Reading towards the side the position keeps its record on includes the
-    // record's ties; reading away from it excludes them.
+    // record's ties; reading away from it excludes them. Ties cannot be on a
+    // unique key given whole.
     const bool inclusive = forward == from.before;
     const bool hasId = from.id != 0;
-    if (key_ && ascending_)
-        return run(RowLevel, (hasId && !key_->unique ? 1 : 0) | (inclusive ? 2 : 0));
+    const bool unique = key_ && key_->unique && k == key_->size();
+    if (key_ && ascending_ && k > 0)
+        return run(RowLevel, (hasId && !unique ? 1 : 0) | (inclusive ? 2 : 0));
     Status st = Status::Ok;
     if (inclusive)
-        st = run(k, hasId && !(key_ && key_->unique) ? 2 : 0);
-    else if (hasId && !(key_ && key_->unique))
+        st = run(k, hasId && !unique ? 2 : 0);
+    else if (hasId && !unique)
         st = run(k, 1);
     for (int level = k - 1; st == Status::Ok && level >= 0 && int(out.size()) < limit; --level)
         st = run(level, 0);

@@ -94,7 +94,7 @@ private:
 
     Status fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out);
     bool complete(RecordPtr rec, Row& row);
-    const std::string& levelSql(int level, bool forward, int idCompare);
+    const std::string& levelSql(int level, bool forward, int idCompare, int width);
     void rebuildBase();
     std::string orderBy(bool forward, std::size_t equalComponents) const;
     void resetBuffer();

@@ -425,6 +425,19 @@ TEST(Views, pagesInBothDirectionsMatchTheKeyOrder)
     ASSERT_EQ(v.previous(p), Status::Ok);
     ASSERT_EQ(v.previous(p), Status::Ok);
     EXPECT_TRUE(p.LName == "Baker" || p.LName == "baker" ? p.Opened > 200 : p.LName == "adams");
+
+    // A prefix of the key: before or after every record that shares it, in either key.
+    for (const char* name : {"PER:NameDateR_Key", "PER:NameDate_Key"}) {
+        View w(st.conn, personTable(), personTable().key(name));
+        w.setPosition({Value(std::string("baker"))}, true);
+        ASSERT_EQ(w.next(p), Status::Ok);
+        EXPECT_TRUE(p.LName == "Baker" || p.LName == "baker") << name;
+        w.setPosition({Value(std::string("baker"))}, false);
+        ASSERT_EQ(w.next(p), Status::Ok);
+        EXPECT_EQ(p.LName, "Cole") << name;
+        ASSERT_EQ(w.previous(p), Status::Ok);
+        EXPECT_TRUE(p.LName == "Baker" || p.LName == "baker") << name;
+    }
 }
 
 TEST(Views, rangesFiltersAndJoins)
