@@ -8,6 +8,10 @@ function(corvanta_sources out)
          "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.h")
     list(APPEND result ${found})
   endforeach()
+  # A developer can leave out work in progress of others in a build of his own.
+  if(CORVANTA_EXCLUDE)
+    list(FILTER result EXCLUDE REGEX "${CORVANTA_EXCLUDE}")
+  endif()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 

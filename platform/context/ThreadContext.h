@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace platform {
@@ -50,6 +51,16 @@ public:
     QString procedure;
     Parameters parameters;
 
+    // State a procedure keeps for as long as the context lives (a form's
+    // history record, for instance), made on first use.
+    template <class T> T& local(const QString& key)
+    {
+        auto& slot = locals_[key];
+        if (!slot)
+            slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+        return *static_cast<T*>(slot.get());
+    }
+
     // Contexts are made through the factory the data library registers, so
     // every context has the record buffers and managers of the tables.
     using Factory = std::function<std::unique_ptr<ThreadContext>(World&)>;
@@ -59,6 +70,7 @@ public:
 private:
     World& world_;
     std::unique_ptr<files::Connection> connection_;
+    std::map<QString, std::shared_ptr<void>> locals_;
 };
 
 } // namespace platform

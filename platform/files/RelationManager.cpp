@@ -45,7 +45,10 @@ void RelationManager::addChild(RelationManager& child, Rule onUpdate, Rule onDel
     children_.push_back(std::move(r));
 }
 
-void RelationManager::addParent(RelationManager& parent) { parents_.push_back(&parent); }
+void RelationManager::addParent(RelationManager& parent)
+{
+    parents_.push_back(&parent);
+}
 
 void RelationManager::related(std::set<RelationManager*>& seen)
 {
@@ -64,20 +67,25 @@ Level RelationManager::open()
     Level l = file_.open();
     if (l != Level::Benign)
         return l;
+    std::vector<RelationManager*> mine;
     for (RelationManager* m : seen) {
         if (m == this)
             continue;
         if (m->file().open() == Level::Benign)
-            opened_.push_back(m);
+            mine.push_back(m);
     }
+    // Each close undoes its own open: a form and its list share the manager.
+    opened_.push_back(std::move(mine));
     return Level::Benign;
 }
 
 void RelationManager::close()
 {
-    for (RelationManager* m : opened_)
+    if (opened_.empty())
+        return;
+    for (RelationManager* m : opened_.back())
         m->file().close();
-    opened_.clear();
+    opened_.pop_back();
     file_.close();
 }
 
@@ -144,6 +152,19 @@ Status RelationManager::eachChild(const Relation& r, const std::vector<Value>& v
         return st;
     FileManager& cf = r.child->file();
     KeepBuffer keep(cf);
+    // A child file nobody opened is opened for the cascade alone.
+    const bool wasOpen = cf.isOpen();
+    if (!wasOpen && cf.open() != Level::Benign)
+        return cf.status();
+    struct CloseAfter {
+        FileManager& f;
+        bool on;
+        ~CloseAfter()
+        {
+            if (on)
+                f.close();
+        }
+    } closeAfter{cf, !wasOpen};
     for (std::int64_t id : ids) {
         if (cf.tryReget(id) != Level::Benign)
             return cf.status();
@@ -225,9 +246,21 @@ Status RelationManager::inTransaction(bool isUpdate)
 }
 
 // The plain forms report only after the rollback: never ask with a transaction open.
-Level RelationManager::update() { return file_.report(inTransaction(true)); }
-Level RelationManager::tryUpdate() { return file_.note(inTransaction(true)); }
-Level RelationManager::deleteRecord() { return file_.report(inTransaction(false)); }
-Level RelationManager::tryDeleteRecord() { return file_.note(inTransaction(false)); }
+Level RelationManager::update()
+{
+    return file_.report(inTransaction(true));
+}
+Level RelationManager::tryUpdate()
+{
+    return file_.note(inTransaction(true));
+}
+Level RelationManager::deleteRecord()
+{
+    return file_.report(inTransaction(false));
+}
+Level RelationManager::tryDeleteRecord()
+{
+    return file_.note(inTransaction(false));
+}
 
 } // namespace files

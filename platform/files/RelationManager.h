@@ -44,7 +44,7 @@ public:
         Rule onUpdate;
         Rule onDelete;
         const KeyDesc* childKey;
-        std::vector<std::pair<int, int>> links;  // parent field, child field
+        std::vector<std::pair<int, int>> links; // parent field, child field
     };
     const std::vector<Relation>& children();
     const std::vector<RelationManager*>& parents();
@@ -64,7 +64,7 @@ private:
     bool registered_ = false;
     std::vector<Relation> children_;
     std::vector<RelationManager*> parents_;
-    std::vector<RelationManager*> opened_;
+    std::vector<std::vector<RelationManager*>> opened_;
 };
 
 } // namespace files

@@ -1,0 +1,661 @@
+#include "platform/window/PagedList.h"
+
+#include "platform/picture/Picture.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace window {
+
+// --- PageModel -------------------------------------------------------------
+
+PageModel::PageModel(const files::TableDesc& table, std::vector<ListColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), columns_(std::move(columns))
+{
+    for (const ListColumn& c : columns_) {
+        const files::FieldDesc* f = c.field.isEmpty() ? nullptr : table_.field(c.field.toStdString());
+        fieldIndex_.push_back(f ? f->index : -1);
+    }
+}
+
+int PageModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int PageModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+const files::Row* PageModel::row(int i) const
+{
+    return i >= 0 && i < int(rows_.size()) ? &rows_[std::size_t(i)] : nullptr;
+}
+
+QString PageModel::cellText(int r, int c) const
+{
+    const files::Row* row = this->row(r);
+    if (!row || c < 0 || c >= int(columns_.size()))
+        return {};
+    const ListColumn& col = columns_[std::size_t(c)];
+    if (col.text)
+        return col.text(*row);
+    const int fi = fieldIndex_[std::size_t(c)];
+    if (fi < 0)
+        return {};
+    const files::FieldDesc& f = table_.fieldAt(fi);
+    const files::Value v = f.get(*row->record);
+    if (f.isText())
+        return col.picture.isEmpty()
+                   ? QString::fromStdString(std::get<std::string>(v))
+                   : picture::format(col.picture, QString::fromStdString(std::get<std::string>(v))).trimmed();
+    const double x = files::toReal(v);
+    return col.picture.isEmpty() ? picture::plainText(x) : picture::format(col.picture, x).trimmed();
+}
+
+QVariant PageModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return int(columns_[std::size_t(index.column())].align);
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+        if (colours_) {
+            auto [fg, bg] = colours_(rows_[std::size_t(index.row())]);
+            const QColor& c = role == Qt::ForegroundRole ? fg : bg;
+            if (c.isValid())
+                return c;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant PageModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < int(columns_.size()))
+        return columns_[std::size_t(section)].title;
+    return {};
+}
+
+void PageModel::setRows(std::vector<files::Row> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+// --- PagedList -------------------------------------------------------------
+
+PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std::vector<ListColumn> columns,
+                     QWidget* parent)
+    : QWidget(parent), conn_(conn), table_(table), model_(new PageModel(table, std::move(columns), this)),
+      view_(new QTableView(this)), bar_(new QScrollBar(Qt::Vertical, this)), buttons_(new QWidget(this)),
+      prompt_(new QLabel(this)), locator_(new QLineEdit(this))
+{
+    view_->setObjectName("List");
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->verticalHeader()->hide();
+    view_->horizontalHeader()->setStretchLastSection(true);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    const int ch = view_->fontMetrics().averageCharWidth();
+    for (int i = 0; i < int(model_->columns().size()); ++i)
+        view_->setColumnWidth(i, std::max(2, model_->columns()[std::size_t(i)].widthChars) * ch + 8);
+
+    bar_->setRange(0, 1000);
+    bar_->setPageStep(100);
+    connect(bar_, &QScrollBar::actionTriggered, this, [this](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            down();
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            up();
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            pageDown();
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            pageUp();
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            home();
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            end();
+            break;
+        default:
+            break;
+        }
+        placeScrollBar();
+    });
+    connect(bar_, &QScrollBar::sliderReleased, this, [this] { jumpTo(bar_->value()); });
+
+    // The record-navigation buttons that stand in for the scroll bar.
+    auto* nav = new QHBoxLayout(buttons_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const std::pair<const char*, void (PagedList::*)()> moves[] = {
+        {"|<", &PagedList::home}, {"<<", &PagedList::pageUp},   {"<", &PagedList::up},
+        {">", &PagedList::down},  {">>", &PagedList::pageDown}, {">|", &PagedList::end},
+    };
+    for (const auto& [label, move] : moves) {
+        auto* b = new QToolButton(buttons_);
+        b->setText(label);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, m = move] { (this->*m)(); });
+        nav->addWidget(b);
+    }
+    nav->addStretch();
+    buttons_->hide();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(prompt_);
+    top->addWidget(locator_, 1);
+    prompt_->hide();
+    locator_->hide();
+    locator_->setObjectName("Locator");
+    connect(locator_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!key_ || key_->components.empty())
+            return;
+        const files::FieldDesc& f = table_.fieldAt(key_->components[0].field);
+        if (t.isEmpty())
+            home();
+        else if (f.isText())
+            locate({files::Value(t.toStdString())});
+        else
+            locate({files::Value(picture::plainNumber(t))});
+    });
+
+    auto* grid = new QHBoxLayout;
+    grid->setSpacing(0);
+    grid->addWidget(view_, 1);
+    grid->addWidget(bar_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(top);
+    layout->addLayout(grid, 1);
+    layout->addWidget(buttons_);
+
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { setCurrentRow(i.row()); });
+    connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        setCurrentRow(i.row());
+        emit activated();
+    });
+}
+
+PagedList::~PagedList() = default;
+
+void PagedList::setLocatorPrompt(const QString& prompt)
+{
+    prompt_->setText(prompt);
+    prompt_->setVisible(!prompt.isEmpty());
+    locator_->setVisible(!prompt.isEmpty());
+}
+
+void PagedList::setScrollBarShown(bool on)
+{
+    bar_->setVisible(on);
+    buttons_->setVisible(!on);
+}
+
+void PagedList::setGridLines(bool on)
+{
+    view_->setShowGrid(on);
+}
+
+void PagedList::setKey(const files::KeyDesc* key)
+{
+    std::vector<files::Value> values;
+    std::int64_t id = 0;
+    if (const files::Record* r = current(); r && key) {
+        for (const files::KeyComponent& c : key->components)
+            values.push_back(table_.fieldAt(c.field).get(*r));
+        id = r->_id;
+    }
+    key_ = key;
+    reader_ = std::make_unique<files::View>(conn_, table_, key_);
+    reader_->setRange(rangeEqual_, rangeLow_, rangeHigh_);
+    reader_->setFilter(filter_);
+    if (values.empty())
+        home();
+    else
+        fillFrom(values, id, true);
+}
+
+void PagedList::setRange(std::vector<files::Value> equal, std::optional<files::Value> low,
+                         std::optional<files::Value> high)
+{
+    rangeEqual_ = std::move(equal);
+    rangeLow_ = std::move(low);
+    rangeHigh_ = std::move(high);
+    if (reader_) {
+        reader_->setRange(rangeEqual_, rangeLow_, rangeHigh_);
+        home();
+    }
+}
+
+void PagedList::setFilter(files::Condition c)
+{
+    filter_ = std::move(c);
+    if (reader_) {
+        reader_->setFilter(filter_);
+        home();
+    }
+}
+
+void PagedList::setRowsShown(int n)
+{
+    n = std::max(1, n);
+    if (n == rows_)
+        return;
+    rows_ = n;
+    if (reader_)
+        refresh();
+}
+
+const files::Record* PagedList::current() const
+{
+    const files::Row* r = model_->row(current_);
+    return r ? r->record.get() : nullptr;
+}
+
+void PagedList::setCurrentRow(int row)
+{
+    const int n = model_->rowCount();
+    current_ = n == 0 ? -1 : std::clamp(row, 0, n - 1);
+    if (current_ >= 0)
+        view_->selectRow(current_);
+    else
+        view_->clearSelection();
+    placeScrollBar();
+    emit currentChanged();
+}
+
+void PagedList::readForward(std::vector<files::Row>& out, int n)
+{
+    reader_->read(n, true, out);
+}
+
+void PagedList::fillFrom(const std::vector<files::Value>& values, std::int64_t id, bool before)
+{
+    if (!reader_)
+        return;
+    reader_->setPosition(values, before, id);
+    std::vector<files::Row> page;
+    reader_->read(rows_, true, page);
+    if (int(page.size()) < rows_) {
+        // Near the end: fill the page from before its first row.
+        std::vector<files::Row> more;
+        if (page.empty())
+            reader_->toEnd();
+        else
+            reader_->setPosition(*page.front().record, true);
+        reader_->read(rows_ - int(page.size()), false, more);
+        const int shift = int(more.size());
+        std::vector<files::Row> all;
+        for (auto it = more.rbegin(); it != more.rend(); ++it)
+            all.push_back(std::move(*it));
+        for (auto& r : page)
+            all.push_back(std::move(r));
+        const bool hadPage = !all.empty() && shift < int(all.size());
+        model_->setRows(std::move(all));
+        setCurrentRow(hadPage ? shift : model_->rowCount() - 1);
+        return;
+    }
+    model_->setRows(std::move(page));
+    setCurrentRow(0);
+}
+
+void PagedList::home()
+{
+    if (!reader_)
+        return;
+    reader_->toStart();
+    std::vector<files::Row> page;
+    reader_->read(rows_, true, page);
+    model_->setRows(std::move(page));
+    setCurrentRow(0);
+}
+
+void PagedList::end()
+{
+    if (!reader_)
+        return;
+    reader_->toEnd();
+    std::vector<files::Row> back;
+    reader_->read(rows_, false, back);
+    std::reverse(back.begin(), back.end());
+    model_->setRows(std::move(back));
+    setCurrentRow(model_->rowCount() - 1);
+}
+
+void PagedList::down()
+{
+    auto& rows = model_->rows();
+    if (rows.empty())
+        return;
+    if (current_ < int(rows.size()) - 1) {
+        setCurrentRow(current_ + 1);
+        return;
+    }
+    reader_->setPosition(*rows.back().record, false);
+    std::vector<files::Row> next;
+    reader_->read(1, true, next);
+    if (next.empty())
+        return;
+    std::vector<files::Row> page;
+    for (std::size_t i = rows.size() >= std::size_t(rows_) ? 1 : 0; i < rows.size(); ++i)
+        page.push_back(std::move(rows[i]));
+    page.push_back(std::move(next.front()));
+    model_->setRows(std::move(page));
+    setCurrentRow(model_->rowCount() - 1);
+}
+
+void PagedList::up()
+{
+    auto& rows = model_->rows();
+    if (rows.empty())
+        return;
+    if (current_ > 0) {
+        setCurrentRow(current_ - 1);
+        return;
+    }
+    reader_->setPosition(*rows.front().record, true);
+    std::vector<files::Row> prev;
+    reader_->read(1, false, prev);
+    if (prev.empty())
+        return;
+    std::vector<files::Row> page;
+    page.push_back(std::move(prev.front()));
+    const std::size_t keep = std::min(rows.size(), std::size_t(rows_ - 1));
+    for (std::size_t i = 0; i < keep; ++i)
+        page.push_back(std::move(rows[i]));
+    model_->setRows(std::move(page));
+    setCurrentRow(0);
+}
+
+void PagedList::pageDown()
+{
+    auto& rows = model_->rows();
+    if (rows.empty())
+        return;
+    reader_->setPosition(*rows.back().record, false);
+    std::vector<files::Row> next;
+    reader_->read(rows_, true, next);
+    if (next.empty()) {
+        setCurrentRow(int(rows.size()) - 1);
+        return;
+    }
+    const int at = current_;
+    std::vector<files::Row> all;
+    for (auto& r : rows)
+        all.push_back(std::move(r));
+    for (auto& r : next)
+        all.push_back(std::move(r));
+    std::vector<files::Row> page(std::make_move_iterator(all.end() - std::min<std::ptrdiff_t>(rows_, all.size())),
+                                 std::make_move_iterator(all.end()));
+    const bool full = int(next.size()) == rows_;
+    model_->setRows(std::move(page));
+    setCurrentRow(full ? at : model_->rowCount() - 1);
+}
+
+void PagedList::pageUp()
+{
+    auto& rows = model_->rows();
+    if (rows.empty())
+        return;
+    reader_->setPosition(*rows.front().record, true);
+    std::vector<files::Row> prev;
+    reader_->read(rows_, false, prev);
+    if (prev.empty()) {
+        setCurrentRow(0);
+        return;
+    }
+    const int at = current_;
+    std::vector<files::Row> all;
+    for (auto it = prev.rbegin(); it != prev.rend(); ++it)
+        all.push_back(std::move(*it));
+    for (auto& r : rows)
+        all.push_back(std::move(r));
+    all.resize(std::min<std::size_t>(all.size(), std::size_t(rows_)));
+    const bool full = int(prev.size()) == rows_;
+    model_->setRows(std::move(all));
+    setCurrentRow(full ? at : 0);
+}
+
+void PagedList::locate(const std::vector<files::Value>& prefix)
+{
+    fillFrom(prefix, 0, true);
+}
+
+void PagedList::show(const files::Record& r)
+{
+    if (!key_) {
+        fillFrom({}, r._id, true);
+        return;
+    }
+    std::vector<files::Value> values;
+    for (const files::KeyComponent& c : key_->components)
+        values.push_back(table_.fieldAt(c.field).get(r));
+    fillFrom(values, r._id, true);
+}
+
+void PagedList::refresh()
+{
+    if (const files::Record* r = current()) {
+        files::RecordPtr keep = table_.create();
+        table_.copy(*keep, *r);
+        const int at = current_;
+        show(*keep);
+        // Keep the highlighted row where it stood when the page allows it.
+        if (at > 0 && current_ == 0 && model_->rowCount() > 0) {
+            reader_->setPosition(*model_->rows().front().record, true);
+            std::vector<files::Row> before;
+            reader_->read(at, false, before);
+            if (!before.empty()) {
+                std::vector<files::Row> all;
+                for (auto it = before.rbegin(); it != before.rend(); ++it)
+                    all.push_back(std::move(*it));
+                for (auto& row : model_->rows())
+                    all.push_back(std::move(row));
+                all.resize(std::min<std::size_t>(all.size(), std::size_t(rows_)));
+                model_->setRows(std::move(all));
+                setCurrentRow(int(before.size()));
+            }
+        }
+        return;
+    }
+    home();
+}
+
+std::vector<files::Value> PagedList::boundsKey(bool last)
+{
+    std::vector<files::Value> v;
+    if (!key_ || !reader_)
+        return v;
+    files::View probe(conn_, table_, key_);
+    probe.setRange(rangeEqual_, rangeLow_, rangeHigh_);
+    if (last)
+        probe.toEnd();
+    std::vector<files::Row> one;
+    probe.read(1, !last, one);
+    if (!one.empty())
+        v = probe.keyValues(*one.front().record);
+    return v;
+}
+
+namespace {
+// A number that orders texts by their first characters, for estimates only.
+double textScale(const std::string& s)
+{
+    const QString up = QString::fromStdString(s).toUpper();
+    double x = 0, w = 1;
+    for (int i = 0; i < 4; ++i) {
+        w /= 65536.0;
+        x += (i < up.size() ? up[i].unicode() : 0) * w;
+    }
+    return x;
+}
+
+std::string fromScale(double x)
+{
+    QString s;
+    for (int i = 0; i < 4; ++i) {
+        x *= 65536.0;
+        const int c = int(std::floor(x));
+        x -= c;
+        if (c <= 0)
+            break;
+        s += QChar(char16_t(c));
+    }
+    return s.toStdString();
+}
+
+double scale(const files::Value& v)
+{
+    if (auto s = std::get_if<std::string>(&v))
+        return textScale(*s);
+    return files::toReal(v);
+}
+} // namespace
+
+int PagedList::estimatedPosition() const
+{
+    const files::Record* r = current();
+    if (!r || !key_ || key_->components.empty())
+        return 0;
+    auto* self = const_cast<PagedList*>(this);
+    const auto lo = self->boundsKey(false), hi = self->boundsKey(true);
+    if (lo.empty() || hi.empty())
+        return 0;
+    const double a = scale(lo[0]), b = scale(hi[0]);
+    const double x = scale(table_.fieldAt(key_->components[0].field).get(*r));
+    if (b == a)
+        return 0;
+    double f = (x - a) / (b - a);
+    if (key_->components[0].descending)
+        f = 1 - f;
+    return int(std::lround(std::clamp(f, 0.0, 1.0) * 1000));
+}
+
+void PagedList::placeScrollBar()
+{
+    if (placing_ || !bar_->isVisible())
+        return;
+    placing_ = true;
+    const QSignalBlocker block(bar_);
+    bar_->setValue(estimatedPosition());
+    placing_ = false;
+}
+
+void PagedList::jumpTo(int permille)
+{
+    if (permille <= 0 || !key_ || key_->components.empty()) {
+        home();
+        return;
+    }
+    if (permille >= 1000) {
+        end();
+        return;
+    }
+    const auto lo = boundsKey(false), hi = boundsKey(true);
+    if (lo.empty() || hi.empty())
+        return;
+    double f = permille / 1000.0;
+    if (key_->components[0].descending)
+        f = 1 - f;
+    const double a = scale(lo[0]), b = scale(hi[0]);
+    const double x = a + (b - a) * f;
+    if (std::holds_alternative<std::string>(lo[0]))
+        locate({files::Value(fromScale(x))});
+    else
+        locate({files::Value(x)});
+}
+
+bool PagedList::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == view_->viewport() && e->type() == QEvent::Wheel) {
+        const int steps = static_cast<QWheelEvent*>(e)->angleDelta().y() / 120;
+        for (int i = 0; i < std::abs(steps) * 3; ++i)
+            steps < 0 ? down() : up();
+        return true;
+    }
+    if (o == view_ && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        switch (k->key()) {
+        case Qt::Key_Down:
+            down();
+            return true;
+        case Qt::Key_Up:
+            up();
+            return true;
+        case Qt::Key_PageDown:
+            pageDown();
+            return true;
+        case Qt::Key_PageUp:
+            pageUp();
+            return true;
+        case Qt::Key_Home:
+            home();
+            return true;
+        case Qt::Key_End:
+            end();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit activated();
+            return true;
+        case Qt::Key_Backspace:
+            if (locator_->isVisible() && !locator_->text().isEmpty()) {
+                locator_->backspace();
+                emit locator_->textEdited(locator_->text());
+                return true;
+            }
+            break;
+        default:
+            // Typing into the list goes to its locator.
+            if (locator_->isVisible() && !k->text().isEmpty() && k->text()[0].isPrint() &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                locator_->insert(k->text());
+                emit locator_->textEdited(locator_->text());
+                return true;
+            }
+            break;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void PagedList::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
+    const int fit = (view_->viewport()->height()) / rowHeight;
+    if (fit > 0)
+        setRowsShown(fit);
+}
+
+} // namespace window

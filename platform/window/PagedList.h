@@ -1,0 +1,153 @@
+#pragma once
+
+#include "platform/files/View.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QTableView;
+
+namespace window {
+
+// One column of a list: a field shown through its picture, or text made from
+// the row (the tag column of tagging lists, computed columns).
+struct ListColumn {
+    ListColumn() = default;
+    ListColumn(QString title, QString field, QString picture = {}, int widthChars = 10,
+               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+        : title(std::move(title)), field(std::move(field)), picture(std::move(picture)), widthChars(widthChars),
+          align(align)
+    {
+    }
+    QString title;
+    QString field;   // field name of the primary table; empty for a computed column
+    QString picture; // "@s20", "@n-12.2", "@d2"; empty: the field's plain text
+    int widthChars = 10;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    std::function<QString(const files::Row&)> text; // computed columns
+};
+
+// The rows a list shows: exactly the visible page, read from a view in key
+// order. It never holds more than a page, so a list over a million records
+// costs what one over a hundred does.
+class PageModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    PageModel(const files::TableDesc& table, std::vector<ListColumn> columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+    void setRows(std::vector<files::Row> rows);
+    std::vector<files::Row>& rows() { return rows_; }
+    const files::Row* row(int i) const;
+    const std::vector<ListColumn>& columns() const { return columns_; }
+    // Colours by rule: foreground and background of a row.
+    void setRowColours(std::function<std::pair<QColor, QColor>(const files::Row&)> f) { colours_ = std::move(f); }
+    QString cellText(int row, int column) const;
+
+private:
+    const files::TableDesc& table_;
+    std::vector<ListColumn> columns_;
+    std::vector<int> fieldIndex_;
+    std::vector<files::Row> rows_;
+    std::function<std::pair<QColor, QColor>(const files::Row&)> colours_;
+};
+
+// A list of records in a key's order that moves by keyset steps: the page
+// shown, the highlighted row, an incremental locator on the key's first field
+// and an estimated scroll position. Arrow keys, page keys, Home and End, the
+// wheel and the scroll bar move it; Enter or a double click activates a row.
+class PagedList : public QWidget {
+    Q_OBJECT
+public:
+    PagedList(files::Connection& conn, const files::TableDesc& table, std::vector<ListColumn> columns,
+              QWidget* parent = nullptr);
+    ~PagedList() override;
+
+    // The order (a key of the table); keeps the highlighted record when it can.
+    void setKey(const files::KeyDesc* key);
+    const files::KeyDesc* key() const { return key_; }
+    void setRange(std::vector<files::Value> equal, std::optional<files::Value> low = {},
+                  std::optional<files::Value> high = {});
+    void setFilter(files::Condition c);
+    void setRowsShown(int n);
+    int rowsShown() const { return rows_; }
+
+    // Moves.
+    void home();
+    void end();
+    void pageDown();
+    void pageUp();
+    void down();
+    void up();
+    // The first record at or after these leading key values, highlighted.
+    void locate(const std::vector<files::Value>& prefix);
+    // Highlights this record (by its key values and id), as after an update.
+    void show(const files::Record& r);
+    // Reads the page again around the highlighted record.
+    void refresh();
+
+    int currentRow() const { return current_; }
+    void setCurrentRow(int row);
+    const files::Record* current() const;
+    bool empty() const { return model_->rowCount() == 0; }
+    PageModel* model() const { return model_; }
+    QTableView* table() const { return view_; }
+    QLineEdit* locator() const { return locator_; }
+    // The locator's prompt ("Search for Name:"); none hides it.
+    void setLocatorPrompt(const QString& prompt);
+    // 0 to 1000: where the highlighted record stands, estimated from its key.
+    int estimatedPosition() const;
+    // Whether the scroll bar shows or navigation buttons stand in for it.
+    void setScrollBarShown(bool on);
+    void setGridLines(bool on);
+
+    // The view the list reads (its key, range and filter), for tagging a whole list.
+    files::View& view() { return *reader_; }
+
+signals:
+    void currentChanged();
+    void activated();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fillFrom(const std::vector<files::Value>& values, std::int64_t id, bool before);
+    void readForward(std::vector<files::Row>& out, int n);
+    void placeScrollBar();
+    void jumpTo(int permille);
+    std::vector<files::Value> boundsKey(bool last);
+
+    files::Connection& conn_;
+    const files::TableDesc& table_;
+    const files::KeyDesc* key_ = nullptr;
+    std::unique_ptr<files::View> reader_;
+    std::vector<files::Value> rangeEqual_;
+    std::optional<files::Value> rangeLow_, rangeHigh_;
+    files::Condition filter_;
+    int rows_ = 15;
+    int current_ = -1;
+    PageModel* model_;
+    QTableView* view_;
+    QScrollBar* bar_;
+    QWidget* buttons_;
+    QLabel* prompt_;
+    QLineEdit* locator_;
+    bool placing_ = false;
+};
+
+} // namespace window

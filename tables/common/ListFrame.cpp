@@ -1,0 +1,293 @@
+#include "tables/common/ListFrame.h"
+
+#include "data/Library.h"
+#include "platform/access/Access.h"
+#include "platform/help/Help.h"
+#include "platform/window/Form.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace tables {
+
+std::uint32_t rightsOn(data::Context& ctx, const QString& key)
+{
+    const std::int32_t handle = data::GLO().AppNumBuffer.APPNUM;
+    // Without any operator the kit restricts nothing.
+    if (handle == 0 && accesskit::ds_CountUsers(ctx.connection()) == 0)
+        return accesskit::AllRights;
+    return accesskit::ds_Allowed(ctx.connection(), handle, key);
+}
+
+ListFrame* ListFrame::open(data::Context& ctx, ListConfig config)
+{
+    errors::ErrorManager& em = *data::Library::get().errors();
+    em.setProcedureName(config.procedure);
+    if (config.rightsKey.isEmpty())
+        config.rightsKey = config.procedure;
+    if (!(rightsOn(ctx, config.rightsKey) & 1u)) {
+        const accesskit::KitMessage m = accesskit::ds_KitMessage("AccessRestricted");
+        em.show(m.text, m.caption, errors::Icon::Hand);
+        ctx.GlobalResponse = platform::RequestCancelled;
+        em.setProcedureName(QString());
+        return nullptr;
+    }
+    return new ListFrame(ctx, std::move(config));
+}
+
+ListFrame::ListFrame(data::Context& ctx, ListConfig config)
+    : ctx_(ctx), config_(std::move(config)), relate_(ctx.relateOf(config_.table->label()))
+{
+    setObjectName(config_.procedure);
+    setWindowTitle(config_.caption);
+    request_ = ctx_.GlobalRequest;
+    ctx_.GlobalRequest = 0;
+    ctx_.GlobalResponse = 0;
+
+    relate_->open();
+    ctx_.Access.SetUp.open();
+    ctx_.SET.RECORDNO = 1;
+    const bool haveSetup = ctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign;
+
+    auto* layout = new QVBoxLayout(this);
+    if (config_.tabs.size() > 1) {
+        tabs_ = new QTabBar(this);
+        for (const auto& t : config_.tabs)
+            tabs_->addTab(t.title);
+        layout->addWidget(tabs_);
+    }
+    list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
+    layout->addWidget(list_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto makeButton = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+        return b;
+    };
+    select_ = makeButton("Select", tr("&Select"));
+    insert_ = makeButton("Insert", tr("&Add"));
+    change_ = makeButton("Change", tr("&Change"));
+    delete_ = makeButton("Delete", tr("&Delete"));
+    print_ = makeButton("Print", tr("&Print"));
+    buttons->addStretch();
+    help_ = makeButton("Help", tr("&Help"));
+    close_ = makeButton("Close", config_.closeText);
+    layout->addLayout(buttons);
+
+    select_->setVisible(request_ == platform::SelectRecord);
+    const bool updates = request_ != platform::ViewRecord && !config_.form.isEmpty();
+    insert_->setVisible(updates);
+    change_->setVisible(updates);
+    delete_->setVisible(updates);
+    print_->setVisible(!config_.report.isEmpty());
+    help_->setVisible(!config_.helpPage.isEmpty());
+
+    connect(insert_, &QPushButton::clicked, this, [this] { insertRecord(); });
+    connect(change_, &QPushButton::clicked, this, [this] { changeRecord(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { deleteRecord(); });
+    connect(select_, &QPushButton::clicked, this, &ListFrame::selectRecord);
+    connect(print_, &QPushButton::clicked, this, &ListFrame::print);
+    connect(help_, &QPushButton::clicked, this, [this] { help::showTopic(config_.helpPage); });
+    connect(close_, &QPushButton::clicked, this, [this] {
+        ctx_.GlobalResponse = platform::RequestCancelled;
+        close();
+    });
+    connect(list_, &window::PagedList::activated, this, [this] {
+        if (request_ == platform::SelectRecord)
+            selectRecord();
+        else if (change_->isVisible() && change_->isEnabled())
+            changeRecord();
+    });
+    connect(list_, &window::PagedList::currentChanged, this, [this] { applyRights(); });
+
+    if (haveSetup) {
+        if (!ctx_.SET.WALLPAPER.empty()) {
+            bool ok = false;
+            const long colour = ctx_.SET.WALLPAPER.qstr().trimmed().toLong(&ok);
+            if (ok) {
+                QPalette p = palette();
+                p.setColor(QPalette::Window, window::colourFromNumber(colour));
+                setPalette(p);
+                setAutoFillBackground(true);
+            }
+        }
+        list_->setScrollBarShown(ctx_.SET.SETSCROLLBAR != 0);
+        list_->setGridLines(ctx_.SET.SPREADSHEETSTYLE != 0);
+    }
+
+    int tab = 0;
+    if (!config_.tabEntry.isEmpty() && config_.tabs.size() > 1)
+        if (auto* s = data::Library::get().settings())
+            tab = std::clamp(s->fetchInt("Corvanta", config_.tabEntry, 1) - 1, 0, int(config_.tabs.size()) - 1);
+    if (tabs_) {
+        tabs_->setCurrentIndex(tab);
+        connect(tabs_, &QTabBar::currentChanged, this, &ListFrame::setTab);
+    }
+    setTab(tab);
+    readRights();
+    applyRights();
+}
+
+ListFrame::~ListFrame() = default;
+
+QPushButton* ListFrame::button(const QString& objectName) const
+{
+    return findChild<QPushButton*>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+void ListFrame::setTab(int index)
+{
+    if (index < 0 || index >= int(config_.tabs.size()))
+        return;
+    const auto& t = config_.tabs[std::size_t(index)];
+    list_->setLocatorPrompt(t.locator);
+    list_->setKey(t.key);
+}
+
+void ListFrame::readRights()
+{
+    rights_ = rightsOn(ctx_, config_.rightsKey);
+}
+
+void ListFrame::applyRights()
+{
+    auto allow = [this](QPushButton* b, int bit, bool needsRow) {
+        const bool right = bit <= 0 || ((rights_ >> bit) & 1u);
+        const bool on = right && !busy_ && (!needsRow || !list_->empty());
+        if (b->isEnabled() != on)
+            b->setEnabled(on);
+    };
+    allow(insert_, config_.insertBit, false);
+    allow(change_, config_.changeBit, true);
+    allow(delete_, config_.deleteBit, true);
+    allow(select_, 0, true);
+    // A report that is not there yet keeps its button disabled.
+    const bool report = !config_.report.isEmpty() && runtime::Runtime::get().hasProcedure(config_.report);
+    allow(print_, config_.printBit, false);
+    if (!report)
+        print_->setEnabled(false);
+}
+
+runtime::Task ListFrame::insertRecord()
+{
+    return update(platform::InsertRecord);
+}
+runtime::Task ListFrame::changeRecord()
+{
+    return update(platform::ChangeRecord);
+}
+runtime::Task ListFrame::deleteRecord()
+{
+    return update(platform::DeleteRecord);
+}
+
+runtime::Task ListFrame::update(int request)
+{
+    const int bit = request == platform::InsertRecord   ? config_.insertBit
+                    : request == platform::ChangeRecord ? config_.changeBit
+                                                        : config_.deleteBit;
+    // The guards: a missing right or view mode calls no form and says nothing.
+    if (busy_ || request_ == platform::ViewRecord || config_.form.isEmpty() || (bit > 0 && !((rights_ >> bit) & 1u)))
+        co_return;
+    files::FileManager& file = relate_->file();
+    if (request != platform::InsertRecord) {
+        const files::Record* r = list_->current();
+        if (!r)
+            co_return;
+        file.table().copy(file.buffer(), *r);
+    }
+    busy_ = true;
+    ctx_.GlobalRequest = request;
+    QPointer<ListFrame> self(this);
+    const int response = co_await runtime::call(config_.form, ctx_);
+    if (!self)
+        co_return;
+    busy_ = false;
+    if (response == platform::RequestCompleted) {
+        if (request == platform::DeleteRecord)
+            list_->refresh();
+        else
+            list_->show(file.buffer());
+    }
+    ctx_.GlobalResponse = 0;
+    applyRights();
+}
+
+void ListFrame::selectRecord()
+{
+    const files::Record* r = list_->current();
+    if (!r)
+        return;
+    files::FileManager& file = relate_->file();
+    file.table().copy(file.buffer(), *r);
+    ctx_.GlobalResponse = platform::RequestCompleted;
+    close();
+}
+
+void ListFrame::print()
+{
+    if (!print_->isEnabled())
+        return;
+    runtime::Runtime::get().start(config_.report);
+}
+
+bool ListFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        // Rights changed in the editor reach the list when it is used again.
+        readRights();
+        applyRights();
+    }
+    return QWidget::event(e);
+}
+
+void ListFrame::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F8 && (e->modifiers() & Qt::ControlModifier)) {
+        if (runtime::Runtime::get().hasProcedure("Win:MySetAccess1")) {
+            platform::Parameters p;
+            p["handle"] = data::GLO().AppNumBuffer.APPNUM;
+            p["key"] = config_.rightsKey;
+            p["actions"] = config_.actions;
+            [](ListFrame* self, platform::Parameters params) -> runtime::Task {
+                QPointer<ListFrame> guard(self);
+                co_await runtime::call("Win:MySetAccess1", self->ctx_, params);
+                if (guard) {
+                    guard->readRights();
+                    guard->applyRights();
+                }
+            }(this, p);
+        }
+        return;
+    }
+    if (e->key() == Qt::Key_Insert && insert_->isVisible() && insert_->isEnabled()) {
+        insertRecord();
+        return;
+    }
+    if (e->key() == Qt::Key_Delete && delete_->isVisible() && delete_->isEnabled()) {
+        deleteRecord();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void ListFrame::closeEvent(QCloseEvent* e)
+{
+    if (!config_.tabEntry.isEmpty() && tabs_)
+        if (auto* s = data::Library::get().settings())
+            s->update("Corvanta", config_.tabEntry, tabs_->currentIndex() + 1);
+    relate_->close();
+    ctx_.Access.SetUp.close();
+    data::Library::get().errors()->setProcedureName(QString());
+    if (ctx_.GlobalResponse != platform::RequestCompleted)
+        ctx_.GlobalResponse = platform::RequestCancelled;
+    QWidget::closeEvent(e);
+}
+
+} // namespace tables

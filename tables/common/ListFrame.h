@@ -1,0 +1,89 @@
+#pragma once
+
+#include "data/Context.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/PagedList.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+class QTabBar;
+
+namespace tables {
+
+// The values a list window is made of; everything else is the shared frame.
+struct ListConfig {
+    QString procedure; // "Brw:Referer": error-manager name and, unless rightsKey says otherwise, rights key
+    QString rightsKey;
+    QString actions; // the 32 action names, "|"-separated, "Access" first
+    QString caption;
+    QString helpPage;
+    QString tabEntry; // settings entry of the sort tab ("BusTabChoice"); empty: none stored
+    const files::TableDesc* table = nullptr;
+    struct Tab {
+        QString title;
+        const files::KeyDesc* key;
+        QString locator; // "Search for Name:"
+    };
+    std::vector<Tab> tabs;
+    std::vector<window::ListColumn> columns;
+    // Rights bits of the buttons (0: not guarded) and the form they call.
+    int insertBit = 1, changeBit = 2, deleteBit = 3;
+    QString form;
+    QString report; // started by Print
+    int printBit = 0;
+    QString closeText = QStringLiteral("Close");
+};
+
+// What every list window of the tables library shares: the access rights read
+// from the kit and applied to its buttons, the update buttons calling the form
+// on the same context, the SetUp colours and list style, the stored sort tab,
+// help, the rights editor on Ctrl+F8, select mode for lookups.
+class ListFrame : public QWidget {
+    Q_OBJECT
+public:
+    // Null when the operator may not open it (the kit's refusal was shown).
+    static ListFrame* open(data::Context& ctx, ListConfig config);
+
+    window::PagedList* list() const { return list_; }
+    QPushButton* button(const QString& objectName) const;
+    std::uint32_t rights() const { return rights_; }
+    int request() const { return request_; }
+
+    // The update requests, as the buttons make them.
+    runtime::Task insertRecord();
+    runtime::Task changeRecord();
+    runtime::Task deleteRecord();
+    void selectRecord();
+    void print();
+
+protected:
+    ListFrame(data::Context& ctx, ListConfig config);
+    ~ListFrame() override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    runtime::Task update(int request);
+    void readRights();
+    void applyRights();
+    void setTab(int index);
+
+    data::Context& ctx_;
+    ListConfig config_;
+    files::RelationManager* relate_;
+    std::uint32_t rights_ = 0;
+    int request_ = 0;
+    window::PagedList* list_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QPushButton *insert_, *change_, *delete_, *select_, *print_, *help_, *close_;
+    bool busy_ = false;
+};
+
+// Reads the rights an operator holds on a window (0 when nobody is signed on
+// and the kit knows operators).
+std::uint32_t rightsOn(data::Context& ctx, const QString& key);
+
+} // namespace tables

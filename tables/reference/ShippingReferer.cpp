@@ -1,0 +1,93 @@
+#include "tables/reference/ShippingReferer.h"
+
+#include "data/Library.h"
+#include "platform/window/Form.h"
+#include "tables/common/ListFrame.h"
+
+namespace {
+const QString Actions = QStringLiteral("Access|Add|Change||Print|||||||||||||||||||||||||||");
+} // namespace
+
+namespace Brw {
+
+QWidget* ShippingMethod(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    tables::ListConfig c;
+    c.procedure = QStringLiteral("Brw:ShippingMethod");
+    c.actions = Actions;
+    c.caption = QStringLiteral("Shipping Methods...");
+    c.helpPage = QStringLiteral("idh_brwshipping.htm");
+    c.table = &data::Shipping::table();
+    c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QStringLiteral("Search for Method:")}};
+    c.columns = {{QStringLiteral("Shipping Method"), QStringLiteral("SHIPPINGMETHOD"), QStringLiteral("@s20"), 20}};
+    // Delete follows the Change right: there is no Delete right in this list.
+    c.insertBit = 1;
+    c.changeBit = 2;
+    c.deleteBit = 2;
+    c.printBit = 4;
+    c.form = QStringLiteral("Upd:ShippingMethod");
+    c.report = QStringLiteral("Prn:ShippingMethodListing");
+    return tables::ListFrame::open(ctx, std::move(c));
+}
+
+QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    tables::ListConfig c;
+    c.procedure = QStringLiteral("Brw:Referer");
+    c.actions = Actions;
+    c.caption = QStringLiteral("Referers...");
+    c.helpPage = QStringLiteral("idh_brwreferers.htm");
+    c.table = &data::Referer::table();
+    c.tabs = {{QString(), &data::Referer::ShortNamer_Key.get(), QStringLiteral("Search for Name:")}};
+    c.columns = {{QStringLiteral("Name"), QStringLiteral("SHORTNAME"), QStringLiteral("@s20"), 6},
+                 {QStringLiteral("Full Name"), QStringLiteral("FULLNAME"), QStringLiteral("@s20"), 30}};
+    c.insertBit = 1;
+    c.changeBit = 2;
+    c.deleteBit = 2;
+    c.printBit = 4;
+    c.form = QStringLiteral("Upd:Referer");
+    c.report = QStringLiteral("Prn:RefererListing");
+    return tables::ListFrame::open(ctx, std::move(c));
+}
+
+} // namespace Brw
+
+namespace Upd {
+
+QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    window::Form::Config c;
+    c.procedure = QStringLiteral("Upd:Referer");
+    c.insertTitle = QStringLiteral("Add New Referer...");
+    c.changeTitle = QStringLiteral("Change Referer Information...");
+    c.cancelText = QStringLiteral("Close");
+    c.cancelTip = QStringLiteral("Close and Return...");
+    // Saved through the relations, so a new short name reaches the invoices.
+    auto* form = new window::Form(ctx, ctx.Access.Referer, &ctx.Relate.Referer, *data::Library::get().errors(), c);
+    form->addEntry(QStringLiteral("Name:"), QStringLiteral("SHORTNAME"), QStringLiteral("@s5"));
+    form->addEntry(QStringLiteral("Full Name:"), QStringLiteral("FULLNAME"), QStringLiteral("@s30"));
+    ctx.Relate.Referer.open();
+    const bool ok = form->begin();
+    ctx.Relate.Referer.close();
+    if (!ok) {
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
+} // namespace Upd
+
+namespace tables {
+
+void registerProcedures(runtime::Runtime& rt)
+{
+    rt.registerProcedure("Brw:ShippingMethod", Brw::ShippingMethod);
+    rt.registerProcedure("Brw:Referer", Brw::Referer);
+    rt.registerProcedure("Upd:Referer", Upd::Referer);
+}
+
+} // namespace tables

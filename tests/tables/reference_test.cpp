@@ -1,0 +1,276 @@
+#include "data/Library.h"
+#include "platform/access/Access.h"
+#include "platform/access/Session.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/Form.h"
+#include "shared/forms/ShippingMethodForm.h"
+#include "tables/common/ListFrame.h"
+#include "tables/reference/ShippingReferer.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using files::Level;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Answers the messages as a person would, and remembers them.
+struct Operator : errors::Presenter {
+    std::vector<unsigned> answers;
+    std::vector<errors::Message> shown;
+    unsigned present(const errors::Message& m) override
+    {
+        shown.push_back(m);
+        if (answers.empty())
+            return m.defaultButton;
+        unsigned a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
+
+// A program with its procedures registered, without a frame.
+struct Program {
+    testing_support::TestWorld tw;
+    Operator person;
+    Program()
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        rt.errors().setPresenter(&person);
+        ROUTINES::INIT(&rt.errors(), nullptr);
+        platform::ThreadContext::setFactory(tw.world(),
+                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        routines::registerProcedures(rt);
+        tables::registerProcedures(rt);
+        accesskit::Session::instance().reset();
+        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
+    }
+    ~Program() { runtime::Runtime::get().errors().setPresenter(nullptr); }
+
+    tables::ListFrame* open(const char* name)
+    {
+        return qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start(name));
+    }
+};
+
+window::Form* openForm()
+{
+    settle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<window::Form*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+QStringList shown(tables::ListFrame* list, int column = 0)
+{
+    QStringList out;
+    for (int r = 0; r < list->list()->model()->rowCount(); ++r)
+        out << list->list()->model()->cellText(r, column);
+    return out;
+}
+
+// Adds through the list's own button and form, as an operator does.
+void add(tables::ListFrame* list, const QStringList& entries)
+{
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    window::Form* form = openForm();
+    ASSERT_TRUE(form);
+    auto edits = form->findChildren<QLineEdit*>();
+    for (int i = 0; i < entries.size(); ++i) {
+        edits[i]->clear();
+        QTest::keyClicks(edits[i], entries[i]);
+    }
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+}
+
+} // namespace
+
+TEST(ShippingMethods, addChangeDeleteAndLocateAsAnOperatorDoes)
+{
+    Program p;
+    tables::ListFrame* list = p.open("Brw:ShippingMethod");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Shipping Methods...");
+    EXPECT_FALSE(list->button("Change")->isEnabled()) << "nothing to change in an empty list";
+    EXPECT_FALSE(list->button("Print")->isEnabled()) << "its listing is not there yet";
+
+    for (const char* m : {"UPS Ground", "FedEx", "Courier"})
+        add(list, {m});
+    EXPECT_EQ(shown(list), (QStringList{"Courier", "FedEx", "UPS Ground"}));
+    EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "Courier")
+        << "the record just added is highlighted";
+
+    // A name that exists is refused with the standard message; the form stays open.
+    p.person.shown.clear();
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    window::Form* form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Record will be Added");
+    QTest::keyClicks(form->findChild<QLineEdit*>("SHIPPINGMETHOD"), "fedex");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(p.person.shown.size(), 1u);
+    EXPECT_EQ(p.person.shown[0].caption, "Duplicate Key Error");
+    ASSERT_EQ(openForm(), form);
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    {
+        data::Context check(p.tw.world());
+        files::Statement s = check.connection().prepare(files::Store::Data, "SELECT COUNT(*) FROM \"Shipping\"");
+        ASSERT_EQ(s.step(), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(s.get(), 0), 3) << "the cancelled form left no reserved record";
+    }
+    EXPECT_EQ(shown(list), (QStringList{"Courier", "FedEx", "UPS Ground"}));
+
+    // The locator, then a change of the highlighted record.
+    list->list()->table()->setFocus();
+    QTest::keyClicks(list->list()->table(), "fe");
+    EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "FedEx");
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Record will be Changed");
+    auto* edit = form->findChild<QLineEdit*>("SHIPPINGMETHOD");
+    EXPECT_EQ(edit->text(), "FedEx");
+    EXPECT_EQ(edit->maxLength(), 20);
+    edit->clear();
+    QTest::keyClicks(edit, "Air Freight");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shown(list), (QStringList{"Air Freight", "Courier", "UPS Ground"}));
+
+    // Delete asks first; No keeps the record.
+    p.person.answers = {errors::No};
+    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.person.shown.back().text, "Are you sure you want to delete the highlighted record?");
+    EXPECT_EQ(shown(list).size(), 3);
+    p.person.answers = {errors::Yes};
+    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shown(list), (QStringList{"Courier", "UPS Ground"}));
+    list->close();
+    settle();
+    EXPECT_EQ(runtime::Runtime::get().openContexts(), 0);
+}
+
+TEST(ShippingMethods, rightsGovernTheButtonsAndTheOpen)
+{
+    Program p;
+    files::Connection& conn = *new files::Connection(p.tw.world());
+    const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", ""); // no operators yet: everything allowed
+    accesskit::NewUser first;
+    first.login = "boss";
+    first.password = "secret1";
+    ASSERT_EQ(accesskit::ds_InsertUserEx(conn, boss, first), accesskit::InsertResult::Done);
+    accesskit::NewUser clerk;
+    clerk.login = "clerk";
+    clerk.password = "secret2";
+    ASSERT_EQ(accesskit::ds_InsertUserEx(conn, boss, clerk), accesskit::InsertResult::Done);
+    int number = 0;
+    for (const auto& u : accesskit::ds_UsersEx(conn, boss))
+        if (u.login == "clerk")
+            number = u.number;
+
+    struct Case {
+        std::uint32_t mask;
+        bool opens, add, change, remove;
+    } cases[] = {
+        {0x1 | 0x4, true, false, true, true}, // no Add; Delete follows Change
+        {0x1 | 0x2, true, true, false, false},
+        {0x2 | 0x4, false, false, false, false}, // without bit 0 the list does not open
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(accesskit::ds_SetAccessEx(conn, boss, "Brw:ShippingMethod", number, c.mask),
+                  accesskit::ChangeResult::Done);
+        const accesskit::Handle h = accesskit::ds_LoginText(conn, "clerk", "secret2");
+        ASSERT_NE(h, 0);
+        data::GLO().AppNumBuffer.APPNUM = h;
+        {
+            data::Context ctx(p.tw.world());
+            ctx.Access.Shipping.open();
+            ctx.SHI.SHIPPINGMETHOD = "Post";
+            ctx.Access.Shipping.insert();
+        }
+        p.person.shown.clear();
+        tables::ListFrame* list = p.open("Brw:ShippingMethod");
+        EXPECT_EQ(list != nullptr, c.opens) << c.mask;
+        if (!list) {
+            ASSERT_EQ(p.person.shown.size(), 1u);
+            EXPECT_EQ(p.person.shown[0].caption, "Access Restricted");
+        } else {
+            EXPECT_EQ(list->button("Insert")->isEnabled(), c.add) << c.mask;
+            EXPECT_EQ(list->button("Change")->isEnabled(), c.change) << c.mask;
+            EXPECT_EQ(list->button("Delete")->isEnabled(), c.remove) << c.mask;
+            list->close();
+            settle();
+        }
+        accesskit::ds_Logout(h);
+    }
+
+    // A refused open answers cancelled to the window that called it.
+    data::GLO().AppNumBuffer.APPNUM = accesskit::ds_LoginText(conn, "clerk", "secret2");
+    data::Context caller(p.tw.world());
+    int answer = 0;
+    [](data::Context& ctx, int& out) -> runtime::Task {
+        out = co_await runtime::call("Brw:ShippingMethod", ctx);
+    }(caller, answer);
+    EXPECT_EQ(answer, platform::RequestCancelled);
+    delete &conn;
+}
+
+TEST(Referers, aNewShortNameReachesTheInvoicesThatCarryIt)
+{
+    Program p;
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.Invoice.open();
+        ctx.INV.SHORTNAME = "WEB";
+        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+    }
+    tables::ListFrame* list = p.open("Brw:Referer");
+    ASSERT_TRUE(list);
+    add(list, {"WEB", "Our web site"});
+    add(list, {"TOOLONGNAME", "Cut at five"});
+    EXPECT_EQ(shown(list), (QStringList{"TOOLO", "WEB"})) << "a short name holds five characters";
+    EXPECT_EQ(shown(list, 1), (QStringList{"Cut at five", "Our web site"}));
+
+    list->list()->setCurrentRow(1);
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    window::Form* form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Change Referer Information...");
+    auto* name = form->findChild<QLineEdit*>("SHORTNAME");
+    name->clear();
+    QTest::keyClicks(name, "NET");
+    p.person.shown.clear();
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    for (const auto& m : p.person.shown)
+        ADD_FAILURE() << m.caption.toStdString() << ": " << m.text.toStdString();
+    EXPECT_EQ(shown(list), (QStringList{"NET", "TOOLO"}));
+
+    data::Context ctx(p.tw.world());
+    ctx.Access.Invoice.open();
+    ctx.Access.Invoice.setAtStart(data::Invoice::InvoiceNo_Key);
+    ASSERT_EQ(ctx.Access.Invoice.next(), Level::Benign);
+    EXPECT_EQ(ctx.INV.SHORTNAME, "NET");
+    list->close();
+    settle();
+}
