@@ -3,6 +3,8 @@
 #include "platform/runtime/MdiHost.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "shared/forms/ShippingMethodForm.h"
+#include "tables/reference/ShippingReferer.h"
 
 #include <QApplication>
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
     // The program's managers first, so the start-up's own messages are shown.
     ROUTINES::INIT(&rt.errors(), &settings);
     data::Library::get().start();
+    routines::registerProcedures(rt);
+    tables::registerProcedures(rt);
 
     frame.show();
     const int code = app.exec();
