@@ -1,9 +1,61 @@
-#include <cstdio>
+// open: makes the data files of a new data folder and their first records.
+// No arguments; CORVANTA_HOME and CORVANTA_DATA name the folders as for the
+// main program. Exit status 0 when everything was done, 1 otherwise, with
+// the reason on stderr (the main program shows it).
 
-// Creating the data files on first run is not built yet; say so rather than
-// pretend the files exist.
-int main()
+#include "data/seed/Seed.h"
+#include "platform/world/World.h"
+#include "tools/open/WaitWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Whether a window can be shown: not on the headless platforms, and not
+// without a display for the desktop ones (QApplication would abort there).
+bool canShowWindow()
 {
-    std::fprintf(stderr, "open: creating the data files is not available in this build.\n");
-    return 2;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").toLower();
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    const bool desktop = platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+    return !desktop || !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool windowed = canShowWindow();
+    std::unique_ptr<QCoreApplication> app;
+    if (windowed)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("DunmereSoftware"));
+    QCoreApplication::setApplicationName(QStringLiteral("Corvanta"));
+
+    platform::World world(platform::World::fromEnvironment());
+
+    std::unique_ptr<WaitWindow> window;
+    if (windowed) {
+        window = std::make_unique<WaitWindow>();
+        window->showNow();
+    }
+
+    QString error;
+    const files::Status st = data::createAndSeed(world, &error);
+    if (st == files::Status::Ok)
+        return 0;
+
+    const QString text = QStringLiteral("The data files could not be created in %1.\n%2").arg(world.dataFolder(), error);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (window)
+        window->showFailure(text);
+    return 1;
 }
