@@ -1,6 +1,7 @@
 #include "data/Context.h"
 
 #include "data/Library.h"
+#include "data/tagging/Tagging.h"
 
 #include <QString>
 
@@ -125,7 +126,11 @@ Context::Context(platform::World& world) : ThreadContext(world), Access(*this), 
 #undef DATA_REGISTER
 }
 
-Context::~Context() = default;
+Context::~Context()
+{
+    // The tagging keeps per-context counts and runs; they go with the context.
+    tagThreadEnded(*this);
+}
 
 void Context::registerRelations(files::RelationManager& m, const char* label)
 {

@@ -2,6 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Globals.h"
+#include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/upgrade/Upgrade.h"
 #include "platform/world/World.h"
@@ -180,12 +181,16 @@ void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* setting
         return;
     lib.initDone = true;
     lib.adopt(errorManager, settingsManager);
+    ST::InitTagging();
 }
 
 void KILL()
 {
     data::Library& lib = data::Library::get();
+    if (lib.killDone)
+        return;
     lib.killDone = true;
+    ST::KillTagging();
 }
 
 } // namespace ROUTINES

@@ -451,7 +451,7 @@ void PagedList::locate(const std::vector<files::Value>& prefix)
     fillFrom(prefix, 0, true);
 }
 
-void PagedList::show(const files::Record& r)
+void PagedList::showRecord(const files::Record& r)
 {
     if (!key_) {
         fillFrom({}, r._id, true);
@@ -469,7 +469,7 @@ void PagedList::refresh()
         files::RecordPtr keep = table_.create();
         table_.copy(*keep, *r);
         const int at = current_;
-        show(*keep);
+        showRecord(*keep);
         // Keep the highlighted row where it stood when the page allows it.
         if (at > 0 && current_ == 0 && model_->rowCount() > 0) {
             reader_->setPosition(*model_->rows().front().record, true);

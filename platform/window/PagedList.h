@@ -95,7 +95,7 @@ public:
     // The first record at or after these leading key values, highlighted.
     void locate(const std::vector<files::Value>& prefix);
     // Highlights this record (by its key values and id), as after an update.
-    void show(const files::Record& r);
+    void showRecord(const files::Record& r);
     // Reads the page again around the highlighted record.
     void refresh();
 

@@ -213,7 +213,7 @@ runtime::Task ListFrame::update(int request)
         if (request == platform::DeleteRecord)
             list_->refresh();
         else
-            list_->show(file.buffer());
+            list_->showRecord(file.buffer());
     }
     ctx_.GlobalResponse = 0;
     applyRights();

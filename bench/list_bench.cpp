@@ -1,0 +1,120 @@
+// A list window over 1,000,000 records beside one over 1,000: the first page
+// shown, then 100 pages down.
+#include "platform/window/PagedList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Item : files::Record {
+    files::Int32 RecordNo{};
+    files::Text<20> StockNo;
+    files::Text<40> Description;
+    files::Real Price{};
+};
+
+const files::TableDesc& itemTable()
+{
+    static auto t = files::describe<Item>(
+        {"Item", "ITM", "Item.rkd", 1, files::Store::Data},
+        {files::field<&Item::RecordNo>("RecordNo"), files::field<&Item::StockNo>("StockNo"),
+         files::field<&Item::Description>("Description"), files::field<&Item::Price>("Price")},
+        {{"ITM:RecordNo_Key", {"RecordNo"}, files::Primary, 1}, {"ITM:Description_Key", {"Description"}, files::Dup}});
+    return *t;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<files::Connection> conn;
+};
+
+Fixture& fixture(int records)
+{
+    static std::map<int, std::unique_ptr<Fixture>> all;
+    auto& f = all[records];
+    if (f)
+        return *f;
+    f = std::make_unique<Fixture>();
+    files::Connection::Options o;
+    o.dataDatabase = f->dir.path() + "/Corvanta.rkd";
+    o.workDatabase = f->dir.path() + "/TempFile.rkd";
+    f->conn = std::make_unique<files::Connection>(o);
+    f->conn->ensureTable(itemTable());
+    f->conn->exec(files::Store::Data, "BEGIN");
+    files::Statement s =
+        f->conn->prepare(files::Store::Data,
+                         "INSERT INTO \"Item\" (\"RecordNo\",\"StockNo\",\"Description\",\"Price\") VALUES (?,?,?,?)");
+    std::uint64_t x = 88172645463325252ull;
+    for (int i = 1; i <= records; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        s.bindInt(1, i);
+        s.bindText(2, "S" + std::to_string(i));
+        s.bindText(3, "Item " + std::to_string(x % 1000000));
+        s.bindReal(4, double(i % 10000) / 100.0);
+        s.step();
+        sqlite3_reset(s.get());
+    }
+    s.reset();
+    f->conn->exec(files::Store::Data, "COMMIT");
+    f->conn->exec(files::Store::Data, "ANALYZE");
+    return *f;
+}
+
+std::vector<window::ListColumn> columns()
+{
+    return {{"Stock No", "StockNo", "@s20", 20},
+            {"Description", "Description", "@s40", 40},
+            {"Price", "Price", "@n-12.2", 12}};
+}
+
+void listPaging(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        window::PagedList list(*f.conn, itemTable(), columns());
+        // 100 pages of 9 rows fit in the small list too, so both do the same work.
+        list.setRowsShown(9);
+        list.setKey(itemTable().key("ITM:Description_Key"));
+        for (int i = 0; i < 100; ++i)
+            list.pageDown();
+        benchmark::DoNotOptimize(list.current());
+    }
+}
+
+void firstPage(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        window::PagedList list(*f.conn, itemTable(), columns());
+        list.setRowsShown(25);
+        list.setKey(itemTable().key("ITM:Description_Key"));
+        list.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(list.current());
+    }
+}
+
+} // namespace
+
+BENCHMARK(listPaging)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstPage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
