@@ -4,6 +4,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
 #include "shared/forms/ShippingMethodForm.h"
+#include "tables/common/TablesLibrary.h"
 #include "tables/reference/ShippingReferer.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     settings::SettingsManager settings(world);
     // The program's managers first, so the start-up's own messages are shown.
     ROUTINES::INIT(&rt.errors(), &settings);
+    TABLES::INIT(&rt.errors(), &settings);
     data::Library::get().start();
     routines::registerProcedures(rt);
     tables::registerProcedures(rt);
@@ -32,6 +34,7 @@ int main(int argc, char** argv)
     frame.show();
     const int code = app.exec();
     settings.flush();
+    TABLES::KILL();
     ROUTINES::KILL();
     rt.setHost(nullptr);
     rt.errors().setPresenter(nullptr);

@@ -5,6 +5,7 @@
 #include "platform/window/Form.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "tables/common/ListFrame.h"
+#include "tables/common/TablesLibrary.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tests/support/TestWorld.h"
 
@@ -273,4 +274,20 @@ TEST(Referers, aNewShortNameReachesTheInvoicesThatCarryIt)
     EXPECT_EQ(ctx.INV.SHORTNAME, "NET");
     list->close();
     settle();
+}
+
+TEST(TablesLibrary, initAndKillRunOncePassingOnToTheDataLibrary)
+{
+    testing_support::TestWorld tw;
+    errors::ErrorManager first, second;
+    TABLES::KILL();
+    EXPECT_TRUE(data::Library::get().killDone) << "an early kill still ends the data library";
+    EXPECT_FALSE(tables::managers().initDone);
+    TABLES::INIT(&first, nullptr);
+    EXPECT_EQ(tables::managers().errors, &first);
+    EXPECT_EQ(data::Library::get().errors(), &first) << "passed on to the data library";
+    EXPECT_EQ(tables::managers().settings, tables::managers().ownSettings.get())
+        << "a null manager keeps the library's own";
+    TABLES::INIT(&second, nullptr);
+    EXPECT_EQ(tables::managers().errors, &first) << "the second call changes nothing";
 }
