@@ -47,7 +47,7 @@ public:
 
     // The window the context's procedure shows (none for a headless run).
     QPointer<QObject> window;
-    // The spec-named procedure that started this context ("Brw:Invoice").
+    // The named procedure that started this context ("Brw:Invoice").
     QString procedure;
     Parameters parameters;
 

@@ -122,25 +122,25 @@ TableDesc::TableDesc(TableInfo info, std::vector<FieldDesc> fields, const std::v
     }
 
     keys_.reserve(keys.size());
-    for (const KeySpec& spec : keys) {
+    for (const KeySpec& ks : keys) {
         KeyDesc k;
-        k.name = spec.name;
-        k.unique = (spec.flags & Unique) != 0;
-        k.primary = (spec.flags & Primary) == Primary;
-        k.noCase = (spec.flags & CaseSensitive) == 0;
-        k.excludeEmpty = (spec.flags & IncludeEmpty) == 0;
-        k.autoNumber = spec.autoNumber;
+        k.name = ks.name;
+        k.unique = (ks.flags & Unique) != 0;
+        k.primary = (ks.flags & Primary) == Primary;
+        k.noCase = (ks.flags & CaseSensitive) == 0;
+        k.excludeEmpty = (ks.flags & IncludeEmpty) == 0;
+        k.autoNumber = ks.autoNumber;
         k.index = int(keys_.size());
         k.table = this;
-        k.indexName = quoteName(spec.name);
-        if (spec.components.empty())
-            badDescription(info_.label, "key " + spec.name + " has no components");
-        for (const std::string& c : spec.components) {
+        k.indexName = quoteName(ks.name);
+        if (ks.components.empty())
+            badDescription(info_.label, "key " + ks.name + " has no components");
+        for (const std::string& c : ks.components) {
             bool desc = !c.empty() && c[0] == '-';
             std::string fname = desc ? c.substr(1) : c;
             const FieldDesc* f = field(fname);
             if (!f)
-                badDescription(info_.label, "key " + spec.name + " names unknown field " + fname);
+                badDescription(info_.label, "key " + ks.name + " names unknown field " + fname);
             k.components.push_back({f->index, desc});
             std::string expr = quoteName(f->name);
             if (f->isText() && !k.noCase)
@@ -148,7 +148,7 @@ TableDesc::TableDesc(TableInfo info, std::vector<FieldDesc> fields, const std::v
             k.columnExpr.push_back(expr);
         }
         if ((k.autoNumber == 1 && k.components.size() != 1) || (k.autoNumber == 2 && k.components.size() != 2))
-            badDescription(info_.label, "key " + spec.name + " does not fit its auto-number code");
+            badDescription(info_.label, "key " + ks.name + " does not fit its auto-number code");
 
         if (k.excludeEmpty) {
             std::string all;
