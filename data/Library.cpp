@@ -187,10 +187,7 @@ void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* setting
 void KILL()
 {
     data::Library& lib = data::Library::get();
-    if (lib.killDone)
-        return;
     lib.killDone = true;
-    ST::KillTagging();
 }
 
 } // namespace ROUTINES

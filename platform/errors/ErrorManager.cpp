@@ -12,7 +12,7 @@ QString Message::displayText() const
 Message ErrorManager::messageFor(const files::FileError& e)
 {
     Message m;
-    m.caption = QString::fromStdString(files::errorTitle(e.status));
+    m.caption = QString::fromStdString(files::errorTitle(e));
     m.text = QString::fromStdString(files::errorText(e));
     m.icon = e.status == files::Status::RecordNotFound ? Icon::Information : Icon::Exclamation;
     m.buttons = Ok;

@@ -8,6 +8,24 @@
 
 namespace files {
 
+std::string errorTitle(const FileError& e)
+{
+    // A duplicate key and a record changed elsewhere have messages of their own.
+    if (e.status != Status::DupKey && e.status != Status::RecordChanged) {
+        switch (e.operation) {
+        case Operation::Open:
+            return "File Access Error";
+        case Operation::Update:
+            return "Record was not updated";
+        case Operation::Delete:
+            return "Record was not deleted";
+        default:
+            break;
+        }
+    }
+    return errorTitle(e.status);
+}
+
 std::string errorTitle(Status s)
 {
     switch (s) {
@@ -34,6 +52,19 @@ std::string errorTitle(Status s)
 
 std::string errorText(const FileError& e)
 {
+    const std::string why = e.detail.empty() ? errorTitle(e.status) : e.detail;
+    if (e.status != Status::DupKey && e.status != Status::RecordChanged) {
+        switch (e.operation) {
+        case Operation::Open:
+            return "File " + e.table + " could not be opened.  Error: " + why + ".";
+        case Operation::Update:
+            return "An error (" + why + ") was experienced when making changes to the " + e.table + " file.";
+        case Operation::Delete:
+            return "An error (" + why + ") was experienced when deleting a record from the " + e.table + " file.";
+        default:
+            break;
+        }
+    }
     switch (e.status) {
     case Status::DupKey:
         return "Adding this record creates a duplicate entry for the key: " + e.key;
@@ -84,14 +115,22 @@ Level FileManager::done(Status st, bool report)
         return Level::Notify;
     if (!errors_)
         return Level::Notify;
-    FileError e{st, table_.label(), st == Status::DupKey ? errorKey_ : std::string(), detail_, conn_.inTransaction()};
+    FileError e{st, table_.label(), st == Status::DupKey ? errorKey_ : std::string(), detail_, conn_.inTransaction(),
+                op_};
+    op_ = Operation::Other;
     return errors_->fileError(e);
+}
+
+Level FileManager::reportAs(Operation op, Status st)
+{
+    op_ = op;
+    return done(st, true);
 }
 
 Level FileManager::open()
 {
     Level l = tryOpen();
-    return l == Level::Benign ? l : done(status_, true);
+    return l == Level::Benign ? l : reportAs(Operation::Open, status_);
 }
 
 Level FileManager::tryOpen()
@@ -159,13 +198,24 @@ Status FileManager::ready()
 
 Level FileManager::useFile()
 {
-    return done(ready(), true);
+    // Opens the file when this context has not yet, then makes sure it is there.
+    if (opens_ == 0)
+        return open();
+    Status st = ready();
+    return st == Status::Ok ? done(st, false) : reportAs(Operation::Open, st);
 }
 
 Level FileManager::fetch(const KeyDesc& key)
 {
     Level l = tryFetch(key);
-    return l == Level::Benign ? l : done(status_, true);
+    if (l == Level::Benign)
+        return l;
+    // Not found is an answer, not an error: the caller gets a blank record.
+    if (status_ == Status::RecordNotFound) {
+        table_.clear(buffer_);
+        return Level::Notify;
+    }
+    return done(status_, true);
 }
 
 Level FileManager::tryFetch(const KeyDesc& key)
@@ -506,7 +556,16 @@ Status FileManager::doUpdate()
 Level FileManager::update()
 {
     Level l = tryUpdate();
-    return l == Level::Benign ? l : done(status_, true);
+    if (l == Level::Benign)
+        return l;
+    const Status st = status_;
+    l = reportAs(Operation::Update, st);
+    // After the message the record is read again, as the other station left it.
+    if (st == Status::RecordChanged && buffer_._id != 0) {
+        tryReget(buffer_._id);
+        status_ = st;
+    }
+    return l;
 }
 
 Level FileManager::tryUpdate()
@@ -535,7 +594,7 @@ Status FileManager::doDelete()
 Level FileManager::deleteRecord()
 {
     Level l = tryDeleteRecord();
-    return l == Level::Benign ? l : done(status_, true);
+    return l == Level::Benign ? l : reportAs(Operation::Delete, status_);
 }
 
 Level FileManager::tryDeleteRecord()

@@ -9,6 +9,9 @@
 
 namespace files {
 
+// What a file operation was doing when it failed; the message says it.
+enum class Operation { Other, Open, Insert, Update, Delete };
+
 // A file error as the error manager receives it.
 struct FileError {
     Status status = Status::Ok;
@@ -16,10 +19,12 @@ struct FileError {
     std::string key;     // the key's name text, for duplicate keys
     std::string detail;  // what the database said
     bool inTransaction = false;  // a presenter must not ask while one is open
+    Operation operation = Operation::Other;
 };
 
 // The standard title and text of a file error.
 std::string errorTitle(Status s);
+std::string errorTitle(const FileError& e);
 std::string errorText(const FileError& e);
 
 // Where file managers report errors; the error manager implements it.
@@ -111,6 +116,7 @@ public:
 
 private:
     Level done(Status st, bool report);
+    Level reportAs(Operation op, Status st);
     Status ready();
     Status numberKeys(Record& r, bool renumber);
     Status writeNew(bool draft);
@@ -136,6 +142,7 @@ private:
     Status status_ = Status::Ok;
     std::string errorKey_;
     std::string detail_;
+    Operation op_ = Operation::Other;
 };
 
 } // namespace files

@@ -735,3 +735,42 @@ TEST(Database, failedSaveChangesNothing)
     ASSERT_EQ(st.errors.seen.size(), 1u);
     EXPECT_TRUE(st.errors.seen[0].inTransaction) << "the presenter knows not to ask inside a transaction";
 }
+
+TEST(Messages, eachOperationSaysWhatFailed)
+{
+    struct Case {
+        Operation op;
+        Status status;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {Operation::Open, Status::Locked, "File Access Error", "File Person could not be opened.  Error: busy."},
+        {Operation::Update, Status::FileSystem, "Record was not updated",
+         "An error (busy) was experienced when making changes to the Person file."},
+        {Operation::Update, Status::RecordChanged, "Record Was Not Updated",
+         "This record was changed by another station."},
+        {Operation::Delete, Status::FileSystem, "Record was not deleted",
+         "An error (busy) was experienced when deleting a record from the Person file."},
+        {Operation::Insert, Status::DupKey, "Duplicate Key Error",
+         "Adding this record creates a duplicate entry for the key: PER:CustomerNo_Key"},
+    };
+    for (const Case& c : cases) {
+        FileError e{c.status, "Person", "PER:CustomerNo_Key", "busy", false, c.op};
+        EXPECT_EQ(errorTitle(e), c.title);
+        EXPECT_EQ(errorText(e), c.text);
+    }
+
+    // A fetch that finds nothing is an answer: a blank record and no message.
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    ASSERT_EQ(st.addPerson("M1", "Moore"), Level::Benign);
+    st.PER.CustomerNo = "M2";
+    EXPECT_EQ(st.person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Notify);
+    EXPECT_TRUE(st.PER.CustomerNo.empty() && st.PER.LName.empty());
+    EXPECT_TRUE(st.errors.seen.empty());
+    // Using a file nobody opened opens it.
+    Person other;
+    FileManager unopened(st.conn, personTable(), other);
+    EXPECT_EQ(unopened.useFile(), Level::Benign);
+    EXPECT_EQ(unopened.records(), 1);
+}
