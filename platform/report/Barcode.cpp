@@ -1,0 +1,74 @@
+#include "platform/report/Barcode.h"
+
+// The build defines CORVANTA_WITH_ZINT where it links libzint; without it
+// bar codes print nothing and the log says why.
+#ifdef CORVANTA_WITH_ZINT
+#include <zint.h>
+#endif
+
+#include <memory>
+
+namespace report {
+
+bool barcodesAvailable()
+{
+#ifdef CORVANTA_WITH_ZINT
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString barcodeData(Symbology symbology, const QString& value)
+{
+    if (symbology == Symbology::Code39) {
+        QString v = value.trimmed();
+        v.remove(u'*');
+        return v.toUpper();
+    }
+    QString digits;
+    for (QChar c : value)
+        if (c.isDigit())
+            digits += c;
+    // A stored ZIP, ZIP+4 or delivery point with its check digit.
+    if (digits.size() == 6 || digits.size() == 10 || digits.size() == 12)
+        digits.chop(1);
+    return digits;
+}
+
+std::vector<QRectF> barcodeBars(Symbology symbology, const QString& value, const QRectF& rect, QString* error)
+{
+    std::vector<QRectF> bars;
+    const QByteArray data = barcodeData(symbology, value).toLatin1();
+    if (data.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return bars;
+#ifndef CORVANTA_WITH_ZINT
+    if (error)
+        *error = QStringLiteral("The bar-code library (libzint) is not linked in.");
+    return bars;
+#else
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    if (!symbol) {
+        if (error)
+            *error = QStringLiteral("The bar-code encoder could not start.");
+        return bars;
+    }
+    symbol->symbology = symbology == Symbology::Code39 ? BARCODE_CODE39 : BARCODE_POSTNET;
+    symbol->show_hrt = 0;
+    symbol->input_mode = DATA_MODE;
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
+    if (rc >= ZINT_ERROR || !symbol->vector || symbol->vector->width <= 0 || symbol->vector->height <= 0) {
+        if (error)
+            *error = QString::fromLatin1(symbol->errtxt);
+        return bars;
+    }
+    const double sx = rect.width() / symbol->vector->width;
+    const double sy = rect.height() / symbol->vector->height;
+    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
+        bars.emplace_back(rect.left() + r->x * sx, rect.top() + r->y * sy, r->width * sx, r->height * sy);
+    return bars;
+#endif
+}
+
+} // namespace report

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/report/Layout.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+namespace report {
+
+// What the encoder is given: Code 39 without the start and stop asterisks that
+// stored values carry (the encoder adds its own), in capitals; the postal code
+// as its digits without a check digit (5, 9 or 11 digits; the encoder adds it).
+QString barcodeData(Symbology symbology, const QString& value);
+
+// Whether the encoder library is linked in; without it bar codes print nothing.
+bool barcodesAvailable();
+
+// The bars of a value stretched over rect, no human-readable text. Empty for an
+// empty value, and with the encoder's reason in *error for a value it refuses.
+std::vector<QRectF> barcodeBars(Symbology symbology, const QString& value, const QRectF& rect,
+                                QString* error = nullptr);
+
+} // namespace report

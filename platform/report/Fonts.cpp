@@ -1,0 +1,101 @@
+#include "platform/report/Fonts.h"
+
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <mutex>
+
+namespace report {
+
+namespace {
+// The resolution text is measured at; the PDF writer's own.
+constexpr double MeasureDpi = 1200;
+} // namespace
+
+void useFontSubstitutes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+        QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    });
+}
+
+QFont qfont(const Font& font)
+{
+    useFontSubstitutes();
+    QFont f(font.family);
+    f.setPointSizeF(font.points > 0 ? font.points : 10);
+    f.setWeight(QFont::Weight(std::clamp(font.weight, 100, 900)));
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+TextMeasure::TextMeasure(Units units)
+    : device_(8, 8, QImage::Format_ARGB32_Premultiplied)
+    , toUnits_(unitsPerInch(units) / MeasureDpi)
+{
+    const int dotsPerMeter = int(MeasureDpi / 0.0254 + 0.5);
+    device_.setDotsPerMeterX(dotsPerMeter);
+    device_.setDotsPerMeterY(dotsPerMeter);
+}
+
+TextMeasure::Entry& TextMeasure::entry(const Font& font)
+{
+    for (Entry& e : entries_)
+        if (e.font == font)
+            return e;
+    QFont q = qfont(font);
+    entries_.push_back(Entry{font, q, QFontMetricsF(q, &device_)});
+    return entries_.back();
+}
+
+double TextMeasure::width(const Font& font, const QString& text)
+{
+    return entry(font).metrics.horizontalAdvance(text) * toUnits_;
+}
+
+double TextMeasure::height(const Font& font)
+{
+    return entry(font).metrics.height() * toUnits_;
+}
+
+double TextMeasure::lineSpacing(const Font& font)
+{
+    return entry(font).metrics.lineSpacing() * toUnits_;
+}
+
+QStringList TextMeasure::wrap(const Font& font, const QString& text, double width)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    Entry& e = entry(font);
+    const double lineWidth = std::max(1.0, width / toUnits_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString& paragraph : text.split(breaks)) {
+        if (paragraph.trimmed().isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, e.qfont, &device_);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(lineWidth);
+            lines << paragraph.mid(l.textStart(), l.textLength());
+        }
+        layout.endLayout();
+    }
+    // A text ending in a line break has no further line to show.
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace report

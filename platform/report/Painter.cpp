@@ -1,0 +1,177 @@
+#include "platform/report/Painter.h"
+
+#include "platform/report/Fonts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+
+#include <filesystem>
+
+namespace report {
+
+const PagePainter::FontEntry& PagePainter::fontFor(const Font& font, QPaintDevice* device)
+{
+    // Metrics belong to a resolution: a new device starts the cache again.
+    const int dpi = device->logicalDpiY();
+    if (device != fontDevice_ || dpi != fontDpi_) {
+        fonts_.clear();
+        fontDevice_ = device;
+        fontDpi_ = dpi;
+    }
+    for (const FontEntry& e : fonts_)
+        if (e.font == font)
+            return e;
+    QFont q = qfont(font);
+    fonts_.push_back(FontEntry{font, q, QFontMetricsF(q, device)});
+    return fonts_.back();
+}
+
+const QImage& PagePainter::imageFor(const QString& file)
+{
+    auto it = images_.find(file);
+    if (it == images_.end())
+        it = images_.insert(file, QImage(file));  // a missing file paints nothing
+    return *it;
+}
+
+void PagePainter::paint(QPainter& painter, const Page& page)
+{
+    QPaintDevice* device = painter.device();
+    const double per = unitsPerInch(page.units);
+    const double kx = device->logicalDpiX() / per;
+    const double ky = device->logicalDpiY() / per;
+    auto toDevice = [&](const QRectF& r) { return QRectF(r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky); };
+    // Lines without a width of their own: half a point.
+    const double hairline = std::max(1.0, device->logicalDpiX() * 0.5 / 72.0);
+    auto penOf = [&](double pen) { return pen > 0 ? std::max(1.0, pen * kx) : hairline; };
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const Item& item : page.items) {
+        switch (item.kind) {
+        case Item::Kind::Text: {
+            const FontEntry& f = fontFor(item.font, device);
+            const QRectF r = toDevice(item.rect);
+            if (item.background.isValid())
+                painter.fillRect(r, item.background);
+            painter.setFont(f.qfont);
+            painter.setPen(item.font.color);
+            double x = r.left();
+            if (item.align & (Qt::AlignRight | Qt::AlignHCenter)) {
+                const double w = f.metrics.horizontalAdvance(item.text);
+                x = item.align & Qt::AlignRight ? r.right() - w : r.left() + (r.width() - w) / 2;
+            }
+            painter.drawText(QPointF(x, r.top() + f.metrics.ascent()), item.text);
+            break;
+        }
+        case Item::Kind::Line: {
+            painter.setPen(QPen(Qt::black, penOf(item.pen), Qt::SolidLine, Qt::FlatCap));
+            const QRectF r = toDevice(item.rect);
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+        case Item::Kind::Box:
+            painter.setPen(QPen(Qt::black, penOf(item.pen)));
+            painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+            painter.drawRect(toDevice(item.rect));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case Item::Kind::Image: {
+            const QImage& image = imageFor(item.text);
+            if (image.isNull())
+                break;
+            // Fitted into its frame without distortion, centred.
+            const QRectF frame = toDevice(item.rect);
+            QSizeF size = QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatio);
+            const QRectF target(frame.left() + (frame.width() - size.width()) / 2,
+                                frame.top() + (frame.height() - size.height()) / 2, size.width(), size.height());
+            painter.drawImage(target, image);
+            break;
+        }
+        case Item::Kind::Bars:
+            for (const QRectF& bar : item.bars)
+                painter.fillRect(toDevice(bar), Qt::black);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QPageLayout pageLayoutOf(const Page& page)
+{
+    // Full-page mode, so a printer's own minimum margins cannot move the origin.
+    QPageLayout layout(page.pageSize, page.orientation, QMarginsF(0, 0, 0, 0));
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
+QString writePdf(const PageList& pages, const QString& path, const QString& title)
+{
+    if (pages.empty())
+        return QStringLiteral("There are no pages to write to %1.").arg(path);
+    const QFileInfo target(path);
+    QDir dir = target.absoluteDir();
+    if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
+        return QStringLiteral("The folder %1 could not be made.").arg(QDir::toNativeSeparators(dir.path()));
+    const QString temp = dir.filePath(QStringLiteral(".%1.%2.part")
+                                          .arg(target.fileName())
+                                          .arg(QRandomGenerator::global()->generate(), 0, 36));
+    auto fail = [&](const QString& why) {
+        QFile::remove(temp);
+        return QStringLiteral("The PDF file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), why);
+    };
+
+    {
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(file.errorString());
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Corvanta"));
+        writer.setPageLayout(pageLayoutOf(pages[0]));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return fail(QStringLiteral("the PDF writer did not start"));
+        PagePainter paint;
+        for (int i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(pageLayoutOf(pages[i]));
+                writer.newPage();
+            }
+            paint.paint(painter, pages[i]);
+        }
+        if (!painter.end())
+            return fail(QStringLiteral("the PDF writer did not finish"));
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            return fail(file.errorString());
+        file.close();
+    }
+
+    // A PDF begins with its header and ends with its trailer.
+    {
+        QFile check(temp);
+        if (!check.open(QIODevice::ReadOnly))
+            return fail(check.errorString());
+        const qint64 size = check.size();
+        const QByteArray head = check.read(5);
+        check.seek(std::max<qint64>(0, size - 64));
+        const QByteArray tail = check.readAll();
+        if (head != "%PDF-" || !tail.contains("%%EOF"))
+            return fail(QStringLiteral("the file written is incomplete"));
+    }
+
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target.absoluteFilePath()).toStdString(),
+                            ec);
+    if (ec)
+        return fail(QString::fromStdString(ec.message()));
+    return {};
+}
+
+} // namespace report

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/report/Page.h"
+#include "platform/report/Painter.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+
+namespace report {
+
+// Shows a run's pages: zoom, page n of m, next and previous, copies, print.
+// It answers once through done(): 1 when the operator chose to print (with
+// copies()), 2 when the pages were closed or Esc discarded them. Printing is
+// the caller's step, so the previewer can be awaited like any window.
+class Previewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit Previewer(PageList pages, QWidget* parent = nullptr);
+
+    const PageList& pages() const { return pages_; }
+    int currentPage() const { return current_; }  // from 0
+    int zoom() const { return zoom_; }             // percent
+    int copies() const;
+    void setCopies(int copies);
+    void setZoom(int percent);
+    void showPage(int index);
+
+    // The page as shown at a zoom (100 is the screen's actual size).
+    QImage render(int index, int zoomPercent);
+
+signals:
+    void done(int response);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void answer(int response);
+    void refresh();
+
+    PageList pages_;
+    PagePainter painter_;
+    int current_ = 0;
+    int zoom_ = 100;
+    bool answered_ = false;
+    QToolButton* previous_ = nullptr;
+    QToolButton* next_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QSpinBox* copies_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* view_ = nullptr;
+};
+
+} // namespace report

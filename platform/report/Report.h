@@ -1,0 +1,167 @@
+#pragma once
+
+#include "platform/report/Fonts.h"
+#include "platform/report/Layout.h"
+#include "platform/report/Page.h"
+
+#include <QHash>
+#include <QList>
+
+#include <atomic>
+#include <vector>
+
+namespace report {
+
+// One run of a layout: the report procedure changes controls, prints bands,
+// and finishes; the result is the page list. Plain C++ without widgets, so the
+// data pass can run it on a worker thread; one thread at a time.
+//
+//   Report r(layout);
+//   r.bind("CUS:Name", [&] { return QVariant(ctx.CUS.Name); });
+//   r.setHidden("?PageNo", !showPageNumbers);
+//   while (view.next()) r.print("detail");
+//   r.finish();
+//   PageList pages = r.takePages();
+class Report {
+public:
+    explicit Report(Layout layout);
+
+    // The run's own copy; change controls freely, but add no bands or
+    // controls once printing has begun.
+    Layout& layout() { return layout_; }
+    const Layout& layout() const { return layout_; }
+
+    // The first control of that name; throws std::out_of_range when the layout
+    // has none, since a misspelt name is a fault of the procedure.
+    Control& control(QStringView name);
+    Control* find(QStringView name);
+    // Every control of that name (a variable may show in several bands).
+    QList<Control*> controls(QStringView name);
+
+    // These act on every control of the name and throw as control() does.
+    void bind(QStringView name, ValueSource source);
+    void setValue(QStringView name, const QVariant& value);
+    void setText(QStringView name, const QString& text);
+    void setPicture(QStringView name, const QString& picture);
+    void setHidden(QStringView name, bool hidden);
+    void setFont(QStringView name, const Font& font);
+    void setImage(QStringView name, const QString& file);
+    void moveTo(QStringView name, QPointF topLeft);
+
+    // Report-wide font switches over the layout, its bands and controls:
+    // normal weight without italics, or one font for all.
+    void setAllRegular();
+    void setOneFont(const Font& font);
+    // From the next page on.
+    void setPaper(int paperCode);
+    void setLandscape(bool landscape);
+
+    // Prints a detail band (copies times in a row), with the group breaks that
+    // the current values make before it.
+    void print(QStringView band, int copies = 1);
+    // An empty band made at run time, so that a run without records still
+    // yields its page with header and footer.
+    void printSpacer(double height);
+    // Leaves label positions empty: the start position on a used sheet.
+    void skipLabels(QStringView band, int count);
+    // Prints the open groups' footers now, as at the end; the next detail
+    // opens every group afresh.
+    void closeGroups();
+    // The next band starts a new page.
+    void newPage();
+    // Ends the page and gives the pages since the last page group their own
+    // page total; the page numbers start again unless told otherwise.
+    void endPageGroup(bool restartNumbers = true);
+    // The open groups' footers, the totals band (when anything but spacers
+    // printed), the last page's footer and the page totals. Nothing prints after.
+    void finish();
+    // Ends the last page without footers of groups or totals: the pages of a
+    // run stopped part way, for a partial preview.
+    void closePages();
+
+    bool finished() const { return finished_; }
+    bool anyPrinted() const { return contentPrinted_; }
+    // Pages begun so far; safe to read from another thread.
+    int pageCount() const { return pageCount_.load(); }
+    const PageList& pages() const { return pages_; }
+    PageList takePages();
+
+private:
+    struct Ref {
+        int band;
+        int control;
+    };
+    struct Built {
+        std::vector<Item> items;
+        double height = 0;
+        std::vector<std::pair<size_t, int>> pageNumbers;  // item, control
+        std::vector<QVariant> values;                     // per control, for sums
+    };
+    struct Total {
+        Ref at;
+        Ref source{-1, -1};
+        std::vector<int> tally;  // bands; empty: every detail band
+        Reset reset = Reset::Never;
+        int resetGroup = -1;
+        double value = 0;
+    };
+
+    QList<Ref> refs(QStringView name, bool required);
+    int bandIndex(QStringView name) const;
+    void prepare();
+    void checkOpen() const;
+
+    Built build(int band, bool fromSnapshot);
+    QVariant valueOf(int band, int control, bool fromSnapshot);
+    void flow(int band, Built& built);
+    void flowLabel(int band, Built& built);
+    void startSheet(int band, double height);
+    void emitItems(int band, Built& built, QPointF origin);
+    void printFlowing(int band, bool fromSnapshot);
+    void afterPrint(int band, const Built& built);
+    void takeSnapshot();
+    void breaks();
+    void groupFooters(int from);
+
+    QRectF area() const;
+    void startPage();
+    void endPage();
+    void breakPage();
+
+    Layout layout_;
+    TextMeasure measure_;
+    QHash<QString, QList<Ref>> names_;
+    bool prepared_ = false;
+    bool finished_ = false;
+    bool contentPrinted_ = false;
+
+    std::vector<int> formBands_, headerBands_, footerBands_, totalsBands_;
+    std::vector<int> groupHeader_, groupFooter_;
+    std::vector<Total> totals_;
+    std::vector<std::vector<int>> totalOf_;  // per band and control: index in totals_, or -1
+    std::vector<std::vector<QVariant>> snapshot_;  // footer bands: values at the last detail
+    bool haveSnapshot_ = false;
+
+    std::vector<QVariant> groupValues_;
+    bool groupsOpen_ = false;
+
+    PageList pages_;
+    std::atomic<int> pageCount_{0};
+    bool pageOpen_ = false;
+    bool pageHasFlow_ = false;
+    double flowY_ = 0;
+    QRectF area_;
+    int pageNumber_ = 0;
+    int pageGroup_ = 0;
+    int groupFirstPage_ = 0;
+
+    // Label sheets: the pitch of the first label, positions counted from the
+    // first page of the sheet.
+    bool sheet_ = false;
+    QSizeF pitch_;
+    int across_ = 1, down_ = 1;
+    long slot_ = 0;
+    int sheetFirstPage_ = 0;
+};
+
+} // namespace report
