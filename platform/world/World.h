@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,6 +70,8 @@ public:
     template <class T>
     T& part()
     {
+        // A report's data pass runs on a worker and may reach a part first.
+        std::lock_guard lock(partsMutex_);
         auto& slot = parts_[std::type_index(typeid(T))];
         if (!slot)
             slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
@@ -82,6 +85,7 @@ private:
     std::optional<std::int32_t> today_;
     std::int64_t station_ = 0;
     std::set<std::string> flags_;
+    std::recursive_mutex partsMutex_;  // a part's constructor may ask for another part
     std::map<std::type_index, std::shared_ptr<void>> parts_;
 };
 
