@@ -59,7 +59,12 @@ Form::Form(platform::ThreadContext& ctx, files::FileManager& file, files::Relati
     layout->addLayout(buttons);
 }
 
-Form::~Form() = default;
+Form::~Form()
+{
+    // Each open is matched, so a file this form opened does not stay open.
+    if (opened_)
+        file_.close();
+}
 
 files::Record& Form::history()
 {
@@ -79,6 +84,7 @@ bool Form::begin()
         ctx_.GlobalResponse = platform::RequestCancelled;
         return false;
     }
+    opened_ = true;
     switch (request_) {
     case platform::InsertRecord:
         file_.table().clear(file_.buffer());

@@ -92,6 +92,7 @@ private:
     int request_ = 0;
     bool primed_ = false;
     bool done_ = false;
+    bool opened_ = false;
     std::vector<FieldEntry> entries_;
     QFormLayout* fields_;
     QPushButton* ok_;

@@ -233,6 +233,19 @@ TEST(ShippingMethods, rightsGovernTheButtonsAndTheOpen)
         out = co_await runtime::call("Brw:ShippingMethod", ctx);
     }(caller, answer);
     EXPECT_EQ(answer, platform::RequestCancelled);
+
+    // A form leaves the files as it found them: a delete that was refused opened nothing for good.
+    p.person.answers = {errors::No};
+    caller.GlobalRequest = platform::DeleteRecord;
+    caller.SHI.SHIPPINGMETHOD = "Post";
+    ASSERT_EQ(caller.Access.Shipping.open(), Level::Benign);
+    ASSERT_EQ(caller.Access.Shipping.fetch(data::Shipping::ShippingMethod_Key), Level::Benign);
+    caller.Access.Shipping.close();
+    [](data::Context& ctx, int& out) -> runtime::Task {
+        out = co_await runtime::call("Upd:ShippingMethod", ctx);
+    }(caller, answer);
+    EXPECT_EQ(answer, platform::RequestCancelled);
+    EXPECT_FALSE(caller.Access.Shipping.isOpen());
     delete &conn;
 }
 
