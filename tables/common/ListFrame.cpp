@@ -4,6 +4,7 @@
 #include "platform/access/Access.h"
 #include "platform/help/Help.h"
 #include "platform/window/Form.h"
+#include "tables/common/SortHeader.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -22,6 +23,24 @@ std::uint32_t rightsOn(data::Context& ctx, const QString& key)
         return accesskit::AllRights;
     return accesskit::ds_Allowed(ctx.connection(), handle, key);
 }
+
+// The header sort of a list: an order text replaces the tab's order, ties
+// broken by the tab's key; a blank text gives the tab's order back.
+class ListFrame::HeaderSort : public SortHeaderClass {
+public:
+    explicit HeaderSort(ListFrame& frame) : SortHeaderClass(&frame), frame_(frame) {}
+
+    void ApplySort(const QString& order) override
+    {
+        const auto& tabs = frame_.config_.tabs;
+        const files::KeyDesc* tab = tabs.empty() ? nullptr : tabs[std::size_t(frame_.lastSort_)].key;
+        const files::KeyDesc* key = order.trimmed().isEmpty() ? nullptr : orderKey(order, tab);
+        frame_.list_->setKey(key ? key : tab);
+    }
+
+private:
+    ListFrame& frame_;
+};
 
 ListFrame* ListFrame::open(data::Context& ctx, ListConfig config)
 {
@@ -130,6 +149,9 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         connect(tabs_, &QTabBar::currentChanged, this, &ListFrame::setTab);
     }
     setTab(tab);
+    sort_ = new HeaderSort(*this);
+    sort_->Init(*list_, *config_.table, false, nullptr, config_.table, false, QString(), QString());
+    sort_->SetAlerts();
     readRights();
     applyRights();
 }
@@ -148,6 +170,9 @@ void ListFrame::setTab(int index)
     const auto& t = config_.tabs[std::size_t(index)];
     list_->setLocatorPrompt(t.locator);
     list_->setKey(t.key);
+    if (sort_ && index != lastSort_)
+        sort_->ClearSort();
+    lastSort_ = index;
 }
 
 void ListFrame::readRights()
@@ -284,6 +309,7 @@ void ListFrame::closeEvent(QCloseEvent* e)
             s->update("Corvanta", config_.tabEntry, tabs_->currentIndex() + 1);
     relate_->close();
     ctx_.Access.SetUp.close();
+    sort_->Kill();
     data::Library::get().errors()->setProcedureName(QString());
     if (ctx_.GlobalResponse != platform::RequestCompleted)
         ctx_.GlobalResponse = platform::RequestCancelled;

@@ -71,6 +71,8 @@ private:
     void applyRights();
     void setTab(int index);
 
+    class HeaderSort;
+
     data::Context& ctx_;
     ListConfig config_;
     files::RelationManager* relate_;
@@ -78,6 +80,8 @@ private:
     int request_ = 0;
     window::PagedList* list_ = nullptr;
     QTabBar* tabs_ = nullptr;
+    HeaderSort* sort_ = nullptr; // a child created after the list, so it outlives the list's last use of its order
+    int lastSort_ = 0;
     QPushButton *insert_, *change_, *delete_, *select_, *print_, *help_, *close_;
     bool busy_ = false;
 };
