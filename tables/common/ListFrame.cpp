@@ -1,16 +1,21 @@
 #include "tables/common/ListFrame.h"
 
 #include "data/Library.h"
+#include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/help/Help.h"
 #include "platform/window/Form.h"
 #include "tables/common/SortHeader.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace tables {
@@ -79,7 +84,16 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
             tabs_->addTab(t.title);
         layout->addWidget(tabs_);
     }
+    if (config_.tagging.table) {
+        (config_.tagging.byPosition ? ctx_.Relate.TagFilePos_ : ctx_.Relate.TagFile_).open();
+        tagField_ = config_.table->field(config_.tagging.field.toStdString());
+        // The tag column comes first: "*" on a tagged row.
+        window::ListColumn t(QStringLiteral("T"), QString(), QString(), 2, Qt::AlignCenter);
+        t.text = [this](const files::Row& row) { return tagged(*row.record) ? QStringLiteral("*") : QString(); };
+        config_.columns.insert(config_.columns.begin(), t);
+    }
     list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
+    list_->table()->viewport()->installEventFilter(this);
     layout->addWidget(list_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -94,6 +108,23 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     change_ = makeButton("Change", tr("&Change"));
     delete_ = makeButton("Delete", tr("&Delete"));
     print_ = makeButton("Print", tr("&Print"));
+    if (config_.tagging.table) {
+        const std::tuple<QPushButton**, const char*, QString, QString> tagButtons[] = {
+            {&tag_, "Tag", tr("&Tag"), tr("Tag this item")},
+            {&untag_, "Untag", tr("&Untag"), tr("Untag this item")},
+            {&tagAll_, "TagAll", tr("Tag &All"), tr("Tag all items")},
+            {&untagAll_, "UntagAll", tr("Unta&g All"), tr("Untag all items")},
+        };
+        for (const auto& [slot, name, text, tip] : tagButtons) {
+            *slot = makeButton(name, text);
+            (*slot)->setToolTip(tip);
+            (*slot)->setStatusTip(tip);
+        }
+        connect(tag_, &QPushButton::clicked, this, [this] { tagCurrent(true); });
+        connect(untag_, &QPushButton::clicked, this, [this] { tagCurrent(false); });
+        connect(tagAll_, &QPushButton::clicked, this, &ListFrame::tagAll);
+        connect(untagAll_, &QPushButton::clicked, this, &ListFrame::untagAll);
+    }
     buttons->addStretch();
     help_ = makeButton("Help", tr("&Help"));
     close_ = makeButton("Close", config_.closeText);
@@ -192,6 +223,9 @@ void ListFrame::applyRights()
     allow(change_, config_.changeBit, true);
     allow(delete_, config_.deleteBit, true);
     allow(select_, 0, true);
+    for (QPushButton* b : {tag_, untag_, tagAll_, untagAll_})
+        if (b)
+            allow(b, 0, true);
     // A report that is not there yet keeps its button disabled.
     const bool report = !config_.report.isEmpty() && runtime::Runtime::get().hasProcedure(config_.report);
     allow(print_, config_.printBit, false);
@@ -262,6 +296,106 @@ void ListFrame::print()
     runtime::Runtime::get().start(config_.report);
 }
 
+bool ListFrame::tagged(const files::Record& r) const
+{
+    if (!tagField_)
+        return false;
+    const files::Value v = tagField_->get(r);
+    return config_.tagging.byPosition ? data::GETTAGPOS_(ctx_, config_.tagging.table, files::toText(v)) != 0
+                                      : data::GETTAG_(ctx_, config_.tagging.table, files::Int32(files::toInt(v))) != 0;
+}
+
+void ListFrame::tagCurrent(bool on, bool moveDown)
+{
+    const files::Record* r = list_->current();
+    if (!r || !tagField_)
+        return;
+    const files::Value v = tagField_->get(*r);
+    const int table = config_.tagging.table;
+    if (config_.tagging.byPosition)
+        on ? void(data::SETTAGPOS_(ctx_, table, files::toText(v))) : data::CLRTAGPOS_(ctx_, table, files::toText(v));
+    else
+        on ? void(data::SETTAG_(ctx_, table, files::Int32(files::toInt(v))))
+           : data::CLRTAG_(ctx_, table, files::Int32(files::toInt(v)));
+    list_->table()->viewport()->update();
+    if (moveDown)
+        list_->down();
+}
+
+void ListFrame::reverseCurrent()
+{
+    if (const files::Record* r = list_->current())
+        tagCurrent(!tagged(*r));
+}
+
+void ListFrame::tagAll()
+{
+    if (!tagField_)
+        return;
+    runtime::WaitCursor wait;
+    // Every record the list holds, in one run; the page shown is read again after.
+    files::View& v = list_->view();
+    v.toStart();
+    data::STREAMTAG_(ctx_);
+    std::vector<files::Row> rows;
+    do {
+        v.read(200, true, rows);
+        for (const files::Row& row : rows) {
+            const files::Value value = tagField_->get(*row.record);
+            if (config_.tagging.byPosition)
+                data::SETTAGPOS_(ctx_, config_.tagging.table, files::toText(value));
+            else
+                data::SETTAG_(ctx_, config_.tagging.table, files::Int32(files::toInt(value)));
+        }
+    } while (!rows.empty());
+    if (!data::FLUSHTAG_(ctx_))
+        data::Library::get().errors()->show(tr("The records could not be tagged."), errors::caption::Whoops);
+    list_->refresh();
+}
+
+void ListFrame::untagAll()
+{
+    if (config_.tagging.byPosition)
+        data::NEWTAGPOS_(ctx_, config_.tagging.table);
+    else
+        data::NEWTAG_(ctx_, config_.tagging.table);
+    list_->refresh();
+}
+
+bool ListFrame::eventFilter(QObject* o, QEvent* e)
+{
+    // A click in the tag column of a row reverses that row's tag.
+    if (tagField_ && o == list_->table()->viewport() && e->type() == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const QModelIndex at = list_->table()->indexAt(m->position().toPoint());
+        if (m->button() == Qt::LeftButton && at.isValid() && at.column() == 0 && list_->isEnabled()) {
+            list_->setCurrentRow(at.row());
+            reverseCurrent();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void ListFrame::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!tagField_) {
+        QWidget::contextMenuEvent(e);
+        return;
+    }
+    QMenu menu(this);
+    if (print_->isVisible())
+        menu.addAction(print_->text(), this, &ListFrame::print)->setEnabled(print_->isEnabled());
+    menu.addSeparator();
+    // From the menu the highlight stays where it is.
+    menu.addAction(tag_->text(), this, [this] { tagCurrent(true, false); })->setEnabled(tag_->isEnabled());
+    menu.addAction(untag_->text(), this, [this] { tagCurrent(false, false); })->setEnabled(untag_->isEnabled());
+    menu.addSeparator();
+    menu.addAction(tagAll_->text(), this, &ListFrame::tagAll)->setEnabled(tagAll_->isEnabled());
+    menu.addAction(untagAll_->text(), this, &ListFrame::untagAll)->setEnabled(untagAll_->isEnabled());
+    menu.exec(e->globalPos());
+}
+
 bool ListFrame::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate) {
@@ -308,6 +442,8 @@ void ListFrame::closeEvent(QCloseEvent* e)
         if (auto* s = data::Library::get().settings())
             s->update("Corvanta", config_.tabEntry, tabs_->currentIndex() + 1);
     relate_->close();
+    if (config_.tagging.table)
+        (config_.tagging.byPosition ? ctx_.Relate.TagFilePos_ : ctx_.Relate.TagFile_).close();
     ctx_.Access.SetUp.close();
     sort_->Kill();
     data::Library::get().errors()->setProcedureName(QString());

@@ -34,6 +34,13 @@ struct ListConfig {
     QString report; // started by Print
     int printBit = 0;
     QString closeText = QStringLiteral("Close");
+    // Tagging lists: the tag table and the field that names a record in it
+    // (its number, or its text key for the tables tagged by position).
+    struct Tagging {
+        int table = 0;
+        bool byPosition = false;
+        QString field;
+    } tagging;
 };
 
 // What every list window of the tables library shares: the access rights read
@@ -58,10 +65,19 @@ public:
     void selectRecord();
     void print();
 
+    // Tagging lists.
+    bool tagged(const files::Record& r) const;
+    void tagCurrent(bool on, bool moveDown = true);
+    void reverseCurrent();
+    void tagAll();
+    void untagAll();
+
 protected:
     ListFrame(data::Context& ctx, ListConfig config);
     ~ListFrame() override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -83,6 +99,8 @@ private:
     HeaderSort* sort_ = nullptr; // a child created after the list, so it outlives the list's last use of its order
     int lastSort_ = 0;
     QPushButton *insert_, *change_, *delete_, *select_, *print_, *help_, *close_;
+    QPushButton *tag_ = nullptr, *untag_ = nullptr, *tagAll_ = nullptr, *untagAll_ = nullptr;
+    const files::FieldDesc* tagField_ = nullptr;
     bool busy_ = false;
 };
 

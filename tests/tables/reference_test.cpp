@@ -1,4 +1,5 @@
 #include "data/Library.h"
+#include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
 #include "platform/runtime/Runtime.h"
@@ -303,4 +304,51 @@ TEST(TablesLibrary, initAndKillRunOncePassingOnToTheDataLibrary)
         << "a null manager keeps the library's own";
     TABLES::INIT(&second, nullptr);
     EXPECT_EQ(tables::managers().errors, &first) << "the second call changes nothing";
+}
+
+TEST(TaggingLists, tagsFollowTheButtonsTheColumnAndTheWholeList)
+{
+    Program p;
+    data::Context ctx(p.tw.world());
+    ctx.Access.Customer.open();
+    for (const char* no : {"C1", "C2", "C3", "C4"}) {
+        data::Customer::table().clear(ctx.CUS);
+        ctx.CUS.CustomerNo = no;
+        ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
+    }
+    tables::ListConfig c;
+    c.procedure = "Brw:TagTest";
+    c.table = &data::Customer::table();
+    c.tabs = {{QString(), &data::Customer::CustomerNo_Key.get(), QString()}};
+    c.columns = {{"Customer", "CustomerNo", "@s10", 10}};
+    c.tagging = {1, true, "CustomerNo"};
+    tables::ListFrame* list = tables::ListFrame::open(ctx, c);
+    ASSERT_TRUE(list);
+    list->show();
+    auto tags = [&] { return shown(list, 0).join(""); };
+    EXPECT_EQ(tags(), "");
+    EXPECT_EQ(list->list()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "T");
+
+    QTest::mouseClick(list->button("Tag"), Qt::LeftButton);
+    EXPECT_EQ(list->list()->currentRow(), 1) << "the highlight moves down after a tag";
+    QTest::mouseClick(list->button("Tag"), Qt::LeftButton);
+    EXPECT_EQ(tags(), "**");
+    EXPECT_EQ(data::CNTTAGPOS_(ctx, 1), 2);
+    list->list()->setCurrentRow(0);
+    QTest::mouseClick(list->button("Untag"), Qt::LeftButton);
+    EXPECT_EQ(shown(list, 0), (QStringList{"", "*", "", ""}));
+
+    // A click in the tag column reverses that row.
+    QTableView* view = list->list()->table();
+    const QRect cell = view->visualRect(view->model()->index(3, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(shown(list, 0), (QStringList{"", "*", "", "*"}));
+
+    QTest::mouseClick(list->button("TagAll"), Qt::LeftButton);
+    EXPECT_EQ(tags(), "****");
+    EXPECT_EQ(data::CNTTAGPOS_(ctx, 1), 4);
+    QTest::mouseClick(list->button("UntagAll"), Qt::LeftButton);
+    EXPECT_EQ(tags(), "");
+    list->close();
+    settle();
 }
