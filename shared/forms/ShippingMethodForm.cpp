@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
+#include "shared/prompts/Prompts.h"
 
 namespace Upd {
 
