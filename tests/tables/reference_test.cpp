@@ -3,6 +3,7 @@
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/window/FileDrop.h"
 #include "platform/window/Form.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "tables/common/ListFrame.h"
@@ -351,4 +352,40 @@ TEST(TaggingLists, tagsFollowTheButtonsTheColumnAndTheWholeList)
     EXPECT_EQ(tags(), "");
     list->close();
     settle();
+}
+
+TEST(FileDrops, choicesComeFromTheTableAndUnknownTextIsAnnounced)
+{
+    Program p;
+    data::Context ctx(p.tw.world());
+    ctx.Access.Shipping.open();
+    for (const char* m : {"UPS Ground", "Courier", "FedEx"}) {
+        data::Shipping::table().clear(ctx.SHI);
+        ctx.SHI.SHIPPINGMETHOD = m;
+        ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
+    }
+    window::FileDrop list(ctx.connection(), data::Shipping::table(), data::Shipping::ShippingMethod_Key,
+                          "SHIPPINGMETHOD", false);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.itemText(0), "Courier") << "in the key's order";
+    list.setValue("fedex");
+    EXPECT_EQ(list.value(), "FedEx");
+    list.setValue("Pigeon");
+    EXPECT_EQ(list.currentIndex(), -1) << "a plain drop list chooses nothing it does not hold";
+
+    window::FileDrop combo(ctx.connection(), data::Shipping::table(), data::Shipping::ShippingMethod_Key,
+                           "SHIPPINGMETHOD", true);
+    QStringList announced;
+    QObject::connect(&combo, &window::FileDrop::unknownValue, [&](const QString& t) { announced << t; });
+    combo.lineEdit()->setText("Pigeon Post");
+    emit combo.lineEdit()->editingFinished();
+    combo.lineEdit()->setText("courier");
+    emit combo.lineEdit()->editingFinished();
+    EXPECT_EQ(announced, QStringList{"Pigeon Post"});
+    data::Shipping::table().clear(ctx.SHI);
+    ctx.SHI.SHIPPINGMETHOD = "Pigeon Post";
+    ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
+    combo.reload();
+    EXPECT_TRUE(combo.holds("pigeon post"));
+    EXPECT_EQ(combo.value(), "Courier") << "a value the table holds is shown as the table has it";
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/files/View.h"
+
+#include <QComboBox>
+
+namespace window {
+
+// A drop list filled from a table in a key's order: the choices of a form's
+// entry (the shipping methods, the categories). Editable, it is the combo
+// form: a typed text the table does not hold is announced, so the form can add
+// it through its own update form.
+class FileDrop : public QComboBox {
+    Q_OBJECT
+public:
+    FileDrop(files::Connection& conn, const files::TableDesc& table, const files::KeyDesc& key, const QString& field,
+             bool editable, QWidget* parent = nullptr);
+
+    // Reads the choices again (reference tables are small; at most MaxChoices are kept).
+    void reload();
+    static constexpr int MaxChoices = 5000;
+
+    QString value() const;
+    // Chooses the entry holding the value (ignoring case); a value the table
+    // does not hold stays as typed text in the editable form, or chooses nothing.
+    void setValue(const QString& v);
+    bool holds(const QString& v) const;
+
+signals:
+    // The operator left the entry with a text the table does not hold.
+    void unknownValue(const QString& text);
+
+private:
+    files::Connection& conn_;
+    const files::TableDesc& table_;
+    const files::KeyDesc& key_;
+    const files::FieldDesc* field_;
+};
+
+} // namespace window
