@@ -27,7 +27,11 @@ QString SettingsManager::path(const QString& section, const QString& entry)
 
 QString SettingsManager::fetch(const QString& section, const QString& entry, const QString& fallback) const
 {
-    return s_->value(path(section, entry), fallback).toString();
+    const QVariant v = s_->value(path(section, entry), fallback);
+    // An INI value with commas in it comes back as a list; it was one text.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QStringLiteral(", "));
+    return v.toString();
 }
 
 int SettingsManager::fetchInt(const QString& section, const QString& entry, int fallback) const

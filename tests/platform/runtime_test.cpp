@@ -266,11 +266,12 @@ TEST(Settings, entriesRoundTripAndIniFilesGiveDefaults)
 
     QFile ini(tw.workPath("PVRPTS.INI"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[DISPLAY STRINGS 2.0]\nProgWinTitlePrvw=Building the report\n");
+    ini.write("[DISPLAY STRINGS 2.0]\nProgWinTitlePrvw=Building the report\nCancelAreYouSureText=Stop now, really?\n");
     ini.close();
     settings::SettingsManager texts(tw.workPath("PVRPTS.INI"));
     EXPECT_EQ(texts.fetch("DISPLAY STRINGS 2.0", "ProgWinTitlePrvw", "Generating Report"), "Building the report");
     EXPECT_EQ(texts.fetch("DISPLAY STRINGS 2.0", "ProgWinPctText", "% Completed"), "% Completed");
+    EXPECT_EQ(texts.fetch("DISPLAY STRINGS 2.0", "CancelAreYouSureText"), "Stop now, really?") << "a comma is text";
 }
 
 namespace {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/errors/ErrorManager.h"
+#include "platform/settings/Settings.h"
+
+#include <memory>
+
+namespace reports {
+
+// The report library's error and settings managers: its own until the
+// program hands over its pair.
+struct Managers {
+    Managers();
+    errors::ErrorManager own;
+    std::unique_ptr<settings::SettingsManager> ownSettings;
+    errors::ErrorManager* errors = &own;
+    settings::SettingsManager* settings = nullptr;
+    bool initDone = false;
+    bool killDone = false;
+};
+Managers& managers();
+
+} // namespace reports
+
+namespace REPORTS {
+// Hands over the program's managers (either may be null) and passes them on,
+// as received, to the data library; runs once per process.
+void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* settingsManager);
+// Marks the library's end and ends the data library; runs once per process.
+void KILL();
+} // namespace REPORTS
