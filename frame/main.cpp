@@ -1,4 +1,5 @@
 #include "data/Library.h"
+#include "reports/framework/ReportsLibrary.h"
 #include "frame/MainFrame.h"
 #include "platform/runtime/MdiHost.h"
 #include "platform/runtime/Runtime.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
 
     settings::SettingsManager settings(world);
     // The program's managers first, so the start-up's own messages are shown.
+    REPORTS::INIT(&rt.errors(), &settings);
     ROUTINES::INIT(&rt.errors(), &settings);
     TABLES::INIT(&rt.errors(), &settings);
     data::Library::get().start();
@@ -34,8 +36,9 @@ int main(int argc, char** argv)
     frame.show();
     const int code = app.exec();
     settings.flush();
-    TABLES::KILL();
+    REPORTS::KILL();
     ROUTINES::KILL();
+    TABLES::KILL();
     rt.setHost(nullptr);
     rt.errors().setPresenter(nullptr);
     return code;
