@@ -41,9 +41,14 @@ void dropContainer(const QPointer<QWidget>& c)
 }
 } // namespace
 
-Runtime::Runtime() = default;
+Runtime::Runtime()
+{
+    platform::World::current().onEnd([this] { closeAll(); });
+}
 
-Runtime::~Runtime()
+Runtime::~Runtime() { closeAll(); }
+
+void Runtime::closeAll()
 {
     // Windows still open go first, so no window outlives its context.
     std::vector<QPointer<QWidget>> roots;

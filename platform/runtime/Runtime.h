@@ -83,6 +83,9 @@ public:
     static void post(QObject* receiver, int code, const QVariant& payload = {});
     void postToFrame(int code, const QVariant& payload = {});
 
+    // Closes every window still open, the called ones first.
+    void closeAll();
+
     // Contexts whose windows are open (started and not yet closed).
     int openContexts() const { return int(owners_.size()); }
 

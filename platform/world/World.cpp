@@ -61,6 +61,11 @@ World::World(Options options)
 
 World::~World()
 {
+    while (!endings_.empty()) {
+        auto f = std::move(endings_.back());
+        endings_.pop_back();
+        f();
+    }
     parts_.clear();
     World* self = this;
     g_current.compare_exchange_strong(self, nullptr);

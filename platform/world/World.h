@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 class QSettings;
 
@@ -65,6 +66,10 @@ public:
     bool isDone(const std::string& flag) const { return flags_.count(flag) != 0; }
     void clearFlag(const std::string& flag) { flags_.erase(flag); }
 
+    // Work to do when the world ends, before any part is destroyed (last added
+    // runs first): windows close while everything they use still exists.
+    void onEnd(std::function<void()> f) { endings_.push_back(std::move(f)); }
+
     // Process-wide state of a higher library (the data library's globals),
     // made on first use and destroyed with the world.
     template <class T>
@@ -85,6 +90,7 @@ private:
     std::optional<std::int32_t> today_;
     std::int64_t station_ = 0;
     std::set<std::string> flags_;
+    std::vector<std::function<void()>> endings_;
     std::recursive_mutex partsMutex_;  // a part's constructor may ask for another part
     std::map<std::type_index, std::shared_ptr<void>> parts_;
 };
