@@ -2,9 +2,11 @@
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
+#include "platform/expr/Expression.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/FileDrop.h"
 #include "platform/window/Form.h"
+#include "platform/window/Query.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "tables/common/ListFrame.h"
 #include "tables/common/TablesLibrary.h"
@@ -388,4 +390,54 @@ TEST(FileDrops, choicesComeFromTheTableAndUnknownTextIsAnnounced)
     combo.reload();
     EXPECT_TRUE(combo.holds("pigeon post"));
     EXPECT_EQ(combo.value(), "Courier") << "a value the table holds is shown as the table has it";
+}
+
+TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
+{
+    const std::vector<window::QueryField> fields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"},
+                                                    {"Number", "SHI:RECORDNO", "@n8"}};
+    struct Case {
+        std::vector<window::QueryTerm> terms;
+        QString text;
+        QStringList rows;
+    } cases[] = {
+        {{{0, window::QueryOp::Equal, "fedex"}}, "UPPER(SHI:SHIPPINGMETHOD) = 'FEDEX'", {"FedEx"}},
+        {{{0, window::QueryOp::BeginsWith, "u"}},
+         "SUB(UPPER(SHI:SHIPPINGMETHOD), 1, 1) = 'U'",
+         {"UPS Air", "UPS Ground"}},
+        {{{0, window::QueryOp::Contains, "air"}}, "INSTRING('AIR', UPPER(SHI:SHIPPINGMETHOD), 1, 1)", {"UPS Air"}},
+        {{{1, window::QueryOp::GreaterEqual, "3"}, {0, window::QueryOp::NotEqual, "ups air"}},
+         "SHI:RECORDNO >= 3 AND UPPER(SHI:SHIPPINGMETHOD) <> 'UPS AIR'",
+         {"O'Neil Freight"}},
+        {{{0, window::QueryOp::Equal, "o'neil freight"}},
+         "UPPER(SHI:SHIPPINGMETHOD) = 'O''NEIL FREIGHT'",
+         {"O'Neil Freight"}},
+        {{}, "", {"FedEx", "O'Neil Freight", "UPS Air", "UPS Ground"}},
+    };
+    Program p;
+    data::Context ctx(p.tw.world());
+    ctx.Access.Shipping.open();
+    for (const char* m : {"UPS Ground", "FedEx", "UPS Air", "O'Neil Freight"}) {
+        data::Shipping::table().clear(ctx.SHI);
+        ctx.SHI.SHIPPINGMETHOD = m;
+        ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
+    }
+    window::PagedList list(ctx.connection(), data::Shipping::table(), {{"Method", "SHIPPINGMETHOD", "@s20", 20}});
+    list.setKey(&data::Shipping::ShippingMethod_Key.get());
+    for (const Case& c : cases) {
+        const QString text = window::queryText(fields, c.terms);
+        EXPECT_EQ(text, c.text);
+        QString error;
+        auto e = expr::Expression::parse(text.isEmpty() ? QStringLiteral("1") : text,
+                                         {&data::Shipping::table(), {}, {}}, &error);
+        ASSERT_TRUE(e) << error.toStdString();
+        list.setFilter(e->condition());
+        QStringList rows;
+        for (int r = 0; r < list.model()->rowCount(); ++r)
+            rows << list.model()->cellText(r, 0);
+        EXPECT_EQ(rows, c.rows) << text.toStdString();
+    }
+    QString error;
+    EXPECT_TRUE(window::queryText(fields, {{1, window::QueryOp::Equal, "ten"}}, &error).isEmpty());
+    EXPECT_EQ(error, "ten cannot be used with Number.");
 }
