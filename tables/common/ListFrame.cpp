@@ -3,6 +3,7 @@
 #include "data/Library.h"
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
+#include "platform/expr/Expression.h"
 #include "platform/help/Help.h"
 #include "platform/window/Form.h"
 #include "tables/common/SortHeader.h"
@@ -125,6 +126,22 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         connect(tagAll_, &QPushButton::clicked, this, &ListFrame::tagAll);
         connect(untagAll_, &QPushButton::clicked, this, &ListFrame::untagAll);
     }
+    if (!config_.queryFields.empty()) {
+        queryButton_ = makeButton("Query", tr("&Query"));
+        connect(queryButton_, &QPushButton::clicked, this, [this] {
+            if (!queryForm_) {
+                queryForm_ = new window::QueryForm(config_.queryFields, this);
+                queryForm_->setWindowFlag(Qt::Window);
+                connect(queryForm_, &window::QueryForm::applied, this, [this](const QString& t) {
+                    if (applyQuery(t))
+                        queryForm_->close();
+                });
+                connect(queryForm_, &window::QueryForm::cleared, this, [this] { applyQuery(QString()); });
+            }
+            queryForm_->show();
+            queryForm_->raise();
+        });
+    }
     buttons->addStretch();
     help_ = makeButton("Help", tr("&Help"));
     close_ = makeButton("Close", config_.closeText);
@@ -154,7 +171,12 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         else if (change_->isVisible() && change_->isEnabled())
             changeRecord();
     });
-    connect(list_, &window::PagedList::currentChanged, this, [this] { applyRights(); });
+    connect(list_, &window::PagedList::currentChanged, this, [this] {
+        applyRights();
+        // The open list's query goes to the reports its frame menu starts.
+        if (!config_.queryFields.empty())
+            data::GLO().QBEFilter = query_.toStdString();
+    });
 
     if (haveSetup) {
         if (!ctx_.SET.WALLPAPER.empty()) {
@@ -294,6 +316,26 @@ void ListFrame::print()
     if (!print_->isEnabled())
         return;
     runtime::Runtime::get().start(config_.report);
+}
+
+bool ListFrame::applyQuery(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        list_->setFilter({});
+        query_.clear();
+        data::GLO().QBEFilter = "";
+        return true;
+    }
+    QString error;
+    auto e = expr::Expression::parse(text, {config_.table, {}, {}}, &error);
+    if (!e) {
+        data::Library::get().errors()->show(error, errors::caption::Whoops);
+        return false;
+    }
+    list_->setFilter(e->condition());
+    query_ = text;
+    data::GLO().QBEFilter = text.toStdString();
+    return true;
 }
 
 bool ListFrame::tagged(const files::Record& r) const

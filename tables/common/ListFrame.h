@@ -3,6 +3,7 @@
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/PagedList.h"
+#include "platform/window/Query.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,8 @@ struct ListConfig {
         bool byPosition = false;
         QString field;
     } tagging;
+    // The fields the list's query offers; none: the list has no query.
+    std::vector<window::QueryField> queryFields;
 };
 
 // What every list window of the tables library shares: the access rights read
@@ -64,6 +67,12 @@ public:
     runtime::Task deleteRecord();
     void selectRecord();
     void print();
+
+    // Filters the list by a query's expression (empty: no filter) and hands
+    // the text on as the list's query; false with a message when it is not valid.
+    bool applyQuery(const QString& text);
+    const QString& queryText() const { return query_; }
+    window::QueryForm* queryForm() const { return queryForm_; }
 
     // Tagging lists.
     bool tagged(const files::Record& r) const;
@@ -101,6 +110,9 @@ private:
     QPushButton *insert_, *change_, *delete_, *select_, *print_, *help_, *close_;
     QPushButton *tag_ = nullptr, *untag_ = nullptr, *tagAll_ = nullptr, *untagAll_ = nullptr;
     const files::FieldDesc* tagField_ = nullptr;
+    QPushButton* queryButton_ = nullptr;
+    QPointer<window::QueryForm> queryForm_;
+    QString query_;
     bool busy_ = false;
 };
 

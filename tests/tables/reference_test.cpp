@@ -441,3 +441,36 @@ TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
     EXPECT_TRUE(window::queryText(fields, {{1, window::QueryOp::Equal, "ten"}}, &error).isEmpty());
     EXPECT_EQ(error, "ten cannot be used with Number.");
 }
+
+TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
+{
+    Program p;
+    data::Context ctx(p.tw.world());
+    ctx.Access.Shipping.open();
+    for (const char* m : {"UPS Ground", "FedEx", "UPS Air"}) {
+        data::Shipping::table().clear(ctx.SHI);
+        ctx.SHI.SHIPPINGMETHOD = m;
+        ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
+    }
+    tables::ListConfig c;
+    c.procedure = "Brw:QueryTest";
+    c.table = &data::Shipping::table();
+    c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QString()}};
+    c.columns = {{"Method", "SHIPPINGMETHOD", "@s20", 20}};
+    c.queryFields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"}};
+    tables::ListFrame* list = tables::ListFrame::open(ctx, c);
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->button("Query"), Qt::LeftButton);
+    ASSERT_TRUE(list->queryForm());
+    list->queryForm()->setTerms({{0, window::QueryOp::BeginsWith, "ups"}});
+    QTest::mouseClick(list->queryForm()->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    EXPECT_EQ(shown(list), (QStringList{"UPS Air", "UPS Ground"}));
+    EXPECT_EQ(data::GLO().QBEFilter, "SUB(UPPER(SHI:SHIPPINGMETHOD), 1, 3) = 'UPS'");
+    EXPECT_FALSE(list->applyQuery("SHI:SHIPPINGMETHOD = ")) << "a broken query is refused with a message";
+    EXPECT_EQ(shown(list).size(), 2);
+    EXPECT_TRUE(list->applyQuery(""));
+    EXPECT_EQ(shown(list).size(), 3);
+    EXPECT_TRUE(data::GLO().QBEFilter.empty());
+    list->close();
+    settle();
+}
