@@ -5,11 +5,6 @@
 
 namespace reports {
 
-Managers::Managers()
-    : ownSettings(std::make_unique<settings::SettingsManager>(platform::World::current())), settings(ownSettings.get())
-{
-}
-
 Managers& managers()
 {
     return platform::World::current().part<Managers>();
@@ -21,24 +16,16 @@ namespace REPORTS {
 
 void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* settingsManager)
 {
-    reports::Managers& m = reports::managers();
-    if (m.initDone)
+    if (!reports::managers().init(errorManager, settingsManager))
         return;
-    m.initDone = true;
-    if (errorManager)
-        m.errors = errorManager;
-    if (settingsManager)
-        m.settings = settingsManager;
     // The data library hands its error manager to every context's file managers.
     ROUTINES::INIT(errorManager, settingsManager);
 }
 
 void KILL()
 {
-    reports::Managers& m = reports::managers();
-    if (m.killDone)
+    if (!reports::managers().kill())
         return;
-    m.killDone = true;
     ROUTINES::KILL();
 }
 

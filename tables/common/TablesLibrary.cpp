@@ -5,11 +5,6 @@
 
 namespace tables {
 
-Managers::Managers()
-    : ownSettings(std::make_unique<settings::SettingsManager>(platform::World::current())), settings(ownSettings.get())
-{
-}
-
 Managers& managers()
 {
     return platform::World::current().part<Managers>();
@@ -21,23 +16,15 @@ namespace TABLES {
 
 void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* settingsManager)
 {
-    tables::Managers& m = tables::managers();
-    if (m.initDone)
+    if (!tables::managers().init(errorManager, settingsManager))
         return;
-    m.initDone = true;
-    if (errorManager)
-        m.errors = errorManager;
-    if (settingsManager)
-        m.settings = settingsManager;
     ROUTINES::INIT(errorManager, settingsManager);
 }
 
 void KILL()
 {
-    tables::Managers& m = tables::managers();
-    if (m.killDone)
+    if (!tables::managers().kill())
         return;
-    m.killDone = true;
     ROUTINES::KILL();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/errors/ErrorManager.h"
-#include "platform/settings/Settings.h"
+#include "platform/settings/LibraryManagers.h"
 
 #include <memory>
 
@@ -9,15 +8,7 @@ namespace tables {
 
 // The tables library's error and settings managers: its own until the
 // program hands over its pair.
-struct Managers {
-    Managers();
-    errors::ErrorManager own;
-    std::unique_ptr<settings::SettingsManager> ownSettings;
-    errors::ErrorManager* errors = &own;
-    settings::SettingsManager* settings = nullptr;
-    bool initDone = false;
-    bool killDone = false;
-};
+struct Managers : settings::LibraryManagers {};
 Managers& managers();
 
 } // namespace tables
