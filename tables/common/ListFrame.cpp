@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -48,8 +49,28 @@ private:
     ListFrame& frame_;
 };
 
+namespace {
+// The open copy of each single-instance window.
+struct OpenCopies {
+    std::map<QString, QPointer<QWidget>> byName;
+};
+} // namespace
+
 ListFrame* ListFrame::open(data::Context& ctx, ListConfig config)
 {
+    if (config.singleInstance && ctx.GlobalRequest != platform::SelectRecord) {
+        auto& copies = platform::World::current().part<OpenCopies>().byName;
+        if (QWidget* open = copies[config.procedure.toLower()]) {
+            // Brought back instead of opened twice.
+            QWidget* top = open->parentWidget() ? open->parentWidget() : open;
+            if (top->isMinimized())
+                top->showNormal();
+            top->raise();
+            top->activateWindow();
+            ctx.GlobalResponse = platform::RequestCancelled;
+            return nullptr;
+        }
+    }
     errors::ErrorManager& em = *data::Library::get().errors();
     em.setProcedureName(config.procedure);
     if (config.rightsKey.isEmpty())
@@ -61,7 +82,12 @@ ListFrame* ListFrame::open(data::Context& ctx, ListConfig config)
         em.setProcedureName(QString());
         return nullptr;
     }
-    return new ListFrame(ctx, std::move(config));
+    const bool single = config.singleInstance && ctx.GlobalRequest != platform::SelectRecord;
+    const QString name = config.procedure.toLower();
+    auto* frame = new ListFrame(ctx, std::move(config));
+    if (single)
+        platform::World::current().part<OpenCopies>().byName[name] = frame;
+    return frame;
 }
 
 ListFrame::ListFrame(data::Context& ctx, ListConfig config)
@@ -95,6 +121,11 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     }
     list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
     list_->table()->viewport()->installEventFilter(this);
+    if (config_.totalsLine) {
+        totals_ = new QLabel(this);
+        totals_->setObjectName("Totals");
+        layout->addWidget(totals_);
+    }
     layout->addWidget(list_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -216,16 +247,26 @@ QPushButton* ListFrame::button(const QString& objectName) const
     return findChild<QPushButton*>(objectName, Qt::FindDirectChildrenOnly);
 }
 
+void ListFrame::showTotals()
+{
+    if (totals_)
+        totals_->setText(config_.totalsLine(ctx_, tabs_ ? tabs_->currentIndex() : 0));
+}
+
 void ListFrame::setTab(int index)
 {
     if (index < 0 || index >= int(config_.tabs.size()))
         return;
+    if (tabs_ && config_.tabColours)
+        for (int i = 0; i < tabs_->count(); ++i)
+            tabs_->setTabTextColor(i, i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
     const auto& t = config_.tabs[std::size_t(index)];
     list_->setLocatorPrompt(t.locator);
     list_->setKey(t.key);
     if (sort_ && index != lastSort_)
         sort_->ClearSort();
     lastSort_ = index;
+    showTotals();
 }
 
 void ListFrame::readRights()
@@ -295,6 +336,7 @@ runtime::Task ListFrame::update(int request)
             list_->refresh();
         else
             list_->showRecord(file.buffer());
+        showTotals();
     }
     ctx_.GlobalResponse = 0;
     applyRights();

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 class QTabBar;
 
@@ -44,6 +46,13 @@ struct ListConfig {
     } tagging;
     // The fields the list's query offers; none: the list has no query.
     std::vector<window::QueryField> queryFields;
+    // The chosen tab's label in red, the others in black.
+    bool tabColours = false;
+    // One copy at a time: starting it again brings the open one forward.
+    bool singleInstance = false;
+    // The line under the list (running totals of the tab's category), read
+    // again when the tab changes and after every update.
+    std::function<QString(data::Context&, int tab)> totalsLine;
 };
 
 // What every list window of the tables library shares: the access rights read
@@ -95,6 +104,7 @@ private:
     void readRights();
     void applyRights();
     void setTab(int index);
+    void showTotals();
 
     class HeaderSort;
 
@@ -111,6 +121,7 @@ private:
     QPushButton *tag_ = nullptr, *untag_ = nullptr, *tagAll_ = nullptr, *untagAll_ = nullptr;
     const files::FieldDesc* tagField_ = nullptr;
     QPushButton* queryButton_ = nullptr;
+    class QLabel* totals_ = nullptr;
     QPointer<window::QueryForm> queryForm_;
     QString query_;
     bool busy_ = false;

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
@@ -473,4 +475,48 @@ TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
     EXPECT_TRUE(data::GLO().QBEFilter.empty());
     list->close();
     settle();
+}
+
+TEST(ListFrames, tabColoursTotalsAndASingleCopy)
+{
+    Program p;
+    data::Context ctx(p.tw.world());
+    ctx.Access.Referer.open();
+    for (auto [s, f] : {std::pair{"WEB", "Web site"}, std::pair{"TV", "Television"}}) {
+        data::Referer::table().clear(ctx.REF);
+        ctx.REF.SHORTNAME = s;
+        ctx.REF.FULLNAME = f;
+        ASSERT_EQ(ctx.Access.Referer.insert(), Level::Benign);
+    }
+    tables::ListConfig c;
+    c.procedure = "Brw:Single";
+    c.table = &data::Referer::table();
+    c.tabs = {{"By Name", &data::Referer::ShortNamer_Key.get(), QString()},
+              {"By Full Name", &data::Referer::LongName_Key.get(), QString()}};
+    c.columns = {{"Name", "SHORTNAME", "@s5", 5}};
+    c.tabColours = true;
+    c.singleInstance = true;
+    c.totalsLine = [](data::Context&, int tab) { return QStringLiteral("Tab %1").arg(tab + 1); };
+    tables::ListFrame* list = tables::ListFrame::open(ctx, c);
+    ASSERT_TRUE(list);
+    auto* tabs = list->findChild<QTabBar*>();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabTextColor(0), QColor(255, 0, 0));
+    EXPECT_EQ(tabs->tabTextColor(1), QColor(0, 0, 0));
+    EXPECT_EQ(list->findChild<QLabel*>("Totals")->text(), "Tab 1");
+    EXPECT_EQ(shown(list), (QStringList{"TV", "WEB"}));
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabs->tabTextColor(1), QColor(255, 0, 0));
+    EXPECT_EQ(list->findChild<QLabel*>("Totals")->text(), "Tab 2");
+    EXPECT_EQ(shown(list), (QStringList{"TV", "WEB"})) << "Television before Web site";
+
+    data::Context again(p.tw.world());
+    EXPECT_EQ(tables::ListFrame::open(again, c), nullptr) << "the open copy is brought forward instead";
+    EXPECT_EQ(again.GlobalResponse, platform::RequestCancelled);
+    list->close();
+    delete static_cast<QWidget*>(list);
+    data::Context third(p.tw.world());
+    tables::ListFrame* next = tables::ListFrame::open(third, c);
+    EXPECT_TRUE(next) << "once the copy is closed a new one opens";
+    delete static_cast<QWidget*>(next);
 }
