@@ -5,6 +5,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "shared/prompts/Prompts.h"
+#include "shared/tagsets/TagSetWindow.h"
 
 namespace Upd {
 

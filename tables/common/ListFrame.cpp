@@ -121,6 +121,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     }
     list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
     list_->table()->viewport()->installEventFilter(this);
+    if (config_.rowColours)
+        list_->model()->setRowColours(config_.rowColours);
     if (config_.totalsLine) {
         totals_ = new QLabel(this);
         totals_->setObjectName("Totals");

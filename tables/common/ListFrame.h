@@ -53,6 +53,8 @@ struct ListConfig {
     // The line under the list (running totals of the tab's category), read
     // again when the tab changes and after every update.
     std::function<QString(data::Context&, int tab)> totalsLine;
+    // Row colours by rule: foreground and background of a row (invalid: the list's own).
+    std::function<std::pair<QColor, QColor>(const files::Row&)> rowColours;
 };
 
 // What every list window of the tables library shares: the access rights read

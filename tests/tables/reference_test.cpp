@@ -497,6 +497,10 @@ TEST(ListFrames, tabColoursTotalsAndASingleCopy)
     c.tabColours = true;
     c.singleInstance = true;
     c.totalsLine = [](data::Context&, int tab) { return QStringLiteral("Tab %1").arg(tab + 1); };
+    c.rowColours = [](const files::Row& r) {
+        const bool tv = static_cast<const data::Referer&>(*r.record).SHORTNAME == "TV";
+        return std::pair{tv ? QColor(Qt::red) : QColor(), QColor()};
+    };
     tables::ListFrame* list = tables::ListFrame::open(ctx, c);
     ASSERT_TRUE(list);
     auto* tabs = list->findChild<QTabBar*>();
@@ -505,6 +509,9 @@ TEST(ListFrames, tabColoursTotalsAndASingleCopy)
     EXPECT_EQ(tabs->tabTextColor(1), QColor(0, 0, 0));
     EXPECT_EQ(list->findChild<QLabel*>("Totals")->text(), "Tab 1");
     EXPECT_EQ(shown(list), (QStringList{"TV", "WEB"}));
+    auto* model = list->list()->model();
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(model->data(model->index(1, 0), Qt::ForegroundRole).isValid());
     tabs->setCurrentIndex(1);
     EXPECT_EQ(tabs->tabTextColor(1), QColor(255, 0, 0));
     EXPECT_EQ(list->findChild<QLabel*>("Totals")->text(), "Tab 2");
