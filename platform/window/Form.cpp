@@ -1,6 +1,7 @@
 #include "platform/window/Form.h"
 
 #include "platform/picture/Picture.h"
+#include "platform/shell/Shell.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -265,6 +266,11 @@ void Form::closeEvent(QCloseEvent* e)
 bool Form::eventFilter(QObject* o, QEvent* e)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(o)) {
+        if (e->type() == QEvent::ContextMenu) {
+            // The entries' own Copy/Cut/Paste menu.
+            edit->setFocus();
+            return shell::editPopupMenu(QString()) >= 0;
+        }
         if (e->type() == QEvent::MouseButtonDblClick && !viewOnly()) {
             for (FieldEntry& f : entries_)
                 if (f.edit == edit && f.history && f.desc && history()._rowver != 0) {
