@@ -1,12 +1,19 @@
 #include "platform/window/Query.h"
 
 #include "platform/picture/Picture.h"
+#include "platform/settings/Settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace window {
 
@@ -120,6 +127,63 @@ void QueryForm::setTerms(const std::vector<QueryTerm>& terms)
 QString QueryForm::text(QString* error) const
 {
     return queryText(fields_, terms(), error);
+}
+
+void QueryForm::setStore(settings::SettingsManager* store, const QString& section)
+{
+    store_ = store;
+    section_ = section;
+}
+
+namespace {
+const QString IndexEntry = QStringLiteral("SavedQueries");
+const QString QueryEntry = QStringLiteral("Query_");
+} // namespace
+
+void QueryForm::saveAs(const QString& name)
+{
+    if (!store_ || name.trimmed().isEmpty())
+        return;
+    QJsonArray a;
+    for (const QueryTerm& t : terms())
+        if (!t.value.trimmed().isEmpty())
+            a.append(QJsonObject{{"field", fields_[std::size_t(t.field)].name}, {"op", int(t.op)}, {"value", t.value}});
+    store_->update(section_, QueryEntry + name.trimmed(),
+                   QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)));
+    QStringList names = saved();
+    if (!names.contains(name.trimmed()))
+        names << name.trimmed();
+    store_->update(section_, IndexEntry,
+                   QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
+}
+
+QStringList QueryForm::saved() const
+{
+    if (!store_)
+        return {};
+    QStringList names;
+    for (const auto& v : QJsonDocument::fromJson(store_->fetch(section_, IndexEntry).toUtf8()).array())
+        names << v.toString();
+    return names;
+}
+
+bool QueryForm::load(const QString& name)
+{
+    if (!store_ || !store_->has(section_, QueryEntry + name.trimmed()))
+        return false;
+    const auto doc = QJsonDocument::fromJson(store_->fetch(section_, QueryEntry + name.trimmed()).toUtf8());
+    for (QLineEdit* v : values_)
+        v->clear();
+    std::vector<QueryTerm> ts;
+    for (const auto& item : doc.array()) {
+        const QJsonObject o = item.toObject();
+        // Fields are found by name, so a list whose columns moved still reads its queries.
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i].name == o["field"].toString())
+                ts.push_back({int(i), QueryOp(std::clamp(o["op"].toInt(), 0, 7)), o["value"].toString()});
+    }
+    setTerms(ts);
+    return true;
 }
 
 } // namespace window

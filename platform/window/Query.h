@@ -8,6 +8,10 @@
 class QComboBox;
 class QLineEdit;
 
+namespace settings {
+class SettingsManager;
+}
+
 namespace window {
 
 // One field a list offers to its query: a prompt, the field's name in filter
@@ -41,6 +45,12 @@ public:
     // The expression of what is filled in; empty when nothing is.
     QString text(QString* error = nullptr) const;
 
+    // Saved queries: by name, in the list's own section of the settings.
+    void setStore(settings::SettingsManager* store, const QString& section);
+    void saveAs(const QString& name);
+    bool load(const QString& name);
+    QStringList saved() const;
+
 signals:
     void applied(const QString& filterText);
     void cleared();
@@ -49,6 +59,8 @@ private:
     std::vector<QueryField> fields_;
     std::vector<QComboBox*> ops_;
     std::vector<QLineEdit*> values_;
+    settings::SettingsManager* store_ = nullptr;
+    QString section_;
 };
 
 } // namespace window

@@ -442,6 +442,19 @@ TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
     QString error;
     EXPECT_TRUE(window::queryText(fields, {{1, window::QueryOp::Equal, "ten"}}, &error).isEmpty());
     EXPECT_EQ(error, "ten cannot be used with Number.");
+
+    // Saved by name under the list's section, read back into another form.
+    settings::SettingsManager store(p.tw.world());
+    window::QueryForm first(fields);
+    first.setStore(&store, "Brw:ShippingMethod");
+    first.setTerms({{0, window::QueryOp::Contains, "air, sea"}, {1, window::QueryOp::Greater, "2"}});
+    first.saveAs("Fast ones");
+    window::QueryForm second(fields);
+    second.setStore(&store, "Brw:ShippingMethod");
+    EXPECT_EQ(second.saved(), QStringList{"Fast ones"});
+    ASSERT_TRUE(second.load("Fast ones"));
+    EXPECT_EQ(second.text(), first.text());
+    EXPECT_FALSE(second.load("Missing"));
 }
 
 TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
