@@ -12,16 +12,16 @@ namespace data {
 namespace {
 
 // Opened through their relation managers, which bring every related table along.
-const char* const RelatedOpens[] = {"Account", "Category", "ChckBook", "Credit", "ImpExp",
+const char* const RelatedOpens[] = {"Account", "Category", "ChckBook", "Credit",   "ImpExp",
                                     "Memos",   "SetRep",   "SetUp",    "Shipping", "TotalInv"};
 // Opened by themselves.
-const char* const PlainOpens[] = {"Crscription", "Customer", "Description", "Finance",  "Invoice",
-                                  "PurDescription", "PurOrder", "Salesman", "SCategory", "SerialNo",
-                                  "Special",     "Stock",    "Ststrend",    "Vendor",   "VenFin"};
+const char* const PlainOpens[] = {"Crscription",    "Customer", "Description", "Finance",   "Invoice",
+                                  "PurDescription", "PurOrder", "Salesman",    "SCategory", "SerialNo",
+                                  "Special",        "Stock",    "Ststrend",    "Vendor",    "VenFin"};
 
 // In the order they are numbered.
-const char* const ShippingMethods[] = {"Airmail", "Customer", "Datapost", "Fedx",    "Insured",
-                                       "Royal Mail", "Special Delivery", "UPS Air", "UPS Grd", "USPS"};
+const char* const ShippingMethods[] = {"Airmail",    "Customer",         "Datapost", "Fedx",    "Insured",
+                                       "Royal Mail", "Special Delivery", "UPS Air",  "UPS Grd", "USPS"};
 
 // One record per running-total category.
 constexpr int RunningTotals = 22;
@@ -50,8 +50,8 @@ QString withoutFullStop(QString s)
 
 void openFailed(Outcome& out, files::FileManager& fm, const QString& database)
 {
-    const QString detail = QString::fromStdString(
-        fm.errorDetail().empty() ? files::errorTitle(fm.status()) : fm.errorDetail());
+    const QString detail =
+        QString::fromStdString(fm.errorDetail().empty() ? files::errorTitle(fm.status()) : fm.errorDetail());
     out.fail(fm.status(), QStringLiteral("File %1 could not be opened.  Error: %2. (%3)")
                               .arg(QString::fromStdString(fm.table().diskName()), withoutFullStop(detail), database));
 }
@@ -65,9 +65,9 @@ Found lookup(Outcome& out, files::FileManager& fm, const files::KeyDesc& key, co
         return Found::Yes;
     if (fm.status() == files::Status::RecordNotFound)
         return Found::No;
-    out.fail(fm.status(), QStringLiteral("%1 of %2 could not be read: %3")
-                              .arg(what, QString::fromStdString(fm.table().diskName()),
-                                   QString::fromStdString(fm.errorDetail())));
+    out.fail(fm.status(),
+             QStringLiteral("%1 of %2 could not be read: %3")
+                 .arg(what, QString::fromStdString(fm.table().diskName()), QString::fromStdString(fm.errorDetail())));
     return Found::Failed;
 }
 
@@ -90,9 +90,9 @@ void inTransaction(Outcome& out, files::Connection& conn, const files::TableDesc
 {
     files::Transaction t(conn);
     if (!t.ok()) {
-        out.fail(t.status(), QStringLiteral("%1 could not be written: %2")
-                                 .arg(QString::fromStdString(table.diskName()),
-                                      QString::fromStdString(conn.lastError())));
+        out.fail(t.status(),
+                 QStringLiteral("%1 could not be written: %2")
+                     .arg(QString::fromStdString(table.diskName()), QString::fromStdString(conn.lastError())));
         return;
     }
     body();
@@ -234,30 +234,29 @@ void fillSetRep(SetRep& s)
     s.ABNSTRING1 = "ABN:";
 }
 
-void seedSetUp(Outcome& out, Context& ctx)
+// The single settings records: record 1, written with its defaults only when missing.
+template <class Rec, class Fill>
+void seedRecordOne(Outcome& out, Context& ctx, files::FileManager& fm, Rec& buffer, const files::KeyDesc& key,
+                   Fill fill)
 {
-    files::FileManager& fm = ctx.Access.SetUp;
     inTransaction(out, ctx.connection(), fm.table(), [&] {
-        ctx.SET = SetUp{};
-        ctx.SET.RECORDNO = 1;
-        if (lookup(out, fm, SetUp::RecordNo_Key, QStringLiteral("Record 1")) != Found::No)
+        buffer = Rec{};
+        buffer.RECORDNO = 1;
+        if (lookup(out, fm, key, QStringLiteral("Record 1")) != Found::No)
             return;
-        fillSetUp(ctx.SET);
+        fill(buffer);
         add(out, fm, QStringLiteral("Record 1"));
     });
 }
 
+void seedSetUp(Outcome& out, Context& ctx)
+{
+    seedRecordOne(out, ctx, ctx.Access.SetUp, ctx.SET, SetUp::RecordNo_Key, fillSetUp);
+}
+
 void seedSetRep(Outcome& out, Context& ctx)
 {
-    files::FileManager& fm = ctx.Access.SetRep;
-    inTransaction(out, ctx.connection(), fm.table(), [&] {
-        ctx.SER = SetRep{};
-        ctx.SER.RECORDNO = 1;
-        if (lookup(out, fm, SetRep::RecordNo_Key, QStringLiteral("Record 1")) != Found::No)
-            return;
-        fillSetRep(ctx.SER);
-        add(out, fm, QStringLiteral("Record 1"));
-    });
+    seedRecordOne(out, ctx, ctx.Access.SetRep, ctx.SER, SetRep::RecordNo_Key, fillSetRep);
 }
 
 // Only a file without method 1 gets the methods, so methods the firm removed
@@ -328,7 +327,8 @@ void createTables(Outcome& out, Context& ctx)
 void removeScratch(Outcome& out, const platform::World& world)
 {
     const QString base = world.workPath(QStringLiteral("TempFile.rkd"));
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile f(base + suffix);
         if (f.exists() && !f.remove())
             out.fail(files::Status::AccessDenied,
@@ -345,7 +345,8 @@ files::Status createAndSeed(platform::World& world, QString* error)
     // This program alone may make the data folder: everything else treats a
     // missing one as an unmounted share.
     if (!QDir().mkpath(world.dataFolder())) {
-        out.fail(files::Status::NoFile, QStringLiteral("The data folder %1 could not be created.").arg(world.dataFolder()));
+        out.fail(files::Status::NoFile,
+                 QStringLiteral("The data folder %1 could not be created.").arg(world.dataFolder()));
     } else {
         Context ctx(world);
         // Failures are collected here and reported once, not as message boxes.
