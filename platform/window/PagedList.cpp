@@ -236,6 +236,7 @@ void PagedList::setKey(const files::KeyDesc* key)
         id = r->_id;
     }
     key_ = key;
+    bounds_.reset();
     reader_ = std::make_unique<files::View>(conn_, table_, key_);
     reader_->setRange(rangeEqual_, rangeLow_, rangeHigh_);
     reader_->setFilter(filter_);
@@ -251,6 +252,7 @@ void PagedList::setRange(std::vector<files::Value> equal, std::optional<files::V
     rangeEqual_ = std::move(equal);
     rangeLow_ = std::move(low);
     rangeHigh_ = std::move(high);
+    bounds_.reset();
     if (reader_) {
         reader_->setRange(rangeEqual_, rangeLow_, rangeHigh_);
         home();
@@ -260,6 +262,7 @@ void PagedList::setRange(std::vector<files::Value> equal, std::optional<files::V
 void PagedList::setFilter(files::Condition c)
 {
     filter_ = std::move(c);
+    bounds_.reset();
     if (reader_) {
         reader_->setFilter(filter_);
         home();
@@ -465,6 +468,7 @@ void PagedList::showRecord(const files::Record& r)
 
 void PagedList::refresh()
 {
+    bounds_.reset();
     if (const files::Record* r = current()) {
         files::RecordPtr keep = table_.create();
         table_.copy(*keep, *r);
@@ -491,7 +495,16 @@ void PagedList::refresh()
     home();
 }
 
-std::vector<files::Value> PagedList::boundsKey(bool last)
+// The first and last key values, read once per order, range, filter or
+// refresh rather than at every move of the highlight.
+const PagedList::Bounds& PagedList::bounds() const
+{
+    if (!bounds_)
+        bounds_ = Bounds{boundsKey(false), boundsKey(true)};
+    return *bounds_;
+}
+
+std::vector<files::Value> PagedList::boundsKey(bool last) const
 {
     std::vector<files::Value> v;
     if (!key_ || !reader_)
@@ -547,8 +560,7 @@ int PagedList::estimatedPosition() const
     const files::Record* r = current();
     if (!r || !key_ || key_->components.empty())
         return 0;
-    auto* self = const_cast<PagedList*>(this);
-    const auto lo = self->boundsKey(false), hi = self->boundsKey(true);
+    const auto& [lo, hi] = bounds();
     if (lo.empty() || hi.empty())
         return 0;
     const double a = scale(lo[0]), b = scale(hi[0]);
@@ -581,7 +593,7 @@ void PagedList::jumpTo(int permille)
         end();
         return;
     }
-    const auto lo = boundsKey(false), hi = boundsKey(true);
+    const auto& [lo, hi] = bounds();
     if (lo.empty() || hi.empty())
         return;
     double f = permille / 1000.0;

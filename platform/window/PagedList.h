@@ -130,7 +130,9 @@ private:
     void readForward(std::vector<files::Row>& out, int n);
     void placeScrollBar();
     void jumpTo(int permille);
-    std::vector<files::Value> boundsKey(bool last);
+    using Bounds = std::pair<std::vector<files::Value>, std::vector<files::Value>>;
+    const Bounds& bounds() const;
+    std::vector<files::Value> boundsKey(bool last) const;
 
     files::Connection& conn_;
     const files::TableDesc& table_;
@@ -148,6 +150,7 @@ private:
     QLabel* prompt_;
     QLineEdit* locator_;
     bool placing_ = false;
+    mutable std::optional<Bounds> bounds_;
 };
 
 } // namespace window
