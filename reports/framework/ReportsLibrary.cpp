@@ -2,12 +2,18 @@
 
 #include "data/Library.h"
 #include "platform/world/World.h"
+#include "reports/listings/ReferenceListings.h"
 
 namespace reports {
 
 Managers& managers()
 {
     return platform::World::current().part<Managers>();
+}
+
+void registerProcedures(runtime::Runtime& rt)
+{
+    registerReferenceListings(rt);
 }
 
 } // namespace reports

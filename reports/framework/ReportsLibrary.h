@@ -4,7 +4,14 @@
 
 #include <memory>
 
+namespace runtime {
+class Runtime;
+}
+
 namespace reports {
+
+// Makes the library's report procedures known to the runtime by their names.
+void registerProcedures(runtime::Runtime& rt);
 
 // The report library's error and settings managers: its own until the
 // program hands over its pair.

@@ -1,0 +1,184 @@
+#include "reports/framework/ListingRun.h"
+
+#include "data/Globals.h"
+#include "platform/files/FileManager.h"
+
+namespace reports {
+
+using namespace report;
+
+report::Layout listingLayout(const QString& title)
+{
+    Layout layout;
+    layout.paper = paper::Letter;
+    layout.font = font(QStringLiteral("Arial"), 10);
+    layout.detailArea = QRectF(500, 1300, 7500, 8900);
+    Band& header = layout.addBand(BandKind::PageHeader, QStringLiteral("header"), {500, 400, 7500, 800});
+    Control t = text(QStringLiteral("Title"), {0, 0, 5000, 0}, title);
+    t.font = font(QStringLiteral("Arial"), 14, true);
+    header.add(t);
+    header.add(text(QStringLiteral("RunDateCaption"), {5600, 50, 0, 0}, QStringLiteral("Run Date:")));
+    header.add(field(QStringLiteral("ReportRunDate"), {6400, 50, 1100, 0}, QStringLiteral("@d2")));
+    header.add(line(QStringLiteral("ColumnRule"), {0, 680, 7500, 0}, 10));
+    layout.addBand(BandKind::PageFooter, QStringLiteral("footer"), {500, 10350, 7500, 250})
+        .add(text(QStringLiteral("PageCaption"), {2900, 0, 0, 0}, QStringLiteral("Page")))
+        .add(pageNumber(QStringLiteral("PageNo"), {3300, 0, 0, 0}, QStringLiteral("@n3")))
+        .add(text(QStringLiteral("OfCaption"), {3700, 0, 0, 0}, QStringLiteral("of")))
+        .add(text(QStringLiteral("PVPGOFPGSTR"), {3900, 0, 0, 0}, PageTotalMark));
+    return layout;
+}
+
+QStringList listingPageNumberControls()
+{
+    return {QStringLiteral("PageCaption"), QStringLiteral("PageNo"), QStringLiteral("OfCaption"),
+            QStringLiteral("PVPGOFPGSTR")};
+}
+
+QString statusText(files::Status status)
+{
+    return QString::fromStdString(files::errorTitle(status)) + QStringLiteral(" (%1)").arg(int(status));
+}
+
+ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
+    : ReportProcedure(ctx, params.procedure), params_(std::move(params))
+{
+}
+
+ListingProcedure::~ListingProcedure() = default;
+
+void ListingProcedure::copyGlobals()
+{
+    data::Globals& g = data::GLO();
+    if (params_.queryFilter) {
+        filter_ = g.QBEFilter.qstr().trimmed();
+        if (filter_.isEmpty() && !params_.defaultFilter.isEmpty()) {
+            filter_ = params_.defaultFilter;
+            g.QBEFilter = filter_;
+        }
+    }
+    startDate_ = g.StartDate;
+    endDate_ = g.EndDate;
+    boundValues_.clear();
+    for (const auto& [name, value] : params_.bound)
+        boundValues_.emplace_back(name, value());
+    if (params_.testData)
+        g.TestData = 1;
+}
+
+void ListingProcedure::ready()
+{
+    if (params_.dateRange && (!params_.queryFilter || data::GLO().QBEFilter.qstr().trimmed().isEmpty())) {
+        askDates();
+        return;
+    }
+    copyGlobals();
+    startPass();
+}
+
+runtime::Task ListingProcedure::askDates()
+{
+    QPointer<QObject> self(this);
+    const int answer = co_await runtime::call(QStringLiteral("Win:AskforDay"), ctx());
+    if (!self)
+        co_return;
+    if (answer == platform::RequestCancelled) {
+        endAtOnce();
+        co_return;
+    }
+    copyGlobals();
+    startPass();
+}
+
+std::vector<files::FileManager*> ListingProcedure::files(data::Context& w)
+{
+    std::vector<files::FileManager*> out;
+    for (const std::string& label : params_.files)
+        if (files::FileManager* fm = w.accessOf(label))
+            out.push_back(fm);
+    return out;
+}
+
+files::Record& ListingProcedure::primaryBuffer(data::Context& w)
+{
+    return w.accessOf(params_.primary->label())->buffer();
+}
+
+qint64 ListingProcedure::recordsTotal(data::Context& w)
+{
+    return w.accessOf(params_.primary->label())->records();
+}
+
+std::optional<files::Value> ListingProcedure::boundName(data::Context& w, std::string_view name) const
+{
+    const QString n = QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed();
+    if (n.compare(u"GLO:QBEFilter", Qt::CaseInsensitive) == 0)
+        return files::Value(filter_.toStdString());
+    if (params_.dateRange) {
+        if (n.compare(u"GLO:StartDate", Qt::CaseInsensitive) == 0)
+            return files::Value(std::int64_t(startDate_));
+        if (n.compare(u"GLO:EndDate", Qt::CaseInsensitive) == 0)
+            return files::Value(std::int64_t(endDate_));
+    }
+    for (const auto& [bound, value] : boundValues_)
+        if (n.compare(bound, Qt::CaseInsensitive) == 0)
+            return value;
+    const qsizetype colon = n.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return std::nullopt;
+    const std::string prefix = n.left(colon).toUpper().toStdString();
+    for (const std::string& label : params_.files) {
+        files::FileManager* fm = w.accessOf(label);
+        if (!fm || QString::fromStdString(fm->table().prefix()).toUpper().toStdString() != prefix)
+            continue;
+        if (const files::FieldDesc* f = fm->table().field(n.toStdString()))
+            return f->get(fm->buffer());
+    }
+    return std::nullopt;
+}
+
+bool ListingProcedure::openView(data::Context& w, QString* error)
+{
+    view_ = std::make_unique<files::View>(w.connection(), *params_.primary, params_.order);
+    view_->toStart();
+    if (filter_.trimmed().isEmpty())
+        return true;
+    expr::Scope scope;
+    scope.primary = params_.primary;
+    scope.global = [this, &w](std::string_view name) { return boundName(w, name); };
+    QString why;
+    std::optional<expr::Expression> e = expr::Expression::parse(filter_, scope, &why);
+    if (!e) {
+        // The whole table, in its order: as the message says, the filter is ignored.
+        *error = why;
+        return false;
+    }
+    view_->setFilter(e->condition());
+    return true;
+}
+
+ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* error)
+{
+    const files::Status st = view_ ? view_->next(primaryBuffer(w)) : files::Status::RecordNotFound;
+    if (st == files::Status::Ok)
+        return Read::Record;
+    if (st == files::Status::RecordNotFound)
+        return Read::End;
+    *error = statusText(st);
+    return Read::Error;
+}
+
+void ListingProcedure::closeView(data::Context&)
+{
+    view_.reset();
+}
+
+void ListingProcedure::close()
+{
+    data::Globals& g = data::GLO();
+    if (params_.testData)
+        g.TestData = 0;
+    if (params_.queryFilter)
+        g.QBEFilter = "";
+}
+
+} // namespace reports

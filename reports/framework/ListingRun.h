@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/expr/Expression.h"
+#include "platform/files/View.h"
+#include "platform/runtime/Runtime.h"
+#include "reports/framework/ReportProcedure.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace reports {
+
+// The page bands of every listing layout, on a portrait page: the title,
+// "Run Date:" and ReportRunDate in the header, "Page" n "of" m in the
+// footer; the detail area lies between them. Column captions and their rule
+// go into the header band named "header" below the title line, at y 450.
+report::Layout listingLayout(const QString& title);
+// The footer's page-number controls, which SER:PageNoDisplay 0 hides.
+QStringList listingPageNumberControls();
+
+// What a listing gives to the listing run.
+struct ListingParams {
+    QString procedure;     // "Prn:ShippingMethodListing"; the job name of a layout without a title
+    QString progressTitle; // "Printing Shipping Method List"
+    // The tables opened, by label, in their order; the primary one among them.
+    std::vector<std::string> files;
+    const files::TableDesc* primary = nullptr;
+    const files::KeyDesc* order = nullptr;
+    QString primaryName; // in message 35
+    // The view takes GLO:QBEFilter (this filter when it is blank) and the
+    // run clears it at its end; off: the whole table, the global untouched.
+    bool queryFilter = true;
+    QString defaultFilter;
+    // Asks the date range first when GLO:QBEFilter is blank.
+    bool dateRange = false;
+    // GLO:TestData is 1 while the listing runs.
+    bool testData = false;
+    // Further names the filter may use ("ST::TagUsr"), valued once as the run starts.
+    std::vector<std::pair<QString, std::function<files::Value()>>> bound;
+};
+
+// The listing run: one primary table in one order through a filtered view,
+// one detail per accepted record. A listing gives its layout and how a
+// record prints; the rest is the run's.
+class ListingProcedure : public ReportProcedure {
+public:
+    ListingProcedure(data::Context& ctx, ListingParams params);
+    ~ListingProcedure() override;
+
+    const ListingParams& params() const { return params_; }
+    // The filter the view was given (after the default took a blank one's place).
+    const QString& filterText() const { return filter_; }
+
+protected:
+    QString progressTitle() const override { return params_.progressTitle; }
+    QString primaryName() const override { return params_.primaryName; }
+    QStringList pageNumberControls() const override { return listingPageNumberControls(); }
+    void ready() override;
+    std::vector<files::FileManager*> files(data::Context& w) override;
+    qint64 recordsTotal(data::Context& w) override;
+    bool openView(data::Context& w, QString* error) override;
+    Read readNext(data::Context& w, QString* error) override;
+    void closeView(data::Context& w) override;
+    void close() override;
+
+    // The primary table's buffer on the worker.
+    files::Record& primaryBuffer(data::Context& w);
+    files::View* view() { return view_.get(); }
+    // The bound names of the filter: GLO:QBEFilter (and the date range) as
+    // copied at the start, and the fields of the listing's other tables.
+    std::optional<files::Value> boundName(data::Context& w, std::string_view name) const;
+
+private:
+    runtime::Task askDates();
+    void copyGlobals();
+
+    ListingParams params_;
+    QString filter_;
+    std::int32_t startDate_ = 0, endDate_ = 0;
+    std::vector<std::pair<QString, files::Value>> boundValues_;
+    std::unique_ptr<files::View> view_;
+};
+
+// The status of a read as the messages show it: "what (code)".
+QString statusText(files::Status status);
+
+} // namespace reports

@@ -1,0 +1,491 @@
+#include "reports/framework/ReportProcedure.h"
+
+#include "data/Globals.h"
+#include "platform/report/Painter.h"
+#include "platform/report/Previewer.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/Form.h"
+#include "platform/world/World.h"
+#include "reports/framework/ReportMessages.h"
+#include "reports/framework/ReportsLibrary.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace reports {
+
+namespace {
+
+struct PrinterChoice {
+    report::SystemPrinters system;
+    const report::Printers* chosen = nullptr;
+};
+
+PrinterChoice& printerChoice()
+{
+    return platform::World::current().part<PrinterChoice>();
+}
+
+errors::ErrorManager& messages()
+{
+    return *managers().errors;
+}
+
+} // namespace
+
+const report::Printers& reportPrinters()
+{
+    PrinterChoice& p = printerChoice();
+    return p.chosen ? *p.chosen : p.system;
+}
+
+void setReportPrinters(const report::Printers* printers)
+{
+    printerChoice().chosen = printers;
+}
+
+QString percentText(int percent, const QString& pctText)
+{
+    return QStringLiteral("%1").arg(percent, 3) + pctText;
+}
+
+report::Font settingsFont(const data::SetRep& ser)
+{
+    report::Font f;
+    const QString face = ser.TYPEFACE.qstr().trimmed();
+    if (!face.isEmpty())
+        f.family = face;
+    if (ser.FONTSIZE > 0)
+        f.points = ser.FONTSIZE;
+    const int style = ser.FONTSTYLE;
+    const int weight = style & 0xFFF;
+    f.weight = weight > 0 ? std::clamp(weight, 100, 900) : 400;
+    f.italic = (style & 0x1000) != 0;
+    f.underline = (style & 0x2000) != 0;
+    f.strikeOut = (style & 0x4000) != 0;
+    if (ser.FONTCOLOR >= 0)
+        f.color = window::colourFromNumber(ser.FONTCOLOR);
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+
+ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Progress"));
+    setWindowTitle(QStringLiteral("Progress..."));
+    // 142 by 59 dialog units, the controls at their places.
+    setFixedSize(284, 118);
+    userString_ = new QLabel(this);
+    userString_->setObjectName(QStringLiteral("Progress:UserString"));
+    userString_->setGeometry(0, 6, 282, 20);
+    userString_->setAlignment(Qt::AlignCenter);
+    thermometer_ = new QProgressBar(this);
+    thermometer_->setObjectName(QStringLiteral("Progress:Thermometer"));
+    thermometer_->setGeometry(12, 34, 262, 16);
+    thermometer_->setRange(0, 100);
+    thermometer_->setValue(0);
+    thermometer_->setTextVisible(false);
+    pctText_ = new QLabel(this);
+    pctText_->setObjectName(QStringLiteral("Progress:PctText"));
+    pctText_->setGeometry(0, 60, 282, 20);
+    pctText_->setAlignment(Qt::AlignCenter);
+    cancel_ = new QPushButton(tr("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("Progress:Cancel"));
+    cancel_->setGeometry(92, 80, 98, 32);
+    connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::cancelRequested);
+}
+
+ProgressWindow::~ProgressWindow()
+{
+    // The procedure is a child: it must stop its worker while it is whole.
+    if (procedure_)
+        procedure_->abandon();
+}
+
+void ProgressWindow::showPercent(int percent, const QString& pctText)
+{
+    if (thermometer_->value() == percent)
+        return;
+    thermometer_->setValue(percent);
+    pctText_->setText(percentText(percent, pctText));
+    update();
+}
+
+void ProgressWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        emit cancelRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
+ReportProcedure::ReportProcedure(data::Context& ctx, QString procedure) : ctx_(ctx), procedure_(std::move(procedure)) {}
+
+ReportProcedure::~ReportProcedure()
+{
+    if (run_ && run_->isRunning()) {
+        run_->cancel();
+        run_->wait();
+    }
+    if (previewContainer_)
+        delete previewContainer_.data();
+}
+
+void ReportProcedure::setPdfPath(const QString& path)
+{
+    pdfPath_ = path;
+    output_ = path.isEmpty() ? Output::Printer : Output::Pdf;
+}
+
+QWidget* ReportProcedure::begin()
+{
+    strings_ = LoadReportStrings({}, iniFile());
+    // The hand-over values, copied once: other windows may change them meanwhile.
+    const data::Globals& g = data::GLO();
+    preview_ = output_ != Output::Pdf && previewAllowed() && g.PrintPreview != 0;
+    if (output_ != Output::Pdf)
+        output_ = preview_ ? Output::Preview : Output::Printer;
+    paperSize_ = g.PaperSize;
+    printChoice_ = g.PrintChoice;
+    dateName_ = g.DateName.qstr().trimmed();
+    runDate_ = ctx_.world().today();
+    ctx_.GlobalRequest = 0;
+    ctx_.GlobalResponse = 0;
+
+    window_ = new ProgressWindow;
+    window_->procedure_ = this;
+    setParent(window_);
+    window_->setWindowTitle(preview_ ? strings_.ProgWinTitlePrvw : strings_.ProgWinTitlePrnt);
+    window_->userString()->setText(progressTitle());
+    window_->pctText()->setText(strings_.ProgWinPctText);
+    run_ = std::make_unique<report::ReportRun>(layout());
+    connect(run_.get(), &report::ReportRun::progress, window_,
+            [this](qint64, int percent) { window_->showPercent(percent, strings_.ProgWinPctText); });
+    connect(run_.get(), &report::ReportRun::finished, this, &ReportProcedure::onFinished);
+    connect(window_, &ProgressWindow::cancelRequested, this, &ReportProcedure::askCancel);
+    // Once the window stands (and the runtime knows it as the context's window).
+    QTimer::singleShot(0, this, [this] { ready(); });
+    return window_;
+}
+
+void ReportProcedure::endAtOnce()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    response_ = 2;
+    ctx_.GlobalResponse = 2;
+    emit finished(response_);
+    if (window_)
+        window_->deleteLater();
+}
+
+void ReportProcedure::startPass()
+{
+    run_->start([this](report::RunControl& rc) { pass(rc); });
+}
+
+void ReportProcedure::pass(report::RunControl& rc)
+{
+    std::unique_ptr<platform::ThreadContext> base = platform::ThreadContext::make(ctx_.world());
+    data::Context& w = data::dataContext(*base);
+    // Messages are the GUI thread's: the worker collects them and hands them over.
+    errors::ErrorManager collected;
+    w.setErrors(&collected);
+    work_ = &w;
+    ReportFiles opened(&collected);
+    struct Close {
+        ReportProcedure& p;
+        data::Context& w;
+        ReportFiles& files;
+        errors::ErrorManager& em;
+        ~Close()
+        {
+            p.closeView(w);
+            files.closeAll();
+            p.postMessages(em);
+            p.work_ = nullptr;
+        }
+    } closing{*this, w, opened, collected};
+
+    for (files::FileManager* fm : files(w))
+        if (!opened.OpenFileChecked(*fm)) {
+            stopped_ = true;
+            return;
+        }
+    // A missing record 1 is not reported: the buffers stay as they are.
+    w.SER.RECORDNO = 1;
+    if (w.Access.SetRep.isOpen())
+        w.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key);
+    w.SET.RECORDNO = 1;
+    if (w.Access.SetUp.isOpen())
+        w.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key);
+    rc.setRecordsTotal(recordsTotal(w));
+
+    QString error;
+    if (!openView(w, &error))
+        postMessage(36, {}, error);
+    report::Report& r = rc.report();
+    while (rc.proceed()) {
+        error.clear();
+        const Read read = readNext(w, &error);
+        if (read == Read::End)
+            break;
+        if (read == Read::Error) {
+            // What was printed so far still comes out.
+            postMessage(35, primaryName(), error);
+            break;
+        }
+        rc.recordRead();
+        // A row read while the operator was asked prints only if the run goes on.
+        if (!rc.proceed())
+            break;
+        if (!accept(w))
+            continue;
+        if (!reportOpened_)
+            openReportCommon(w, r);
+        printRecord(w, r);
+        ++printed_;
+    }
+    if (rc.cancelled()) {
+        // The footers of the last page read the buffers: end it while they live.
+        if (partial_)
+            r.closePages();
+        return;
+    }
+    afterRecords(w, r);
+    if (!reportOpened_)
+        openReportCommon(w, r);
+    // So that a run without rows still yields its page with header and footer.
+    if (spacerAlways() || printed_ == 0)
+        r.printSpacer(report::unitsPerInch(r.layout().units) * 0.01);
+    r.finish();
+}
+
+void ReportProcedure::openReportCommon(data::Context& w, report::Report& r)
+{
+    job_.printer = printerName(w.SER);
+    job_.copies = std::max(1, copies(w.SER));
+    job_.collate = true;
+    if (setsPaper() && paperSize_ > 0 && report::pageSize(paperSize_).isValid())
+        r.setPaper(paperSize_);
+    if (w.SER.PrintDotMatrix == 1)
+        r.setAllRegular();
+    if (w.SER.SetFonts != 0)
+        r.setOneFont(settingsFont(w.SER));
+    if (w.SER.PageNoDisplay == 0)
+        for (const QString& name : pageNumberControls())
+            if (r.find(name))
+                r.setHidden(name, true);
+    if (r.find(u"ReportRunDate")) {
+        r.setValue(u"ReportRunDate", runDate_);
+        if (!dateName_.isEmpty())
+            r.setPicture(u"ReportRunDate", dateName_);
+    }
+    openReport(w, r);
+    job_.title = r.layout().title.trimmed().isEmpty() ? procedure_ : r.layout().title.trimmed();
+    reportOpened_ = true;
+}
+
+void ReportProcedure::postMessage(int number, const QString& name, const QString& errorText)
+{
+    QMetaObject::invokeMethod(
+        this, [number, name, errorText] { StandardMessage(number, name, errorText); }, Qt::QueuedConnection);
+}
+
+void ReportProcedure::postMessages(const errors::ErrorManager& em)
+{
+    for (const errors::Message& m : em.history())
+        QMetaObject::invokeMethod(
+            this, [m] { messages().show(m); }, Qt::QueuedConnection);
+}
+
+unsigned ReportProcedure::ask(const QString& caption, const QString& text, const QString& buttons)
+{
+    errors::Message m;
+    m.caption = caption;
+    m.text = text;
+    m.icon = errors::Icon::Exclamation;
+    m.buttons =
+        buttons.count(QLatin1Char('|')) >= 2 ? (errors::Yes | errors::No | errors::Ignore) : (errors::Yes | errors::No);
+    m.defaultButton = errors::No;
+    return messages().show(m);
+}
+
+void ReportProcedure::note(const QString& caption, const QString& text)
+{
+    messages().show(text, caption, errors::Icon::Information, errors::Ok, errors::Ok);
+}
+
+void ReportProcedure::askCancel()
+{
+    if (!run_ || ended_ || asking_ || cancelAsked_ || run_->outcome() == report::ReportRun::Outcome::NotStarted)
+        return;
+    asking_ = true;
+    run_->pause();
+    bool cancel =
+        ask(strings_.CancelAreYouSureTitle, strings_.CancelAreYouSureText, strings_.ButtonYesNo) == errors::Yes;
+    bool partial = false;
+    if (cancel && output_ == Output::Preview && run_->pagesSoFar() > 0) {
+        const unsigned a =
+            ask(strings_.CancelPrvwPartialTitle, strings_.CancelPrvwPartialText, strings_.ButtonYesNoIgnore);
+        cancel = a != errors::Ignore;
+        partial = a == errors::Yes;
+    }
+    asking_ = false;
+    if (cancel) {
+        cancelAsked_ = true;
+        partial_ = partial;
+        run_->cancel();
+    } else {
+        run_->resume();
+    }
+    if (finishedWhileAsking_)
+        onFinished(run_->outcome());
+}
+
+void ReportProcedure::onFinished(report::ReportRun::Outcome outcome)
+{
+    if (asking_) {
+        finishedWhileAsking_ = true;
+        return;
+    }
+    if (ended_)
+        return;
+    if (window_) {
+        // In the frame the window stands in a sub-window of its own: that goes out of sight.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget()))
+            sub->hide();
+        window_->hide();
+    }
+    if (stopped_) {
+        end(2);
+        return;
+    }
+    switch (outcome) {
+    case report::ReportRun::Outcome::Failed:
+        messages().show(run_->error(), errors::caption::Whoops);
+        end(2);
+        return;
+    case report::ReportRun::Outcome::Cancelled:
+        if (partial_)
+            deliver(run_->takePartialPages());
+        else
+            end(2);
+        return;
+    case report::ReportRun::Outcome::Completed:
+        // Cancelled while the last rows were being read: the operator's answer holds.
+        if (cancelAsked_ && !partial_)
+            end(2);
+        else
+            deliver(run_->takePages());
+        return;
+    default:
+        return;
+    }
+}
+
+void ReportProcedure::deliver(report::PageList pages)
+{
+    switch (output_) {
+    case Output::Pdf:
+        if (pages.empty()) {
+            end(2);
+            return;
+        }
+        outputError_ = report::writePdf(pages, pdfPath_, job_.title);
+        if (!outputError_.isEmpty())
+            messages().show(outputError_, errors::caption::Whoops);
+        end(outputError_.isEmpty() ? 1 : 2);
+        return;
+    case Output::Printer:
+        if (pages.empty()) {
+            note(strings_.NothingToPrntTitle, strings_.NothingToPrntText);
+            end(2);
+            return;
+        }
+        printPages(pages, job_.copies);
+        end(outputError_.isEmpty() ? 1 : 2);
+        return;
+    case Output::Preview:
+        if (pages.empty()) {
+            note(strings_.NothingToPrvwTitle, strings_.NothingToPrvwText);
+            end(2);
+            return;
+        }
+        preview(std::move(pages));
+        return;
+    }
+}
+
+void ReportProcedure::preview(report::PageList pages)
+{
+    auto* view = new report::Previewer(std::move(pages));
+    previewer_ = view;
+    view->setWindowTitle(job_.title);
+    view->setCopies(job_.copies);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    connect(view, &report::Previewer::done, this, [this, view](int answer) {
+        if (answer == 1)
+            printPages(view->pages(), view->copies());
+        end(answer == 1 && outputError_.isEmpty() ? 1 : 2);
+    });
+    runtime::Host* host = runtime::Runtime::get().host();
+    if (host) {
+        previewContainer_ = host->show(view);
+    } else {
+        view->show();
+        previewContainer_ = view;
+    }
+}
+
+void ReportProcedure::printPages(const report::PageList& pages, int copies)
+{
+    report::PrintJob job = job_;
+    job.copies = std::max(1, copies);
+    outputError_ = report::print(pages, job, reportPrinters());
+    if (!outputError_.isEmpty())
+        messages().show(outputError_, errors::caption::Whoops);
+}
+
+void ReportProcedure::end(int response)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    response_ = response == 0 ? 2 : response;
+    after(response_);
+    close();
+    ctx_.GlobalResponse = response_;
+    emit finished(response_);
+    // The window goes, and with it the procedure and its context.
+    if (window_)
+        window_->deleteLater();
+}
+
+void ReportProcedure::abandon()
+{
+    if (run_ && run_->isRunning()) {
+        run_->cancel();
+        run_->wait();
+    }
+    if (previewContainer_)
+        delete previewContainer_.data();
+    if (!ended_) {
+        ended_ = true;
+        response_ = 2;
+        close();
+        ctx_.GlobalResponse = 2;
+    }
+}
+
+} // namespace reports

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "data/Context.h"
+#include "platform/errors/ErrorManager.h"
+#include "platform/report/Page.h"
+#include "platform/report/Previewer.h"
+#include "platform/report/Printing.h"
+#include "platform/report/ReportRun.h"
+#include "reports/framework/ReportStrings.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace reports {
+
+// The printers every report prints on; tests put in their own (null: the system's).
+const report::Printers& reportPrinters();
+void setReportPrinters(const report::Printers* printers);
+
+// The whole percentage in three characters, then the window's text: "  7% Completed".
+QString percentText(int percent, const QString& pctText);
+
+// The layout font that SetRep's report font settings stand for: the style
+// holds the weight in its low bits and italic, underline and strike-out above.
+report::Font settingsFont(const data::SetRep& ser);
+
+// "Progress...": the thermometer, the progress title, the percentage line and
+// Cancel. Esc asks to cancel as the button does.
+class ProgressWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressWindow(QWidget* parent = nullptr);
+    ~ProgressWindow() override;
+
+    void showPercent(int percent, const QString& pctText);
+    QProgressBar* thermometer() const { return thermometer_; }
+    QLabel* userString() const { return userString_; }
+    QLabel* pctText() const { return pctText_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+signals:
+    void cancelRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class ReportProcedure;
+    QProgressBar* thermometer_;
+    QLabel* userString_;
+    QLabel* pctText_;
+    QPushButton* cancel_;
+    class ReportProcedure* procedure_ = nullptr;
+};
+
+// The run every report procedure (documents and listings) goes through: the
+// texts, the counted opens, SetRep and SetUp record 1, the progress window,
+// the data pass on a worker with a context of its own, cancel, the closing
+// band, and then preview, printer or PDF, and the close. A procedure gives the
+// hooks; the run calls them in this order.
+//
+// Threads: the constructor, begin(), prepare(), after() and close() run on
+// the GUI thread on the procedure's own context; files() to printRecord() run
+// on the worker, on work(), whose buffers the layout's sources read.
+class ReportProcedure : public QObject {
+    Q_OBJECT
+public:
+    enum class Read { Record, End, Error };
+    enum class Output { Preview, Printer, Pdf };
+
+    ReportProcedure(data::Context& ctx, QString procedure);
+    ~ReportProcedure() override;
+
+    // Starts the run and returns its progress window (the procedure's window,
+    // which owns the procedure); null when the run ended at once.
+    QWidget* begin();
+
+    // Before begin(): where the pages go. The preview follows GLO:PrintPreview.
+    void setPdfPath(const QString& path);
+    Output output() const { return output_; }
+
+    const QString& procedure() const { return procedure_; }
+    ProgressWindow* window() const { return window_; }
+    report::ReportRun* run() const { return run_.get(); }
+    report::Previewer* previewer() const { return previewer_; }
+    const ReportStrings& strings() const { return strings_; }
+    // 1 completed, 2 cancelled; valid once ended() came.
+    int response() const { return response_; }
+    bool ended() const { return ended_; }
+    // The printer, copies and title the pages went to (or would have).
+    const report::PrintJob& job() const { return job_; }
+    // What the PDF or printer step reported; empty when it went well.
+    const QString& outputError() const { return outputError_; }
+
+    // The progress window is closing under the run: stop it, answer cancelled.
+    void abandon();
+
+signals:
+    void finished(int response);
+
+protected:
+    // GUI thread, once the window stands: the prompts before anything opens.
+    // The default starts the data pass; a procedure that asks first calls
+    // startPass() when answered, or endAtOnce() when the prompt was cancelled.
+    virtual void ready() { startPass(); }
+    void startPass();
+    // Ends without opening, printing or closing anything: GlobalResponse 2.
+    void endAtOnce();
+    virtual report::Layout layout() = 0;
+    virtual QString progressTitle() const = 0;
+    virtual QString iniFile() const { return {}; }
+    // False: never previews, whatever GLO:PrintPreview says (the receipt).
+    virtual bool previewAllowed() const { return true; }
+
+    // Worker thread, in this order.
+    virtual std::vector<files::FileManager*> files(data::Context& w) = 0;
+    // The base of the percentage: as a rule the primary table's count.
+    virtual qint64 recordsTotal(data::Context& w) = 0;
+    // False: message 36 with *error, and the run goes on.
+    virtual bool openView(data::Context& w, QString* error) = 0;
+    // The next row into the buffers; Error: message 35 with *error, the rows end.
+    virtual Read readNext(data::Context& w, QString* error) = 0;
+    // The record check: false skips the row.
+    virtual bool accept(data::Context&) { return true; }
+    // The procedure's own report opening, after the common one.
+    virtual void openReport(data::Context&, report::Report&) {}
+    virtual void printRecord(data::Context& w, report::Report& r) = 0;
+    // Bands after the last row, also after a read error.
+    virtual void afterRecords(data::Context&, report::Report&) {}
+    virtual void closeView(data::Context&) {}
+    // The primary table's name in message 35.
+    virtual QString primaryName() const = 0;
+
+    // Settings of the report opening, read from the worker's SetRep.
+    virtual QString printerName(const data::SetRep& ser) const { return ser.PaperPrinter.qstr().trimmed(); }
+    virtual int copies(const data::SetRep&) const { return 1; }
+    virtual bool setsPaper() const { return true; }
+    // The page-number controls that SER:PageNoDisplay 0 hides.
+    virtual QStringList pageNumberControls() const { return {}; }
+    // The closing blank band after every run (listings), or only when no
+    // row printed (documents).
+    virtual bool spacerAlways() const { return true; }
+
+    // GUI thread, after the output: the procedure's own after-work and close.
+    virtual void after(int /*response*/) {}
+    virtual void close() {}
+
+    data::Context& ctx() { return ctx_; }
+    // The worker's context while the data pass runs.
+    data::Context& work() { return *work_; }
+    // Copied from the globals when the run begins.
+    bool previewWanted() const { return preview_; }
+    int paperSize() const { return paperSize_; }
+    // GLO:PrintChoice: 0 plain paper (the letterhead prints), 1 pre-printed forms.
+    int printChoice() const { return printChoice_; }
+    const QString& dateName() const { return dateName_; }
+    std::int32_t runDate() const { return runDate_; }
+
+private:
+    void pass(report::RunControl& rc);
+    void openReportCommon(data::Context& w, report::Report& r);
+    void postMessage(int number, const QString& name, const QString& errorText);
+    void postMessages(const errors::ErrorManager& em);
+    void askCancel();
+    void onFinished(report::ReportRun::Outcome outcome);
+    void deliver(report::PageList pages);
+    void preview(report::PageList pages);
+    void printPages(const report::PageList& pages, int copies);
+    void end(int response);
+    unsigned ask(const QString& caption, const QString& text, const QString& buttons);
+    void note(const QString& caption, const QString& text);
+
+    data::Context& ctx_;
+    QString procedure_;
+    ReportStrings strings_;
+    Output output_ = Output::Printer;
+    QString pdfPath_;
+    bool preview_ = false;
+    int paperSize_ = 0;
+    int printChoice_ = 0;
+    QString dateName_;
+    std::int32_t runDate_ = 0;
+
+    QPointer<ProgressWindow> window_;
+    std::unique_ptr<report::ReportRun> run_;
+    QPointer<report::Previewer> previewer_;
+    QPointer<QWidget> previewContainer_;
+    data::Context* work_ = nullptr;
+
+    // Set on the worker, read on the GUI thread after the pass has ended.
+    report::PrintJob job_;
+    bool stopped_ = false; // a table would not open: the report ended itself
+    bool reportOpened_ = false;
+    int printed_ = 0;
+
+    std::atomic<bool> partial_{false};
+    bool asking_ = false;
+    bool cancelAsked_ = false;
+    bool finishedWhileAsking_ = false;
+    bool ended_ = false;
+    int response_ = 2;
+    QString outputError_;
+};
+
+} // namespace reports

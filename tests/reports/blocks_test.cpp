@@ -1,0 +1,145 @@
+#include "reports/framework/DocumentBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+data::SetUp company(const char* taxType)
+{
+    data::SetUp set;
+    set.COMPANYNAME = "Dunmere Supplies";
+    set.ADDRESS = "1 Quay Street";
+    set.CITY = "Harbour";
+    set.STATE = "ME";
+    set.COUNTY = "York";
+    set.ZIPCODE = "04101";
+    set.COUNTRY = "USA";
+    set.EMAILADDRESS = "office@dunmere.test";
+    set.WEBSITEADDRESS = "www.dunmere.test";
+    set.DisplayTaxType = taxType;
+    return set;
+}
+
+} // namespace
+
+TEST(DocumentBlocks, letterheadLinesCloseUpByTaxSystemAndPhone)
+{
+    struct Case {
+        const char* what;
+        const char* tax;
+        std::function<void(data::SetUp&)> change;
+        reports::Letterhead lines;
+    };
+    const Case cases[] = {
+        {"phone, no fax, no address 2",
+         "United States (TAX)",
+         [](data::SetUp& s) { s.PHONENO = "555-0100"; },
+         {"Dunmere Supplies", "1 Quay Street", "Harbour ME 04101  USA", "Phone: 555-0100", "office@dunmere.test",
+          "www.dunmere.test", "", ""}},
+        {"fax only leaves the gap",
+         "United States (TAX)",
+         [](data::SetUp& s) { s.FAXNO = "555-0101"; },
+         {"Dunmere Supplies", "1 Quay Street", "Harbour ME 04101  USA", "", "", "", "office@dunmere.test",
+          "www.dunmere.test"}},
+        {"neither: e-mail and web move up",
+         "European (VAT)",
+         [](data::SetUp& s) { s.ADDRESS2 = "Dock 4"; },
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Harbour York 04101 ME  USA", "office@dunmere.test",
+          "www.dunmere.test", "", ""}},
+        {"address 3 and both numbers",
+         "Australia (GST)",
+         [](data::SetUp& s) {
+             s.ADDRESS2 = "Dock 4";
+             s.ADDRESS3 = "Gate B";
+             s.PHONENO = "555-0100";
+             s.FAXNO = "555-0101";
+         },
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Gate B", "Harbour ME 04101  USA",
+          "Phone: 555-0100 / Fax: 555-0101", "office@dunmere.test", "www.dunmere.test"}},
+        {"Canadian lines, address 2 not used",
+         "Canadian (HST)",
+         [](data::SetUp& s) { s.ADDRESS2 = "ignored"; },
+         {"Dunmere Supplies", "1 Quay Street", "Harbour ME", "04101 USA", "office@dunmere.test", "www.dunmere.test", "",
+          ""}},
+    };
+    data::SetRep ser;
+    ser.PHONESTRING = "Phone:";
+    for (const Case& c : cases) {
+        data::SetUp set = company(c.tax);
+        c.change(set);
+        EXPECT_EQ(reports::letterhead(set, ser), c.lines) << c.what;
+    }
+
+    // Only on plain paper, and not when the settings leave the header out.
+    const data::SetUp set = company("United States (TAX)");
+    EXPECT_EQ(reports::documentLetterhead(set, ser, 0)[0], "Dunmere Supplies");
+    EXPECT_EQ(reports::documentLetterhead(set, ser, 1), reports::Letterhead{});
+    ser.PRINTNOHEADER = 1;
+    EXPECT_EQ(reports::documentLetterhead(set, ser, 0), reports::Letterhead{});
+}
+
+TEST(DocumentBlocks, shipToBlockAndTaxCaptions)
+{
+    struct Case {
+        const char* tax;
+        const char* company;
+        const char* address2;
+        reports::ShipTo block;
+    };
+    const Case cases[] = {
+        {"United States (TAX)", "", "", {"", "Ann Lee", "9 Elm Road", "Portland ME  04102 USA", "", "", "555-0199"}},
+        {"International (GST)",
+         "Lee & Co",
+         "Suite 2",
+         {"Ann Lee", "Lee & Co", "9 Elm Road", "Suite 2", "04102 Portland USA", "", "555-0199"}},
+        {"Canadian (GST/PST)",
+         "Lee & Co",
+         "Suite 2",
+         {"Ann Lee", "Lee & Co", "9 Elm Road", "Portland ME", "04102 USA", "", "555-0199"}},
+        {"No such system", "Lee & Co", "", {"Ann Lee", "Lee & Co", "9 Elm Road", "", "", "", "555-0199"}},
+    };
+    data::SetRep ser;
+    ser.PRINTSHIPPING = 1;
+    for (const Case& c : cases) {
+        data::Invoice inv;
+        inv.SName = "Ann Lee";
+        inv.SCompany = c.company;
+        inv.SADDRESS = "9 Elm Road";
+        inv.SADDRESS2 = c.address2;
+        inv.SCity = "Portland";
+        inv.SState = "ME";
+        inv.SZipCode = "04102";
+        inv.SCountry = "USA";
+        inv.SPHONENO = "555-0199";
+        const reports::ShipTo s = reports::invoiceShipTo(inv, ser, company(c.tax));
+        const reports::ShipTo& e = c.block;
+        EXPECT_EQ(QStringList({s.name, s.company, s.address, s.address2, s.address3, s.place, s.phone}),
+                  QStringList({e.name, e.company, e.address, e.address2, e.address3, e.place, e.phone}))
+            << c.tax;
+        data::SetRep off;
+        EXPECT_TRUE(reports::invoiceShipTo(inv, off, company(c.tax)).address.isEmpty()) << "not asked for";
+    }
+
+    ser.DISPLAYTAXNO = 1;
+    ser.TAXNOSTRING = "GST#:";
+    ser.TAXNOSTRING1 = "TPS:";
+    ser.ABNSTRING = "ABN:";
+    data::Customer cus;
+    data::SetUp set = company("Canadian (GST/PST)");
+    set.GSTNUMBER = "123";
+    set.ABNUMBER = "456";
+    reports::TaxCaptions t = reports::taxCaptions(ser, set, cus, "P-9 ");
+    EXPECT_EQ(QStringList({t.taxNoCaption, t.taxNo, t.abnCaption, t.abn, t.customerTaxNo}),
+              QStringList({"GST#:", "123", "ABN:", "456", "PST#: P-9"}));
+    cus.UseAlternateLanguage = 1;
+    set.DisplayTaxType = "European (VAT)";
+    t = reports::taxCaptions(ser, set, cus, "EU-1");
+    EXPECT_EQ(QStringList({t.taxNoCaption, t.taxNo, t.abnCaption, t.abn, t.customerTaxNo}),
+              QStringList({"TPS:", "123", "", "", "TPS: EU-1"}));
+    ser.DISPLAYTAXNO = 0;
+    EXPECT_TRUE(reports::taxCaptions(ser, set, cus, "EU-1").taxNo.isEmpty());
+}
