@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/context/ThreadContext.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+
+namespace data {
+class Context;
+}
+
+namespace files {
+class FileManager;
+}
+
+namespace documents {
+
+// A window a document's form calls on its own context: the procedure name
+// with the error manager, the setup colour, the files it opened for the
+// context (closed with it), Ok/Cancel/Help and the answer in GlobalResponse.
+// Esc and closing the window are Cancel.
+class DocumentWindow : public QWidget {
+    Q_OBJECT
+public:
+    DocumentWindow(data::Context& ctx, const QString& procedure, const QString& helpPage);
+    ~DocumentWindow() override;
+
+    // Opens a file for the context until the window closes.
+    void openFile(files::FileManager& file);
+    // Reads SetUp record 1 into the context's buffer and takes its colour.
+    void readSetUp();
+
+    // The row of buttons below the window's controls (no Cancel for a blank text).
+    QHBoxLayout* buttonRow(const QString& okText, const QString& cancelText, bool withHelp);
+    QPushButton* okButton() const { return ok_; }
+
+    // Entries get the shared Copy/Cut/Paste menu, and Enter moves on.
+    void watchEntry(QLineEdit* e);
+
+    // The window's own parts: Ok's checks and stores (false keeps it open).
+    std::function<bool()> onOk;
+
+    void accept();
+    void reject();
+
+    data::Context& context() { return ctx_; }
+    // Ok, Cancel or a close has ended the window.
+    bool finished() const { return done_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void finish(int response);
+
+    data::Context& ctx_;
+    QString help_;
+    std::vector<files::FileManager*> opened_;
+    std::vector<QPointer<QLineEdit>> entries_;
+    QPushButton* ok_ = nullptr;
+    bool done_ = false;
+};
+
+// An entry of a number shown through a picture. Text the operator did not
+// touch gives back the value it showed, so a stored figure is not rounded to
+// the picture just by opening and closing the window.
+class NumberEntry {
+public:
+    NumberEntry(QLineEdit* edit, QString picture) : edit_(edit), picture_(std::move(picture)) {}
+    QLineEdit* edit() const { return edit_; }
+    void show(double v);
+    // nullopt when the text is not a value of the picture.
+    std::optional<double> value() const;
+
+private:
+    QLineEdit* edit_;
+    QString picture_;
+    QString shown_;
+    double value_ = 0;
+};
+
+} // namespace documents
