@@ -3,7 +3,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
-#include "shared/documents/DocumentWindow.h"
+#include "shared/dialogs/SmallWindow.h"
 #include "shared/documents/TermsRules.h"
 
 #include <QGridLayout>
@@ -21,7 +21,7 @@ QWidget* InvoiceTerm(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
     const QString money = data::GLO().CurrencyName.qstr();
-    auto* w = new documents::DocumentWindow(ctx, QStringLiteral("Win:InvoiceTerm"), QString());
+    auto* w = new dialogs::SmallWindow(ctx, QStringLiteral("Win:InvoiceTerm"), QString());
     w->setWindowTitle(QStringLiteral("Select Terms for Payment..."));
     w->openFile(ctx.Access.Finance);
     w->readSetUp();
@@ -32,7 +32,7 @@ QWidget* InvoiceTerm(platform::ThreadContext& base, const platform::Parameters&)
     auto* grid = new QGridLayout(group);
     struct Row {
         QLineEdit* name;
-        std::unique_ptr<documents::NumberEntry> amount;
+        std::unique_ptr<dialogs::NumberEntry> amount;
     };
     auto rows = std::make_shared<std::array<Row, 3>>();
     const char* names[3] = {"TERMNAME1", "TERMNAME2", "TERMNAME3"};
@@ -46,7 +46,7 @@ QWidget* InvoiceTerm(platform::ThreadContext& base, const platform::Parameters&)
         auto* amount = new QLineEdit(group);
         amount->setObjectName(amounts[i]);
         amount->setAlignment(Qt::AlignRight);
-        r.amount = std::make_unique<documents::NumberEntry>(amount, money);
+        r.amount = std::make_unique<dialogs::NumberEntry>(amount, money);
         r.amount->show(shown.amount[std::size_t(i)]);
         grid->addWidget(r.name, i, 0);
         grid->addWidget(amount, i, 1);

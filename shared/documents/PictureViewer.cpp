@@ -2,7 +2,7 @@
 
 #include "data/Context.h"
 #include "platform/world/World.h"
-#include "shared/documents/DocumentWindow.h"
+#include "shared/dialogs/SmallWindow.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -73,10 +73,10 @@ private:
     QPixmap picture_;
 };
 
-class ViewerWindow : public DocumentWindow {
+class ViewerWindow : public dialogs::SmallWindow {
 public:
     ViewerWindow(data::Context& ctx, const QString& file)
-        : DocumentWindow(ctx, QStringLiteral("Win:ViewLargerImage"), QString())
+        : dialogs::SmallWindow(ctx, QStringLiteral("Win:ViewLargerImage"), QString())
     {
         readSetUp();
         openFile(ctx.Access.Stock);
@@ -102,7 +102,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override
     {
-        DocumentWindow::resizeEvent(e);
+        dialogs::SmallWindow::resizeEvent(e);
         grip_.TakeResize();
     }
 

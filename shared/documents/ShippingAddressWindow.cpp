@@ -2,7 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Library.h"
-#include "shared/documents/DocumentWindow.h"
+#include "shared/dialogs/SmallWindow.h"
 #include "shared/documents/ShipToRules.h"
 
 #include <QFormLayout>
@@ -67,7 +67,7 @@ bool updateCustomer(data::Context& ctx, const files::Text<10>& customerNo, const
 
 template <class Doc> QWidget* shipToWindow(data::Context& ctx, Doc& doc, const QString& procedure)
 {
-    auto* w = new documents::DocumentWindow(ctx, procedure, QStringLiteral("idh_winchangeaddress.htm"));
+    auto* w = new dialogs::SmallWindow(ctx, procedure, QStringLiteral("idh_winchangeaddress.htm"));
     w->readSetUp();
     w->openFile(ctx.Access.Customer);
     const std::string_view taxType = ctx.SET.DisplayTaxType.str();

@@ -5,7 +5,7 @@
 #include "data/Library.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/FileDrop.h"
-#include "shared/documents/DocumentWindow.h"
+#include "shared/dialogs/SmallWindow.h"
 #include "shared/documents/ShippingRules.h"
 #include "shared/prompts/PromptRules.h"
 
@@ -27,14 +27,14 @@ namespace {
 using documents::Shipping;
 using documents::ShippingDocument;
 
-class ShippingWindow : public documents::DocumentWindow {
+class ShippingWindow : public dialogs::SmallWindow {
 public:
     ShippingWindow(data::Context& ctx, ShippingDocument kind, Shipping start, bool chargeLocked)
-        : DocumentWindow(ctx,
-                         kind == ShippingDocument::Invoice ? QStringLiteral("Win:ShippingMethodInvoice")
-                                                           : QStringLiteral("Win:ShippingMethodPurchaseOrder"),
-                         kind == ShippingDocument::Invoice ? QStringLiteral("idh_winshippinginv.htm")
-                                                           : QStringLiteral("idh_winshippingpur.htm")),
+        : dialogs::SmallWindow(ctx,
+                               kind == ShippingDocument::Invoice ? QStringLiteral("Win:ShippingMethodInvoice")
+                                                                 : QStringLiteral("Win:ShippingMethodPurchaseOrder"),
+                               kind == ShippingDocument::Invoice ? QStringLiteral("idh_winshippinginv.htm")
+                                                                 : QStringLiteral("idh_winshippingpur.htm")),
           kind_(kind), s_(std::move(start)), chargeLocked_(chargeLocked)
     {
         if (kind_ == ShippingDocument::Invoice)
@@ -136,14 +136,14 @@ private:
 
     // A number is shown again only when a rule changed it, so an entry that
     // does not read stays as typed until Ok says why.
-    static void showNumber(documents::NumberEntry& e, double v, double before)
+    static void showNumber(dialogs::NumberEntry& e, double v, double before)
     {
         if (v != before || e.value())
             e.show(v);
     }
 
     // The screen into the details; false (and the entry named) when a number does not read.
-    bool take(documents::NumberEntry** bad)
+    bool take(dialogs::NumberEntry** bad)
     {
         s_.ADDSHIPPING = add_->isChecked() ? 1 : 0;
         s_.TAXSHIPPING = tax_->isChecked() ? 1 : 0;
@@ -151,7 +151,7 @@ private:
         s_.SHIPPINGMETHOD = method_->value();
         s_.SHIPPINGZONE = zone_->text();
         bool ok = true;
-        auto read = [&](documents::NumberEntry& e, auto& field) {
+        auto read = [&](dialogs::NumberEntry& e, auto& field) {
             if (const std::optional<double> v = e.value())
                 field = decltype(+field)(*v);
             else if (ok) {
@@ -193,7 +193,7 @@ private:
 
     bool save()
     {
-        documents::NumberEntry* bad = nullptr;
+        dialogs::NumberEntry* bad = nullptr;
         if (!take(&bad)) {
             data::Library::get().errors()->show(QStringLiteral("This entry is not valid: %1").arg(bad->edit()->text()),
                                                 errors::caption::Whoops);
@@ -253,7 +253,7 @@ private:
     QLineEdit* tracking_ = nullptr;
     window::FileDrop* method_ = nullptr;
     QLineEdit* zone_ = nullptr;
-    std::optional<documents::NumberEntry> date_, weight_, charge_, cod_;
+    std::optional<dialogs::NumberEntry> date_, weight_, charge_, cod_;
     bool syncing_ = false;
     bool offering_ = false;
 };

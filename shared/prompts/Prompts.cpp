@@ -7,6 +7,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
+#include "shared/dialogs/SmallWindow.h"
 #include "shared/prompts/PromptRules.h"
 
 #include <QCheckBox>
@@ -24,40 +25,20 @@
 
 namespace {
 
-// A small prompt: its entries, then Ok, Cancel and Help. The answer goes to
-// the context's GlobalResponse as the window closes.
-class PromptWindow : public QWidget {
+// A small prompt: a heading, its entries, then Ok, Cancel and Help.
+class PromptWindow : public dialogs::SmallWindow {
 public:
-    PromptWindow(platform::ThreadContext& ctx, const QString& procedure, const QString& help)
-        : ctx_(ctx), help_(help), fields_(new QFormLayout)
+    PromptWindow(data::Context& ctx, const QString& procedure, const QString& help)
+        : dialogs::SmallWindow(ctx, procedure, help), fields_(new QFormLayout)
     {
-        setObjectName(procedure);
-        errors().setProcedureName(procedure);
-        ctx_.GlobalResponse = 0;
-        auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-        auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-        auto* helpButton = new QPushButton(QStringLiteral("&Help"), this);
-        ok->setObjectName("OK");
-        cancel->setObjectName("Cancel");
-        helpButton->setObjectName("Help");
-        connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-        connect(helpButton, &QPushButton::clicked, this, [this] {
-            if (onHelp)
-                onHelp();
-            help::showTopic(help_);
-        });
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        buttons->addWidget(helpButton);
         heading_ = new QLabel(this);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(heading_);
         layout->addLayout(fields_);
         layout->addStretch();
-        layout->addLayout(buttons);
+        layout->addLayout(buttonRow(QStringLiteral("Ok"), QStringLiteral("&Cancel"), true));
+        // Enter on the last entry is Ok; Ok is not a default button that Enter elsewhere would press.
+        okButton()->setDefault(false);
     }
 
     void setHeading(const QString& text) { heading_->setText(text); }
@@ -69,8 +50,7 @@ public:
         auto* l = new QLabel(prompt, this);
         l->setBuddy(edit);
         fields_->addRow(l, edit);
-        edit->installEventFilter(this);
-        entries_.push_back(edit);
+        watchEntry(edit);
         if (label)
             *label = l;
         return edit;
@@ -78,102 +58,11 @@ public:
 
     void addRow(QWidget* w) { fields_->addRow(w); }
 
-    // Reads the colour of the setup record into the background.
-    void applyColour(data::Context& ctx)
-    {
-        ctx.Access.SetUp.open();
-        ctx.SET.RECORDNO = 1;
-        if (ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign && ctx.SET.COLOR != 0) {
-            QPalette p = palette();
-            p.setColor(QPalette::Window, window::colourFromNumber(ctx.SET.COLOR));
-            setPalette(p);
-            setAutoFillBackground(true);
-        }
-        ctx.Access.SetUp.close();
-    }
-
-    // The window's own parts: OK's checks and stores (false keeps the window
-    // open), what Cancel and Help store.
-    std::function<bool()> onOk;
-    std::function<void()> onCancel;
-    std::function<void()> onHelp;
-
-    void accept()
-    {
-        if (onOk && !onOk())
-            return;
-        finish(platform::RequestCompleted);
-    }
-    void reject()
-    {
-        if (onCancel)
-            onCancel();
-        finish(platform::RequestCancelled);
-    }
-
     static errors::ErrorManager& errors() { return *data::Library::get().errors(); }
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                // Enter moves through the entries shown; on the last one it is OK.
-                QWidget* next = nullptr;
-                bool after = false;
-                for (QLineEdit* edit : entries_) {
-                    if (after && edit->isVisibleTo(this) && edit->isEnabled()) {
-                        next = edit;
-                        break;
-                    }
-                    after = after || edit == o;
-                }
-                if (next)
-                    next->setFocus();
-                else
-                    accept();
-                return true;
-            }
-        }
-        return QWidget::eventFilter(o, e);
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (e->key() == Qt::Key_Escape) {
-            reject();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-    void closeEvent(QCloseEvent* e) override
-    {
-        // Closed by its frame: as Cancel, without storing.
-        if (!done_) {
-            done_ = true;
-            ctx_.GlobalResponse = platform::RequestCancelled;
-            errors().setProcedureName(QString());
-        }
-        QWidget::closeEvent(e);
-    }
-
 private:
-    void finish(int response)
-    {
-        if (done_)
-            return;
-        done_ = true;
-        ctx_.GlobalResponse = response;
-        errors().setProcedureName(QString());
-        close();
-    }
-
-    platform::ThreadContext& ctx_;
-    QString help_;
     QFormLayout* fields_;
     QLabel* heading_ = nullptr;
-    std::vector<QLineEdit*> entries_;
-    bool done_ = false;
 };
 
 QLineEdit* focusOn(prompts::Focus f, QLineEdit* start, QLineEdit* end)
@@ -194,10 +83,10 @@ QWidget* AskforDay(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
     data::Globals& g = data::GLO();
-    auto* w = new PromptWindow(base, QStringLiteral("Win:AskforDay"), QStringLiteral("idh_winaskforday.htm"));
+    auto* w = new PromptWindow(ctx, QStringLiteral("Win:AskforDay"), QStringLiteral("idh_winaskforday.htm"));
     w->setWindowTitle(QStringLiteral("Select Dates..."));
     w->setHeading(QStringLiteral("Enter Date(s) for Report:"));
-    w->applyColour(ctx);
+    w->readSetUp();
 
     const prompts::DayRole role = prompts::dayRole(g.SelectString.qstr());
     const bool single = role == prompts::DayRole::SingleDate;
@@ -248,9 +137,9 @@ QWidget* AskforColumnRow(platform::ThreadContext& base, const platform::Paramete
     data::Context& ctx = data::dataContext(base);
     data::Globals& g = data::GLO();
     auto* w =
-        new PromptWindow(base, QStringLiteral("Win:AskforColumnRow"), QStringLiteral("idh_winaskforcolumnrow.htm"));
+        new PromptWindow(ctx, QStringLiteral("Win:AskforColumnRow"), QStringLiteral("idh_winaskforcolumnrow.htm"));
     w->setHeading(QStringLiteral("Please enter the Start # for Labels"));
-    w->applyColour(ctx);
+    w->readSetUp();
 
     ctx.Access.SetRep.open();
     ctx.SER.RECORDNO = 1;

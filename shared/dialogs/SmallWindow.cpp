@@ -1,4 +1,4 @@
-#include "shared/documents/DocumentWindow.h"
+#include "shared/dialogs/SmallWindow.h"
 
 #include "data/Context.h"
 #include "data/Library.h"
@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace documents {
+namespace dialogs {
 
 namespace {
 errors::ErrorManager& errorManager()
@@ -22,7 +22,7 @@ errors::ErrorManager& errorManager()
 }
 } // namespace
 
-DocumentWindow::DocumentWindow(data::Context& ctx, const QString& procedure, const QString& helpPage)
+SmallWindow::SmallWindow(data::Context& ctx, const QString& procedure, const QString& helpPage)
     : ctx_(ctx), help_(helpPage)
 {
     setObjectName(procedure);
@@ -30,19 +30,19 @@ DocumentWindow::DocumentWindow(data::Context& ctx, const QString& procedure, con
     ctx_.GlobalResponse = 0;
 }
 
-DocumentWindow::~DocumentWindow()
+SmallWindow::~SmallWindow()
 {
     for (files::FileManager* f : opened_)
         f->close();
 }
 
-void DocumentWindow::openFile(files::FileManager& file)
+void SmallWindow::openFile(files::FileManager& file)
 {
     if (file.open() == files::Level::Benign)
         opened_.push_back(&file);
 }
 
-void DocumentWindow::readSetUp()
+void SmallWindow::readSetUp()
 {
     openFile(ctx_.Access.SetUp);
     ctx_.SET.RECORDNO = 1;
@@ -54,7 +54,7 @@ void DocumentWindow::readSetUp()
     }
 }
 
-QHBoxLayout* DocumentWindow::buttonRow(const QString& okText, const QString& cancelText, bool withHelp)
+QHBoxLayout* SmallWindow::buttonRow(const QString& okText, const QString& cancelText, bool withHelp)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -62,30 +62,34 @@ QHBoxLayout* DocumentWindow::buttonRow(const QString& okText, const QString& can
     row->addWidget(ok_);
     ok_->setObjectName("OK");
     ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &DocumentWindow::accept);
+    connect(ok_, &QPushButton::clicked, this, &SmallWindow::accept);
     if (!cancelText.isEmpty()) {
         auto* cancel = new QPushButton(cancelText, this);
         cancel->setObjectName("Cancel");
         row->addWidget(cancel);
-        connect(cancel, &QPushButton::clicked, this, &DocumentWindow::reject);
+        connect(cancel, &QPushButton::clicked, this, &SmallWindow::reject);
     }
     if (withHelp) {
         auto* help = new QPushButton(QStringLiteral("&Help"), this);
         help->setObjectName("Help");
         row->addWidget(help);
-        connect(help, &QPushButton::clicked, this, [this] { help::showTopic(help_); });
+        connect(help, &QPushButton::clicked, this, [this] {
+            if (onHelp)
+                onHelp();
+            help::showTopic(help_);
+        });
     }
     row->addStretch();
     return row;
 }
 
-void DocumentWindow::watchEntry(QLineEdit* e)
+void SmallWindow::watchEntry(QLineEdit* e)
 {
     e->installEventFilter(this);
     entries_.push_back(e);
 }
 
-void DocumentWindow::accept()
+void SmallWindow::accept()
 {
     if (ok_ && !ok_->isEnabled())
         return;
@@ -94,12 +98,14 @@ void DocumentWindow::accept()
     finish(platform::RequestCompleted);
 }
 
-void DocumentWindow::reject()
+void SmallWindow::reject()
 {
+    if (onCancel)
+        onCancel();
     finish(platform::RequestCancelled);
 }
 
-void DocumentWindow::finish(int response)
+void SmallWindow::finish(int response)
 {
     if (done_)
         return;
@@ -109,7 +115,7 @@ void DocumentWindow::finish(int response)
     close();
 }
 
-bool DocumentWindow::eventFilter(QObject* o, QEvent* e)
+bool SmallWindow::eventFilter(QObject* o, QEvent* e)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(o)) {
         if (e->type() == QEvent::ContextMenu) {
@@ -136,7 +142,7 @@ bool DocumentWindow::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-void DocumentWindow::keyPressEvent(QKeyEvent* e)
+void SmallWindow::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
         reject();
@@ -145,7 +151,7 @@ void DocumentWindow::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-void DocumentWindow::closeEvent(QCloseEvent* e)
+void SmallWindow::closeEvent(QCloseEvent* e)
 {
     // Closed by its frame: as Cancel.
     if (!done_) {
@@ -173,4 +179,4 @@ std::optional<double> NumberEntry::value() const
     return picture::deformat(picture_, text);
 }
 
-} // namespace documents
+} // namespace dialogs

@@ -22,17 +22,17 @@ namespace files {
 class FileManager;
 }
 
-namespace documents {
+namespace dialogs {
 
-// A window a document's form calls on its own context: the procedure name
-// with the error manager, the setup colour, the files it opened for the
-// context (closed with it), Ok/Cancel/Help and the answer in GlobalResponse.
-// Esc and closing the window are Cancel.
-class DocumentWindow : public QWidget {
+// A small window called on its caller's context (prompts, a document's
+// windows): the procedure name with the error manager, the setup colour, the
+// files it opened for the context (closed with it), Ok/Cancel/Help and the
+// answer in GlobalResponse. Esc and closing the window are Cancel.
+class SmallWindow : public QWidget {
     Q_OBJECT
 public:
-    DocumentWindow(data::Context& ctx, const QString& procedure, const QString& helpPage);
-    ~DocumentWindow() override;
+    SmallWindow(data::Context& ctx, const QString& procedure, const QString& helpPage);
+    ~SmallWindow() override;
 
     // Opens a file for the context until the window closes.
     void openFile(files::FileManager& file);
@@ -46,8 +46,11 @@ public:
     // Entries get the shared Copy/Cut/Paste menu, and Enter moves on.
     void watchEntry(QLineEdit* e);
 
-    // The window's own parts: Ok's checks and stores (false keeps it open).
+    // The window's own parts: Ok's checks and stores (false keeps it open),
+    // what Cancel and Help store. Closing by the frame stores nothing.
     std::function<bool()> onOk;
+    std::function<void()> onCancel;
+    std::function<void()> onHelp;
 
     void accept();
     void reject();
@@ -90,4 +93,4 @@ private:
     double value_ = 0;
 };
 
-} // namespace documents
+} // namespace dialogs
