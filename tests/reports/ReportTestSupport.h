@@ -8,6 +8,7 @@
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -25,32 +26,12 @@
 
 namespace report_tests {
 
+using testing_support::Operator;
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
-
-// Answers the messages with scripted buttons and remembers them.
-struct Operator : errors::Presenter {
-    std::vector<unsigned> answers;
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        if (answers.empty())
-            return m.defaultButton;
-        const unsigned a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    QStringList captions() const
-    {
-        QStringList out;
-        for (const errors::Message& m : shown)
-            out << m.caption;
-        return out;
-    }
-};
 
 // A printer that prints into a PDF file; any other name is not there.
 class FilePrinters : public report::Printers {

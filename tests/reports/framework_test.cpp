@@ -5,6 +5,7 @@
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportStrings.h"
 #include "reports/framework/ReportsLibrary.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,9 @@
 
 using files::Level;
 
-namespace {
+using testing_support::Operator;
 
-// Answers the messages with scripted buttons and remembers them.
-struct Operator : errors::Presenter {
-    std::vector<unsigned> answers;
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        if (answers.empty())
-            return m.defaultButton;
-        unsigned a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-};
+namespace {
 
 void writeIni(const QString& path, const QString& body)
 {

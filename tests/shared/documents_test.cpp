@@ -9,6 +9,7 @@
 #include "shared/documents/ShippingRules.h"
 #include "shared/documents/TermsRules.h"
 #include "shared/forms/ShippingMethodForm.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -28,26 +29,10 @@
 
 using documents::ShipTo;
 
+using testing_support::Operator;
+using testing_support::settle;
+
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Answers the messages with a scripted button, and remembers them.
-struct Operator : errors::Presenter {
-    std::vector<errors::Message> shown;
-    unsigned reply = 0;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        return reply ? reply : m.defaultButton;
-    }
-};
 
 struct SetUpValues {
     const char* taxType = "United States (TAX)";

@@ -6,6 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "shared/prompts/PromptRules.h"
 #include "shared/prompts/Prompts.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +21,13 @@
 using prompts::DayRole;
 using prompts::Focus;
 
+using testing_support::Operator;
+using testing_support::settle;
+
 namespace {
 
 const std::int32_t march1 = picture::date(2026, 3, 1);
 const std::int32_t march31 = picture::date(2026, 3, 31);
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Answers the messages as a person would, and remembers them.
-struct Operator : errors::Presenter {
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        return m.defaultButton;
-    }
-};
 
 // A program with the prompts registered, without a frame.
 struct Program {

@@ -6,6 +6,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/tagsets/TagSetWindow.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -17,26 +18,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using testing_support::Operator;
+using testing_support::settle;
+
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Answers the messages with a scripted button, and remembers them.
-struct Operator : errors::Presenter {
-    std::vector<errors::Message> shown;
-    unsigned reply = 0;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        return reply ? reply : m.defaultButton;
-    }
-};
 
 // A caller of the window on its own context, without a frame.
 struct Program {
