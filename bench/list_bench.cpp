@@ -1,5 +1,5 @@
 // A list window over 1,000,000 records beside one over 1,000: the first page
-// shown, then 100 pages down.
+// shown, then 100 pages down, and a form's steps record by record through it.
 #include "platform/window/PagedList.h"
 
 #include <benchmark/benchmark.h>
@@ -104,8 +104,27 @@ void firstPage(benchmark::State& state)
     }
 }
 
+// A form stepping through its list: 200 records on, to the last, 200 back.
+void recordSteps(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
+    window::PagedList list(*f.conn, itemTable(), columns());
+    list.setRowsShown(9);
+    list.setKey(itemTable().key("ITM:Description_Key"));
+    for (auto _ : state) {
+        list.navigate(window::VCRFirst);
+        for (int i = 0; i < 200; ++i)
+            list.navigate(window::VCRForward);
+        list.navigate(window::VCRLast);
+        for (int i = 0; i < 200; ++i)
+            list.navigate(window::VCRBackward);
+        benchmark::DoNotOptimize(list.current());
+    }
+}
+
 } // namespace
 
+BENCHMARK(recordSteps)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(listPaging)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(firstPage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

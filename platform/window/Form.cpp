@@ -1,7 +1,9 @@
 #include "platform/window/Form.h"
 
+#include "platform/help/Help.h"
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
+#include "platform/window/PagedList.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -24,6 +26,29 @@ struct HistoryHolder {
     files::RecordPtr record;
 };
 
+struct NavigationSlot {
+    QPointer<PagedList> list;
+};
+
+const QString NavigationKey = QStringLiteral("window:navigation");
+
+// The moves, in the order the bar shows them.
+struct Move {
+    int vcr;
+    const char* name;
+    const char* text;
+    const char* tip;
+    Qt::Key key; // with Ctrl, from any entry
+};
+constexpr Move Moves[] = {
+    {VCRFirst, "VCRFirst", "|<", "First record", Qt::Key_Home},
+    {VCRPageBackward, "VCRPageBackward", "<<", "Page back", Qt::Key_PageUp},
+    {VCRBackward, "VCRBackward", "<", "Previous record", Qt::Key_Up},
+    {VCRForward, "VCRForward", ">", "Next record", Qt::Key_Down},
+    {VCRPageForward, "VCRPageForward", ">>", "Page forward", Qt::Key_PageDown},
+    {VCRLast, "VCRLast", ">|", "Last record", Qt::Key_End},
+};
+
 // The width an entry takes for a text picture ("@s5": five characters).
 int textWidth(const QString& pic)
 {
@@ -35,10 +60,16 @@ int textWidth(const QString& pic)
 }
 } // namespace
 
+void offerNavigation(platform::ThreadContext& ctx, PagedList* list)
+{
+    ctx.local<NavigationSlot>(NavigationKey).list = list;
+}
+
 Form::Form(platform::ThreadContext& ctx, files::FileManager& file, files::RelationManager* relate,
            errors::ErrorManager& errors, Config config, QWidget* parent)
     : QWidget(parent), ctx_(ctx), file_(file), relate_(relate), errors_(errors), config_(std::move(config)),
-      fields_(new QFormLayout), ok_(new QPushButton(tr("OK"), this)), cancel_(new QPushButton(tr("Cancel"), this))
+      vcrBar_(new QWidget(this)), fields_(new QFormLayout), ok_(new QPushButton(tr("OK"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)), help_(new QPushButton(tr("&Help"), this))
 {
     setObjectName(config_.procedure);
     setWindowTitle(config_.caption);
@@ -49,12 +80,32 @@ Form::Form(platform::ThreadContext& ctx, files::FileManager& file, files::Relati
     cancel_->setToolTip(tr("Cancel and Return..."));
     connect(ok_, &QPushButton::clicked, this, &Form::accept);
     connect(cancel_, &QPushButton::clicked, this, &Form::reject);
+    help_->setObjectName("Help");
+    help_->setVisible(!config_.helpPage.isEmpty());
+    connect(help_, &QPushButton::clicked, this, [this] { help::showTopic(config_.helpPage); });
+
+    auto* moves = new QHBoxLayout(vcrBar_);
+    moves->setContentsMargins(0, 0, 0, 0);
+    for (const Move& m : Moves) {
+        auto* b = new QPushButton(QString::fromLatin1(m.text), vcrBar_);
+        b->setObjectName(m.name);
+        b->setToolTip(tr(m.tip));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        const int vcr = m.vcr;
+        connect(b, &QPushButton::clicked, this, [this, vcr] { navigate(vcr); });
+        moves->addWidget(b);
+    }
+    moves->addStretch();
+    vcrBar_->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
+    buttons->addWidget(help_);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(vcrBar_);
     layout->addLayout(fields_);
     layout->addStretch();
     layout->addLayout(buttons);
@@ -80,6 +131,16 @@ bool Form::begin()
     request_ = ctx_.GlobalRequest;
     ctx_.GlobalRequest = 0;
     ctx_.GlobalResponse = 0;
+    ctx_.VCRRequest = 0;
+    // Taken by this form only: a form it calls in turn moves through no list.
+    // A list of other records is not this form's (a window called from it
+    // may not be a form of this kind and call one in turn).
+    auto& offered = ctx_.local<NavigationSlot>(NavigationKey).list;
+    QPointer<PagedList> list = offered;
+    if (list && &list->records() == &file_.table())
+        offered = nullptr;
+    else
+        list = nullptr;
     errors_.setProcedureName(config_.procedure);
     if (file_.open() != files::Level::Benign) {
         ctx_.GlobalResponse = platform::RequestCancelled;
@@ -94,7 +155,6 @@ bool Form::begin()
             return false;
         }
         primed_ = true;
-        setWindowTitle(config_.insertTitle.isEmpty() ? config_.caption : config_.insertTitle);
         break;
     case platform::ChangeRecord:
     case platform::ViewRecord:
@@ -104,9 +164,6 @@ bool Form::begin()
             ctx_.GlobalResponse = platform::RequestCancelled;
             return false;
         }
-        setWindowTitle(request_ == platform::ViewRecord ? tr("View Record")
-                       : config_.changeTitle.isEmpty()  ? config_.caption
-                                                        : config_.changeTitle);
         break;
     case platform::DeleteRecord: {
         // No window: the question, then the delete through the relations.
@@ -122,11 +179,57 @@ bool Form::begin()
         ctx_.GlobalResponse = platform::RequestCancelled;
         return false;
     }
+    showTitle();
+    navigator_ = list;
+    vcrBar_->setVisible(navigator_ != nullptr);
     ok_->setVisible(!viewOnly());
     for (FieldEntry& e : entries_)
         e.edit->setReadOnly(viewOnly());
     loadEntries();
+    remember();
+    applySetUpColour();
     return true;
+}
+
+void Form::showTitle()
+{
+    QString title;
+    switch (request_) {
+    case platform::ViewRecord:
+        title = tr("View Record");
+        break;
+    case platform::InsertRecord:
+        title = config_.insertTitle.isEmpty() ? config_.caption : config_.insertTitle;
+        break;
+    case platform::ChangeRecord:
+        title = config_.changeTitle.isEmpty() ? config_.caption : config_.changeTitle;
+        break;
+    default:
+        break;
+    }
+    // A title holds 39 characters.
+    setWindowTitle(title.left(39));
+}
+
+void Form::applySetUpColour()
+{
+    files::FileManager* setUp = config_.setUp;
+    if (!setUp || setUp->table().keys().empty())
+        return;
+    const files::FieldDesc* colour = setUp->table().field("COLOR");
+    const files::KeyDesc& key = setUp->table().keys().front();
+    if (!colour || key.components.empty() || setUp->open() != files::Level::Benign)
+        return;
+    setUp->table().fieldAt(key.components.front().field).set(setUp->buffer(), files::Value(std::int64_t(1)));
+    if (setUp->tryFetch(key) == files::Level::Benign) {
+        if (const long n = long(files::toInt(colour->get(setUp->buffer()))); n != 0) {
+            QPalette p = palette();
+            p.setColor(QPalette::Window, colourFromNumber(n));
+            setPalette(p);
+            setAutoFillBackground(true);
+        }
+    }
+    setUp->close();
 }
 
 QLineEdit* Form::addEntry(const QString& prompt, const QString& field, const QString& picture)
@@ -143,10 +246,83 @@ QLineEdit* Form::addEntry(const QString& prompt, const QString& field, const QSt
         e.edit->setMaxLength(e.desc->type == files::FieldType::ZText ? e.desc->width - 1 : e.desc->width);
     e.edit->setReadOnly(viewOnly());
     e.edit->installEventFilter(this);
+    e.prompt = prompt;
     fields_->addRow(prompt, e.edit);
     entries_.push_back(e);
     loadEntries();
     return entries_.back().edit;
+}
+
+QLineEdit* Form::entry(const QString& field) const
+{
+    for (const FieldEntry& e : entries_)
+        if (e.field.compare(field, Qt::CaseInsensitive) == 0)
+            return e.edit;
+    return nullptr;
+}
+
+void Form::addCheck(EntryCheck check)
+{
+    if (check.caption.isEmpty())
+        check.caption = errors::caption::Whoops;
+    checks_.push_back(std::move(check));
+}
+
+void Form::require(const QString& field, const QString& text)
+{
+    const files::FieldDesc* desc = file_.table().field(field.toStdString());
+    if (!desc)
+        return;
+    QString message = text;
+    if (message.isEmpty()) {
+        QString prompt;
+        for (const FieldEntry& e : entries_)
+            if (e.desc == desc)
+                prompt = e.prompt;
+        prompt.remove(QChar('&'));
+        while (prompt.endsWith(':'))
+            prompt.chop(1);
+        message = tr("Please enter the %1.").arg(prompt.trimmed().isEmpty() ? field : prompt.trimmed());
+    }
+    addCheck({field,
+              [desc](const files::Record& r) {
+                  if (desc->isText())
+                      return !QString::fromStdString(files::toText(desc->get(r))).trimmed().isEmpty();
+                  return files::toReal(desc->get(r)) != 0;
+              },
+              message, errors::caption::Whoops});
+}
+
+bool Form::checksPass()
+{
+    for (const EntryCheck& c : checks_) {
+        if (!c.passes || c.passes(file_.buffer()))
+            continue;
+        errors_.show(c.text, c.caption, errors::Icon::Exclamation);
+        if (QLineEdit* e = entry(c.field)) {
+            e->setFocus();
+            e->selectAll();
+        }
+        return false;
+    }
+    return true;
+}
+
+void Form::remember()
+{
+    if (!loaded_)
+        loaded_ = file_.table().create();
+    file_.table().copy(*loaded_, file_.buffer());
+}
+
+bool Form::changed() const
+{
+    if (!loaded_)
+        return true;
+    for (const files::FieldDesc& f : file_.table().fields())
+        if (!(f.get(file_.buffer()) == f.get(*loaded_)))
+            return true;
+    return false;
 }
 
 void Form::loadEntries()
@@ -185,48 +361,134 @@ bool Form::storeEntries()
     return true;
 }
 
+bool Form::save()
+{
+    if (!storeEntries() || !checksPass() || !validate())
+        return false;
+    files::Level l;
+    if (request_ == platform::InsertRecord)
+        l = file_.insert();
+    else
+        l = relate_ ? relate_->update() : file_.update();
+    if (l != files::Level::Benign) {
+        // The manager's message was shown; the form stays open with what was typed.
+        if (request_ == platform::ChangeRecord && file_.status() == files::Status::RecordChanged) {
+            file_.tryReget(file_.buffer()._id);
+            loadEntries();
+            remember();
+        } else if (file_.status() == files::Status::DupKey) {
+            // To the entry that holds the value already taken.
+            if (const files::KeyDesc* k = file_.table().key(file_.errorKey()); k && !k->components.empty())
+                for (FieldEntry& e : entries_)
+                    if (e.desc && e.desc->index == k->components.front().field) {
+                        e.edit->setFocus();
+                        e.edit->selectAll();
+                    }
+        }
+        return false;
+    }
+    file_.table().copy(history(), file_.buffer());
+    primed_ = false;
+    remember();
+    saved();
+    ctx_.GlobalResponse = platform::RequestCompleted;
+    return true;
+}
+
 void Form::accept()
 {
     if (viewOnly()) {
         finish(platform::RequestCompleted);
         return;
     }
-    if (!storeEntries() || !validate())
-        return;
-    files::Level l;
-    if (request_ == platform::InsertRecord)
-        l = file_.insert();
-    else
-        l = relate_ ? relate_->update() : file_.update();
+    const bool ok = save();
     if (!config_.cancelText.isEmpty()) {
         cancel_->setText(config_.cancelText);
         if (!config_.cancelTip.isEmpty())
             cancel_->setToolTip(config_.cancelTip);
     }
-    if (l != files::Level::Benign) {
-        // The manager's message was shown; the form stays open with what was typed.
-        if (request_ == platform::ChangeRecord && file_.status() == files::Status::RecordChanged) {
-            file_.tryReget(file_.buffer()._id);
-            loadEntries();
-        }
+    if (!ok)
         return;
-    }
-    file_.table().copy(history(), file_.buffer());
-    primed_ = false;
-    saved();
-    ctx_.GlobalResponse = platform::RequestCompleted;
     if (config_.batchInsert && request_ == platform::InsertRecord) {
         // Ready for the next one.
         file_.table().clear(file_.buffer());
         if (file_.primeAutoInc() == files::Level::Benign) {
             primed_ = true;
             loadEntries();
+            remember();
             if (!entries_.empty())
                 entries_.front().edit->setFocus();
             return;
         }
     }
     finish(platform::RequestCompleted);
+}
+
+QPushButton* Form::navigationButton(int vcr) const
+{
+    for (const Move& m : Moves)
+        if (m.vcr == vcr)
+            return vcrBar_->findChild<QPushButton*>(m.name);
+    return nullptr;
+}
+
+bool Form::navigate(int vcr)
+{
+    if (!navigator_ || done_ || vcr == VCRNone)
+        return false;
+    ctx_.VCRRequest = vcr;
+    const bool moved = moveTo(vcr);
+    ctx_.VCRRequest = VCRNone;
+    return moved;
+}
+
+bool Form::moveTo(int vcr)
+{
+    const files::TableDesc& t = file_.table();
+    if (!viewOnly()) {
+        if (!storeEntries())
+            return false;
+        if (changed()) {
+            if (!save())
+                return false;
+            // Saved: the form goes on as a change of that record, and the
+            // list shows it where it stands now.
+            request_ = platform::ChangeRecord;
+            showTitle();
+            navigator_->showRecord(file_.buffer());
+        }
+    }
+    files::RecordPtr was = t.create();
+    t.copy(*was, file_.buffer());
+    if (!navigator_->navigate(vcr) || !navigator_->current())
+        return false;
+    if (primed_) {
+        // Nothing was typed: the reserved number goes back.
+        file_.cancelAutoInc();
+        primed_ = false;
+        was->_id = 0;
+        request_ = platform::ChangeRecord;
+        showTitle();
+    }
+    const std::int64_t id = navigator_->current()->_id;
+    t.copy(file_.buffer(), *navigator_->current());
+    if (file_.tryReget(id) != files::Level::Benign) {
+        // Removed by another station since the list read it.
+        file_.report(files::Status::RecordNotFound);
+        navigator_->refresh();
+        if (was->_id == 0 || file_.tryReget(was->_id) != files::Level::Benign) {
+            finish(ctx_.GlobalResponse == platform::RequestCompleted ? platform::RequestCompleted
+                                                                     : platform::RequestCancelled);
+            return false;
+        }
+        navigator_->showRecord(file_.buffer());
+        loadEntries();
+        remember();
+        return false;
+    }
+    loadEntries();
+    remember();
+    return true;
 }
 
 void Form::reject()
@@ -239,6 +501,9 @@ void Form::finish(int response)
     if (done_)
         return;
     done_ = true;
+    // What was typed and not saved leaves the buffer: the caller sees the record as stored.
+    if (loaded_)
+        file_.table().copy(file_.buffer(), *loaded_);
     if (primed_) {
         file_.cancelAutoInc();
         primed_ = false;
@@ -253,6 +518,8 @@ void Form::closeEvent(QCloseEvent* e)
     // Closing the window discards what was not saved.
     if (!done_) {
         done_ = true;
+        if (loaded_)
+            file_.table().copy(file_.buffer(), *loaded_);
         if (primed_)
             file_.cancelAutoInc();
         primed_ = false;
@@ -263,6 +530,14 @@ void Form::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
+void Form::showHistory(FieldEntry& f)
+{
+    const files::Value v = f.desc->get(history());
+    f.edit->setText(f.desc->isText()      ? QString::fromStdString(std::get<std::string>(v))
+                    : f.picture.isEmpty() ? picture::plainText(files::toReal(v))
+                                          : picture::format(f.picture, files::toReal(v)).trimmed());
+}
+
 bool Form::eventFilter(QObject* o, QEvent* e)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(o)) {
@@ -271,17 +546,28 @@ bool Form::eventFilter(QObject* o, QEvent* e)
             edit->setFocus();
             return shell::editPopupMenu(QString()) >= 0;
         }
-        if (e->type() == QEvent::MouseButtonDblClick && !viewOnly()) {
+        if (e->type() == QEvent::MouseButtonDblClick && !viewOnly() && config_.historyKey.isEmpty()) {
             for (FieldEntry& f : entries_)
                 if (f.edit == edit && f.history && f.desc && history()._rowver != 0) {
-                    const files::Value v = f.desc->get(history());
-                    edit->setText(f.desc->isText() ? QString::fromStdString(std::get<std::string>(v))
-                                                   : picture::format(f.picture, files::toReal(v)).trimmed());
+                    showHistory(f);
                     return true;
                 }
         }
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
+            if (!config_.historyKey.isEmpty() && !viewOnly() &&
+                QKeySequence(k->keyCombination()) == config_.historyKey) {
+                for (FieldEntry& f : entries_)
+                    if (f.edit == edit && f.history && f.desc && history()._rowver != 0)
+                        showHistory(f);
+                return true;
+            }
+            if (navigator_ && (k->modifiers() & Qt::ControlModifier))
+                for (const Move& m : Moves)
+                    if (k->key() == m.key) {
+                        navigate(m.vcr);
+                        return true;
+                    }
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && edit != entries_.back().edit) {
                 // Enter moves through the entries; on the last one it is OK.
                 focusNextChild();

@@ -3,10 +3,13 @@
 #include "platform/context/ThreadContext.h"
 #include "platform/errors/ErrorManager.h"
 #include "platform/files/RelationManager.h"
+#include "platform/window/PagedList.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QFormLayout;
@@ -24,14 +27,29 @@ struct FieldEntry {
     QString picture;
     QPointer<QLineEdit> edit;
     const files::FieldDesc* desc = nullptr;
-    bool history = true; // a double click puts back the last saved value
+    bool history = true; // the history key puts back the last saved value
+    QString prompt;
 };
+
+// A check an entry's value must pass before the record is saved; when it
+// fails, its message is shown and the entry gets the focus.
+struct EntryCheck {
+    QString field;
+    std::function<bool(const files::Record&)> passes; // on the record as the entries left it
+    QString text;
+    QString caption;
+};
+
+// The list a form is called from, handed over on the context: the form takes
+// it when it opens and moves through the list's records with it.
+void offerNavigation(platform::ThreadContext& ctx, PagedList* list);
 
 // What the class library's form gives every window that adds, changes,
 // deletes or views one record: the request taken from the caller, the record
 // primed or read, entries bound to its fields, OK and Cancel, the changed
-// record check through the managers, the titles by request and the history of
-// the last record saved on this context.
+// record check through the managers, the titles by request, the history of
+// the last record saved on this context, the checks declared on its entries
+// and the moves through the records of the list it was called from.
 class Form : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +61,11 @@ public:
         bool batchInsert = false; // stays open after each record it adds
         QString cancelText;       // Cancel's text once OK was accepted (none: unchanged)
         QString cancelTip;
+        QString helpPage; // none: no Help button
+        // The key that puts back an entry's last saved value; none: a double click.
+        QKeySequence historyKey;
+        // The setup file, whose record 1 gives the forms' background (COLOR; 0: the form's own).
+        files::FileManager* setUp = nullptr;
     };
 
     Form(platform::ThreadContext& ctx, files::FileManager& file, files::RelationManager* relate,
@@ -56,6 +79,12 @@ public:
 
     // Adds an entry with its prompt for a field of the record.
     QLineEdit* addEntry(const QString& prompt, const QString& field, const QString& picture);
+    // Checks on entries, run in the order declared when the record is saved.
+    void addCheck(EntryCheck check);
+    // The entry must not be left blank (a number not 0). Without a text the
+    // message names the entry's prompt.
+    void require(const QString& field, const QString& text = {});
+    QLineEdit* entry(const QString& field) const;
 
     int request() const { return request_; }
     bool viewOnly() const { return request_ == platform::ViewRecord; }
@@ -70,6 +99,15 @@ public:
     // OK and Cancel, as the buttons do them.
     void accept();
     void reject();
+
+    // Moves to another record of the list the form was opened from (VCR):
+    // what was typed is saved first, under the same checks as OK, and a
+    // refused save keeps the form where it is; an insert nothing was typed
+    // into gives its number back. After a move the form changes (or views)
+    // the record reached. False when the form stays where it was.
+    bool navigate(int vcr);
+    bool navigates() const { return navigator_ != nullptr; }
+    QPushButton* navigationButton(int vcr) const;
 
 protected:
     // The form's own checks before a save; a message is shown by the form itself.
@@ -88,15 +126,28 @@ protected:
 private:
     void finish(int response);
     files::Record& history();
+    bool save();
+    bool checksPass();
+    bool changed() const;
+    void remember();
+    void showTitle();
+    void showHistory(FieldEntry& f);
+    bool moveTo(int vcr);
+    void applySetUpColour();
 
     int request_ = 0;
     bool primed_ = false;
     bool done_ = false;
     bool opened_ = false;
     std::vector<FieldEntry> entries_;
+    std::vector<EntryCheck> checks_;
+    files::RecordPtr loaded_; // the record as the entries last showed it
+    QPointer<PagedList> navigator_;
+    QWidget* vcrBar_;
     QFormLayout* fields_;
     QPushButton* ok_;
     QPushButton* cancel_;
+    QPushButton* help_;
 };
 
 } // namespace window

@@ -449,6 +449,36 @@ void PagedList::pageUp()
     setCurrentRow(full ? at : 0);
 }
 
+bool PagedList::navigate(int vcr)
+{
+    const files::Record* was = current();
+    const std::int64_t id = was ? was->_id : 0;
+    switch (vcr) {
+    case VCRForward:
+        down();
+        break;
+    case VCRBackward:
+        up();
+        break;
+    case VCRPageForward:
+        pageDown();
+        break;
+    case VCRPageBackward:
+        pageUp();
+        break;
+    case VCRFirst:
+        home();
+        break;
+    case VCRLast:
+        end();
+        break;
+    default:
+        return false;
+    }
+    const files::Record* now = current();
+    return now && now->_id != id;
+}
+
 void PagedList::locate(const std::vector<files::Value>& prefix)
 {
     fillFrom(prefix, 0, true);

@@ -18,6 +18,10 @@ class QTableView;
 
 namespace window {
 
+// The record-navigation requests a form makes of the list it was opened from
+// (the context's VCRRequest while one is carried out).
+enum VCR { VCRNone = 0, VCRForward, VCRBackward, VCRPageForward, VCRPageBackward, VCRFirst, VCRLast };
+
 // One column of a list: a field shown through its picture, or text made from
 // the row (the tag column of tagging lists, computed columns).
 struct ListColumn {
@@ -98,6 +102,8 @@ public:
     void showRecord(const files::Record& r);
     // Reads the page again around the highlighted record.
     void refresh();
+    // One record-navigation step; true when another record is highlighted after it.
+    bool navigate(int vcr);
 
     int currentRow() const { return current_; }
     void setCurrentRow(int row);
@@ -105,6 +111,7 @@ public:
     bool empty() const { return model_->rowCount() == 0; }
     PageModel* model() const { return model_; }
     QTableView* table() const { return view_; }
+    const files::TableDesc& records() const { return table_; }
     QLineEdit* locator() const { return locator_; }
     // The locator's prompt ("Search for Name:"); none hides it.
     void setLocatorPrompt(const QString& prompt);

@@ -16,21 +16,16 @@ QWidget* ShippingMethod(platform::ThreadContext& base, const platform::Parameter
     c.procedure = QStringLiteral("Upd:ShippingMethod");
     c.insertTitle = QStringLiteral("Record will be Added");
     c.changeTitle = QStringLiteral("Record will be Changed");
+    c.historyKey = QKeySequence(Qt::CTRL | Qt::Key_Apostrophe);
+    c.setUp = &ctx.Access.SetUp;
     auto* form = new window::Form(ctx, ctx.Access.Shipping, &ctx.Relate.Shipping, *data::Library::get().errors(), c);
     form->addEntry(QStringLiteral("Shipping Method:"), QStringLiteral("SHIPPINGMETHOD"), QStringLiteral("@s20"));
+    // A blank name is outside the key the lists and choices read: it would be saved out of sight.
+    form->require(QStringLiteral("SHIPPINGMETHOD"));
     if (!form->begin()) {
         delete form;
         return nullptr;
     }
-    ctx.Access.SetUp.open();
-    ctx.SET.RECORDNO = 1;
-    if (ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign && ctx.SET.COLOR != 0) {
-        QPalette p = form->palette();
-        p.setColor(QPalette::Window, window::colourFromNumber(ctx.SET.COLOR));
-        form->setPalette(p);
-        form->setAutoFillBackground(true);
-    }
-    ctx.Access.SetUp.close();
     return form;
 }
 

@@ -328,10 +328,14 @@ runtime::Task ListFrame::update(int request)
     }
     busy_ = true;
     ctx_.GlobalRequest = request;
+    // The form may move through this list's records, in its current order.
+    if (request != platform::DeleteRecord)
+        window::offerNavigation(ctx_, list_);
     QPointer<ListFrame> self(this);
     const int response = co_await runtime::call(config_.form, ctx_);
     if (!self)
         co_return;
+    window::offerNavigation(ctx_, nullptr);
     busy_ = false;
     if (response == platform::RequestCompleted) {
         if (request == platform::DeleteRecord)
@@ -465,27 +469,46 @@ bool ListFrame::eventFilter(QObject* o, QEvent* e)
 
 void ListFrame::contextMenuEvent(QContextMenuEvent* e)
 {
-    if (!tagField_) {
+    QMenu menu(this);
+    // Each item acts as its button and shows that button's text.
+    auto asButton = [&menu](QPushButton* b) {
+        if (b && b->isVisible())
+            menu.addAction(b->text(), b, &QPushButton::click)->setEnabled(b->isEnabled());
+    };
+    for (QPushButton* b : {select_, insert_, change_, delete_})
+        asButton(b);
+    QStringList items = config_.menuItems;
+    if (items.isEmpty() && tagField_)
+        items << QStringLiteral("Print");
+    if (!items.isEmpty() && !menu.isEmpty())
+        menu.addSeparator();
+    for (const QString& name : items)
+        asButton(button(name));
+    if (tagField_) {
+        menu.addSeparator();
+        // From the menu the highlight stays where it is.
+        menu.addAction(tag_->text(), this, [this] { tagCurrent(true, false); })->setEnabled(tag_->isEnabled());
+        menu.addAction(untag_->text(), this, [this] { tagCurrent(false, false); })->setEnabled(untag_->isEnabled());
+        menu.addSeparator();
+        menu.addAction(tagAll_->text(), this, &ListFrame::tagAll)->setEnabled(tagAll_->isEnabled());
+        menu.addAction(untagAll_->text(), this, &ListFrame::untagAll)->setEnabled(untagAll_->isEnabled());
+    }
+    if (menu.isEmpty()) {
         QWidget::contextMenuEvent(e);
         return;
     }
-    QMenu menu(this);
-    if (print_->isVisible())
-        menu.addAction(print_->text(), this, &ListFrame::print)->setEnabled(print_->isEnabled());
-    menu.addSeparator();
-    // From the menu the highlight stays where it is.
-    menu.addAction(tag_->text(), this, [this] { tagCurrent(true, false); })->setEnabled(tag_->isEnabled());
-    menu.addAction(untag_->text(), this, [this] { tagCurrent(false, false); })->setEnabled(untag_->isEnabled());
-    menu.addSeparator();
-    menu.addAction(tagAll_->text(), this, &ListFrame::tagAll)->setEnabled(tagAll_->isEnabled());
-    menu.addAction(untagAll_->text(), this, &ListFrame::untagAll)->setEnabled(untagAll_->isEnabled());
+    lastMenu_ = &menu;
     menu.exec(e->globalPos());
+    lastMenu_ = nullptr;
 }
 
 bool ListFrame::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate) {
-        // Rights changed in the editor reach the list when it is used again.
+        // What other windows and stations changed meanwhile shows when the
+        // list is used again, and so do rights changed in the editor.
+        if (!busy_)
+            list_->refresh();
         readRights();
         applyRights();
     }

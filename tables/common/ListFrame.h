@@ -55,6 +55,9 @@ struct ListConfig {
     std::function<QString(data::Context&, int tab)> totalsLine;
     // Row colours by rule: foreground and background of a row (invalid: the list's own).
     std::function<std::pair<QColor, QColor>(const files::Row&)> rowColours;
+    // The buttons (by object name) the right-click menu offers after the
+    // update items, in order; a tagging list's default is its Print button.
+    QStringList menuItems;
 };
 
 // What every list window of the tables library shares: the access rights read
@@ -68,6 +71,7 @@ public:
     static ListFrame* open(data::Context& ctx, ListConfig config);
 
     window::PagedList* list() const { return list_; }
+    data::Context& context() const { return ctx_; }
     QPushButton* button(const QString& objectName) const;
     std::uint32_t rights() const { return rights_; }
     int request() const { return request_; }
@@ -84,6 +88,8 @@ public:
     bool applyQuery(const QString& text);
     const QString& queryText() const { return query_; }
     window::QueryForm* queryForm() const { return queryForm_; }
+    // The right-click menu while it is open (for tests to drive).
+    class QMenu* openMenu() const { return lastMenu_; }
 
     // Tagging lists.
     bool tagged(const files::Record& r) const;
@@ -127,6 +133,7 @@ private:
     QPointer<window::QueryForm> queryForm_;
     QString query_;
     bool busy_ = false;
+    class QMenu* lastMenu_ = nullptr;
 };
 
 // Reads the rights an operator holds on a window (0 when nobody is signed on

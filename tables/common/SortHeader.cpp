@@ -504,6 +504,11 @@ const files::KeyDesc* SortHeaderClass::orderKey(const QString& text, const files
         return nullptr;
     previousOrder_ = std::move(order_);
     order_ = std::make_unique<files::KeyDesc>(files::orderKey(*rows_, fields, noCase, tieBreak));
+    // Another order of the same rows: the records the tab's key leaves out stay out.
+    if (tieBreak && tieBreak->table == rows_) {
+        order_->excludeEmpty = tieBreak->excludeEmpty;
+        order_->condition = tieBreak->condition;
+    }
     return order_.get();
 }
 

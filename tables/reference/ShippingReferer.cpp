@@ -65,10 +65,13 @@ QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
     c.changeTitle = QStringLiteral("Change Referer Information...");
     c.cancelText = QStringLiteral("Close");
     c.cancelTip = QStringLiteral("Close and Return...");
+    c.setUp = &ctx.Access.SetUp;
     // Saved through the relations, so a new short name reaches the invoices.
     auto* form = new window::Form(ctx, ctx.Access.Referer, &ctx.Relate.Referer, *data::Library::get().errors(), c);
     form->addEntry(QStringLiteral("Name:"), QStringLiteral("SHORTNAME"), QStringLiteral("@s5"));
     form->addEntry(QStringLiteral("Full Name:"), QStringLiteral("FULLNAME"), QStringLiteral("@s30"));
+    // A blank short name is outside the list's key: the referer would be saved out of sight.
+    form->require(QStringLiteral("SHORTNAME"));
     ctx.Relate.Referer.open();
     const bool ok = form->begin();
     ctx.Relate.Referer.close();

@@ -16,12 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using files::Level;
 
@@ -539,4 +542,386 @@ TEST(ListFrames, tabColoursTotalsAndASingleCopy)
     tables::ListFrame* next = tables::ListFrame::open(third, c);
     EXPECT_TRUE(next) << "once the copy is closed a new one opens";
     delete static_cast<QWidget*>(next);
+}
+
+namespace {
+
+void addReferers(Program& p, std::initializer_list<std::pair<const char*, const char*>> referers)
+{
+    data::Context ctx(p.tw.world());
+    ctx.Access.Referer.open();
+    for (auto [s, f] : referers) {
+        data::Referer::table().clear(ctx.REF);
+        ctx.REF.SHORTNAME = s;
+        ctx.REF.FULLNAME = f;
+        ASSERT_EQ(ctx.Access.Referer.insert(), Level::Benign);
+    }
+}
+
+// The referers as stored, "short=full" in key order.
+QStringList storedReferers(Program& p)
+{
+    data::Context ctx(p.tw.world());
+    ctx.Access.Referer.open();
+    ctx.Access.Referer.setAtStart(data::Referer::ShortNamer_Key);
+    QStringList out;
+    while (ctx.Access.Referer.tryNext() == Level::Benign)
+        out << ctx.REF.SHORTNAME.qstr() + "=" + ctx.REF.FULLNAME.qstr();
+    return out;
+}
+
+QString typed(window::Form* form, const char* field)
+{
+    return form->findChild<QLineEdit*>(field)->text();
+}
+
+} // namespace
+
+TEST(FormNavigation, theFormMovesThroughItsListSavingWhatWasTypedOnTheWay)
+{
+    Program p;
+    addReferers(p, {{"A", "Alpha"}, {"B", "Bravo"}, {"C", "Charlie"}, {"D", "Delta"}});
+    tables::ListFrame* list = p.open("Brw:Referer");
+    ASSERT_TRUE(list);
+    list->list()->setCurrentRow(1);
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    window::Form* form = openForm();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->navigates());
+    QLineEdit* name = form->findChild<QLineEdit*>("SHORTNAME");
+    data::Context& ctx = list->context();
+
+    // By the bar's buttons, or Ctrl and a move key in an entry.
+    const struct {
+        int vcr;
+        Qt::Key key; // none: the button
+        QString shows;
+    } moves[] = {
+        {window::VCRForward, Qt::Key_unknown, "C"},  {window::VCRForward, Qt::Key_unknown, "D"},
+        {window::VCRForward, Qt::Key_unknown, "D"},  {window::VCRFirst, Qt::Key_unknown, "A"},
+        {window::VCRBackward, Qt::Key_unknown, "A"}, {window::VCRLast, Qt::Key_unknown, "D"},
+        {window::VCRBackward, Qt::Key_Up, "C"},      {window::VCRFirst, Qt::Key_Home, "A"},
+        {window::VCRForward, Qt::Key_Down, "B"},
+    };
+    for (const auto& m : moves) {
+        if (m.key == Qt::Key_unknown)
+            QTest::mouseClick(form->navigationButton(m.vcr), Qt::LeftButton);
+        else
+            QTest::keyClick(name, m.key, Qt::ControlModifier);
+        EXPECT_EQ(name->text(), m.shows) << m.vcr;
+        EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), m.shows)
+            << "the list's highlight follows the form";
+        EXPECT_EQ(ctx.VCRRequest, window::VCRNone);
+    }
+    EXPECT_EQ(form->windowTitle(), "Change Referer Information...");
+
+    // What was typed is saved before the move.
+    p.person.shown.clear();
+    QLineEdit* full = form->findChild<QLineEdit*>("FULLNAME");
+    full->clear();
+    QTest::keyClicks(full, "Bravo Two");
+    QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
+    EXPECT_EQ(name->text(), "C");
+    EXPECT_TRUE(p.person.shown.empty());
+    EXPECT_EQ(storedReferers(p), (QStringList{"A=Alpha", "B=Bravo Two", "C=Charlie", "D=Delta"}));
+    EXPECT_EQ(shown(list, 1), (QStringList{"Alpha", "Bravo Two", "Charlie", "Delta"}));
+
+    // A save that is refused keeps the form on its record, the entry in focus.
+    const struct {
+        const char* name;
+        QString caption, text;
+    } refused[] = {
+        {"", "Whoops...", "Please enter the Name."},
+        {"a", "Duplicate Key Error", "Adding this record creates a duplicate entry for the key: REF:ShortNamer_Key"},
+    };
+    form->activateWindow();
+    for (const auto& r : refused) {
+        p.person.shown.clear();
+        name->clear();
+        QTest::keyClicks(name, r.name);
+        full->setFocus();
+        QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
+        ASSERT_EQ(p.person.shown.size(), 1u) << r.name;
+        EXPECT_EQ(p.person.shown[0].caption, r.caption);
+        EXPECT_EQ(p.person.shown[0].text, r.text);
+        EXPECT_EQ(full->text(), "Charlie") << "still on the same record";
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "C");
+    }
+    EXPECT_EQ(storedReferers(p), (QStringList{"A=Alpha", "B=Bravo Two", "C=Charlie", "D=Delta"}));
+
+    // Changed by another station meanwhile: refused, and the form shows what is stored now.
+    {
+        data::Context other(p.tw.world());
+        other.Access.Referer.open();
+        other.REF.SHORTNAME = "C";
+        ASSERT_EQ(other.Access.Referer.fetch(data::Referer::ShortNamer_Key), Level::Benign);
+        other.REF.FULLNAME = "Charlie Elsewhere";
+        ASSERT_EQ(other.Access.Referer.update(), Level::Benign);
+    }
+    p.person.shown.clear();
+    name->setText("C");
+    full->setText("Charlie Here");
+    QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
+    ASSERT_EQ(p.person.shown.size(), 1u);
+    EXPECT_EQ(p.person.shown[0].text, "This record was changed by another station.");
+    EXPECT_EQ(name->text(), "C");
+    EXPECT_EQ(full->text(), "Charlie Elsewhere");
+
+    // Removed by another station after the list read it: said, and the form stays.
+    {
+        data::Context other(p.tw.world());
+        other.Access.Referer.open();
+        other.REF.SHORTNAME = "D";
+        ASSERT_EQ(other.Access.Referer.fetch(data::Referer::ShortNamer_Key), Level::Benign);
+        ASSERT_EQ(other.Access.Referer.deleteRecord(), Level::Benign);
+    }
+    p.person.shown.clear();
+    QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
+    ASSERT_EQ(p.person.shown.size(), 1u);
+    EXPECT_EQ(p.person.shown[0].caption, "Record Not Found");
+    EXPECT_EQ(name->text(), "C");
+    EXPECT_EQ(shown(list), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "C");
+
+    // Cancel drops the typing; the list answers as after a completed update.
+    full->setText("Not kept");
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(openForm());
+    EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "C");
+    EXPECT_EQ(shown(list, 1), (QStringList{"Alpha", "Bravo Two", "Charlie Elsewhere"}));
+    EXPECT_EQ(storedReferers(p), (QStringList{"A=Alpha", "B=Bravo Two", "C=Charlie Elsewhere"}));
+    list->close();
+    settle();
+}
+
+TEST(FormNavigation, anInsertMovesOnAsAChangeOfTheRecordReached)
+{
+    const struct {
+        const char *name, *full;
+        QStringList stored;
+    } cases[] = {
+        {"", "", {"A=Alpha", "B=Bravo", "C=Charlie"}}, // nothing typed: its number goes back
+        {"BB", "Between", {"A=Alpha", "B=Bravo", "BB=Between", "C=Charlie"}},
+    };
+    for (const auto& c : cases) {
+        Program p;
+        addReferers(p, {{"A", "Alpha"}, {"B", "Bravo"}, {"C", "Charlie"}});
+        tables::ListFrame* list = p.open("Brw:Referer");
+        ASSERT_TRUE(list);
+        list->list()->setCurrentRow(1);
+        QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+        window::Form* form = openForm();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->windowTitle(), "Add New Referer...");
+        QTest::keyClicks(form->findChild<QLineEdit*>("SHORTNAME"), c.name);
+        QTest::keyClicks(form->findChild<QLineEdit*>("FULLNAME"), c.full);
+        QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
+        EXPECT_EQ(typed(form, "SHORTNAME"), "C");
+        EXPECT_EQ(form->windowTitle(), "Change Referer Information...");
+        EXPECT_EQ(storedReferers(p), c.stored);
+        {
+            data::Context check(p.tw.world());
+            files::Statement s = check.connection().prepare(files::Store::Data, "SELECT COUNT(*) FROM \"Referer\"");
+            ASSERT_EQ(s.step(), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(s.get(), 0), c.stored.size()) << "no reserved record is left behind";
+        }
+        // OK now changes the record reached; it adds nothing.
+        QLineEdit* full = form->findChild<QLineEdit*>("FULLNAME");
+        full->clear();
+        QTest::keyClicks(full, "Charles");
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        settle();
+        QStringList after = c.stored;
+        after.last() = "C=Charles";
+        EXPECT_EQ(storedReferers(p), after);
+        list->close();
+        settle();
+    }
+}
+
+TEST(FormNavigation, pageMovesGoARowsShownAtATimeAndViewModeOnlyReads)
+{
+    Program p;
+    addReferers(p, {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}, {"F", "6"}, {"G", "7"}});
+    tables::ListFrame* list = p.open("Brw:Referer");
+    ASSERT_TRUE(list);
+    list->list()->setRowsShown(3);
+    list->list()->home();
+    data::Context& ctx = list->context();
+    ctx.REF = static_cast<const data::Referer&>(*list->list()->current());
+    ctx.GlobalRequest = platform::ViewRecord;
+    window::offerNavigation(ctx, list->list());
+    int answer = 0;
+    [](data::Context& c, int& out) -> runtime::Task { out = co_await runtime::call("Upd:Referer", c); }(ctx, answer);
+    window::Form* form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "View Record");
+    EXPECT_FALSE(form->okButton()->isVisible());
+    const struct {
+        int vcr;
+        QString shows;
+    } moves[] = {{window::VCRPageForward, "D"},
+                 {window::VCRPageForward, "G"},
+                 {window::VCRPageForward, "G"},
+                 {window::VCRPageBackward, "D"},
+                 {window::VCRPageBackward, "A"}};
+    for (const auto& m : moves) {
+        form->navigate(m.vcr);
+        EXPECT_EQ(typed(form, "SHORTNAME"), m.shows);
+    }
+    form->findChild<QLineEdit*>("FULLNAME")->setText("changed in view");
+    form->navigate(window::VCRForward);
+    EXPECT_EQ(storedReferers(p).join(","), "A=1,B=2,C=3,D=4,E=5,F=6,G=7") << "a view saves nothing";
+    form->close();
+    settle();
+    EXPECT_EQ(answer, platform::RequestCancelled);
+    list->close();
+    settle();
+}
+
+TEST(FormChecks, aBlankKeyIsRefusedWithItsMessageAndTheFormStaysOpen)
+{
+    const struct {
+        const char* list;
+        QStringList entries;
+        const char* focus;
+        QString text;
+    } cases[] = {
+        {"Brw:ShippingMethod", {"  "}, "SHIPPINGMETHOD", "Please enter the Shipping Method."},
+        {"Brw:Referer", {"", "Nobody"}, "SHORTNAME", "Please enter the Name."},
+    };
+    for (const auto& c : cases) {
+        Program p;
+        tables::ListFrame* list = p.open(c.list);
+        ASSERT_TRUE(list);
+        add(list, c.entries);
+        window::Form* form = openForm();
+        ASSERT_TRUE(form) << c.list;
+        ASSERT_EQ(p.person.shown.size(), 1u);
+        EXPECT_EQ(p.person.shown[0].caption, "Whoops...");
+        EXPECT_EQ(p.person.shown[0].text, c.text);
+        EXPECT_EQ(form->focusWidget(), form->findChild<QLineEdit*>(c.focus));
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(list->list()->empty());
+        data::Context check(p.tw.world());
+        const char* table = c.list == QString("Brw:Referer") ? "Referer" : "Shipping";
+        files::Statement s = check.connection().prepare(
+            files::Store::Data, QString("SELECT COUNT(*) FROM \"%1\"").arg(table).toStdString());
+        ASSERT_EQ(s.step(), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(s.get(), 0), 0) << c.list;
+        list->close();
+        settle();
+    }
+}
+
+TEST(FormFrame, setUpColourAndTheListsRightClickMenu)
+{
+    Program p;
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.SetUp.open();
+        ctx.SET.RECORDNO = 1;
+        const bool there = ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == Level::Benign;
+        ctx.SET.COLOR = 0x0000FF; // red, in blue-green-red bytes
+        ASSERT_EQ(there ? ctx.Access.SetUp.update() : ctx.Access.SetUp.insert(), Level::Benign);
+    }
+    tables::ListFrame* list = p.open("Brw:ShippingMethod");
+    ASSERT_TRUE(list);
+    add(list, {"FedEx"});
+
+    // The menu's items act as the update buttons.
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = list->openMenu();
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                items << a->text();
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(list, &click);
+    EXPECT_EQ(items, (QStringList{"&Add", "&Change", "&Delete"}));
+    window::Form* form = openForm();
+    ASSERT_TRUE(form) << "Add from the menu opens the form";
+    EXPECT_EQ(form->windowTitle(), "Record will be Added");
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(255, 0, 0));
+
+    EXPECT_TRUE(form->navigates());
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+
+    // A list of other records is not one for this form to move through.
+    window::PagedList referers(list->context().connection(), data::Referer::table(), {{"Name", "SHORTNAME"}});
+    list->context().GlobalRequest = platform::InsertRecord;
+    window::offerNavigation(list->context(), &referers);
+    [](data::Context& c) -> runtime::Task { co_await runtime::call("Upd:ShippingMethod", c); }(list->context());
+    form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->navigates());
+    EXPECT_FALSE(form->navigationButton(window::VCRForward)->isVisible());
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    window::offerNavigation(list->context(), nullptr);
+    list->close();
+    settle();
+}
+
+TEST(ListFrames, aListReadsItsRecordsAgainWhenItIsActiveAgain)
+{
+    Program p;
+    addReferers(p, {{"B", "Bravo"}});
+    tables::ListFrame* list = p.open("Brw:Referer");
+    ASSERT_TRUE(list);
+    addReferers(p, {{"A", "Alpha"}}); // by another window or station
+    EXPECT_EQ(shown(list), QStringList{"B"});
+    QEvent active(QEvent::WindowActivate);
+    QApplication::sendEvent(list, &active);
+    EXPECT_EQ(shown(list), (QStringList{"A", "B"}));
+    EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "B") << "the highlight stays";
+    list->close();
+    settle();
+}
+
+TEST(FormFrame, theHistoryKeyPutsBackTheValueLastSavedOnTheContext)
+{
+    const struct {
+        const char* list;
+        QStringList entries;
+        const char* field;
+        bool doubleClick; // else Ctrl+'
+    } cases[] = {
+        {"Brw:ShippingMethod", {"FedEx"}, "SHIPPINGMETHOD", false},
+        {"Brw:Referer", {"WEB", "Our web site"}, "FULLNAME", true},
+    };
+    for (const auto& c : cases) {
+        Program p;
+        tables::ListFrame* list = p.open(c.list);
+        ASSERT_TRUE(list);
+        add(list, c.entries);
+        QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+        window::Form* form = openForm();
+        ASSERT_TRUE(form);
+        auto* edit = form->findChild<QLineEdit*>(c.field);
+        // The key of the other kind does nothing.
+        if (c.doubleClick)
+            QTest::keyClick(edit, Qt::Key_Apostrophe, Qt::ControlModifier);
+        else
+            QTest::mouseDClick(edit, Qt::LeftButton);
+        EXPECT_EQ(edit->text(), "") << c.list;
+        if (c.doubleClick)
+            QTest::mouseDClick(edit, Qt::LeftButton);
+        else
+            QTest::keyClick(edit, Qt::Key_Apostrophe, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), c.entries.last()) << c.list;
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        settle();
+        list->close();
+        settle();
+    }
 }

@@ -412,3 +412,37 @@ TEST(HeaderSort, aSortKeptUnderANameComesBackAtTheNextInit)
         }
     }
 }
+
+TEST(HeaderSort, aHeaderOrderShowsTheRecordsOfItsTabAndNoOthers)
+{
+    Program p;
+    {
+        // No name: outside the name tab's key, inside the number tab's.
+        data::Context ctx(p.tw.world());
+        ctx.Access.Customer.open();
+        data::Customer::table().clear(ctx.CUS);
+        ctx.CUS.CustomerNo = "Z1";
+        ASSERT_EQ(ctx.Access.Customer.insert(), files::Level::Benign);
+    }
+    tables::ListFrame* frame = p.open();
+    ASSERT_TRUE(frame);
+    const struct {
+        std::vector<Step> steps;
+        QStringList rows;
+    } cases[] = {
+        {{}, {"A9", "a1", "B2", "C5"}},
+        {{{Click, CustNo}}, {"a1", "A9", "B2", "C5"}},
+        {{{Click, Date}, {Click, Date}}, {"B2", "A9", "C5", "a1"}},
+        {{{SecondTab, 0}}, {"a1", "A9", "B2", "C5", "Z1"}},
+        {{{SecondTab, 0}, {Click, Customer}}, {"Z1", "A9", "a1", "B2", "C5"}},
+    };
+    for (const auto& c : cases) {
+        frame->findChild<QTabBar*>()->setCurrentIndex(0);
+        perform(frame, {Shift, Customer});
+        for (const Step& s : c.steps)
+            perform(frame, s);
+        EXPECT_EQ(text(numbers(frame->list())), text(c.rows));
+    }
+    frame->close();
+    settle();
+}
