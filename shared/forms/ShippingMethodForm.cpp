@@ -2,10 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Library.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
-#include "shared/prompts/Prompts.h"
-#include "shared/tagsets/TagSetWindow.h"
 
 namespace Upd {
 
@@ -30,12 +27,3 @@ QWidget* ShippingMethod(platform::ThreadContext& base, const platform::Parameter
 }
 
 } // namespace Upd
-
-namespace routines {
-
-void registerProcedures(runtime::Runtime& rt)
-{
-    rt.registerProcedure("Upd:ShippingMethod", Upd::ShippingMethod);
-}
-
-} // namespace routines

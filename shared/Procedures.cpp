@@ -1,0 +1,19 @@
+#include "shared/Procedures.h"
+
+#include "platform/runtime/Runtime.h"
+#include "shared/documents/DocumentWindows.h"
+#include "shared/forms/ShippingMethodForm.h"
+#include "shared/prompts/Prompts.h"
+#include "shared/tagsets/TagSetWindow.h"
+
+namespace routines {
+
+void registerProcedures(runtime::Runtime& rt)
+{
+    rt.registerProcedure("Upd:ShippingMethod", Upd::ShippingMethod);
+    registerPrompts(rt);
+    registerTagSetWindow(rt);
+    registerDocumentWindows(rt);
+}
+
+} // namespace routines
