@@ -86,7 +86,7 @@ QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
 
 namespace tables {
 
-void registerProcedures(runtime::Runtime& rt)
+void registerReferenceWindows(runtime::Runtime& rt)
 {
     rt.registerProcedure("Brw:ShippingMethod", Brw::ShippingMethod);
     rt.registerProcedure("Brw:Referer", Brw::Referer);

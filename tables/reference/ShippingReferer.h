@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
+#include "tables/Procedures.h"
 
 class QWidget;
 
@@ -20,6 +21,6 @@ QWidget* Referer(platform::ThreadContext& ctx, const platform::Parameters& p);
 } // namespace Upd
 
 namespace tables {
-// Makes the tables library's windows known to the runtime by their names.
-void registerProcedures(runtime::Runtime& rt);
+// The shipping-method and referer windows, by their names.
+void registerReferenceWindows(runtime::Runtime& rt);
 } // namespace tables

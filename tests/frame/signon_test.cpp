@@ -1,0 +1,584 @@
+#include "data/Library.h"
+#include "frame/signon/OperatorWindows.h"
+#include "frame/signon/Operators.h"
+#include "frame/signon/SignOn.h"
+#include "platform/access/Access.h"
+#include "platform/access/Session.h"
+#include "platform/runtime/Runtime.h"
+#include "tables/security/RightsEditor.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using accesskit::Handle;
+
+// Answers the messages from a queue (the default button when it runs dry) and remembers them.
+struct Person : errors::Presenter {
+    std::vector<unsigned> answers;
+    std::vector<errors::Message> shown;
+    unsigned present(const errors::Message& m) override
+    {
+        shown.push_back(m);
+        if (answers.empty())
+            return m.defaultButton;
+        const unsigned a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& m : shown)
+            t << m.text;
+        return t;
+    }
+};
+
+// Runs the step on the modal window of that name once it shows; a window that
+// never shows fails the test instead of hanging it.
+void onModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 300)
+{
+    QTimer::singleShot(10, [name, step, triesLeft] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->isVisible() && w->objectName() == name) {
+            step(w);
+            return;
+        }
+        if (triesLeft > 0) {
+            onModal(name, step, triesLeft - 1);
+            return;
+        }
+        ADD_FAILURE() << "no window " << name.toStdString();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+}
+
+void click(QWidget* w, const char* button)
+{
+    auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
+    ASSERT_NE(b, nullptr) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void type(QWidget* w, const char* field, const QString& text)
+{
+    auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(field));
+    ASSERT_NE(e, nullptr) << field;
+    e->clear();
+    QTest::keyClicks(e, text);
+}
+
+QStringList column(QWidget* w, int c)
+{
+    QStringList out;
+    auto* list = w->findChild<QTableWidget*>("List");
+    for (int r = 0; list && r < list->rowCount(); ++r)
+        out << list->item(r, c)->text();
+    return out;
+}
+
+void selectRow(QWidget* w, const QString& name)
+{
+    auto* list = w->findChild<QTableWidget*>("List");
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0)->text() == name)
+            list->selectRow(r);
+}
+
+struct Office {
+    testing_support::TestWorld tw;
+    Person person;
+    std::unique_ptr<data::Context> ctx;
+    Handle boss = 0;
+
+    // With a supervisor "boss" and an operator "zed" unless empty; the
+    // supervisor (or, in an empty kit, whoever starts) is signed on.
+    explicit Office(bool empty = false)
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        rt.errors().setPresenter(&person);
+        ROUTINES::INIT(&rt.errors(), nullptr);
+        accesskit::Session::instance().reset();
+        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
+        accesskit::Session::instance().setTiming(
+            {[] { return accesskit::Session::Clock::now(); }, [](std::chrono::milliseconds) {}});
+        ctx = std::make_unique<data::Context>(tw.world());
+        boss = accesskit::ds_LoginText(conn(), "", "");
+        if (!empty) {
+            add("boss", "Ann", "Boss", accesskit::Supervisor);
+            accesskit::ds_Logout(boss);
+            boss = accesskit::ds_LoginText(conn(), "boss", "pw-boss");
+            add("zed", "Zed", "Young", accesskit::Operator);
+        }
+        data::GLO().AppNumBuffer.APPNUM = boss;
+    }
+    ~Office() { runtime::Runtime::get().errors().setPresenter(nullptr); }
+
+    files::Connection& conn() { return ctx->connection(); }
+
+    void add(const QString& login, const QString& first, const QString& last, int level)
+    {
+        accesskit::NewUser u;
+        u.login = login;
+        u.firstName = first;
+        u.lastName = last;
+        u.level = level;
+        u.password = "pw-" + login;
+        ASSERT_EQ(accesskit::ds_InsertUserEx(conn(), boss, u), accesskit::InsertResult::Done);
+    }
+
+    std::optional<accesskit::UserEntry> entry(const QString& login)
+    {
+        for (const auto& e : accesskit::ds_UsersEx(conn(), boss))
+            if (e.login == login)
+                return e;
+        return std::nullopt;
+    }
+
+    int level(const QString& login)
+    {
+        auto e = entry(login);
+        return e ? int(accesskit::ds_GetAccessEx(conn(), boss, accesskit::LevelKey, e->number)) : -1;
+    }
+
+    // The sales person of that sales number, and how many there are.
+    std::optional<data::Salesman> salesman(const QString& salesNo)
+    {
+        data::Context c(tw.world());
+        c.Access.Salesman.open();
+        c.SAL.SalesNo = salesNo;
+        if (c.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) != files::Level::Benign)
+            return std::nullopt;
+        return c.SAL;
+    }
+    std::int64_t salesmen()
+    {
+        data::Context c(tw.world());
+        c.Access.Salesman.open();
+        return c.Access.Salesman.records();
+    }
+};
+
+} // namespace
+
+// --- The sign-on windows ----------------------------------------------------
+
+TEST(SignOnWindows, loginPromptFillsTheGlobalsOnOkOnly)
+{
+    struct Case {
+        QString before; // GLO:Login as the frame left it
+        QString login, password;
+        const char* button;
+        bool ok;
+        QString afterLogin, afterPassword;
+    } cases[] = {
+        {"", "boss", "pw-boss", "Ok", true, "boss", "pw-boss"},
+        {"boss", "", "again", "Ok", true, "boss", "again"}, // after a refusal the login stays
+        {"", "boss", "pw-boss", "Cancel", false, "", ""},
+    };
+    Office o;
+    for (const Case& c : cases) {
+        data::GLO().Login = c.before;
+        data::GLO().Password = "";
+        onModal("Win:MySplashLogin", [&c](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Log In...");
+            auto* login = w->findChild<QLineEdit*>("Login");
+            auto* password = w->findChild<QLineEdit*>("Password");
+            EXPECT_EQ(login->text(), c.before);
+            EXPECT_EQ(login->maxLength(), 12);
+            EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+            if (!c.login.isEmpty())
+                type(w, "Login", c.login);
+            type(w, "Password", c.password);
+            click(w, c.button);
+        });
+        EXPECT_EQ(Win::MySplashLogin(*o.ctx, nullptr), c.ok) << c.button;
+        EXPECT_EQ(data::GLO().Login.qstr(), c.afterLogin);
+        EXPECT_EQ(data::GLO().Password.qstr(), c.afterPassword);
+    }
+}
+
+TEST(SignOnWindows, passwordChangeStaysOpenUntilTheKitAcceptsIt)
+{
+    Office o;
+    const Handle zed = accesskit::ds_LoginText(o.conn(), "zed", "pw-zed");
+    data::GLO().AppNumBuffer.APPNUM = zed;
+    struct Attempt {
+        QString oldPw, newPw, verify;
+        QString message; // blank: accepted, the window closes
+    };
+    const std::vector<Attempt> attempts = {
+        {"wrong", "fresh-1", "fresh-1", accesskit::ds_KitMessage("PasswordWrong").text},
+        {"pw-zed", "fresh-1", "fresh-2", accesskit::ds_KitMessage("PasswordMismatch").text},
+        {"pw-zed", "fresh-1", "fresh-1", ""},
+    };
+    std::function<void(std::size_t)> run = [&](std::size_t i) {
+        onModal("Win:MyChangePassword", [&, i](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Change Password...");
+            const Attempt& a = attempts[i];
+            o.person.shown.clear();
+            type(w, "OldPassword", a.oldPw);
+            type(w, "NewPassword", a.newPw);
+            type(w, "VerifyPassword", a.verify);
+            QPointer<QWidget> guard(w);
+            click(w, "Ok");
+            if (a.message.isEmpty()) {
+                QTimer::singleShot(0, [guard] {
+                    if (guard && guard->isVisible()) {
+                        ADD_FAILURE() << "the accepted change left the window open";
+                        qobject_cast<QDialog*>(guard.data())->reject();
+                    }
+                });
+                return;
+            }
+            EXPECT_EQ(o.person.texts(), QStringList{a.message}) << i;
+            ASSERT_TRUE(guard && guard->isVisible()) << i;
+            run(i + 1);
+        });
+    };
+    run(0);
+    Win::MyChangePassword(*o.ctx, nullptr);
+    EXPECT_EQ(accesskit::ds_LoginText(o.conn(), "zed", "pw-zed"), 0);
+    EXPECT_NE(accesskit::ds_LoginText(o.conn(), "zed", "fresh-1"), 0);
+}
+
+TEST(SignOnWindows, changeLoginPutsAnotherOperatorUnderTheHandle)
+{
+    struct Case {
+        QString login, password;
+        const char* button;
+        bool ok;
+        QString signedOn;
+        bool refused;
+    } cases[] = {
+        {"zed", "wrong", "Ok", true, "boss", true},
+        {"zed", "pw-zed", "Cancel", false, "boss", false},
+        {"zed", "pw-zed", "Ok", true, "zed", false},
+    };
+    Office o;
+    for (const Case& c : cases) {
+        o.person.shown.clear();
+        onModal("Win:MyChangeLogin", [&c](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Change User Login...");
+            EXPECT_TRUE(w->findChild<QLineEdit*>("Login")->text().isEmpty());
+            type(w, "Login", c.login);
+            type(w, "Password", c.password);
+            click(w, c.button);
+        });
+        EXPECT_EQ(Win::MyChangeLogin(*o.ctx, nullptr), c.ok) << c.button;
+        EXPECT_EQ(accesskit::ds_CurrentLogin(o.conn(), o.boss), c.signedOn);
+        EXPECT_EQ(o.person.shown.size(), c.refused ? 1u : 0u);
+    }
+}
+
+// --- Operators ----------------------------------------------------------------
+
+TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
+{
+    Office o(true);
+    data::GLO().TestData = 7; // no window relies on this global
+    onModal("Win:MyBrowseOperator", [&o](QWidget* list) {
+        EXPECT_EQ(list->windowTitle(), "Users...");
+        EXPECT_FALSE(list->findChild<QPushButton*>("Change")->isEnabled());
+        EXPECT_FALSE(list->findChild<QPushButton*>("Delete")->isEnabled());
+        onModal("Win:MyOperatorForm", [](QWidget* form) {
+            EXPECT_EQ(form->windowTitle(), "Update User...");
+            EXPECT_TRUE(form->findChild<QRadioButton*>("Supervisor")->isChecked());
+            type(form, "LastName", "Boss");
+            type(form, "FirstName", "Ann");
+            type(form, "Login", "annboss12345"); // 12 characters
+            click(form, "Ok");
+        });
+        click(list, "Add");
+        EXPECT_EQ(column(list, 0), QStringList{"Ann Boss"});
+        EXPECT_EQ(column(list, 2), QStringList{"Supervisor"});
+        EXPECT_EQ(list->findChild<QLabel*>("Total")->text(), "1");
+        // The next one is an operator unless chosen otherwise.
+        onModal("Win:MyOperatorForm", [](QWidget* form) {
+            EXPECT_TRUE(form->findChild<QRadioButton*>("Operator")->isChecked());
+            type(form, "LastName", "Young");
+            type(form, "FirstName", "Zed");
+            type(form, "Login", "zed");
+            click(form, "Ok");
+        });
+        click(list, "Add");
+        EXPECT_EQ(column(list, 2), (QStringList{"Supervisor", "Operator"}));
+        click(list, "Close");
+    });
+    Win::MyBrowseOperator(*o.ctx, nullptr);
+    EXPECT_EQ(o.level("annboss12345"), accesskit::Supervisor);
+    EXPECT_EQ(o.level("zed"), accesskit::Operator);
+    const auto sal = o.salesman("annboss123");
+    ASSERT_TRUE(sal.has_value());
+    EXPECT_EQ(sal->SALESMAN.qstr(), "Boss, Ann");
+    EXPECT_EQ(o.salesmen(), 2);
+    EXPECT_EQ(data::GLO().TestData, 7);
+    EXPECT_TRUE(o.person.shown.empty());
+}
+
+TEST(Operators, insertReusesASalesPersonOfTheSameNames)
+{
+    Office o;
+    {
+        data::Context c(o.tw.world());
+        c.Access.Salesman.open();
+        c.SAL.LName = "Taylor";
+        c.SAL.FName = "Sam";
+        c.SAL.SALESMAN = "Taylor, Sam";
+        c.SAL.SalesNo = "OLD";
+        ASSERT_EQ(c.Access.Salesman.insert(), files::Level::Benign);
+    }
+    const std::int64_t before = o.salesmen();
+    signon::OperatorFields f;
+    f.lastName = "Taylor";
+    f.firstName = "Sam";
+    f.login = "sam";
+    EXPECT_TRUE(signon::insertOperator(*o.ctx, o.boss, f).done());
+    EXPECT_EQ(o.salesmen(), before);
+    EXPECT_FALSE(o.salesman("OLD").has_value());
+    ASSERT_TRUE(o.salesman("sam").has_value());
+    EXPECT_EQ(o.salesman("sam")->SALESMAN.qstr(), "Taylor, Sam");
+}
+
+TEST(Operators, aRefusedInsertLeavesNoSalesPerson)
+{
+    struct Case {
+        QString login;
+        QString message;
+    } cases[] = {
+        {"ZED", "This login code is already in use"}, // logins are unique without regard to case
+        {"", "Invalid Parameters calling ds_InsertUserEx"},
+    };
+    Office o;
+    for (const Case& c : cases) {
+        const std::int64_t before = o.salesmen();
+        signon::OperatorFields f;
+        f.lastName = "Other";
+        f.firstName = "Person";
+        f.login = c.login;
+        EXPECT_EQ(signon::insertOperator(*o.ctx, o.boss, f).message, c.message);
+        EXPECT_EQ(o.salesmen(), before) << c.login.toStdString();
+    }
+    // Only a supervisor adds operators.
+    const Handle zed = accesskit::ds_LoginText(o.conn(), "zed", "pw-zed");
+    signon::OperatorFields f;
+    f.lastName = "New";
+    f.login = "new";
+    EXPECT_FALSE(signon::insertOperator(*o.ctx, zed, f).done());
+    EXPECT_FALSE(o.entry("new").has_value());
+    EXPECT_FALSE(o.salesman("new").has_value());
+}
+
+TEST(Operators, deleteAsksFirstAndKeepsTheLastSupervisor)
+{
+    Office o;
+    onModal("Win:MyBrowseOperator", [&o](QWidget* list) {
+        selectRow(list, "Zed Young");
+        o.person.answers = {errors::No};
+        click(list, "Delete");
+        EXPECT_EQ(column(list, 1), (QStringList{"boss", "zed"}));
+        ASSERT_EQ(o.person.shown.size(), 1u);
+        EXPECT_EQ(o.person.shown[0].caption, "Confirm Delete");
+        EXPECT_EQ(o.person.shown[0].defaultButton, errors::No);
+
+        selectRow(list, "Zed Young");
+        o.person.answers = {errors::Yes};
+        click(list, "Delete");
+        EXPECT_EQ(column(list, 1), QStringList{"boss"});
+
+        o.person.shown.clear();
+        o.person.answers = {errors::Yes};
+        click(list, "Delete");
+        EXPECT_EQ(column(list, 1), QStringList{"boss"});
+        EXPECT_EQ(o.person.texts(), (QStringList{"Are you sure you want to delete the highlighted record?",
+                                                 "Can't delete last supervisor"}));
+        click(list, "Close");
+    });
+    Win::MyBrowseOperator(*o.ctx, nullptr);
+    EXPECT_FALSE(o.entry("zed").has_value());
+    EXPECT_TRUE(o.entry("boss").has_value());
+}
+
+TEST(Operators, changeKeepsTheLoginAndTheSalesPerson)
+{
+    Office o;
+    signon::OperatorFields f;
+    f.lastName = "Taylor";
+    f.firstName = "Sam";
+    f.login = "sam";
+    ASSERT_TRUE(signon::insertOperator(*o.ctx, o.boss, f).done());
+    onModal("Win:MyBrowseOperator", [&o](QWidget* list) {
+        selectRow(list, "Sam Taylor");
+        onModal("Win:MyOperatorForm", [](QWidget* form) {
+            EXPECT_FALSE(form->findChild<QLineEdit*>("Login")->isEnabled());
+            EXPECT_EQ(form->findChild<QLineEdit*>("Login")->text(), "sam");
+            EXPECT_FALSE(form->findChild<QGroupBox*>("InitialAccess")->isVisible());
+            EXPECT_EQ(form->findChild<QLineEdit*>("LastName")->text(), "Taylor");
+            type(form, "LastName", "Tailor");
+            form->findChild<QRadioButton*>("NoAccess")->click();
+            click(form, "Ok");
+        });
+        click(list, "Change");
+        EXPECT_EQ(column(list, 0), (QStringList{"Ann Boss", "Sam Tailor", "Zed Young"}));
+        EXPECT_EQ(column(list, 2), (QStringList{"Supervisor", "No Access", "Operator"}));
+        click(list, "Close");
+    });
+    Win::MyBrowseOperator(*o.ctx, nullptr);
+    ASSERT_TRUE(o.salesman("sam").has_value());
+    EXPECT_EQ(o.salesman("sam")->LName.qstr(), "Taylor");
+    EXPECT_EQ(o.level("sam"), accesskit::NoAccess);
+}
+
+TEST(Operators, levelOptionGovernsInitialAccess)
+{
+    Office o;
+    signon::OperatorForm form(*o.ctx, o.boss, platform::InsertRecord, QString(), nullptr);
+    form.show();
+    auto* access = form.findChild<QGroupBox*>("InitialAccess");
+    auto* none = form.findChild<QRadioButton*>("InitialNoAccess");
+    EXPECT_TRUE(access->isEnabled());
+    none->click();
+    struct Step {
+        const char* level;
+        bool enabled, allAccess;
+    } steps[] = {{"Supervisor", false, true}, {"Operator", true, true}, {"NoAccess", false, true}};
+    for (const Step& s : steps) {
+        form.findChild<QRadioButton*>(s.level)->click();
+        EXPECT_EQ(access->isEnabled(), s.enabled) << s.level;
+        EXPECT_EQ(form.fields().allAccess, s.allAccess) << s.level;
+    }
+    form.findChild<QRadioButton*>("Operator")->click();
+    none->click();
+    EXPECT_FALSE(form.fields().allAccess);
+}
+
+TEST(Operators, listsShowGroupsByNameAndCountEveryEntry)
+{
+    Office o;
+    accesskit::NewUser g;
+    g.group = accesskit::UserEntry::IsGroup;
+    g.firstName = "Clerks";
+    g.level = accesskit::NoAccess;
+    ASSERT_EQ(accesskit::ds_InsertUserEx(o.conn(), o.boss, g), accesskit::InsertResult::Done);
+    const int clerks = o.entry(accesskit::ds_UsersEx(o.conn(), o.boss).back().login)->number;
+    accesskit::UserChange c;
+    c.login = "zed";
+    c.firstName = "Zed";
+    c.lastName = "Young";
+    c.group = clerks;
+    c.workGroup = 4;
+    ASSERT_EQ(accesskit::ds_ChangeUser(o.conn(), o.boss, c), accesskit::ChangeResult::Done);
+
+    const signon::Listing l = signon::listEntries(o.conn(), o.boss);
+    EXPECT_EQ(l.total, 3);
+    ASSERT_EQ(l.operators.size(), 2u);
+    EXPECT_EQ(l.operators[1].userGroup, "Clerks");
+    EXPECT_EQ(l.operators[1].workGroup, 4);
+    ASSERT_EQ(l.groups.size(), 1u);
+    EXPECT_EQ(l.groups[0].name, "Clerks Group");
+    EXPECT_EQ(l.groups[0].level, "No Access");
+
+    onModal("Win:MyBrowseOperator", [](QWidget* list) {
+        EXPECT_EQ(list->findChild<QLabel*>("Total")->text(), "3");
+        onModal("Win:MyBrowseUserGroup", [](QWidget* groups) {
+            EXPECT_EQ(groups->windowTitle(), "User Groups...");
+            EXPECT_EQ(column(groups, 0), QStringList{"Clerks Group"});
+            onModal("Win:MyUserGroupForm", [](QWidget* form) {
+                EXPECT_EQ(form->windowTitle(), "Update User Group...");
+                type(form, "GroupName", "Stock");
+                click(form, "Ok");
+            });
+            click(groups, "Add");
+            EXPECT_EQ(column(groups, 0), (QStringList{"Clerks Group", "Stock Group"}));
+            EXPECT_EQ(groups->findChild<QLabel*>("Total")->text(), "4");
+            click(groups, "Close");
+        });
+        click(list, "Groups");
+        click(list, "Close");
+    });
+    Win::MyBrowseOperator(*o.ctx, nullptr);
+}
+
+TEST(Operators, onlyASupervisorGetsTheList)
+{
+    Office o;
+    data::GLO().AppNumBuffer.APPNUM = accesskit::ds_LoginText(o.conn(), "zed", "pw-zed");
+    Win::MyBrowseOperator(*o.ctx, nullptr); // returns at once: no window to answer
+    ASSERT_EQ(o.person.shown.size(), 1u);
+    EXPECT_EQ(o.person.shown[0].caption, "Access Restricted");
+}
+
+// --- The program's rights editor --------------------------------------------
+
+TEST(ProgramRights, editsTheFramesKeyWithSixteenColumns)
+{
+    Office o;
+    const int zed = o.entry("zed")->number;
+    ASSERT_EQ(accesskit::ds_SetAccessEx(o.conn(), o.boss, "Amain", zed, 0x1u), accesskit::ChangeResult::Done);
+    QStringList names;
+    for (int i = 0; i < 20; ++i)
+        names << QStringLiteral("A%1").arg(i);
+    onModal("Win:MySetAccess", [](QWidget* dlg) {
+        auto* ed = dlg->findChild<security::RightsEditor*>();
+        ASSERT_NE(ed, nullptr);
+        QTableWidget* list = ed->list();
+        int shown = 0;
+        for (int c = 1; c < list->columnCount(); ++c)
+            shown += !list->isColumnHidden(c);
+        EXPECT_EQ(shown, 16);
+        EXPECT_EQ(ed->button("Ok")->text(), "&Ok");
+        EXPECT_LT(ed->button("Ok")->x(), ed->button("Cancel")->x());
+        EXPECT_LT(ed->button("Cancel")->x(), ed->button("Help")->x());
+        ASSERT_EQ(list->rowCount(), 1);
+        ed->toggle(0, 2);
+        ed->toggle(0, 16);
+        click(ed, "Ok");
+    });
+    Win::MySetAccess(*o.ctx, nullptr, o.boss, "Amain", names.join('|'));
+    const Handle h = accesskit::ds_LoginText(o.conn(), "zed", "pw-zed");
+    EXPECT_EQ(accesskit::ds_Allowed(o.conn(), h, "Amain"), 0x1u | 0x2u | (1u << 15));
+}
+
+TEST(Operators, deleteOutcomesGiveTheirMessages)
+{
+    Office o;
+    accesskit::NewUser g;
+    g.group = accesskit::UserEntry::IsGroup;
+    g.firstName = "Clerks";
+    ASSERT_EQ(accesskit::ds_InsertUserEx(o.conn(), o.boss, g), accesskit::InsertResult::Done);
+    const QString groupLogin = accesskit::ds_UsersEx(o.conn(), o.boss).back().login;
+    o.add("kim", "Kim", "Busy", accesskit::Operator);
+    const Handle kim = accesskit::ds_LoginText(o.conn(), "kim", "pw-kim"); // signed on in this program
+    ASSERT_NE(kim, 0);
+    struct Case {
+        QString login;
+        QString message;
+    } cases[] = {
+        {"nobody", "Operator Not Found"},
+        {"boss", "Can't delete last supervisor"},
+        {"kim", "Operator used by another program"},
+        {groupLogin, ""},
+        {"zed", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(signon::deleteEntry(*o.ctx, o.boss, c.login).message, c.message) << c.login.toStdString();
+    EXPECT_FALSE(o.entry("zed").has_value());
+    EXPECT_FALSE(o.entry(groupLogin).has_value());
+    EXPECT_TRUE(o.entry("kim").has_value());
+}

@@ -1,0 +1,330 @@
+#include "data/Library.h"
+#include "platform/access/Access.h"
+#include "platform/access/Session.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/Form.h"
+#include "tables/Procedures.h"
+#include "tables/common/ListFrame.h"
+#include "tables/reference/ShippingReferer.h"
+#include "tables/security/Rights.h"
+#include "tables/security/RightsEditor.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+using accesskit::Handle;
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct Person : errors::Presenter {
+    std::vector<errors::Message> shown;
+    unsigned present(const errors::Message& m) override
+    {
+        shown.push_back(m);
+        return m.defaultButton;
+    }
+};
+
+const QString Actions = QStringLiteral("Access|Add|Change||Print|||||||||||||||||||||||||||");
+
+// A kit with a supervisor, two operators, one operator without access and a
+// group; the supervisor is signed on.
+struct Office {
+    testing_support::TestWorld tw;
+    Person person;
+    files::Connection* conn = nullptr;
+    Handle boss = 0;
+    std::map<QString, int> numbers;
+
+    Office()
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        rt.errors().setPresenter(&person);
+        ROUTINES::INIT(&rt.errors(), nullptr);
+        platform::ThreadContext::setFactory(tw.world(),
+                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        tables::registerProcedures(rt);
+        tables::registerSecurityProcedures(rt);
+        accesskit::Session::instance().reset();
+        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
+        accesskit::Session::instance().setTiming(
+            {[] { return accesskit::Session::Clock::now(); }, [](std::chrono::milliseconds) {}});
+        conn = new files::Connection(tw.world());
+        const Handle first = accesskit::ds_LoginText(*conn, "", "");
+        add(first, "boss", "Ann", "Boss", accesskit::Supervisor);
+        boss = accesskit::ds_LoginText(*conn, "boss", "pw-boss");
+        add(boss, "zed", "Zed", "Young", accesskit::Operator);
+        add(boss, "amy", "amy", "Early", accesskit::Operator);
+        add(boss, "out", "Otto", "Out", accesskit::NoAccess);
+        accesskit::NewUser g;
+        g.group = accesskit::UserEntry::IsGroup;
+        g.firstName = "Clerks";
+        EXPECT_EQ(accesskit::ds_InsertUserEx(*conn, boss, g), accesskit::InsertResult::Done);
+        for (const auto& e : accesskit::ds_UsersEx(*conn, boss))
+            numbers[e.isGroup() ? e.firstName : e.login] = e.number;
+        data::GLO().AppNumBuffer.APPNUM = boss;
+    }
+    ~Office() { runtime::Runtime::get().errors().setPresenter(nullptr); }
+
+    void add(Handle h, const QString& login, const QString& first, const QString& last, int level)
+    {
+        accesskit::NewUser u;
+        u.login = login;
+        u.firstName = first;
+        u.lastName = last;
+        u.level = level;
+        u.password = "pw-" + login;
+        ASSERT_EQ(accesskit::ds_InsertUserEx(*conn, h, u), accesskit::InsertResult::Done);
+    }
+
+    security::RightsEditor* open(Handle h, const QString& key, const QString& actions = Actions)
+    {
+        QWidget* w =
+            runtime::Runtime::get().start("Win:MySetAccess1", {{"handle", h}, {"key", key}, {"actions", actions}});
+        return qobject_cast<security::RightsEditor*>(w);
+    }
+
+    std::uint32_t allowed(const QString& login, const QString& key)
+    {
+        const Handle h = accesskit::ds_LoginText(*conn, login, "pw-" + login);
+        const std::uint32_t m = accesskit::ds_Allowed(*conn, h, key);
+        accesskit::ds_Logout(h);
+        return m;
+    }
+};
+
+void doubleClick(QTableWidget* list, int row, int column)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, column));
+    ASSERT_TRUE(cell.isValid()) << row << "," << column;
+    // A double click is the second press of a pair: the view checks it hit the first one's cell.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+int rowOf(QTableWidget* list, const QString& name)
+{
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0)->text() == name)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+TEST(RightsRules, actionListGivesOneNamePerColumn)
+{
+    struct Case {
+        QString list;
+        QStringList first; // the leading names; the rest are blank
+    } cases[] = {
+        {"Access|Add|Change||Print", {"Access", "Add", "Change", "", "Print"}},
+        {"Access|Reconcile Statements", {"Access", "Reconcile"}},
+        {"", {""}},
+        {"Access|", {"Access", ""}},
+    };
+    for (const Case& c : cases) {
+        const QStringList names = security::actionNames(c.list);
+        ASSERT_EQ(names.size(), security::RightBits) << c.list.toStdString();
+        EXPECT_EQ(names.mid(0, c.first.size()), c.first) << c.list.toStdString();
+        for (qsizetype i = c.first.size(); i < names.size(); ++i)
+            EXPECT_TRUE(names[i].isEmpty()) << c.list.toStdString() << " " << i;
+    }
+    // More than 31 names: the rest are dropped.
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QString::number(i);
+    EXPECT_EQ(security::actionNames(many.join('|')).last(), "30");
+}
+
+TEST(RightsEditor, offersOperatorLevelEntriesGroupsLast)
+{
+    Office o;
+    security::RightsEditor* ed = o.open(o.boss, "Brw:ShippingMethod");
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->windowTitle(), "Set Access Rights...");
+    QTableWidget* list = ed->list();
+    QStringList names;
+    for (int r = 0; r < list->rowCount(); ++r)
+        names << list->item(r, 0)->text();
+    // Supervisors and operators without access have nothing to edit.
+    EXPECT_EQ(names, (QStringList{"amy Early", "Zed Young", "}Clerks Group"}));
+    // Twelve right columns at most, and only the named ones.
+    std::vector<int> shown;
+    for (int c = 1; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c))
+            shown.push_back(c);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 5}));
+    EXPECT_EQ(list->horizontalHeaderItem(5)->text(), "Print");
+    // Never set: the initial access gives every right.
+    EXPECT_EQ(list->item(0, 1)->text(), "Yes");
+    const QList<QPushButton*> buttons = ed->findChildren<QPushButton*>(QRegularExpression("^(Help|Ok|Cancel)$"));
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(ed->button("Ok")->text(), "&OK");
+    EXPECT_EQ(ed->button("Ok")->toolTip(), "Save and Return...");
+    EXPECT_EQ(ed->button("Cancel")->toolTip(), "Cancel and Return...");
+    EXPECT_LT(ed->button("Help")->x(), ed->button("Ok")->x());
+    ed->close();
+    settle();
+}
+
+TEST(RightsEditor, okStoresTheMasksTheKitThenAllows)
+{
+    Office o;
+    const QString key = "Brw:ShippingMethod";
+    // A bit outside the window's columns keeps its value.
+    ASSERT_EQ(accesskit::ds_SetAccessEx(*o.conn, o.boss, key, o.numbers["zed"], 0x1u | 0x2u | (1u << 20)),
+              accesskit::ChangeResult::Done);
+    ASSERT_EQ(accesskit::ds_SetAccessEx(*o.conn, o.boss, key, o.numbers["amy"], 0x1u), accesskit::ChangeResult::Done);
+    security::RightsEditor* ed = o.open(o.boss, key);
+    ASSERT_NE(ed, nullptr);
+    ed->show();
+    QTableWidget* list = ed->list();
+    const int zed = rowOf(list, "Zed Young");
+    const int amy = rowOf(list, "amy Early");
+    ASSERT_GE(zed, 0);
+    ASSERT_GE(amy, 0);
+    doubleClick(list, zed, 0); // the name column changes nothing
+    doubleClick(list, zed, 2); // Add off
+    doubleClick(list, zed, 3); // Change on
+    doubleClick(list, amy, 1); // Access off: amy loses the window
+    EXPECT_EQ(list->item(zed, 2)->text(), "No ");
+    EXPECT_EQ(list->item(zed, 3)->text(), "Yes");
+    // Nothing is stored before OK.
+    EXPECT_EQ(o.allowed("zed", key), 0x1u | 0x2u | (1u << 20));
+    QPointer<security::RightsEditor> guard(ed);
+    QTest::mouseClick(ed->button("Ok"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(o.allowed("zed", key), 0x1u | 0x4u | (1u << 20));
+    EXPECT_EQ(o.allowed("amy", key), 0u);
+    EXPECT_FALSE(accesskit::ds_Allowed(*o.conn, accesskit::ds_LoginText(*o.conn, "amy", "pw-amy"), key, 0));
+    // The group's mask was written back too: bit 31 never, all others as read.
+    EXPECT_EQ(accesskit::ds_GetAccessEx(*o.conn, o.boss, key, o.numbers["Clerks"]), 0x7FFFFFFFu);
+}
+
+TEST(RightsEditor, cancelStoresNothing)
+{
+    Office o;
+    const QString key = "Brw:Referer";
+    security::RightsEditor* ed = o.open(o.boss, key);
+    ASSERT_NE(ed, nullptr);
+    ed->show();
+    doubleClick(ed->list(), rowOf(ed->list(), "Zed Young"), 1);
+    QTest::mouseClick(ed->button("Cancel"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(o.allowed("zed", key), accesskit::AllRights);
+}
+
+TEST(RightsEditor, refusesAnyoneButASupervisor)
+{
+    Office o;
+    const Handle zed = accesskit::ds_LoginText(*o.conn, "zed", "pw-zed");
+    ASSERT_NE(zed, 0);
+    o.person.shown.clear();
+    EXPECT_EQ(o.open(zed, "Brw:Referer"), nullptr);
+    ASSERT_EQ(o.person.shown.size(), 1u);
+    EXPECT_EQ(o.person.shown[0].caption, "Access Restricted");
+    EXPECT_EQ(runtime::Runtime::get().openContexts(), 0);
+    // Nor can it store rights by itself.
+    std::vector<security::RightsRow> rows{{"Zed Young", o.numbers["zed"], false, 0u}};
+    EXPECT_FALSE(security::storeRights(*o.conn, zed, "Brw:Referer", rows));
+    EXPECT_EQ(o.allowed("zed", "Brw:Referer"), accesskit::AllRights);
+}
+
+TEST(RightsEditor, emptyListDisablesOk)
+{
+    Office o;
+    for (const char* login : {"zed", "amy"})
+        ASSERT_EQ(accesskit::ds_DeleteUser(*o.conn, o.boss, login), accesskit::DeleteResult::Done);
+    ASSERT_EQ(accesskit::ds_SetAccessEx(*o.conn, o.boss, accesskit::LevelKey, o.numbers["Clerks"], 0),
+              accesskit::ChangeResult::Done);
+    security::RightsEditor* ed = o.open(o.boss, "Brw:Referer");
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->list()->rowCount(), 0);
+    EXPECT_FALSE(ed->button("Ok")->isEnabled());
+    ed->close();
+    settle();
+}
+
+TEST(RightsEditor, listsOpenItOnCtrlF8WithTheirOwnKey)
+{
+    Office o;
+    auto* list = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:ShippingMethod"));
+    ASSERT_NE(list, nullptr);
+    list->show();
+    QTest::keyClick(list, Qt::Key_F8, Qt::ControlModifier);
+    settle();
+    security::RightsEditor* ed = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* e = qobject_cast<security::RightsEditor*>(w))
+            ed = e;
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->list()->horizontalHeaderItem(5)->text(), "Print");
+    doubleClick(ed->list(), rowOf(ed->list(), "Zed Young"), 2);
+    QTest::mouseClick(ed->button("Ok"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(o.allowed("zed", "Brw:ShippingMethod"), 0x7FFFFFFFu & ~0x2u);
+    list->close();
+    settle();
+}
+
+TEST(RightsEditor, followsTheSetupColourAndScrolling)
+{
+    Office o;
+    {
+        data::Context c(o.tw.world());
+        c.Access.SetUp.open();
+        c.SET.RECORDNO = 1;
+        const bool stored = c.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign;
+        c.SET.RECORDNO = 1;
+        c.SET.COLOR = 0x00FF00; // blue, green, red bytes
+        c.SET.SETSCROLLBAR = 0;
+        ASSERT_EQ(stored ? c.Access.SetUp.update() : c.Access.SetUp.insert(), files::Level::Benign);
+    }
+    security::RightsEditor* ed = o.open(o.boss, "Brw:Referer");
+    ASSERT_NE(ed, nullptr);
+    ed->show();
+    EXPECT_EQ(ed->palette().color(QPalette::Window), window::colourFromNumber(0x00FF00));
+    EXPECT_EQ(ed->list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    ASSERT_NE(ed->button("NavDown"), nullptr);
+    EXPECT_EQ(ed->list()->currentRow(), 0);
+    QTest::mouseClick(ed->button("NavDown"), Qt::LeftButton);
+    EXPECT_EQ(ed->list()->currentRow(), 1);
+    QTest::mouseClick(ed->button("NavBottom"), Qt::LeftButton);
+    EXPECT_EQ(ed->list()->currentRow(), ed->list()->rowCount() - 1);
+    ed->close();
+    settle();
+}
+
+TEST(RightsEditor, okPassesOverAnEntryRemovedMeanwhile)
+{
+    Office o;
+    const QString key = "Brw:Referer";
+    security::RightsEditor* ed = o.open(o.boss, key);
+    ASSERT_NE(ed, nullptr);
+    ed->show();
+    doubleClick(ed->list(), rowOf(ed->list(), "amy Early"), 2);
+    ASSERT_EQ(accesskit::ds_DeleteUser(*o.conn, o.boss, "zed"), accesskit::DeleteResult::Done);
+    QPointer<security::RightsEditor> guard(ed);
+    QTest::mouseClick(ed->button("Ok"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(o.allowed("amy", key), 0x7FFFFFFFu & ~0x2u);
+    EXPECT_TRUE(o.person.shown.empty());
+}
