@@ -1,20 +1,37 @@
+#include "data/Context.h"
 #include "data/Library.h"
-#include "reports/framework/ReportsLibrary.h"
+#include "frame/About.h"
 #include "frame/MainFrame.h"
 #include "platform/runtime/MdiHost.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
-#include "shared/forms/ShippingMethodForm.h"
+#include "reports/framework/ReportsLibrary.h"
+#include "shared/Procedures.h"
 #include "tables/common/TablesLibrary.h"
-#include "tables/reference/ShippingReferer.h"
+#include "tables/Procedures.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// corvapp [--screenshot FILE]: with the option, the frame is pictured once it shows and the program ends.
+QString screenshotFile(const QStringList& args)
+{
+    const int i = args.indexOf(QStringLiteral("--screenshot"));
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("DunmereSoftware");
     QApplication::setApplicationName("Corvanta");
+    const QString screenshot = screenshotFile(QApplication::arguments());
     platform::World world(platform::World::fromEnvironment());
 
     frame::MainFrame frame;
@@ -30,15 +47,37 @@ int main(int argc, char** argv)
     ROUTINES::INIT(&rt.errors(), &settings);
     TABLES::INIT(&rt.errors(), &settings);
     data::Library::get().start();
+
+    // The windows of the libraries, by name.
+    reports::registerProcedures(rt);
     routines::registerProcedures(rt);
     tables::registerProcedures(rt);
+    frame::registerProcedures(rt);
 
-    frame.show();
-    const int code = app.exec();
+    {
+        auto check = platform::ThreadContext::make(world);
+        frame::checkSetup(data::dataContext(*check));
+    }
+
+    int code = 0;
+    if (frame.open()) {
+        if (!screenshot.isEmpty())
+            QTimer::singleShot(1500, &frame, [&frame, &screenshot, &code] {
+                if (!frame::saveScreenshot(&frame, screenshot)) {
+                    std::fprintf(stderr, "The picture could not be written to %s\n", qPrintable(screenshot));
+                    code = 1;
+                }
+                QApplication::exit(code);
+            });
+        const int result = app.exec();
+        if (code == 0)
+            code = result;
+    }
     settings.flush();
     REPORTS::KILL();
     ROUTINES::KILL();
     TABLES::KILL();
+    rt.closeAll();
     rt.setHost(nullptr);
     rt.errors().setPresenter(nullptr);
     return code;

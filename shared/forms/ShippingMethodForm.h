@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
-#include "shared/Procedures.h"
 
 class QWidget;
 

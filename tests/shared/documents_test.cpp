@@ -8,6 +8,7 @@
 #include "shared/documents/ShipToRules.h"
 #include "shared/documents/ShippingRules.h"
 #include "shared/documents/TermsRules.h"
+#include "shared/Procedures.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"

@@ -8,6 +8,7 @@
 #include "platform/window/Form.h"
 #include "platform/window/Query.h"
 #include "shared/forms/ShippingMethodForm.h"
+#include "shared/Procedures.h"
 #include "tables/Procedures.h"
 #include "tables/common/ListFrame.h"
 #include "tables/common/TablesLibrary.h"

@@ -1,0 +1,991 @@
+#include "data/Context.h"
+#include "data/Library.h"
+#include "frame/About.h"
+#include "frame/FrameRules.h"
+#include "frame/MainFrame.h"
+#include "frame/MenuTable.h"
+#include "platform/access/Access.h"
+#include "platform/access/Session.h"
+#include "platform/picture/Date.h"
+#include "platform/runtime/MdiHost.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/settings/Settings.h"
+#include "platform/shell/Shell.h"
+#include "reports/framework/ReportsLibrary.h"
+#include "shared/Procedures.h"
+#include "tables/Procedures.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
+
+#include <chrono>
+#include <deque>
+#include <map>
+
+using files::Level;
+using frame::Action;
+using frame::Doc;
+using frame::MenuItem;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Answers the messages as a person would, and remembers them.
+struct Person : errors::Presenter {
+    std::vector<unsigned> answers;
+    std::vector<errors::Message> shown;
+    unsigned present(const errors::Message& m) override
+    {
+        shown.push_back(m);
+        if (answers.empty())
+            return m.defaultButton;
+        unsigned a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    bool saw(const QString& text) const
+    {
+        for (const auto& m : shown)
+            if (m.text.contains(text))
+                return true;
+        return false;
+    }
+};
+
+// What a window that is built elsewhere saw of the hand-over globals when it started.
+struct Start {
+    QString name;
+    int startUp;
+    int invoiceNo;
+    int newInvoice;
+    QString selectString;
+};
+
+// A data folder fresh from the first run, with its procedures registered and
+// a boss and a clerk who sign on with passwords.
+struct Station {
+    testing_support::TestWorld tw;
+    Person person;
+    std::chrono::steady_clock::time_point now{};
+    std::unique_ptr<platform::ThreadContext> admin;
+    std::vector<Start> starts;
+    std::deque<std::pair<QString, QString>> typed; // what the operator types at each login prompt
+    int prompts = 0;
+    std::unique_ptr<frame::MainFrame> frame;
+    std::unique_ptr<runtime::MdiHost> host;
+
+    Station()
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        rt.errors().setPresenter(&person);
+        ROUTINES::INIT(&rt.errors(), nullptr);
+        accesskit::Session& s = accesskit::Session::instance();
+        s.reset();
+        s.setHashCost(accesskit::HashCost::Minimum);
+        s.setTiming({[this] { return now; }, [this](std::chrono::milliseconds d) { now += d; }});
+        data::Library::get().start();
+        reports::registerProcedures(rt);
+        routines::registerProcedures(rt);
+        tables::registerProcedures(rt);
+        frame::registerProcedures(rt);
+        admin = platform::ThreadContext::make(tw.world());
+    }
+    ~Station()
+    {
+        frame.reset();
+        runtime::Runtime::get().setHost(nullptr);
+        runtime::Runtime::get().errors().setPresenter(nullptr);
+        accesskit::Session::instance().reset();
+    }
+
+    files::Connection& conn() { return admin->connection(); }
+    data::Context& data() { return data::dataContext(*admin); }
+
+    // BOSS (supervisor) and CLERK; the clerk's rights on the frame as given.
+    void addOperators(std::uint32_t clerkRights = accesskit::AllRights)
+    {
+        using namespace accesskit;
+        const Handle first = ds_LoginText(conn(), "", "");
+        NewUser boss;
+        boss.login = "BOSS";
+        boss.firstName = "Bea";
+        boss.lastName = "Boss";
+        boss.level = Supervisor;
+        boss.password = "boss-pw";
+        ASSERT_EQ(ds_InsertUserEx(conn(), first, boss), InsertResult::Done);
+        ds_Logout(first);
+        const Handle h = ds_LoginText(conn(), "BOSS", "boss-pw");
+        ASSERT_NE(h, 0);
+        NewUser clerk;
+        clerk.login = "CLERK";
+        clerk.firstName = "Cal";
+        clerk.lastName = "Clerk";
+        clerk.password = "clerk-pw";
+        ASSERT_EQ(ds_InsertUserEx(conn(), h, clerk), InsertResult::Done);
+        for (const UserEntry& e : ds_UsersEx(conn(), h)) {
+            if (e.login == "CLERK") {
+                ASSERT_EQ(ds_SetAccessEx(conn(), h, "Amain", e.number, clerkRights), ChangeResult::Done);
+            }
+        }
+        ds_Logout(h);
+    }
+
+    // A window built elsewhere: registered under its name, it remembers its
+    // start and answers its caller with the response given.
+    void standIn(const QString& name, int response = platform::RequestCompleted)
+    {
+        runtime::Runtime::get().registerProcedure(
+            name, [this, name, response](platform::ThreadContext& ctx, const platform::Parameters&) {
+                ctx.GlobalResponse = response;
+                const data::Globals& g = data::GLO();
+                starts.push_back({name, g.StartUp, g.InvoiceNo, g.NewInvoice, g.SelectString.qstr()});
+                auto* w = new QWidget;
+                w->setObjectName(name);
+                return w;
+            });
+    }
+    // Closes the stand-in window of that name, as its operator would.
+    void finish(const QString& name)
+    {
+        for (QMdiSubWindow* s : frame->mdiArea()->subWindowList())
+            if (s->widget() && s->widget()->objectName() == name)
+                s->widget()->close();
+        settle();
+    }
+    QStringList startedNames() const
+    {
+        QStringList n;
+        for (const Start& s : starts)
+            n << s.name;
+        return n;
+    }
+    bool started(const QString& name) const
+    {
+        for (const Start& s : starts)
+            if (s.name == name)
+                return true;
+        return false;
+    }
+
+    void setUp(const std::function<void(data::SetUp&)>& change)
+    {
+        data::Context& c = data();
+        ASSERT_EQ(c.Access.SetUp.open(), Level::Benign);
+        c.SET.RECORDNO = 1;
+        ASSERT_EQ(c.Access.SetUp.fetch(data::SetUp::RecordNo_Key), Level::Benign);
+        change(c.SET);
+        ASSERT_EQ(c.Access.SetUp.update(), Level::Benign);
+        c.Access.SetUp.close();
+    }
+
+    frame::SignOnWindows scripted()
+    {
+        frame::SignOnWindows w;
+        w.login = [this](data::Context&, QWidget*) {
+            ++prompts;
+            if (typed.empty())
+                return false;
+            data::GLO().Login = typed.front().first;
+            data::GLO().Password = typed.front().second;
+            typed.pop_front();
+            return true;
+        };
+        return w;
+    }
+
+    bool open(frame::SignOnWindows w)
+    {
+        frame = std::make_unique<frame::MainFrame>(std::move(w));
+        host = std::make_unique<runtime::MdiHost>(frame->mdiArea(), frame.get());
+        runtime::Runtime::get().setHost(host.get());
+        const bool ok = frame->open();
+        settle();
+        return ok;
+    }
+    bool open() { return open(scripted()); }
+
+    // Signs the boss on with a frame that opened.
+    void openAsBoss()
+    {
+        addOperators();
+        typed = {{"BOSS", "boss-pw"}};
+        ASSERT_TRUE(open());
+    }
+
+    bool enabled(const QString& id) const
+    {
+        QAction* a = frame->action(id);
+        EXPECT_NE(a, nullptr) << id.toStdString();
+        return a && a->isEnabled();
+    }
+    void post(int code, const QVariant& payload = {})
+    {
+        runtime::Runtime::get().postToFrame(code, payload);
+        settle();
+    }
+};
+
+const MenuItem& item(const char* id)
+{
+    const MenuItem* m = frame::findItem(QString::fromLatin1(id));
+    EXPECT_NE(m, nullptr) << id;
+    static const MenuItem none{"", ""};
+    return m ? *m : none;
+}
+
+// --- The menu table -----------------------------------------------------------------------
+
+TEST(MenuTable, EveryItemHasAPlaceAndATarget)
+{
+    QSet<QString> ids;
+    QSet<QString> submenus;
+    for (const MenuItem& m : frame::menuItems()) {
+        const QString id = frame::itemId(m);
+        EXPECT_FALSE(ids.contains(id)) << "two items are " << id.toStdString();
+        ids.insert(id);
+        const QString parent = QString::fromLatin1(m.parent);
+        EXPECT_TRUE(parent.isEmpty() || submenus.contains(parent)) << id.toStdString() << " under an unknown menu";
+        if (m.action == Action::Submenu)
+            submenus.insert(id);
+        const bool needsTarget = m.action == Action::Start || m.action == Action::Run ||
+                                 m.action == Action::BlankDocument || m.action == Action::SingleDocPrint ||
+                                 m.action == Action::SingleDocEmail || m.action == Action::RemoveOldRecords ||
+                                 m.action == Action::RemoveInventory || m.action == Action::About;
+        EXPECT_EQ(needsTarget, !frame::itemProcedures(m).isEmpty()) << id.toStdString();
+    }
+    const QStringList top = {"File", "Tables", "Query", "Reports", "Help"};
+    for (const QString& t : top)
+        EXPECT_TRUE(submenus.contains(t)) << t.toStdString();
+}
+
+TEST(MenuTable, HotKeysAreTheLayoutsOnes)
+{
+    const std::map<QString, QString> expected = {
+        {"F1", "Help_Contents"},         {"F2", "File_SetupCorvanta"},
+        {"F3", "File_SetupReports"},     {"F4", "File_BusinessExpenses"},
+        {"F5", "File_CheckBook"},        {"F6", "Tables_CreditMemosTable"},
+        {"F7", "Tables_CustomerTable"},  {"F8", "Tables_InvoicesTable"},
+        {"F9", "Tables_InventoryTable"}, {"F10", "Tables_PurchaseOrdersTable"},
+        {"F11", "Tables_VendorTable"},   {"Alt+F6", "Tables_NewCreditMemo"},
+        {"Alt+F8", "Tables_NewInvoice"}, {"Alt+F10", "Tables_NewPurchaseOrder"},
+        {"Alt+U", "File_Calculator"},
+    };
+    std::map<QString, QString> found;
+    for (const MenuItem& m : frame::menuItems())
+        if (m.key) {
+            EXPECT_EQ(found.count(m.key), 0u) << m.key << " twice";
+            found[QString::fromLatin1(m.key)] = frame::itemId(m);
+        }
+    EXPECT_EQ(found, expected);
+}
+
+TEST(MenuTable, ItemsStartTheirTargetsWithTheirCodes)
+{
+    struct Case {
+        const char* id;
+        const char* procedure;
+        int startUp;
+        int sendEmail;
+        std::uint32_t rights;
+    };
+    using frame::bit;
+    namespace r = frame::right;
+    const Case cases[] = {
+        {"File_CheckBook", "Brw:CheckBook", -1, -1, bit(r::Bus) | bit(r::Check)},
+        {"FileMaintenance_BrowseShippingMethods", "Brw:ShippingMethod", -1, -1, 0},
+        {"FileMaintenance_RestoreDataFiles", "Win:ArchiveRestoreDataFile", 0, -1, 0},
+        {"EndOfYear_RestorePreviousYears", "Win:ArchiveRestoreDataFile", 1, -1, 0},
+        {"FileMaintenance_RemoveInventoryItems", "Brw:GetInventoryPrintLableAllOnHand", 40, -1, 0},
+        {"Tables_CustomerTable", "Brw:Customer", -1, -1, bit(r::Customer)},
+        {"Query_CustomerInvoiceListing", "Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 47, -1, 0},
+        {"Query_CustomerDate", "Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 29, -1, 0},
+        {"PrintCreditMemos_EmailMultipleCreditMemos", "Brw:GetCreditMemoPrintMulitple", 50, 1, 0},
+        {"PrintInvoices_PicklistMultiple", "Brw:GetInvoicePickListPrintMulitple", 8, -1, 0},
+        {"PriceSheets_EmailPriceSheets", "Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 26, 1, 0},
+        {"SoldConsolidation_ByVendor", "Brw:GetVendorPrintLabelInventory", 10, -1, 0},
+        {"BestSellers_ByQuantity", "Win:BestSeller", 54, -1, 0},
+        {"TaxDaily_ByCountry", "Prn:TaxDailyCountry", -1, -1, 0},
+        {"TaxMonthly_ByCompany", "Prn:TaxMonthlyCompany", -1, -1, 0},
+        {"Commissions_InvoicesPaidListing", "Brw:GetSalesPersonPrintSale", 55, -1, 0},
+        {"PrintVendor_AddressLabels", "Brw:GetVendorPrintLabelInventory", 11, -1, 0},
+        {"Help_AboutCorvanta", "Win:About", -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        const MenuItem& m = item(c.id);
+        EXPECT_EQ(frame::itemProcedures(m).value(0), QString::fromLatin1(c.procedure)) << c.id;
+        EXPECT_EQ(m.launch.startUp, c.startUp) << c.id;
+        EXPECT_EQ(m.launch.sendEmail, c.sendEmail) << c.id;
+        EXPECT_EQ(m.rights, c.rights) << c.id;
+    }
+    EXPECT_EQ(item("Business_MultipleChecksCheckBook").launch.testData, 8);
+    EXPECT_EQ(item("FileMaintenance").rights, bit(r::File));
+}
+
+TEST(MenuTable, EnabledFollowsRightsRegistryAndOpenLists)
+{
+    namespace r = frame::right;
+    const QSet<QString> registered = {"Brw:CheckBook", "Brw:Customer", "Prn:Invoice", "Prn:InvoiceReverse",
+                                      "Prn:InvoiceReceipt"};
+    const std::uint32_t all = accesskit::AllRights;
+    struct Case {
+        const char* id;
+        std::uint32_t rights;
+        int openInvoiceLists;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"Tables_CustomerTable", all, 0, true},
+        {"Tables_CustomerTable", all & ~frame::bit(r::Customer), 0, false},
+        {"File_CheckBook", all & ~frame::bit(r::Bus), 0, false},
+        {"File_CheckBook", all & ~frame::bit(r::Check), 0, false},
+        {"Tables_VendorTable", all, 0, false}, // its list is not in the program yet
+        {"PrintInvoices_SingleInvoice", all, 0, false},
+        {"PrintInvoices_SingleInvoice", all, 2, true},
+        {"PrintInvoices_EmailInvoice", all, 1, false}, // the e-mail window is not in the program yet
+        {"File_PrinterSetup", 0, 0, true},
+        {"Help_Contents", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        frame::ItemState s;
+        s.rights = c.rights;
+        s.registered = [&registered](const QString& n) { return registered.contains(n); };
+        s.openLists[std::size_t(Doc::Invoice)] = c.openInvoiceLists;
+        EXPECT_EQ(frame::itemEnabled(item(c.id), s), c.enabled) << c.id << " rights " << std::hex << c.rights;
+    }
+    // The Chk Bk button answers to the Check right alone.
+    frame::ItemState s;
+    s.rights = all & ~frame::bit(r::Bus);
+    s.registered = [&registered](const QString& n) { return registered.contains(n); };
+    for (const frame::ToolButton& b : frame::toolButtons()) {
+        if (QLatin1String(b.id) == QLatin1String("ChkBk")) {
+            EXPECT_TRUE(frame::buttonEnabled(b, s));
+        }
+    }
+}
+
+// --- Rules without windows ------------------------------------------------------------------
+
+TEST(FrameRules, RecurringInvoicesFallDueByTheirCycle)
+{
+    const std::int32_t jan31 = picture::date(2025, 1, 31);
+    const std::int32_t today = picture::date(2025, 6, 10);
+    struct Case {
+        const char* cycle;
+        std::int32_t invoiceDate;
+        std::int32_t today;
+        bool due;
+    };
+    const Case cases[] = {
+        {"Daily", today - 1, today, true},
+        {"Daily", today, today, false},
+        {"1 Week", today - 7, today, true},
+        {"1 Week", today - 6, today, false},
+        {"3 Weeks", today - 21, today, true},
+        // A month on from the 31st is the month's last day, not a day in the month after.
+        {"Monthly", jan31, picture::date(2025, 2, 28), true},
+        {"Monthly", jan31, picture::date(2025, 2, 27), false},
+        {"Quarterly", jan31, picture::date(2025, 4, 30), true},
+        {"Semi-Annual", picture::date(2025, 1, 15), picture::date(2025, 7, 14), false},
+        {"Annual", picture::date(2024, 2, 29), picture::date(2025, 2, 28), true},
+        {"Bi-Annual", picture::date(2023, 6, 10), today, true},
+        {"Bi-Annual", picture::date(2023, 6, 11), today, false},
+        {"None", picture::date(2000, 1, 1), today, false},
+        {"", picture::date(2000, 1, 1), today, false},
+        {"Daily", 0, today, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame::rebillDue(c.cycle, c.invoiceDate, c.today), c.due)
+            << c.cycle << " " << c.invoiceDate << " on " << c.today;
+}
+
+TEST(FrameRules, CompanySetupNamesTheTitle)
+{
+    struct Case {
+        const char* company;
+        const char* first;
+        const char* last;
+        bool incomplete;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"", "", "", true, " "},
+        {"", "Ann", "", false, "Ann "},
+        {"", "", "Lee", false, " Lee"},
+        {"Acme Ltd", "Ann", "Lee", false, "Acme Ltd"},
+        {"", "Ann", "Lee", false, "Ann Lee"},
+    };
+    for (const Case& c : cases) {
+        data::SetUp set;
+        set.COMPANYNAME = c.company;
+        set.FIRSTNAME = c.first;
+        set.LASTNAME = c.last;
+        EXPECT_EQ(frame::setupIncomplete(set), c.incomplete) << c.company << "/" << c.first << "/" << c.last;
+        EXPECT_EQ(frame::titleText(set), QString::fromLatin1(c.title));
+    }
+    EXPECT_EQ(frame::dayAndDate(picture::date(2026, 12, 16)), "Wednesday, December 16, 2026");
+}
+
+// --- The frame, as an operator meets it -----------------------------------------------------
+
+TEST(FrameRoad, FreshFolderSignsOnAfterAWrongPassword)
+{
+    Station st;
+    EXPECT_TRUE(data::Library::get().neededFirstRun()) << "the folder was new";
+    data::Context& c = st.data();
+    ASSERT_EQ(c.Access.SetUp.open(), Level::Benign);
+    c.SET.RECORDNO = 1;
+    EXPECT_EQ(c.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), Level::Benign) << "the first run seeded the setup";
+    c.Access.SetUp.close();
+    st.addOperators();
+    st.typed = {{"CLERK", "wrong"}, {"CLERK", "clerk-pw"}};
+    ASSERT_TRUE(st.open());
+    EXPECT_EQ(st.prompts, 2) << "a refused password asks again";
+    EXPECT_GT(st.now, std::chrono::steady_clock::time_point{}) << "the refusal was slowed down";
+    EXPECT_TRUE(st.frame->isVisible());
+    EXPECT_NE(data::GLO().AppNumBuffer.APPNUM, 0);
+    EXPECT_TRUE(data::GLO().Password.empty()) << "the password is not kept after the check";
+    EXPECT_EQ(st.frame->statusZone(1)->text(), "Cal Clerk");
+    EXPECT_TRUE(st.frame->windowTitle().startsWith(frame::TitlePrefix)) << st.frame->windowTitle().toStdString();
+    EXPECT_FALSE(st.frame->menu("Query")->menuAction()->isEnabled());
+    EXPECT_FALSE(st.enabled("PrintInvoices_SingleInvoice"));
+    EXPECT_TRUE(st.frame->statusZone(3)->text().startsWith(frame::dayAndDate(st.tw.world().today())));
+}
+
+TEST(FrameRoad, OpeningFailsWithoutSignOnOrFrameRight)
+{
+    {
+        Station st;
+        st.addOperators();
+        st.typed = {}; // Cancel on the prompt
+        EXPECT_FALSE(st.open());
+        EXPECT_EQ(data::GLO().AppNumBuffer.APPNUM, 0);
+    }
+    {
+        Station st;
+        st.addOperators(accesskit::AllRights & ~frame::bit(frame::right::Access));
+        st.typed = {{"CLERK", "clerk-pw"}};
+        EXPECT_FALSE(st.open());
+        EXPECT_TRUE(st.person.saw(accesskit::ds_KitMessage("AccessRestricted").text));
+        EXPECT_FALSE(st.frame->isVisible());
+        EXPECT_EQ(data::GLO().AppNumBuffer.APPNUM, 0) << "the refused operator is signed off again";
+    }
+    {
+        // Nobody set up yet: no prompt, every right.
+        Station st;
+        EXPECT_TRUE(st.open());
+        EXPECT_EQ(st.prompts, 0);
+        EXPECT_EQ(st.frame->frameRights(), accesskit::AllRights);
+    }
+}
+
+TEST(FrameRoad, MissingRightsDisableTheirItemsAndButtons)
+{
+    Station st;
+    namespace r = frame::right;
+    for (const char* n : {"Brw:Customer", "Brw:CheckBook", "Brw:BusinessExpense", "Brw:Invoice"})
+        st.standIn(n);
+    st.addOperators(accesskit::AllRights & ~frame::bit(r::Customer) & ~frame::bit(r::Bus) & ~frame::bit(r::File));
+    st.typed = {{"CLERK", "clerk-pw"}};
+    ASSERT_TRUE(st.open());
+    EXPECT_FALSE(st.enabled("Tables_CustomerTable"));
+    EXPECT_FALSE(st.frame->button("Customers")->isEnabled());
+    EXPECT_FALSE(st.enabled("File_BusinessExpenses"));
+    EXPECT_FALSE(st.frame->button("BusExp")->isEnabled());
+    EXPECT_FALSE(st.enabled("File_CheckBook")) << "the menu item also needs the Bus right";
+    EXPECT_TRUE(st.frame->button("ChkBk")->isEnabled()) << "the button needs only the Check right";
+    EXPECT_FALSE(st.enabled("FileMaintenance"));
+    EXPECT_TRUE(st.enabled("Tables_InvoicesTable"));
+
+    // A hot key of a disabled item starts nothing; the one of an enabled item starts its list.
+    st.frame->activateWindow();
+    QTest::keyClick(st.frame.get(), Qt::Key_F7);
+    QTest::keyClick(st.frame.get(), Qt::Key_F8);
+    settle();
+    EXPECT_FALSE(st.started("Brw:Customer"));
+    EXPECT_TRUE(st.started("Brw:Invoice"));
+}
+
+TEST(FrameRoad, ItemsWithoutTheirWindowsAreDisabled)
+{
+    Station st;
+    st.openAsBoss();
+    runtime::Runtime& rt = runtime::Runtime::get();
+    int checked = 0;
+    for (const MenuItem& m : frame::menuItems()) {
+        if (m.action != Action::Start || m.doc != Doc::None)
+            continue;
+        const bool built = rt.hasProcedure(frame::itemProcedures(m).value(0));
+        EXPECT_EQ(st.enabled(frame::itemId(m)), built) << frame::itemId(m).toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    for (const frame::ToolButton& b : frame::toolButtons())
+        EXPECT_EQ(st.frame->button(b.id)->isEnabled(), rt.hasProcedure(b.procedure)) << b.id;
+    EXPECT_TRUE(st.enabled("FileMaintenance_BrowseShippingMethods"));
+    EXPECT_FALSE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are not built";
+}
+
+TEST(FrameRoad, ShippingMethodListOpensFromItsMenuItem)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    const int before = runtime::Runtime::get().openContexts();
+    st.frame->action("FileMaintenance_BrowseShippingMethods")->trigger();
+    settle();
+    EXPECT_EQ(runtime::Runtime::get().openContexts(), before + 1);
+    bool shown = false;
+    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+        shown = shown || (s->widget() && s->widget()->objectName() == "Brw:ShippingMethod");
+    EXPECT_TRUE(shown);
+}
+
+TEST(FrameRoad, OpenListsKeepTheirSingleDocumentItemsEnabled)
+{
+    Station st;
+    for (const char* n : {"Prn:Invoice", "Prn:InvoiceReverse", "Prn:InvoiceReceipt", "WIN:EMAILINVOICE",
+                          "Prn:InvoicePickList", "Prn:CustomerFinanceStatement", "Win:AskforDay",
+                          "WIN:EMAILFINANCESTATEMENT", "Prn:PurchaseOrder", "Prn:PurchaseOrderReverse"})
+        st.standIn(n);
+    st.openAsBoss();
+    const QStringList invoiceItems = {"PrintInvoices_SingleInvoice", "PrintInvoices_EmailInvoice",
+                                      "PrintInvoices_PicklistSingle"};
+    auto invoiceItemsAre = [&](bool on) {
+        for (const QString& id : invoiceItems)
+            EXPECT_EQ(st.enabled(id), on) << id.toStdString();
+    };
+    invoiceItemsAre(false);
+    st.post(4095, true);
+    invoiceItemsAre(true);
+    st.post(4095, true); // a second invoice list
+    st.post(4095, false);
+    invoiceItemsAre(true);
+    EXPECT_EQ(st.frame->openLists(Doc::Invoice), 1);
+    st.post(4095, false);
+    invoiceItemsAre(false);
+    st.post(4095, false); // a stray close does not enable them on the next open
+    st.post(4095, true);
+    invoiceItemsAre(true);
+
+    EXPECT_FALSE(st.enabled("PrintCustomer_FinanceStatement"));
+    st.post(1027, true);
+    EXPECT_TRUE(st.enabled("PrintCustomer_FinanceStatement"));
+    EXPECT_TRUE(st.enabled("PrintCustomer_EmailFinanceStatement"));
+    EXPECT_FALSE(st.enabled("PrintPurchaseOrders_SinglePurchaseOrder")) << "other kinds stay as they were";
+    st.post(1026, true);
+    EXPECT_TRUE(st.enabled("PrintPurchaseOrders_SinglePurchaseOrder"));
+    st.post(1027, false);
+    EXPECT_FALSE(st.enabled("PrintCustomer_FinanceStatement"));
+}
+
+TEST(FrameRoad, SingleDocumentItemsPickTheirDocument)
+{
+    Station st;
+    for (const char* n : {"Prn:Invoice", "Prn:InvoiceReverse", "Prn:InvoiceReceipt", "WIN:EMAILINVOICE",
+                          "Prn:PurchaseOrder", "Prn:PurchaseOrderReverse", "WIN:EMAILPURCHASEORDER"})
+        st.standIn(n);
+    st.openAsBoss();
+    st.post(4095, true);
+    st.post(1026, true);
+    struct Case {
+        const char* item;
+        const char* receiptPrinter;
+        int reverseLogo;
+        const char* started;
+    };
+    const Case cases[] = {
+        {"PrintInvoices_SingleInvoice", "", 0, "Prn:Invoice"},
+        {"PrintInvoices_SingleInvoice", "", 1, "Prn:InvoiceReverse"},
+        {"PrintInvoices_SingleInvoice", "Till 1", 1, "Prn:InvoiceReceipt"},
+        {"PrintPurchaseOrders_SinglePurchaseOrder", "Till 1", 1, "Prn:PurchaseOrderReverse"},
+    };
+    data::Context& c = st.data();
+    for (const Case& k : cases) {
+        ASSERT_EQ(c.Access.SetRep.open(), Level::Benign);
+        c.SER.RECORDNO = 1;
+        ASSERT_EQ(c.Access.SetRep.fetch(data::SetRep::RecordNo_Key), Level::Benign);
+        c.SER.ReceiptPrinter = k.receiptPrinter;
+        c.SER.ReverseLogo = files::UInt8(k.reverseLogo);
+        ASSERT_EQ(c.Access.SetRep.update(), Level::Benign);
+        c.Access.SetRep.close();
+        st.starts.clear();
+        st.frame->action(k.item)->trigger();
+        settle();
+        ASSERT_EQ(st.starts.size(), 1u) << k.item;
+        EXPECT_EQ(st.starts[0].name, k.started) << k.item << " " << k.receiptPrinter << " " << k.reverseLogo;
+    }
+
+    // No address, no e-mail; with one and no PDF, the frame waits for the e-mail window.
+    st.starts.clear();
+    data::GLO().CustomerEmailAddress.clear();
+    st.frame->action("PrintInvoices_EmailInvoice")->trigger();
+    settle();
+    EXPECT_TRUE(st.person.saw("This Invoice cannot be emailed without a Customer Email Address."));
+    EXPECT_TRUE(st.starts.empty());
+    st.setUp([](data::SetUp& s) { s.MakePDF = 0; });
+    data::GLO().CustomerEmailAddress = "ann@example.com";
+    st.frame->action("PrintInvoices_EmailInvoice")->trigger();
+    settle();
+    ASSERT_EQ(st.starts.size(), 1u);
+    EXPECT_EQ(st.starts[0].name, "WIN:EMAILINVOICE");
+    EXPECT_FALSE(st.frame->menuBar()->isEnabled()) << "the frame waits for the e-mail window";
+}
+
+TEST(FrameRoad, RemovingOldRecordsRunsItsStepsOnlyAfterTheDates)
+{
+    for (const int answer : {int(platform::RequestCompleted), int(platform::RequestCancelled)}) {
+        Station st;
+        st.standIn("Win:AskforDay", answer);
+        st.standIn("Win:EofYInvoice");
+        st.standIn("Win:EofYInvoiceDescription");
+        st.openAsBoss();
+        st.frame->action("FileMaintenance_RemoveOldInvoiceRecords")->trigger();
+        settle();
+        EXPECT_TRUE(st.person.saw("WARNING! Deleted records cannot be restored.  Be Careful about dates!"));
+        EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"});
+        EXPECT_FALSE(st.frame->menuBar()->isEnabled()) << "the frame waits for the date prompt";
+        st.finish("Win:AskforDay");
+        if (answer == platform::RequestCancelled) {
+            EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"}) << "a cancelled prompt removes nothing";
+            EXPECT_TRUE(st.frame->menuBar()->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(st.startedNames(), (QStringList{"Win:AskforDay", "Win:EofYInvoice"}));
+        st.finish("Win:EofYInvoice");
+        EXPECT_EQ(st.startedNames(), (QStringList{"Win:AskforDay", "Win:EofYInvoice", "Win:EofYInvoiceDescription"}));
+        st.finish("Win:EofYInvoiceDescription");
+        EXPECT_TRUE(st.frame->menuBar()->isEnabled());
+    }
+}
+
+TEST(FrameRoad, FrameGoingUnderAWaitedWindowEndsTheWait)
+{
+    Station st;
+    st.standIn("Win:AskforDay");
+    st.standIn("Win:EofYInvoice");
+    st.standIn("Win:EofYInvoiceDescription");
+    st.openAsBoss();
+    st.frame->action("FileMaintenance_RemoveOldInvoiceRecords")->trigger();
+    settle();
+    st.frame.reset(); // the date prompt goes with the frame; its completion starts nothing
+    settle();
+    EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"});
+}
+
+// Records what the frame hands to the desktop.
+struct DesktopRecorder : shell::Desktop {
+    QStringList programs;
+    QList<QUrl> urls;
+    bool openUrl(const QUrl& url) override
+    {
+        urls << url;
+        return true;
+    }
+    bool startDetached(const QString& program, const QStringList&) override
+    {
+        programs << program;
+        return true;
+    }
+};
+
+TEST(FrameRoad, CalculatorAndAddressesGoToTheDesktop)
+{
+    Station st;
+    DesktopRecorder desktop;
+    shell::setDesktop(&desktop);
+    st.openAsBoss();
+    settings::SettingsManager& settings = *data::Library::get().settings();
+
+    settings.update("Frame", "Calculator", "no-such-calculator-program");
+    st.frame->action("File_Calculator")->trigger();
+    EXPECT_TRUE(st.person.saw("No calculator program was found."));
+    EXPECT_TRUE(desktop.programs.isEmpty());
+
+    settings.update("Frame", "Calculator", "sh");
+    st.frame->action("File_Calculator")->trigger();
+    ASSERT_EQ(desktop.programs.size(), 1);
+    EXPECT_TRUE(desktop.programs[0].endsWith("/sh")) << desktop.programs[0].toStdString();
+
+    st.frame->action("Help_VisitourWebsite")->trigger();
+    st.frame->action("Help_SendusEmail")->trigger();
+    ASSERT_EQ(desktop.urls.size(), 2);
+    EXPECT_EQ(desktop.urls[0].scheme(), "https");
+    EXPECT_EQ(desktop.urls[1].scheme(), "mailto");
+    shell::setDesktop(nullptr);
+}
+
+TEST(FrameRoad, RightsEditorHotKeyEditsTheFramesRights)
+{
+    Station st;
+    QString key, actions;
+    std::int32_t handle = -1;
+    frame::SignOnWindows w = st.scripted();
+    w.setAccess = [&](data::Context&, QWidget*, std::int32_t h, const QString& k, const QString& a) {
+        handle = h;
+        key = k;
+        actions = a;
+    };
+    st.addOperators();
+    st.typed = {{"BOSS", "boss-pw"}};
+    ASSERT_TRUE(st.open(w));
+    st.frame->activateWindow();
+    QTest::keyClick(st.frame.get(), Qt::Key_F8, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(handle, data::GLO().AppNumBuffer.APPNUM);
+    EXPECT_EQ(key, "Amain");
+    EXPECT_EQ(actions, "Access|||File||Bus|C/M|Invo|P/O|Cus|Ven|Inven|||Check|Sales||||||||||||||||");
+    EXPECT_EQ(actions.split(u'|').size(), 32);
+}
+
+TEST(FrameRoad, QueryMenuShowsTheGroupOfTheLastList)
+{
+    Station st;
+    st.openAsBoss();
+    QAction* menu = st.frame->menu("Query")->menuAction();
+    auto visible = [&](const char* id) { return st.frame->action(id)->isVisible(); };
+    data::GLO().QBEFilter = "UPPER(INV:CUSTOMERNO) = 'A1'";
+    st.post(1040);
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(visible("Query_Invoices"));
+    EXPECT_TRUE(visible("Query_InvoicesShippingbyTracking"));
+    EXPECT_FALSE(visible("Query_VendorsName"));
+    st.post(1042);
+    EXPECT_TRUE(visible("Query_VendorsEmailAddress"));
+    EXPECT_TRUE(visible("Query_VendorsName"));
+    EXPECT_FALSE(visible("Query_Invoices"));
+    EXPECT_FALSE(visible("Query_CustomerBalance"));
+    data::GLO().QBEFilter.clear();
+    st.post(1032);
+    EXPECT_FALSE(menu->isEnabled());
+}
+
+TEST(FrameRoad, TaxSystemCaptionsHoldFromTheStart)
+{
+    Station st;
+    st.setUp([](data::SetUp& s) { s.DisplayTaxType = "Canadian (GST/PST)"; });
+    st.openAsBoss();
+    EXPECT_EQ(st.frame->action("CustomerListings_ByState")->text(), "By Province");
+    EXPECT_EQ(st.frame->action("TaxMonthly_ByState")->text(), "By Province");
+    EXPECT_FALSE(st.frame->action("TaxDaily_ByCounty")->isVisible());
+    EXPECT_EQ(st.frame->button("ChkBk")->toolTip(), "Cheque Book...");
+
+    st.setUp([](data::SetUp& s) { s.DisplayTaxType = "United States (TAX)"; });
+    st.post(1044);
+    EXPECT_EQ(st.frame->action("TaxAnnual_ByState")->text(), "By &State");
+    EXPECT_TRUE(st.frame->action("TaxAnnual_ByCounty")->isVisible());
+    EXPECT_EQ(st.frame->button("ChkBk")->toolTip(), "CheckBook...");
+}
+
+TEST(FrameRoad, SetupEventsRenewTitleAndTooltips)
+{
+    Station st;
+    st.openAsBoss();
+    st.setUp([](data::SetUp& s) {
+        s.COMPANYNAME = "Harbour Supplies";
+        s.TOOLTIPOFF = 0;
+    });
+    st.post(1028);
+    st.post(1030);
+    EXPECT_EQ(st.frame->windowTitle(), "Corvanta vs3.2 - Harbour Supplies");
+    EXPECT_FALSE(st.frame->tooltipsOn());
+}
+
+TEST(FrameRoad, ChangeOfLoginToAnOperatorWithoutTheFrameClosesIt)
+{
+    Station st;
+    st.addOperators(accesskit::AllRights & ~frame::bit(frame::right::Access));
+    frame::SignOnWindows w = st.scripted();
+    w.changeLogin = [&st](data::Context& c, QWidget*) {
+        return accesskit::ds_ChangeLoginEx(c.connection(), data::GLO().AppNumBuffer.APPNUM, "CLERK", "clerk-pw");
+    };
+    st.typed = {{"BOSS", "boss-pw"}};
+    ASSERT_TRUE(st.open(w));
+    EXPECT_EQ(st.frame->statusZone(1)->text(), "Bea Boss");
+    st.frame->action("Network_ChangeLoginUser")->trigger();
+    settle();
+    EXPECT_TRUE(st.person.saw(accesskit::ds_KitMessage("AccessRestricted").text));
+    EXPECT_FALSE(st.frame->isVisible());
+    EXPECT_EQ(data::GLO().AppNumBuffer.APPNUM, 0) << "signed off as the frame closed";
+}
+
+TEST(FrameRoad, BlankInvoiceAsksForAMemo)
+{
+    Station st;
+    for (const char* n : {"Brw:StandardMemo", "Prn:Invoice", "Prn:InvoiceReverse"})
+        st.standIn(n);
+    st.openAsBoss();
+    data::GLO().InvoiceNo = 77;
+    st.person.answers = {errors::No};
+    st.frame->action("File_PrintBlankInvoice")->trigger();
+    settle();
+    ASSERT_EQ(st.starts.size(), 1u);
+    EXPECT_EQ(st.starts[0].name, "Prn:Invoice");
+    EXPECT_EQ(st.starts[0].startUp, 5);
+    EXPECT_EQ(st.starts[0].invoiceNo, 0);
+
+    st.person.answers = {errors::Yes};
+    st.frame->action("File_PrintBlankInvoice")->trigger();
+    settle();
+    ASSERT_EQ(st.starts.size(), 2u);
+    EXPECT_EQ(st.starts[1].name, "Brw:StandardMemo");
+    EXPECT_EQ(st.starts[1].startUp, 13);
+    EXPECT_EQ(st.starts[1].selectString, "Invoice");
+}
+
+TEST(FrameRoad, NewInvoiceButtonSetsItsFlag)
+{
+    Station st;
+    st.standIn("Upd:Invoice");
+    st.openAsBoss();
+    data::GLO().NewInvoice = 0;
+    st.frame->button("NINV")->trigger();
+    settle();
+    ASSERT_EQ(st.starts.size(), 1u);
+    EXPECT_EQ(st.starts[0].newInvoice, 1);
+}
+
+TEST(FrameRoad, SplashAsksForTheSetupOfANewCompany)
+{
+    Station st;
+    st.standIn("Upd:SetUp");
+    frame::checkSetup(st.data());
+    EXPECT_EQ(data::GLO().StartUp, 1) << "the first run leaves the company blank";
+    st.openAsBoss();
+    ASSERT_NE(st.frame->splash(), nullptr);
+    EXPECT_FALSE(st.started("Upd:SetUp"));
+    st.frame->action("Help_Contents")->trigger(); // the first choice closes the splash
+    settle();
+    EXPECT_EQ(st.frame->splash(), nullptr);
+    EXPECT_TRUE(st.person.saw("Please take a moment to fill out the Setup Form."));
+    EXPECT_TRUE(st.started("Upd:SetUp"));
+    EXPECT_EQ(data::GLO().StartUp, 0);
+
+    // Once the company is set up, a launch code left over from another item does not ask again.
+    st.setUp([](data::SetUp& s) { s.COMPANYNAME = "Harbour Supplies"; });
+    st.person.shown.clear();
+    data::GLO().StartUp = 1;
+    st.frame->action("Help_AboutCorvanta")->trigger();
+    settle();
+    ASSERT_NE(st.frame->splash(), nullptr);
+    EXPECT_EQ(st.frame->splash()->findChild<QLineEdit*>("LINE1")->text(), "Harbour Supplies");
+    st.frame->splash()->close();
+    settle();
+    EXPECT_FALSE(st.person.saw("Please take a moment"));
+}
+
+TEST(FrameRoad, SplashClosesWhenAnotherWindowTakesTheFocus)
+{
+    Station st;
+    st.standIn("Brw:Other");
+    st.openAsBoss();
+    ASSERT_NE(st.frame->splash(), nullptr);
+    st.frame->activateWindow();
+    settle();
+    QWidget* other = runtime::Runtime::get().start("Brw:Other");
+    ASSERT_NE(other, nullptr);
+    settle();
+    EXPECT_EQ(st.frame->splash(), nullptr);
+}
+
+TEST(FrameRoad, SplashOffersRecurringInvoicesThatAreDue)
+{
+    Station st;
+    st.standIn("Win:RecurringInvoice");
+    data::Context& c = st.data();
+    ASSERT_EQ(c.Access.SetRep.open(), Level::Benign);
+    c.SER.RECORDNO = 1;
+    ASSERT_EQ(c.Access.SetRep.fetch(data::SetRep::RecordNo_Key), Level::Benign);
+    c.SER.REBILLEXACT = 1;
+    c.SER.EMAILINVOICE = 1;
+    ASSERT_EQ(c.Access.SetRep.update(), Level::Benign);
+    c.Access.SetRep.close();
+    EXPECT_FALSE(frame::recurringInvoicesDue(c));
+
+    ASSERT_EQ(c.Access.Invoice.open(), Level::Benign);
+    const std::int32_t today = st.tw.world().today();
+    auto add = [&](int no, int rebill, const char* cycle, std::int32_t date) {
+        c.INV = data::Invoice{};
+        c.INV.InvoiceNo = no;
+        c.INV.ReBill = files::UInt8(rebill);
+        c.INV.DISPLAYREBILLCYCLE = cycle;
+        c.INV.Date = date;
+        ASSERT_EQ(c.Access.Invoice.insert(), Level::Benign);
+    };
+    add(1, 1, "Daily", today);      // not yet
+    add(2, 1, "None", today - 400); // never
+    add(3, 0, "Daily", today - 5);  // not recurring
+    EXPECT_FALSE(frame::recurringInvoicesDue(c));
+    add(4, 1, "1 Week", today - 7);
+    c.Access.Invoice.close();
+    EXPECT_TRUE(frame::recurringInvoicesDue(c));
+
+    st.person.answers = {errors::Yes};
+    st.openAsBoss();
+    ASSERT_NE(st.frame->splash(), nullptr);
+    st.frame->splash()->close();
+    settle();
+    EXPECT_TRUE(st.person.saw("You have recurring Invoices due.  Do you wish to Email them now?"));
+    EXPECT_TRUE(st.started("Win:RecurringInvoice"));
+}
+
+TEST(FrameRoad, ClosingSignsOffAndOffersTheBackup)
+{
+    Station st;
+    st.standIn("Win:ArchiveBackupDataFile");
+    st.standIn("Upd:SetUp");
+    data::GLO().StartUp = 1;
+    st.openAsBoss();
+    ASSERT_NE(st.frame->splash(), nullptr);
+    bool ended = false;
+    QObject::connect(st.frame.get(), &frame::MainFrame::ended, [&ended] { ended = true; });
+    st.person.answers = {errors::Yes};
+    st.frame->action("File_Exit")->trigger();
+    settle();
+    EXPECT_TRUE(st.person.saw("Do you wish to backup your Data Files?"));
+    EXPECT_EQ(data::GLO().AppNumBuffer.APPNUM, 0);
+    EXPECT_TRUE(st.started("Win:ArchiveBackupDataFile"));
+    EXPECT_FALSE(st.started("Upd:SetUp")) << "the splash goes without its checks at exit";
+    EXPECT_FALSE(st.person.saw("Please take a moment"));
+    EXPECT_FALSE(ended) << "the frame waits for the backup";
+    EXPECT_FALSE(st.frame->menuBar()->isEnabled());
+    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+        if (s->widget() && s->widget()->objectName() == "Win:ArchiveBackupDataFile")
+            s->widget()->close();
+    settle();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(st.frame->isVisible());
+}
+
+TEST(FrameRoad, ScreenshotOfTheFrameIsAPicture)
+{
+    Station st;
+    st.openAsBoss();
+    const QString file = st.tw.workPath("frame.png");
+    ASSERT_TRUE(frame::saveScreenshot(st.frame.get(), file));
+    QImage picture(file);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 600);
+    EXPECT_FALSE(frame::saveScreenshot(st.frame.get(), st.tw.workPath("frame.png/inside.png")));
+}
+
+} // namespace
