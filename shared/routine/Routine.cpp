@@ -95,20 +95,6 @@ bool startsWith(std::string_view setting, std::string_view value)
 
 } // namespace
 
-TaxSystem taxSystem(std::string_view displayTaxType)
-{
-    static constexpr std::pair<std::string_view, TaxSystem> names[] = {
-        {"Canadian (GST/PST)", TaxSystem::CanadianGstPst}, {"Canadian (HST)", TaxSystem::CanadianHst},
-        {"United States (TAX)", TaxSystem::UnitedStates},  {"European (VAT)", TaxSystem::European},
-        {"International (GST)", TaxSystem::International}, {"Australia (GST)", TaxSystem::Australia},
-    };
-    displayTaxType = files::rtrim(displayTaxType);
-    for (const auto& [name, tax] : names)
-        if (displayTaxType == name)
-            return tax;
-    return TaxSystem::Other;
-}
-
 CustomerBlock customerBlock(const data::Customer& cus, const data::SetRep& ser, const data::SetUp& set, bool withShipTo)
 {
     CustomerBlock b;

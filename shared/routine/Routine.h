@@ -8,6 +8,7 @@
 
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
+#include "shared/rules/TaxSystem.h"
 
 #include <array>
 #include <optional>
@@ -24,9 +25,8 @@ using files::Int32;
 using files::Text;
 using files::UInt8;
 
-// The six tax systems the setup form stores; Other for anything else.
-enum class TaxSystem { Other, CanadianGstPst, CanadianHst, UnitedStates, European, International, Australia };
-TaxSystem taxSystem(std::string_view displayTaxType);
+using rules::TaxSystem;
+using rules::taxSystem;
 
 // A ship-to block, as the documents print it top to bottom.
 struct ShipToBlock {
