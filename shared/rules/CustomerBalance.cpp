@@ -1,0 +1,205 @@
+#include "shared/rules/CustomerBalance.h"
+
+#include "platform/files/View.h"
+#include "platform/picture/Picture.h"
+
+#include <QString>
+
+#include <string>
+
+namespace rules {
+
+namespace {
+
+double cents(double x)
+{
+    return picture::round(x, 2);
+}
+
+void fail(BalanceResult& r, const PostResult& p)
+{
+    r.file = p.file;
+    r.status = p.status;
+}
+
+} // namespace
+
+double creditLeft(double limit, double balance)
+{
+    const double left = cents(limit - balance);
+    return left > limit ? limit : left;
+}
+
+bool overCreditLimit(double limit, double creditLeft)
+{
+    return limit > 0 && creditLeft <= 0;
+}
+
+double invoiceShare(const data::Invoice& inv)
+{
+    if (inv.Quotes || inv.VoidInvoice)
+        return 0;
+    return cents(inv.AmountOwed + (inv.USECUSTOMERCREDIT ? inv.AMOUNTCUSTOMERCREDIT : 0));
+}
+
+CreditApplied creditApplied(const data::Invoice& inv)
+{
+    if (!inv.USECUSTOMERCREDIT)
+        return {};
+    const double applied = cents(inv.TotalDue <= inv.AMOUNTCUSTOMERCREDIT ? inv.TotalDue : inv.AMOUNTCUSTOMERCREDIT);
+    return {-applied, applied};
+}
+
+double ledgerAmount(const data::Finance& fin)
+{
+    const std::string& terms = fin.DisplayPaymentTerms.str();
+    if (terms == "CREDIT")
+        return 0;
+    const bool document = fin.InvoiceNo != 0 || fin.CreditMemoNo != 0;
+    const bool charge = terms == "FC" || QString::fromStdString(terms).compare("INIBAL", Qt::CaseInsensitive) == 0;
+    return document || charge ? fin.AmountDue : -fin.AmountDue;
+}
+
+CustomerBalance::CustomerBalance(data::Context& ctx) : ctx_(ctx) {}
+
+bool CustomerBalance::fetch(std::string_view customerNo, BalanceResult& r)
+{
+    files::FileManager& cus = ctx_.Access.Customer;
+    const decltype(data::Customer::CustomerNo) no(customerNo);
+    if (no.str().empty())
+        return false;
+    ctx_.CUS = data::Customer{};
+    ctx_.CUS.CustomerNo = no;
+    if (cus.tryFetch(data::Customer::CustomerNo_Key) == files::Level::Benign)
+        return r.found = true;
+    if (cus.status() != files::Status::RecordNotFound)
+        fail(r, failedOn(cus));
+    return false;
+}
+
+void CustomerBalance::settle(BalanceResult& r, Marks marks, bool haveUpdate)
+{
+    data::Customer& c = ctx_.CUS;
+    bool write = haveUpdate;
+    auto set = [&write](auto& field, auto value) {
+        if (field != value) {
+            field = value;
+            write = true;
+        }
+    };
+    // The addition is relative; the stored figure is kept to the cent.
+    set(c.Balance, cents(c.Balance));
+    if (c.CreditLimit != 0)
+        set(c.CreditLeft, creditLeft(c.CreditLimit, c.Balance));
+    if (marks == Marks::Invoiced) {
+        set(c.FinancePresent, files::UInt8(1));
+        set(c.InventoryPresent, files::UInt8(1));
+    }
+    if (write && ctx_.Access.Customer.tryUpdate() != files::Level::Benign)
+        return fail(r, failedOn(ctx_.Access.Customer));
+    r.overLimit = overCreditLimit(c.CreditLimit, c.CreditLeft);
+}
+
+BalanceResult CustomerBalance::change(std::string_view customerNo, double amount, Marks marks)
+{
+    BalanceResult r;
+    files::FileManager& cus = ctx_.Access.Customer;
+    files::Transaction t(ctx_.connection());
+    if (!t.ok()) {
+        fail(r, {&cus, t.status()});
+        return r;
+    }
+    FileInUse use(cus);
+    if (!use.ok()) {
+        fail(r, failedOn(cus));
+        return r;
+    }
+    if (fetch(customerNo, r)) {
+        if (double d = cents(amount); d != 0) {
+            if (PostResult p = addToStored(cus, {{"Balance", d}}); !p) {
+                fail(r, p);
+                return r;
+            }
+        }
+        settle(r, marks, false);
+    }
+    if (r) {
+        if (files::Status st = t.commit(); st != files::Status::Ok)
+            fail(r, {&cus, st});
+    }
+    return r;
+}
+
+BalanceResult CustomerBalance::move(std::string_view fromCustomer, double fromShare, std::string_view toCustomer,
+                                    double toShare, Marks marks)
+{
+    const QString from = QString::fromUtf8(fromCustomer.data(), qsizetype(fromCustomer.size())).trimmed();
+    const QString to = QString::fromUtf8(toCustomer.data(), qsizetype(toCustomer.size())).trimmed();
+    if (from.compare(to, Qt::CaseInsensitive) == 0)
+        return change(toCustomer, toShare - fromShare, marks);
+    files::Transaction t(ctx_.connection());
+    if (!t.ok()) {
+        BalanceResult r;
+        fail(r, {&ctx_.Access.Customer, t.status()});
+        return r;
+    }
+    if (BalanceResult old = change(fromCustomer, -fromShare); !old)
+        return old;
+    BalanceResult r = change(toCustomer, toShare, marks);
+    if (r) {
+        if (files::Status st = t.commit(); st != files::Status::Ok)
+            fail(r, {&ctx_.Access.Customer, st});
+    }
+    return r;
+}
+
+BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMark mark)
+{
+    BalanceResult r;
+    files::FileManager& cus = ctx_.Access.Customer;
+    files::FileManager& fin = ctx_.Access.Finance;
+    files::Transaction t(ctx_.connection());
+    if (!t.ok()) {
+        fail(r, {&cus, t.status()});
+        return r;
+    }
+    FileInUse useCus(cus);
+    if (!useCus.ok()) {
+        fail(r, failedOn(cus));
+        return r;
+    }
+    FileInUse useFin(fin);
+    if (!useFin.ok()) {
+        fail(r, failedOn(fin));
+        return r;
+    }
+    if (!fetch(customerNo, r))
+        return r;
+
+    double balance = 0;
+    bool any = false;
+    files::View ledger(ctx_.connection(), data::Finance::table(), &data::Finance::CustomerNo_Key.get());
+    ledger.setRange({files::Value(ctx_.CUS.CustomerNo.str())});
+    data::Finance row;
+    files::Status st;
+    while ((st = ledger.next(row)) == files::Status::Ok) {
+        any = true;
+        balance += cents(ledgerAmount(row));
+    }
+    if (st != files::Status::RecordNotFound) {
+        fail(r, {&fin, st});
+        return r;
+    }
+    ctx_.CUS.Balance = cents(balance);
+    if (mark != FinanceMark::Keep)
+        ctx_.CUS.FinancePresent = (mark == FinanceMark::AnyRecord ? any : ctx_.CUS.Balance != 0) ? 1 : 0;
+    // The stored balance is replaced, so the record is written in any case.
+    settle(r, Marks::None, true);
+    if (r) {
+        if (files::Status cst = t.commit(); cst != files::Status::Ok)
+            fail(r, {&cus, cst});
+    }
+    return r;
+}
+
+} // namespace rules

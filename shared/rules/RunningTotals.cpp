@@ -1,0 +1,224 @@
+#include "shared/rules/RunningTotals.h"
+
+#include "platform/picture/Picture.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace rules {
+
+namespace {
+
+double cents(double x)
+{
+    return picture::round(x, 2);
+}
+
+// Every amount field, with its TotalInv name.
+constexpr std::pair<const char*, double TotalAmounts::*> amountFields[] = {
+    {"COST", &TotalAmounts::COST},
+    {"RETAIL", &TotalAmounts::RETAIL},
+    {"DISCOUNT", &TotalAmounts::DISCOUNT},
+    {"COD", &TotalAmounts::COD},
+    {"SHIPPING", &TotalAmounts::SHIPPING},
+    {"TAX", &TotalAmounts::TAX},
+    {"COUNTYTAX", &TotalAmounts::COUNTYTAX},
+    {"CITYTAX", &TotalAmounts::CITYTAX},
+    {"LABOR", &TotalAmounts::LABOR},
+    {"TOTALDUE", &TotalAmounts::TOTALDUE},
+    {"GST", &TotalAmounts::GST},
+    {"TOTALCOST", &TotalAmounts::TOTALCOST},
+};
+
+// Posted money is in cents, so what is added can be taken out exactly.
+TotalAmounts inCents(TotalAmounts a)
+{
+    for (const auto& f : amountFields)
+        a.*f.second = cents(a.*f.second);
+    return a;
+}
+
+bool belongs(const TotalsEntry* e, int record)
+{
+    return e && std::find(e->records.begin(), e->records.end(), record) != e->records.end();
+}
+
+} // namespace
+
+PostResult failedOn(files::FileManager& f)
+{
+    return {&f, f.status() == files::Status::Ok ? files::Status::FileSystem : f.status()};
+}
+
+PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts)
+{
+    // The file layer would report the refusal at once, inside the transaction.
+    files::ErrorHandler* errors = f.errors();
+    f.setErrors(nullptr);
+    f.addTo(amounts);
+    f.setErrors(errors);
+    return f.status() == files::Status::Ok ? PostResult{} : failedOn(f);
+}
+
+TotalAmounts invoiceAmounts(const data::Invoice& inv, bool codAsCost)
+{
+    TotalAmounts a;
+    a.RETAIL = inv.RETAIL;
+    a.DISCOUNT = inv.TOTALDISCOUNT;
+    a.COD = codAsCost ? inv.COD : inv.COST;
+    a.SHIPPING = inv.SHIPPING;
+    a.TAX = inv.Tax;
+    a.GST = inv.GST;
+    a.COUNTYTAX = inv.COUNTYTAX;
+    a.CITYTAX = inv.CITYTAX;
+    a.LABOR = inv.LABOR;
+    a.TOTALDUE = inv.TotalDue;
+    return inCents(a);
+}
+
+TotalAmounts creditAmounts(const data::Credit& cre)
+{
+    TotalAmounts a;
+    a.COST = cre.COST;
+    a.RETAIL = cre.RETAIL;
+    a.DISCOUNT = cre.TOTALDISCOUNT;
+    a.SHIPPING = cre.SHIPPING;
+    a.TAX = cre.TAX;
+    a.GST = cre.GST;
+    a.COUNTYTAX = cre.COUNTYTAX;
+    a.CITYTAX = cre.CITYTAX;
+    a.LABOR = cre.LABOR;
+    a.TOTALDUE = cre.TotalDue;
+    return inCents(a);
+}
+
+TotalsEntry invoiceEntry(const data::Invoice& inv, bool codAsCost)
+{
+    TotalsEntry e{CountedFile::Invoice, {}, invoiceAmounts(inv, codAsCost)};
+    if (inv.VoidInvoice)
+        return e;
+    if (inv.Quotes) {
+        e.records = {totals::Quotes};
+        return e;
+    }
+    e.records.push_back(totals::Invoices);
+    const std::pair<bool, int> optional[] = {
+        {!inv.CustomerNo.str().empty(), totals::InvoiceCustomerNo},
+        {!inv.POnumber.str().empty(), totals::InvoicePOnumber},
+        {inv.ReBill != 0, totals::Recurring},
+        {!inv.SalesmanNo.str().empty(), totals::InvoiceSalesmanNo},
+        {!inv.Company.str().empty(), totals::InvoiceCompany},
+        {!inv.LName.str().empty(), totals::InvoiceLName},
+    };
+    for (const auto& [filled, record] : optional)
+        if (filled)
+            e.records.push_back(record);
+    return e;
+}
+
+TotalsEntry creditEntry(const data::Credit& cre)
+{
+    TotalsEntry e{CountedFile::Credit, {}, creditAmounts(cre)};
+    if (cre.VoidCreditMemo)
+        return e;
+    e.records.push_back(totals::CreditMemos);
+    const std::pair<bool, int> optional[] = {
+        {!cre.CustomerNo.str().empty(), totals::CreditCustomerNo},
+        {!cre.LName.str().empty(), totals::CreditLName},
+        {!cre.Company.str().empty(), totals::CreditCompany},
+        {!cre.SalesmanNo.str().empty(), totals::CreditSalesmanNo},
+    };
+    for (const auto& [filled, record] : optional)
+        if (filled)
+            e.records.push_back(record);
+    return e;
+}
+
+const std::vector<int>& countedRecords(CountedFile f)
+{
+    static const std::vector<int> invoice{totals::Invoices,       totals::InvoiceCustomerNo, totals::InvoicePOnumber,
+                                          totals::Quotes,         totals::Recurring,         totals::InvoiceSalesmanNo,
+                                          totals::InvoiceCompany, totals::InvoiceLName};
+    static const std::vector<int> credit{totals::CreditMemos, totals::CreditCustomerNo, totals::CreditLName,
+                                         totals::CreditCompany, totals::CreditSalesmanNo};
+    return f == CountedFile::Invoice ? invoice : credit;
+}
+
+RunningTotals::RunningTotals(data::Context& ctx) : ctx_(ctx) {}
+
+PostResult RunningTotals::add(const TotalsEntry& doc)
+{
+    return post(nullptr, &doc, doc.file);
+}
+
+PostResult RunningTotals::takeOut(const TotalsEntry& doc)
+{
+    return post(&doc, nullptr, doc.file);
+}
+
+PostResult RunningTotals::move(const TotalsEntry& before, const TotalsEntry& after)
+{
+    if (before.file != after.file)
+        return {&ctx_.Access.TotalInv, files::Status::FileSystem};
+    return post(&before, &after, after.file);
+}
+
+PostResult RunningTotals::count(CountedFile f)
+{
+    return post(nullptr, nullptr, f);
+}
+
+PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f)
+{
+    files::FileManager& tot = ctx_.Access.TotalInv;
+    files::FileManager& counted = f == CountedFile::Invoice ? ctx_.Access.Invoice : ctx_.Access.Credit;
+    files::Transaction t(ctx_.connection());
+    if (!t.ok())
+        return {&tot, t.status()};
+    FileInUse useTot(tot);
+    if (!useTot.ok())
+        return failedOn(tot);
+    FileInUse useCounted(counted);
+    if (!useCounted.ok())
+        return failedOn(counted);
+    const auto items = files::Int32(counted.records());
+
+    std::vector<int> records = countedRecords(f);
+    for (const TotalsEntry* e : {before, after})
+        if (e)
+            records.insert(records.end(), e->records.begin(), e->records.end());
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+
+    for (int record : records) {
+        ctx_.TOT = data::TotalInv{};
+        ctx_.TOT.RecordNo = files::UInt8(record);
+        if (tot.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign) {
+            if (tot.status() == files::Status::RecordNotFound)
+                continue;
+            return failedOn(tot);
+        }
+        std::vector<std::pair<std::string, double>> change;
+        for (const auto& [name, member] : amountFields) {
+            double d = (belongs(after, record) ? after->amounts.*member : 0) -
+                       (belongs(before, record) ? before->amounts.*member : 0);
+            if (cents(d) != 0)
+                change.emplace_back(name, cents(d));
+        }
+        if (!change.empty()) {
+            if (PostResult r = addToStored(tot, change); !r)
+                return r;
+        }
+        if (ctx_.TOT.TotalItems != items) {
+            ctx_.TOT.TotalItems = items;
+            if (tot.tryUpdate() != files::Level::Benign)
+                return failedOn(tot);
+        }
+    }
+    if (files::Status st = t.commit(); st != files::Status::Ok)
+        return {&tot, st};
+    return {};
+}
+
+} // namespace rules

@@ -1,0 +1,141 @@
+#pragma once
+
+// The running totals of TotalInv: which category records a document belongs
+// to, the amounts it adds into each, and the postings that add a document,
+// take it out again or move it from the figures it had when it was opened to
+// the ones it is saved with. Amounts change relative to the stored values, so
+// a posting of another station in between is kept, and each record's count of
+// documents is refreshed. A posting runs in the caller's transaction (a
+// savepoint of it, so each call is all or nothing) and reports nothing: on a
+// failure the caller rolls back, then reports the file error.
+
+#include "data/Context.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rules {
+
+// The outcome of a posting: the file whose write failed, and why.
+struct PostResult {
+    files::FileManager* file = nullptr;
+    files::Status status = files::Status::Ok;
+
+    explicit operator bool() const { return status == files::Status::Ok; }
+};
+
+// A failed operation of a file, as a posting returns it.
+PostResult failedOn(files::FileManager& f);
+
+// Adds amounts to the stored fields (x = x + ?) without reporting a refusal,
+// which the caller reports once its transaction is rolled back.
+PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts);
+
+// Keeps a file open for the length of one posting.
+class FileInUse {
+public:
+    explicit FileInUse(files::FileManager& f) : f_(f), ok_(f.tryOpen() == files::Level::Benign) {}
+    ~FileInUse()
+    {
+        if (ok_)
+            f_.close();
+    }
+    FileInUse(const FileInUse&) = delete;
+    FileInUse& operator=(const FileInUse&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    files::FileManager& f_;
+    bool ok_;
+};
+
+// Category record numbers of TotalInv.
+namespace totals {
+inline constexpr int Invoices = 1;
+inline constexpr int CreditMemos = 3;
+inline constexpr int InvoiceCustomerNo = 4;
+inline constexpr int InvoicePOnumber = 5;
+inline constexpr int Quotes = 6;
+inline constexpr int Recurring = 7;
+inline constexpr int InvoiceSalesmanNo = 8;
+inline constexpr int InvoiceCompany = 9;
+inline constexpr int InvoiceLName = 10;
+inline constexpr int CreditCustomerNo = 11;
+inline constexpr int CreditLName = 12;
+inline constexpr int CreditCompany = 13;
+inline constexpr int CreditSalesmanNo = 14;
+} // namespace totals
+
+// The amounts of one document as TotalInv holds them, by its field names.
+struct TotalAmounts {
+    double COST = 0;
+    double RETAIL = 0;
+    double DISCOUNT = 0;
+    double COD = 0;
+    double SHIPPING = 0;
+    double TAX = 0;
+    double COUNTYTAX = 0;
+    double CITYTAX = 0;
+    double LABOR = 0;
+    double TOTALDUE = 0;
+    double GST = 0;
+    double TOTALCOST = 0;
+
+    bool operator==(const TotalAmounts&) const = default;
+};
+
+// The file whose records a category counts.
+enum class CountedFile { Invoice, Credit };
+
+// A document as the running totals see it: the records it belongs to and
+// what it adds into each of them.
+struct TotalsEntry {
+    CountedFile file = CountedFile::Invoice;
+    std::vector<int> records;
+    TotalAmounts amounts;
+};
+
+// The ten amounts of an invoice; its cost goes into TOT:COD. The recurring
+// run and invoices made from purchase orders total INV:COD there instead.
+TotalAmounts invoiceAmounts(const data::Invoice& inv, bool codAsCost = false);
+// The ten amounts of a credit memo; its cost goes into TOT:COST.
+TotalAmounts creditAmounts(const data::Credit& cre);
+
+// A quote belongs to record 6 alone; an invoice to record 1 and to 4, 5, 7,
+// 8, 9 and 10 while its customer number, purchase-order number, recurring
+// flag, sales id, company and last name are filled; a void invoice to none,
+// so voiding is a move from the invoice as it stood to the void one, and
+// deleting a void invoice only refreshes the counts.
+TotalsEntry invoiceEntry(const data::Invoice& inv, bool codAsCost = false);
+// Record 3, and 11 to 14 while its customer number, last name, company and
+// sales id are filled; a void credit memo to none.
+TotalsEntry creditEntry(const data::Credit& cre);
+
+// The records whose count is the number of records of a file.
+const std::vector<int>& countedRecords(CountedFile f);
+
+class RunningTotals {
+public:
+    explicit RunningTotals(data::Context& ctx);
+
+    // Call these once the document itself is written or deleted in the same
+    // transaction, so that the counts include the change. A category record
+    // that does not exist is passed over.
+    PostResult add(const TotalsEntry& doc);
+    PostResult takeOut(const TotalsEntry& doc);
+    // From the document as it was opened to the document as it is saved: each
+    // record loses the old amounts where the document belonged to it and gains
+    // the new ones where it belongs now (a quote that became an invoice leaves
+    // record 6 and reaches record 1).
+    PostResult move(const TotalsEntry& before, const TotalsEntry& after);
+    // Only refreshes the counts of the file's records.
+    PostResult count(CountedFile f);
+
+private:
+    PostResult post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f);
+
+    data::Context& ctx_;
+};
+
+} // namespace rules
