@@ -1,0 +1,305 @@
+#include "shared/rules/InvoiceTotals.h"
+
+#include "platform/picture/Picture.h"
+#include "shared/rules/TaxSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rules {
+
+namespace {
+
+using rules::TaxSystem;
+
+double round3(double x)
+{
+    return picture::round(x, 3);
+}
+
+struct Taxes {
+    double tax = 0;
+    double gst = 0;
+    double county = 0;
+    double city = 0;
+};
+
+// PST and GST of an amount; PST may be figured on the amount plus its GST.
+Taxes gstPst(double amount, bool taxable, bool gstTaxable, const data::Invoice& inv, const data::Customer& cus)
+{
+    Taxes t;
+    if (gstTaxable)
+        t.gst = amount * inv.GSTTAXRATE;
+    if (taxable)
+        t.tax = ((gstTaxable && cus.LongDistance) ? amount + t.gst : amount) * inv.TAXRATE;
+    return t;
+}
+
+bool singleRate(TaxSystem s)
+{
+    return s == TaxSystem::European || s == TaxSystem::International || s == TaxSystem::CanadianHst ||
+           s == TaxSystem::Australia;
+}
+
+void laborLine(data::Description& dec, data::Invoice& inv, const data::Customer& cus, TaxSystem sys)
+{
+    double labor = round3(dec.QUANTITY * dec.PRICE);
+    const bool taxable = dec.TAXABLE != 0;
+    double total = labor;
+    if (sys == TaxSystem::CanadianGstPst) {
+        inv.LABORRATE = dec.PRICE;
+        const Taxes t = gstPst(labor, taxable, dec.GSTTAXABLE != 0, inv, cus);
+        dec.TAX = t.tax;
+        dec.GST = t.gst;
+        total = labor + t.tax + t.gst;
+    } else if (sys == TaxSystem::UnitedStates) {
+        dec.TAX = taxable ? labor * inv.TAXRATE : 0;
+        dec.COUNTYTAX = taxable ? labor * inv.COUNTYTAXRATE : 0;
+        dec.CITYTAX = taxable ? labor * inv.CITYTAXRATE : 0;
+        total = labor + dec.TAX + dec.COUNTYTAX + dec.CITYTAX;
+    } else if (singleRate(sys)) {
+        dec.TAX = taxable ? labor * inv.TAXRATE : 0;
+        // Australian prices include their tax.
+        if (sys == TaxSystem::Australia)
+            labor += dec.TAX;
+        total = sys == TaxSystem::Australia ? labor : labor + dec.TAX;
+    }
+    dec.LABOR = labor;
+    dec.AMOUNTWITHTAX = total;
+}
+
+// Graduated tax: every whole unit pays the normal rate on the base price and
+// the overage rate on the part of its discounted price above it. A line whose
+// discounted unit price is at or below the base pays the normal rate on its
+// whole amount. DEC:GST keeps the normal-rate tax of one unit.
+void graduated(data::Description& dec, const data::Invoice& inv, const data::SetUp& set, double percent, double& amount,
+               double& discount, double& discounted, double base)
+{
+    const double unit = dec.PRICE - dec.PRICE * percent / 100;
+    dec.COUNTYTAX = 0;
+    dec.CITYTAX = 0;
+    dec.GST = std::min(unit, set.GRADUATEDTAXBASE) * inv.TAXRATE;
+    if (unit <= set.GRADUATEDTAXBASE) {
+        dec.TAX = base * inv.TAXRATE;
+        return;
+    }
+    const double units = std::trunc(dec.QUANTITY);
+    dec.TAX = units * (set.GRADUATEDTAXBASE * inv.TAXRATE + (unit - set.GRADUATEDTAXBASE) * set.GRADUATEDTAXAMOUNT);
+    amount = units * dec.PRICE;
+    if (percent != 0) {
+        discount = amount * percent / 100;
+        discounted = amount - discount;
+    }
+}
+
+double itemLine(data::Description& dec, const data::Invoice& inv, const data::SetUp& set, const data::Customer& cus,
+                TaxSystem sys)
+{
+    const double q = dec.QUANTITY;
+    const double p = dec.PRICE;
+    double amount = set.ADDBACKORDERPRICE ? round3(q * p) : (q - dec.AMOUNTBACKORDERED) * p;
+    dec.AMOUNTCOST = q * dec.COST;
+
+    // The invoice's percentage, else the line's own. An amount discount
+    // belongs to the whole invoice: the line keeps and is taxed on its amount.
+    const double cd = inv.CUSTOMERDISCOUNT;
+    const double percent = cd != 0 ? (inv.USEPERCENTDISCOUNT ? cd : 0) : dec.LINEITEMDISCOUNT;
+    double discount = amount * percent / 100;
+    double discounted = percent != 0 ? amount - discount : 0;
+
+    const bool taxable = dec.TAXABLE != 0;
+    double taxes = 0;
+    if (sys == TaxSystem::CanadianGstPst) {
+        const Taxes t = gstPst(percent != 0 ? discounted : amount, taxable, dec.GSTTAXABLE != 0, inv, cus);
+        dec.TAX = t.tax;
+        dec.GST = t.gst;
+        taxes = t.tax + t.gst;
+    } else if (sys == TaxSystem::UnitedStates) {
+        const double base = percent != 0 ? discounted : amount;
+        if (!taxable) {
+            dec.TAX = dec.COUNTYTAX = dec.CITYTAX = 0;
+        } else if (set.GraduatedTax) {
+            graduated(dec, inv, set, percent, amount, discount, discounted, base);
+        } else {
+            dec.TAX = base * inv.TAXRATE;
+            dec.COUNTYTAX = base * inv.COUNTYTAXRATE;
+            dec.CITYTAX = base * inv.CITYTAXRATE;
+        }
+        taxes = dec.TAX + dec.COUNTYTAX + dec.CITYTAX;
+    } else if (singleRate(sys)) {
+        dec.TAX = taxable ? (percent != 0 ? discounted : amount) * inv.TAXRATE : 0;
+        taxes = dec.TAX;
+        if (sys == TaxSystem::Australia) {
+            if (percent != 0)
+                amount = discounted;
+            amount += dec.TAX;
+        }
+    }
+    dec.AMOUNT = amount;
+    dec.DISCOUNTAMOUNT = discount;
+    if (sys == TaxSystem::Australia)
+        dec.AMOUNTWITHTAX = amount;
+    else
+        dec.AMOUNTWITHTAX = (percent != 0 ? discounted : amount) + taxes;
+    return discounted;
+}
+
+} // namespace
+
+double computeLine(data::Description& dec, data::Invoice& inv, const data::SetUp& set, const data::Customer& cus,
+                   double unitWeight)
+{
+    const TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
+    double discounted = 0;
+    if (dec.LABORBUTTON)
+        laborLine(dec, inv, cus, sys);
+    else
+        discounted = itemLine(dec, inv, set, cus, sys);
+    dec.WEIGHT = unitWeight * dec.QUANTITY;
+    return discounted;
+}
+
+void fillFromStock(data::Description& dec, const data::Stock& sto, const data::SetUp& set, bool replaceDescription)
+{
+    dec.StockNo = sto.StockNo;
+    dec.CATAGORY = sto.Catagory;
+    dec.SUBCATAGORY = sto.SubCatagory;
+    dec.VENDORNO = sto.AccountNo;
+    dec.VENDOR = sto.Vendor;
+    dec.PACKAGESIZE = sto.PackageSize;
+    dec.LOCATION = sto.Location;
+    dec.COST = sto.Cost;
+    dec.PRICE = sto.Retail;
+    dec.PRICE1 = sto.Retail;
+    dec.PRICE2 = sto.Retail2;
+    dec.PRICE3 = sto.Retail3;
+    dec.PRICE4 = sto.Retail4;
+    dec.PRICE5 = sto.Retail5;
+    dec.PRICE6 = sto.Retail6;
+    dec.PRICELABEL1 = sto.Price1;
+    dec.PRICELABEL2 = sto.Price2;
+    dec.PRICELABEL3 = sto.Price3;
+    dec.PRICELABEL4 = sto.Price4;
+    dec.PRICELABEL5 = sto.Price5;
+    dec.PRICELABEL6 = sto.Price6;
+    // The line takes the item's tax marks as they are, untaxable included.
+    dec.TAXABLE = sto.Taxable;
+    dec.GSTTAXABLE = sto.GST;
+    dec.AUCTIONITEM = sto.AuctionItem;
+    dec.SPECIALITEM = sto.SpecialItem;
+    if (replaceDescription)
+        dec.DESCRIPTION = set.USESHORTDESCRIPTION ? sto.ShortDescription.str() : sto.Description.str();
+}
+
+void LineSums::add(const data::Description& dec)
+{
+    labor += dec.LABOR;
+    cost += dec.AMOUNTCOST;
+    retail += dec.AMOUNT;
+    weight += dec.WEIGHT;
+    ++lines;
+    tax += dec.TAX;
+    countyTax += dec.COUNTYTAX;
+    cityTax += dec.CITYTAX;
+    gst += dec.GST;
+    if (dec.LINEITEMDISCOUNT != 0)
+        lineDiscounts += dec.DISCOUNTAMOUNT;
+    if (!dec.TAXABLE)
+        nonTaxableRetail += dec.AMOUNT;
+    lastGstMark = dec.GSTTAXABLE != 0;
+}
+
+double invoiceTotals(data::Invoice& inv, const LineSums& sums, const data::SetUp& set, const TotalsState& state)
+{
+    const TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
+    inv.LABOR = sums.labor;
+    inv.COST = sums.cost;
+    inv.RETAIL = sums.retail;
+    inv.WEIGHT = sums.weight;
+    inv.TOTALITEMS = sums.lines;
+
+    const bool pct = inv.USEPERCENTDISCOUNT != 0;
+    double discount = 0;
+    if (pct) {
+        if (sys == TaxSystem::Australia) {
+            // The lines already carry their discount and tax.
+            discount = sums.lineDiscounts;
+            inv.TOTALDISCOUNT = inv.RETAIL;
+        } else {
+            // The invoice percentage as it stands now, unless lines have their own discounts.
+            discount = sums.lineDiscounts != 0 ? sums.lineDiscounts : inv.RETAIL * (inv.CUSTOMERDISCOUNT / 100);
+            inv.TOTALDISCOUNT = inv.RETAIL - discount;
+        }
+    } else {
+        discount = inv.CUSTOMERDISCOUNT;
+        inv.TOTALDISCOUNT = inv.RETAIL - sums.nonTaxableRetail - inv.CUSTOMERDISCOUNT;
+    }
+
+    const bool shippingTaxed = inv.TAXSHIPPING == 1;
+    const double shipping = inv.SHIPPING;
+    switch (sys) {
+    case TaxSystem::CanadianGstPst:
+        // Shipping follows the GST mark of the last line.
+        if (sums.lastGstMark && shippingTaxed) {
+            inv.GST = shipping * inv.GSTTAXRATE + sums.gst;
+            inv.Tax = shipping * inv.TAXRATE + sums.tax;
+        } else {
+            inv.Tax = sums.tax;
+            inv.GST = sums.gst;
+        }
+        break;
+    case TaxSystem::UnitedStates:
+        inv.Tax = (shippingTaxed ? shipping * inv.TAXRATE : 0) + sums.tax;
+        inv.COUNTYTAX = (shippingTaxed ? shipping * inv.COUNTYTAXRATE : 0) + sums.countyTax;
+        inv.CITYTAX = (shippingTaxed ? shipping * inv.CITYTAXRATE : 0) + sums.cityTax;
+        break;
+    case TaxSystem::Australia:
+        if (state.currentLineIsLabor)
+            break;
+        [[fallthrough]];
+    case TaxSystem::European:
+    case TaxSystem::International:
+    case TaxSystem::CanadianHst:
+        inv.Tax = sums.tax + (shippingTaxed ? shipping * inv.TAXRATE : 0);
+        break;
+    case TaxSystem::Other:
+        break;
+    }
+
+    double due = 0;
+    switch (sys) {
+    case TaxSystem::CanadianGstPst:
+        if (!pct)
+            inv.TOTALDISCOUNT += sums.nonTaxableRetail;
+        due = inv.TOTALDISCOUNT + shipping + inv.LABOR + inv.GST + inv.Tax + inv.COD;
+        break;
+    case TaxSystem::UnitedStates:
+        if (!pct)
+            inv.TOTALDISCOUNT += sums.nonTaxableRetail;
+        due = inv.TOTALDISCOUNT + shipping + inv.Tax + inv.COUNTYTAX + inv.CITYTAX + inv.COD + inv.LABOR;
+        break;
+    case TaxSystem::Australia:
+        due = inv.TOTALDISCOUNT + (pct ? 0 : sums.nonTaxableRetail) + shipping + inv.LABOR + inv.COD;
+        break;
+    default:
+        due = inv.TOTALDISCOUNT + (pct ? 0 : sums.nonTaxableRetail) + shipping + inv.Tax + inv.LABOR + inv.COD;
+        break;
+    }
+    inv.TotalDue = round3(due);
+
+    if (inv.USECUSTOMERCREDIT && state.insert && state.testData != 3) {
+        if (inv.TotalDue <= inv.AMOUNTCUSTOMERCREDIT) {
+            // What the credit leaves over goes back into the customer's balance.
+            inv.AmountPaid = inv.TotalDue;
+            inv.AmountOwed = inv.TotalDue - inv.AMOUNTCUSTOMERCREDIT;
+        } else {
+            inv.AmountPaid = inv.AMOUNTCUSTOMERCREDIT;
+            inv.AmountOwed = picture::round(inv.TotalDue - inv.AmountPaid, 2);
+        }
+    } else {
+        inv.AmountOwed = picture::round(inv.TotalDue - inv.AmountPaid, 2);
+    }
+    return discount;
+}
+
+} // namespace rules

@@ -1,0 +1,80 @@
+#pragma once
+
+// What an invoice line does to the inventory when it is written, changed or
+// deleted: stock on hand, back orders, serial numbers and auction items. It
+// works in the caller's transaction, through the context's Stock and SerialNo
+// managers and buffers, and changes quantities relative to the stored values;
+// each call is all or nothing, and a failure leaves it to the caller to roll
+// back its own transaction and then report the file error.
+
+#include "data/Context.h"
+#include "shared/rules/RunningTotals.h"
+
+#include <string>
+#include <vector>
+
+namespace rules {
+
+// A posting's file and status (the file to report once rolled back), and
+// what the booking did.
+struct StockResult : PostResult {
+    enum Kind {
+        Done,
+        // Selling more than is in stock is prohibited; nothing was changed.
+        Refused,
+        // The auction item of a changed line is no longer in stock.
+        ItemMissing,
+        // A file operation failed.
+        Failed,
+    };
+    Kind kind = Done;
+
+    explicit operator bool() const { return kind == Done; }
+};
+
+// The numbers a line lists for its serial number: its own field, or those
+// after "Serial #(s):" in its description when the field reads
+// "- See Description -".
+std::vector<std::string> lineSerialNumbers(const data::Description& dec);
+
+class StockBooking {
+public:
+    explicit StockBooking(data::Context& ctx);
+
+    // An item changes its quantities only while neither it nor the company
+    // has stock tracking turned off.
+    static bool tracked(const data::Stock& sto, const data::SetUp& set);
+
+    // An auction item that sells out is removed from stock unless the caller
+    // (who asked the operator beforehand) says to keep it at 0.
+    bool deleteSoldOutAuctionItems = true;
+
+    // Books the sale of a line being written: takes its quantity out of stock,
+    // back-ordering what is short, and marks its serial numbers sold. Sets the
+    // line's BackOrder and AMOUNTBACKORDERED. Quotes and labor lines book nothing.
+    StockResult bookSale(data::Description& line, const data::Invoice& inv);
+    // Undoes the sale that a stored line booked, before it is written changed.
+    StockResult undoSale(const data::Description& stored, const data::Invoice& inv);
+    // Gives back the stock and serial numbers of a deleted line; an auction
+    // item that has sold out is put back into stock.
+    StockResult returnLine(const data::Description& line, const data::Invoice& inv);
+    // Marks the line's serial numbers free again.
+    StockResult freeSerials(const data::Description& line);
+    // Puts a sold-out auction item back into stock from its line.
+    StockResult recreateAuctionItem(const data::Description& line);
+
+private:
+    struct Files;
+    StockResult failed(files::FileManager& f) const;
+    // Reads the line's item into STO; false when there is none.
+    bool findItem(const data::Description& line, StockResult& r);
+    // Puts a line's quantity back into stock and takes its back order off the
+    // item's; an auction item's back order may go below 0.
+    StockResult giveBack(const data::Description& line, bool floorBackOrder);
+    StockResult markSerials(const data::Description& line, bool sold);
+    bool booksStock(const data::Description& line, const data::Invoice& inv) const;
+
+    data::Context& ctx_;
+};
+
+} // namespace rules
