@@ -87,7 +87,28 @@ ListFrame* ListFrame::open(data::Context& ctx, ListConfig config)
     auto* frame = new ListFrame(ctx, std::move(config));
     if (single)
         platform::World::current().part<OpenCopies>().byName[name] = frame;
+    frame->announceOpened();
     return frame;
+}
+
+void ListFrame::announceOpened()
+{
+    if (config_.frameEvent)
+        runtime::Runtime::get().postToFrame(config_.frameEvent, true);
+    announced_ = true;
+}
+
+void ListFrame::announceClosed()
+{
+    // A list outliving its world (a test's) has no frame left to tell.
+    if (!announced_ || !platform::World::currentOrNull())
+        return;
+    announced_ = false;
+    runtime::Runtime& rt = runtime::Runtime::get();
+    if (config_.frameEvent)
+        rt.postToFrame(config_.frameEvent, false);
+    if (config_.queryEvent)
+        rt.postToFrame(config_.queryEvent);
 }
 
 ListFrame::ListFrame(data::Context& ctx, ListConfig config)
@@ -209,6 +230,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         // The open list's query goes to the reports its frame menu starts.
         if (!config_.queryFields.empty())
             data::GLO().QBEFilter = query_.toStdString();
+        if (config_.queryEvent)
+            runtime::Runtime::get().postToFrame(config_.queryEvent);
     });
 
     if (haveSetup) {
@@ -242,7 +265,11 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     applyRights();
 }
 
-ListFrame::~ListFrame() = default;
+// Closed by deleting its holder, the list has had no close event.
+ListFrame::~ListFrame()
+{
+    announceClosed();
+}
 
 QPushButton* ListFrame::button(const QString& objectName) const
 {
@@ -558,6 +585,7 @@ void ListFrame::closeEvent(QCloseEvent* e)
     data::Library::get().errors()->setProcedureName(QString());
     if (ctx_.GlobalResponse != platform::RequestCompleted)
         ctx_.GlobalResponse = platform::RequestCancelled;
+    announceClosed();
     QWidget::closeEvent(e);
 }
 

@@ -58,6 +58,10 @@ struct ListConfig {
     // The buttons (by object name) the right-click menu offers after the
     // update items, in order; a tagging list's default is its Print button.
     QStringList menuItems;
+    // Told to the frame: frameEvent as the list opens (payload true) and as it
+    // closes (false); queryEvent on every new selection and as it closes.
+    int frameEvent = 0;
+    int queryEvent = 0;
 };
 
 // What every list window of the tables library shares: the access rights read
@@ -108,6 +112,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The frame hears of the list once as it opens and once as it goes, however it goes.
+    void announceOpened();
+    void announceClosed();
+    bool announced_ = false;
     runtime::Task update(int request);
     void readRights();
     void applyRights();

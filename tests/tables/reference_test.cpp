@@ -7,8 +7,8 @@
 #include "platform/window/FileDrop.h"
 #include "platform/window/Form.h"
 #include "platform/window/Query.h"
-#include "shared/forms/ShippingMethodForm.h"
 #include "shared/Procedures.h"
+#include "shared/forms/ShippingMethodForm.h"
 #include "tables/Procedures.h"
 #include "tables/common/ListFrame.h"
 #include "tables/common/TablesLibrary.h"
@@ -26,7 +26,9 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+
 #include <QTimer>
+#include <algorithm>
 
 using files::Level;
 
@@ -926,4 +928,71 @@ TEST(FormFrame, theHistoryKeyPutsBackTheValueLastSavedOnTheContext)
         list->close();
         settle();
     }
+}
+
+// The frame keeps its menus by what the lists tell it: once as a list opens,
+// once as it goes (closed or deleted), and the query event on every selection.
+TEST(ListFrames, tellTheFrameAsTheyOpenMoveAndGo)
+{
+    struct Recorder : QObject, runtime::Host {
+        std::vector<std::pair<int, QVariant>> heard;
+        QWidget* show(QWidget* w) override { return w; }
+        QObject* frame() override { return this; }
+        bool event(QEvent* e) override
+        {
+            if (auto* u = dynamic_cast<runtime::UserEvent*>(e)) {
+                heard.emplace_back(u->code(), u->payload());
+                return true;
+            }
+            return QObject::event(e);
+        }
+    } host;
+    Program p;
+    runtime::Runtime::get().setHost(&host);
+    data::Context ctx(p.tw.world());
+    ctx.Access.Referer.open();
+    for (const char* s : {"A", "B"}) {
+        data::Referer::table().clear(ctx.REF);
+        ctx.REF.SHORTNAME = s;
+        ASSERT_EQ(ctx.Access.Referer.insert(), Level::Benign);
+    }
+    tables::ListConfig c;
+    c.procedure = "Brw:Told";
+    c.table = &data::Referer::table();
+    c.tabs = {{QString(), &data::Referer::ShortNamer_Key.get(), QString()}};
+    c.columns = {{"Name", "SHORTNAME", "@s5", 5}};
+    c.frameEvent = 1027;
+    c.queryEvent = 1032;
+    const auto heard = [&] {
+        settle();
+        std::vector<std::pair<int, QVariant>> out;
+        out.swap(host.heard);
+        return out;
+    };
+
+    tables::ListFrame* first = tables::ListFrame::open(ctx, c);
+    ASSERT_TRUE(first);
+    first->show();
+    auto h = heard();
+    EXPECT_EQ(std::count(h.begin(), h.end(), std::pair<int, QVariant>{1027, true}), 1);
+
+    first->list()->table()->setFocus();
+    QTest::keyClick(first->list()->table(), Qt::Key_Down);
+    h = heard();
+    EXPECT_TRUE(std::any_of(h.begin(), h.end(), [](const auto& e) { return e.first == 1032; }));
+
+    first->close();
+    h = heard();
+    EXPECT_EQ(std::count(h.begin(), h.end(), std::pair<int, QVariant>{1027, false}), 1);
+
+    // Deleted without a close, as the runtime ends its windows: still told once.
+    tables::ListFrame* second = tables::ListFrame::open(ctx, c);
+    ASSERT_TRUE(second);
+    heard();
+    second->deleteLater();
+    h = heard();
+    EXPECT_EQ(std::count(h.begin(), h.end(), std::pair<int, QVariant>{1027, false}), 1);
+    first->deleteLater();
+    EXPECT_TRUE(heard().empty()) << "a closed list is not told of twice";
+    runtime::Runtime::get().setHost(nullptr);
 }
