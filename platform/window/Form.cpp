@@ -21,6 +21,16 @@ QColor colourFromNumber(long n)
     return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
 }
 
+void setBackground(QWidget& w, long colourNumber)
+{
+    if (colourNumber == 0)
+        return;
+    QPalette p = w.palette();
+    p.setColor(QPalette::Window, colourFromNumber(colourNumber));
+    w.setPalette(p);
+    w.setAutoFillBackground(true);
+}
+
 namespace {
 struct HistoryHolder {
     files::RecordPtr record;
@@ -222,12 +232,7 @@ void Form::applySetUpColour()
         return;
     setUp->table().fieldAt(key.components.front().field).set(setUp->buffer(), files::Value(std::int64_t(1)));
     if (setUp->tryFetch(key) == files::Level::Benign) {
-        if (const long n = long(files::toInt(colour->get(setUp->buffer()))); n != 0) {
-            QPalette p = palette();
-            p.setColor(QPalette::Window, colourFromNumber(n));
-            setPalette(p);
-            setAutoFillBackground(true);
-        }
+        setBackground(*this, long(files::toInt(colour->get(setUp->buffer()))));
     }
     setUp->close();
 }

@@ -20,6 +20,8 @@ namespace window {
 
 // A colour number as the setup record keeps it (blue, green, red bytes).
 QColor colourFromNumber(long n);
+// Paints a window's background in a colour number; 0 leaves the desktop's.
+void setBackground(QWidget& w, long colourNumber);
 
 // An entry bound to a field of the form's record, shown through its picture.
 struct FieldEntry {

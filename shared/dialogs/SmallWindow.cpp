@@ -46,12 +46,8 @@ void SmallWindow::readSetUp()
 {
     openFile(ctx_.Access.SetUp);
     ctx_.SET.RECORDNO = 1;
-    if (ctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign && ctx_.SET.COLOR != 0) {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, window::colourFromNumber(ctx_.SET.COLOR));
-        setPalette(p);
-        setAutoFillBackground(true);
-    }
+    if (ctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign)
+        window::setBackground(*this, ctx_.SET.COLOR);
 }
 
 QHBoxLayout* SmallWindow::buttonRow(const QString& okText, const QString& cancelText, bool withHelp)

@@ -238,12 +238,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         if (!ctx_.SET.WALLPAPER.empty()) {
             bool ok = false;
             const long colour = ctx_.SET.WALLPAPER.qstr().trimmed().toLong(&ok);
-            if (ok) {
-                QPalette p = palette();
-                p.setColor(QPalette::Window, window::colourFromNumber(colour));
-                setPalette(p);
-                setAutoFillBackground(true);
-            }
+            if (ok)
+                window::setBackground(*this, colour);
         }
         list_->setScrollBarShown(ctx_.SET.SETSCROLLBAR != 0);
         list_->setGridLines(ctx_.SET.SPREADSHEETSTYLE != 0);

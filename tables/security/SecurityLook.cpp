@@ -24,14 +24,9 @@ SetupLook readSetupLook(data::Context& ctx)
     return look;
 }
 
-void applyColour(QWidget& window, const SetupLook& look)
+void applyColour(QWidget& w, const SetupLook& look)
 {
-    if (look.colour == 0)
-        return;
-    QPalette p = window.palette();
-    p.setColor(QPalette::Window, window::colourFromNumber(look.colour));
-    window.setPalette(p);
-    window.setAutoFillBackground(true);
+    window::setBackground(w, look.colour);
 }
 
 void applyScrolling(QAbstractItemView& list, QBoxLayout& beside, const SetupLook& look)
