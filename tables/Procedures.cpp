@@ -1,5 +1,6 @@
 #include "tables/Procedures.h"
 
+#include "tables/invoices/InvoiceWindows.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
 
@@ -8,6 +9,7 @@ namespace tables {
 void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceWindows(rt);
+    registerInvoiceWindows(rt);
     registerSecurityProcedures(rt);
 }
 

@@ -1,0 +1,740 @@
+#include "tables/invoices/InvoiceForm.h"
+
+#include "data/Globals.h"
+#include "data/Library.h"
+#include "platform/access/Session.h"
+#include "platform/picture/Date.h"
+#include "platform/picture/Picture.h"
+#include "shared/routine/Routine.h"
+#include "shared/rules/RunningTotals.h"
+#include "tables/invoices/InvoiceLines.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace tables {
+
+namespace {
+
+const QStringList Cycles = {"Daily",     "1 Week", "2 Weeks",   "3 Weeks",     "Monthly",
+                            "Quarterly", "Annual", "Bi-Annual", "Semi-Annual", "None"};
+
+const QString CustomerLookup = QStringLiteral("Brw:GetCustomer");
+const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
+const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
+const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
+
+bool available(const QString& procedure)
+{
+    return runtime::Runtime::get().hasProcedure(procedure);
+}
+
+window::Form::Config config(data::Context& ctx)
+{
+    window::Form::Config c;
+    c.procedure = QStringLiteral("Upd:Invoice");
+    c.caption = QStringLiteral("Update the Invoice File...");
+    c.insertTitle = QStringLiteral("Add an Invoice...");
+    c.changeTitle = QStringLiteral("Change the Invoice...");
+    c.helpPage = QStringLiteral("idh_updinvoice.htm");
+    c.setUp = &ctx.Access.SetUp;
+    return c;
+}
+
+// The totals as the form shows them: field, prompt.
+struct Total {
+    const char* name;
+    const char* prompt;
+    bool tax;
+};
+constexpr Total Totals[] = {
+    {"RETAIL", "SubTotal", false},
+    {"DISCOUNTAMOUNT", "Discount", false},
+    {"TOTALDISCOUNT", "Total", false},
+    {"TAX", "State Tax", true},
+    {"COUNTYTAX", "County Tax", true},
+    {"CITYTAX", "City Tax", true},
+    {"GST", "GST", true},
+    {"LABOR", "Labor", false},
+    {"SHIPPING", "Shipping", false},
+    {"COD", "COD", false},
+    {"TOTALDUE", "Inv Total", false},
+    {"AMOUNTPAID", "Payment", false},
+    {"THIRTYDAYS", "30 Days", false},
+    {"SIXTYDAYS", "60 Days", false},
+    {"NINETYDAYS", "90 Days", false},
+    {"AMOUNTOWED", " Total Due", false},
+    {"AMOUNTCUSTOMERCREDIT", "CREDIT", false},
+};
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void enable(QWidget* w, const std::optional<bool>& on)
+{
+    if (w && on)
+        w->setEnabled(*on);
+}
+
+} // namespace
+
+InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
+    : window::Form(ctx, ctx.Access.Invoice, nullptr, errors, config(ctx)), ctx_(ctx)
+{
+}
+
+void InvoiceForm::readSetUp()
+{
+    for (files::FileManager* f : {&ctx_.Access.SetUp, &ctx_.Access.SetRep}) {
+        if (f->open() != files::Level::Benign)
+            continue;
+        f->table().clear(f->buffer());
+        f->table()
+            .fieldAt(f->table().keys().front().components.front().field)
+            .set(f->buffer(), files::Value(std::int64_t(1)));
+        if (f->tryFetch(f->table().keys().front()) != files::Level::Benign)
+            f->table().clear(f->buffer());
+        f->close();
+    }
+}
+
+bool InvoiceForm::open()
+{
+    data::Globals& g = data::GLO();
+    // A new invoice from the frame is an insert whatever the request held.
+    if (g.NewInvoice == 1)
+        ctx_.GlobalRequest = platform::InsertRecord;
+    g.NewInvoice = 0;
+    const std::string presetCustomer = g.CustomerNo.str();
+    const bool defaultMemo = g.DefaultMemo != 0;
+    testData_ = g.TestData;
+    readSetUp();
+    if (!begin())
+        return false;
+    insert_ = request() == platform::InsertRecord;
+    if (insert_)
+        prime();
+
+    const auto own = routine::moneyPictures(ctx_.SET);
+    auto pictureOf = [&](const data::Text<15>& global, int i) {
+        return !global.empty() ? global.qstr()
+               : own           ? QString::fromStdString((*own)[std::size_t(i)])
+                               : QStringLiteral("@n-12.2");
+    };
+    money_ = pictureOf(g.CurrencyName, 0);
+    taxMoney_ = pictureOf(g.CurrencyName4, 4);
+    const auto date = routine::datePicture(ctx_.SET);
+    datePicture_ = !g.DateName.empty() ? g.DateName.qstr()
+                   : date              ? QString::fromStdString(*date)
+                                       : QStringLiteral("@d2");
+
+    if (insert_ && defaultMemo) {
+        rules::FileInUse memos(ctx_.Access.Memos);
+        data::Memos::table().clear(ctx_.MEM);
+        ctx_.MEM.DEFAULTMEMO = 1;
+        if (memos.ok() && ctx_.Access.Memos.tryFetch(data::Memos::DefaultMemo_Key) == files::Level::Benign)
+            ctx_.INV.Memos = ctx_.MEM.MEMOS.str();
+    }
+    if (request() == platform::ChangeRecord)
+        ctx_.SAL.SalesNo = ctx_.INV.SalesmanNo.str();
+
+    build();
+
+    if (ctx_.INV.VoidInvoice) {
+        errors_.show(voidMessage(ctx_.INV, datePicture_), errors::caption::ExcuseMe, errors::Icon::Exclamation);
+    }
+    // Chosen before a preset customer is filled in, so that its missing
+    // e-mail address is asked about.
+    setSaveMode(openingSaveMode(ctx_.SER));
+    if (insert_ && !presetCustomer.empty()) {
+        data::Customer by;
+        by.CustomerNo = presetCustomer;
+        customerFound_ = readCustomer(by, data::Customer::CustomerNo_Key.get());
+        customerButton_->setEnabled(false);
+        for (const char* f : {"CustomerNo", "CUSTOMER", "Company"})
+            entry(QString::fromLatin1(f))->setEnabled(false);
+        fillIn();
+    }
+    if (insert_) {
+        ctx_.INV.ADDSHIPPING = ctx_.SET.ALWAYSSHIPPING;
+        ctx_.INV.TAXSHIPPING = ctx_.SET.TAXSHIPPING;
+        ctx_.SAL.SalesNo.clear();
+        if (ctx_.SET.NEWINVOICEASQUOTE)
+            ctx_.INV.Quotes = 1;
+    }
+    if (ctx_.INV.ReBill == 2 || ctx_.INV.VoidInvoice)
+        lockAll();
+    if (ctx_.INV.ShippingDate == 0)
+        ctx_.INV.ShippingDate = ctx_.world().today();
+    if (request() == platform::ChangeRecord && !ctx_.INV.Quotes && ctx_.INV.ReBill != 2)
+        quotes_->setEnabled(false); // an invoice never turns back into a quote
+
+    loadWindow();
+    lines_->showInvoice();
+    return true;
+}
+
+void InvoiceForm::prime()
+{
+    data::Invoice& inv = ctx_.INV;
+    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
+    if (const auto who = accesskit::Session::instance().find(h); who && !who->unrestricted && !who->login.isEmpty()) {
+        inv.SalesmanNo = who->login.trimmed();
+        rules::FileInUse sales(ctx_.Access.Salesman);
+        data::Salesman::table().clear(ctx_.SAL);
+        ctx_.SAL.SalesNo = inv.SalesmanNo.str();
+        if (sales.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign)
+            inv.Salesman = ctx_.SAL.SALESMAN.str();
+    }
+    const std::int32_t today = ctx_.world().today();
+    inv.Date = today;
+    inv.Month = picture::month(today);
+    inv.CURRENCYRATE = 1.0;
+    inv.USEPERCENTDISCOUNT = 1;
+    inv.DISPLAYREBILLCYCLE = "None";
+    inv.TERMNAME1 = "30 Days";
+    inv.TERMNAME2 = "60 Days";
+    inv.TERMNAME3 = "90 Days";
+}
+
+void InvoiceForm::build()
+{
+    addEntry(QStringLiteral("Date:"), QStringLiteral("Date"), datePicture_);
+    QLineEdit* number = addEntry(QStringLiteral("Invoice #:"), QStringLiteral("InvoiceNo"), QStringLiteral("@n08"));
+    number->setReadOnly(true);
+    number->setFocusPolicy(Qt::NoFocus);
+    addEntry(QStringLiteral("Order #:"), QStringLiteral("POnumber"), QStringLiteral("@s20"));
+    addEntry(QStringLiteral("Sales Rep #:"), QStringLiteral("SalesmanNo"), QStringLiteral("@s10"));
+    addEntry(QStringLiteral("Acct #:"), QStringLiteral("CustomerNo"), QStringLiteral("@s10"));
+    addEntry(QStringLiteral("Name:"), QStringLiteral("CUSTOMER"), QStringLiteral("@s40"));
+    addEntry(QStringLiteral("Company:"), QStringLiteral("Company"), QStringLiteral("@s40"));
+    QLineEdit* rate = addEntry(QStringLiteral("Currency Rate:"), QStringLiteral("CURRENCYRATE"), QString());
+    addEntry(QStringLiteral("Invoice Discount:"), QStringLiteral("CUSTOMERDISCOUNT"), QString());
+
+    auto* panel = new QWidget(this);
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+
+    auto* header = new QHBoxLayout;
+    salesButton_ = makeButton(panel, "SALESMANBUTTON", QStringLiteral("&Sales Rep"),
+                              QStringLiteral("Select Sales Representative from list..."));
+    customerButton_ = makeButton(panel, "CUSTOMERBUTTON", QStringLiteral("Cust&omer"),
+                                 QStringLiteral("Select Customer from list..."));
+    addressButton_ = makeButton(panel, "ADDRESSBUTTON", QStringLiteral("Shipping Add&ress"),
+                                QStringLiteral("View/Change Customer Shipping Address..."));
+    header->addWidget(salesButton_);
+    header->addWidget(customerButton_);
+    header->addWidget(addressButton_);
+    header->addStretch();
+    v->addLayout(header);
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(new QLabel(QStringLiteral("Recurring:"), panel));
+    cycle_ = new QComboBox(panel);
+    cycle_->setObjectName("DISPLAYREBILLCYCLE");
+    cycle_->addItems(Cycles);
+    options->addWidget(cycle_);
+    percent_ = new QCheckBox(QStringLiteral(" Use PerCent for Discount."), panel);
+    percent_->setObjectName("USEPERCENTDISCOUNT");
+    options->addWidget(percent_);
+    percentSign_ = new QLabel(QStringLiteral("%"), panel);
+    percentSign_->setObjectName("STRING1");
+    options->addWidget(percentSign_);
+    quotes_ = new QCheckBox(QStringLiteral(" This is a Quote."), panel);
+    quotes_->setObjectName("QUOTES");
+    options->addWidget(quotes_);
+    memoSign_ = new QLabel(QStringLiteral("MEMO"), panel);
+    memoSign_->setObjectName("INVOICEMEMOSTRING");
+    options->addWidget(memoSign_);
+    options->addStretch();
+    v->addLayout(options);
+
+    lines_ = new InvoiceLines(ctx_, errors_, panel);
+    lines_->setViewOnly(viewOnly());
+    lines_->beforeAction = [this] { storeWindow(); };
+    v->addWidget(lines_);
+
+    auto* totals = new QGridLayout;
+    int i = 0;
+    for (const Total& t : Totals) {
+        auto* prompt = new QLabel(QString::fromLatin1(t.prompt), panel);
+        prompt->setObjectName(QString::fromLatin1(t.name) + QStringLiteral("PROMPT"));
+        auto* value = new QLabel(panel);
+        value->setObjectName(QString::fromLatin1(t.name));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        totals->addWidget(prompt, i % 6, (i / 6) * 2);
+        totals->addWidget(value, i % 6, (i / 6) * 2 + 1);
+        ++i;
+    }
+    v->addLayout(totals);
+    taxPrompt_ = panel->findChild<QLabel*>("TAXPROMPT");
+    gstPrompt_ = panel->findChild<QLabel*>("GSTPROMPT");
+    countyPrompt_ = panel->findChild<QLabel*>("COUNTYTAXPROMPT");
+    cityPrompt_ = panel->findChild<QLabel*>("CITYTAXPROMPT");
+    shippingPrompt_ = panel->findChild<QLabel*>("SHIPPINGPROMPT");
+    creditPrompt_ = panel->findChild<QLabel*>("AMOUNTCUSTOMERCREDITPROMPT");
+
+    auto* actions = new QHBoxLayout;
+    shippingButton_ = makeButton(panel, "SHIPPINGBUTTON", QStringLiteral("Shi&pping"),
+                                 QStringLiteral("Apply Shipping to Invoice..."));
+    termsButton_ = makeButton(panel, "TERMSBUTTON", QStringLiteral("&Terms"),
+                              QStringLiteral("Select Term Settings for Invoice..."));
+    paymentButton_ = makeButton(panel, "PAYMENTBUTTON", QStringLiteral("Pa&yment"),
+                                QStringLiteral("Apply Payment Information to Invoice..."));
+    memoButton_ = makeButton(panel, "MEMOBUTTON", QStringLiteral("&Memo"), QStringLiteral("Add Memo to Invoice..."));
+    for (QPushButton* b : {shippingButton_, termsButton_, paymentButton_, memoButton_})
+        actions->addWidget(b);
+    actions->addStretch();
+    v->addLayout(actions);
+    if (auto* outer = qobject_cast<QVBoxLayout*>(layout()))
+        outer->insertWidget(2, panel);
+
+    // The tax system's captions; county, city and GST start hidden.
+    const TaxCaptions captions = taxCaptions(ctx_.SET);
+    taxPrompt_->setText(captions.taxPrompt);
+    for (const char* n : {"GST", "COUNTYTAX", "CITYTAX"}) {
+        const bool shown = std::string_view(n) == "GST" ? captions.gstShown : captions.countyCityShown;
+        panel->findChild<QLabel*>(QString::fromLatin1(n))->setVisible(shown);
+        panel->findChild<QLabel*>(QString::fromLatin1(n) + QStringLiteral("PROMPT"))->setVisible(shown);
+    }
+    if (!captions.shippingText.isEmpty()) {
+        shippingPrompt_->setText(captions.shippingText);
+        shippingButton_->setText(captions.shippingText);
+    }
+    if (!captions.addressText.isEmpty()) {
+        addressButton_->setText(captions.addressText);
+        addressButton_->setToolTip(captions.addressTip);
+    }
+    // The currency rate shows only for a customer of another currency.
+    if (auto* fields = findChild<QFormLayout*>())
+        currencyPrompt_ = qobject_cast<QLabel*>(fields->labelForField(rate));
+    showCurrencyRate(false);
+
+    // Events.
+    connect(lines_, &InvoiceLines::summed, this, [this] { afterEvent(); });
+    connect(cycle_, &QComboBox::currentTextChanged, this, [this] {
+        storeWindow();
+        afterEvent();
+    });
+    connect(percent_, &QCheckBox::toggled, this, [this] {
+        storeWindow();
+        afterEvent();
+    });
+    connect(quotes_, &QCheckBox::toggled, this, [this] {
+        storeWindow();
+        afterEvent();
+    });
+    connect(entry("CustomerNo"), &QLineEdit::editingFinished, this, [this] { customerAccepted(true); });
+    connect(entry("CUSTOMER"), &QLineEdit::editingFinished, this, [this] { customerAccepted(false); });
+    connect(entry("SalesmanNo"), &QLineEdit::editingFinished, this, [this] { salesAccepted(); });
+    connect(entry("Date"), &QLineEdit::editingFinished, this, [this] {
+        storeWindow();
+        ctx_.INV.Month = picture::month(ctx_.INV.Date);
+        ctx_.INV.Year = picture::year(ctx_.INV.Date);
+        afterEvent();
+    });
+    for (const char* f : {"CUSTOMERDISCOUNT", "CURRENCYRATE", "POnumber"})
+        connect(entry(QString::fromLatin1(f)), &QLineEdit::editingFinished, this, [this] {
+            storeWindow();
+            afterEvent();
+        });
+    connect(customerButton_, &QPushButton::clicked, this, [this] {
+        storeWindow();
+        customerFound_ = false;
+        fillIn();
+    });
+    connect(salesButton_, &QPushButton::clicked, this, [this] {
+        storeWindow();
+        salesLookup();
+    });
+    connect(addressButton_, &QPushButton::clicked, this,
+            [this] { callWindow(QStringLiteral("Win:ChangeShippingAddressInvoice")); });
+    connect(shippingButton_, &QPushButton::clicked, this,
+            [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
+    connect(termsButton_, &QPushButton::clicked, this, [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
+    connect(paymentButton_, &QPushButton::clicked, this, [this] { callWindow(PaymentWindow); });
+    connect(memoButton_, &QPushButton::clicked, this, [this] {
+        data::GLO().ThreadNo = 0;
+        callWindow(MemoWindow);
+    });
+    // Cancel of a new invoice takes its lines back before the number is given back.
+    disconnect(cancelButton(), &QPushButton::clicked, this, nullptr);
+    connect(cancelButton(), &QPushButton::clicked, this, [this] { cancel(); });
+}
+
+void InvoiceForm::loadWindow()
+{
+    loadEntries();
+    const QSignalBlocker b1(cycle_), b2(percent_), b3(quotes_);
+    const int at = Cycles.indexOf(ctx_.INV.DISPLAYREBILLCYCLE.qstr());
+    cycle_->setCurrentIndex(at >= 0 ? at : Cycles.size() - 1);
+    percent_->setChecked(ctx_.INV.USEPERCENTDISCOUNT != 0);
+    quotes_->setChecked(ctx_.INV.Quotes != 0);
+}
+
+void InvoiceForm::storeWindow()
+{
+    storeEntries();
+    ctx_.INV.DISPLAYREBILLCYCLE = cycle_->currentText();
+    ctx_.INV.USEPERCENTDISCOUNT = percent_->isChecked();
+    ctx_.INV.Quotes = quotes_->isChecked();
+}
+
+void InvoiceForm::refreshWindow()
+{
+    loadWindow();
+    lines_->refresh();
+}
+
+void InvoiceForm::afterEvent()
+{
+    data::Invoice& inv = ctx_.INV;
+    inv.ReBill = reBillFor(inv);
+    rules::TotalsState state;
+    state.insert = insert_;
+    state.testData = testData_;
+    state.currentLineIsLabor = ctx_.DEC.LABORBUTTON != 0;
+    const double discount = rules::invoiceTotals(inv, lines_->sums(), ctx_.SET, state);
+    showTotals(discount);
+    percentSign_->setVisible(inv.USEPERCENTDISCOUNT != 0);
+    applyStates();
+}
+
+void InvoiceForm::showTotals(double discountAmount)
+{
+    const data::Invoice& inv = ctx_.INV;
+    const std::pair<const char*, double> values[] = {
+        {"RETAIL", inv.RETAIL},
+        {"DISCOUNTAMOUNT", discountAmount},
+        {"TOTALDISCOUNT", inv.TOTALDISCOUNT},
+        {"TAX", inv.Tax},
+        {"COUNTYTAX", inv.COUNTYTAX},
+        {"CITYTAX", inv.CITYTAX},
+        {"GST", inv.GST},
+        {"LABOR", inv.LABOR},
+        {"SHIPPING", inv.SHIPPING},
+        {"COD", inv.COD},
+        {"TOTALDUE", inv.TotalDue},
+        {"AMOUNTPAID", inv.AmountPaid},
+        {"THIRTYDAYS", inv.THIRTYDAYS},
+        {"SIXTYDAYS", inv.SIXTYDAYS},
+        {"NINETYDAYS", inv.NINETYDAYS},
+        {"AMOUNTOWED", inv.AmountOwed},
+        {"AMOUNTCUSTOMERCREDIT", inv.AMOUNTCUSTOMERCREDIT},
+    };
+    for (const auto& [name, value] : values) {
+        const bool tax =
+            std::string_view(name).find("TAX") != std::string_view::npos || std::string_view(name) == "GST";
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
+            l->setText(picture::format(tax ? taxMoney_ : money_, value).trimmed());
+    }
+}
+
+void InvoiceForm::lockAll()
+{
+    locked_ = true;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == cancelButton())
+            continue;
+        if (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<window::PagedList*>(w))
+            w->setEnabled(false);
+    }
+}
+
+void InvoiceForm::applyStates()
+{
+    const InvoiceControls c = invoiceControls(ctx_.INV, ctx_.CUS, ctx_.SET, ctx_.SER, insert_);
+    memoSign_->setEnabled(c.memoSign);
+    memoSign_->setVisible(c.memoSign);
+    creditPrompt_->setVisible(c.creditShown);
+    findChild<QLabel*>("AMOUNTCUSTOMERCREDIT")->setVisible(c.creditShown);
+    if (c.lockAll && !locked_)
+        lockAll();
+    if (locked_ || c.keepLocked || viewOnly())
+        return;
+    enable(customerButton_, c.customerButton);
+    for (const char* f : {"CustomerNo", "CUSTOMER", "Company"})
+        enable(entry(QString::fromLatin1(f)), c.customerEntries);
+    enable(entry("CUSTOMERDISCOUNT"), c.discountEntry);
+    if (c.discountGroup) {
+        for (QWidget* w : {static_cast<QWidget*>(percent_), static_cast<QWidget*>(entry("CUSTOMERDISCOUNT")),
+                           static_cast<QWidget*>(percentSign_)})
+            w->setEnabled(*c.discountGroup);
+    }
+    enable(entry("CURRENCYRATE"), c.currencyRate);
+    if (c.currencyRateShown)
+        showCurrencyRate(*c.currencyRateShown);
+    enable(addressButton_, c.shippingAddress);
+    enable(memoButton_, c.memo);
+    enable(shippingButton_, c.shipping);
+    enable(termsButton_, c.terms);
+    enable(paymentButton_, c.payment);
+    enable(cycle_, c.recurring);
+    enable(lines_->button("INSERT"), c.insertLine);
+    enable(lines_->button("CHANGE"), c.changeLine);
+    enable(lines_->button("DELETE"), c.deleteLine);
+    enable(okButton(), c.ok);
+    // Windows of later parts of the program stay off until they are there.
+    if (!available(CustomerLookup))
+        customerButton_->setEnabled(false);
+    if (!available(SalesLookup))
+        salesButton_->setEnabled(false);
+    if (!available(PaymentWindow))
+        paymentButton_->setEnabled(false);
+    if (!available(MemoWindow))
+        memoButton_->setEnabled(false);
+}
+
+void InvoiceForm::showCurrencyRate(bool on)
+{
+    entry("CURRENCYRATE")->setVisible(on);
+    if (currencyPrompt_)
+        currencyPrompt_->setVisible(on);
+}
+
+void InvoiceForm::setSaveMode(SaveMode m)
+{
+    mode_ = m;
+    const SaveButton b = saveButton(m);
+    okButton()->setText(b.text);
+    okButton()->setToolTip(b.tip);
+}
+
+// ---------------------------------------------------------------------------
+// Customer and sales person
+
+bool InvoiceForm::readCustomer(const data::Customer& by, const files::KeyDesc& key)
+{
+    rules::FileInUse use(ctx_.Access.Customer);
+    ctx_.CUS = by;
+    if (use.ok() && ctx_.Access.Customer.tryFetch(key) == files::Level::Benign)
+        return true;
+    data::Customer::table().clear(ctx_.CUS);
+    return false;
+}
+
+void InvoiceForm::customerAccepted(bool byNumber)
+{
+    // A message takes the focus, which accepts the entry once more.
+    if (accepting_)
+        return;
+    QScopedValueRollback<bool> guard(accepting_, true);
+    storeWindow();
+    data::Invoice& inv = ctx_.INV;
+    data::Customer by;
+    QString typed;
+    if (byNumber && !inv.CustomerNo.empty() && inv.CUSTOMER.empty()) {
+        by.CustomerNo = inv.CustomerNo.str();
+        typed = inv.CustomerNo.qstr();
+        customerFound_ = readCustomer(by, data::Customer::CustomerNo_Key.get());
+    } else if (!byNumber && !inv.CUSTOMER.empty() && inv.CustomerNo.empty()) {
+        by.Customer_ = inv.CUSTOMER.str();
+        typed = inv.CUSTOMER.qstr();
+        customerFound_ = readCustomer(by, data::Customer::Customer_Key.get());
+    } else {
+        afterEvent();
+        return;
+    }
+    if (!customerFound_ && !available(CustomerLookup)) {
+        // Until the customer lookup is there, a customer is found by what is typed.
+        errors_.show(QStringLiteral("No Customer was found for \"%1\".").arg(typed), errors::caption::Whoops);
+        if (QLineEdit* e = entry(byNumber ? QStringLiteral("CustomerNo") : QStringLiteral("CUSTOMER"))) {
+            e->setFocus();
+            e->selectAll();
+        }
+        afterEvent();
+        return;
+    }
+    fillIn();
+}
+
+runtime::Task InvoiceForm::fillIn()
+{
+    if (!customerFound_) {
+        if (!available(CustomerLookup))
+            co_return;
+        data::Customer::table().clear(ctx_.CUS);
+        data::GLO().SelectString = "Invoice";
+        ctx_.GlobalRequest = platform::SelectRecord;
+        QPointer<InvoiceForm> self(this);
+        const int response = co_await runtime::call(CustomerLookup, ctx_);
+        if (!self)
+            co_return;
+        if (response != platform::RequestCompleted) {
+            if (insert_) {
+                data::Customer::table().clear(ctx_.CUS);
+                ctx_.INV.CUSTOMER.clear();
+                loadEntries();
+            }
+            entry("CUSTOMER")->setFocus();
+            afterEvent();
+            co_return;
+        }
+    }
+    applyCustomer();
+}
+
+void InvoiceForm::applyCustomer()
+{
+    data::Invoice& inv = ctx_.INV;
+    const data::Customer& cus = ctx_.CUS;
+    fillFromCustomer(inv, cus, ctx_.SET, discountKept_);
+    data::Globals& g = data::GLO();
+    g.CustomerName = cus.FName.str() + " " + cus.LName.str();
+    g.CustomerEmailAddress = cus.EmailAddress.str();
+    if (asksToPrintInstead(mode_, cus)) {
+        const bool print = errors_.show(NoEmailQuestion, NoEmailCaption, errors::Icon::Question,
+                                        errors::Yes | errors::No, errors::Yes) == errors::Yes;
+        setSaveMode(print ? SaveMode::Print : SaveMode::Save);
+    }
+    if (offersCredit(insert_, creditOffered_, cus.Balance)) {
+        creditOffered_ = true;
+        if (errors_.show(CreditQuestion, CreditCaption, errors::Icon::Question, errors::Yes | errors::No,
+                         errors::Yes) == errors::Yes)
+            useCredit(inv, cus);
+    }
+    loadWindow();
+    afterEvent();
+    if (QLineEdit* d = entry("CUSTOMERDISCOUNT"))
+        d->setFocus();
+}
+
+runtime::Task InvoiceForm::salesAccepted()
+{
+    if (accepting_)
+        co_return;
+    storeWindow();
+    data::Invoice& inv = ctx_.INV;
+    if (inv.SalesmanNo.empty()) {
+        afterEvent();
+        co_return;
+    }
+    bool found = false;
+    {
+        rules::FileInUse use(ctx_.Access.Salesman);
+        data::Salesman::table().clear(ctx_.SAL);
+        ctx_.SAL.SalesNo = inv.SalesmanNo.str();
+        found = use.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign;
+    }
+    if (found) {
+        inv.SalesmanNo = ctx_.SAL.SalesNo.str();
+        inv.Salesman = ctx_.SAL.SALESMAN.str();
+        loadEntries();
+        afterEvent();
+        co_return;
+    }
+    if (!available(SalesLookup)) {
+        QScopedValueRollback<bool> guard(accepting_, true);
+        errors_.show(QStringLiteral("No Sales Representative was found for \"%1\".").arg(inv.SalesmanNo.qstr()),
+                     errors::caption::Whoops);
+        entry("SalesmanNo")->setFocus();
+        afterEvent();
+        co_return;
+    }
+    salesLookup();
+}
+
+runtime::Task InvoiceForm::salesLookup()
+{
+    if (!available(SalesLookup))
+        co_return;
+    data::GLO().SelectString = "Invoice";
+    ctx_.GlobalRequest = platform::SelectRecord;
+    QPointer<InvoiceForm> self(this);
+    const int response = co_await runtime::call(SalesLookup, ctx_);
+    if (!self)
+        co_return;
+    if (response == platform::RequestCompleted && !ctx_.SAL.SalesNo.empty()) {
+        ctx_.INV.SalesmanNo = ctx_.SAL.SalesNo.str();
+        ctx_.INV.Salesman = ctx_.SAL.SALESMAN.str();
+    } else if (insert_) {
+        data::Salesman::table().clear(ctx_.SAL);
+        ctx_.INV.SalesmanNo.clear();
+        entry("SalesmanNo")->setFocus();
+    }
+    loadEntries();
+    afterEvent();
+}
+
+runtime::Task InvoiceForm::callWindow(QString name)
+{
+    storeWindow();
+    QPointer<InvoiceForm> self(this);
+    co_await runtime::call(name, ctx_);
+    if (!self)
+        co_return;
+    ctx_.GlobalResponse = 0;
+    refreshWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Saving and cancelling
+
+bool InvoiceForm::validate()
+{
+    storeWindow();
+    discountKept_ = true;
+    creditOffered_ = true;
+    afterEvent();
+    return true;
+}
+
+void InvoiceForm::saved()
+{
+    saved_ = true;
+}
+
+void InvoiceForm::cleanUpCancelled()
+{
+    if (cleaned_ || saved_ || !insert_)
+        return;
+    cleaned_ = true;
+    // The number goes back to the numbering: no line may stay under it.
+    lines_->setViewOnly(true);
+    LineFile(ctx_).deleteAll(ctx_.INV);
+}
+
+void InvoiceForm::cancel()
+{
+    cleanUpCancelled();
+    reject();
+}
+
+void InvoiceForm::closeEvent(QCloseEvent* e)
+{
+    cleanUpCancelled();
+    window::Form::closeEvent(e);
+}
+
+} // namespace tables
+
+namespace Upd {
+
+QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    auto* form = new tables::InvoiceForm(ctx, *data::Library::get().errors());
+    if (!form->open()) {
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
+} // namespace Upd

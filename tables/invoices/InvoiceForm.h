@@ -1,0 +1,105 @@
+#pragma once
+
+// The invoice and quote form: its header, its line list, its totals under
+// the company's tax system and the windows its buttons call on its thread.
+
+#include "data/Context.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/Form.h"
+#include "tables/invoices/InvoiceFormRules.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tables {
+
+class InvoiceLines;
+
+class InvoiceForm : public window::Form {
+    Q_OBJECT
+public:
+    InvoiceForm(data::Context& ctx, errors::ErrorManager& errors);
+
+    // The opening steps; false when the form ends at once (a delete, or no record).
+    bool open();
+
+    InvoiceLines* lines() const { return lines_; }
+    SaveMode saveMode() const { return mode_; }
+    // Reads the lines again and recomputes the window, as after a called window.
+    void refreshWindow();
+
+protected:
+    bool validate() override;
+    void saved() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build();
+    void prime();
+    void readSetUp();
+    void afterEvent();
+    void applyStates();
+    void showTotals(double discountAmount);
+    void loadWindow();
+    void storeWindow();
+    void setSaveMode(SaveMode m);
+    void showCurrencyRate(bool on);
+    void lockAll();
+    void cleanUpCancelled();
+    void cancel();
+
+    // Customer and sales person.
+    bool readCustomer(const data::Customer& by, const files::KeyDesc& key);
+    runtime::Task fillIn();
+    void applyCustomer();
+    void customerAccepted(bool byNumber);
+    runtime::Task salesAccepted();
+    runtime::Task salesLookup();
+    runtime::Task callWindow(QString name);
+
+    data::Context& ctx_;
+    InvoiceLines* lines_ = nullptr;
+    SaveMode mode_ = SaveMode::Save;
+    bool customerFound_ = false;
+    bool discountKept_ = false;
+    bool creditOffered_ = false;
+    bool saved_ = false;
+    bool cleaned_ = false;
+    bool insert_ = false;
+    bool locked_ = false;
+    bool accepting_ = false;
+    int testData_ = 0;
+    QString datePicture_;
+    QString money_;
+    QString taxMoney_;
+
+    QPushButton* salesButton_ = nullptr;
+    QPushButton* customerButton_ = nullptr;
+    QPushButton* addressButton_ = nullptr;
+    QPushButton* shippingButton_ = nullptr;
+    QPushButton* termsButton_ = nullptr;
+    QPushButton* paymentButton_ = nullptr;
+    QPushButton* memoButton_ = nullptr;
+    QLabel* currencyPrompt_ = nullptr;
+    QComboBox* cycle_ = nullptr;
+    QCheckBox* percent_ = nullptr;
+    QCheckBox* quotes_ = nullptr;
+    QLabel* percentSign_ = nullptr;
+    QLabel* memoSign_ = nullptr;
+    QLabel* creditPrompt_ = nullptr;
+    QLabel* taxPrompt_ = nullptr;
+    QLabel* gstPrompt_ = nullptr;
+    QLabel* countyPrompt_ = nullptr;
+    QLabel* cityPrompt_ = nullptr;
+    QLabel* shippingPrompt_ = nullptr;
+};
+
+} // namespace tables
+
+namespace Upd {
+// "Upd:Invoice".
+QWidget* Invoice(platform::ThreadContext& ctx, const platform::Parameters& p);
+} // namespace Upd

@@ -1,0 +1,257 @@
+#include "tables/invoices/InvoiceFormRules.h"
+
+#include "platform/picture/Picture.h"
+#include "shared/rules/TaxSystem.h"
+
+namespace tables {
+
+using rules::TaxSystem;
+
+InvoiceControls invoiceControls(const data::Invoice& inv, const data::Customer& cus, const data::SetUp& set,
+                                const data::SetRep& ser, bool insert)
+{
+    InvoiceControls c;
+    c.memoSign = !inv.Memos.empty() && !inv.VoidInvoice;
+    c.creditShown = inv.AMOUNTCUSTOMERCREDIT != 0;
+    if (inv.VoidInvoice) {
+        c.lockAll = true;
+        return c;
+    }
+    if (inv.ReBill == 2) {
+        c.keepLocked = true;
+        return c;
+    }
+    if (inv.POORGINAL && !set.ACCESSINVOICEPO) {
+        // Made from a purchase order: its customer and lines stay as they came.
+        c.customerButton = c.customerEntries = c.discountEntry = c.shipping = c.recurring = false;
+        c.insertLine = c.changeLine = c.deleteLine = false;
+        c.discountGroup = c.currencyRate = false;
+        return c;
+    }
+    if (inv.AmountPaid == 0 && inv.CustomerNo.empty()) {
+        c.shippingAddress = c.memo = c.shipping = c.terms = c.payment = c.recurring = false;
+        c.insertLine = c.discountGroup = c.currencyRate = c.ok = false;
+        return c;
+    }
+    if (inv.AmountPaid == 0) {
+        c.shippingAddress = ser.PRINTSHIPPING != 0 && !cus.CustomerNo.empty();
+        c.memo = c.shipping = c.recurring = c.insertLine = c.ok = true;
+        // A quote takes no payment and has no terms.
+        c.terms = c.payment = !inv.Quotes;
+        c.discountGroup = insert && inv.LINEITEMDISCOUNT == 0;
+        c.currencyRateShown =
+            !inv.DISPLAYCURRENCYTYPE.empty() && !(inv.DISPLAYCURRENCYTYPE == set.DISPLAYCURRENCYTYPE.str());
+        return c;
+    }
+    if (!inv.USECUSTOMERCREDIT) {
+        c.customerButton = c.customerEntries = c.discountEntry = false;
+        c.shipping = true;
+        const bool owed = inv.AmountOwed != 0;
+        c.insertLine = c.changeLine = c.deleteLine = owed;
+        c.discountGroup = c.currencyRate = false;
+        return c;
+    }
+    if (insert) {
+        c.customerButton = c.shippingAddress = c.customerEntries = c.shipping = true;
+        c.insertLine = c.changeLine = c.deleteLine = true;
+        if (inv.TotalDue > 0)
+            c.memo = c.terms = c.payment = c.ok = true;
+        c.discountGroup = c.currencyRate = false;
+    }
+    return c;
+}
+
+SaveMode openingSaveMode(const data::SetRep& ser)
+{
+    if (ser.PRINTINVOICE)
+        return SaveMode::Print;
+    if (ser.EMAILINVOICE)
+        return SaveMode::Email;
+    return SaveMode::Save;
+}
+
+SaveButton saveButton(SaveMode mode)
+{
+    switch (mode) {
+    case SaveMode::Print:
+        return {QStringLiteral("Save and Print"), QStringLiteral("Saves Invoice and then Prints...")};
+    case SaveMode::Email:
+        return {QStringLiteral("Save and Email"), QStringLiteral("Saves Invoice and then Emails...")};
+    case SaveMode::Save:
+        break;
+    }
+    return {QStringLiteral("Save"), QStringLiteral("Save this Invoice...")};
+}
+
+namespace {
+// A rate is taken only when it is set; otherwise the field keeps its value.
+void take(double& field, double rate)
+{
+    if (rate != 0)
+        field = rate;
+}
+void takeFirst(double& field, double first, double second)
+{
+    take(field, first != 0 ? first : second);
+}
+} // namespace
+
+void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set)
+{
+    inv.LABORRATE = set.LABORRATE;
+    switch (rules::taxSystem(set.DisplayTaxType)) {
+    case TaxSystem::CanadianGstPst:
+        if (cus.NoPSTTax)
+            inv.TAXRATE = 0;
+        else
+            takeFirst(inv.TAXRATE, cus.TaxAmount, set.CUSTOMERTAXRATE);
+        inv.GSTTAXRATE = cus.NoGSTTax ? 0 : double(set.GST);
+        break;
+    case TaxSystem::UnitedStates:
+        if (cus.NoPSTTax) {
+            inv.TAXRATE = inv.COUNTYTAXRATE = inv.CITYTAXRATE = 0;
+        } else if (set.GraduatedTax) {
+            take(inv.TAXRATE, set.CUSTOMERTAXRATE);
+            inv.COUNTYTAXRATE = inv.CITYTAXRATE = 0;
+        } else {
+            takeFirst(inv.TAXRATE, cus.TaxAmount, set.CUSTOMERTAXRATE);
+            takeFirst(inv.COUNTYTAXRATE, cus.CountyTax, set.CUSTOMERCOUNTYTAXRATE);
+            takeFirst(inv.CITYTAXRATE, cus.CityTax, set.CUSTOMERCITYTAXRATE);
+        }
+        break;
+    default:
+        if (cus.NoPSTTax)
+            inv.TAXRATE = 0;
+        else
+            takeFirst(inv.TAXRATE, cus.TaxAmount, set.CUSTOMERTAXRATE);
+        inv.COUNTYTAXRATE = inv.CITYTAXRATE = 0;
+        break;
+    }
+}
+
+void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set, bool discountKept)
+{
+    inv.CustomerNo = cus.CustomerNo.str();
+    inv.LName = cus.LName.str();
+    inv.FName = cus.FName.str();
+    inv.CUSTOMER = cus.Customer_.str();
+    inv.Company = cus.Company.str();
+    inv.SHORTNAME = cus.ShortName.str();
+    if (set.ALWAYSSHIPPING) {
+        if (cus.ShippingAmount != 0)
+            inv.SHIPPING = cus.ShippingAmount;
+        else if (set.SHIPPINGAMOUNT != 0)
+            inv.SHIPPING = set.SHIPPINGAMOUNT;
+        if (!cus.ShippingMethod.empty())
+            inv.SHIPPINGMETHOD = cus.ShippingMethod.str();
+        else if (!set.ShippingMethod.empty())
+            inv.SHIPPINGMETHOD = set.ShippingMethod.str();
+    }
+    inv.SHIPPINGZONE = cus.ShippingZone.str();
+    inv.CURRENCYSYMBOL = cus.CurrencySymbol.str();
+    inv.DISPLAYCURRENCYTYPE = cus.DisplayCurrencyType.str();
+    inv.CURRENCYRATE = cus.CurrencyRate;
+    inv.CURRENCYLOCATION = cus.CurrencyLocation;
+    inv.DEFAULTPRICELABEL = cus.DefaultPriceLabel.str();
+
+    inv.SName = cus.SName.str();
+    inv.SCompany = cus.SCompany.str();
+    inv.SADDRESS = cus.SAddress.str();
+    inv.SADDRESS2 = cus.SAddress2.str();
+    inv.SADDRESS3 = cus.SAddress3.str();
+    inv.SCity = cus.SCity.str();
+    inv.SCounty = cus.SCounty.str();
+    inv.SState = cus.SState.str();
+    inv.SCountry = cus.SCountry.str();
+    inv.SZipCode = cus.SZipCode.str();
+    inv.SUPSCSVALUE = cus.SUpscsValue.str();
+    inv.SATTN = cus.SATTN.str();
+    inv.SPHONENO = cus.SPHONENO.str();
+    inv.TERMS30DAYS = cus.Terms30Days;
+    inv.TERMS60DAYS = cus.Terms60Days;
+    inv.TERMS90DAYS = cus.Terms90Days;
+    // The customer's sales person replaces the operator's, also when blank.
+    inv.SalesmanNo = cus.SalesNo.str();
+    inv.Salesman = cus.Salesman.str();
+
+    if (inv.CUSTOMERDISCOUNT == 0 && !discountKept)
+        inv.CUSTOMERDISCOUNT = cus.CustomerDiscount;
+    customerTaxRates(inv, cus, set);
+}
+
+bool offersCredit(bool insert, bool alreadyOffered, double balance)
+{
+    // Compared as stored: half a cent is no credit.
+    return insert && !alreadyOffered && balance <= -0.01 + 1e-9;
+}
+
+void useCredit(data::Invoice& inv, const data::Customer& cus)
+{
+    inv.AMOUNTCUSTOMERCREDIT = -cus.Balance;
+    inv.USECUSTOMERCREDIT = 1;
+    inv.AmountPaid = -cus.Balance;
+}
+
+bool asksToPrintInstead(SaveMode mode, const data::Customer& cus)
+{
+    return mode == SaveMode::Email && cus.EmailAddress.empty();
+}
+
+TaxCaptions taxCaptions(const data::SetUp& set)
+{
+    TaxCaptions t;
+    switch (rules::taxSystem(set.DisplayTaxType)) {
+    case TaxSystem::CanadianGstPst:
+        t.taxPrompt = QStringLiteral("PST");
+        t.gstShown = true;
+        t.shippingText = QStringLiteral("Shipping");
+        break;
+    case TaxSystem::CanadianHst:
+        t.taxPrompt = QStringLiteral("HST");
+        t.shippingText = QStringLiteral("Shipping");
+        break;
+    case TaxSystem::UnitedStates:
+        t.taxPrompt = set.GraduatedTax ? QStringLiteral("Tax") : QStringLiteral("State Tax");
+        t.countyCityShown = !set.GraduatedTax;
+        t.shippingText = QStringLiteral("Shipping");
+        break;
+    case TaxSystem::European:
+        t.taxPrompt = QStringLiteral("VAT");
+        t.shippingText = QStringLiteral("Delivery");
+        t.addressText = QStringLiteral("Delivery Address");
+        t.addressTip = QStringLiteral("View/Change Customer Delivery Address...");
+        break;
+    case TaxSystem::International:
+    case TaxSystem::Australia:
+        t.taxPrompt = QStringLiteral("GST");
+        t.addressText = QStringLiteral("Shipping Address");
+        t.addressTip = QStringLiteral("View/Change Customer Shipping Address...");
+        break;
+    case TaxSystem::Other:
+        break;
+    }
+    return t;
+}
+
+files::UInt8 reBillFor(const data::Invoice& inv)
+{
+    if (inv.ReBill == 2)
+        return inv.ReBill;
+    const std::string& cycle = inv.DISPLAYREBILLCYCLE.str();
+    if (cycle == "None")
+        return 0;
+    if (!cycle.empty())
+        return 1;
+    return inv.ReBill;
+}
+
+QString voidMessage(const data::Invoice& inv, const QString& datePicture)
+{
+    QString text = QStringLiteral("This Invoice was Voided on ") +
+                   picture::format(datePicture, double(inv.VOIDDATE.value)).trimmed();
+    if (!inv.VOIDSALESMAN.empty())
+        text += QStringLiteral(" by Sales Id#: ") + inv.VOIDSALESMAN.qstr();
+    return text;
+}
+
+} // namespace tables
