@@ -1,6 +1,7 @@
 #include "tables/Procedures.h"
 
 #include "tables/invoices/InvoiceWindows.h"
+#include "tables/invoices/LineForm.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
 
@@ -10,6 +11,7 @@ void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceWindows(rt);
     registerInvoiceWindows(rt);
+    registerLineForm(rt);
     registerSecurityProcedures(rt);
 }
 

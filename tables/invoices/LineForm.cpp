@@ -1,0 +1,666 @@
+#include "tables/invoices/LineForm.h"
+
+#include "data/Library.h"
+#include "data/Stations.h"
+#include "data/tagging/Tagging.h"
+#include "platform/picture/Date.h"
+#include "platform/picture/Picture.h"
+#include "platform/runtime/Runtime.h"
+#include "shared/routine/Routine.h"
+#include "shared/rules/InvoiceTotals.h"
+#include "shared/rules/TaxSystem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Upd {
+
+namespace {
+
+constexpr files::Int32 SerialTags = 11;
+const QString Prohibited = QStringLiteral("You are trying to add a larger quantity then there is in stock!");
+const QString SerialRequired = QStringLiteral("You must select a Serial # for this Inventory Item!");
+const QString ItemDeleted = QStringLiteral("This Item has been deleted from your Inventory.  No action can be taken.");
+
+errors::ErrorManager& errorsOf()
+{
+    return *data::Library::get().errors();
+}
+
+// A picture the entries can show a number through; a text picture shows it plain.
+QString numberPicture(const std::string& pic, const char* fallback)
+{
+    if (pic.empty())
+        return QString::fromLatin1(fallback);
+    const QString p = QString::fromStdString(pic);
+    return p.startsWith("@s", Qt::CaseInsensitive) ? QString() : p;
+}
+
+QString shown(const QString& pic, double v)
+{
+    return pic.isEmpty() ? picture::plainText(v) : picture::format(pic, v).trimmed();
+}
+
+QLabel* display(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
+InvoiceDescription::InvoiceDescription(data::Context& ctx, Config config)
+    : window::Form(ctx, ctx.Access.Description, &ctx.Relate.Description, errorsOf(), std::move(config)), dctx_(ctx),
+      dec_(ctx.DEC)
+{
+    disconnect(okButton(), &QPushButton::clicked, this, nullptr);
+    connect(okButton(), &QPushButton::clicked, this, &InvoiceDescription::onOk);
+    disconnect(cancelButton(), &QPushButton::clicked, this, nullptr);
+    connect(cancelButton(), &QPushButton::clicked, this, &InvoiceDescription::onCancel);
+    okButton()->setToolTip(QStringLiteral("Save Invoice Item Information and Return..."));
+}
+
+bool InvoiceDescription::open()
+{
+    data::SetUp& set = dctx_.SET;
+    if (dctx_.Access.SetUp.open() == files::Level::Benign) {
+        dctx_.Access.SetUp.table().clear(set);
+        set.RECORDNO = 1;
+        dctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key);
+        dctx_.Access.SetUp.close();
+    }
+    // The pictures are taken once, as the form opens.
+    data::Globals& g = data::GLO();
+    const std::optional<routine::MoneyPictures> p = routine::moneyPictures(set);
+    auto pick = [&](int i, const files::Text<15>& global, const char* fallback) {
+        return numberPicture(p ? (*p)[std::size_t(i)] : global.str(), fallback);
+    };
+    money_ = pick(0, g.CurrencyName, "@n-15.2");
+    money2_ = pick(2, g.CurrencyName2, "");
+    money4_ = pick(4, g.CurrencyName4, "@n-13.5");
+    money5_ = pick(5, g.CurrencyName5, "@n-13.3");
+    money6_ = pick(6, g.CurrencyName6, "@n6.2");
+    build();
+
+    if (!begin())
+        return false;
+    const data::Invoice& inv = dctx_.INV;
+    if (request() == platform::InsertRecord) {
+        // The line belongs to the invoice open on this context, after its last line.
+        dec_.InvoiceNo = inv.InvoiceNo;
+        dec_.ItemNo = tables::nextItemNo(dctx_, inv.InvoiceNo);
+        dec_.CustomerNo = inv.CustomerNo;
+        dec_.LABORBUTTON = 0;
+        dec_.QUANTITY = set.QUANTITY;
+        dec_.PONUMBER = inv.POnumber;
+        dctx_.Access.Stock.table().clear(dctx_.STO);
+        file_.tryUpdate();
+    } else {
+        laborFlag_ = dec_.LABORBUTTON != 0;
+        filled_ = !dec_.StockNo.empty() && !laborFlag_;
+        readStock();
+        // A line reopened keeps its price: the levels are offered, not applied.
+        rebuildLevels();
+    }
+    remembered_ = dec_;
+    lastStockNo_ = dec_.StockNo.qstr();
+    lastQuantity_ = dec_.QUANTITY;
+    labor_->setEnabled(!filled_);
+    if (viewOnly())
+        showLine();
+    else
+        recompute();
+    return true;
+}
+
+void InvoiceDescription::build()
+{
+    const data::SetUp& set = dctx_.SET;
+    const data::Invoice& inv = dctx_.INV;
+    // The line's own controls go between the form's entries, in the order the window shows them.
+    auto* box = qobject_cast<QVBoxLayout*>(layout());
+    QLayoutItem* item = box ? box->itemAt(1) : nullptr;
+    auto* fields = item ? qobject_cast<QFormLayout*>(item->layout()) : nullptr;
+    if (!fields) {
+        fields = new QFormLayout;
+        if (box)
+            box->insertLayout(1, fields);
+        else
+            setLayout(fields);
+    }
+    auto onChange = [this](QLineEdit* e) { connect(e, &QLineEdit::editingFinished, this, [this] { onEdited(); }); };
+
+    QLineEdit* stockNo = addEntry(QStringLiteral("Stock #:"), QStringLiteral("StockNo"), QStringLiteral("@s20"));
+    connect(stockNo, &QLineEdit::editingFinished, this, &InvoiceDescription::stockTyped);
+    itemButton_ = new QPushButton(QStringLiteral("Select Items from Inventory List..."), this);
+    itemButton_->setObjectName("ITEMBUTTON");
+    historyButton_ = new QPushButton(QStringLiteral("See Customer Purchase History on this Item..."), this);
+    historyButton_->setObjectName("HISTORYBUTTON");
+    // The stock lookups and the item history wait for the inventory windows.
+    itemButton_->setEnabled(false);
+    historyButton_->setEnabled(false);
+    fields->addRow(itemButton_);
+    onChange(addEntry(QStringLiteral("Category:"), QStringLiteral("CATAGORY"), QStringLiteral("@s20")));
+    fields->addRow(historyButton_);
+    onChange(addEntry(QStringLiteral("Serial #:"), QStringLiteral("SERIALNO"), QStringLiteral("@s30")));
+    onChange(addEntry(QStringLiteral("Unit:"), QStringLiteral("PACKAGESIZE"), QStringLiteral("@s10")));
+    onChange(addEntry(QStringLiteral("Description:"), QStringLiteral("DESCRIPTION"), QString()));
+
+    levelPrompt_ = new QLabel(QStringLiteral("Select Price:"), this);
+    levelList_ = new QComboBox(this);
+    levelList_->setObjectName("PRICE");
+    connect(levelList_, &QComboBox::activated, this, &InvoiceDescription::levelChosen);
+    fields->addRow(levelPrompt_, levelList_);
+
+    QLineEdit* cost = addEntry(QStringLiteral("Cost:"), QStringLiteral("COST"), money5_);
+    onChange(cost);
+    if (set.HIDECOST) {
+        cost->hide();
+        fields->labelForField(cost)->hide();
+    }
+    inStock_ = display(this, "AMOUNTINSTOCK");
+    fields->addRow(QStringLiteral("In Stock:"), inStock_);
+
+    special_ = new QCheckBox(QStringLiteral("List Special Item contents on Invoice Printout."), this);
+    special_->setObjectName("LISTSPECIALITEM");
+    auction_ = new QCheckBox(QStringLiteral("This is an  Auction Item."), this);
+    auction_->setObjectName("AUCTIONITEM");
+    labor_ = new QCheckBox(QStringLiteral("This is a Labor Entry."), this);
+    labor_->setObjectName("LABORBUTTON");
+    fields->addRow(special_);
+    fields->addRow(auction_);
+    fields->addRow(labor_);
+    connect(special_, &QCheckBox::toggled, this, [this](bool on) {
+        dec_.LISTSPECIALITEM = on;
+        onEdited();
+    });
+    connect(auction_, &QCheckBox::toggled, this, [this](bool on) {
+        dec_.AUCTIONITEM = on;
+        onEdited();
+    });
+    connect(labor_, &QCheckBox::toggled, this, &InvoiceDescription::laborToggled);
+
+    invoiceNo_ = display(this, "INVOICENO");
+    itemNo_ = display(this, "ITEMNO");
+    fields->addRow(QStringLiteral("Invoice #:"), invoiceNo_);
+    fields->addRow(QStringLiteral("Item #:"), itemNo_);
+
+    QLineEdit* price = addEntry(QStringLiteral("Item Price:"), QStringLiteral("PRICE"), money5_);
+    price->setObjectName("PRICE:2");
+    pricePrompt_ = qobject_cast<QLabel*>(fields->labelForField(price));
+    onChange(price);
+    QLineEdit* quantity = addEntry(QStringLiteral("Quantity:"), QStringLiteral("QUANTITY"), money2_);
+    connect(quantity, &QLineEdit::editingFinished, this, &InvoiceDescription::quantityAccepted);
+    amount_ = display(this, "AMOUNT");
+    fields->addRow(QStringLiteral("SubTotal:"), amount_);
+
+    // A line discount only on a percent-discount invoice without a customer discount.
+    QLineEdit* lineDiscount = addEntry(QStringLiteral("Item Discount:"), QStringLiteral("LINEITEMDISCOUNT"), money6_);
+    discountPrompt_ = qobject_cast<QLabel*>(fields->labelForField(lineDiscount));
+    lineDiscount->setEnabled(inv.CUSTOMERDISCOUNT == 0 && inv.USEPERCENTDISCOUNT);
+    onChange(lineDiscount);
+    discount_ = display(this, "DISCOUNTAMOUNT");
+    discountTotal_ = display(this, "TAXDISCOUNTED");
+    fields->addRow(QStringLiteral("Discount:"), discount_);
+    fields->addRow(QStringLiteral("Discount Total:"), discountTotal_);
+
+    const rules::TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
+    QString taxableText = QStringLiteral("Taxable");
+    QString taxText = QStringLiteral("Tax:");
+    switch (sys) {
+    case rules::TaxSystem::CanadianGstPst:
+        taxableText = QStringLiteral("PST Taxable");
+        taxText = QStringLiteral("PST:");
+        break;
+    case rules::TaxSystem::CanadianHst:
+        taxableText = QStringLiteral("HST Taxable");
+        taxText = QStringLiteral("HST:");
+        break;
+    case rules::TaxSystem::Australia:
+    case rules::TaxSystem::International:
+        taxableText = QStringLiteral("GST Taxable");
+        taxText = QStringLiteral("GST:");
+        break;
+    case rules::TaxSystem::European:
+        taxableText = QStringLiteral("VAT Taxable");
+        taxText = QStringLiteral("VAT:");
+        break;
+    default:
+        break;
+    }
+    gst_ = new QCheckBox(QStringLiteral("GST Taxable"), this);
+    gst_->setObjectName("GSTTAXABLE");
+    gstAmount_ = display(this, "GST");
+    fields->addRow(gst_);
+    fields->addRow(QStringLiteral("GST:"), gstAmount_);
+    const bool gstShown = sys == rules::TaxSystem::CanadianGstPst;
+    gst_->setVisible(gstShown);
+    gstAmount_->setVisible(gstShown);
+    fields->labelForField(gstAmount_)->setVisible(gstShown);
+    connect(gst_, &QCheckBox::toggled, this, [this](bool on) {
+        dec_.GSTTAXABLE = on;
+        onEdited();
+    });
+
+    taxable_ = new QCheckBox(taxableText, this);
+    taxable_->setObjectName("TAXABLE");
+    tax_ = display(this, "TAX");
+    fields->addRow(taxable_);
+    fields->addRow(taxText, tax_);
+    taxPrompt_ = qobject_cast<QLabel*>(fields->labelForField(tax_));
+    connect(taxable_, &QCheckBox::toggled, this, [this](bool on) {
+        dec_.TAXABLE = on;
+        onEdited();
+    });
+    county_ = display(this, "COUNTYTAX");
+    city_ = display(this, "CITYTAX");
+    fields->addRow(QStringLiteral("County Tax:"), county_);
+    fields->addRow(QStringLiteral("City Tax:"), city_);
+    const bool localTaxes = sys == rules::TaxSystem::UnitedStates && !set.GraduatedTax;
+    for (QLabel* l : {county_, city_}) {
+        l->setVisible(localTaxes);
+        fields->labelForField(l)->setVisible(localTaxes);
+    }
+
+    laborAmount_ = display(this, "LABOR");
+    fields->addRow(QStringLiteral("Labor:"), laborAmount_);
+    std::string datePic = routine::datePicture(set).value_or(data::GLO().DateName.str());
+    onChange(addEntry(QStringLiteral("Delivery Date:"), QStringLiteral("DELIVERYDATE"),
+                      QString::fromStdString(datePic.empty() ? std::string("@d02b") : datePic)));
+    total_ = display(this, "AMOUNTWITHTAX");
+    fields->addRow(QStringLiteral("Total Price:"), total_);
+    onChange(addEntry(QStringLiteral("Comments:"), QStringLiteral("COMMENTS"), QString()));
+}
+
+void InvoiceDescription::readStock()
+{
+    // Read again each time, so the amount in stock shown follows the line and the other stations.
+    data::Stock& sto = dctx_.STO;
+    dctx_.Access.Stock.table().clear(sto);
+    if (dec_.StockNo.empty() || dctx_.Access.Stock.open() != files::Level::Benign)
+        return;
+    sto.StockNo = dec_.StockNo;
+    if (dctx_.Access.Stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
+        dctx_.Access.Stock.table().clear(sto);
+    dctx_.Access.Stock.close();
+}
+
+void InvoiceDescription::rebuildLevels()
+{
+    levelList_->clear();
+    levels_.clear();
+    if (dec_.LABORBUTTON)
+        return;
+    levels_ = tables::priceLevels(dec_);
+    for (const tables::PriceLevel& l : levels_)
+        levelList_->addItem(shown(money5_, l.price) + QStringLiteral("  ") + QString::fromStdString(l.label));
+}
+
+void InvoiceDescription::fill()
+{
+    filled_ = true;
+    data::GLO().StockNo = dctx_.STO.StockNo;
+    tables::fillLine(dec_, dctx_.STO, dctx_.SET, dctx_.INV, remembered_.StockNo.str());
+    labor_->setEnabled(false);
+    rebuildLevels();
+}
+
+void InvoiceDescription::selectEntry(const char* field)
+{
+    if (QLineEdit* e = entry(QString::fromLatin1(field))) {
+        e->setFocus();
+        e->selectAll();
+    }
+}
+
+void InvoiceDescription::showLine()
+{
+    const data::Invoice& inv = dctx_.INV;
+    loadEntries();
+    const QSignalBlocker b1(special_), b2(auction_), b3(labor_), b4(taxable_), b5(gst_);
+    special_->setChecked(dec_.LISTSPECIALITEM);
+    auction_->setChecked(dec_.AUCTIONITEM);
+    labor_->setChecked(dec_.LABORBUTTON);
+    taxable_->setChecked(dec_.TAXABLE);
+    gst_->setChecked(dec_.GSTTAXABLE);
+    special_->setEnabled(!viewOnly() && dctx_.STO.SpecialItem == "S");
+    auction_->setEnabled(!viewOnly() && dec_.AUCTIONITEM != 0);
+    for (QCheckBox* b : {taxable_, gst_})
+        b->setEnabled(!viewOnly());
+    if (viewOnly())
+        labor_->setEnabled(false);
+    const bool labor = dec_.LABORBUTTON != 0;
+    pricePrompt_->setText(labor ? QStringLiteral("Labor Price:") : QStringLiteral("Item Price:"));
+    discountPrompt_->setText(labor ? QStringLiteral("Labor Discount:") : QStringLiteral("Item Discount:"));
+    levelPrompt_->setEnabled(!labor);
+    levelList_->setEnabled(!viewOnly() && !labor && !dec_.StockNo.empty() && !levels_.empty());
+    invoiceNo_->setText(QString::number(inv.InvoiceNo));
+    itemNo_->setText(QString::number(dec_.ItemNo));
+    inStock_->setText(shown(money2_, dctx_.STO.AmountInStock));
+    amount_->setText(shown(money_, dec_.AMOUNT));
+    discount_->setText(shown(money4_, dec_.DISCOUNTAMOUNT));
+    discountTotal_->setText(shown(money_, discounted_));
+    tax_->setText(shown(money4_, dec_.TAX));
+    gstAmount_->setText(shown(money4_, dec_.GST));
+    county_->setText(shown(money4_, dec_.COUNTYTAX));
+    city_->setText(shown(money4_, dec_.CITYTAX));
+    laborAmount_->setText(shown(money_, dec_.LABOR));
+    total_->setText(shown(money_, dec_.AMOUNTWITHTAX));
+}
+
+void InvoiceDescription::onEdited()
+{
+    if (viewOnly() || tx_)
+        return;
+    storeEntries();
+    recompute();
+}
+
+void InvoiceDescription::recompute()
+{
+    readStock();
+    discounted_ = rules::computeLine(dec_, dctx_.INV, dctx_.SET, dctx_.CUS, dctx_.STO.Weight);
+    showLine();
+}
+
+void InvoiceDescription::laborToggled(bool on)
+{
+    storeEntries();
+    dec_.LABORBUTTON = on;
+    if (on && dec_.DESCRIPTION.empty()) {
+        laborFlag_ = true;
+        tables::startLabor(dec_, dctx_.SET);
+        lastStockNo_ = dec_.StockNo.qstr();
+        rebuildLevels();
+        recompute();
+        selectEntry("QUANTITY");
+        return;
+    }
+    if (!on && laborFlag_) {
+        laborFlag_ = false;
+        tables::endLabor(dec_);
+        lastStockNo_.clear();
+        recompute();
+        selectEntry("StockNo");
+        return;
+    }
+    recompute();
+}
+
+void InvoiceDescription::levelChosen(int index)
+{
+    if (index < 0 || std::size_t(index) >= levels_.size())
+        return;
+    storeEntries();
+    dec_.PRICE = levels_[std::size_t(index)].price;
+    recompute();
+    selectEntry("QUANTITY");
+}
+
+void InvoiceDescription::stockTyped()
+{
+    const QString typed = entry(QStringLiteral("StockNo"))->text().trimmed();
+    if (typed == lastStockNo_)
+        return;
+    lastStockNo_ = typed;
+    storeEntries();
+    if (request() != platform::InsertRecord || dec_.LABORBUTTON || typed.isEmpty()) {
+        recompute();
+        return;
+    }
+    data::Stock& sto = dctx_.STO;
+    files::FileManager& stock = dctx_.Access.Stock;
+    stock.table().clear(sto);
+    sto.StockNo = dec_.StockNo;
+    bool found = false;
+    if (stock.open() == files::Level::Benign) {
+        found = stock.tryFetch(data::Stock::StockNo_Key) == files::Level::Benign;
+        stock.close();
+    }
+    const data::SetUp& set = dctx_.SET;
+    if (found) {
+        if (set.PROHIBITESELLING == 1 && sto.MinAmount > sto.AmountInStock && !set.ADDNEWITEMSTOSTOCK) {
+            errorsOf().show(Prohibited, errors::caption::ExcuseMe);
+            dec_.QUANTITY = 0;
+            recompute();
+            selectEntry("QUANTITY");
+            return;
+        }
+        // Another item typed over a filled one fills the line again.
+        fill();
+        recompute();
+        selectEntry("QUANTITY");
+        return;
+    }
+    stock.table().clear(sto);
+    if (set.ADDNEWITEMSTOSTOCK) {
+        // A new item: the line describes it.
+        labor_->setEnabled(true);
+        recompute();
+        selectEntry("CATAGORY");
+        return;
+    }
+    if (dec_.AUCTIONITEM) {
+        recompute();
+        return;
+    }
+    // Not in stock, and no list to choose from yet: the number goes, as when a lookup is cancelled.
+    dec_.StockNo = "";
+    lastStockNo_.clear();
+    labor_->setEnabled(true);
+    recompute();
+    selectEntry("StockNo");
+}
+
+void InvoiceDescription::quantityAccepted()
+{
+    storeEntries();
+    if (dec_.QUANTITY == lastQuantity_ || quantityWarned_) {
+        recompute();
+        return;
+    }
+    lastQuantity_ = dec_.QUANTITY;
+    quantityWarned_ = true;
+    readStock();
+    const data::Stock& sto = dctx_.STO;
+    if (!dec_.StockNo.empty() && sto._id != 0) {
+        const bool changed = request() == platform::ChangeRecord;
+        double onHand = sto.AmountInStock;
+        if (dec_.AUCTIONITEM && changed && remembered_.StockNo == dec_.StockNo.str())
+            onHand += remembered_.QUANTITY;
+        const tables::QuantityCheck c = tables::checkQuantity(dec_, sto, dctx_.SET, onHand, changed);
+        switch (c.verdict) {
+        case tables::QuantityCheck::AskOverStock:
+            if (!errorsOf().askYes(QString::fromStdString(tables::quantityQuestion(dec_.QUANTITY, c.onHand)),
+                                   errors::caption::ExcuseMe, errors::No)) {
+                dec_.QUANTITY = 0;
+                lastQuantity_ = 0;
+            }
+            break;
+        case tables::QuantityCheck::Prohibited:
+            errorsOf().show(Prohibited, errors::caption::ExcuseMe);
+            dec_.QUANTITY = 0;
+            lastQuantity_ = 0;
+            break;
+        case tables::QuantityCheck::OnlyOnHand:
+            errorsOf().show(QString::fromStdString(tables::onlyOnHandMessage(dec_.QUANTITY, c.onHand)),
+                            errors::caption::ExcuseMe);
+            dec_.QUANTITY = c.onHand;
+            lastQuantity_ = c.onHand;
+            break;
+        case tables::QuantityCheck::Fine:
+            break;
+        }
+        recompute();
+        if (c.verdict != tables::QuantityCheck::Fine)
+            selectEntry("QUANTITY");
+        return;
+    }
+    recompute();
+}
+
+bool InvoiceDescription::stockWork() const
+{
+    return !dec_.LABORBUTTON && !dctx_.INV.Quotes;
+}
+
+bool InvoiceDescription::refuse(const QString& text, const char* field)
+{
+    errorsOf().show(text, errors::caption::ExcuseMe);
+    showLine();
+    selectEntry(field);
+    return false;
+}
+
+bool InvoiceDescription::validate()
+{
+    data::Invoice& inv = dctx_.INV;
+    const data::SetUp& set = dctx_.SET;
+    dec_.Date = inv.Date;
+    dec_.MONTH = picture::month(inv.Date);
+    dec_.YEAR = picture::year(inv.Date);
+    dec_.SalesNo = inv.SalesmanNo;
+    if (dec_.StockNo.empty())
+        return refuse(dec_.LABORBUTTON ? QStringLiteral("You must enter an Stock # and Quantity for the Invoice!")
+                                       : QStringLiteral("You must enter an Stock # for the Invoice!"),
+                      "StockNo");
+    readStock();
+    const data::Stock& sto = dctx_.STO;
+    const bool found = sto._id != 0;
+    const bool isNew = request() == platform::InsertRecord;
+    tables::LinePosting how;
+    if (!isNew)
+        how.stored = &remembered_;
+    if (stockWork() && !(dec_.StockNo == set.LABORCHARGESTRING)) {
+        if (found && sto.SerialNoHistory && dec_.SERIALNO.empty()) {
+            // The serial numbers chosen for this line are its tags.
+            const std::vector<std::string> serials = tables::taggedSerials(dctx_);
+            if (serials.empty())
+                return refuse(SerialRequired, "StockNo");
+            tables::applySerials(dec_, serials);
+        }
+        if (!found && isNew && set.ADDNEWITEMSTOSTOCK)
+            how.createItem = errorsOf().askYes(
+                QStringLiteral("This item is not in your Inventory.  Do you wish to add it to your Inventory?"),
+                errors::caption::ExcuseMe, errors::No);
+        if (found && dec_.AUCTIONITEM && rules::StockBooking::tracked(sto, set)) {
+            double left = sto.AmountInStock - dec_.QUANTITY;
+            if (!isNew && remembered_.AUCTIONITEM && remembered_.StockNo == dec_.StockNo.str())
+                left += remembered_.QUANTITY;
+            // The question comes before the write: none is asked inside it.
+            if (left == 0)
+                how.deleteSoldOutAuction = errorsOf().confirmDelete();
+        }
+    }
+    discounted_ = rules::computeLine(dec_, inv, set, dctx_.CUS, sto.Weight);
+    beforePost_ = dec_;
+    tx_.emplace(dctx_.connection());
+    if (!tx_->ok()) {
+        const files::Status st = tx_->status();
+        tx_.reset();
+        file_.report(st);
+        return false;
+    }
+    const rules::StockResult r = tables::postLine(dctx_, dec_, how);
+    if (r) {
+        // A save started by a move through the list ends without onOk: the write's outcome is seen here.
+        QMetaObject::invokeMethod(this, &InvoiceDescription::undoFailedWrite, Qt::QueuedConnection);
+        return true;
+    }
+    tx_.reset();
+    dec_ = beforePost_;
+    switch (r.kind) {
+    case rules::StockResult::Refused:
+        dec_.QUANTITY = 0;
+        lastQuantity_ = 0;
+        return refuse(Prohibited, "QUANTITY");
+    case rules::StockResult::ItemMissing:
+        dec_.QUANTITY = remembered_.QUANTITY;
+        return refuse(ItemDeleted, "QUANTITY");
+    default:
+        if (r.file)
+            r.file->report(r.status);
+        return false;
+    }
+}
+
+void InvoiceDescription::saved()
+{
+    if (tx_) {
+        const files::Status st = tx_->commit();
+        tx_.reset();
+        if (st != files::Status::Ok)
+            file_.report(st);
+    }
+    data::NEWTAG_(dctx_, SerialTags);
+    data::GLO().TestData = 0;
+    if (dec_.LINEITEMDISCOUNT != 0)
+        dctx_.INV.LINEITEMDISCOUNT = 1;
+    cancelButton()->setText(QStringLiteral("&Close"));
+    cancelButton()->setToolTip(QStringLiteral("Close and Return..."));
+}
+
+void InvoiceDescription::onOk()
+{
+    accept();
+    undoFailedWrite();
+}
+
+void InvoiceDescription::undoFailedWrite()
+{
+    if (!tx_)
+        return;
+    // The write was refused: nothing of the booking stays.
+    tx_.reset();
+    if (dec_._rowver != beforePost_._rowver) {
+        // Changed by another station: the form read the line again, and a new OK undoes that.
+        remembered_ = dec_;
+        lastQuantity_ = dec_.QUANTITY;
+    } else {
+        dec_ = beforePost_;
+    }
+    errorsOf().showPending();
+    showLine();
+}
+
+void InvoiceDescription::onCancel()
+{
+    data::GLO().TestData = 0;
+    data::NEWTAG_(dctx_, SerialTags);
+    reject();
+}
+
+QWidget* openInvoiceDescription(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    window::Form::Config c;
+    c.procedure = QStringLiteral("Upd:InvoiceDescription");
+    c.caption = QStringLiteral("Update the Invoice Items...");
+    c.insertTitle = QStringLiteral("Adding an Invoice Item...");
+    c.changeTitle = QStringLiteral("Changing an Invoice Item...");
+    c.setUp = &ctx.Access.SetUp;
+    auto* form = new InvoiceDescription(ctx, c);
+    if (!form->open()) {
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
+} // namespace Upd
+
+namespace tables {
+
+void registerLineForm(runtime::Runtime& rt)
+{
+    rt.registerProcedure("Upd:InvoiceDescription", Upd::openInvoiceDescription);
+    data::registerDraftCanceller(QStringLiteral("Description"), tables::cancelLineDraft);
+}
+
+} // namespace tables

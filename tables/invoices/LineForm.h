@@ -1,0 +1,106 @@
+#pragma once
+
+#include "data/Context.h"
+#include "platform/files/Connection.h"
+#include "platform/window/Form.h"
+#include "tables/invoices/LineFormRules.h"
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace runtime {
+class Runtime;
+}
+
+namespace Upd {
+
+// One line of the invoice open on the context: a stock item, typed or
+// created, or a labor line. Writing it books its stock in the same
+// transaction, so a refused booking or write changes nothing.
+class InvoiceDescription : public window::Form {
+    Q_OBJECT
+public:
+    InvoiceDescription(data::Context& ctx, Config config);
+
+    // Prepares the line; false when the form ends at once (see Form::begin).
+    bool open();
+
+protected:
+    bool validate() override;
+    void saved() override;
+
+private:
+    void build();
+    void onOk();
+    // After a write that failed inside the booking's transaction: roll back, then tell.
+    void undoFailedWrite();
+    void onCancel();
+    // Every change: the window into the line, its rules, the figures recomputed.
+    void onEdited();
+    // The line's figures from the line as it stands, and the window from the line.
+    void recompute();
+    void stockTyped();
+    void quantityAccepted();
+    void laborToggled(bool on);
+    void levelChosen(int index);
+    void fill();
+    void readStock();
+    void rebuildLevels();
+    void showLine();
+    void selectEntry(const char* field);
+    bool stockWork() const;
+    bool refuse(const QString& text, const char* field);
+
+    data::Context& dctx_;
+    data::Description& dec_;
+    // The line as it was opened; what a changed line gives back.
+    data::Description remembered_;
+    // The line before this OK's booking, put back when the write is undone.
+    data::Description beforePost_;
+    std::optional<files::Transaction> tx_;
+    bool filled_ = false;
+    bool laborFlag_ = false;
+    bool quantityWarned_ = false;
+    QString lastStockNo_;
+    double lastQuantity_ = 0;
+    double discounted_ = 0;
+    std::vector<tables::PriceLevel> levels_;
+
+    QString money_, money2_, money4_, money5_, money6_;
+    QComboBox* levelList_ = nullptr;
+    QCheckBox* special_ = nullptr;
+    QCheckBox* auction_ = nullptr;
+    QCheckBox* labor_ = nullptr;
+    QCheckBox* taxable_ = nullptr;
+    QCheckBox* gst_ = nullptr;
+    QPushButton* itemButton_ = nullptr;
+    QPushButton* historyButton_ = nullptr;
+    QLabel* pricePrompt_ = nullptr;
+    QLabel* discountPrompt_ = nullptr;
+    QLabel* levelPrompt_ = nullptr;
+    QLabel* inStock_ = nullptr;
+    QLabel* invoiceNo_ = nullptr;
+    QLabel* itemNo_ = nullptr;
+    QLabel* amount_ = nullptr;
+    QLabel* discount_ = nullptr;
+    QLabel* discountTotal_ = nullptr;
+    QLabel* tax_ = nullptr;
+    QLabel* taxPrompt_ = nullptr;
+    QLabel* gstAmount_ = nullptr;
+    QLabel* county_ = nullptr;
+    QLabel* city_ = nullptr;
+    QLabel* laborAmount_ = nullptr;
+    QLabel* total_ = nullptr;
+};
+
+QWidget* openInvoiceDescription(platform::ThreadContext& ctx, const platform::Parameters& p);
+
+} // namespace Upd
+
+namespace tables {
+// The invoice line form, by its name "Upd:InvoiceDescription".
+void registerLineForm(runtime::Runtime& rt);
+} // namespace tables
