@@ -256,6 +256,8 @@ void ReportProcedure::pass(report::RunControl& rc)
         printRecord(w, r);
         ++printed_;
     }
+    if (nothing_)
+        return;
     if (rc.cancelled()) {
         // The footers of the last page read the buffers: end it while they live.
         if (partial_)
@@ -368,6 +370,16 @@ void ReportProcedure::onFinished(report::ReportRun::Outcome outcome)
         window_->hide();
     }
     if (stopped_) {
+        end(2);
+        return;
+    }
+    if (nothing_ && outcome == report::ReportRun::Outcome::Completed) {
+        if (noteWhenNothing()) {
+            if (output_ == Output::Preview)
+                note(strings_.NothingToPrvwTitle, strings_.NothingToPrvwText);
+            else if (output_ == Output::Printer)
+                note(strings_.NothingToPrntTitle, strings_.NothingToPrntText);
+        }
         end(2);
         return;
     }

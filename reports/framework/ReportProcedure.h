@@ -121,6 +121,11 @@ protected:
     virtual QString iniFile() const { return {}; }
     // False: never previews, whatever GLO:PrintPreview says (the receipt).
     virtual bool previewAllowed() const { return true; }
+    // Worker: the run prints nothing at all (a document whose record is not
+    // there); it ends as cancelled, with the "Nothing to Print." note unless
+    // the procedure wants none.
+    void nothingToPrint() { nothing_ = true; }
+    virtual bool noteWhenNothing() const { return true; }
 
     // Worker thread, in this order.
     virtual std::vector<files::FileManager*> files(data::Context& w) = 0;
@@ -200,6 +205,7 @@ private:
     // Set on the worker, read on the GUI thread after the pass has ended.
     report::PrintJob job_;
     bool stopped_ = false; // a table would not open: the report ended itself
+    bool nothing_ = false;
     bool reportOpened_ = false;
     int printed_ = 0;
 

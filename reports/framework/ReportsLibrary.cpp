@@ -2,6 +2,7 @@
 
 #include "data/Library.h"
 #include "platform/world/World.h"
+#include "reports/invoices/InvoiceDocuments.h"
 #include "reports/listings/ReferenceListings.h"
 
 namespace reports {
@@ -14,6 +15,7 @@ Managers& managers()
 void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceListings(rt);
+    registerInvoiceDocuments(rt);
 }
 
 } // namespace reports

@@ -1,0 +1,763 @@
+#include "data/Globals.h"
+#include "platform/files/View.h"
+#include "platform/picture/Picture.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/world/World.h"
+#include "reports/framework/DocumentBlocks.h"
+#include "reports/framework/ListingRun.h"
+#include "reports/framework/ReportMessages.h"
+#include "reports/framework/ReportProcedure.h"
+#include "reports/framework/ReportsLibrary.h"
+#include "reports/invoices/InvoiceDocuments.h"
+#include "reports/invoices/InvoicePreparation.h"
+
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+using namespace report;
+
+template <class T> QString clip(const T& text)
+{
+    QString s = text.qstr();
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+// The modes of one run, taken once as it starts.
+struct InvoiceModes {
+    int invoiceNo = 0;
+    bool pdf = false;
+    bool batch = false;
+    bool blankForm = false;
+    bool blankOnPlainPaper = false; // GLO:PrintChoice 0 as well
+    int threadNo = 0;
+    QString memos; // the blank form's text
+};
+
+int modeValue(const platform::Parameters& p, const char* name, int global)
+{
+    const QString key = QString::fromLatin1(name);
+    return p.contains(key) ? p.value(key).toInt() : global;
+}
+
+// SetRep record 1 as it stands now, read on the starter's context.
+data::SetRep currentSetRep(data::Context& ctx)
+{
+    data::SetRep ser;
+    ReportFiles files(managers().errors);
+    if (files.OpenFileChecked(ctx.Access.SetRep)) {
+        ctx.SER.RECORDNO = 1;
+        if (ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign)
+            ser = ctx.SER;
+    }
+    return ser;
+}
+
+InvoiceModes takeModes(data::Context& ctx, const platform::Parameters& p)
+{
+    data::Globals& g = data::GLO();
+    InvoiceModes m;
+    m.invoiceNo = modeValue(p, "InvoiceNo", g.InvoiceNo);
+    const int startUp = modeValue(p, "StartUp", g.StartUp);
+    m.threadNo = modeValue(p, "ThreadNo", g.ThreadNo);
+    m.batch = m.threadNo == 1;
+    m.blankForm = startUp == 5;
+    m.blankOnPlainPaper = m.blankForm && g.PrintChoice == 0;
+    // Forced PDF holds for this run only.
+    m.pdf = modeValue(p, "SendEmail", g.SendEmail) == 1 || currentSetRep(ctx).PrintOnlyPDF != 0;
+    m.memos = g.Memos.qstr();
+    // Consumed: the next document finds no mode of this one.
+    g.SendEmail = 0;
+    if (startUp == 5)
+        g.StartUp = 0;
+    if (m.pdf)
+        g.CustomerEmailAddress = "";
+    return m;
+}
+
+routine::MoneyPictures globalPictures()
+{
+    const data::Globals& g = data::GLO();
+    return {g.CurrencyName.str(),  g.CurrencyName1.str(), g.CurrencyName2.str(), g.CurrencyName3.str(),
+            g.CurrencyName4.str(), g.CurrencyName5.str(), g.CurrencyName6.str(), g.CurrencyName7.str(),
+            g.CurrencyName8.str(), g.CurrencyName9.str(), g.CurrencyName10.str()};
+}
+
+Control sized(Control c, const Font& f)
+{
+    c.font = f;
+    return c;
+}
+
+Control rightAligned(Control c)
+{
+    c.align = Qt::AlignRight;
+    return c;
+}
+
+Control wrapping(Control c)
+{
+    c.multiline = true;
+    c.grow = true;
+    return c;
+}
+
+// Wraps within its fixed box; what does not fit is cut.
+Control inBox(Control c)
+{
+    c.multiline = true;
+    return c;
+}
+
+Control hiddenControl(Control c)
+{
+    c.hidden = true;
+    return c;
+}
+
+const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYSTRING", "UNITSTRING",
+                                "DESCRIPTIONSTRING", "PRICESTRING",   "AMOUNTSTRING"};
+const char* const Rules[] = {"BOX4",  "BOX5",  "BOX6",   "LINE5",  "LINE6", "LINE7",
+                             "LINE8", "LINE9", "LINE10", "LINE11", "LINE12"};
+const char* const HeaderCaptions[] = {"DATESTRING", "INVOICENOSTRING", "CUSTOMERNOSTRING", "ORDERNOSTRING",
+                                      "SALESIDSTRING"};
+
+// One invoice or quote on the letterhead: the normal layout, or the mirrored
+// one with its differences as options.
+class InvoiceRun : public ReportProcedure {
+public:
+    InvoiceRun(data::Context& ctx, const platform::Parameters& p, bool reversed)
+        : ReportProcedure(ctx, reversed ? QStringLiteral("Prn:InvoiceReverse") : QStringLiteral("Prn:Invoice")),
+          reversed_(reversed), modes_(takeModes(ctx, p)), fallback_(globalPictures())
+    {
+        if (modes_.pdf)
+            setPdfPath(documentPdfPath(ctx.world(), QStringLiteral("IN"), modes_.invoiceNo));
+    }
+
+protected:
+    QString progressTitle() const override { return QStringLiteral("Printing Invoice"); }
+    QString primaryName() const override { return QStringLiteral("Invoice"); }
+    bool spacerAlways() const override { return false; }
+    QStringList pageNumberControls() const override
+    {
+        return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO")};
+    }
+    int copies(const data::SetRep& ser) const override { return std::max(1, int(ser.COPIESINVOICE)); }
+
+    Layout layout() override;
+
+    std::vector<files::FileManager*> files(data::Context& w) override
+    {
+        return {&w.Access.Invoice, &w.Access.Description, &w.Access.Customer, &w.Access.Special,
+                &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
+    }
+    qint64 recordsTotal(data::Context& w) override { return w.Access.Description.records(); }
+    bool openView(data::Context&, QString*) override { return true; }
+    Read readNext(data::Context& w, QString* error) override;
+    void openReport(data::Context& w, Report& r) override;
+    void printRecord(data::Context& w, Report& r) override;
+    void afterRecords(data::Context&, Report& r) override
+    {
+        if (found_)
+            r.print(u"totals");
+    }
+    void closeView(data::Context&) override { lines_.reset(); }
+    void after(int response) override;
+
+private:
+    void hideGraphics(Report& r, bool captionsToo);
+    void showFooter(Report& r);
+    void fillLine(data::Context& w, Report& r);
+
+    const bool reversed_;
+    const InvoiceModes modes_;
+    const routine::MoneyPictures fallback_;
+
+    // Worker: the invoice as prepared, read by the layout's sources.
+    bool started_ = false, found_ = false, anyLine_ = false;
+    std::unique_ptr<files::View> lines_;
+    Letterhead letterhead_;
+    routine::CustomerBlock soldTo_;
+    ShipTo shipTo_;
+    InvoiceCaptions captions_;
+    ColumnPlan columns_;
+    DocumentPictures pics_, companyPics_;
+    QString memo_, labelLine_, customerTaxNo_;
+    QString description_, backOrder_;
+    double price_ = 0, amount_ = 0, subtotal_ = 0;
+    InvoiceFooter footer_;
+    data::SetRep ser_;
+    bool makePdf_ = false, quote_ = false;
+    QString emailAddress_;
+};
+
+Layout InvoiceRun::layout()
+{
+    Layout l;
+    l.title = procedure();
+    l.paper = paper::Letter;
+    l.font = font(QStringLiteral("Arial"), 9, true);
+    l.detailArea = QRectF(479, 3560, 7698, 8448 - 3560);
+
+    // Page header.
+    Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
+    h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
+    h.add(text(QStringLiteral("CUSTOMERNOSTRING"), {52, 1219, 0, 0}, QStringLiteral("Customer #:")));
+    h.add(text(QStringLiteral("SALESIDSTRING"), {52, 1354, 0, 0}, QStringLiteral("Sales ID#:")));
+    h.add(field(QStringLiteral("INV:Date"), {813, 1083, 0, 0}, QStringLiteral("@d2"),
+                [this] { return QVariant(found_ ? double(work().INV.Date) : 0.0); }));
+    h.add(field(QStringLiteral("CUS:CustomerNo"), {813, 1219, 0, 0}, QStringLiteral("@s10"),
+                [this] { return QVariant(found_ ? clip(work().CUS.CustomerNo) : QString()); }));
+    h.add(field(QStringLiteral("INV:SalesmanNo"), {813, 1354, 0, 0}, QStringLiteral("@s10"),
+                [this] { return QVariant(found_ ? clip(work().INV.SalesmanNo) : QString()); }));
+    h.add(hiddenControl(field(QStringLiteral("CUSTOMERTAXNO"), {1573, 1219, 0, 0}, QStringLiteral("@s28"),
+                              [this] { return QVariant(customerTaxNo_); })));
+    h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, 1083, 0, 0}, QStringLiteral("Tax #:"))));
+    h.add(hiddenControl(field(QStringLiteral("SET:GSTNUMBER"), {4365, 1083, 0, 0}, QStringLiteral("@s20"),
+                              [this] { return QVariant(clip(work().SET.GSTNUMBER)); })));
+    h.add(hiddenControl(text(QStringLiteral("ABNSTRING"), {3823, 1219, 0, 0}, QStringLiteral("ABN:"))));
+    h.add(hiddenControl(field(QStringLiteral("SET:ABNUMBER"), {4365, 1219, 0, 0}, QStringLiteral("@s20"),
+                              [this] { return QVariant(clip(work().SET.ABNUMBER)); })));
+    h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1375, 0, 0}, QStringLiteral("Order #:")));
+    h.add(sized(field(QStringLiteral("INV:POnumber"), {4500, 1375, 0, 0}, QStringLiteral("@s20"),
+                      [this] { return QVariant(found_ ? clip(work().INV.POnumber) : QString()); }),
+                font(QStringLiteral("Arial"), 12, true)));
+    h.add(text(QStringLiteral("INVOICENOSTRING"), {5667, 1083, 0, 0}, QStringLiteral("Invoice #:")));
+    h.add(sized(field(QStringLiteral("INV:InvoiceNo"), {6615, 1040, 0, 0}, QStringLiteral("@n08b"),
+                      [this] { return QVariant(found_ ? double(work().INV.InvoiceNo) : 0.0); }),
+                font(QStringLiteral("Arial"), 12, true)));
+    const double rows[] = {1698, 1833, 1969, 2104, 2240, 2375, 2510};
+    const QString soldNames[] = {"GLO:CustomerCompany",  "GLO:CustomerAddress",         "GLO:CustomerAddress2",
+                                 "GLO:CustomerAddress3", "GLO:CustomerCityStateAndZip", "GLO:CustomerName",
+                                 "GLO:CustomerPhoneNo"};
+    const QString shipNames[] = {"GLO:ShippingCompany",  "GLO:ShippingAddress",         "GLO:ShippingAddress2",
+                                 "GLO:ShippingAddress3", "GLO:ShippingCityStateAndZip", "GLO:ShippingName",
+                                 "GLO:ShippingPhoneNo"};
+    for (int i = 0; i < 7; ++i) {
+        h.add(field(soldNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"), [this, i] {
+            const routine::CustomerBlock& b = soldTo_;
+            const files::Text<40>* lines[] = {&b.company,         &b.address, &b.address2, &b.address3,
+                                              &b.cityStateAndZip, &b.name,    &b.phoneNo};
+            return QVariant(clip(*lines[i]));
+        }));
+        h.add(field(shipNames[i], {3969, rows[i], 3500, 0}, QStringLiteral("@s40"), [this, i] {
+            const ShipTo& s = shipTo_;
+            const QString* lines[] = {&s.company, &s.address, &s.address2, &s.address3, &s.place, &s.name, &s.phone};
+            return QVariant(*lines[i]);
+        }));
+    }
+
+    // Line bands.
+    Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
+    d.add(field(QStringLiteral("DEC:ItemNo"), {42, 0, 250, 0}, QStringLiteral("@n3"),
+                [this] { return QVariant(double(work().DEC.ItemNo)); }));
+    auto stockNo = [this] { return QVariant(clip(work().DEC.StockNo)); };
+    d.add(wrapping(field(QStringLiteral("DEC:StockNo"), {313, 0, 929, 140}, QStringLiteral("@s20"), stockNo)));
+    d.add(field(QStringLiteral("DEC:QUANTITY"), {1281, 0, 0, 0}, QStringLiteral("@n-12.2"),
+                [this] { return QVariant(work().DEC.QUANTITY); }));
+    d.add(field(QStringLiteral("DEC:PACKAGESIZE"), {2052, 0, 0, 0}, QStringLiteral("@s10"),
+                [this] { return QVariant(clip(work().DEC.PACKAGESIZE)); }));
+    auto description = [this] { return QVariant(description_); };
+    d.add(
+        wrapping(field(QStringLiteral("DEC:DESCRIPTION"), {2771, 0, 3104, 140}, QStringLiteral("@s255"), description)));
+    d.add(rightAligned(field(QStringLiteral("DEC:PRICE"), {5896, 0, 740, 0}, QStringLiteral("@n-15.2"),
+                             [this] { return QVariant(price_); })));
+    d.add(rightAligned(field(QStringLiteral("LINEAMOUNT"), {6688, 0, 740, 0}, QStringLiteral("@n-15.2"),
+                             [this] { return QVariant(amount_); })));
+    d.add(hiddenControl(field(QStringLiteral("BACKORDERSTRING"), {1250, 135, 0, 0}, QStringLiteral("@s20"),
+                              [this] { return QVariant(backOrder_); })));
+    d.add(hiddenControl(field(QStringLiteral("WIDESTOCKNO"), {313, 0, 1700, 0}, QStringLiteral("@s20"), stockNo)));
+    d.add(hiddenControl(
+        wrapping(field(QStringLiteral("ITEMSTOCKNO"), {63, 0, 1188, 140}, QStringLiteral("@s20"), stockNo))));
+    d.add(hiddenControl(wrapping(
+        field(QStringLiteral("WIDEDESCRIPTION"), {2063, 0, 3781, 140}, QStringLiteral("@s255"), description))));
+
+    l.addBand(BandKind::Detail, QStringLiteral("specialStart"), {0, 0, 7698, 167})
+        .add(text(QStringLiteral("SpecialStart"), {2885, 0, 2854, 0},
+                  QStringLiteral("********** Start Special Item Contents **********")));
+    Band& s = l.addBand(BandKind::Detail, QStringLiteral("special"), {0, 0, 7698, 167});
+    auto component = [this] { return QVariant(clip(work().SPE.STOCKNO1)); };
+    auto componentText = [this] { return QVariant(clip(work().SPE.DESCRIPTION)); };
+    s.add(field(QStringLiteral("SPE:STOCKNO1"), {292, 0, 929, 0}, QStringLiteral("@s20"), component));
+    s.add(
+        hiddenControl(field(QStringLiteral("SPE:STOCKNO1WIDE"), {302, 0, 1700, 0}, QStringLiteral("@s20"), component)));
+    s.add(wrapping(
+        field(QStringLiteral("SPE:DESCRIPTION"), {2771, 0, 3104, 140}, QStringLiteral("@s255"), componentText)));
+    s.add(hiddenControl(wrapping(
+        field(QStringLiteral("SPE:DESCRIPTIONWIDE"), {2063, 0, 3781, 140}, QStringLiteral("@s255"), componentText))));
+    s.add(field(QStringLiteral("SPE:AMOUNT"), {1271, 0, 0, 0}, QStringLiteral("@n-12.2"),
+                [this] { return QVariant(work().SPE.AMOUNT); }));
+    l.addBand(BandKind::Detail, QStringLiteral("specialEnd"), {0, 0, 7698, 167})
+        .add(text(QStringLiteral("SpecialEnd"), {2885, 0, 2854, 0},
+                  QStringLiteral("********** End Special Item Contents **********")));
+    l.addBand(BandKind::Detail, QStringLiteral("comments"), {0, 0, 7698, 180})
+        .add(sized(wrapping(field(QStringLiteral("DEC:COMMENTS"), {323, 0, 5552, 170}, QStringLiteral("@s250"),
+                                  [this] { return QVariant(clip(work().DEC.COMMENTS)); })),
+                   font(QStringLiteral("Arial"), 11, true)));
+    l.addBand(BandKind::Detail, QStringLiteral("blankLine"), {0, 0, 7698, 167});
+
+    // The closing footer, once after the last line.
+    // Printed by the run after the last line, so a blank form has none.
+    Band& t = l.addBand(BandKind::Detail, QStringLiteral("totals"), {0, 0, 7219, 1990});
+    t.fixedAt = QPointF(271, 8448);
+    t.add(inBox(field(QStringLiteral("INV:Memos"), {375, 52, 5000, 1550}, QStringLiteral("@s1000"),
+                      [this] { return QVariant(memo_); })));
+    struct Row {
+        const char* caption;
+        const char* initial;
+        const char* amount;
+        double y;
+        TotalsLine InvoiceFooter::*line;
+    };
+    const Row totals[] = {
+        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTAL", 31, &InvoiceFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISC", 167, &InvoiceFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCTOTAL", 313, &InvoiceFooter::discTotal},
+        {"LABORSTRING", "Labor:", "LABOR", 458, &InvoiceFooter::labor},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPING", 594, &InvoiceFooter::shipping},
+        {"CODSTRING", "COD:", "COD", 740, &InvoiceFooter::cod},
+        {"STATETAXSTRING", "State Tax:", "TAX", 875, &InvoiceFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 1010, &InvoiceFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1156, &InvoiceFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTAL", 1323, &InvoiceFooter::total},
+        {"PAIDSTRING", "Paid:", "PAID", 1469, &InvoiceFooter::paid},
+        {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &InvoiceFooter::due},
+    };
+    for (const Row& row : totals) {
+        Control c =
+            text(QString::fromLatin1(row.caption), {6115 - 1100, row.y, 1750, 0}, QString::fromLatin1(row.initial));
+        c.align = Qt::AlignRight;
+        const bool startsHidden = row.line == &InvoiceFooter::gst || row.line == &InvoiceFooter::cityTax;
+        c.hidden = startsHidden;
+        t.add(c);
+        auto line = row.line;
+        Control a =
+            rightAligned(field(QString::fromLatin1(row.amount), {6000, row.y, 1200, 0}, QStringLiteral("@n-15.2"),
+                               [this, line] { return QVariant((footer_.*line).amount); }));
+        a.hidden = startsHidden;
+        t.add(a);
+    }
+
+    // Page footer.
+    l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200})
+        .add(field(QStringLiteral("SER:LABELLINE"), {52, 0, 3600, 0}, QStringLiteral("@s80"),
+                   [this] { return QVariant(labelLine_); }))
+        .add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
+        .add(pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")));
+
+    // The form under every page: letterhead, title, logos, boxes and headings.
+    Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
+    const double letterX = reversed_ ? 3052 : 52, letterY = reversed_ ? 156 : 146;
+    f.add(sized(field(QStringLiteral("COMPANYNAME"), {letterX, 0, 0, 0}, QStringLiteral("@s50"),
+                      [this] { return QVariant(letterhead_[0]); }),
+                font(QStringLiteral("Arial"), 12, true, true)));
+    const QString slotNames[] = {"ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3", "CITYSTATEANDZIP",
+                                 "PHONEANDFAX", "EMAIL",        "WEBADDRESS"};
+    for (int i = 0; i < 7; ++i)
+        f.add(field(slotNames[i], {letterX, letterY + i * 134, 0, 0}, QStringLiteral("@s65"),
+                    [this, i] { return QVariant(letterhead_[size_t(i) + 1]); }));
+    f.add(hiddenControl(
+        sized(text(QStringLiteral("INVOICESTRING"), {reversed_ ? 52.0 : 4604.0, 0, 2833, 0}, QStringLiteral("INVOICE")),
+              font(QStringLiteral("Arial"), 14, true))));
+    if (reversed_) {
+        f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {52, 0, 802, 802})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {52, 0, 2885, 802})));
+    } else {
+        f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {6677, 0, 802, 802})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE2"), {6677, 0, 802, 1188})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {4594, 0, 2885, 802})));
+    }
+    Control g1 = box(QStringLiteral("GROUP1"), {52, 1531, 3677, 1146});
+    g1.text = QStringLiteral("SOLD TO");
+    Control g2 = box(QStringLiteral("GROUP2"), {3802, 1531, 3677, 1146});
+    g2.text = QStringLiteral("SHIP TO");
+    f.add(g1).add(g2);
+    const std::pair<const char*, double> headings[] = {{"It #", 94},    {"Stock #", 302},      {"Quantity", 1250},
+                                                       {"Unit", 2042},  {"Description", 3240}, {"Price", 5885},
+                                                       {"Amount", 6688}};
+    for (int i = 0; i < 7; ++i)
+        f.add(text(QString::fromLatin1(Headings[i]), {headings[i].second, 2760, 0, 0},
+                   QString::fromLatin1(headings[i].first)));
+    f.add(box(QStringLiteral("BOX4"), {52, 2719, 7427, 5115}));
+    f.add(line(QStringLiteral("LINE6"), {52, 2927, 7427, 0}));
+    const std::pair<const char*, double> rules[] = {{"LINE7", 281},   {"LINE5", 1240}, {"LINE11", 2021},
+                                                    {"LINE10", 2698}, {"LINE8", 5875}, {"LINE9", 6667}};
+    for (const auto& rule : rules)
+        f.add(line(QString::fromLatin1(rule.first), {rule.second, 2719, 0, 5115}));
+    f.add(line(QStringLiteral("LINE12"), {6667, 7833, 0, 150}));
+    f.add(box(QStringLiteral("BOX5"), {52, 7833, 7427, 1625}));
+    f.add(reversed_ ? box(QStringLiteral("BOX6"), {6490, 9448, 990, 190})
+                    : box(QStringLiteral("BOX6"), {6440, 9448, 1040, 190}));
+    f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
+                                    [this] { return QVariant(modes_.memos); }))));
+    return l;
+}
+
+ReportProcedure::Read InvoiceRun::readNext(data::Context& w, QString* error)
+{
+    if (modes_.blankForm)
+        return Read::End;
+    if (!started_) {
+        started_ = true;
+        w.INV.InvoiceNo = modes_.invoiceNo;
+        if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign) {
+            nothingToPrint();
+            return Read::End;
+        }
+        found_ = true;
+        w.CUS.CustomerNo = w.INV.CustomerNo.str();
+        if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
+            data::Customer::table().clear(w.CUS);
+        lines_ = std::make_unique<files::View>(w.connection(), data::Description::table(),
+                                               &data::Description::InvoiceNo_Key.get());
+        lines_->setRange({files::Value(std::int64_t(modes_.invoiceNo))});
+        lines_->toStart();
+    }
+    if (!lines_)
+        return Read::End;
+    const files::Status st = lines_->next(w.DEC);
+    if (st == files::Status::Ok) {
+        anyLine_ = true;
+        return Read::Record;
+    }
+    lines_.reset();
+    if (st != files::Status::RecordNotFound) {
+        *error = statusText(st);
+        return Read::Error;
+    }
+    if (anyLine_)
+        return Read::End;
+    // An invoice without lines still prints its header and totals.
+    data::Description::table().clear(w.DEC);
+    anyLine_ = true;
+    return Read::Record;
+}
+
+void InvoiceRun::hideGraphics(Report& r, bool captionsToo)
+{
+    for (const char* n : Rules)
+        r.setHidden(QString::fromLatin1(n), true);
+    for (const char* n : {"GROUP1", "GROUP2", "PAGESTRING", "INVOICESTRING"})
+        r.setHidden(QString::fromLatin1(n), true);
+    if (!captionsToo)
+        return;
+    for (const char* n : HeaderCaptions)
+        r.setHidden(QString::fromLatin1(n), true);
+    for (const char* n : Headings)
+        r.setHidden(QString::fromLatin1(n), true);
+}
+
+void InvoiceRun::openReport(data::Context& w, Report& r)
+{
+    const bool pdf = modes_.pdf, blank = modes_.blankForm;
+    ser_ = w.SER;
+    makePdf_ = w.SET.MakePDF != 0;
+    quote_ = found_ && w.INV.Quotes != 0;
+    const int choice = printChoice();
+    letterhead_ = pdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    captions_ = invoiceCaptions(w.SER, found_ && w.CUS.UseAlternateLanguage != 0);
+    labelLine_ = clip(w.SER.LABELLINE);
+
+    if (modes_.blankOnPlainPaper) {
+        const TitleChoice t = invoiceTitle(w.SER, captions_, false, true, reversed_, choice);
+        if (!t.logo.isEmpty()) {
+            r.setImage(t.logo, t.logoFile);
+            r.setHidden(t.logo, false);
+        } else if (!t.title.isEmpty()) {
+            r.setText(u"INVOICESTRING", t.title);
+            r.setHidden(u"INVOICESTRING", false);
+        }
+        for (const char* n : {"ORDERNOSTRING", "REPORTPAGENO", "PAGESTRING"})
+            r.setHidden(QString::fromLatin1(n), true);
+        if (!modes_.memos.trimmed().isEmpty())
+            r.setHidden(u"GLO:Memos", false);
+        labelLine_.clear();
+    } else if ((choice == 1 || w.SER.HIDEGRAPHICLINES == 1) && !pdf) {
+        hideGraphics(r, true);
+        if (w.SER.HIDEGRAPHICLINES == 1) {
+            for (const char* n : HeaderCaptions)
+                r.setHidden(QString::fromLatin1(n), false);
+            for (const char* n : Headings)
+                r.setHidden(QString::fromLatin1(n), false);
+        }
+    }
+    if (!w.SER.PRINTSHIPPING)
+        r.setHidden(u"GROUP2", true);
+
+    // The caption set.
+    const InvoiceCaptions& c = captions_;
+    const std::pair<const char*, const QString*> set[] = {
+        {"ITNOSTRING", &c.itNo},
+        {"STOCKNOSTRING", &c.stockNo},
+        {"QUANTITYSTRING", &c.quantity},
+        {"UNITSTRING", &c.unit},
+        {"DESCRIPTIONSTRING", &c.description},
+        {"PRICESTRING", &c.price},
+        {"AMOUNTSTRING", &c.amount},
+        {"DATESTRING", &c.date},
+        {"SALESIDSTRING", &c.salesId},
+        {"CUSTOMERNOSTRING", &c.customerNo},
+        {"INVOICENOSTRING", &c.invoiceNo},
+        {"SUBTOTALSTRING", &c.subtotal},
+        {"DISCSTRING", &c.disc},
+        {"DISCTOTALSTRING", &c.discTotal},
+        {"LABORSTRING", &c.labor},
+        {"SHIPPINGSTRING", &c.shipping},
+        {"STATETAXSTRING", &c.stateTax},
+        {"GSTSTRING", &c.gst},
+        {"CITYTAXSTRING", &c.cityTax},
+        {"TOTALSTRING", &c.total},
+        {"PAIDSTRING", &c.paid},
+        {"TOTALDUESTRING", &c.totalDue},
+    };
+    for (const auto& [name, caption] : set)
+        r.setText(QString::fromLatin1(name), *caption);
+    r.control(u"GROUP1").text = c.group1;
+    r.control(u"GROUP2").text = c.group2;
+
+    columns_ = columnPlan(c);
+    for (const QString& n : columns_.hidden)
+        r.setHidden(n, true);
+    for (const auto& [n, x] : columns_.moved)
+        r.moveTo(n, {x, 2760});
+    if (columns_.stockInItemColumn) {
+        r.setHidden(u"DEC:StockNo", true);
+        r.setHidden(u"ITEMSTOCKNO", false);
+    } else if (columns_.wideStock) {
+        r.setHidden(u"DEC:StockNo", true);
+        r.setHidden(u"WIDESTOCKNO", false);
+    }
+    if (columns_.wideStock) {
+        r.setHidden(u"SPE:STOCKNO1", true);
+        r.setHidden(u"SPE:STOCKNO1WIDE", false);
+    }
+    if (columns_.wideDescription) {
+        for (const char* n : {"DEC:DESCRIPTION", "SPE:DESCRIPTION"})
+            r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : {"WIDEDESCRIPTION", "SPE:DESCRIPTIONWIDE"})
+            r.setHidden(QString::fromLatin1(n), false);
+    }
+    if (blank || !found_) {
+        r.setPicture(u"INV:Date", QStringLiteral("0"));
+        return;
+    }
+
+    // The invoice's own pictures and memo.
+    pics_ = invoicePictures(w.SET, w.INV, reversed_, fallback_, dateName());
+    companyPics_ = DocumentPictures{routine::moneyPictures(w.SET).value_or(fallback_), dateName()};
+    std::vector<data::Finance> payments;
+    if (w.SER.DISPLAYPAYMENT) {
+        files::View fin(w.connection(), data::Finance::table(), &data::Finance::InvoiceNo_Key.get());
+        fin.setRange({files::Value(std::int64_t(w.INV.InvoiceNo))});
+        fin.toStart();
+        data::Finance row;
+        while (fin.next(row) == files::Status::Ok)
+            payments.push_back(row);
+    }
+    memo_ = invoiceMemo(w.INV, w.SER, payments, pics_, companyPics_);
+    if (!dateName().isEmpty())
+        r.setPicture(u"INV:Date", dateName());
+    r.setPicture(u"DEC:QUANTITY", pics_.quantity());
+    r.setPicture(u"SPE:AMOUNT", pics_.quantity());
+    r.setPicture(u"DEC:PRICE", pics_.price());
+    r.setPicture(u"LINEAMOUNT", pics_.amount());
+    r.setPicture(u"SUBTOTAL", pics_.amount());
+    for (const char* n : {"DISC", "DISCTOTAL", "TAX", "GST", "CITYTAX", "LABOR", "SHIPPING", "COD", "TOTAL", "PAID"})
+        r.setPicture(QString::fromLatin1(n), pics_.amountOrBlank());
+    r.setPicture(u"TOTALDUE", pics_.due());
+
+    soldTo_ = routine::customerBlock(w.CUS, w.SER, w.SET, false);
+    emailAddress_ = clip(soldTo_.emailAddress);
+    shipTo_ = invoiceShipTo(w.INV, w.SER, w.SET);
+
+    const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, soldTo_.taxNo.qstr());
+    auto show = [&r](const char* name, const QString& caption) {
+        if (caption.isEmpty())
+            return;
+        r.setText(QString::fromLatin1(name), caption);
+        r.setHidden(QString::fromLatin1(name), false);
+    };
+    if (!tax.taxNoCaption.isEmpty()) {
+        show("TAXNOSTRING", tax.taxNoCaption);
+        r.setHidden(u"SET:GSTNUMBER", false);
+    }
+    if (!tax.abnCaption.isEmpty()) {
+        show("ABNSTRING", tax.abnCaption);
+        r.setHidden(u"SET:ABNUMBER", false);
+    }
+    customerTaxNo_ = tax.customerTaxNo;
+    r.setHidden(u"CUSTOMERTAXNO", customerTaxNo_.isEmpty());
+    r.setText(u"SALESIDSTRING", clip(w.INV.SalesmanNo).isEmpty() ? QString() : c.salesId);
+    r.setText(u"ORDERNOSTRING", clip(w.INV.POnumber).isEmpty() ? QString() : c.orderNo);
+
+    if (w.SER.HIDEINVOICECOSTEXTENSIONS)
+        for (const char* n : {"DEC:PRICE", "LINEAMOUNT"})
+            r.setHidden(QString::fromLatin1(n), true);
+
+    const TitleChoice t = invoiceTitle(w.SER, c, quote_, false, reversed_, choice);
+    if (!t.logo.isEmpty()) {
+        r.setImage(t.logo, t.logoFile);
+        r.setHidden(t.logo, false);
+    }
+    if (!t.title.isEmpty()) {
+        r.setText(u"INVOICESTRING", t.title);
+        r.setHidden(u"INVOICESTRING", false);
+    }
+    if (choice == 0)
+        r.setText(u"INVOICENOSTRING", t.numberCaption);
+    if (t.clearLabelLine)
+        labelLine_.clear();
+}
+
+void InvoiceRun::fillLine(data::Context& w, Report& r)
+{
+    const data::Invoice& inv = w.INV;
+    data::Description& dec = w.DEC;
+    description_ = lineDescription(dec, w.SER, pics_.date);
+    double price = dec.PRICE, amount = dec.AMOUNT;
+    if (!w.SER.HIDEINVOICECOSTEXTENSIONS) {
+        price *= inv.CURRENCYRATE;
+        amount *= inv.CURRENCYRATE;
+        if (dec.LINEITEMDISCOUNT != 0 && w.SER.DISPLAYCUSTOMERDISCOUNT) {
+            price -= dec.LINEITEMDISCOUNT / 100.0 * price;
+            description_ += "\r\n" + picture::plainText(dec.LINEITEMDISCOUNT) + "% Discount";
+        }
+    }
+    const bool australia = routine::taxSystem(w.SET.DisplayTaxType.str()) == routine::TaxSystem::Australia;
+    double lineAmount = !australia && dec.LINEITEMDISCOUNT != 0
+                            ? amount - dec.DISCOUNTAMOUNT * (w.SER.HIDEINVOICECOSTEXTENSIONS ? 1.0 : inv.CURRENCYRATE)
+                            : amount;
+    price_ = price;
+    amount_ = lineAmount;
+    subtotal_ += std::round(lineAmount * 100.0) / 100.0;
+    const bool backOrdered = dec.AMOUNTBACKORDERED != 0 && w.SER.DISPLAYBACKORDER;
+    backOrder_ = backOrdered ? "On Backorder: " + picture::plainText(dec.AMOUNTBACKORDERED) : QString();
+    r.setHidden(u"BACKORDERSTRING", !backOrdered);
+}
+
+void InvoiceRun::showFooter(Report& r)
+{
+    footer_ = invoiceFooter(work().INV, work().SER, work().SET, captions_, pics_, subtotal_);
+    struct Pair {
+        const char* caption;
+        const char* amount;
+        TotalsLine InvoiceFooter::*line;
+    };
+    const Pair pairs[] = {
+        {"SUBTOTALSTRING", "SUBTOTAL", &InvoiceFooter::subtotal},
+        {"DISCSTRING", "DISC", &InvoiceFooter::disc},
+        {"DISCTOTALSTRING", "DISCTOTAL", &InvoiceFooter::discTotal},
+        {"LABORSTRING", "LABOR", &InvoiceFooter::labor},
+        {"SHIPPINGSTRING", "SHIPPING", &InvoiceFooter::shipping},
+        {"CODSTRING", "COD", &InvoiceFooter::cod},
+        {"STATETAXSTRING", "TAX", &InvoiceFooter::stateTax},
+        {"GSTSTRING", "GST", &InvoiceFooter::gst},
+        {"CITYTAXSTRING", "CITYTAX", &InvoiceFooter::cityTax},
+        {"TOTALSTRING", "TOTAL", &InvoiceFooter::total},
+        {"PAIDSTRING", "PAID", &InvoiceFooter::paid},
+        {"TOTALDUESTRING", "TOTALDUE", &InvoiceFooter::due},
+    };
+    for (const Pair& p : pairs) {
+        const TotalsLine& l = footer_.*p.line;
+        r.setText(QString::fromLatin1(p.caption), l.caption);
+        r.setHidden(QString::fromLatin1(p.caption), !l.captionShown);
+        r.setHidden(QString::fromLatin1(p.amount), !l.amountShown);
+    }
+}
+
+void InvoiceRun::printRecord(data::Context& w, Report& r)
+{
+    fillLine(w, r);
+    showFooter(r);
+    r.print(u"detail");
+    if (w.DEC.LISTSPECIALITEM) {
+        r.print(u"specialStart");
+        const QString stock = clip(w.DEC.StockNo);
+        files::View parts(w.connection(), data::Special::table(), &data::Special::StockNo_Key.get());
+        parts.setRange({files::Value(stock.toStdString())});
+        parts.toStart();
+        while (parts.next(w.SPE) == files::Status::Ok)
+            if (clip(w.SPE.StockNo) == stock)
+                r.print(u"special");
+        r.print(u"specialEnd");
+    }
+    if (!clip(w.DEC.COMMENTS).isEmpty())
+        r.print(u"comments");
+    if (w.SER.ADDBLANKITEMLINE)
+        r.print(u"blankLine");
+}
+
+void InvoiceRun::after(int response)
+{
+    data::Globals& g = data::GLO();
+    data::Context& c = ctx();
+    const bool completed = response == 1;
+    // A PDF is marked "E" by the mail layer once it took the message.
+    if (completed && found_ && !modes_.blankForm && !modes_.pdf) {
+        ReportFiles files(managers().errors);
+        if (files.OpenFileChecked(c.Access.Invoice)) {
+            c.INV.InvoiceNo = modes_.invoiceNo;
+            if (c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign) {
+                c.INV.Printed = "P";
+                c.Access.Invoice.update();
+            }
+        }
+    }
+    g.StartUp = 0;
+    g.Memos = "";
+    g.TestData = 0;
+    if (modes_.blankOnPlainPaper) {
+        g.PrintChoice = files::UInt8(modes_.threadNo);
+        g.ThreadNo = 0;
+    }
+    if (modes_.pdf && !modes_.batch && completed && outputError().isEmpty() && makePdf_) {
+        g.CustomerEmailAddress = emailAddress_.toStdString();
+        platform::Parameters p;
+        p.insert(QStringLiteral("InvoiceNo"), modes_.invoiceNo);
+        p.insert(QStringLiteral("File"), documentPdfPath(c.world(), QStringLiteral("IN"), modes_.invoiceNo));
+        p.insert(QStringLiteral("EmailAddress"), emailAddress_);
+        startDocumentEmail(QStringLiteral("Win:EmailInvoice"), p, p.value(QStringLiteral("File")).toString());
+    }
+    runFollowUps(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, reversed_}));
+}
+
+template <bool Reversed> QWidget* startInvoice(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return (new InvoiceRun(data::dataContext(ctx), p, Reversed))->begin();
+}
+
+} // namespace
+
+QWidget* startInvoiceReceipt(platform::ThreadContext& ctx, const platform::Parameters& p);
+
+void registerInvoiceDocuments(runtime::Runtime& rt)
+{
+    rt.registerProcedure(QStringLiteral("PRN:INVOICE"), Prn::INVOICE);
+    rt.registerProcedure(QStringLiteral("PRN:INVOICEREVERSE"), Prn::INVOICEREVERSE);
+    rt.registerProcedure(QStringLiteral("Prn:InvoiceReceipt"), Prn::InvoiceReceipt);
+}
+
+} // namespace reports
+
+namespace Prn {
+
+QWidget* INVOICE(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startInvoice<false>(ctx, p);
+}
+
+QWidget* INVOICEREVERSE(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startInvoice<true>(ctx, p);
+}
+
+QWidget* InvoiceReceipt(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startInvoiceReceipt(ctx, p);
+}
+
+} // namespace Prn

@@ -1,0 +1,393 @@
+#include "reports/invoices/InvoicePreparation.h"
+
+#include "data/Globals.h"
+#include "platform/picture/Picture.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/world/World.h"
+#include "reports/framework/ReportsLibrary.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+
+#include <cmath>
+#include <deque>
+
+namespace reports {
+
+namespace {
+
+template <class T> QString clip(const T& text)
+{
+    QString s = text.qstr();
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+} // namespace
+
+InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
+{
+    InvoiceCaptions c;
+    c.alternate = alt;
+#define CAPTION(member, field) c.member = clip(alt ? ser.field##1 : ser.field)
+    CAPTION(group1, INGROUP1STRING);
+    CAPTION(group2, INGROUP2STRING);
+    CAPTION(itNo, ITNOSTRING);
+    CAPTION(stockNo, STOCKNOSTRING);
+    CAPTION(quantity, QUANTITYSTRING);
+    CAPTION(unit, UNITSTRING);
+    CAPTION(description, DESCRIPTIONSTRING);
+    CAPTION(price, PRICESTRING);
+    CAPTION(amount, AMOUNTSTRING);
+    CAPTION(date, DATESTRING);
+    CAPTION(salesId, SALESIDSTRING);
+    CAPTION(customerNo, CUSTOMERNOSTRING);
+    CAPTION(subtotal, SUBTOTALSTRING);
+    CAPTION(disc, DISCSTRING);
+    CAPTION(discTotal, DISCTOTALSTRING);
+    CAPTION(labor, LABORSTRING);
+    CAPTION(shipping, SHIPPINGSTRING);
+    CAPTION(stateTax, STATETAXSTRING);
+    CAPTION(gst, GSTSTRING);
+    CAPTION(cityTax, CITYTAXSTRING);
+    CAPTION(total, TOTALSTRING);
+    CAPTION(paid, PAIDSTRING);
+    CAPTION(totalDue, TOTALDUESTRING);
+    CAPTION(taxNo, TAXNOSTRING);
+    CAPTION(abn, ABNSTRING);
+    CAPTION(orderNo, ORDERNOSTRING);
+    CAPTION(invoiceTitle, INVOICESTRING);
+    CAPTION(quoteTitle, QUOTESTRING);
+#undef CAPTION
+    c.invoiceNo = c.invoiceTitle + QLatin1Char(':');
+    return c;
+}
+
+ColumnPlan columnPlan(const InvoiceCaptions& c)
+{
+    ColumnPlan p;
+    if (c.itNo.isEmpty()) {
+        p.hidden << "ITNOSTRING"
+                 << "DEC:ItemNo"
+                 << "LINE7";
+        p.stockInItemColumn = true;
+        p.moved.emplace_back("STOCKNOSTRING", 167);
+    }
+    const bool noQuantity = c.quantity.isEmpty(), noUnit = c.unit.isEmpty();
+    if (noQuantity && noUnit) {
+        p.hidden << "DEC:QUANTITY"
+                 << "QUANTITYSTRING"
+                 << "LINE5"
+                 << "LINE11"
+                 << "UNITSTRING"
+                 << "DEC:PACKAGESIZE"
+                 << "SPE:AMOUNT";
+        p.moved.emplace_back("STOCKNOSTRING", 729);
+        p.moved.emplace_back("DESCRIPTIONSTRING", 2854);
+        p.wideStock = p.wideDescription = true;
+    } else if (noUnit) {
+        p.hidden << "UNITSTRING"
+                 << "DEC:PACKAGESIZE"
+                 << "LINE10";
+        p.moved.emplace_back("DESCRIPTIONSTRING", 2854);
+        p.wideDescription = true;
+    } else if (noQuantity) {
+        p.hidden << "DEC:QUANTITY"
+                 << "QUANTITYSTRING"
+                 << "LINE5"
+                 << "SPE:AMOUNT";
+        p.moved.emplace_back("STOCKNOSTRING", 729);
+        p.wideStock = true;
+    }
+    return p;
+}
+
+DocumentPictures invoicePictures(const data::SetUp& company, const data::Invoice& inv, bool keepCompanyPosition,
+                                 const routine::MoneyPictures& fallback, const QString& dateName)
+{
+    DocumentPictures d;
+    d.date = dateName;
+    data::SetUp own = company;
+    own.DISPLAYCURRENCYTYPE = inv.DISPLAYCURRENCYTYPE.str();
+    own.CURRENCYSYMBOL = clip(inv.CURRENCYSYMBOL).toStdString();
+    if (!keepCompanyPosition)
+        own.CURRENCYLOCATION = inv.CURRENCYLOCATION;
+    if (auto p = routine::moneyPictures(own))
+        d.money = *p;
+    else if (auto c = routine::moneyPictures(company))
+        d.money = *c;
+    else
+        d.money = fallback;
+    return d;
+}
+
+QString ratePercent(double rate)
+{
+    // The rate was stored as a fraction: 0.07 * 100 is not quite 7.
+    return picture::plainText(std::round(rate * 100.0 * 1e6) / 1e6);
+}
+
+QString paymentLine(const data::Finance& fin, double rate, const DocumentPictures& pics)
+{
+    const double paid = round2(fin.AmountPaid * rate);
+    const int length = int(picture::plainText(paid).size());
+    const int width = length == 6 ? 15 : length <= 5 ? 16 : 13;
+    const QString amount = picture::format(pics.payment(), paid).trimmed().rightJustified(width, QLatin1Char(' '));
+    const QString terms = clip(fin.DisplayPaymentTerms);
+    const QString date = picture::format(pics.date, double(fin.Date)).trimmed();
+    const QString three = QStringLiteral("   ");
+    static const QStringList cards = {"American Express", "Discover", "MasterCard", "Visa", "Diners"};
+    if (cards.contains(terms)) {
+        const QString card = clip(fin.CreditCardNo);
+        return "Paid:" + amount + three + "   Card: " + terms + "   Acct #: " + card.right(4) +
+               "   Auth #:" + picture::format(u"@p########pb", fin.CreditCardAuthorizeNo.qstr().trimmed()) + "    " +
+               date;
+    }
+    if (terms == u"Money Order")
+        return "Paid:" + amount + three + terms + three + clip(fin.MoneyOrderNo) + three + date;
+    if (terms == u"Check" || terms == u"Cheque")
+        return "Paid:" + amount + three + terms + three +
+               picture::format(u"@p<<<<<<<<<#pb", double(fin.CheckNo)).trimmed() + three + date;
+    return "Paid:" + amount + three + terms + three + date;
+}
+
+QString invoiceMemo(const data::Invoice& inv, const data::SetRep& ser, const std::vector<data::Finance>& payments,
+                    const DocumentPictures& invoicePics, const DocumentPictures& companyPics)
+{
+    QString memo = inv.Memos.qstr();
+    const QString crlf = QStringLiteral("\r\n");
+    if (ser.PrintTotalItems)
+        memo = clip(inv.Memos) + "Total Items: " + QString::number(inv.TOTALITEMS);
+    if (ser.DISPLAYPAYMENT) {
+        for (const data::Finance& fin : payments) {
+            if (fin.InvoiceNo != inv.InvoiceNo || fin.AmountPaid <= 0)
+                continue;
+            if (!memo.trimmed().isEmpty())
+                memo = memo.trimmed() + crlf;
+            memo += paymentLine(fin, inv.CURRENCYRATE, invoicePics);
+        }
+        auto money = [&](double v) { return picture::format(companyPics.amount(), v).trimmed(); };
+        const double d30 = inv.THIRTYDAYS, d60 = inv.SIXTYDAYS, d90 = inv.NINETYDAYS;
+        const QString t1 = clip(inv.TERMNAME1), t2 = clip(inv.TERMNAME2), t3 = clip(inv.TERMNAME3);
+        QString terms;
+        if (d30 != 0 && d60 != 0 && d90 != 0)
+            terms = t1 + " -  " + money(d30) + ", " + t2 + "- " + money(d60) + ", " + t3 + "- " + money(d90);
+        else if (d30 != 0 && d60 != 0)
+            terms = t1 + " -  " + money(d30) + ", " + t2 + "- " + money(d60);
+        else if (d30 != 0)
+            terms = t1 + " -  " + money(d30);
+        else if (d60 != 0)
+            terms = t2 + " -  " + money(d60);
+        else if (d90 != 0)
+            terms = t3 + " -  " + money(d90);
+        memo = memo.trimmed() + crlf + terms.trimmed() + crlf;
+    }
+    if (inv.AmountOwed <= 0 && inv.TotalDue != 0)
+        memo = memo.trimmed() + crlf + QStringLiteral("PAID IN FULL");
+    return memo;
+}
+
+InvoiceFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set,
+                            const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal)
+{
+    const double rate = inv.CURRENCYRATE;
+    InvoiceFooter f;
+    f.subtotal = {c.subtotal, subtotal};
+    if (inv.CUSTOMERDISCOUNT != 0) {
+        if (inv.USEPERCENTDISCOUNT) {
+            const QString percent = picture::format(pics.percent(), inv.CUSTOMERDISCOUNT).trimmed();
+            f.disc.caption = c.disc + (c.alternate ? ": " : " ") + percent + "%";
+            f.disc.amount = round2(inv.CUSTOMERDISCOUNT / 100.0 * inv.RETAIL) * rate;
+        } else {
+            f.disc.caption = c.disc;
+            f.disc.amount = round2(inv.CUSTOMERDISCOUNT) * rate;
+        }
+        f.discTotal = {c.discTotal, inv.TOTALDISCOUNT * rate};
+    } else {
+        f.disc = {c.disc, 0, false, false};
+        f.discTotal = {c.discTotal, 0, false, false};
+    }
+    f.labor = inv.LABOR != 0 ? TotalsLine{c.labor, inv.LABOR * rate} : TotalsLine{c.labor, 0, false, false};
+    f.shipping = {c.shipping, inv.SHIPPING * rate, inv.SHIPPING != 0, true};
+    f.cod = {QStringLiteral("COD:"), inv.COD * rate, inv.COD != 0, true};
+    f.stateTax = {inv.Tax != 0 ? c.stateTax + " " + ratePercent(inv.TAXRATE) + "%" : QString(), inv.Tax * rate};
+    // The GST and city lines stand hidden until a tax shows them.
+    f.gst = {QString(), (inv.COUNTYTAX != 0 ? inv.COUNTYTAX : inv.GST) * rate, false, inv.Tax != 0};
+    f.cityTax = {QString(), inv.CITYTAX * rate, false, false};
+    if (inv.GST != 0) {
+        f.gst.caption = c.gst + " " + ratePercent(inv.GSTTAXRATE) + "%";
+        f.gst.captionShown = f.gst.amountShown = true;
+    }
+    if (routine::taxSystem(set.DisplayTaxType.str()) == routine::TaxSystem::UnitedStates) {
+        // The county tax stands on the GST line.
+        f.gst.captionShown = f.gst.amountShown = f.cityTax.captionShown = f.cityTax.amountShown = true;
+        f.cityTax.caption = inv.CITYTAX != 0 ? c.cityTax + " " + ratePercent(inv.CITYTAXRATE) + "%" : QString();
+        f.gst.caption = inv.COUNTYTAX != 0 ? c.gst + " " + ratePercent(inv.COUNTYTAXRATE) + "%" : QString();
+    }
+    f.total = {c.total, inv.TotalDue * rate};
+    f.paid = {c.paid, inv.AmountPaid * rate};
+    f.due = {c.totalDue, inv.AmountOwed * rate};
+    if (ser.HIDEDISCOUNTSUBTOTALREPORTS)
+        for (TotalsLine* l : {&f.subtotal, &f.disc, &f.discTotal, &f.labor, &f.shipping, &f.cod, &f.stateTax, &f.gst,
+                              &f.cityTax, &f.total, &f.paid, &f.due})
+            l->captionShown = l->amountShown = false;
+    return f;
+}
+
+TitleChoice invoiceTitle(const data::SetRep& ser, const InvoiceCaptions& c, bool quote, bool blankForm, bool reversed,
+                         int printChoice)
+{
+    TitleChoice t;
+    t.numberCaption = c.invoiceNo;
+    if (printChoice != 0)
+        return t;
+    const QString name = quote && !blankForm ? c.quoteTitle : c.invoiceTitle;
+    const QString path = ser.NETWORKPATH.qstr().trimmed();
+    if (!path.isEmpty()) {
+        switch (ser.LogoSize) {
+        case 1:
+            t.logo = QStringLiteral("IMAGE1");
+            break;
+        case 2:
+            if (!reversed)
+                t.logo = QStringLiteral("IMAGE2");
+            break;
+        case 3:
+            t.logo = QStringLiteral("IMAGE3");
+            break;
+        default:
+            break;
+        }
+        if (!t.logo.isEmpty())
+            t.logoFile = path;
+        t.numberCaption = name + " #:";
+        return t;
+    }
+    t.title = name;
+    if (!blankForm)
+        t.numberCaption = name + " #:";
+    t.clearLabelLine = quote && !blankForm;
+    return t;
+}
+
+QString lineDescription(const data::Description& dec, const data::SetRep& ser, const QString& datePicture)
+{
+    QString d = clip(dec.DESCRIPTION);
+    const QString serial = clip(dec.SERIALNO);
+    if (!serial.isEmpty() && serial != u"- See Description -")
+        d += "\r\nSerial #: " + serial;
+    if (dec.DELIVERYDATE != 0) {
+        const QString date = picture::format(datePicture, double(dec.DELIVERYDATE)).trimmed();
+        const QString line = clip(ser.SHIPPINGLINE);
+        d += line.isEmpty() ? " - Expected Delivery Date: " + date : " - " + line + " " + date;
+    }
+    return d;
+}
+
+std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& m)
+{
+    std::vector<FollowUp> out;
+    if (ser.PickList == 1 && !m.quote && !m.pdf)
+        out.push_back(
+            {m.reversed ? QStringLiteral("Prn:InvoicePickListReverse") : QStringLiteral("Prn:InvoicePickList"), {}, 0});
+    if (m.batch)
+        return out;
+    const FollowUp inventory{
+        QStringLiteral("Prn:InvoiceLabel"),
+        QStringLiteral("Please insert blank Inventory Labels at this time! |Then click on Ok to print."), 0};
+    std::vector<FollowUp> customer;
+    const QString labels =
+        ser.UPSCSValue ? QStringLiteral("Prn:CustomerLabelWithBarcode") : QStringLiteral("Prn:CustomerLabel");
+    if (ser.PrintCustomerAddressLabel)
+        customer.push_back(
+            {labels, QStringLiteral("Please insert blank Address Labels at this time! |Then click on Ok to print."),
+             1});
+    else if (ser.PrintCustomerShippingLabel)
+        customer.push_back(
+            {labels, QStringLiteral("Please insert blank Shipping Labels at this time! |Then click on Ok to print."),
+             2});
+    if (!m.reversed && ser.PrintInvoiceLabels)
+        out.push_back(inventory);
+    out.insert(out.end(), customer.begin(), customer.end());
+    if (m.reversed && ser.PrintInvoiceLabels)
+        out.push_back(inventory);
+    return out;
+}
+
+namespace {
+
+// Walks the follow-ups: each starts when the window of the one before has gone.
+class FollowUpChain : public QObject {
+public:
+    explicit FollowUpChain(std::vector<FollowUp> steps) : steps_(steps.begin(), steps.end()) {}
+
+    void next()
+    {
+        while (!steps_.empty()) {
+            const FollowUp step = steps_.front();
+            steps_.pop_front();
+            runtime::Runtime& rt = runtime::Runtime::get();
+            if (!rt.hasProcedure(step.procedure))
+                continue;
+            if (!step.prompt.isEmpty())
+                managers().errors->show(step.prompt, QStringLiteral("Excuse me..."), errors::Icon::Information,
+                                        errors::Ok, errors::Ok);
+            platform::Parameters p;
+            if (step.startUp != 0) {
+                // Read by the label run as it starts, which start() does at once.
+                data::GLO().StartUp = files::UInt8(step.startUp);
+                p.insert(QStringLiteral("StartUp"), step.startUp);
+            }
+            QPointer<QWidget> w = rt.start(step.procedure, p);
+            if (step.startUp != 0)
+                data::GLO().StartUp = 0;
+            if (w) {
+                connect(w, &QObject::destroyed, this, [this] { next(); });
+                return;
+            }
+        }
+        deleteLater();
+    }
+
+private:
+    std::deque<FollowUp> steps_;
+};
+
+} // namespace
+
+void runFollowUps(std::vector<FollowUp> steps)
+{
+    if (steps.empty())
+        return;
+    auto* chain = new FollowUpChain(std::move(steps));
+    chain->next();
+}
+
+QString documentPdfPath(const platform::World& world, const QString& prefix, int number)
+{
+    return world.workPath(QStringLiteral("Pdf/%1%2.pdf").arg(prefix).arg(number, 8, 10, QLatin1Char('0')));
+}
+
+void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath)
+{
+    runtime::Runtime& rt = runtime::Runtime::get();
+    if (rt.hasProcedure(procedure)) {
+        rt.start(procedure, p);
+        return;
+    }
+    if (runtime::Host* host = rt.host())
+        if (auto* frame = qobject_cast<QMainWindow*>(host->frame()))
+            frame->statusBar()->showMessage(
+                QStringLiteral("%1 written; e-mail is not available yet.").arg(QDir::toNativeSeparators(pdfPath)),
+                10000);
+}
+
+} // namespace reports
