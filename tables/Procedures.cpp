@@ -4,6 +4,7 @@
 #include "tables/invoices/LineForm.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
+#include "tables/setup/SetupWindows.h"
 
 namespace tables {
 
@@ -13,6 +14,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerInvoiceWindows(rt);
     registerLineForm(rt);
     registerSecurityProcedures(rt);
+    registerSetupWindows(rt);
 }
 
 } // namespace tables

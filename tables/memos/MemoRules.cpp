@@ -1,0 +1,88 @@
+#include "tables/memos/MemoRules.h"
+
+#include "platform/files/View.h"
+
+namespace memos {
+
+namespace {
+QString clip(const QString& s)
+{
+    const std::string text = s.toStdString();
+    return QString::fromStdString(std::string(files::rtrim(text)));
+}
+} // namespace
+
+QString appendMemo(const QString& invoiceMemo, const QString& standardMemo)
+{
+    const QString memo = clip(standardMemo);
+    if (memo.trimmed().isEmpty())
+        return invoiceMemo;
+    const QString base = clip(invoiceMemo);
+    const QString joined = base.isEmpty() ? memo : base + QStringLiteral("\r\n") + memo;
+    return joined.left(MemoLength);
+}
+
+QString shownMemo(const QString& stored)
+{
+    QString s = stored;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+QString storedMemo(const QString& shown)
+{
+    QString s = shown;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QChar('\n'), QStringLiteral("\r\n"));
+    return s.left(MemoLength);
+}
+
+files::Int32 defaultMemoNo(data::Context& ctx)
+{
+    files::View v(ctx.connection(), data::Memos::table(), &data::Memos::DefaultMemo_Key.get());
+    v.setRange({files::Value(std::int64_t(1))});
+    std::vector<files::Row> rows;
+    v.read(1, true, rows);
+    if (rows.empty())
+        return 0;
+    return static_cast<const data::Memos&>(*rows.front().record).RECORDNO;
+}
+
+bool defaultBoxOpen(data::Context& ctx, files::Int32 memoNo)
+{
+    const files::Int32 current = defaultMemoNo(ctx);
+    return current == 0 || current == memoNo;
+}
+
+void refreshDefaultMemo(data::Context& ctx)
+{
+    data::GLO().DefaultMemo = defaultMemoNo(ctx) != 0 ? 1 : 0;
+}
+
+QString blankDocument(int startUp, bool reverseLogo)
+{
+    switch (startUp) {
+    case 12:
+        return reverseLogo ? QStringLiteral("Prn:CreditMemoReverse") : QStringLiteral("Prn:CreditMemo");
+    case 13:
+        return reverseLogo ? QStringLiteral("Prn:InvoiceReverse") : QStringLiteral("Prn:Invoice");
+    case 14:
+        return reverseLogo ? QStringLiteral("Prn:PurchaseOrderReverse") : QStringLiteral("Prn:PurchaseOrder");
+    default:
+        return {};
+    }
+}
+
+QString listTitle(const QString& role)
+{
+    const QString r = role.trimmed();
+    if (r == QLatin1String("CreditMemo"))
+        return QStringLiteral("Select a Standard Memo for the Credit Memo...");
+    if (r == QLatin1String("Invoice"))
+        return QStringLiteral("Select a Standard Memo for the Invoice...");
+    if (r == QLatin1String("PurchaseOrder"))
+        return QStringLiteral("Select a Standard Memo for the Purchase Order...");
+    return {};
+}
+
+} // namespace memos

@@ -1,0 +1,300 @@
+#include "tables/memos/MemoWindows.h"
+
+#include "data/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/Form.h"
+#include "shared/dialogs/SmallWindow.h"
+#include "tables/common/ListFrame.h"
+#include "tables/memos/MemoRules.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+using memos::shownMemo;
+using memos::storedMemo;
+
+// ---------------------------------------------------------------------------
+// The invoice's memo
+
+class InvoiceMemoWindow : public dialogs::SmallWindow {
+public:
+    explicit InvoiceMemoWindow(data::Context& ctx)
+        : dialogs::SmallWindow(ctx, QStringLiteral("Win:InvoiceMemo"), QString()), original_(ctx.INV.Memos.qstr())
+    {
+        openFile(ctx.Access.Invoice);
+        openFile(ctx.Access.Memos);
+        readSetUp();
+        setWindowTitle(QStringLiteral("Invoice Memo..."));
+        const bool readOnly = data::GLO().ThreadNo == 1;
+
+        text_ = new QPlainTextEdit(this);
+        text_->setObjectName("MEMOS");
+        text_->setTabChangesFocus(true);
+        text_->setPlainText(shownMemo(original_));
+        text_->setReadOnly(readOnly);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(text_, 1);
+        QHBoxLayout* row = buttonRow(QStringLiteral("OK"), QStringLiteral("Cancel"), false);
+        okButton()->setToolTip(QStringLiteral("Save Memo and Return..."));
+        if (auto* cancel = findChild<QPushButton*>("Cancel"))
+            cancel->setToolTip(QStringLiteral("Cancel and Return..."));
+        select_ = new QPushButton(QStringLiteral("&Select"), this);
+        select_->setObjectName("Select");
+        select_->setToolTip(QStringLiteral("Select Highlighted Memo..."));
+        select_->setEnabled(!readOnly);
+        row->insertWidget(1, select_);
+        layout->addLayout(row);
+        connect(select_, &QPushButton::clicked, this, [this] { selectMemo(this); });
+        if (readOnly) {
+            // Nothing to type: the focus goes on to OK.
+            text_->setFocusPolicy(Qt::NoFocus);
+            okButton()->setFocus();
+        }
+
+        onOk = [this] {
+            context().INV.Memos = storedMemo(text_->toPlainText());
+            return true;
+        };
+        // Cancel leaves the invoice's memo as it was when the window opened.
+        onCancel = [this] { context().INV.Memos = original_; };
+    }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!finished())
+            context().INV.Memos = original_;
+        dialogs::SmallWindow::closeEvent(e);
+    }
+
+private:
+    static runtime::Task selectMemo(InvoiceMemoWindow* self)
+    {
+        QPointer<InvoiceMemoWindow> w(self);
+        data::Context& ctx = self->context();
+        ctx.INV.Memos = storedMemo(self->text_->toPlainText());
+        data::GLO().SelectString = "Invoice";
+        ctx.GlobalRequest = platform::SelectRecord;
+        const int answer = co_await runtime::call(QStringLiteral("Brw:StandardMemo"), ctx);
+        if (!w)
+            co_return;
+        if (answer == platform::RequestCompleted) {
+            ctx.INV.Memos = memos::appendMemo(ctx.INV.Memos.qstr(), ctx.MEM.MEMOS.qstr());
+            w->text_->setPlainText(shownMemo(ctx.INV.Memos.qstr()));
+        }
+        ctx.GlobalResponse = platform::RequestCancelled;
+    }
+
+    QString original_;
+    QPlainTextEdit* text_ = nullptr;
+    QPushButton* select_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The list
+
+// What the list does as it closes when it was opened for a blank document:
+// the memo chosen goes to the document, which is printed either way.
+class BlankDocument : public QObject {
+public:
+    BlankDocument(tables::ListFrame* list, int startUp) : QObject(list), list_(list), startUp_(startUp)
+    {
+        list->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == list_ && e->type() == QEvent::Close && !done_) {
+            done_ = true;
+            print();
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    void print()
+    {
+        data::Context& ctx = list_->context();
+        data::Globals& g = data::GLO();
+        if (ctx.GlobalResponse == platform::RequestCompleted)
+            g.Memos = ctx.MEM.MEMOS.str();
+        g.StartUp = 5; // a blank form, not marked printed
+        bool reverse = false;
+        if (ctx.Access.SetRep.open() == files::Level::Benign) {
+            ctx.SER.RECORDNO = 1;
+            reverse = ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign &&
+                      ctx.SER.ReverseLogo != 0;
+            ctx.Access.SetRep.close();
+        }
+        const QString document = memos::blankDocument(startUp_, reverse);
+        runtime::Runtime& rt = runtime::Runtime::get();
+        // A document that is not in the program yet prints nothing.
+        if (rt.hasProcedure(document))
+            rt.start(document);
+    }
+
+    tables::ListFrame* list_;
+    int startUp_;
+    bool done_ = false;
+};
+
+const QString Actions = [] {
+    QString a = QStringLiteral("Access|Add|Change|Delete|Select");
+    for (int i = 5; i < 32; ++i)
+        a += QChar('|');
+    return a;
+}();
+
+// ---------------------------------------------------------------------------
+// One memo
+
+class StandardMemoForm : public window::Form {
+public:
+    StandardMemoForm(data::Context& ctx, window::Form::Config c)
+        : window::Form(ctx, ctx.Access.Memos, &ctx.Relate.Memos, *data::Library::get().errors(), std::move(c)),
+          data_(ctx)
+    {
+        addEntry(QStringLiteral("Memo #:"), QStringLiteral("RECORDNO"), QStringLiteral("@n06"))->setReadOnly(true);
+        addEntry(QStringLiteral("Title:"), QStringLiteral("TITLE"), QStringLiteral("@s50"));
+        text_ = new QPlainTextEdit(this);
+        text_->setObjectName("MEMOS");
+        text_->setTabChangesFocus(true);
+        box_ = new QCheckBox(QStringLiteral("Make this Memo the Default Memo for Invoices."), this);
+        box_->setObjectName("DEFAULTMEMO");
+        auto* v = static_cast<QVBoxLayout*>(layout());
+        v->insertWidget(2, text_, 1);
+        v->insertWidget(3, box_);
+    }
+
+    // After begin(): the text and the box from the record.
+    void display()
+    {
+        text_->setPlainText(shownMemo(data_.MEM.MEMOS.qstr()));
+        text_->setReadOnly(viewOnly());
+        box_->setChecked(data_.MEM.DEFAULTMEMO != 0);
+        // Another stored default keeps the box shut; the default memo itself can give it up.
+        box_->setEnabled(!viewOnly() && memos::defaultBoxOpen(data_, data_.MEM.RECORDNO));
+    }
+
+protected:
+    bool validate() override
+    {
+        data_.MEM.MEMOS = storedMemo(text_->toPlainText());
+        data_.MEM.DEFAULTMEMO = box_->isChecked() ? 1 : 0;
+        return true;
+    }
+    void saved() override { memos::refreshDefaultMemo(data_); }
+
+private:
+    data::Context& data_;
+    QPlainTextEdit* text_ = nullptr;
+    QCheckBox* box_ = nullptr;
+};
+
+} // namespace
+
+namespace Win {
+
+QWidget* InvoiceMemo(platform::ThreadContext& base, const platform::Parameters&)
+{
+    return new InvoiceMemoWindow(data::dataContext(base));
+}
+
+} // namespace Win
+
+namespace Brw {
+
+QWidget* StandardMemo(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    data::Globals& g = data::GLO();
+    const int startUp = g.StartUp;
+    const bool blank = startUp >= 12 && startUp <= 14;
+    if (blank) {
+        ctx.GlobalRequest = platform::SelectRecord;
+        g.Memos = "";
+    }
+    const bool select = ctx.GlobalRequest == platform::SelectRecord;
+    tables::ListConfig c;
+    c.procedure = QStringLiteral("Brw:StandardMemo");
+    c.actions = Actions;
+    c.caption = QStringLiteral("Standard Memo Records...");
+    c.helpPage = QStringLiteral("idh_brwstandardmemos.htm");
+    c.tabEntry = QStringLiteral("StdTabChoice");
+    c.table = &data::Memos::table();
+    c.tabs = {{QStringLiteral("&Memo #"), &data::Memos::RecordNo_Key.get(), QStringLiteral("Search by Memo #:")},
+              {QStringLiteral("&Title"), &data::Memos::Title_Key.get(), QStringLiteral("Search by Title Name:")}};
+    c.columns = {{QStringLiteral("Memo #"), QStringLiteral("RECORDNO"), QStringLiteral("@n06"), 8},
+                 {QStringLiteral("Title"), QStringLiteral("TITLE"), QStringLiteral("@s50"), 50}};
+    c.insertBit = 1;
+    c.changeBit = 2;
+    c.deleteBit = 3;
+    c.form = QStringLiteral("Upd:StandardMemo");
+    c.closeText = select ? QStringLiteral("Cancel") : QStringLiteral("Close");
+    c.tabColours = true;
+    c.rowColours = [](const files::Row& r) -> std::pair<QColor, QColor> {
+        if (static_cast<const data::Memos&>(*r.record).DEFAULTMEMO)
+            return {QColor(255, 0, 0), QColor()};
+        return {QColor(), QColor()};
+    };
+    tables::ListFrame* list = tables::ListFrame::open(ctx, std::move(c));
+    if (!list)
+        return nullptr;
+    const QString title = memos::listTitle(g.SelectString.qstr());
+    if (!title.isEmpty())
+        list->setWindowTitle(title);
+    g.SelectString = "";
+    if (QPushButton* close = list->button(QStringLiteral("Close")))
+        close->setToolTip(select ? QStringLiteral("Cancel and return...") : QStringLiteral("Close and return..."));
+    // The sort column comes first.
+    if (auto* tabs = list->findChild<QTabBar*>()) {
+        QHeaderView* header = list->list()->table()->horizontalHeader();
+        auto lead = [header](int tab) { header->moveSection(header->visualIndex(tab), 0); };
+        QObject::connect(tabs, &QTabBar::currentChanged, list, lead);
+        lead(tabs->currentIndex());
+    }
+    if (blank)
+        new BlankDocument(list, startUp);
+    return list;
+}
+
+} // namespace Brw
+
+namespace Upd {
+
+QWidget* StandardMemo(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    window::Form::Config c;
+    c.procedure = QStringLiteral("Upd:StandardMemo");
+    c.insertTitle = QStringLiteral("Add a Memo...");
+    c.changeTitle = QStringLiteral("Change a Memo...");
+    c.cancelText = QStringLiteral("&Close");
+    c.helpPage = QStringLiteral("idh_updgetstandardmemos.htm");
+    c.setUp = &ctx.Access.SetUp;
+    auto* form = new StandardMemoForm(ctx, c);
+    ctx.Relate.Memos.open();
+    const bool ok = form->begin();
+    if (!ok) {
+        // A delete is done here, without a window: the default may have gone with it.
+        memos::refreshDefaultMemo(ctx);
+        ctx.Relate.Memos.close();
+        delete form;
+        return nullptr;
+    }
+    ctx.Relate.Memos.close();
+    form->display();
+    return form;
+}
+
+} // namespace Upd

@@ -1,0 +1,218 @@
+#include "tables/setup/SetupRules.h"
+
+#include "shared/routine/Routine.h"
+
+namespace setup {
+
+TaxLayout taxLayout(TaxSystem system)
+{
+    TaxLayout l;
+    switch (system) {
+    case TaxSystem::CanadianGstPst:
+        l.stateRate = QStringLiteral("Global PST Rate:");
+        l.number = QStringLiteral("GST #:");
+        l.secondNumber = QStringLiteral("PST #:");
+        l.gstRate = QStringLiteral("Global GST Rate:");
+        l.statePrompt = QStringLiteral("PROV:");
+        break;
+    case TaxSystem::CanadianHst:
+        l.stateRate = QStringLiteral("Global HST Rate:");
+        l.number = QStringLiteral("HST #:");
+        l.statePrompt = QStringLiteral("PROV:");
+        break;
+    case TaxSystem::European:
+        l.stateRate = QStringLiteral("Global VAT Rate:");
+        l.number = QStringLiteral("VAT #:");
+        l.statePrompt = QStringLiteral("PROV:");
+        l.addressCounty = true;
+        break;
+    case TaxSystem::International:
+        l.stateRate = QStringLiteral("Global GST Rate:");
+        l.number = QStringLiteral("GST #:");
+        l.statePrompt = QStringLiteral("ST:");
+        l.addressCounty = true;
+        break;
+    case TaxSystem::Australia:
+        l.stateRate = QStringLiteral("Global GST Rate:");
+        l.number = QStringLiteral("ACN #:");
+        l.secondNumber = QStringLiteral("ABN #:");
+        l.statePrompt = QStringLiteral("ST:");
+        l.addressCounty = true;
+        l.taxShipping = false;
+        break;
+    case TaxSystem::UnitedStates:
+    case TaxSystem::Other:
+        // A record without a known system is laid out as the seeded one.
+        l.stateRate = QStringLiteral("Global State Tax:");
+        l.number = QStringLiteral("Tax #:");
+        l.countyRate = QStringLiteral("Global County Tax:");
+        l.cityRate = true;
+        l.graduated = true;
+        l.statePrompt = QStringLiteral("ST:");
+        l.addressCounty = true;
+        break;
+    }
+    return l;
+}
+
+ShippingWords shippingWords(TaxSystem system, bool percent)
+{
+    const bool delivery = system == TaxSystem::European;
+    const QString word = delivery ? QStringLiteral("Delivery") : QStringLiteral("Shipping");
+    ShippingWords w;
+    w.taxShipping = QStringLiteral("Tax %1 Charges.").arg(word);
+    w.group = word;
+    w.select = QStringLiteral("Select %1:").arg(word);
+    w.always = QStringLiteral("Always Charge %1.").arg(word);
+    w.usePercent = QStringLiteral("Use PerCent for %1 Charge.").arg(word);
+    w.charge = percent ? QStringLiteral("Global Per Cent Rate:") : QStringLiteral("Global %1 Charge:").arg(word);
+    return w;
+}
+
+QString restockingPrompt(bool percent)
+{
+    return percent ? QStringLiteral("Global Per Cent Rate:") : QStringLiteral("Global Restocking Charge:");
+}
+
+void followOptions(data::SetUp& set, FormState& state)
+{
+    if (!set.USECASHDRAWER) {
+        set.ESCCASH1 = "";
+        set.ESCCASH2 = "";
+        set.ESCCASH3 = "";
+        set.CASHPORT = "";
+    }
+    if (set.ADDNEWITEMSTOSTOCK)
+        set.PROHIBITESELLING = 0;
+    const TaxSystem system = rules::taxSystem(set.DisplayTaxType.str());
+    if (taxLayout(system).graduated) {
+        if (set.GraduatedTax) {
+            set.CUSTOMERCOUNTYTAXRATE = 0;
+            set.CUSTOMERCITYTAXRATE = 0;
+        } else {
+            set.GRADUATEDTAXBASE = 0;
+            set.GRADUATEDTAXAMOUNT = 0;
+        }
+    }
+    if (!taxLayout(system).taxShipping)
+        set.TAXSHIPPING = 0;
+    if (set.MakePDF) {
+        set.EMAILMESSAGELOCATION = 0;
+        set.EMAILDISPLAYBUSINESSADDRESS = 0;
+    }
+    static const char* const symbols[] = {"$", "\u20AC", "\u00A3"};
+    const int choice = symbolChoices().indexOf(set.DISPLAYCURRENCYSYMBOLOTHER.qstr().trimmed());
+    if (choice >= 0 && choice < 3) {
+        set.CURRENCYSYMBOL = symbols[choice];
+        state.otherSymbol = false;
+    } else if (choice == 3 && !state.otherSymbol) {
+        // The first time after another choice: room for the operator's own symbol.
+        state.otherSymbol = true;
+        set.CURRENCYSYMBOL = "";
+    }
+}
+
+bool trackingService(const data::SetUp& set)
+{
+    return set.ShippingMethod.str().substr(0, 4) == "USPS";
+}
+
+bool drawerIncomplete(const data::SetUp& set)
+{
+    return set.USECASHDRAWER && (set.ESCCASH1.empty() || set.CASHPORT.empty());
+}
+
+std::optional<EntryPictures> entryPictures(const data::SetUp& set)
+{
+    const auto p = routine::moneyPictures(set);
+    if (!p)
+        return std::nullopt;
+    auto at = [&](int i) { return QString::fromStdString((*p)[std::size_t(i)]); };
+    return EntryPictures{at(7), at(0), at(6), set.USESHIPPINGPERCENT ? at(6) : at(0)};
+}
+
+const QStringList& defaultTaxCaptions()
+{
+    static const QStringList c{"Tax:", "PST:", "GST:", "HST:", "VAT:", "BTW:"};
+    return c;
+}
+
+bool adjustTaxCaptions(data::SetRep& ser, TaxSystem system)
+{
+    struct Captions {
+        const char* own = ""; // the system's own default, which stays as it is
+        const char* state = "";
+        const char* gst = nullptr;
+        const char* gst1 = nullptr;
+        const char* abn = nullptr;
+    };
+    Captions c;
+    switch (system) {
+    case TaxSystem::CanadianGstPst:
+        c = {"PST:", "PST:", "GST:", "GST:", "PST:"};
+        break;
+    case TaxSystem::European:
+        c = {"VAT:", "VAT:"};
+        break;
+    case TaxSystem::UnitedStates:
+        c = {"Tax:", "Tax:", "County:"};
+        break;
+    case TaxSystem::International:
+    case TaxSystem::Australia:
+        c = {"GST:", "GST:"};
+        break;
+    case TaxSystem::CanadianHst:
+        c = {"HST:", "HST:"};
+        break;
+    case TaxSystem::Other:
+        return false;
+    }
+    const QString current = ser.STATETAXSTRING.qstr().trimmed();
+    if (current == QLatin1String(c.own) || !defaultTaxCaptions().contains(current))
+        return false;
+    ser.STATETAXSTRING = c.state;
+    if (c.gst)
+        ser.GSTSTRING = c.gst;
+    if (c.gst1)
+        ser.GSTSTRING1 = c.gst1;
+    if (c.abn) {
+        ser.ABNSTRING = c.abn;
+        ser.ABNSTRING1 = c.abn;
+    }
+    return true;
+}
+
+const QStringList& taxSystemNames()
+{
+    static const QStringList n{"Australia (GST)", "Canadian (GST/PST)",  "Canadian (HST)",
+                               "European (VAT)",  "International (GST)", "United States (TAX)"};
+    return n;
+}
+
+const QStringList& currencyForms()
+{
+    static const QStringList n{"x,xxx.xx", "x.xxx,xx", "xxx.xxx", "xxxxxx"};
+    return n;
+}
+
+const QStringList& symbolChoices()
+{
+    static const QStringList n{"$ - Dollar", QString::fromUtf8("\u20AC - Euro"), QString::fromUtf8("\u00A3 - Pound"),
+                               "O - Other"};
+    return n;
+}
+
+const QStringList& dateFormats()
+{
+    static const QStringList n{"mm/dd/yyyy", "dd/mm/yyyy", "yyyy/mm/dd", "mm-dd-yyyy", "dd-mm-yyyy", "yyyy-mm-dd",
+                               "mm,dd,yyyy", "dd,mm,yyyy", "yyyy,mm,dd", "mm.dd.yyyy", "dd.mm.yyyy", "yyyy.mm.dd"};
+    return n;
+}
+
+const QStringList& cashPorts()
+{
+    static const QStringList n{"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4"};
+    return n;
+}
+
+} // namespace setup

@@ -1,0 +1,17 @@
+#include "tables/setup/SetupWindows.h"
+
+#include "platform/runtime/Runtime.h"
+#include "tables/memos/MemoWindows.h"
+#include "tables/setup/SetupForm.h"
+
+namespace tables {
+
+void registerSetupWindows(runtime::Runtime& rt)
+{
+    rt.registerProcedure("Upd:SetUp", Upd::SetUp);
+    rt.registerProcedure("Win:InvoiceMemo", Win::InvoiceMemo);
+    rt.registerProcedure("Brw:StandardMemo", Brw::StandardMemo);
+    rt.registerProcedure("Upd:StandardMemo", Upd::StandardMemo);
+}
+
+} // namespace tables
