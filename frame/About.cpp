@@ -5,6 +5,7 @@
 #include "frame/FrameRules.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "shared/rules/Recurring.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -28,22 +29,7 @@ void checkSetup(data::Context& ctx)
 
 bool recurringInvoicesDue(data::Context& ctx)
 {
-    files::FileManager& inv = ctx.Access.Invoice;
-    if (inv.tryOpen() != files::Level::Benign)
-        return false;
-    const std::int32_t today = ctx.world().today();
-    ctx.INV = data::Invoice{};
-    ctx.INV.ReBill = 1;
-    inv.set(data::Invoice::InvoiceRebill_Key);
-    bool due = false;
-    while (!due && inv.tryNext() == files::Level::Benign) {
-        if (ctx.INV.ReBill > 1)
-            break; // the key is in ReBill order: no more recurring invoices follow
-        if (ctx.INV.ReBill == 1)
-            due = rebillDue(ctx.INV.DISPLAYREBILLCYCLE, ctx.INV.Date, today);
-    }
-    inv.close();
-    return due;
+    return rules::anyRebillDue(ctx, ctx.world().today());
 }
 
 namespace {

@@ -34,30 +34,4 @@ bool unitedStatesTax(const data::SetUp& set)
     return routine::taxSystem(set.DisplayTaxType) == routine::TaxSystem::UnitedStates;
 }
 
-bool rebillDue(std::string_view cycle, std::int32_t d, std::int32_t t)
-{
-    if (d <= 0)
-        return false;
-    std::int32_t due = 0;
-    if (cycle == "Daily")
-        due = d + 1;
-    else if (cycle == "1 Week")
-        due = d + 7;
-    else if (cycle == "2 Weeks")
-        due = d + 14;
-    else if (cycle == "3 Weeks")
-        due = d + 21;
-    else if (cycle == "Monthly")
-        due = picture::addMonths(d, 1);
-    else if (cycle == "Quarterly")
-        due = picture::addMonths(d, 3);
-    else if (cycle == "Semi-Annual")
-        due = picture::addMonths(d, 6);
-    else if (cycle == "Annual")
-        due = picture::addYears(d, 1);
-    else if (cycle == "Bi-Annual")
-        due = picture::addYears(d, 2);
-    return due > 0 && t >= due;
-}
-
 } // namespace frame

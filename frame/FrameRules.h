@@ -1,14 +1,13 @@
 #pragma once
 
-// The frame's rules that need no window: the title, the status texts, the
-// start-up check of the company setup and the due rule of recurring invoices.
+// The frame's rules that need no window: the title, the status texts and the
+// start-up check of the company setup.
 
 #include "data/dictionary/Settings.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <string_view>
 
 namespace frame {
 
@@ -23,8 +22,5 @@ QString dayAndDate(std::int32_t today);
 // Status zone 4: the time of day, 24-hour outside the United States tax system.
 QString timeOfDay(std::int32_t time, bool unitedStates);
 bool unitedStatesTax(const data::SetUp& set);
-
-// Whether a recurring invoice of that cycle and date is due on the day.
-bool rebillDue(std::string_view cycle, std::int32_t invoiceDate, std::int32_t today);
 
 } // namespace frame

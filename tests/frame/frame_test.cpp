@@ -13,6 +13,7 @@
 #include "platform/shell/Shell.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "shared/Procedures.h"
+#include "shared/rules/Recurring.h"
 #include "tables/Procedures.h"
 #include "tests/support/TestWorld.h"
 
@@ -413,7 +414,7 @@ TEST(FrameRules, RecurringInvoicesFallDueByTheirCycle)
         {"Daily", 0, today, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(frame::rebillDue(c.cycle, c.invoiceDate, c.today), c.due)
+        EXPECT_EQ(rules::rebillDue(c.cycle, c.invoiceDate, c.today), c.due)
             << c.cycle << " " << c.invoiceDate << " on " << c.today;
 }
 

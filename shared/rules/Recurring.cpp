@@ -1,0 +1,342 @@
+#include "shared/rules/Recurring.h"
+
+#include "data/tagging/Tagging.h"
+#include "platform/picture/Date.h"
+#include "shared/rules/CustomerBalance.h"
+#include "shared/rules/StockBooking.h"
+
+#include <algorithm>
+
+namespace rules {
+
+namespace {
+
+bool contains(const std::vector<int>& v, int x)
+{
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+RebillResult failure(files::FileManager& f, files::Status st)
+{
+    RebillResult r;
+    r.kind = RebillResult::Failed;
+    r.file = &f;
+    r.status = st == files::Status::Ok ? files::Status::FileSystem : st;
+    return r;
+}
+
+RebillResult failure(const PostResult& p)
+{
+    RebillResult r;
+    r.kind = RebillResult::Failed;
+    r.file = p.file;
+    r.status = p.status;
+    return r;
+}
+
+RebillResult outcome(RebillResult::Kind kind)
+{
+    RebillResult r;
+    r.kind = kind;
+    return r;
+}
+
+// Adds a net entry to its records and counts the one invoice record the
+// rebill added into every invoice category, relative to the stored figures:
+// a recount of the invoice file in each rebill would cost as much as the
+// file is large.
+PostResult addCopy(data::Context& ctx, const TotalsEntry& net)
+{
+    files::FileManager& tot = ctx.Access.TotalInv;
+    FileInUse use(tot);
+    if (!use.ok())
+        return failedOn(tot);
+    std::vector<int> records = countedRecords(CountedFile::Invoice);
+    records.insert(records.end(), net.records.begin(), net.records.end());
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    const TotalAmounts& a = net.amounts;
+    for (int record : records) {
+        tot.table().clear(ctx.TOT);
+        ctx.TOT.RecordNo = files::UInt8(record);
+        if (tot.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign) {
+            if (tot.status() == files::Status::RecordNotFound)
+                continue;
+            return failedOn(tot);
+        }
+        std::vector<std::pair<std::string, double>> change{{"TotalItems", 1}};
+        if (contains(net.records, record)) {
+            for (const auto& [name, amount] : {std::pair{"COST", a.COST},
+                                               {"RETAIL", a.RETAIL},
+                                               {"DISCOUNT", a.DISCOUNT},
+                                               {"COD", a.COD},
+                                               {"SHIPPING", a.SHIPPING},
+                                               {"TAX", a.TAX},
+                                               {"COUNTYTAX", a.COUNTYTAX},
+                                               {"CITYTAX", a.CITYTAX},
+                                               {"LABOR", a.LABOR},
+                                               {"TOTALDUE", a.TOTALDUE},
+                                               {"GST", a.GST},
+                                               {"TOTALCOST", a.TOTALCOST}})
+                if (amount != 0)
+                    change.emplace_back(name, amount);
+        }
+        if (PostResult r = addToStored(tot, change); !r)
+            return r;
+    }
+    return {};
+}
+
+// What the rebill does to the running totals, in one pass: the copy is added,
+// and the old invoice leaves the categories it no longer belongs to once it
+// stops recurring (record 7), so there its amounts only change hands.
+PostResult postTotals(data::Context& ctx, const data::Invoice& before, const data::Invoice& stopped,
+                      const data::Invoice& made)
+{
+    const TotalsEntry b = invoiceEntry(before);
+    const TotalsEntry s = invoiceEntry(stopped);
+    TotalsEntry net = invoiceEntry(made);
+    bool single = b.amounts == net.amounts;
+    for (int r : s.records)
+        single = single && contains(b.records, r);
+    for (int r : b.records) {
+        if (contains(s.records, r))
+            continue;
+        auto it = std::find(net.records.begin(), net.records.end(), r);
+        if (it == net.records.end())
+            single = false;
+        else
+            net.records.erase(it);
+    }
+    if (single)
+        return addCopy(ctx, net);
+    RunningTotals totals(ctx);
+    if (PostResult p = totals.move(b, s); !p)
+        return p;
+    return totals.add(invoiceEntry(made));
+}
+
+// The old invoice's first finance record, copied for the new one.
+PostResult copyFinance(data::Context& ctx, files::Int32 oldNo, const data::Invoice& made, std::int32_t today)
+{
+    files::FileManager& fin = ctx.Access.Finance;
+    fin.table().clear(ctx.FIN);
+    ctx.FIN.InvoiceNo = oldNo;
+    if (fin.tryFetch(data::Finance::InvoiceNo_Key) != files::Level::Benign)
+        return fin.status() == files::Status::RecordNotFound ? PostResult{} : failedOn(fin);
+    ctx.FIN.RECORDNO = 0;
+    ctx.FIN.InvoiceNo = made.InvoiceNo;
+    ctx.FIN.Date = today;
+    ctx.FIN.Year = picture::year(today);
+    ctx.FIN.Month = picture::month(today);
+    ctx.FIN.AmountPaid = 0;
+    ctx.FIN.AmountDue = made.TotalDue;
+    ctx.FIN.InvoiceTotal = made.TotalDue;
+    if (fin.tryInsert() != files::Level::Benign)
+        return failedOn(fin);
+    return {};
+}
+
+// The old invoice's lines, added again under the new number, each booked
+// against stock as a sale.
+RebillResult copyLines(data::Context& ctx, files::Int32 oldNo, const data::Invoice& made, std::int32_t today)
+{
+    files::FileManager& dec = ctx.Access.Description;
+    std::vector<data::Description> lines;
+    {
+        files::View v(ctx.connection(), data::Description::table(), &data::Description::InvoiceNo_Key.get());
+        v.setRange({files::Value(std::int64_t(oldNo))});
+        data::Description row;
+        files::Status st;
+        while ((st = v.next(row)) == files::Status::Ok)
+            lines.push_back(row);
+        if (st != files::Status::RecordNotFound)
+            return failure(dec, st);
+    }
+    StockBooking stock(ctx);
+    for (const data::Description& line : lines) {
+        ctx.DEC = line;
+        ctx.DEC.RECORDNO = 0;
+        ctx.DEC.InvoiceNo = made.InvoiceNo;
+        ctx.DEC.Date = today;
+        ctx.DEC.MONTH = picture::month(today);
+        ctx.DEC.YEAR = picture::year(today);
+        StockResult booked = stock.bookSale(ctx.DEC, made);
+        if (booked.kind == StockResult::Refused)
+            return outcome(RebillResult::Refused);
+        if (!booked)
+            return failure(booked);
+        if (dec.tryInsert() != files::Level::Benign)
+            return failure(dec, dec.status());
+    }
+    return {};
+}
+
+} // namespace
+
+bool rebillDue(std::string_view cycle, std::int32_t d, std::int32_t t)
+{
+    if (d <= 0)
+        return false;
+    std::int32_t due = 0;
+    if (cycle == "Daily")
+        due = d + 1;
+    else if (cycle == "1 Week")
+        due = d + 7;
+    else if (cycle == "2 Weeks")
+        due = d + 14;
+    else if (cycle == "3 Weeks")
+        due = d + 21;
+    else if (cycle == "Monthly")
+        due = picture::addMonths(d, 1);
+    else if (cycle == "Quarterly")
+        due = picture::addMonths(d, 3);
+    else if (cycle == "Semi-Annual")
+        due = picture::addMonths(d, 6);
+    else if (cycle == "Annual")
+        due = picture::addYears(d, 1);
+    else if (cycle == "Bi-Annual")
+        due = picture::addYears(d, 2);
+    return due > 0 && t >= due;
+}
+
+bool rebillable(const data::Invoice& inv, std::int32_t today)
+{
+    return inv.ReBill == 1 && !inv.VoidInvoice && !inv._draft &&
+           rebillDue(inv.DISPLAYREBILLCYCLE.str(), inv.Date, today);
+}
+
+files::Status forEachRecurring(data::Context& ctx, const std::function<bool(const data::Invoice&)>& visit)
+{
+    FileInUse use(ctx.Access.Invoice);
+    if (!use.ok())
+        return failedOn(ctx.Access.Invoice).status;
+    files::View v(ctx.connection(), data::Invoice::table(), &data::Invoice::InvoiceRebill_Key.get());
+    v.setRange({files::Value(std::int64_t(1))});
+    data::Invoice row;
+    files::Status st;
+    while ((st = v.next(row)) == files::Status::Ok) {
+        if (row.VoidInvoice)
+            continue;
+        if (!visit(row))
+            return files::Status::Ok;
+    }
+    return st == files::Status::RecordNotFound ? files::Status::Ok : st;
+}
+
+bool anyRebillDue(data::Context& ctx, std::int32_t today)
+{
+    bool due = false;
+    forEachRecurring(ctx, [&](const data::Invoice& inv) {
+        due = rebillable(inv, today);
+        return !due;
+    });
+    return due;
+}
+
+std::vector<files::Int32> dueInvoices(data::Context& ctx, std::int32_t today, files::Status* status)
+{
+    std::vector<files::Int32> out;
+    const files::Status st = forEachRecurring(ctx, [&](const data::Invoice& inv) {
+        if (rebillable(inv, today))
+            out.push_back(inv.InvoiceNo);
+        return true;
+    });
+    std::sort(out.begin(), out.end());
+    if (status)
+        *status = st;
+    return out;
+}
+
+data::Invoice nextInvoice(const data::Invoice& old, std::int32_t today)
+{
+    data::Invoice n = old;
+    n._id = 0;
+    n._rowver = 0;
+    n._draft = 0;
+    n.RECORDNO = 0;
+    n.InvoiceNo = 0;
+    n.Date = today;
+    n.Month = picture::month(today);
+    n.Year = picture::year(today);
+    n.ReBill = 1;
+    n.AmountOwed = old.TotalDue;
+    n.AmountPaid = 0;
+    n.DatePaid = 0;
+    n.USECUSTOMERCREDIT = 0;
+    n.AMOUNTCUSTOMERCREDIT = 0;
+    n.Printed = old.Quotes ? "Q" : "";
+    n.SHIPPINGTRACKINGNO = "";
+    n.ShippingDate = 0;
+    return n;
+}
+
+RebillResult rebill(data::Context& ctx, files::Int32 invoiceNo, std::int32_t today)
+{
+    files::FileManager& inv = ctx.Access.Invoice;
+    FileInUse useInv(inv);
+    if (!useInv.ok())
+        return failure(inv, inv.status());
+    FileInUse useFin(ctx.Access.Finance);
+    if (!useFin.ok())
+        return failure(ctx.Access.Finance, ctx.Access.Finance.status());
+    FileInUse useDec(ctx.Access.Description);
+    if (!useDec.ok())
+        return failure(ctx.Access.Description, ctx.Access.Description.status());
+
+    files::Transaction t(ctx.connection());
+    if (!t.ok())
+        return failure(inv, t.status());
+    // Read again under the write lock: a station that billed it first has
+    // stopped it recurring.
+    inv.table().clear(ctx.INV);
+    ctx.INV.InvoiceNo = invoiceNo;
+    if (inv.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+        return inv.status() == files::Status::RecordNotFound ? outcome(RebillResult::Skipped)
+                                                             : failure(inv, inv.status());
+    if (!rebillable(ctx.INV, today))
+        return outcome(RebillResult::Skipped);
+
+    const data::Invoice before = ctx.INV;
+    ctx.INV.ReBill = 0;
+    ctx.INV.DISPLAYREBILLCYCLE = "None";
+    if (inv.tryUpdate() != files::Level::Benign)
+        return failure(inv, inv.status());
+    const data::Invoice stopped = ctx.INV;
+
+    ctx.INV = nextInvoice(before, today);
+    if (inv.tryInsert() != files::Level::Benign)
+        return failure(inv, inv.status());
+    const data::Invoice made = ctx.INV;
+
+    // A quote keeps to record 6: no finance record, balance or stock.
+    if (!made.Quotes) {
+        if (PostResult p = copyFinance(ctx, invoiceNo, made, today); !p)
+            return failure(p);
+        if (BalanceResult b = CustomerBalance(ctx).change(made.CustomerNo.str(), invoiceShare(made)); !b)
+            return failure(b);
+    }
+    if (RebillResult lines = copyLines(ctx, invoiceNo, made, today); lines.kind != RebillResult::Rebilled)
+        return lines;
+    if (PostResult p = postTotals(ctx, before, stopped, made); !p)
+        return failure(p);
+    if (files::Status st = t.commit(); st != files::Status::Ok)
+        return failure(inv, st);
+
+    SETTAG_(ctx, InvoiceTagTable, made.InvoiceNo);
+    ctx.INV = made;
+    RebillResult r;
+    r.newInvoiceNo = made.InvoiceNo;
+    return r;
+}
+
+const char* followUp(const data::SetRep& ser)
+{
+    if (ser.EMAILINVOICE)
+        return "Win:ProcessTaggedInvoice";
+    if (ser.PRINTINVOICE)
+        return ser.ReverseLogo ? "Prn:InvoiceTaggedReverse" : "Prn:InvoiceTagged";
+    return nullptr;
+}
+
+} // namespace rules

@@ -1,0 +1,129 @@
+#include "tables/recurring/RecurringWindow.h"
+
+#include "data/Context.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/world/World.h"
+#include "reports/framework/ReportProcedure.h"
+#include "shared/rules/Recurring.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include <vector>
+
+namespace {
+
+const QString Procedure = QStringLiteral("Win:RecurringInvoice");
+const QString PctText = QStringLiteral("% Completed");
+// The process's timer, and how long one slice may work before the window is served again.
+constexpr int TimerMs = 10;
+constexpr int SliceMs = 50;
+
+// A note in the frame's status bar; without a frame there is nowhere to show it.
+void statusNote(const QString& text)
+{
+    runtime::Host* host = runtime::Runtime::get().host();
+    if (auto* frame = qobject_cast<QMainWindow*>(host ? host->frame() : nullptr))
+        frame->statusBar()->showMessage(text, 10000);
+}
+
+// Reads record 1 of a settings file into the context's buffer, already cleared.
+void readFirst(files::FileManager& f, const files::KeyDesc& key)
+{
+    if (f.tryOpen() != files::Level::Benign)
+        return;
+    f.tryFetch(key);
+    f.close();
+}
+
+class RecurringRun : public reports::ProgressWindow {
+public:
+    explicit RecurringRun(data::Context& ctx) : ctx_(ctx), today_(ctx.world().today())
+    {
+        setObjectName(Procedure);
+        setWindowTitle(QStringLiteral("Processing Records"));
+        userString()->setText(QStringLiteral("Processing Recurring Invoices"));
+        pctText()->setText(QStringLiteral("0") + PctText);
+        connect(this, &reports::ProgressWindow::cancelRequested, this, [this] { cancelled_ = true; });
+    }
+
+    runtime::Task run()
+    {
+        co_await runtime::after(TimerMs, this);
+        files::Status st = files::Status::Ok;
+        const std::vector<files::Int32> due = rules::dueInvoices(ctx_, today_, &st);
+        if (st != files::Status::Ok)
+            ctx_.Access.Invoice.report(st);
+        int refused = 0;
+        QElapsedTimer slice;
+        slice.start();
+        for (std::size_t i = 0; i < due.size() && !cancelled_; ++i) {
+            const rules::RebillResult r = rules::rebill(ctx_, due[i], today_);
+            if (r.kind == rules::RebillResult::Refused)
+                ++refused;
+            else if (r.kind == rules::RebillResult::Failed && r.file)
+                r.file->report(r.status); // rolled back by now
+            showPercent(int((i + 1) * 100 / due.size()), PctText);
+            if (slice.elapsed() >= SliceMs) {
+                co_await runtime::after(TimerMs, this);
+                slice.restart();
+            }
+        }
+        if (refused)
+            statusNote(QStringLiteral("%1 recurring invoice(s) not rebilled: not enough in stock.").arg(refused));
+        finish(st == files::Status::Ok && !cancelled_);
+    }
+
+private:
+    void finish(bool completed)
+    {
+        ctx_.GlobalResponse = completed ? platform::RequestCompleted : platform::RequestCancelled;
+        if (completed) {
+            if (const char* next = rules::followUp(ctx_.SER)) {
+                const QString name = QString::fromLatin1(next);
+                runtime::Runtime& rt = runtime::Runtime::get();
+                if (rt.hasProcedure(name))
+                    rt.start(name);
+                else
+                    statusNote(QStringLiteral("%1 is not available yet; the new invoices stay tagged.").arg(name));
+            }
+        }
+        deleteLater();
+    }
+
+    data::Context& ctx_;
+    const std::int32_t today_;
+    bool cancelled_ = false;
+};
+
+} // namespace
+
+namespace Win {
+
+QWidget* RecurringInvoice(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    ctx.GlobalRequest = 0;
+    ctx.SET = data::SetUp{};
+    ctx.SET.RECORDNO = 1;
+    readFirst(ctx.Access.SetUp, data::SetUp::RecordNo_Key);
+    ctx.SER = data::SetRep{};
+    ctx.SER.RECORDNO = 1;
+    readFirst(ctx.Access.SetRep, data::SetRep::RecordNo_Key);
+    auto* w = new RecurringRun(ctx);
+    w->run();
+    return w;
+}
+
+} // namespace Win
+
+namespace tables {
+
+void registerRecurringWindows(runtime::Runtime& rt)
+{
+    rt.registerProcedure(Procedure, Win::RecurringInvoice);
+}
+
+} // namespace tables
