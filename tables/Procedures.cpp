@@ -1,7 +1,9 @@
 #include "tables/Procedures.h"
 
+#include "tables/customers/CustomerWindows.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
+#include "tables/recurring/RecurringWindow.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
 #include "tables/setup/SetupWindows.h"
@@ -15,6 +17,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerLineForm(rt);
     registerSecurityProcedures(rt);
     registerSetupWindows(rt);
+    registerCustomerWindows(rt);
+    registerRecurringWindows(rt);
 }
 
 } // namespace tables

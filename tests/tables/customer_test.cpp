@@ -1,0 +1,748 @@
+#include "data/Library.h"
+#include "data/seed/Seed.h"
+#include "platform/access/Access.h"
+#include "platform/access/Session.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/shell/Shell.h"
+#include "platform/window/Form.h"
+#include "shared/Procedures.h"
+#include "tables/Procedures.h"
+#include "tables/common/ListFrame.h"
+#include "tables/common/TablesLibrary.h"
+#include "tables/customers/CustomerForm.h"
+#include "tables/customers/CustomerRules.h"
+#include "tables/customers/CustomerWindows.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct Operator : errors::Presenter {
+    std::vector<unsigned> answers;
+    std::vector<errors::Message> shown;
+    unsigned present(const errors::Message& m) override
+    {
+        shown.push_back(m);
+        if (answers.empty())
+            return m.defaultButton;
+        unsigned a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
+
+struct Program {
+    testing_support::TestWorld tw;
+    Operator person;
+    settings::SettingsManager store{tw.world()};
+    Program()
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        rt.errors().setPresenter(&person);
+        EXPECT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
+        ROUTINES::INIT(&rt.errors(), &store);
+        platform::ThreadContext::setFactory(tw.world(),
+                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        routines::registerProcedures(rt);
+        tables::registerProcedures(rt);
+        tables::registerCustomerWindows(rt);
+        accesskit::Session::instance().reset();
+        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
+    }
+    ~Program() { runtime::Runtime::get().errors().setPresenter(nullptr); }
+
+    tables::ListFrame* open(const char* name)
+    {
+        return qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start(name));
+    }
+
+    // Changes SetUp record 1 as the company's setup would.
+    template <typename F> void setUp(F change)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.SetUp.open();
+        ctx.SET.RECORDNO = 1;
+        ASSERT_EQ(ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), files::Level::Benign);
+        change(ctx.SET);
+        ASSERT_EQ(ctx.Access.SetUp.tryUpdate(), files::Level::Benign);
+    }
+
+    // A stored customer, as a fixture.
+    template <typename F> void customer(F fill)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Customer.open();
+        data::Customer::table().clear(ctx.CUS);
+        ASSERT_EQ(ctx.Access.Customer.primeAutoInc(), files::Level::Benign);
+        fill(ctx.CUS);
+        ASSERT_EQ(ctx.Access.Customer.insert(), files::Level::Benign);
+    }
+
+    std::optional<data::Customer> stored(const char* number)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Customer.open();
+        ctx.CUS.CustomerNo = number;
+        if (ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
+            return std::nullopt;
+        return ctx.CUS;
+    }
+
+    // Postal codes for the lookup's last tab: A000000002 first, B000000001 after.
+    void setZips()
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Customer.open();
+        for (const auto& [no, zip] : {std::pair{"A000000002", "K1A"}, std::pair{"B000000001", "K2B"}}) {
+            ctx.CUS.CustomerNo = no;
+            ASSERT_EQ(ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), files::Level::Benign);
+            ctx.CUS.ZipCode = zip;
+            ASSERT_EQ(ctx.Access.Customer.tryUpdate(), files::Level::Benign);
+        }
+    }
+
+    std::int32_t count()
+    {
+        data::Context ctx(tw.world());
+        return tables::customers::customerCount(ctx).value_or(-1);
+    }
+};
+
+tables::CustomerForm* openForm()
+{
+    settle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<tables::CustomerForm*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+void type(window::Form* form, const char* field, const QString& text)
+{
+    QLineEdit* e = form->entry(QString::fromLatin1(field));
+    ASSERT_TRUE(e) << field;
+    e->setFocus();
+    e->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(e, Qt::Key_Delete);
+    else
+        QTest::keyClicks(e, text);
+    emit e->editingFinished();
+}
+
+QStringList column(tables::ListFrame* list, int c)
+{
+    QStringList out;
+    for (int r = 0; r < list->list()->model()->rowCount(); ++r)
+        out << list->list()->model()->cellText(r, c);
+    return out;
+}
+
+QString currentNo(tables::ListFrame* list)
+{
+    const auto* c = static_cast<const data::Customer*>(list->list()->current());
+    return c ? c->CustomerNo.qstr() : QString();
+}
+
+} // namespace
+
+TEST(CustomerRules, numberNameCreditAndMasking)
+{
+    using namespace tables::customers;
+    struct NumberCase {
+        const char *last, *company;
+        int record;
+        const char* number;
+    } numbers[] = {{"smith", "", 7, "S000000007"},
+                   {"", "acme", 7, "AC00000007"},
+                   {"  o'neil", "Acme", 123, "O000000123"},
+                   {"", "", 7, ""}};
+    for (const auto& c : numbers)
+        EXPECT_EQ(customerNumber(c.last, c.company, c.record), c.number) << c.last << "/" << c.company;
+
+    EXPECT_EQ(displayName("Smith ", "Ann"), "Smith, Ann");
+    EXPECT_EQ(displayName("", "Ann"), "Ann");
+    EXPECT_EQ(displayName("Smith", ""), "Smith");
+    EXPECT_FALSE(displayName(" ", ""));
+
+    struct CreditCase {
+        double limit, balance, left;
+    } credits[] = {{500, 200, 300}, {300, 200, 100}, {500, -50, 500}, {0, 200, 0}, {100, 250, -150}};
+    for (const auto& c : credits)
+        EXPECT_DOUBLE_EQ(formCreditLeft(c.limit, c.balance), c.left) << c.limit << " " << c.balance;
+
+    EXPECT_EQ(masked("4111111111111111"), "************1111");
+    EXPECT_EQ(masked("123"), "123");
+    for (const char* k : {"Cash", "COD", "Money Order "})
+        EXPECT_TRUE(kindKeepsNoDetails(k)) << k;
+    EXPECT_FALSE(kindKeepsNoDetails("Visa"));
+
+    EXPECT_EQ(listStateHeading("Canadian (HST)"), "PROV");
+    EXPECT_EQ(lookupStateHeading("Canadian (HST)"), "ST");
+    EXPECT_EQ(lookupStateHeading("Canadian (GST/PST)"), "PROV");
+    EXPECT_EQ(listStateHeading("United States (TAX)"), "ST");
+
+    // Row colours: a cent makes the row red, half a cent leaves it plain; the
+    // balance field keeps its colour for a figure between 0 and a cent.
+    EXPECT_EQ(rowColours(true, 0.01).text, QColor(255, 0, 0));
+    EXPECT_FALSE(rowColours(true, 0.005).text.isValid());
+    EXPECT_EQ(rowColours(true, -0.01).text, QColor(0, 0, 255));
+    EXPECT_FALSE(rowColours(false, 50).text.isValid());
+    EXPECT_FALSE(balanceColour(0.01));
+    EXPECT_FALSE(balanceColour(0.005));
+    EXPECT_EQ(balanceColour(0), QColor(0, 0, 0));
+    EXPECT_EQ(balanceColour(0.02), QColor(255, 0, 0));
+}
+
+TEST(CustomerList, addChangeDeleteAsAnOperatorDoes)
+{
+    Program p;
+    const std::int32_t before = p.count();
+    ASSERT_GE(before, 0) << "running totals record 19 is seeded";
+    tables::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Customers...");
+    EXPECT_FALSE(list->button("Change")->isEnabled());
+    EXPECT_FALSE(list->button("Finance")->isEnabled()) << "its window is not there yet";
+
+    // A new customer: number from the last name and record number, display name, defaults.
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    tables::CustomerForm* form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Add a New Customer...");
+    EXPECT_EQ(form->findChild<QComboBox*>("DisplayPaymentTerms")->currentText(), "Cash");
+    EXPECT_EQ(form->findChild<QComboBox*>("DefaultPriceLabel")->currentText(), "NONE");
+    const int record = static_cast<data::Context&>(list->context()).CUS.RECORDNO;
+    type(form, "LName", "smith");
+    type(form, "FName", "Ann");
+    EXPECT_EQ(form->entry("CustomerNo")->text(), QStringLiteral("S%1").arg(record, 9, 10, QChar('0')));
+    const QString number = form->entry("CustomerNo")->text();
+    type(form, "LName", "Smithers");
+    EXPECT_EQ(form->entry("CustomerNo")->text(), number) << "the number is made once";
+    type(form, "SZipCode", "12345-6789");
+    type(form, "ZipCode", "90210");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    auto saved = p.stored(number.toLatin1().constData());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Customer_.qstr(), "Smithers, Ann");
+    EXPECT_EQ(saved->SUpscsValue.qstr(), "1234567895") << "the bar code is the ship-to postal code's";
+    EXPECT_DOUBLE_EQ(saved->CurrencyRate, 1.0);
+    EXPECT_EQ(p.count(), before + 1);
+    EXPECT_EQ(currentNo(list), number);
+    EXPECT_TRUE(list->findChild<QLabel*>("Totals")->text().endsWith(QString::number(before + 1)));
+
+    // A second customer by company, with an invoice kept after its deletion.
+    p.customer([](data::Customer& c) {
+        c.CustomerNo = "AC00000099";
+        c.Company = "Acme";
+        c.Customer_ = "Acme";
+        c.LName = "Acme";
+    });
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.Invoice.open();
+        data::Invoice::table().clear(ctx.INV);
+        ASSERT_EQ(ctx.Access.Invoice.primeAutoInc(), files::Level::Benign);
+        ctx.INV.CustomerNo = "AC00000099";
+        ASSERT_EQ(ctx.Access.Invoice.insert(), files::Level::Benign);
+    }
+    list->list()->refresh();
+
+    // A number taken already is refused; the form stays open.
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    form = openForm();
+    ASSERT_TRUE(form);
+    type(form, "CustomerNo", "AC00000099");
+    type(form, "LName", "Other");
+    p.person.shown.clear();
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(p.person.shown.empty());
+    EXPECT_EQ(p.person.shown.back().caption, "Duplicate Key Error");
+    ASSERT_EQ(openForm(), form);
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.count(), before + 1);
+
+    // Change: the number stays after a rename; a cleared number is made again.
+    list->list()->setCurrentRow(column(list, 0).indexOf(number));
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Change Customers Information...");
+    type(form, "CustomerNo", "");
+    EXPECT_EQ(form->entry("CustomerNo")->text(), QStringLiteral("S%1").arg(record, 9, 10, QChar('0')));
+    type(form, "Company", "Widgets Ltd");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.stored(number.toLatin1().constData())->Company.qstr(), "Widgets Ltd");
+
+    // Delete asks; No keeps it, Yes removes it, its invoices stay and the count follows.
+    list->list()->setCurrentRow(column(list, 0).indexOf("AC00000099"));
+    p.person.answers = {errors::No};
+    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(p.stored("AC00000099"));
+    p.person.answers = {errors::Yes};
+    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(p.stored("AC00000099"));
+    EXPECT_EQ(p.count(), 1) << "the count is the file's, whatever record 19 held";
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.Invoice.open();
+        EXPECT_EQ(ctx.Access.Invoice.records(), 1) << "a deleted customer's invoices stay";
+    }
+    EXPECT_EQ(column(list, 0), QStringList{number});
+    list->close();
+    settle();
+    EXPECT_EQ(data::GLO().CustomerNo.qstr(), "");
+}
+
+TEST(CustomerList, tabsLocatorHeadingsAndGlobals)
+{
+    Program p;
+    p.setUp([](data::SetUp& s) {
+        s.DisplayTaxType = "Canadian (HST)";
+        s.REDLINECUSTOMER = 1;
+    });
+    struct Row {
+        const char *no, *last, *county, *email, *site, *company, *state;
+        double balance;
+    } rows[] = {{"B000000001", "Brown", "Kent", "b@x.org", "", "Zed", "ON", 0.01},
+                {"A000000002", "Adams", "", "", "www.adams.example", "Mid", "QC", 0.005},
+                {"C000000003", "Cole", "Essex", "", "", "Alpha", "AB", -0.02}};
+    for (const Row& r : rows)
+        p.customer([&](data::Customer& c) {
+            c.CustomerNo = r.no;
+            c.LName = r.last;
+            c.Customer_ = r.last;
+            c.County = r.county;
+            c.EmailAddress = r.email;
+            c.WebSiteAddress = r.site;
+            c.Balance = r.balance;
+            c.Company = r.company;
+            c.State = r.state;
+        });
+    tables::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    auto* tabs = list->findChild<QTabBar*>();
+    ASSERT_EQ(tabs->count(), 9);
+    EXPECT_EQ(tabs->tabText(5), "&City and Prov");
+    EXPECT_EQ(list->list()->model()->headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(), "PROV");
+    QHeaderView* header = list->list()->table()->horizontalHeader();
+
+    struct TabCase {
+        int tab;
+        QStringList order; // customer numbers in list order
+        int firstColumn;   // the model column shown first
+    } cases[] = {
+        {0, {"A000000002", "B000000001", "C000000003"}, 0},
+        {1, {"A000000002", "B000000001", "C000000003"}, 1},
+        {4, {"C000000003", "B000000001"}, 8}, // the county tab leaves out a blank county
+    };
+    for (const TabCase& c : cases) {
+        tabs->setCurrentIndex(c.tab);
+        settle();
+        EXPECT_EQ(column(list, 0), c.order) << c.tab;
+        EXPECT_EQ(header->logicalIndex(0), c.firstColumn) << c.tab;
+        EXPECT_FALSE(header->isSectionHidden(c.firstColumn));
+    }
+    EXPECT_TRUE(header->isSectionHidden(10)) << "Inventory Present is in no tab's layout";
+    ASSERT_EQ(currentNo(list), "C000000003");
+    const QString blue = list->findChild<QLabel*>("BALANCE")->styleSheet();
+    EXPECT_TRUE(blue.contains("#0000ff")) << blue.toStdString();
+
+    // Locator on the name tab; selection fills the globals and the buttons follow.
+    tabs->setCurrentIndex(1);
+    settle();
+    list->list()->table()->setFocus();
+    QTest::keyClicks(list->list()->table(), "br");
+    EXPECT_EQ(currentNo(list), "B000000001");
+    EXPECT_EQ(data::GLO().CustomerNo.qstr(), "B000000001");
+    EXPECT_EQ(data::GLO().CustomerEmailAddress.qstr(), "b@x.org");
+    EXPECT_FALSE(list->button("Website")->isEnabled());
+    EXPECT_EQ(list->findChild<QLabel*>("BALANCE")->styleSheet(), blue) << "a cent leaves the field's colour";
+    const auto* model = list->list()->model();
+    EXPECT_EQ(model->data(model->index(list->list()->currentRow(), 0), Qt::ForegroundRole).value<QColor>(),
+              QColor(255, 0, 0));
+
+    list->list()->setCurrentRow(0);
+    EXPECT_EQ(currentNo(list), "A000000002");
+    EXPECT_EQ(data::GLO().CustomerEmailAddress.qstr(), "");
+    EXPECT_FALSE(model->data(model->index(0, 0), Qt::ForegroundRole).value<QColor>().isValid());
+    ASSERT_TRUE(list->button("Website")->isEnabled());
+
+    // The web site opens only as a web address.
+    struct Recorder : shell::Desktop {
+        std::vector<QUrl> urls;
+        bool openUrl(const QUrl& u) override
+        {
+            urls.push_back(u);
+            return true;
+        }
+        bool startDetached(const QString&, const QStringList&) override { return false; }
+    } desktop;
+    shell::setDesktop(&desktop);
+    QTest::mouseClick(list->button("Website"), Qt::LeftButton);
+    shell::setDesktop(nullptr);
+    ASSERT_EQ(desktop.urls.size(), 1u);
+    EXPECT_EQ(desktop.urls[0].toString(), "https://www.adams.example");
+
+    // A header sort by the state column keeps the tax system's heading.
+    tabs->setCurrentIndex(2);
+    settle();
+    EXPECT_EQ(column(list, 0), (QStringList{"C000000003", "A000000002", "B000000001"}));
+    const QPoint at(header->sectionViewportPosition(6) + header->sectionSize(6) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    EXPECT_EQ(column(list, 0), (QStringList{"C000000003", "B000000001", "A000000002"}));
+    EXPECT_TRUE(header->model()->headerData(6, Qt::Horizontal).toString().startsWith("PROV"));
+    tabs->setCurrentIndex(3);
+    settle();
+    EXPECT_EQ(header->model()->headerData(6, Qt::Horizontal).toString(), "PROV");
+
+    // The tab is kept for the next open.
+    tabs->setCurrentIndex(8);
+    list->close();
+    settle();
+    list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->findChild<QTabBar*>()->currentIndex(), 8);
+    list->close();
+    settle();
+}
+
+TEST(CustomerLookup, selectAnswersTheCaller)
+{
+    Program p;
+    for (const char* no : {"B000000001", "A000000002"})
+        p.customer([&](data::Customer& c) {
+            c.CustomerNo = no;
+            c.LName = no;
+            c.Customer_ = no;
+        });
+    struct Case {
+        const char* role;
+        const char* caption;
+        bool choose;
+    } cases[] = {{"Invoice", "Select a Customer for the Invoice...", true},
+                 {"PurchaseOrder", "Select a Customer for the Purchase Order...", true},
+                 {"Nonsense", "Select Customer for Invoice...", false}};
+    for (const Case& c : cases) {
+        data::Context caller(p.tw.world());
+        data::GLO().SelectString = c.role;
+        caller.GlobalRequest = platform::SelectRecord;
+        int answer = 0;
+        [](data::Context& ctx, int& out) -> runtime::Task {
+            out = co_await runtime::call("Brw:GetCustomer", ctx);
+        }(caller, answer);
+        settle();
+        tables::ListFrame* lookup = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<tables::ListFrame*>(w); f && f->isVisible())
+                lookup = f;
+        ASSERT_TRUE(lookup) << c.role;
+        EXPECT_EQ(lookup->windowTitle(), c.caption);
+        EXPECT_EQ(data::GLO().SelectString.qstr(), "") << "the role is taken once";
+        EXPECT_EQ(lookup->list()->model()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "ST");
+        lookup->list()->setCurrentRow(1);
+        if (std::string_view(c.role) == "Invoice") {
+            // The postal-code tab searches once its field is completed.
+            p.setZips();
+            lookup->findChild<QTabBar*>()->setCurrentIndex(6);
+            settle();
+            auto* locator = lookup->list()->locator();
+            locator->setFocus();
+            lookup->list()->setCurrentRow(0);
+            QTest::keyClicks(locator, "k2");
+            EXPECT_EQ(currentNo(lookup), "A000000002") << "not moved while typing";
+            QTest::keyClick(locator, Qt::Key_Return);
+            EXPECT_EQ(currentNo(lookup), "B000000001");
+            lookup->findChild<QTabBar*>()->setCurrentIndex(0);
+            settle();
+            lookup->list()->setCurrentRow(1);
+        }
+        QTest::mouseClick(lookup->button(c.choose ? "Select" : "Close"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(answer, c.choose ? platform::RequestCompleted : platform::RequestCancelled) << c.role;
+        if (c.choose) {
+            EXPECT_EQ(caller.CUS.CustomerNo.qstr(), "B000000001");
+        }
+    }
+}
+
+TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
+{
+    Program p;
+    p.setUp([](data::SetUp& s) { s.CURRENCYSYMBOL = "$"; });
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.Salesman.open();
+        data::Salesman::table().clear(ctx.SAL);
+        ASSERT_EQ(ctx.Access.Salesman.primeAutoInc(), files::Level::Benign);
+        ctx.SAL.SalesNo = "S1";
+        ctx.SAL.SALESMAN = "Sam Sales";
+        ASSERT_EQ(ctx.Access.Salesman.insert(), files::Level::Benign);
+    }
+    p.customer([](data::Customer& c) {
+        c.CustomerNo = "S000000001";
+        c.LName = "Smith";
+        c.Balance = 200;
+        c.CreditLimit = 0;
+        c.DisplayPaymentTerms = "Visa";
+        c.CreditCardNo = "4111111111111111";
+        c.CreditCardDate = "12/27";
+        c.BankAccountNo = "99887766";
+        c.VinNo = 123;
+        c.DisplayCurrencySymbolOther = "O - Other";
+        c.CurrencySymbol = "Kr";
+        c.CurrencyRate = 7.5;
+    });
+    p.customer([](data::Customer& c) {
+        c.CustomerNo = "J000000002";
+        c.LName = "Jones";
+        c.Balance = 200;
+        c.CreditLimit = 300;
+    });
+    tables::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    auto openOn = [&](const char* no, int request) -> tables::CustomerForm* {
+        list->list()->setCurrentRow(column(list, 0).indexOf(no));
+        if (request == platform::ChangeRecord)
+            QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+        else {
+            data::Customer::table().copy(list->context().CUS, *list->list()->current());
+            list->context().GlobalRequest = request;
+            [](data::Context& ctx) -> runtime::Task { co_await runtime::call("Upd:Customer", ctx); }(list->context());
+        }
+        return openForm();
+    };
+
+    // Credit left follows the balance, whatever the limit was at open.
+    struct CreditCase {
+        const char* no;
+        const char* limit;
+        const char* left;
+    } credits[] = {{"S000000001", "500", "300.00"}, {"J000000002", "500", "300.00"}};
+    for (const CreditCase& c : credits) {
+        tables::CustomerForm* form = openOn(c.no, platform::ChangeRecord);
+        ASSERT_TRUE(form);
+        if (std::string_view(c.no) == "J000000002") {
+            EXPECT_EQ(form->entry("CreditLeft")->text(), "100.00");
+        }
+        type(form, "CreditLimit", c.limit);
+        EXPECT_EQ(form->entry("CreditLeft")->text(), c.left) << c.no;
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        settle();
+    }
+
+    // Card data: in full while changing, masked in view mode; COD erases it.
+    tables::CustomerForm* form = openOn("S000000001", platform::ChangeRecord);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->entry("CreditCardNo")->text(), "4111111111111111");
+    EXPECT_EQ(form->entry("CurrencySymbol")->text(), "Kr") << "a symbol of its own is kept";
+    EXPECT_FALSE(form->entry("CurrencyRate")->isHidden());
+    auto* symbol = form->findChild<QComboBox*>("DisplayCurrencySymbolOther");
+    symbol->setCurrentText("$ - Dollar");
+    EXPECT_EQ(form->entry("CurrencySymbol")->text(), "$");
+    EXPECT_TRUE(form->entry("CurrencyRate")->isHidden()) << "the company's own currency has rate 1";
+    symbol->setCurrentText("O - Other");
+    EXPECT_EQ(form->entry("CurrencySymbol")->text(), "");
+    form->findChild<QComboBox*>("DisplayPaymentTerms")->setCurrentText("COD");
+    EXPECT_EQ(form->entry("CreditCardNo")->text(), "");
+    EXPECT_TRUE(form->entry("CreditCardNo")->isHidden());
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.stored("S000000001")->CreditCardNo.qstr(), "4111111111111111") << "cancel keeps what was stored";
+
+    form = openOn("S000000001", platform::ViewRecord);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "View Record");
+    EXPECT_EQ(form->entry("CreditCardNo")->text(), "************1111");
+    EXPECT_EQ(form->entry("BankAccountNo")->text(), "****7766");
+    EXPECT_EQ(form->entry("VinNo")->text(), "***");
+    EXPECT_EQ(form->entry("CreditCardDate")->text(), "*2/27");
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+
+    // The history key puts back the last saved customer's fields, but never its card data.
+    form = openOn("S000000001", platform::ChangeRecord);
+    ASSERT_TRUE(form);
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    form = openForm();
+    ASSERT_TRUE(form);
+    form->findChild<QComboBox*>("DisplayPaymentTerms")->setCurrentText("Visa");
+    QTest::mouseDClick(form->entry("LName"), Qt::LeftButton);
+    EXPECT_EQ(form->entry("LName")->text(), "Smith");
+    QTest::mouseDClick(form->entry("CreditCardNo"), Qt::LeftButton);
+    EXPECT_EQ(form->entry("CreditCardNo")->text(), "");
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+
+    // A new customer: nothing to number it by is refused; the first tax number ticks the exemption once.
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    form = openForm();
+    ASSERT_TRUE(form);
+    p.person.shown.clear();
+    type(form, "FName", "Ann");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(p.person.shown.size(), 1u);
+    EXPECT_EQ(p.person.shown[0].text, "Please enter a Customer before trying to save!");
+    EXPECT_EQ(p.person.shown[0].caption, "Pardon me...");
+    ASSERT_EQ(openForm(), form);
+    auto* noPst = form->findChild<QCheckBox*>("NoPSTTax");
+    type(form, "TaxNumber", "T-1");
+    EXPECT_TRUE(noPst->isChecked());
+    noPst->setChecked(false);
+    type(form, "TaxNumber", "T-2");
+    EXPECT_FALSE(noPst->isChecked()) << "ticked once only";
+    // A typed sales number that exists fills in its name; one nobody has is taken back.
+    type(form, "SalesNo", "NOBODY");
+    EXPECT_EQ(form->entry("SalesNo")->text(), "");
+    type(form, "SalesNo", "S1");
+    EXPECT_FALSE(form->findChild<QPushButton*>("SALESBUTTON")->isEnabled()) << "the lookup is not there yet";
+    type(form, "Company", "acme");
+    const QString number = form->entry("CustomerNo")->text();
+    EXPECT_TRUE(number.startsWith("AC")) << number.toStdString();
+    // Copy the billing address; a blank ship-to code gives no bar code.
+    type(form, "ZipCode", "K1A 0B1");
+    QTest::mouseClick(form->findChild<QPushButton*>("COPYADDRESSBUTTON"), Qt::LeftButton);
+    EXPECT_EQ(form->entry("SName")->text(), "Ann");
+    EXPECT_EQ(form->entry("SZipCode")->text(), "K1A 0B1");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    auto saved = p.stored(number.toLatin1().constData());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Customer_.qstr(), "Ann");
+    EXPECT_EQ(saved->SUpscsValue.qstr(), "1018");
+    EXPECT_EQ(saved->SalesNo.qstr(), "S1");
+    EXPECT_EQ(saved->Salesman.qstr(), "Sam Sales");
+    EXPECT_EQ(saved->Date, p.tw.world().today());
+    list->close();
+    settle();
+}
+
+TEST(CustomerList, missingRightsDisableTheirButtons)
+{
+    Program p;
+    p.customer([](data::Customer& c) {
+        c.CustomerNo = "S000000001";
+        c.LName = "Smith";
+        c.EmailAddress = "s@x.org";
+    });
+    files::Connection& conn = *new files::Connection(p.tw.world());
+    const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", "");
+    for (const char* login : {"boss", "clerk"}) {
+        accesskit::NewUser u;
+        u.login = login;
+        u.password = QStringLiteral("secret-") + login;
+        ASSERT_EQ(accesskit::ds_InsertUserEx(conn, boss, u), accesskit::InsertResult::Done);
+    }
+    int clerk = 0;
+    for (const auto& u : accesskit::ds_UsersEx(conn, boss))
+        if (u.login == "clerk")
+            clerk = u.number;
+    struct Case {
+        const char* window;
+        std::uint32_t mask;
+        const char* button;
+        bool enabled;
+    } cases[] = {
+        {"Brw:Customer", 0x1 | 0x4 | 0x8, "Insert", false}, {"Brw:Customer", 0x1 | 0x2, "Change", false},
+        {"Brw:Customer", 0x1 | 0x80, "Query", true},        {"Brw:Customer", 0x1 | 0x2, "Query", false},
+        {"Brw:GetCustomer", 0x1 | 0x2, "Select", false},    {"Brw:GetCustomer", 0x1 | 0x10, "Select", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(accesskit::ds_SetAccessEx(conn, boss, c.window, clerk, c.mask), accesskit::ChangeResult::Done);
+        const accesskit::Handle h = accesskit::ds_LoginText(conn, "clerk", "secret-clerk");
+        ASSERT_NE(h, 0);
+        data::GLO().AppNumBuffer.APPNUM = h;
+        data::Context ctx(p.tw.world());
+        if (std::string_view(c.window) == "Brw:GetCustomer")
+            ctx.GlobalRequest = platform::SelectRecord;
+        [](data::Context& ctx, const char* name) -> runtime::Task { co_await runtime::call(name, ctx); }(ctx, c.window);
+        settle();
+        tables::ListFrame* list = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<tables::ListFrame*>(w); f && f->isVisible())
+                list = f;
+        ASSERT_TRUE(list) << c.window;
+        ASSERT_TRUE(list->button(c.button)) << c.button;
+        EXPECT_EQ(list->button(c.button)->isEnabled(), c.enabled) << c.window << " " << c.button << " " << c.mask;
+        list->close();
+        settle();
+        accesskit::ds_Logout(h);
+    }
+}
+
+namespace {
+QString seenCustomer;
+int seenStartUp = -1;
+} // namespace
+
+TEST(CustomerList, laterWindowsStartByNameOnTheHighlightedCustomer)
+{
+    Program p;
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.SetRep.open();
+        ctx.SER.RECORDNO = 1;
+        ASSERT_EQ(ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key), files::Level::Benign);
+        ctx.SER.MAILMERGEPROGRAMPATH = "/usr/bin/true";
+        ASSERT_EQ(ctx.Access.SetRep.tryUpdate(), files::Level::Benign);
+    }
+    for (const char* no : {"A000000001", "B000000002"})
+        p.customer([&](data::Customer& c) {
+            c.CustomerNo = no;
+            c.LName = no;
+        });
+    runtime::Runtime& rt = runtime::Runtime::get();
+    auto record = [](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
+        seenCustomer = data::dataContext(base).CUS.CustomerNo.qstr();
+        seenStartUp = data::GLO().StartUp;
+        return nullptr;
+    };
+    tables::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->button("Finance")->isEnabled());
+    EXPECT_FALSE(list->button("MailMerge")->isEnabled());
+    rt.registerProcedure("Brw:CustomerFinanceHistory", record);
+    rt.registerProcedure("Brw:GetCustomerPrintBillingLabelInventoryEnvelope", record);
+    list->list()->setCurrentRow(1);
+    ASSERT_TRUE(list->button("Finance")->isEnabled());
+    QTest::mouseClick(list->button("Finance"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(seenCustomer, "B000000002");
+    ASSERT_TRUE(list->button("MailMerge")->isEnabled());
+    QTest::mouseClick(list->button("MailMerge"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(seenStartUp, 44);
+    EXPECT_FALSE(list->button("Inventory")->isEnabled()) << "the item history is not there yet";
+    list->close();
+    settle();
+}
