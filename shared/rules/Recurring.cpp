@@ -11,11 +11,6 @@ namespace rules {
 
 namespace {
 
-bool contains(const std::vector<int>& v, int x)
-{
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
-
 RebillResult failure(files::FileManager& f, files::Status st)
 {
     RebillResult r;
@@ -41,77 +36,15 @@ RebillResult outcome(RebillResult::Kind kind)
     return r;
 }
 
-// Adds a net entry to its records and counts the one invoice record the
-// rebill added into every invoice category, relative to the stored figures:
-// a recount of the invoice file in each rebill would cost as much as the
-// file is large.
-PostResult addCopy(data::Context& ctx, const TotalsEntry& net)
-{
-    files::FileManager& tot = ctx.Access.TotalInv;
-    FileInUse use(tot);
-    if (!use.ok())
-        return failedOn(tot);
-    std::vector<int> records = countedRecords(CountedFile::Invoice);
-    records.insert(records.end(), net.records.begin(), net.records.end());
-    std::sort(records.begin(), records.end());
-    records.erase(std::unique(records.begin(), records.end()), records.end());
-    const TotalAmounts& a = net.amounts;
-    for (int record : records) {
-        tot.table().clear(ctx.TOT);
-        ctx.TOT.RecordNo = files::UInt8(record);
-        if (tot.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign) {
-            if (tot.status() == files::Status::RecordNotFound)
-                continue;
-            return failedOn(tot);
-        }
-        std::vector<std::pair<std::string, double>> change{{"TotalItems", 1}};
-        if (contains(net.records, record)) {
-            for (const auto& [name, amount] : {std::pair{"COST", a.COST},
-                                               {"RETAIL", a.RETAIL},
-                                               {"DISCOUNT", a.DISCOUNT},
-                                               {"COD", a.COD},
-                                               {"SHIPPING", a.SHIPPING},
-                                               {"TAX", a.TAX},
-                                               {"COUNTYTAX", a.COUNTYTAX},
-                                               {"CITYTAX", a.CITYTAX},
-                                               {"LABOR", a.LABOR},
-                                               {"TOTALDUE", a.TOTALDUE},
-                                               {"GST", a.GST},
-                                               {"TOTALCOST", a.TOTALCOST}})
-                if (amount != 0)
-                    change.emplace_back(name, amount);
-        }
-        if (PostResult r = addToStored(tot, change); !r)
-            return r;
-    }
-    return {};
-}
-
-// What the rebill does to the running totals, in one pass: the copy is added,
-// and the old invoice leaves the categories it no longer belongs to once it
-// stops recurring (record 7), so there its amounts only change hands.
+// What the rebill does to the running totals: the old invoice leaves the
+// categories it no longer belongs to once it stops recurring (record 7), and
+// the copy is added. Counted relatively: a recount of the invoice file in each
+// rebill would cost as much as the file is large.
 PostResult postTotals(data::Context& ctx, const data::Invoice& before, const data::Invoice& stopped,
                       const data::Invoice& made)
 {
-    const TotalsEntry b = invoiceEntry(before);
-    const TotalsEntry s = invoiceEntry(stopped);
-    TotalsEntry net = invoiceEntry(made);
-    bool single = b.amounts == net.amounts;
-    for (int r : s.records)
-        single = single && contains(b.records, r);
-    for (int r : b.records) {
-        if (contains(s.records, r))
-            continue;
-        auto it = std::find(net.records.begin(), net.records.end(), r);
-        if (it == net.records.end())
-            single = false;
-        else
-            net.records.erase(it);
-    }
-    if (single)
-        return addCopy(ctx, net);
-    RunningTotals totals(ctx);
-    if (PostResult p = totals.move(b, s); !p)
+    RunningTotals totals(ctx, RunningTotals::Counting::Relative);
+    if (PostResult p = totals.move(invoiceEntry(before), invoiceEntry(stopped)); !p)
         return p;
     return totals.add(invoiceEntry(made));
 }

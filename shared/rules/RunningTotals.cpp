@@ -145,31 +145,31 @@ const std::vector<int>& countedRecords(CountedFile f)
     return f == CountedFile::Invoice ? invoice : credit;
 }
 
-RunningTotals::RunningTotals(data::Context& ctx) : ctx_(ctx) {}
+RunningTotals::RunningTotals(data::Context& ctx, Counting counting) : ctx_(ctx), counting_(counting) {}
 
 PostResult RunningTotals::add(const TotalsEntry& doc)
 {
-    return post(nullptr, &doc, doc.file);
+    return post(nullptr, &doc, doc.file, counting_ == Counting::Refresh);
 }
 
 PostResult RunningTotals::takeOut(const TotalsEntry& doc)
 {
-    return post(&doc, nullptr, doc.file);
+    return post(&doc, nullptr, doc.file, counting_ == Counting::Refresh);
 }
 
 PostResult RunningTotals::move(const TotalsEntry& before, const TotalsEntry& after)
 {
     if (before.file != after.file)
         return {&ctx_.Access.TotalInv, files::Status::FileSystem};
-    return post(&before, &after, after.file);
+    return post(&before, &after, after.file, counting_ == Counting::Refresh);
 }
 
 PostResult RunningTotals::count(CountedFile f)
 {
-    return post(nullptr, nullptr, f);
+    return post(nullptr, nullptr, f, true);
 }
 
-PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f)
+PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount)
 {
     files::FileManager& tot = ctx_.Access.TotalInv;
     files::FileManager& counted = f == CountedFile::Invoice ? ctx_.Access.Invoice : ctx_.Access.Credit;
@@ -182,9 +182,15 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
     FileInUse useCounted(counted);
     if (!useCounted.ok())
         return failedOn(counted);
-    const auto items = files::Int32(counted.records());
+    const auto items = recount ? files::Int32(counted.records()) : 0;
+    // A relative count: one more for a document added, one less for one taken out.
+    const int countChange = (after && !before) - (before && !after);
 
-    std::vector<int> records = countedRecords(f);
+    const std::vector<int>& countsFile = countedRecords(f);
+    const auto isCounted = [&](int record) {
+        return std::find(countsFile.begin(), countsFile.end(), record) != countsFile.end();
+    };
+    std::vector<int> records = countsFile;
     for (const TotalsEntry* e : {before, after})
         if (e)
             records.insert(records.end(), e->records.begin(), e->records.end());
@@ -200,6 +206,8 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
             return failedOn(tot);
         }
         std::vector<std::pair<std::string, double>> change;
+        if (!recount && countChange != 0 && isCounted(record))
+            change.emplace_back("TotalItems", countChange);
         for (const auto& [name, member] : amountFields) {
             double d = (belongs(after, record) ? after->amounts.*member : 0) -
                        (belongs(before, record) ? before->amounts.*member : 0);
@@ -210,7 +218,7 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
             if (PostResult r = addToStored(tot, change); !r)
                 return r;
         }
-        if (ctx_.TOT.TotalItems != items) {
+        if (recount && ctx_.TOT.TotalItems != items) {
             ctx_.TOT.TotalItems = items;
             if (tot.tryUpdate() != files::Level::Benign)
                 return failedOn(tot);

@@ -117,7 +117,11 @@ const std::vector<int>& countedRecords(CountedFile f);
 
 class RunningTotals {
 public:
-    explicit RunningTotals(data::Context& ctx);
+    // How the counts follow a posting: Refresh counts the file again (what a
+    // save does); Relative adds one for a document added and takes one off for
+    // one taken out, for runs that post many documents on a large file.
+    enum class Counting { Refresh, Relative };
+    explicit RunningTotals(data::Context& ctx, Counting counting = Counting::Refresh);
 
     // Call these once the document itself is written or deleted in the same
     // transaction, so that the counts include the change. A category record
@@ -133,9 +137,10 @@ public:
     PostResult count(CountedFile f);
 
 private:
-    PostResult post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f);
+    PostResult post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount);
 
     data::Context& ctx_;
+    Counting counting_;
 };
 
 } // namespace rules

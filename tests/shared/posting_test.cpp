@@ -399,6 +399,31 @@ TEST(RunningTotals, DocumentsMoveTheirCategoriesRelativeToTheStoredFigures)
     }
 }
 
+// A run that posts many documents counts them relatively instead of counting the file again.
+TEST(RunningTotals, RelativeCountingAddsAndTakesOffOneWithoutCountingTheFile)
+{
+    Books books;
+    books.addInvoice(1);
+    books.addInvoice(2);
+    ASSERT_TRUE(RunningTotals(books.ctx).count(rules::CountedFile::Invoice));
+    RunningTotals relative(books.ctx, RunningTotals::Counting::Relative);
+    const auto counts = [&] {
+        std::vector<int> out;
+        for (int record : rules::countedRecords(rules::CountedFile::Invoice))
+            out.push_back(books.total(record).TotalItems);
+        return out;
+    };
+    const std::vector<int> two(rules::countedRecords(rules::CountedFile::Invoice).size(), 2);
+    ASSERT_EQ(counts(), two);
+    // The file still holds two: a recount would leave 2, the relative count says 3.
+    ASSERT_TRUE(relative.add(rules::invoiceEntry(filled(100, {"customer"}))));
+    EXPECT_EQ(counts(), std::vector<int>(two.size(), 3));
+    ASSERT_TRUE(relative.move(rules::invoiceEntry(filled(100, {"customer"})), rules::invoiceEntry(filled(90, {}))));
+    EXPECT_EQ(counts(), std::vector<int>(two.size(), 3));
+    ASSERT_TRUE(relative.takeOut(rules::invoiceEntry(filled(90, {}))));
+    EXPECT_EQ(counts(), two);
+}
+
 TEST(RunningTotals, EachDocumentKindPutsItsAmountsInTheirFields)
 {
     Books books;
