@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -30,6 +31,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace frame {
 
@@ -137,9 +139,12 @@ MainFrame::~MainFrame()
     dying_ = true; // the waiting code of windows closed below must not go on
     qApp->removeEventFilter(this);
     // The windows on the frame's context go before the context does.
-    const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
-    for (QMdiSubWindow* s : subs)
-        delete s;
+    // Deleting one can take others with it (a report's preview goes with its run).
+    std::vector<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow* s : mdi_->subWindowList())
+        subs.emplace_back(s);
+    for (const QPointer<QMdiSubWindow>& s : subs)
+        delete s.data();
 }
 
 data::Context& MainFrame::context()

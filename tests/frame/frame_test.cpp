@@ -7,6 +7,7 @@
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
 #include "platform/picture/Date.h"
+#include "platform/report/Previewer.h"
 #include "platform/runtime/MdiHost.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/Settings.h"
@@ -28,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
@@ -990,3 +992,38 @@ TEST(FrameRoad, ScreenshotOfTheFrameIsAPicture)
 }
 
 } // namespace
+
+// The road to a listing: the menu opens the list, its Print button starts the
+// listing, and with preview chosen the previewer shows the seeded methods.
+TEST(FrameRoad, ShippingMethodListingPreviewsFromTheList)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    st.frame->action("FileMaintenance_BrowseShippingMethods")->trigger();
+    settle();
+    QWidget* list = nullptr;
+    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+        if (s->widget() && s->widget()->objectName() == "Brw:ShippingMethod")
+            list = s->widget();
+    ASSERT_TRUE(list);
+    auto* print = list->findChild<QPushButton*>("Print");
+    ASSERT_TRUE(print);
+    ASSERT_TRUE(print->isVisible() && print->isEnabled());
+    data::GLO().PrintPreview = 1;
+    QTest::mouseClick(print, Qt::LeftButton);
+    report::Previewer* shown = nullptr;
+    for (int i = 0; i < 500 && !shown; ++i) {
+        QTest::qWait(10);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* p = qobject_cast<report::Previewer*>(w); p && !p->pages().empty())
+                shown = p;
+    }
+    ASSERT_TRUE(shown) << "no preview of the listing";
+    QStringList texts;
+    for (const report::Page& page : shown->pages().pages)
+        texts << page.texts();
+    EXPECT_TRUE(texts.contains("Shipping Method Listing")) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains("UPS Grd")) << texts.join("|").toStdString();
+}
