@@ -5,7 +5,9 @@
 #include "platform/shell/Shell.h"
 #include "platform/window/PagedList.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -69,6 +71,24 @@ int textWidth(const QString& pic)
     return ok ? n : 0;
 }
 } // namespace
+
+std::vector<DropItem> dropItemsFrom(files::View& view, const QString& shownField, const QString& valueField,
+                                    std::size_t limit)
+{
+    std::vector<DropItem> out;
+    const files::FieldDesc* shownDesc = view.table().field(shownField.toStdString());
+    const files::FieldDesc* valueDesc = view.table().field(valueField.toStdString());
+    if (!shownDesc || !valueDesc)
+        return out;
+    files::RecordPtr r = view.table().create();
+    while (out.size() < limit && view.next(*r) == files::Status::Ok) {
+        const files::Value shown = shownDesc->get(*r);
+        out.push_back({shownDesc->isText() ? QString::fromStdString(files::toText(shown)).trimmed()
+                                           : picture::plainText(files::toReal(shown)),
+                       valueDesc->get(*r)});
+    }
+    return out;
+}
 
 void offerNavigation(platform::ThreadContext& ctx, PagedList* list)
 {
@@ -159,12 +179,10 @@ bool Form::begin()
     opened_ = true;
     switch (request_) {
     case platform::InsertRecord:
-        file_.table().clear(file_.buffer());
-        if (file_.primeAutoInc() != files::Level::Benign) {
+        if (!prime()) {
             ctx_.GlobalResponse = platform::RequestCancelled;
             return false;
         }
-        primed_ = true;
         break;
     case platform::ChangeRecord:
     case platform::ViewRecord:
@@ -195,10 +213,35 @@ bool Form::begin()
     ok_->setVisible(!viewOnly());
     for (FieldEntry& e : entries_)
         e.edit->setReadOnly(viewOnly());
+    for (Binding& b : bindings_) {
+        if (b.box)
+            b.box->setEnabled(!viewOnly());
+        if (b.drop)
+            b.drop->setEnabled(!viewOnly());
+    }
     loadEntries();
     remember();
     applySetUpColour();
     return true;
+}
+
+bool Form::prime()
+{
+    file_.table().clear(file_.buffer());
+    priming();
+    if (file_.primeAutoInc() != files::Level::Benign)
+        return false;
+    primed_ = true;
+    return true;
+}
+
+void Form::release()
+{
+    if (!primed_)
+        return;
+    releasing();
+    file_.cancelAutoInc();
+    primed_ = false;
 }
 
 void Form::showTitle()
@@ -264,6 +307,157 @@ QLineEdit* Form::entry(const QString& field) const
         if (e.field.compare(field, Qt::CaseInsensitive) == 0)
             return e.edit;
     return nullptr;
+}
+
+void Form::setPicture(const QString& field, const QString& picture)
+{
+    for (FieldEntry& e : entries_) {
+        if (e.field.compare(field, Qt::CaseInsensitive) != 0 || !e.edit)
+            continue;
+        // What was typed under the old picture is read with it first.
+        std::optional<double> typed;
+        if (e.desc && !e.desc->isText())
+            typed = e.picture.isEmpty() ? std::optional<double>(picture::plainNumber(e.edit->text()))
+                                        : picture::deformat(e.picture, e.edit->text());
+        e.picture = picture;
+        if (const int w = textWidth(picture); w > 0)
+            e.edit->setMaxLength(w);
+        if (typed)
+            e.edit->setText(picture.isEmpty() ? picture::plainText(*typed)
+                                              : picture::format(picture, *typed).trimmed());
+    }
+}
+
+QLabel* Form::prompt(const QString& field) const
+{
+    QWidget* control = entry(field);
+    if (!control)
+        if (const Binding* b = binding(field))
+            control = b->drop ? static_cast<QWidget*>(b->drop) : static_cast<QWidget*>(b->box);
+    return control ? qobject_cast<QLabel*>(fields_->labelForField(control)) : nullptr;
+}
+
+void Form::setPromptVisible(const QString& field, bool on)
+{
+    if (QLabel* l = prompt(field))
+        l->setVisible(on);
+}
+
+Form::Binding* Form::binding(const QString& field)
+{
+    for (Binding& b : bindings_)
+        if (b.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &b;
+    return nullptr;
+}
+
+const Form::Binding* Form::binding(const QString& field) const
+{
+    return const_cast<Form*>(this)->binding(field);
+}
+
+QCheckBox* Form::addCheckBox(const QString& text, const QString& field)
+{
+    Binding b;
+    b.field = field;
+    b.desc = file_.table().field(field.toStdString());
+    b.box = new QCheckBox(text, this);
+    b.box->setObjectName(field.toUpper());
+    b.box->setEnabled(!viewOnly());
+    fields_->addRow(b.box);
+    bindings_.push_back(b);
+    loadBindings();
+    return bindings_.back().box;
+}
+
+QComboBox* Form::addDropList(const QString& promptText, const QString& field, std::vector<DropItem> items)
+{
+    Binding b;
+    b.field = field;
+    b.desc = file_.table().field(field.toStdString());
+    b.drop = new QComboBox(this);
+    b.drop->setObjectName(field.toUpper());
+    b.drop->setEnabled(!viewOnly());
+    fields_->addRow(promptText, b.drop);
+    bindings_.push_back(b);
+    setDropItems(field, std::move(items));
+    return bindings_.back().drop;
+}
+
+void Form::setDropItems(const QString& field, std::vector<DropItem> items)
+{
+    Binding* b = binding(field);
+    if (!b || !b->drop)
+        return;
+    {
+        const QSignalBlocker quiet(b->drop);
+        b->drop->clear();
+        for (const DropItem& i : items)
+            b->drop->addItem(i.text);
+    }
+    b->items = std::move(items);
+    loadBindings();
+}
+
+QCheckBox* Form::checkBox(const QString& field) const
+{
+    const Binding* b = binding(field);
+    return b ? b->box.data() : nullptr;
+}
+
+QComboBox* Form::dropList(const QString& field) const
+{
+    const Binding* b = binding(field);
+    return b ? b->drop.data() : nullptr;
+}
+
+namespace {
+// A stored value and a drop item's, as the field compares them.
+bool sameValue(const files::FieldDesc& d, const files::Value& a, const files::Value& b)
+{
+    if (d.isText())
+        return QString::fromStdString(files::toText(a))
+                   .trimmed()
+                   .compare(QString::fromStdString(files::toText(b)).trimmed(), Qt::CaseInsensitive) == 0;
+    return files::toReal(a) == files::toReal(b);
+}
+} // namespace
+
+void Form::loadBindings()
+{
+    for (Binding& b : bindings_) {
+        if (!b.desc)
+            continue;
+        const files::Value v = b.desc->get(file_.buffer());
+        // Loading is not a change the form's own handlers should see.
+        if (b.box) {
+            const QSignalBlocker quiet(b.box);
+            b.box->setChecked(files::toReal(v) != 0);
+        }
+        if (b.drop) {
+            const QSignalBlocker quiet(b.drop);
+            int at = -1;
+            for (std::size_t i = 0; i < b.items.size() && at < 0; ++i)
+                if (sameValue(*b.desc, v, b.items[i].value))
+                    at = int(i);
+            b.drop->setCurrentIndex(at);
+        }
+    }
+}
+
+void Form::storeBindings()
+{
+    for (Binding& b : bindings_) {
+        if (!b.desc)
+            continue;
+        if (b.box)
+            b.desc->set(file_.buffer(), files::Value(std::int64_t(b.box->isChecked() ? 1 : 0)));
+        if (b.drop) {
+            const int at = b.drop->currentIndex();
+            if (at >= 0 && std::size_t(at) < b.items.size())
+                b.desc->set(file_.buffer(), b.items[std::size_t(at)].value);
+        }
+    }
 }
 
 void Form::addCheck(EntryCheck check)
@@ -332,6 +526,7 @@ bool Form::changed() const
 
 void Form::loadEntries()
 {
+    loadBindings();
     for (FieldEntry& e : entries_) {
         if (!e.desc || !e.edit)
             continue;
@@ -363,19 +558,71 @@ bool Form::storeEntries()
         }
         e.desc->set(file_.buffer(), files::Value(*v));
     }
+    storeBindings();
     return true;
+}
+
+bool Form::write()
+{
+    files::Level l;
+    if (request_ == platform::InsertRecord)
+        l = file_.insert();
+    else
+        l = relate_ ? relate_->update() : file_.update();
+    return l == files::Level::Benign;
 }
 
 bool Form::save()
 {
     if (!storeEntries() || !checksPass() || !validate())
         return false;
-    files::Level l;
-    if (request_ == platform::InsertRecord)
-        l = file_.insert();
-    else
-        l = relate_ ? relate_->update() : file_.update();
-    if (l != files::Level::Benign) {
+    if (config_.writeInTransaction) {
+        files::RecordPtr before = file_.table().create();
+        file_.table().copy(*before, file_.buffer());
+        files::Status committed = files::Status::Ok;
+        {
+            files::Transaction tx(file_.connection());
+            if (!tx.ok()) {
+                file_.report(tx.status());
+                return false;
+            }
+            if (!write()) {
+                tx.rollback();
+                // Stored as it was: the buffer's version and draft mark say so again.
+                file_.buffer()._rowver = before->_rowver;
+                file_.buffer()._draft = before->_draft;
+                errors_.showPending();
+                writeFailed();
+                refused();
+                return false;
+            }
+            committed = tx.commit();
+        }
+        if (committed != files::Status::Ok) {
+            // Nothing was stored: the buffer goes back to what was to be written.
+            file_.table().copy(file_.buffer(), *before);
+            errors_.showPending();
+            file_.report(committed);
+            refused();
+            return false;
+        }
+    } else if (!write()) {
+        writeFailed();
+        return false;
+    }
+    file_.table().copy(history(), file_.buffer());
+    primed_ = false;
+    remember();
+    saved();
+    if (!afterSave())
+        return false;
+    ctx_.GlobalResponse = platform::RequestCompleted;
+    return true;
+}
+
+void Form::writeFailed()
+{
+    {
         // The manager's message was shown; the form stays open with what was typed.
         if (request_ == platform::ChangeRecord && file_.status() == files::Status::RecordChanged) {
             file_.tryReget(file_.buffer()._id);
@@ -390,14 +637,7 @@ bool Form::save()
                         e.edit->selectAll();
                     }
         }
-        return false;
     }
-    file_.table().copy(history(), file_.buffer());
-    primed_ = false;
-    remember();
-    saved();
-    ctx_.GlobalResponse = platform::RequestCompleted;
-    return true;
 }
 
 void Form::accept()
@@ -416,9 +656,7 @@ void Form::accept()
         return;
     if (config_.batchInsert && request_ == platform::InsertRecord) {
         // Ready for the next one.
-        file_.table().clear(file_.buffer());
-        if (file_.primeAutoInc() == files::Level::Benign) {
-            primed_ = true;
+        if (prime()) {
             loadEntries();
             remember();
             if (!entries_.empty())
@@ -469,8 +707,7 @@ bool Form::moveTo(int vcr)
         return false;
     if (primed_) {
         // Nothing was typed: the reserved number goes back.
-        file_.cancelAutoInc();
-        primed_ = false;
+        release();
         was->_id = 0;
         request_ = platform::ChangeRecord;
         showTitle();
@@ -498,6 +735,9 @@ bool Form::moveTo(int vcr)
 
 void Form::reject()
 {
+    if (done_)
+        return;
+    cancelling();
     finish(ctx_.GlobalResponse == platform::RequestCompleted ? platform::RequestCompleted : platform::RequestCancelled);
 }
 
@@ -509,10 +749,7 @@ void Form::finish(int response)
     // What was typed and not saved leaves the buffer: the caller sees the record as stored.
     if (loaded_)
         file_.table().copy(file_.buffer(), *loaded_);
-    if (primed_) {
-        file_.cancelAutoInc();
-        primed_ = false;
-    }
+    release();
     ctx_.GlobalResponse = response;
     errors_.setProcedureName(QString());
     close();
@@ -525,9 +762,7 @@ void Form::closeEvent(QCloseEvent* e)
         done_ = true;
         if (loaded_)
             file_.table().copy(file_.buffer(), *loaded_);
-        if (primed_)
-            file_.cancelAutoInc();
-        primed_ = false;
+        release();
         if (ctx_.GlobalResponse != platform::RequestCompleted)
             ctx_.GlobalResponse = platform::RequestCancelled;
         errors_.setProcedureName(QString());

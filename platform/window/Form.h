@@ -12,7 +12,10 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
+class QComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -32,6 +35,17 @@ struct FieldEntry {
     bool history = true; // the history key puts back the last saved value
     QString prompt;
 };
+
+// One choice of a drop list: what it shows and what it stores in the field.
+struct DropItem {
+    QString text;
+    files::Value value;
+};
+
+// A drop list's choices from a file: the view's records in its order (up to
+// `limit`), each shown by one field and storing another.
+std::vector<DropItem> dropItemsFrom(files::View& view, const QString& shownField, const QString& valueField,
+                                    std::size_t limit = 1000);
 
 // A check an entry's value must pass before the record is saved; when it
 // fails, its message is shown and the entry gets the focus.
@@ -68,6 +82,8 @@ public:
         QKeySequence historyKey;
         // The setup file, whose record 1 gives the forms' background (COLOR; 0: the form's own).
         files::FileManager* setUp = nullptr;
+        // The save (write() and the form's own postings) is one transaction the form opens.
+        bool writeInTransaction = false;
     };
 
     Form(platform::ThreadContext& ctx, files::FileManager& file, files::RelationManager* relate,
@@ -87,6 +103,23 @@ public:
     // message names the entry's prompt.
     void require(const QString& field, const QString& text = {});
     QLineEdit* entry(const QString& field) const;
+    // Shows the entry's value through another picture from now on.
+    void setPicture(const QString& field, const QString& picture);
+    // The prompt of an entry or a drop list; its control is left as it is.
+    QLabel* prompt(const QString& field) const;
+    void setPromptVisible(const QString& field, bool on);
+    // Where the entries stand, for the form's own rows between them.
+    QFormLayout* entryLayout() const { return fields_; }
+
+    // A check box bound to a number field: checked is 1, clear is 0.
+    QCheckBox* addCheckBox(const QString& text, const QString& field);
+    // A drop list bound to a field: the item whose value the field holds is
+    // chosen; a value none holds chooses none and stores nothing.
+    QComboBox* addDropList(const QString& prompt, const QString& field, std::vector<DropItem> items);
+    // New choices, as when the file a list is filled from was read again.
+    void setDropItems(const QString& field, std::vector<DropItem> items);
+    QCheckBox* checkBox(const QString& field) const;
+    QComboBox* dropList(const QString& field) const;
 
     int request() const { return request_; }
     bool viewOnly() const { return request_ == platform::ViewRecord; }
@@ -116,6 +149,21 @@ protected:
     virtual bool validate() { return true; }
     // After the record was written: the form's own postings.
     virtual void saved() {}
+    // A new record's fields before it takes its number (the buffer is clear).
+    virtual void priming() {}
+    // The record's write; with writeInTransaction, inside the form's
+    // transaction, where the form's own writes go with it. False rolls all of
+    // it back; the messages of the files wait until then.
+    virtual bool write();
+    // After a refused write was rolled back and its file messages were shown:
+    // the form's own message and what it puts back.
+    virtual void refused() {}
+    // After the save was committed; false: the form reports no success and stays open.
+    virtual bool afterSave() { return true; }
+    // Cancel pressed, before anything is given back.
+    virtual void cancelling() {}
+    // Just before a reserved number is given back (Cancel, closing, a move away).
+    virtual void releasing() {}
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -136,6 +184,11 @@ private:
     void showHistory(FieldEntry& f);
     bool moveTo(int vcr);
     void applySetUpColour();
+    bool prime();
+    void release();
+    void writeFailed();
+    void loadBindings();
+    void storeBindings();
 
     int request_ = 0;
     bool primed_ = false;
@@ -143,6 +196,16 @@ private:
     bool opened_ = false;
     std::vector<FieldEntry> entries_;
     std::vector<EntryCheck> checks_;
+    struct Binding {
+        QString field;
+        const files::FieldDesc* desc = nullptr;
+        QPointer<QCheckBox> box;
+        QPointer<QComboBox> drop;
+        std::vector<DropItem> items;
+    };
+    std::vector<Binding> bindings_;
+    Binding* binding(const QString& field);
+    const Binding* binding(const QString& field) const;
     files::RecordPtr loaded_; // the record as the entries last showed it
     QPointer<PagedList> navigator_;
     QWidget* vcrBar_;

@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "data/SettingsRecord.h"
 #include "platform/access/Session.h"
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
@@ -10,9 +11,7 @@
 #include "tables/invoices/InvoiceLines.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,17 +99,8 @@ InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
 
 void InvoiceForm::readSetUp()
 {
-    for (files::FileManager* f : {&ctx_.Access.SetUp, &ctx_.Access.SetRep}) {
-        if (f->open() != files::Level::Benign)
-            continue;
-        f->table().clear(f->buffer());
-        f->table()
-            .fieldAt(f->table().keys().front().components.front().field)
-            .set(f->buffer(), files::Value(std::int64_t(1)));
-        if (f->tryFetch(f->table().keys().front()) != files::Level::Benign)
-            f->table().clear(f->buffer());
-        f->close();
-    }
+    data::readSetUp(ctx_);
+    data::readSetRep(ctx_);
 }
 
 bool InvoiceForm::open()
@@ -138,6 +128,7 @@ bool InvoiceForm::open()
     };
     money_ = pictureOf(g.CurrencyName, 0);
     taxMoney_ = pictureOf(g.CurrencyName4, 4);
+    percentPicture_ = pictureOf(g.CurrencyName6, 6);
     const auto date = routine::datePicture(ctx_.SET);
     datePicture_ = !g.DateName.empty() ? g.DateName.qstr()
                    : date              ? QString::fromStdString(*date)
@@ -223,7 +214,7 @@ void InvoiceForm::build()
     addEntry(QStringLiteral("Acct #:"), QStringLiteral("CustomerNo"), QStringLiteral("@s10"));
     addEntry(QStringLiteral("Name:"), QStringLiteral("CUSTOMER"), QStringLiteral("@s40"));
     addEntry(QStringLiteral("Company:"), QStringLiteral("Company"), QStringLiteral("@s40"));
-    QLineEdit* rate = addEntry(QStringLiteral("Currency Rate:"), QStringLiteral("CURRENCYRATE"), QString());
+    addEntry(QStringLiteral("Currency Rate:"), QStringLiteral("CURRENCYRATE"), QString());
     addEntry(QStringLiteral("Invoice Discount:"), QStringLiteral("CUSTOMERDISCOUNT"), QString());
 
     auto* panel = new QWidget(this);
@@ -321,8 +312,7 @@ void InvoiceForm::build()
         addressButton_->setToolTip(captions.addressTip);
     }
     // The currency rate shows only for a customer of another currency.
-    if (auto* fields = findChild<QFormLayout*>())
-        currencyPrompt_ = qobject_cast<QLabel*>(fields->labelForField(rate));
+    currencyPrompt_ = prompt(QStringLiteral("CURRENCYRATE"));
     showCurrencyRate(false);
 
     // Events.
@@ -333,6 +323,7 @@ void InvoiceForm::build()
     });
     connect(percent_, &QCheckBox::toggled, this, [this] {
         storeWindow();
+        showDiscountPicture();
         afterEvent();
     });
     connect(quotes_, &QCheckBox::toggled, this, [this] {
@@ -372,13 +363,16 @@ void InvoiceForm::build()
         data::GLO().ThreadNo = 0;
         callWindow(MemoWindow);
     });
-    // Cancel of a new invoice takes its lines back before the number is given back.
-    disconnect(cancelButton(), &QPushButton::clicked, this, nullptr);
-    connect(cancelButton(), &QPushButton::clicked, this, [this] { cancel(); });
+}
+
+void InvoiceForm::showDiscountPicture()
+{
+    setPicture(QStringLiteral("CUSTOMERDISCOUNT"), ctx_.INV.USEPERCENTDISCOUNT ? percentPicture_ : money_);
 }
 
 void InvoiceForm::loadWindow()
 {
+    showDiscountPicture();
     loadEntries();
     const QSignalBlocker b1(cycle_), b2(percent_), b3(quotes_);
     const int at = Cycles.indexOf(ctx_.INV.DISPLAYREBILLCYCLE.qstr());
@@ -695,31 +689,12 @@ bool InvoiceForm::validate()
     return true;
 }
 
-void InvoiceForm::saved()
+void InvoiceForm::releasing()
 {
-    saved_ = true;
-}
-
-void InvoiceForm::cleanUpCancelled()
-{
-    if (cleaned_ || saved_ || !insert_)
-        return;
-    cleaned_ = true;
     // The number goes back to the numbering: no line may stay under it.
-    lines_->setViewOnly(true);
+    if (lines_)
+        lines_->setViewOnly(true);
     LineFile(ctx_).deleteAll(ctx_.INV);
-}
-
-void InvoiceForm::cancel()
-{
-    cleanUpCancelled();
-    reject();
-}
-
-void InvoiceForm::closeEvent(QCloseEvent* e)
-{
-    cleanUpCancelled();
-    window::Form::closeEvent(e);
 }
 
 } // namespace tables

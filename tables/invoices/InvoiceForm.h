@@ -33,8 +33,8 @@ public:
 
 protected:
     bool validate() override;
-    void saved() override;
-    void closeEvent(QCloseEvent* e) override;
+    // A new invoice cancelled or closed: its lines go before its number does.
+    void releasing() override;
 
 private:
     void build();
@@ -48,8 +48,7 @@ private:
     void setSaveMode(SaveMode m);
     void showCurrencyRate(bool on);
     void lockAll();
-    void cleanUpCancelled();
-    void cancel();
+    void showDiscountPicture();
 
     // Customer and sales person.
     bool readCustomer(const data::Customer& by, const files::KeyDesc& key);
@@ -66,14 +65,13 @@ private:
     bool customerFound_ = false;
     bool discountKept_ = false;
     bool creditOffered_ = false;
-    bool saved_ = false;
-    bool cleaned_ = false;
     bool insert_ = false;
     bool locked_ = false;
     bool accepting_ = false;
     int testData_ = 0;
     QString datePicture_;
     QString money_;
+    QString percentPicture_;
     QString taxMoney_;
 
     QPushButton* salesButton_ = nullptr;

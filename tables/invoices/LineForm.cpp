@@ -1,6 +1,7 @@
 #include "tables/invoices/LineForm.h"
 
 #include "data/Library.h"
+#include "data/SettingsRecord.h"
 #include "data/Stations.h"
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Date.h"
@@ -55,26 +56,27 @@ QLabel* display(QWidget* parent, const char* name)
 
 } // namespace
 
-InvoiceDescription::InvoiceDescription(data::Context& ctx, Config config)
-    : window::Form(ctx, ctx.Access.Description, &ctx.Relate.Description, errorsOf(), std::move(config)), dctx_(ctx),
-      dec_(ctx.DEC)
+namespace {
+// A line is written with its stock booking, all or nothing.
+window::Form::Config inOneTransaction(window::Form::Config c)
 {
-    disconnect(okButton(), &QPushButton::clicked, this, nullptr);
-    connect(okButton(), &QPushButton::clicked, this, &InvoiceDescription::onOk);
-    disconnect(cancelButton(), &QPushButton::clicked, this, nullptr);
-    connect(cancelButton(), &QPushButton::clicked, this, &InvoiceDescription::onCancel);
+    c.writeInTransaction = true;
+    return c;
+}
+} // namespace
+
+InvoiceDescription::InvoiceDescription(data::Context& ctx, Config config)
+    : window::Form(ctx, ctx.Access.Description, &ctx.Relate.Description, errorsOf(),
+                   inOneTransaction(std::move(config))),
+      dctx_(ctx), dec_(ctx.DEC)
+{
     okButton()->setToolTip(QStringLiteral("Save Invoice Item Information and Return..."));
 }
 
 bool InvoiceDescription::open()
 {
     data::SetUp& set = dctx_.SET;
-    if (dctx_.Access.SetUp.open() == files::Level::Benign) {
-        dctx_.Access.SetUp.table().clear(set);
-        set.RECORDNO = 1;
-        dctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key);
-        dctx_.Access.SetUp.close();
-    }
+    data::readSetUp(dctx_);
     // The pictures are taken once, as the form opens.
     data::Globals& g = data::GLO();
     const std::optional<routine::MoneyPictures> p = routine::moneyPictures(set);
@@ -90,18 +92,7 @@ bool InvoiceDescription::open()
 
     if (!begin())
         return false;
-    const data::Invoice& inv = dctx_.INV;
-    if (request() == platform::InsertRecord) {
-        // The line belongs to the invoice open on this context, after its last line.
-        dec_.InvoiceNo = inv.InvoiceNo;
-        dec_.ItemNo = tables::nextItemNo(dctx_, inv.InvoiceNo);
-        dec_.CustomerNo = inv.CustomerNo;
-        dec_.LABORBUTTON = 0;
-        dec_.QUANTITY = set.QUANTITY;
-        dec_.PONUMBER = inv.POnumber;
-        dctx_.Access.Stock.table().clear(dctx_.STO);
-        file_.tryUpdate();
-    } else {
+    if (request() != platform::InsertRecord) {
         laborFlag_ = dec_.LABORBUTTON != 0;
         filled_ = !dec_.StockNo.empty() && !laborFlag_;
         readStock();
@@ -119,21 +110,25 @@ bool InvoiceDescription::open()
     return true;
 }
 
+void InvoiceDescription::priming()
+{
+    // The line belongs to the invoice open on this context, after its last line.
+    const data::Invoice& inv = dctx_.INV;
+    dec_.InvoiceNo = inv.InvoiceNo;
+    dec_.ItemNo = tables::nextItemNo(dctx_, inv.InvoiceNo);
+    dec_.CustomerNo = inv.CustomerNo;
+    dec_.LABORBUTTON = 0;
+    dec_.QUANTITY = dctx_.SET.QUANTITY;
+    dec_.PONUMBER = inv.POnumber;
+    dctx_.Access.Stock.table().clear(dctx_.STO);
+}
+
 void InvoiceDescription::build()
 {
     const data::SetUp& set = dctx_.SET;
     const data::Invoice& inv = dctx_.INV;
     // The line's own controls go between the form's entries, in the order the window shows them.
-    auto* box = qobject_cast<QVBoxLayout*>(layout());
-    QLayoutItem* item = box ? box->itemAt(1) : nullptr;
-    auto* fields = item ? qobject_cast<QFormLayout*>(item->layout()) : nullptr;
-    if (!fields) {
-        fields = new QFormLayout;
-        if (box)
-            box->insertLayout(1, fields);
-        else
-            setLayout(fields);
-    }
+    QFormLayout* fields = entryLayout();
     auto onChange = [this](QLineEdit* e) { connect(e, &QLineEdit::editingFinished, this, [this] { onEdited(); }); };
 
     QLineEdit* stockNo = addEntry(QStringLiteral("Stock #:"), QStringLiteral("StockNo"), QStringLiteral("@s20"));
@@ -162,28 +157,17 @@ void InvoiceDescription::build()
     onChange(cost);
     if (set.HIDECOST) {
         cost->hide();
-        fields->labelForField(cost)->hide();
+        setPromptVisible(QStringLiteral("COST"), false);
     }
     inStock_ = display(this, "AMOUNTINSTOCK");
     fields->addRow(QStringLiteral("In Stock:"), inStock_);
 
-    special_ = new QCheckBox(QStringLiteral("List Special Item contents on Invoice Printout."), this);
-    special_->setObjectName("LISTSPECIALITEM");
-    auction_ = new QCheckBox(QStringLiteral("This is an  Auction Item."), this);
-    auction_->setObjectName("AUCTIONITEM");
-    labor_ = new QCheckBox(QStringLiteral("This is a Labor Entry."), this);
-    labor_->setObjectName("LABORBUTTON");
-    fields->addRow(special_);
-    fields->addRow(auction_);
-    fields->addRow(labor_);
-    connect(special_, &QCheckBox::toggled, this, [this](bool on) {
-        dec_.LISTSPECIALITEM = on;
-        onEdited();
-    });
-    connect(auction_, &QCheckBox::toggled, this, [this](bool on) {
-        dec_.AUCTIONITEM = on;
-        onEdited();
-    });
+    special_ = addCheckBox(QStringLiteral("List Special Item contents on Invoice Printout."),
+                           QStringLiteral("LISTSPECIALITEM"));
+    auction_ = addCheckBox(QStringLiteral("This is an  Auction Item."), QStringLiteral("AUCTIONITEM"));
+    labor_ = addCheckBox(QStringLiteral("This is a Labor Entry."), QStringLiteral("LABORBUTTON"));
+    connect(special_, &QCheckBox::toggled, this, [this] { onEdited(); });
+    connect(auction_, &QCheckBox::toggled, this, [this] { onEdited(); });
     connect(labor_, &QCheckBox::toggled, this, &InvoiceDescription::laborToggled);
 
     invoiceNo_ = display(this, "INVOICENO");
@@ -193,7 +177,7 @@ void InvoiceDescription::build()
 
     QLineEdit* price = addEntry(QStringLiteral("Item Price:"), QStringLiteral("PRICE"), money5_);
     price->setObjectName("PRICE:2");
-    pricePrompt_ = qobject_cast<QLabel*>(fields->labelForField(price));
+    pricePrompt_ = prompt(QStringLiteral("PRICE"));
     onChange(price);
     QLineEdit* quantity = addEntry(QStringLiteral("Quantity:"), QStringLiteral("QUANTITY"), money2_);
     connect(quantity, &QLineEdit::editingFinished, this, &InvoiceDescription::quantityAccepted);
@@ -202,7 +186,7 @@ void InvoiceDescription::build()
 
     // A line discount only on a percent-discount invoice without a customer discount.
     QLineEdit* lineDiscount = addEntry(QStringLiteral("Item Discount:"), QStringLiteral("LINEITEMDISCOUNT"), money6_);
-    discountPrompt_ = qobject_cast<QLabel*>(fields->labelForField(lineDiscount));
+    discountPrompt_ = prompt(QStringLiteral("LINEITEMDISCOUNT"));
     lineDiscount->setEnabled(inv.CUSTOMERDISCOUNT == 0 && inv.USEPERCENTDISCOUNT);
     onChange(lineDiscount);
     discount_ = display(this, "DISCOUNTAMOUNT");
@@ -234,30 +218,20 @@ void InvoiceDescription::build()
     default:
         break;
     }
-    gst_ = new QCheckBox(QStringLiteral("GST Taxable"), this);
-    gst_->setObjectName("GSTTAXABLE");
+    gst_ = addCheckBox(QStringLiteral("GST Taxable"), QStringLiteral("GSTTAXABLE"));
     gstAmount_ = display(this, "GST");
-    fields->addRow(gst_);
     fields->addRow(QStringLiteral("GST:"), gstAmount_);
     const bool gstShown = sys == rules::TaxSystem::CanadianGstPst;
     gst_->setVisible(gstShown);
     gstAmount_->setVisible(gstShown);
     fields->labelForField(gstAmount_)->setVisible(gstShown);
-    connect(gst_, &QCheckBox::toggled, this, [this](bool on) {
-        dec_.GSTTAXABLE = on;
-        onEdited();
-    });
+    connect(gst_, &QCheckBox::toggled, this, [this] { onEdited(); });
 
-    taxable_ = new QCheckBox(taxableText, this);
-    taxable_->setObjectName("TAXABLE");
+    taxable_ = addCheckBox(taxableText, QStringLiteral("TAXABLE"));
     tax_ = display(this, "TAX");
-    fields->addRow(taxable_);
     fields->addRow(taxText, tax_);
     taxPrompt_ = qobject_cast<QLabel*>(fields->labelForField(tax_));
-    connect(taxable_, &QCheckBox::toggled, this, [this](bool on) {
-        dec_.TAXABLE = on;
-        onEdited();
-    });
+    connect(taxable_, &QCheckBox::toggled, this, [this] { onEdited(); });
     county_ = display(this, "COUNTYTAX");
     city_ = display(this, "CITYTAX");
     fields->addRow(QStringLiteral("County Tax:"), county_);
@@ -323,12 +297,6 @@ void InvoiceDescription::showLine()
 {
     const data::Invoice& inv = dctx_.INV;
     loadEntries();
-    const QSignalBlocker b1(special_), b2(auction_), b3(labor_), b4(taxable_), b5(gst_);
-    special_->setChecked(dec_.LISTSPECIALITEM);
-    auction_->setChecked(dec_.AUCTIONITEM);
-    labor_->setChecked(dec_.LABORBUTTON);
-    taxable_->setChecked(dec_.TAXABLE);
-    gst_->setChecked(dec_.GSTTAXABLE);
     special_->setEnabled(!viewOnly() && dctx_.STO.SpecialItem == "S");
     auction_->setEnabled(!viewOnly() && dec_.AUCTIONITEM != 0);
     for (QCheckBox* b : {taxable_, gst_})
@@ -356,7 +324,7 @@ void InvoiceDescription::showLine()
 
 void InvoiceDescription::onEdited()
 {
-    if (viewOnly() || tx_)
+    if (viewOnly())
         return;
     storeEntries();
     recompute();
@@ -534,7 +502,8 @@ bool InvoiceDescription::validate()
     const data::Stock& sto = dctx_.STO;
     const bool found = sto._id != 0;
     const bool isNew = request() == platform::InsertRecord;
-    tables::LinePosting how;
+    how_ = {};
+    tables::LinePosting& how = how_;
     if (!isNew)
         how.stored = &remembered_;
     if (stockWork() && !(dec_.StockNo == set.LABORCHARGESTRING)) {
@@ -560,44 +529,48 @@ bool InvoiceDescription::validate()
     }
     discounted_ = rules::computeLine(dec_, inv, set, dctx_.CUS, sto.Weight);
     beforePost_ = dec_;
-    tx_.emplace(dctx_.connection());
-    if (!tx_->ok()) {
-        const files::Status st = tx_->status();
-        tx_.reset();
-        file_.report(st);
-        return false;
+    return true;
+}
+
+bool InvoiceDescription::write()
+{
+    booked_ = tables::postLine(dctx_, dec_, how_);
+    return booked_ && window::Form::write();
+}
+
+void InvoiceDescription::refused()
+{
+    // Nothing of the booking stays.
+    if (dec_._rowver != beforePost_._rowver) {
+        // Changed by another station: the form read the line again, and a new OK undoes that.
+        remembered_ = dec_;
+        lastQuantity_ = dec_.QUANTITY;
+        showLine();
+        return;
     }
-    const rules::StockResult r = tables::postLine(dctx_, dec_, how);
-    if (r) {
-        // A save started by a move through the list ends without onOk: the write's outcome is seen here.
-        QMetaObject::invokeMethod(this, &InvoiceDescription::undoFailedWrite, Qt::QueuedConnection);
-        return true;
-    }
-    tx_.reset();
     dec_ = beforePost_;
-    switch (r.kind) {
+    switch (booked_.kind) {
     case rules::StockResult::Refused:
         dec_.QUANTITY = 0;
         lastQuantity_ = 0;
-        return refuse(Prohibited, "QUANTITY");
+        refuse(Prohibited, "QUANTITY");
+        return;
     case rules::StockResult::ItemMissing:
         dec_.QUANTITY = remembered_.QUANTITY;
-        return refuse(ItemDeleted, "QUANTITY");
-    default:
-        if (r.file)
-            r.file->report(r.status);
-        return false;
+        refuse(ItemDeleted, "QUANTITY");
+        return;
+    case rules::StockResult::Failed:
+        if (booked_.file)
+            booked_.file->report(booked_.status);
+        break;
+    case rules::StockResult::Done:
+        break;
     }
+    showLine();
 }
 
 void InvoiceDescription::saved()
 {
-    if (tx_) {
-        const files::Status st = tx_->commit();
-        tx_.reset();
-        if (st != files::Status::Ok)
-            file_.report(st);
-    }
     data::NEWTAG_(dctx_, SerialTags);
     data::GLO().TestData = 0;
     if (dec_.LINEITEMDISCOUNT != 0)
@@ -606,34 +579,10 @@ void InvoiceDescription::saved()
     cancelButton()->setToolTip(QStringLiteral("Close and Return..."));
 }
 
-void InvoiceDescription::onOk()
-{
-    accept();
-    undoFailedWrite();
-}
-
-void InvoiceDescription::undoFailedWrite()
-{
-    if (!tx_)
-        return;
-    // The write was refused: nothing of the booking stays.
-    tx_.reset();
-    if (dec_._rowver != beforePost_._rowver) {
-        // Changed by another station: the form read the line again, and a new OK undoes that.
-        remembered_ = dec_;
-        lastQuantity_ = dec_.QUANTITY;
-    } else {
-        dec_ = beforePost_;
-    }
-    errorsOf().showPending();
-    showLine();
-}
-
-void InvoiceDescription::onCancel()
+void InvoiceDescription::cancelling()
 {
     data::GLO().TestData = 0;
     data::NEWTAG_(dctx_, SerialTags);
-    reject();
 }
 
 QWidget* openInvoiceDescription(platform::ThreadContext& base, const platform::Parameters&)

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "data/Context.h"
-#include "platform/files/Connection.h"
 #include "platform/window/Form.h"
 #include "tables/invoices/LineFormRules.h"
-
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -29,15 +26,17 @@ public:
     bool open();
 
 protected:
+    void priming() override;
     bool validate() override;
+    // The booking and the line, in the form's one transaction.
+    bool write() override;
+    // After the rollback: the line as it was before the booking, and why.
+    void refused() override;
     void saved() override;
+    void cancelling() override;
 
 private:
     void build();
-    void onOk();
-    // After a write that failed inside the booking's transaction: roll back, then tell.
-    void undoFailedWrite();
-    void onCancel();
     // Every change: the window into the line, its rules, the figures recomputed.
     void onEdited();
     // The line's figures from the line as it stands, and the window from the line.
@@ -60,7 +59,8 @@ private:
     data::Description remembered_;
     // The line before this OK's booking, put back when the write is undone.
     data::Description beforePost_;
-    std::optional<files::Transaction> tx_;
+    tables::LinePosting how_;
+    rules::StockResult booked_;
     bool filled_ = false;
     bool laborFlag_ = false;
     bool quantityWarned_ = false;

@@ -1,0 +1,263 @@
+// An operator's road through a new invoice: the frame's New Invoice, a typed
+// customer, three lines added through the line list and the line form, the
+// totals, a line moved, OK, and the stock the lines booked.
+
+#include "data/Context.h"
+#include "data/Globals.h"
+#include "data/Library.h"
+#include "platform/access/Session.h"
+#include "platform/files/View.h"
+#include "platform/runtime/Runtime.h"
+#include "shared/Procedures.h"
+#include "tables/invoices/InvoiceForm.h"
+#include "tables/invoices/InvoiceLines.h"
+#include "tables/invoices/InvoiceWindows.h"
+#include "tables/invoices/LineForm.h"
+
+#include "tests/support/Scripted.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using files::Level;
+using testing_support::settle;
+
+namespace {
+
+struct Road {
+    testing_support::TestWorld tw;
+    testing_support::Operator person;
+    Road()
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        rt.errors().setPresenter(&person);
+        ROUTINES::INIT(&rt.errors(), nullptr);
+        platform::ThreadContext::setFactory(tw.world(),
+                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        routines::registerProcedures(rt);
+        tables::registerInvoiceWindows(rt);
+        tables::registerLineForm(rt);
+        accesskit::Session::instance().reset();
+    }
+    ~Road()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        settle();
+        runtime::Runtime::get().errors().setPresenter(nullptr);
+    }
+
+    void company(const char* system, double rate)
+    {
+        data::Context c(tw.world());
+        ASSERT_EQ(c.Access.SetUp.open(), Level::Benign);
+        c.SET.RECORDNO = 1;
+        c.SET.DisplayTaxType = system;
+        c.SET.CUSTOMERTAXRATE = rate;
+        c.SET.QUANTITY = 1;
+        c.SET.LABORCHARGESTRING = "LABOR";
+        c.SET.LABORGLOBALTEXT = "Labor charge";
+        c.SET.LABORRATE = 40;
+        ASSERT_EQ(c.Access.SetUp.insert(), Level::Benign);
+        c.Access.SetUp.close();
+    }
+    void item(const char* no, double inStock, double retail)
+    {
+        data::Context c(tw.world());
+        ASSERT_EQ(c.Access.Stock.open(), Level::Benign);
+        c.STO.StockNo = no;
+        c.STO.Description = std::string("Item ") + no;
+        c.STO.AmountInStock = inStock;
+        c.STO.Retail = retail;
+        c.STO.Taxable = 1;
+        ASSERT_EQ(c.Access.Stock.insert(), Level::Benign);
+        c.Access.Stock.close();
+    }
+    void customer(const char* no, const char* name, double taxRate)
+    {
+        data::Context c(tw.world());
+        ASSERT_EQ(c.Access.Customer.open(), Level::Benign);
+        c.CUS.CustomerNo = no;
+        c.CUS.Customer_ = name;
+        c.CUS.LName = name;
+        c.CUS.TaxAmount = taxRate;
+        ASSERT_EQ(c.Access.Customer.insert(), Level::Benign);
+        c.Access.Customer.close();
+    }
+    data::Stock stock(const char* no)
+    {
+        data::Context c(tw.world());
+        EXPECT_EQ(c.Access.Stock.open(), Level::Benign);
+        c.STO.StockNo = no;
+        EXPECT_EQ(c.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign) << no;
+        c.Access.Stock.close();
+        return c.STO;
+    }
+    std::optional<data::Invoice> invoice(int number)
+    {
+        data::Context c(tw.world());
+        EXPECT_EQ(c.Access.Invoice.open(), Level::Benign);
+        c.INV.InvoiceNo = number;
+        const bool found = c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == Level::Benign;
+        c.Access.Invoice.close();
+        if (!found)
+            return std::nullopt;
+        return c.INV;
+    }
+    // The stored lines in item order, drafts left out.
+    std::vector<data::Description> lines(int number)
+    {
+        data::Context c(tw.world());
+        files::View v(c.connection(), data::Description::table(), &data::Description::InvoiceNo_Key.get());
+        v.setRange({files::Value(std::int64_t(number))});
+        std::vector<data::Description> out;
+        data::Description d;
+        while (v.next(d) == files::Status::Ok)
+            out.push_back(d);
+        return out;
+    }
+};
+
+QString shown(QWidget* form, const char* name)
+{
+    auto* l = form->findChild<QLabel*>(name);
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+// Types into an entry and leaves it with Tab, as an operator does.
+void type(QWidget* form, const char* name, const QString& text)
+{
+    auto* e = form->findChild<QLineEdit*>(name);
+    ASSERT_TRUE(e) << name;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+    settle();
+}
+
+// The line form the Add button opened.
+window::Form* lineForm()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == "Upd:InvoiceDescription" && w->isVisible())
+            return qobject_cast<window::Form*>(w);
+    return nullptr;
+}
+
+struct Line {
+    const char* stockNo; // none: a labor line
+    const char* quantity;
+    bool overStock = false; // the question about selling more than is on hand, answered Yes
+};
+
+struct Tax {
+    const char* system;
+    double setupRate, customerRate;
+    const char* taxPrompt;
+    const char* tax;
+    const char* totalDue;
+};
+
+} // namespace
+
+TEST(InvoiceRoad, NewInvoiceWithStockLaborAndBackOrderedLines)
+{
+    // Lines: BOLT 2 x 10.00 taxable, labor 1.5 h x 40.00 untaxed, GEAR 3 x 25.00
+    // with 1 on hand: 2 back-ordered, 1 charged. Retail 45.00, labor 60.00.
+    const Tax systems[] = {
+        {"United States (TAX)", 0.05, 0.08, "State Tax", "3.60", "108.60"},
+        {"European (VAT)", 0.2, 0, "VAT", "9.00", "114.00"},
+    };
+    for (const Tax& t : systems) {
+        Road road;
+        road.company(t.system, t.setupRate);
+        road.customer("C100", "Baker", t.customerRate);
+        road.item("BOLT", 10, 10);
+        road.item("GEAR", 1, 25);
+
+        data::GLO().NewInvoice = 1;
+        auto* form = qobject_cast<tables::InvoiceForm*>(runtime::Runtime::get().start("Upd:Invoice"));
+        settle();
+        ASSERT_TRUE(form) << t.system;
+        const int number = form->findChild<QLineEdit*>("INVOICENO")->text().toInt();
+        ASSERT_GT(number, 0);
+        type(form, "CUSTOMERNO", "C100");
+        ASSERT_EQ(form->findChild<QLineEdit*>("CUSTOMER")->text(), "Baker") << t.system;
+        EXPECT_EQ(shown(form, "TAXPROMPT"), t.taxPrompt);
+
+        const Line typed[] = {{"BOLT", "2"}, {nullptr, "1.5"}, {"GEAR", "3", true}};
+        for (const Line& l : typed) {
+            QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
+            settle();
+            window::Form* line = lineForm();
+            ASSERT_TRUE(line) << t.system << " " << (l.stockNo ? l.stockNo : "labor");
+            EXPECT_FALSE(form->isEnabled()) << "the invoice waits for its line";
+            if (l.stockNo) {
+                type(line, "STOCKNO", l.stockNo);
+            } else {
+                auto* labor = line->findChild<QCheckBox*>("LABORBUTTON");
+                ASSERT_TRUE(labor);
+                QTest::mouseClick(labor, Qt::LeftButton, {}, QPoint(6, labor->height() / 2));
+            }
+            const std::size_t asked = road.person.shown.size();
+            if (l.overStock)
+                road.person.answers = {errors::Yes};
+            type(line, "QUANTITY", l.quantity);
+            EXPECT_EQ(road.person.shown.size(), asked + (l.overStock ? 1 : 0)) << t.system;
+            QTest::mouseClick(line->okButton(), Qt::LeftButton);
+            settle();
+            EXPECT_FALSE(lineForm()) << t.system << ": the line form closed on OK";
+            EXPECT_TRUE(form->isEnabled());
+        }
+
+        EXPECT_EQ(form->lines()->list()->model()->rowCount(), 3) << t.system;
+        EXPECT_EQ(shown(form, "RETAIL"), "45.00") << t.system;
+        EXPECT_EQ(shown(form, "LABOR"), "60.00") << t.system;
+        EXPECT_EQ(shown(form, "TAX"), t.tax) << t.system;
+        EXPECT_EQ(shown(form, "TOTALDUE"), t.totalDue) << t.system;
+
+        // The back-ordered line, last added and highlighted, goes up one.
+        QTest::mouseClick(form->lines()->button("MOVEUP"), Qt::LeftButton);
+        settle();
+        std::vector<data::Description> ls = road.lines(number);
+        ASSERT_EQ(ls.size(), 3u) << t.system;
+        const char* order[] = {"BOLT", "GEAR", "LABOR"};
+        for (std::size_t i = 0; i < ls.size(); ++i) {
+            EXPECT_EQ(ls[i].StockNo.str(), order[i]) << t.system << " line " << i + 1;
+            EXPECT_EQ(ls[i].ItemNo, int(i) + 1) << t.system;
+        }
+        EXPECT_EQ(ls[1].BackOrder, 1);
+        EXPECT_DOUBLE_EQ(ls[1].AMOUNTBACKORDERED, 2);
+        EXPECT_DOUBLE_EQ(ls[1].AMOUNT, 25) << "only what ships is charged";
+        EXPECT_EQ(ls[2].LABORBUTTON, 1);
+        EXPECT_DOUBLE_EQ(ls[2].LABOR, 60);
+        EXPECT_EQ(shown(form, "TOTALDUE"), t.totalDue) << t.system << ": a move changes no total";
+
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        settle();
+        const std::optional<data::Invoice> inv = road.invoice(number);
+        ASSERT_TRUE(inv) << t.system;
+        EXPECT_EQ(inv->_draft, 0);
+        EXPECT_EQ(inv->CustomerNo.str(), "C100");
+        EXPECT_EQ(inv->TOTALITEMS, 3);
+        EXPECT_DOUBLE_EQ(inv->RETAIL, 45);
+        EXPECT_DOUBLE_EQ(inv->LABOR, 60);
+        EXPECT_EQ(QString::number(inv->TotalDue, 'f', 2), t.totalDue) << t.system;
+
+        const data::Stock bolt = road.stock("BOLT");
+        EXPECT_DOUBLE_EQ(bolt.AmountInStock, 8) << t.system;
+        EXPECT_DOUBLE_EQ(bolt.AmountBackOrdered, 0);
+        const data::Stock gear = road.stock("GEAR");
+        EXPECT_DOUBLE_EQ(gear.AmountInStock, -2) << t.system;
+        EXPECT_DOUBLE_EQ(gear.AmountBackOrdered, 2) << t.system;
+        EXPECT_EQ(runtime::Runtime::get().openContexts(), 0) << t.system;
+    }
+}
