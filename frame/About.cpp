@@ -2,6 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Library.h"
+#include "data/SettingsRecord.h"
 #include "frame/FrameRules.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
@@ -19,12 +20,8 @@ namespace frame {
 
 void checkSetup(data::Context& ctx)
 {
-    if (ctx.Access.SetUp.tryOpen() != files::Level::Benign)
-        return;
-    ctx.SET.RECORDNO = 1;
-    if (ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign && setupIncomplete(ctx.SET))
+    if (data::readSetUp(ctx) && setupIncomplete(ctx.SET))
         data::GLO().StartUp = 1;
-    ctx.Access.SetUp.close();
 }
 
 bool recurringInvoicesDue(data::Context& ctx)

@@ -2,6 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Library.h"
+#include "data/SettingsRecord.h"
 #include "frame/About.h"
 #include "frame/FrameRules.h"
 #include "platform/access/Access.h"
@@ -346,24 +347,12 @@ bool MainFrame::open()
 
 bool MainFrame::readSetUp()
 {
-    data::Context& c = context();
-    if (c.Access.SetUp.tryOpen() != files::Level::Benign)
-        return false;
-    c.SET.RECORDNO = 1;
-    const bool ok = c.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign;
-    c.Access.SetUp.close();
-    return ok;
+    return data::readSetUp(context());
 }
 
 bool MainFrame::readSetRep()
 {
-    data::Context& c = context();
-    if (c.Access.SetRep.tryOpen() != files::Level::Benign)
-        return false;
-    c.SER.RECORDNO = 1;
-    const bool ok = c.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign;
-    c.Access.SetRep.close();
-    return ok;
+    return data::readSetRep(context());
 }
 
 void MainFrame::readSettingsRecords()

@@ -3,6 +3,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "data/SettingsRecord.h"
 #include "platform/help/Help.h"
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
@@ -141,11 +142,8 @@ QWidget* AskforColumnRow(platform::ThreadContext& base, const platform::Paramete
     w->setHeading(QStringLiteral("Please enter the Start # for Labels"));
     w->readSetUp();
 
-    ctx.Access.SetRep.open();
-    ctx.SER.RECORDNO = 1;
-    const bool haveSettings = ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign;
+    const bool haveSettings = data::readSetRep(ctx);
     const prompts::LabelKind kind = prompts::labelKind(g.TestData, haveSettings ? &ctx.SER : nullptr);
-    ctx.Access.SetRep.close();
 
     w->setWindowTitle(kind.title);
     QLineEdit* row = w->addEntry(QStringLiteral("Enter Starting Label #:"), QStringLiteral("Row"));

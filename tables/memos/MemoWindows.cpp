@@ -1,6 +1,7 @@
 #include "tables/memos/MemoWindows.h"
 
 #include "data/Library.h"
+#include "data/SettingsRecord.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "shared/dialogs/SmallWindow.h"
@@ -129,13 +130,7 @@ private:
         if (ctx.GlobalResponse == platform::RequestCompleted)
             g.Memos = ctx.MEM.MEMOS.str();
         g.StartUp = 5; // a blank form, not marked printed
-        bool reverse = false;
-        if (ctx.Access.SetRep.open() == files::Level::Benign) {
-            ctx.SER.RECORDNO = 1;
-            reverse = ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign &&
-                      ctx.SER.ReverseLogo != 0;
-            ctx.Access.SetRep.close();
-        }
+        const bool reverse = data::readSetRep(ctx) && ctx.SER.ReverseLogo != 0;
         const QString document = memos::blankDocument(startUp_, reverse);
         runtime::Runtime& rt = runtime::Runtime::get();
         // A document that is not in the program yet prints nothing.

@@ -1,6 +1,7 @@
 #include "tables/recurring/RecurringWindow.h"
 
 #include "data/Context.h"
+#include "data/SettingsRecord.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
 #include "reports/framework/ReportProcedure.h"
@@ -30,14 +31,6 @@ void statusNote(const QString& text)
 }
 
 // Reads record 1 of a settings file into the context's buffer, already cleared.
-void readFirst(files::FileManager& f, const files::KeyDesc& key)
-{
-    if (f.tryOpen() != files::Level::Benign)
-        return;
-    f.tryFetch(key);
-    f.close();
-}
-
 class RecurringRun : public reports::ProgressWindow {
 public:
     explicit RecurringRun(data::Context& ctx) : ctx_(ctx), today_(ctx.world().today())
@@ -106,12 +99,8 @@ QWidget* RecurringInvoice(platform::ThreadContext& base, const platform::Paramet
 {
     data::Context& ctx = data::dataContext(base);
     ctx.GlobalRequest = 0;
-    ctx.SET = data::SetUp{};
-    ctx.SET.RECORDNO = 1;
-    readFirst(ctx.Access.SetUp, data::SetUp::RecordNo_Key);
-    ctx.SER = data::SetRep{};
-    ctx.SER.RECORDNO = 1;
-    readFirst(ctx.Access.SetRep, data::SetRep::RecordNo_Key);
+    data::readSetUp(ctx);
+    data::readSetRep(ctx);
     auto* w = new RecurringRun(ctx);
     w->run();
     return w;

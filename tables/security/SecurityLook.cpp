@@ -1,5 +1,6 @@
 #include "tables/security/SecurityLook.h"
 
+#include "data/SettingsRecord.h"
 #include "platform/window/Form.h"
 
 #include <QAbstractItemView>
@@ -13,14 +14,10 @@ namespace security {
 SetupLook readSetupLook(data::Context& ctx)
 {
     SetupLook look;
-    if (ctx.Access.SetUp.tryOpen() != files::Level::Benign)
-        return look;
-    ctx.SET.RECORDNO = 1;
-    if (ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign) {
+    if (data::readSetUp(ctx)) {
         look.colour = ctx.SET.COLOR;
         look.scrollBar = ctx.SET.SETSCROLLBAR != 0;
     }
-    ctx.Access.SetUp.close();
     return look;
 }
 
