@@ -165,7 +165,7 @@ protected:
         if (found_)
             r.print(u"totals");
     }
-    void closeView(data::Context&) override { lines_.reset(); }
+    void closeView(data::Context&) override { lines_.stop(); }
     void after(int response) override;
 
 private:
@@ -178,8 +178,8 @@ private:
     const routine::MoneyPictures fallback_;
 
     // Worker: the invoice as prepared, read by the layout's sources.
-    bool started_ = false, found_ = false, anyLine_ = false;
-    std::unique_ptr<files::View> lines_;
+    bool started_ = false, found_ = false;
+    InvoiceLineReader lines_;
     Letterhead letterhead_;
     routine::CustomerBlock soldTo_;
     ShipTo shipTo_;
@@ -412,29 +412,9 @@ ReportProcedure::Read InvoiceRun::readNext(data::Context& w, QString* error)
         w.CUS.CustomerNo = w.INV.CustomerNo.str();
         if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
             data::Customer::table().clear(w.CUS);
-        lines_ = std::make_unique<files::View>(w.connection(), data::Description::table(),
-                                               &data::Description::InvoiceNo_Key.get());
-        lines_->setRange({files::Value(std::int64_t(modes_.invoiceNo))});
-        lines_->toStart();
+        lines_.start(w, modes_.invoiceNo);
     }
-    if (!lines_)
-        return Read::End;
-    const files::Status st = lines_->next(w.DEC);
-    if (st == files::Status::Ok) {
-        anyLine_ = true;
-        return Read::Record;
-    }
-    lines_.reset();
-    if (st != files::Status::RecordNotFound) {
-        *error = statusText(st);
-        return Read::Error;
-    }
-    if (anyLine_)
-        return Read::End;
-    // An invoice without lines still prints its header and totals.
-    data::Description::table().clear(w.DEC);
-    anyLine_ = true;
-    return Read::Record;
+    return lines_.next(w, error);
 }
 
 void InvoiceRun::hideGraphics(Report& r, bool captionsToo)

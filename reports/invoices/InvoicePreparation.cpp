@@ -1,9 +1,11 @@
 #include "reports/invoices/InvoicePreparation.h"
 
 #include "data/Globals.h"
+#include "platform/files/View.h"
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/framework/ListingRun.h"
 #include "reports/framework/ReportsLibrary.h"
 
 #include <QDir>
@@ -388,6 +390,37 @@ void startDocumentEmail(const QString& procedure, const platform::Parameters& p,
             frame->statusBar()->showMessage(
                 QStringLiteral("%1 written; e-mail is not available yet.").arg(QDir::toNativeSeparators(pdfPath)),
                 10000);
+}
+
+void InvoiceLineReader::start(data::Context& w, std::int32_t invoiceNo)
+{
+    view_ = std::make_unique<files::View>(w.connection(), data::Description::table(),
+                                          &data::Description::InvoiceNo_Key.get());
+    view_->setRange({files::Value(std::int64_t(invoiceNo))});
+    view_->toStart();
+    any_ = false;
+}
+
+ReportProcedure::Read InvoiceLineReader::next(data::Context& w, QString* error)
+{
+    using Read = ReportProcedure::Read;
+    if (!view_)
+        return Read::End;
+    const files::Status st = view_->next(w.DEC);
+    if (st == files::Status::Ok) {
+        any_ = true;
+        return Read::Record;
+    }
+    view_.reset();
+    if (st != files::Status::RecordNotFound) {
+        *error = statusText(st);
+        return Read::Error;
+    }
+    if (any_)
+        return Read::End;
+    data::Description::table().clear(w.DEC);
+    any_ = true;
+    return Read::Record;
 }
 
 } // namespace reports

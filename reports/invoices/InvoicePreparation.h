@@ -4,11 +4,13 @@
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
 #include "platform/context/ThreadContext.h"
+#include "reports/framework/ReportProcedure.h"
 #include "shared/routine/Routine.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -125,5 +127,19 @@ QString documentPdfPath(const platform::World& world, const QString& prefix, int
 // Starts the e-mail window of a written PDF by name; while it is not
 // registered, a status-bar note says so.
 void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath);
+
+// An invoice's lines in item order into the worker's DEC buffer, one row at a
+// time; an invoice without lines gives one empty line, so its header and
+// totals still print.
+class InvoiceLineReader {
+public:
+    void start(data::Context& w, std::int32_t invoiceNo);
+    ReportProcedure::Read next(data::Context& w, QString* error);
+    void stop() { view_.reset(); }
+
+private:
+    std::unique_ptr<files::View> view_;
+    bool any_ = false;
+};
 
 } // namespace reports

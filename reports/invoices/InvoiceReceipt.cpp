@@ -1,8 +1,7 @@
 #include "data/Globals.h"
-#include "platform/files/View.h"
-#include "reports/framework/ListingRun.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/invoices/InvoiceDocuments.h"
+#include "reports/invoices/InvoicePreparation.h"
 
 #include <array>
 
@@ -100,28 +99,9 @@ protected:
                 nothingToPrint();
                 return Read::End;
             }
-            lines_ = std::make_unique<files::View>(w.connection(), data::Description::table(),
-                                                   &data::Description::InvoiceNo_Key.get());
-            lines_->setRange({files::Value(std::int64_t(invoiceNo_))});
-            lines_->toStart();
+            lines_.start(w, invoiceNo_);
         }
-        if (!lines_)
-            return Read::End;
-        const files::Status st = lines_->next(w.DEC);
-        if (st == files::Status::Ok) {
-            any_ = true;
-            return Read::Record;
-        }
-        lines_.reset();
-        if (st != files::Status::RecordNotFound) {
-            *error = statusText(st);
-            return Read::Error;
-        }
-        if (any_)
-            return Read::End;
-        data::Description::table().clear(w.DEC);
-        any_ = true;
-        return Read::Record;
+        return lines_.next(w, error);
     }
 
     void printRecord(data::Context& w, Report& r) override
@@ -132,12 +112,12 @@ protected:
                     inv.AmountOwed};
         r.print(u"detail");
     }
-    void closeView(data::Context&) override { lines_.reset(); }
+    void closeView(data::Context&) override { lines_.stop(); }
 
 private:
     const int invoiceNo_;
-    bool started_ = false, any_ = false;
-    std::unique_ptr<files::View> lines_;
+    bool started_ = false;
+    InvoiceLineReader lines_;
     std::array<double, 5> amounts_{};
 };
 
