@@ -16,6 +16,7 @@
 #include "shared/Procedures.h"
 #include "shared/rules/Recurring.h"
 #include "tables/Procedures.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ using frame::MenuItem;
 
 namespace {
 
+using Person = testing_support::Operator;
+
 void settle()
 {
     for (int i = 0; i < 4; ++i) {
@@ -51,28 +54,6 @@ void settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
-
-// Answers the messages as a person would, and remembers them.
-struct Person : errors::Presenter {
-    std::vector<unsigned> answers;
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        if (answers.empty())
-            return m.defaultButton;
-        unsigned a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    bool saw(const QString& text) const
-    {
-        for (const auto& m : shown)
-            if (m.text.contains(text))
-                return true;
-        return false;
-    }
-};
 
 // What a window that is built elsewhere saw of the hand-over globals when it started.
 struct Start {

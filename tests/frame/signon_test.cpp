@@ -6,6 +6,7 @@
 #include "platform/access/Session.h"
 #include "platform/runtime/Runtime.h"
 #include "tables/security/RightsEditor.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -25,29 +26,9 @@
 
 namespace {
 
-using accesskit::Handle;
+using Person = testing_support::Operator;
 
-// Answers the messages from a queue (the default button when it runs dry) and remembers them.
-struct Person : errors::Presenter {
-    std::vector<unsigned> answers;
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        if (answers.empty())
-            return m.defaultButton;
-        const unsigned a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const auto& m : shown)
-            t << m.text;
-        return t;
-    }
-};
+using accesskit::Handle;
 
 // Runs the step on the modal window of that name once it shows; a window that
 // never shows fails the test instead of hanging it.

@@ -44,6 +44,20 @@ struct Operator : errors::Presenter {
             out << m.caption;
         return out;
     }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const errors::Message& m : shown)
+            out << m.text;
+        return out;
+    }
+    bool saw(const QString& text) const
+    {
+        for (const errors::Message& m : shown)
+            if (m.text.contains(text))
+                return true;
+        return false;
+    }
 };
 
 } // namespace testing_support

@@ -12,6 +12,7 @@
 #include "tables/customers/CustomerForm.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/customers/CustomerWindows.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -29,27 +30,8 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-struct Operator : errors::Presenter {
-    std::vector<unsigned> answers;
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        if (answers.empty())
-            return m.defaultButton;
-        unsigned a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-};
+using testing_support::Operator;
+using testing_support::settle;
 
 struct Program {
     testing_support::TestWorld tw;

@@ -4,6 +4,7 @@
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
 #include "tables/invoices/LineForm.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -22,27 +23,7 @@ using files::Level;
 
 namespace {
 
-// Answers the messages as a person would, and remembers them.
-struct Operator : errors::Presenter {
-    std::vector<unsigned> answers;
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        if (answers.empty())
-            return m.defaultButton;
-        const unsigned a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const errors::Message& m : shown)
-            out << m.text;
-        return out;
-    }
-};
+using testing_support::Operator;
 
 struct Item {
     const char* no;

@@ -6,6 +6,7 @@
 #include "reports/framework/ReportProcedure.h"
 #include "shared/rules/Recurring.h"
 #include "tables/recurring/RecurringWindow.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,7 @@ using files::Level;
 
 namespace {
 
-struct Operator : errors::Presenter {
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        return m.defaultButton;
-    }
-};
+using testing_support::Operator;
 
 const std::int32_t Today = picture::date(2026, 12, 16);
 

@@ -13,6 +13,7 @@
 #include "tables/common/ListFrame.h"
 #include "tables/common/TablesLibrary.h"
 #include "tables/reference/ShippingReferer.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -34,28 +35,8 @@ using files::Level;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Answers the messages as a person would, and remembers them.
-struct Operator : errors::Presenter {
-    std::vector<unsigned> answers;
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        if (answers.empty())
-            return m.defaultButton;
-        unsigned a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-};
+using testing_support::Operator;
+using testing_support::settle;
 
 // A program with its procedures registered, without a frame.
 struct Program {

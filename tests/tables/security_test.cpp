@@ -8,6 +8,7 @@
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/Rights.h"
 #include "tables/security/RightsEditor.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,10 @@
 
 namespace {
 
+using testing_support::settle;
+using Person = testing_support::Operator;
+
 using accesskit::Handle;
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-struct Person : errors::Presenter {
-    std::vector<errors::Message> shown;
-    unsigned present(const errors::Message& m) override
-    {
-        shown.push_back(m);
-        return m.defaultButton;
-    }
-};
 
 const QString Actions = QStringLiteral("Access|Add|Change||Print|||||||||||||||||||||||||||");
 

@@ -4,6 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "tables/common/ListFrame.h"
 #include "tables/common/SortHeader.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,7 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using testing_support::settle;
 
 std::vector<window::ListColumn> customerColumns()
 {
