@@ -1,0 +1,148 @@
+#include "tables/invoices/InvoiceClose.h"
+
+#include "data/tagging/Tagging.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
+
+namespace tables {
+
+namespace {
+
+constexpr files::Int32 CustomerTags = 1;
+constexpr files::Int32 InvoiceTags = 3;
+
+} // namespace
+
+CloseSituation closeSituation(bool completed, SaveMode mode, const data::SetUp& set, const data::SetRep& ser,
+                              const data::Globals& glo)
+{
+    CloseSituation s;
+    s.completed = completed;
+    s.mode = mode;
+    s.receiptPrinter = !ser.ReceiptPrinter.qstr().trimmed().isEmpty();
+    s.cashDrawer = set.USECASHDRAWER != 0;
+    s.makePdf = set.MakePDF != 0;
+    s.emailAddress = !glo.CustomerEmailAddress.qstr().trimmed().isEmpty();
+    s.reverseLogo = ser.ReverseLogo != 0;
+    return s;
+}
+
+ClosePlan closePlan(const CloseSituation& s)
+{
+    ClosePlan p;
+    if (!s.completed)
+        return p;
+    p.completed = true;
+    const DocumentStart receipt{ReceiptDocument};
+    const DocumentStart printed{s.reverseLogo ? ReversedInvoiceDocument : InvoiceDocument};
+    if (s.cashDrawer) {
+        // A till sale: no tags and no e-mail.
+        p.openDrawer = true;
+        if (s.receiptPrinter)
+            p.starts.push_back(receipt);
+        else if (s.mode == SaveMode::Print)
+            p.starts.push_back(printed);
+        return p;
+    }
+    if (s.receiptPrinter) {
+        p.starts.push_back(receipt);
+        return p;
+    }
+    p.tagCustomer = true;
+    p.tagInvoice = true;
+    switch (s.mode) {
+    case SaveMode::Save:
+        break;
+    case SaveMode::Print:
+        p.starts.push_back(printed);
+        break;
+    case SaveMode::Email:
+        if (!s.emailAddress)
+            p.noEmailAddress = true;
+        else if (s.makePdf)
+            p.starts.push_back({printed.procedure, true});
+        else
+            p.starts.push_back({EmailInvoiceWindow});
+        break;
+    }
+    return p;
+}
+
+QString drawerControl(const data::SetUp& set)
+{
+    return QStringLiteral("<%1,%2,%3>")
+        .arg(set.ESCCASH1.qstr().trimmed(), set.ESCCASH2.qstr().trimmed(), set.ESCCASH3.qstr().trimmed());
+}
+
+QString drawerMessage(int result, const QString& port)
+{
+    switch (result) {
+    case 1:
+        return QStringLiteral("Error Opening") + port;
+    case 2:
+        return QStringLiteral("Error Writing to ") + port;
+    case 3:
+        return QStringLiteral("Error Closing ") + port;
+    default:
+        return {};
+    }
+}
+
+int writeToPort(platform::ThreadContext& ctx, const QString& control, const QString& port)
+{
+    const runtime::WindowFactory* routine = runtime::Runtime::get().factory(WriteToPortRoutine);
+    if (!routine)
+        return 1;
+    // GlobalResponse keeps the form's answer for its caller.
+    const int response = ctx.GlobalResponse;
+    ctx.GlobalResponse = 1;
+    delete (*routine)(ctx, {{QStringLiteral("control"), control}, {QStringLiteral("port"), port}});
+    const int result = ctx.GlobalResponse;
+    ctx.GlobalResponse = response;
+    return result;
+}
+
+bool startRegistered(const QString& procedure, const platform::Parameters& p)
+{
+    runtime::Runtime& rt = runtime::Runtime::get();
+    if (rt.hasProcedure(procedure)) {
+        rt.start(procedure, p);
+        return true;
+    }
+    if (runtime::Host* host = rt.host())
+        if (auto* frame = qobject_cast<QMainWindow*>(host->frame()))
+            frame->statusBar()->showMessage(QStringLiteral("%1 is not available yet.").arg(procedure), 10000);
+    return false;
+}
+
+void closeInvoiceForm(data::Context& ctx, errors::ErrorManager& errors, const ClosePlan& plan)
+{
+    data::Globals& g = data::GLO();
+    if (plan.completed)
+        g.InvoiceNo = ctx.INV.InvoiceNo;
+    if (plan.openDrawer) {
+        const QString port = ctx.SET.CASHPORT.qstr().trimmed();
+        const QString message = drawerMessage(writeToPort(ctx, drawerControl(ctx.SET), port), port);
+        if (!message.isEmpty())
+            errors.show(message, QString());
+    }
+    if (plan.tagCustomer)
+        data::SETTAGPOS_(ctx, CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
+    if (plan.tagInvoice)
+        data::SETTAG_(ctx, InvoiceTags, ctx.INV.InvoiceNo);
+    if (plan.noEmailAddress)
+        errors.show(NoEmailAddressText, errors::caption::ExcuseMe);
+    for (const DocumentStart& d : plan.starts) {
+        if (d.sendEmail && runtime::Runtime::get().hasProcedure(d.procedure))
+            g.SendEmail = 1;
+        startRegistered(d.procedure);
+    }
+    g.NewInvoice = 0;
+    ctx.INV.CustomerNo.clear();
+    g.CustomerName.clear();
+    g.TestData = 0;
+}
+
+} // namespace tables
