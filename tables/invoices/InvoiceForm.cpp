@@ -8,9 +8,12 @@
 #include "platform/picture/Picture.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceLines.h"
+#include "tables/invoices/LineFormRules.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,6 +49,7 @@ window::Form::Config config(data::Context& ctx)
     c.changeTitle = QStringLiteral("Change the Invoice...");
     c.helpPage = QStringLiteral("idh_updinvoice.htm");
     c.setUp = &ctx.Access.SetUp;
+    c.writeInTransaction = true;
     return c;
 }
 
@@ -119,6 +123,8 @@ bool InvoiceForm::open()
     insert_ = request() == platform::InsertRecord;
     if (insert_)
         prime();
+    edit_.insert = insert_;
+    edit_.atOpen = ctx_.INV;
 
     const auto own = routine::moneyPictures(ctx_.SET);
     auto pictureOf = [&](const data::Text<15>& global, int i) {
@@ -358,7 +364,7 @@ void InvoiceForm::build()
     connect(shippingButton_, &QPushButton::clicked, this,
             [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
     connect(termsButton_, &QPushButton::clicked, this, [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
-    connect(paymentButton_, &QPushButton::clicked, this, [this] { callWindow(PaymentWindow); });
+    connect(paymentButton_, &QPushButton::clicked, this, [this] { payment(); });
     connect(memoButton_, &QPushButton::clicked, this, [this] {
         data::GLO().ThreadNo = 0;
         callWindow(MemoWindow);
@@ -689,12 +695,74 @@ bool InvoiceForm::validate()
     return true;
 }
 
+void InvoiceForm::payment()
+{
+    if (!available(PaymentWindow))
+        return;
+    storeWindow();
+    afterEvent();
+    // The payment list works on the invoice's charge record, which must be there first.
+    int testData = testData_;
+    if (!rules::InvoiceSave(ctx_).paymentStep(edit_, testData))
+        return;
+    testData_ = testData;
+    data::GLO().TestData = testData;
+    callWindow(PaymentWindow);
+}
+
+bool InvoiceForm::write()
+{
+    posted_ = {};
+    rules::InvoiceSave::prepare(ctx_.INV, edit_);
+    if (!Form::write())
+        return false;
+    posted_ = rules::InvoiceSave(ctx_).post(edit_);
+    return bool(posted_);
+}
+
+void InvoiceForm::refused()
+{
+    if (posted_.file && posted_.status != files::Status::Ok)
+        posted_.file->report(posted_.status);
+    else if (!posted_.refusedStockNo.empty())
+        // The line form's refusal of the same sale.
+        errors_.show(
+            QString::fromUtf8(tables::ProhibitedQuantityText.data(), qsizetype(tables::ProhibitedQuantityText.size())),
+            errors::caption::ExcuseMe);
+    posted_ = {};
+}
+
+bool InvoiceForm::afterSave()
+{
+    const bool overLimit = posted_.overLimit;
+    posted_ = {};
+    saved_ = true;
+    // From here on the form holds a change of what was stored.
+    insert_ = false;
+    edit_ = {};
+    edit_.atOpen = ctx_.INV;
+    if (overLimit)
+        errors_.show(QString::fromLatin1(rules::CreditLimitSaveText), QString::fromLatin1(rules::CreditLimitCaption),
+                     errors::Icon::Exclamation);
+    return true;
+}
+
 void InvoiceForm::releasing()
 {
-    // The number goes back to the numbering: no line may stay under it.
+    // The number goes back to the numbering: nothing may stay under it.
     if (lines_)
         lines_->setViewOnly(true);
-    LineFile(ctx_).deleteAll(ctx_.INV);
+    rules::InvoiceSave(ctx_).cancel(edit_);
+}
+
+void InvoiceForm::closeEvent(QCloseEvent* e)
+{
+    Form::closeEvent(e);
+    if (closed_)
+        return;
+    closed_ = true;
+    // A cancelled form gets an empty plan: only the globals it used are reset.
+    closeInvoiceForm(ctx_, errors_, closePlan(closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, data::GLO())));
 }
 
 } // namespace tables

@@ -6,6 +6,7 @@
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
+#include "shared/rules/InvoiceSave.h"
 #include "tables/invoices/InvoiceFormRules.h"
 
 class QCheckBox;
@@ -33,8 +34,14 @@ public:
 
 protected:
     bool validate() override;
-    // A new invoice cancelled or closed: its lines go before its number does.
+    // The invoice's record and its postings, in the form's transaction.
+    bool write() override;
+    void refused() override;
+    bool afterSave() override;
+    // A new invoice cancelled or closed: its lines and postings go before its number does.
     void releasing() override;
+    // The close's hand-over: documents, tags and the globals reset.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void build();
@@ -58,8 +65,15 @@ private:
     runtime::Task salesAccepted();
     runtime::Task salesLookup();
     runtime::Task callWindow(QString name);
+    void payment();
 
     data::Context& ctx_;
+    rules::InvoiceEdit edit_;
+    // The postings' result: a failure is reported once the form rolled the
+    // save back, the credit-limit warning follows a committed save.
+    rules::InvoiceSaveResult posted_;
+    bool saved_ = false;
+    bool closed_ = false;
     InvoiceLines* lines_ = nullptr;
     SaveMode mode_ = SaveMode::Save;
     bool customerFound_ = false;

@@ -1,6 +1,7 @@
 // An operator's road through a new invoice: the frame's New Invoice, a typed
 // customer, three lines added through the line list and the line form, the
-// totals, a line moved, OK, and the stock the lines booked.
+// totals, a line moved, OK, and the stock, finance record, balance and running
+// totals the save posted; and a new invoice cancelled, which leaves nothing.
 
 #include "data/Context.h"
 #include "data/Globals.h"
@@ -25,6 +26,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <map>
+#include <set>
+#include <string>
 
 using files::Level;
 using testing_support::settle;
@@ -68,7 +73,7 @@ struct Road {
         ASSERT_EQ(c.Access.SetUp.insert(), Level::Benign);
         c.Access.SetUp.close();
     }
-    void item(const char* no, double inStock, double retail)
+    void item(const char* no, double inStock, double retail, bool soldBefore = false)
     {
         data::Context c(tw.world());
         ASSERT_EQ(c.Access.Stock.open(), Level::Benign);
@@ -77,10 +82,11 @@ struct Road {
         c.STO.AmountInStock = inStock;
         c.STO.Retail = retail;
         c.STO.Taxable = 1;
+        c.STO.SoldCustomerHistory = soldBefore;
         ASSERT_EQ(c.Access.Stock.insert(), Level::Benign);
         c.Access.Stock.close();
     }
-    void customer(const char* no, const char* name, double taxRate)
+    void customer(const char* no, const char* name, double taxRate, double creditLimit = 0)
     {
         data::Context c(tw.world());
         ASSERT_EQ(c.Access.Customer.open(), Level::Benign);
@@ -88,6 +94,7 @@ struct Road {
         c.CUS.Customer_ = name;
         c.CUS.LName = name;
         c.CUS.TaxAmount = taxRate;
+        c.CUS.CreditLimit = creditLimit;
         ASSERT_EQ(c.Access.Customer.insert(), Level::Benign);
         c.Access.Customer.close();
     }
@@ -110,6 +117,77 @@ struct Road {
         if (!found)
             return std::nullopt;
         return c.INV;
+    }
+    void totalsRecord(int record)
+    {
+        data::Context c(tw.world());
+        ASSERT_EQ(c.Access.TotalInv.open(), Level::Benign);
+        c.TOT.RecordNo = files::UInt8(record);
+        ASSERT_EQ(c.Access.TotalInv.insert(), Level::Benign);
+        c.Access.TotalInv.close();
+    }
+    data::TotalInv totals(int record)
+    {
+        data::Context c(tw.world());
+        EXPECT_EQ(c.Access.TotalInv.open(), Level::Benign);
+        c.TOT.RecordNo = files::UInt8(record);
+        EXPECT_EQ(c.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key), Level::Benign) << record;
+        c.Access.TotalInv.close();
+        return c.TOT;
+    }
+    double balance(const char* no)
+    {
+        data::Context c(tw.world());
+        EXPECT_EQ(c.Access.Customer.open(), Level::Benign);
+        c.CUS.CustomerNo = no;
+        EXPECT_EQ(c.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), Level::Benign) << no;
+        c.Access.Customer.close();
+        return c.CUS.Balance;
+    }
+    // The invoice's finance rows: customer, terms, total, due, paid.
+    std::vector<std::string> finance(int number)
+    {
+        data::Context c(tw.world());
+        files::View v(c.connection(), data::Finance::table(), &data::Finance::InvoiceNo_Key.get());
+        v.setRange({files::Value(std::int64_t(number))});
+        std::vector<std::string> out;
+        data::Finance f;
+        while (v.next(f) == files::Status::Ok)
+            out.push_back(f.CustomerNo.str() + " '" + f.DisplayPaymentTerms.str() + "' " +
+                          QString::number(f.InvoiceTotal, 'f', 2).toStdString() + " " +
+                          QString::number(f.AmountDue, 'f', 2).toStdString() + " " +
+                          QString::number(f.AmountPaid, 'f', 2).toStdString());
+        return out;
+    }
+    // Every stored table, every row as text; the row versions, which count
+    // writes, left out.
+    std::map<std::string, std::vector<std::string>> tables()
+    {
+        data::Context c(tw.world());
+        files::Connection& db = c.connection();
+        std::vector<std::string> names;
+        files::Statement list =
+            db.prepare(files::Store::Data, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                           "name NOT LIKE 'sqlite%' AND name NOT LIKE '\\_%' ESCAPE '\\'");
+        while (list.valid() && list.step() == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
+        std::map<std::string, std::vector<std::string>> out;
+        for (const std::string& n : names) {
+            files::Statement st =
+                db.prepare(files::Store::Data, "SELECT * FROM " + files::quoteName(n) + " ORDER BY 1");
+            std::vector<std::string>& rows = out[n];
+            while (st.valid() && st.step() == SQLITE_ROW) {
+                std::string row;
+                for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
+                    if (std::string_view(sqlite3_column_name(st.get(), i)) == "_rowver")
+                        continue;
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
+                    row += (t ? t : "<null>") + std::string("|");
+                }
+                rows.push_back(row);
+            }
+        }
+        return out;
     }
     // The stored lines in item order, drafts left out.
     std::vector<data::Description> lines(int number)
@@ -152,6 +230,28 @@ window::Form* lineForm()
     return nullptr;
 }
 
+// A new invoice from the frame, for a typed customer, with one line added
+// through the line form; null when a step failed.
+tables::InvoiceForm* newInvoiceWith(const char* customerNo, const char* stockNo, const char* quantity)
+{
+    data::GLO().NewInvoice = 1;
+    auto* form = qobject_cast<tables::InvoiceForm*>(runtime::Runtime::get().start("Upd:Invoice"));
+    settle();
+    if (!form)
+        return nullptr;
+    type(form, "CUSTOMERNO", customerNo);
+    QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
+    settle();
+    window::Form* line = lineForm();
+    if (!line)
+        return nullptr;
+    type(line, "STOCKNO", stockNo);
+    type(line, "QUANTITY", quantity);
+    QTest::mouseClick(line->okButton(), Qt::LeftButton);
+    settle();
+    return lineForm() ? nullptr : form;
+}
+
 struct Line {
     const char* stockNo; // none: a labor line
     const char* quantity;
@@ -182,6 +282,7 @@ TEST(InvoiceRoad, NewInvoiceWithStockLaborAndBackOrderedLines)
         road.customer("C100", "Baker", t.customerRate);
         road.item("BOLT", 10, 10);
         road.item("GEAR", 1, 25);
+        road.totalsRecord(1);
 
         data::GLO().NewInvoice = 1;
         auto* form = qobject_cast<tables::InvoiceForm*>(runtime::Runtime::get().start("Upd:Invoice"));
@@ -241,10 +342,12 @@ TEST(InvoiceRoad, NewInvoiceWithStockLaborAndBackOrderedLines)
         EXPECT_DOUBLE_EQ(ls[2].LABOR, 60);
         EXPECT_EQ(shown(form, "TOTALDUE"), t.totalDue) << t.system << ": a move changes no total";
 
+        data::GLO().InvoiceNo = 0;
         QTest::mouseClick(form->okButton(), Qt::LeftButton);
         settle();
         const std::optional<data::Invoice> inv = road.invoice(number);
         ASSERT_TRUE(inv) << t.system;
+        EXPECT_EQ(int(data::GLO().InvoiceNo), number) << t.system << ": handed on as the form closed";
         EXPECT_EQ(inv->_draft, 0);
         EXPECT_EQ(inv->CustomerNo.str(), "C100");
         EXPECT_EQ(inv->TOTALITEMS, 3);
@@ -259,5 +362,81 @@ TEST(InvoiceRoad, NewInvoiceWithStockLaborAndBackOrderedLines)
         EXPECT_DOUBLE_EQ(gear.AmountInStock, -2) << t.system;
         EXPECT_DOUBLE_EQ(gear.AmountBackOrdered, 2) << t.system;
         EXPECT_EQ(runtime::Runtime::get().openContexts(), 0) << t.system;
+
+        // The save's postings: the charge, the customer's share and the invoice totals.
+        const std::string due = t.totalDue;
+        EXPECT_EQ(road.finance(number), std::vector<std::string>{"C100 '' " + due + " " + due + " 0.00"}) << t.system;
+        EXPECT_EQ(QString::number(road.balance("C100"), 'f', 2).toStdString(), due) << t.system;
+        const data::TotalInv all = road.totals(1);
+        EXPECT_EQ((QString::number(all.TOTALDUE, 'f', 2) + " " + QString::number(all.TotalItems)).toStdString(),
+                  due + " 1")
+            << t.system;
     }
+}
+
+TEST(InvoiceRoad, CancelOfANewInvoiceWithALineAndItsChargeLeavesEveryTableAsItWas)
+{
+    Road road;
+    // The payment list, which works on the charge the Payment button writes first.
+    int paymentLists = 0;
+    runtime::Runtime::get().registerProcedure("Brw:InvoiceFinanceHistory",
+                                              [&](platform::ThreadContext&, const platform::Parameters&) {
+                                                  ++paymentLists;
+                                                  return static_cast<QWidget*>(nullptr);
+                                              });
+    road.company("United States (TAX)", 0.05);
+    road.customer("C100", "Baker", 0.08);
+    // Sold before: the sales mark a line sets has nothing to change.
+    road.item("BOLT", 10, 10, true);
+    road.totalsRecord(1);
+    // Every table the invoice touches exists before the picture is taken.
+    {
+        data::Context c(road.tw.world());
+        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
+            ASSERT_EQ(f->open(), Level::Benign);
+        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
+            f->close();
+    }
+    const auto before = road.tables();
+
+    tables::InvoiceForm* form = newInvoiceWith("C100", "BOLT", "2");
+    ASSERT_TRUE(form);
+    const int number = form->findChild<QLineEdit*>("INVOICENO")->text().toInt();
+    ASSERT_EQ(road.lines(number).size(), 1u);
+    ASSERT_DOUBLE_EQ(road.stock("BOLT").AmountInStock, 8);
+    auto* payment = form->findChild<QPushButton*>("PAYMENTBUTTON");
+    ASSERT_TRUE(payment && payment->isEnabled());
+    QTest::mouseClick(payment, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(paymentLists, 1);
+    EXPECT_EQ(road.finance(number), std::vector<std::string>{"C100 '' 21.60 21.60 0.00"});
+
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    const auto after = road.tables();
+    std::set<std::string> changed;
+    for (const auto& [name, rows] : after)
+        if (const auto at = before.find(name); at == before.end() ? !rows.empty() : at->second != rows)
+            changed.insert(name);
+    EXPECT_EQ(changed, std::set<std::string>{});
+    EXPECT_EQ(runtime::Runtime::get().openContexts(), 0);
+}
+
+TEST(InvoiceRoad, OkOverTheCreditLimitSavesTheInvoiceThenWarns)
+{
+    Road road;
+    road.company("United States (TAX)", 0.05);
+    road.customer("C100", "Baker", 0.08, 20);
+    road.item("BOLT", 10, 10);
+    tables::InvoiceForm* form = newInvoiceWith("C100", "BOLT", "2");
+    ASSERT_TRUE(form);
+    const int number = form->findChild<QLineEdit*>("INVOICENO")->text().toInt();
+    const std::size_t before = road.person.shown.size();
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(road.invoice(number)) << "the warning does not stop the save";
+    EXPECT_DOUBLE_EQ(road.balance("C100"), 21.6);
+    ASSERT_EQ(road.person.shown.size(), before + 1);
+    EXPECT_EQ(road.person.shown.back().caption, "Hey!...");
+    EXPECT_TRUE(road.person.shown.back().text.startsWith("Warning, Customer has exceeded their Credit Limit!"));
 }
