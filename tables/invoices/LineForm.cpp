@@ -24,7 +24,8 @@ namespace Upd {
 namespace {
 
 constexpr files::Int32 SerialTags = 11;
-const QString Prohibited = QStringLiteral("You are trying to add a larger quantity then there is in stock!");
+const QString Prohibited =
+    QString::fromUtf8(tables::ProhibitedQuantityText.data(), qsizetype(tables::ProhibitedQuantityText.size()));
 const QString SerialRequired = QStringLiteral("You must select a Serial # for this Inventory Item!");
 const QString ItemDeleted = QStringLiteral("This Item has been deleted from your Inventory.  No action can be taken.");
 

@@ -16,6 +16,9 @@
 namespace tables {
 
 inline constexpr std::string_view SeeDescription = "- See Description -";
+// The refusal of a sale beyond the stock when such sales are prohibited.
+inline constexpr std::string_view ProhibitedQuantityText =
+    "You are trying to add a larger quantity then there is in stock!";
 
 struct PriceLevel {
     double price = 0;
