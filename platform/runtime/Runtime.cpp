@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace runtime {
@@ -46,7 +48,10 @@ Runtime::Runtime()
     platform::World::current().onEnd([this] { closeAll(); });
 }
 
-Runtime::~Runtime() { closeAll(); }
+Runtime::~Runtime()
+{
+    closeAll();
+}
 
 void Runtime::closeAll()
 {
@@ -145,6 +150,12 @@ void Runtime::postToFrame(int code, const QVariant& payload)
 {
     if (host_)
         post(host_->frame(), code, payload);
+}
+
+void Runtime::statusNote(const QString& text)
+{
+    if (auto* frame = qobject_cast<QMainWindow*>(host_ ? host_->frame() : nullptr))
+        frame->statusBar()->showMessage(text, 10000);
 }
 
 bool CallAwaiter::await_suspend(std::coroutine_handle<> h)

@@ -82,6 +82,9 @@ public:
     // Posts a notification event.
     static void post(QObject* receiver, int code, const QVariant& payload = {});
     void postToFrame(int code, const QVariant& payload = {});
+    // A passing note in the frame's status bar (a window that is not in the
+    // program yet, a file written); without a frame there is nowhere to show it.
+    void statusNote(const QString& text);
 
     // Closes every window still open, the called ones first.
     void closeAll();

@@ -9,9 +9,7 @@
 #include "reports/framework/ReportsLibrary.h"
 
 #include <QDir>
-#include <QMainWindow>
 #include <QPointer>
-#include <QStatusBar>
 
 #include <cmath>
 #include <deque>
@@ -385,11 +383,7 @@ void startDocumentEmail(const QString& procedure, const platform::Parameters& p,
         rt.start(procedure, p);
         return;
     }
-    if (runtime::Host* host = rt.host())
-        if (auto* frame = qobject_cast<QMainWindow*>(host->frame()))
-            frame->statusBar()->showMessage(
-                QStringLiteral("%1 written; e-mail is not available yet.").arg(QDir::toNativeSeparators(pdfPath)),
-                10000);
+    rt.statusNote(QStringLiteral("%1 written; e-mail is not available yet.").arg(QDir::toNativeSeparators(pdfPath)));
 }
 
 void InvoiceLineReader::start(data::Context& w, std::int32_t invoiceNo)

@@ -3,9 +3,6 @@
 #include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
 
-#include <QMainWindow>
-#include <QStatusBar>
-
 namespace tables {
 
 namespace {
@@ -111,9 +108,7 @@ bool startRegistered(const QString& procedure, const platform::Parameters& p)
         rt.start(procedure, p);
         return true;
     }
-    if (runtime::Host* host = rt.host())
-        if (auto* frame = qobject_cast<QMainWindow*>(host->frame()))
-            frame->statusBar()->showMessage(QStringLiteral("%1 is not available yet.").arg(procedure), 10000);
+    rt.statusNote(QStringLiteral("%1 is not available yet.").arg(procedure));
     return false;
 }
 

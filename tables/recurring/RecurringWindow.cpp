@@ -9,8 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
 
 #include <vector>
 
@@ -21,14 +19,6 @@ const QString PctText = QStringLiteral("% Completed");
 // The process's timer, and how long one slice may work before the window is served again.
 constexpr int TimerMs = 10;
 constexpr int SliceMs = 50;
-
-// A note in the frame's status bar; without a frame there is nowhere to show it.
-void statusNote(const QString& text)
-{
-    runtime::Host* host = runtime::Runtime::get().host();
-    if (auto* frame = qobject_cast<QMainWindow*>(host ? host->frame() : nullptr))
-        frame->statusBar()->showMessage(text, 10000);
-}
 
 // Reads record 1 of a settings file into the context's buffer, already cleared.
 class RecurringRun : public reports::ProgressWindow {
@@ -65,7 +55,8 @@ public:
             }
         }
         if (refused)
-            statusNote(QStringLiteral("%1 recurring invoice(s) not rebilled: not enough in stock.").arg(refused));
+            runtime::Runtime::get().statusNote(
+                QStringLiteral("%1 recurring invoice(s) not rebilled: not enough in stock.").arg(refused));
         finish(st == files::Status::Ok && !cancelled_);
     }
 
@@ -80,7 +71,8 @@ private:
                 if (rt.hasProcedure(name))
                     rt.start(name);
                 else
-                    statusNote(QStringLiteral("%1 is not available yet; the new invoices stay tagged.").arg(name));
+                    runtime::Runtime::get().statusNote(
+                        QStringLiteral("%1 is not available yet; the new invoices stay tagged.").arg(name));
             }
         }
         deleteLater();
