@@ -9,24 +9,6 @@ namespace {
 constexpr std::string_view SeeDescription = "- See Description -";
 constexpr std::string_view SerialLabel = "Serial #(s):";
 
-// A file opened for the length of one booking.
-class Opened {
-public:
-    explicit Opened(files::FileManager& f) : f_(f), ok_(f.tryOpen() == files::Level::Benign) {}
-    ~Opened()
-    {
-        if (ok_)
-            f_.close();
-    }
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    files::FileManager& f_;
-    bool ok_;
-};
-
 StockResult failure(files::FileManager& f, files::Status st)
 {
     StockResult r;
@@ -49,8 +31,8 @@ StockResult outcome(StockResult::Kind kind)
 // rolled back unless the call completes.
 struct StockBooking::Files {
     explicit Files(data::Context& ctx) : stock(ctx.Access.Stock), serials(ctx.Access.SerialNo), tx(ctx.connection()) {}
-    Opened stock;
-    Opened serials;
+    FileInUse stock;
+    FileInUse serials;
     files::Transaction tx;
 
     StockResult start(data::Context& ctx) const

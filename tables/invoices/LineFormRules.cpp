@@ -11,24 +11,6 @@ namespace {
 
 constexpr files::Int32 SerialTags = 11;
 
-// A file opened for the length of one call.
-class Opened {
-public:
-    explicit Opened(files::FileManager& f) : f_(f), ok_(f.tryOpen() == files::Level::Benign) {}
-    ~Opened()
-    {
-        if (ok_)
-            f_.close();
-    }
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    files::FileManager& f_;
-    bool ok_;
-};
-
 std::string plain(double v)
 {
     return picture::plainText(v).toStdString();
@@ -157,7 +139,7 @@ void applySerials(data::Description& dec, const std::vector<std::string>& serial
 std::vector<std::string> taggedSerials(data::Context& ctx)
 {
     std::vector<std::string> out;
-    Opened serials(ctx.Access.SerialNo);
+    rules::FileInUse serials(ctx.Access.SerialNo);
     if (!serials.ok() || ctx.Relate.TagFile_.open() != files::Level::Benign)
         return out;
     for (files::Int32 n = data::FSTTAG_(ctx, SerialTags); n != 0; n = data::NXTTAG_(ctx, SerialTags)) {
@@ -202,7 +184,7 @@ rules::StockResult postLine(data::Context& ctx, data::Description& dec, const Li
         if (rules::StockResult r = booking.undoSale(*how.stored, ctx.INV); !r)
             return r;
     }
-    Opened stock(ctx.Access.Stock);
+    rules::FileInUse stock(ctx.Access.Stock);
     if (!stock.ok())
         return failedOn(ctx.Access.Stock);
     if (how.createItem) {
