@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace files {
@@ -18,9 +19,9 @@ struct Row {
 // A view's filter as a value: an SQL part with bound values where an index can
 // serve, and a check per record for the rest. Never text pasted into SQL.
 struct Condition {
-    std::string sql;  // with ? placeholders; empty for none
+    std::string sql; // with ? placeholders; empty for none
     std::vector<Value> binds;
-    std::function<bool(const Row&)> check;  // empty for none
+    std::function<bool(const Row&)> check; // empty for none
 
     bool empty() const { return sql.empty() && !check; }
     // Both conditions must hold.
@@ -87,7 +88,7 @@ private:
     struct JoinDesc {
         const TableDesc* table;
         const KeyDesc* key;
-        std::vector<std::pair<int, int>> links;  // joined field, primary field
+        std::vector<std::pair<int, int>> links; // joined field, primary field
         bool inner;
         std::string sql;
     };
@@ -115,11 +116,11 @@ private:
     Condition filter_;
     std::vector<JoinDesc> joins_;
 
-    std::string base_;  // the WHERE conditions every query repeats
+    std::string base_; // the WHERE conditions every query repeats
     std::vector<Value> baseBinds_;
     std::map<int, std::string> sqlCache_;
 
-    Position pos_;  // after the last record read (or scanned past)
+    Position pos_; // after the last record read (or scanned past)
 
     // The page buffer of next()/previous(), and the record they returned last.
     bool bufForward_ = true;
@@ -135,5 +136,25 @@ private:
 // order; shared by fetches and joins.
 Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, const std::vector<int>& fields,
                   const std::vector<Value>& values, Drafts drafts, Record& into);
+
+// Every record of R whose leading key fields equal `equal`, in key order: for
+// the few records of one document (its lines, its finance rows).
+template <class R> std::vector<R> readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal)
+{
+    std::vector<R> out;
+    View v(conn, R::table(), &key);
+    v.setRange(std::move(equal));
+    constexpr int Page = 50;
+    for (;;) {
+        std::vector<Row> rows;
+        if (v.read(Page, true, rows) != Status::Ok && rows.empty())
+            break;
+        for (const Row& r : rows)
+            out.push_back(static_cast<const R&>(*r.record));
+        if (int(rows.size()) < Page)
+            break;
+    }
+    return out;
+}
 
 } // namespace files

@@ -22,20 +22,7 @@ double cents(double x)
 
 template <class R> std::vector<R> rowsOf(data::Context& ctx, const files::KeyRef& key, files::Int32 invoiceNo)
 {
-    std::vector<R> out;
-    files::View v(ctx.connection(), R::table(), &key.get());
-    v.setRange({files::Value(std::int64_t(invoiceNo))});
-    constexpr int Page = 50;
-    for (;;) {
-        std::vector<files::Row> rows;
-        if (v.read(Page, true, rows) != files::Status::Ok && rows.empty())
-            break;
-        for (const files::Row& r : rows)
-            out.push_back(static_cast<const R&>(*r.record));
-        if (int(rows.size()) < Page)
-            break;
-    }
-    return out;
+    return files::readRange<R>(ctx.connection(), key.get(), {files::Value(std::int64_t(invoiceNo))});
 }
 
 std::vector<data::Finance> financeOf(data::Context& ctx, files::Int32 invoiceNo)

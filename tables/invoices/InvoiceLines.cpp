@@ -53,20 +53,8 @@ QString swapErrorText(const std::string& driverError, Int32 invoiceNo, Int32 ite
 
 std::vector<data::Description> LineFile::lines(Int32 invoiceNo)
 {
-    std::vector<data::Description> out;
-    files::View v(ctx_.connection(), data::Description::table(), &data::Description::InvoiceNo_Key.get());
-    v.setRange({files::Value(std::int64_t(invoiceNo))});
-    constexpr int Page = 50;
-    for (;;) {
-        std::vector<files::Row> rows;
-        if (v.read(Page, true, rows) != files::Status::Ok && rows.empty())
-            break;
-        for (const files::Row& r : rows)
-            out.push_back(static_cast<const data::Description&>(*r.record));
-        if (int(rows.size()) < Page)
-            break;
-    }
-    return out;
+    return files::readRange<data::Description>(ctx_.connection(), data::Description::InvoiceNo_Key.get(),
+                                               {files::Value(std::int64_t(invoiceNo))});
 }
 
 rules::LineSums LineFile::sums(Int32 invoiceNo)
