@@ -7,6 +7,7 @@
 #include "platform/window/FileDrop.h"
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/documents/ShippingRules.h"
+#include "shared/forms/ShippingMethodForm.h"
 #include "shared/prompts/PromptRules.h"
 
 #include <QApplication>
@@ -217,27 +218,10 @@ private:
         if (QWidget* f = QApplication::focusWidget(); f && f->objectName() == QLatin1String("Cancel"))
             return;
         offering_ = true;
-        addMethod(this, context(), text);
-    }
-
-    static runtime::Task addMethod(ShippingWindow* self, data::Context& ctx, QString text)
-    {
-        QPointer<ShippingWindow> w(self);
-        ctx.GlobalRequest = platform::InsertRecord;
-        // The form opens blank; the name typed is offered in it.
-        QTimer::singleShot(0, self, [&ctx, text] {
-            if (auto* form = qobject_cast<QWidget*>(ctx.window.data()))
-                if (auto* e = form->findChild<QLineEdit*>("SHIPPINGMETHOD"); e && e->text().isEmpty())
-                    e->setText(text.left(e->maxLength()));
+        routines::offerShippingMethod(this, context(), method_, text, [this] {
+            offering_ = false;
+            sync();
         });
-        const int answer = co_await runtime::call(QStringLiteral("Upd:ShippingMethod"), ctx);
-        if (!w)
-            co_return;
-        w->offering_ = false;
-        w->method_->reload();
-        const QString name = answer == platform::RequestCompleted ? ctx.SHI.SHIPPINGMETHOD.qstr() : text;
-        w->method_->setValue(name);
-        w->sync();
     }
 
     ShippingDocument kind_;

@@ -3,6 +3,7 @@
 #include "data/Library.h"
 #include "platform/picture/Picture.h"
 #include "platform/window/FileDrop.h"
+#include "shared/forms/ShippingMethodForm.h"
 #include "shared/routine/Routine.h"
 
 #include <QApplication>
@@ -326,7 +327,10 @@ void SetupForm::build()
             if (QWidget* w = QApplication::focusWidget(); w && w->objectName() == QLatin1String("Cancel"))
                 return;
             offering_ = true;
-            addMethod(this, ctx_, t);
+            routines::offerShippingMethod(this, ctx_, method_, t, [this] {
+                offering_ = false;
+                sync();
+            });
         });
     }
     check(f, QStringLiteral("Use PerCent for Shipping Charge."), "USESHIPPINGPERCENT");
@@ -650,25 +654,6 @@ void SetupForm::chooseColour(bool lists)
         set.COLOR = files::Int32(chosen ? colourNumber(d.selectedColor()) : setup::DefaultFormColour);
         window::setBackground(*this, set.COLOR);
     }
-}
-
-runtime::Task SetupForm::addMethod(SetupForm* self, data::Context& ctx, QString text)
-{
-    QPointer<SetupForm> w(self);
-    ctx.GlobalRequest = platform::InsertRecord;
-    // The form opens blank; the typed name is offered in it.
-    QTimer::singleShot(0, self, [&ctx, text] {
-        if (auto* form = qobject_cast<QWidget*>(ctx.window.data()))
-            if (auto* e = form->findChild<QLineEdit*>("SHIPPINGMETHOD"); e && e->text().isEmpty())
-                e->setText(text.left(e->maxLength()));
-    });
-    const int answer = co_await runtime::call(QStringLiteral("Upd:ShippingMethod"), ctx);
-    if (!w)
-        co_return;
-    w->offering_ = false;
-    w->method_->reload();
-    w->method_->setValue(answer == platform::RequestCompleted ? ctx.SHI.SHIPPINGMETHOD.qstr() : text);
-    w->sync();
 }
 
 // ---------------------------------------------------------------------------

@@ -82,7 +82,6 @@ private:
     void layOut();
     void chooseColour(bool lists);
     void tabChanged(int index);
-    static runtime::Task addMethod(SetupForm* self, data::Context& ctx, QString text);
 
     data::Context& ctx_;
     setup::FormState state_;
