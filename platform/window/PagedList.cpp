@@ -240,6 +240,8 @@ void PagedList::setKey(const files::KeyDesc* key)
     reader_ = std::make_unique<files::View>(conn_, table_, key_);
     reader_->setRange(rangeEqual_, rangeLow_, rangeHigh_);
     reader_->setFilter(filter_);
+    for (const Join& j : joins_)
+        reader_->addJoin(*j.table, *j.key, j.links, j.inner);
     if (values.empty())
         home();
     else
@@ -267,6 +269,16 @@ void PagedList::setFilter(files::Condition c)
         reader_->setFilter(filter_);
         home();
     }
+}
+
+void PagedList::addJoin(Join j)
+{
+    if (reader_)
+        reader_->addJoin(*j.table, *j.key, j.links, j.inner);
+    joins_.push_back(std::move(j));
+    bounds_.reset();
+    if (reader_)
+        refresh();
 }
 
 void PagedList::setRowsShown(int n)

@@ -86,6 +86,16 @@ public:
     void setRange(std::vector<files::Value> equal, std::optional<files::Value> low = {},
                   std::optional<files::Value> high = {});
     void setFilter(files::Condition c);
+    // A record of another table read with each row (Row::joined, in the order
+    // added), kept through every change of order.
+    struct Join {
+        const files::TableDesc* table = nullptr;
+        const files::KeyDesc* key = nullptr;
+        std::vector<std::pair<std::string, std::string>> links; // joined field, list field
+        bool inner = false;
+    };
+    void addJoin(Join j);
+    const std::vector<Join>& joins() const { return joins_; }
     void setRowsShown(int n);
     int rowsShown() const { return rows_; }
 
@@ -148,6 +158,7 @@ private:
     std::vector<files::Value> rangeEqual_;
     std::optional<files::Value> rangeLow_, rangeHigh_;
     files::Condition filter_;
+    std::vector<Join> joins_;
     int rows_ = 15;
     int current_ = -1;
     PageModel* model_;

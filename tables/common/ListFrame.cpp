@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -141,6 +142,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         config_.columns.insert(config_.columns.begin(), t);
     }
     list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
+    for (const auto& j : config_.joins)
+        list_->addJoin(j);
     list_->table()->viewport()->installEventFilter(this);
     if (config_.rowColours)
         list_->model()->setRowColours(config_.rowColours);
@@ -287,7 +290,20 @@ void ListFrame::setTab(int index)
             tabs_->setTabTextColor(i, i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
     const auto& t = config_.tabs[std::size_t(index)];
     list_->setLocatorPrompt(t.locator);
+    const bool hadFilter = !tabFilter_.empty();
+    tabFilter_ = {};
+    if (!t.filter.isEmpty()) {
+        QString error;
+        if (auto e = expr::Expression::parse(t.filter, scope(), &error))
+            tabFilter_ = e->condition();
+        else
+            qWarning("%s: tab filter: %s", qPrintable(config_.procedure), qPrintable(error));
+    }
+    showColumns(index);
+    // The highlight stays where the order allows; a new condition starts at the top.
     list_->setKey(t.key);
+    if (hadFilter || !tabFilter_.empty())
+        applyFilter();
     if (sort_ && index != lastSort_)
         sort_->ClearSort();
     lastSort_ = index;
@@ -392,21 +408,51 @@ void ListFrame::print()
 bool ListFrame::applyQuery(const QString& text)
 {
     if (text.trimmed().isEmpty()) {
-        list_->setFilter({});
+        queryFilter_ = {};
+        applyFilter();
         query_.clear();
         data::GLO().QBEFilter = "";
         return true;
     }
     QString error;
-    auto e = expr::Expression::parse(text, {config_.table, {}, {}}, &error);
+    auto e = expr::Expression::parse(text, scope(), &error);
     if (!e) {
         data::Library::get().errors()->show(error, errors::caption::Whoops);
         return false;
     }
-    list_->setFilter(e->condition());
+    queryFilter_ = e->condition();
+    applyFilter();
     query_ = text;
     data::GLO().QBEFilter = text.toStdString();
     return true;
+}
+
+expr::Scope ListFrame::scope() const
+{
+    expr::Scope sc{config_.table, {}, {}};
+    for (const auto& j : config_.joins)
+        sc.joined.push_back(j.table);
+    return sc;
+}
+
+void ListFrame::applyFilter()
+{
+    list_->setFilter(files::Condition::both(tabFilter_, queryFilter_));
+}
+
+void ListFrame::showColumns(int index)
+{
+    const std::vector<int>& shown = config_.tabs[std::size_t(index)].columns;
+    if (shown.empty())
+        return;
+    // The tag column stands first whatever the tab shows.
+    const int lead = config_.tagging.table ? 1 : 0;
+    QHeaderView* h = list_->table()->horizontalHeader();
+    const int n = list_->model()->columnCount();
+    for (int c = lead; c < n; ++c)
+        h->setSectionHidden(c, std::find(shown.begin(), shown.end(), c - lead) == shown.end());
+    for (int pos = 0; pos < int(shown.size()); ++pos)
+        h->moveSection(h->visualIndex(shown[std::size_t(pos)] + lead), pos + lead);
 }
 
 bool ListFrame::tagged(const files::Record& r) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Context.h"
+#include "platform/expr/Expression.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/PagedList.h"
 #include "platform/window/Query.h"
@@ -28,9 +29,16 @@ struct ListConfig {
         QString title;
         const files::KeyDesc* key;
         QString locator; // "Search for Name:"
+        // The tab's own condition (an expression over the table and its
+        // joins), in force with any query; empty: none.
+        QString filter = {};
+        // The columns the tab shows, in order (indices into `columns`); none: all.
+        std::vector<int> columns = {};
     };
     std::vector<Tab> tabs;
     std::vector<window::ListColumn> columns;
+    // Records read with each row (Row::joined), named in filters and queries by their prefixes.
+    std::vector<window::PagedList::Join> joins;
     // Rights bits of the buttons (0: not guarded) and the form they call.
     int insertBit = 1, changeBit = 2, deleteBit = 3;
     QString form;
@@ -121,6 +129,10 @@ private:
     void applyRights();
     void setTab(int index);
     void showTotals();
+    void showColumns(int index);
+    // The tab's condition and the query's, both in force.
+    void applyFilter();
+    expr::Scope scope() const;
 
     class HeaderSort;
 
@@ -140,6 +152,7 @@ private:
     class QLabel* totals_ = nullptr;
     QPointer<window::QueryForm> queryForm_;
     QString query_;
+    files::Condition tabFilter_, queryFilter_;
     bool busy_ = false;
     class QMenu* lastMenu_ = nullptr;
 };

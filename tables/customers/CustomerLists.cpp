@@ -162,8 +162,8 @@ QString clipped(const QString& s)
     return s.trimmed();
 }
 
-// What both customer lists add to the shared frame: the tab's own columns and
-// filter, the State tab's caption outside the US tax, tips.
+// What both customer lists add to the shared frame: the State tab's caption
+// outside the US tax, tips, and the search that waits for its field.
 class TabArranger : public QObject {
 public:
     // completedTab: the tab whose search waits until its field is completed (-1: none).
@@ -185,34 +185,6 @@ public:
             bar_->setTabText(stateTab, QStringLiteral("&City and Prov"));
             bar_->setTabToolTip(stateTab, QStringLiteral("Sort Customers by City and Province..."));
         }
-        connect(bar_, &QTabBar::currentChanged, this, &TabArranger::arrange);
-        arrange(bar_->currentIndex());
-    }
-
-    void arrange(int index)
-    {
-        if (index < 0 || index >= int(tabs_.size()))
-            return;
-        const TabLayout& t = tabs_[std::size_t(index)];
-        QHeaderView* h = frame_.list()->table()->horizontalHeader();
-        const int n = frame_.list()->model()->columnCount();
-        for (int c = 0; c < n; ++c)
-            h->setSectionHidden(c, std::find(t.columns.begin(), t.columns.end(), c) == t.columns.end());
-        for (int pos = 0; pos < int(t.columns.size()); ++pos)
-            h->moveSection(h->visualIndex(t.columns[std::size_t(pos)]), pos);
-        files::Condition tabFilter;
-        if (t.filter) {
-            QString error;
-            if (auto e =
-                    expr::Expression::parse(QString::fromLatin1(t.filter), {&data::Customer::table(), {}, {}}, &error))
-                tabFilter = e->condition();
-        }
-        // The query stays in force with the tab's own filter.
-        files::Condition query;
-        if (!frame_.queryText().trimmed().isEmpty())
-            if (auto e = expr::Expression::parse(frame_.queryText(), {&data::Customer::table(), {}, {}}, nullptr))
-                query = e->condition();
-        frame_.list()->setFilter(files::Condition::both(std::move(tabFilter), std::move(query)));
     }
 
     bool eventFilter(QObject* o, QEvent* e) override
@@ -267,7 +239,8 @@ std::vector<ListConfig::Tab> frameTabs(const std::vector<TabLayout>& tabs)
 {
     std::vector<ListConfig::Tab> out;
     for (const TabLayout& t : tabs)
-        out.push_back({QString::fromLatin1(t.caption), &t.key->get(), QString::fromLatin1(t.locator)});
+        out.push_back({QString::fromLatin1(t.caption), &t.key->get(), QString::fromLatin1(t.locator),
+                       t.filter ? QString::fromLatin1(t.filter) : QString(), t.columns});
     return out;
 }
 

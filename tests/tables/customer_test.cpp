@@ -352,6 +352,13 @@ TEST(CustomerList, tabsLocatorHeadingsAndGlobals)
         EXPECT_FALSE(header->isSectionHidden(c.firstColumn));
     }
     EXPECT_TRUE(header->isSectionHidden(10)) << "Inventory Present is in no tab's layout";
+    // A query narrows the tab; it does not lift the tab's own condition.
+    ASSERT_TRUE(list->applyQuery("UPPER(CUS:Company)<>'ZED'"));
+    settle();
+    EXPECT_EQ(column(list, 0), QStringList{"C000000003"});
+    ASSERT_TRUE(list->applyQuery(QString()));
+    settle();
+    EXPECT_EQ(column(list, 0), (QStringList{"C000000003", "B000000001"}));
     ASSERT_EQ(currentNo(list), "C000000003");
     const QString blue = list->findChild<QLabel*>("BALANCE")->styleSheet();
     EXPECT_TRUE(blue.contains("#0000ff")) << blue.toStdString();
