@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Runtime.h"
 #include "shared/documents/DocumentWindows.h"
+#include "shared/email/EmailWindows.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "shared/prompts/Prompts.h"
 #include "shared/tagsets/TagSetWindow.h"
@@ -14,6 +15,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerPrompts(rt);
     registerTagSetWindow(rt);
     registerDocumentWindows(rt);
+    registerEmailWindows(rt);
 }
 
 } // namespace routines

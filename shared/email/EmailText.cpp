@@ -1,0 +1,317 @@
+#include "shared/email/EmailText.h"
+
+#include "platform/picture/Picture.h"
+
+#include <cmath>
+
+namespace email {
+
+using rules::TaxSystem;
+
+namespace {
+
+QString blanks(qsizetype n)
+{
+    return n > 0 ? QString(n, QLatin1Char(' ')) : QString();
+}
+
+template <class T> QString clipped(const T& t)
+{
+    return clip(t.qstr());
+}
+
+} // namespace
+
+QString clip(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+QString leftAligned(const QString& s)
+{
+    qsizetype lead = 0;
+    while (lead < s.size() && s.at(lead) == QLatin1Char(' '))
+        ++lead;
+    return s.mid(lead) + blanks(lead);
+}
+
+QString rightAligned(const QString& s, int n)
+{
+    return clip(s).trimmed().rightJustified(n, QLatin1Char(' '));
+}
+
+QString rightAligned(const QString& s)
+{
+    const QString c = clip(s);
+    return blanks(s.size() - c.size()) + c;
+}
+
+QString deformatted(const QString& s)
+{
+    QString out;
+    bool digits = false;
+    for (QChar c : s) {
+        if (c.isDigit()) {
+            digits = true;
+            out += c;
+        } else if (c == QLatin1Char('.')) {
+            out += c;
+        } else if (c == QLatin1Char('-') && !digits && !out.contains(c)) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString eightDigits(int number)
+{
+    return QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
+}
+
+QString documentSubject(const QString& subjectField, bool withNumber, const QString& number)
+{
+    QString s = clip(subjectField);
+    if (withNumber)
+        s += QStringLiteral(" #:") + number;
+    return s;
+}
+
+QString shippingCaption(TaxSystem t)
+{
+    return t == TaxSystem::European ? QStringLiteral("Delivery: ") : QStringLiteral("Shipping: ");
+}
+
+QString DocumentPictures::total(int picture, double value) const
+{
+    return picture::format(pic(picture), value).rightJustified(15, QLatin1Char(' '));
+}
+
+DocumentPictures documentPictures(const data::SetUp& company, const QString& currencyType,
+                                  const QString& currencySymbol, const routine::MoneyPictures& fallback,
+                                  const QString& fallbackDate)
+{
+    DocumentPictures d;
+    data::SetUp own = company;
+    own.DISPLAYCURRENCYTYPE = currencyType;
+    own.CURRENCYSYMBOL = clip(currencySymbol);
+    if (auto p = routine::moneyPictures(own))
+        d.money = *p;
+    else if (auto c = routine::moneyPictures(company))
+        d.money = *c;
+    else
+        d.money = fallback;
+    const auto date = routine::datePicture(company);
+    d.date = date ? QString::fromStdString(*date) : fallbackDate;
+    return d;
+}
+
+QString messageAbove(const QString& message)
+{
+    return clip(message) + CRLF + CRLF;
+}
+
+QString messageBelow(const QString& message)
+{
+    return CRLF + clip(message);
+}
+
+QString companyBlock(const data::SetUp& set, const data::SetRep& ser, const QString& phoneSeparator)
+{
+    QString t = clipped(set.COMPANYNAME) + CRLF + clipped(set.ADDRESS) + CRLF;
+    for (const QString& line : {clipped(set.ADDRESS2), clipped(set.ADDRESS3)})
+        if (!line.isEmpty())
+            t += line + CRLF;
+    if (rules::taxSystem(set.DisplayTaxType.str()) == TaxSystem::European)
+        t += clipped(set.ZIPCODE) + QLatin1Char(' ') + clipped(set.CITY) + QLatin1Char(' ') + clipped(set.STATE) +
+             QStringLiteral("  ") + clipped(set.COUNTRY) + CRLF;
+    else
+        t += clipped(set.CITY) + QLatin1Char(' ') + clipped(set.STATE) + QLatin1Char(' ') + clipped(set.ZIPCODE) +
+             QStringLiteral("  ") + clipped(set.COUNTRY) + CRLF;
+    t += clipped(ser.PHONESTRING) + phoneSeparator + clipped(set.PHONENO);
+    if (!set.FAXNO.empty())
+        t += QStringLiteral(" / Fax: ") + clipped(set.FAXNO);
+    return t + CRLF;
+}
+
+QString addressLine(const QString& line)
+{
+    if (clip(line).isEmpty())
+        return {};
+    return line.leftJustified(40, QLatin1Char(' '), true) + CRLF;
+}
+
+QString ColumnHeader::block() const
+{
+    return CRLF + header + CRLF + rule + CRLF;
+}
+
+ColumnHeader columnHeader(const QStringList& captions, const std::vector<int>& gaps)
+{
+    ColumnHeader h;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        h.header += clip(captions[i]);
+        if (std::size_t(i) < gaps.size())
+            h.header += blanks(gaps[std::size_t(i)]);
+    }
+    h.header = clip(h.header.left(255));
+    h.rule = QString(h.header.size(), QLatin1Char('_'));
+    return h;
+}
+
+QString itemLine(int itemNo, const QString& itemCode, const std::optional<QString>& quantityText,
+                 const QString& amountText, const QString& description)
+{
+    // Past 999 the number widens instead of losing its first digit.
+    QString t = CRLF + QStringLiteral("%1").arg(itemNo, 3, 10, QLatin1Char('0')).leftJustified(10);
+    const qsizetype codeLength = clip(itemCode).size();
+    t += itemCode.leftJustified(20, QLatin1Char(' '), true);
+    t += blanks(codeLength == 20 ? 24 - codeLength : 20 - codeLength);
+    if (quantityText)
+        t += rightAligned(*quantityText, 12);
+    t += blanks(13 - deformatted(amountText).left(13).size());
+    t += rightAligned(amountText, 19).leftJustified(23);
+    t += clip(description).left(200);
+    return t;
+}
+
+QString closeItems(const QString& text, const QString& rule)
+{
+    return clip(text) + CRLF + clip(rule) + CRLF + CRLF;
+}
+
+TotalsLine::TotalsLine(const QString& text, const QString& rule) : text_(closeItems(text, rule)) {}
+
+void TotalsLine::caption(const QString& caption, const QString& amount)
+{
+    text_ += clip(caption) + QStringLiteral("  ") + leftAligned(amount) + QStringLiteral("  ");
+}
+
+void TotalsLine::shipping(const QString& shippingCaption, const QString& amount)
+{
+    text_ += clip(shippingCaption) + leftAligned(amount) + QStringLiteral("  ");
+}
+
+void TotalsLine::fixed(const QString& caption, const QString& amount)
+{
+    text_ += caption + leftAligned(amount) + QStringLiteral("  ");
+}
+
+QString TotalsLine::finish(const QString& caption, const QString& amount, const QString& memo)
+{
+    return text_ + clip(caption) + QStringLiteral("  ") + leftAligned(amount) + CRLF + clip(memo) + CRLF;
+}
+
+void taxEntries(TotalsLine& line, TaxSystem t, const TaxTexts& taxes)
+{
+    switch (t) {
+    case TaxSystem::CanadianGstPst:
+        line.fixed(QStringLiteral("PST: "), taxes.state);
+        line.fixed(QStringLiteral("GST: "), taxes.gst);
+        break;
+    case TaxSystem::European:
+        line.fixed(QStringLiteral("VAT: "), taxes.state);
+        break;
+    case TaxSystem::UnitedStates:
+        if (taxes.cityShown)
+            line.fixed(QStringLiteral("City Tax: "), taxes.city);
+        if (taxes.countyShown)
+            line.fixed(QStringLiteral("CountyTax: "), taxes.county);
+        line.fixed(QStringLiteral("State Tax: "), taxes.state);
+        break;
+    case TaxSystem::International:
+    case TaxSystem::Australia:
+        line.fixed(QStringLiteral("GST: "), taxes.state);
+        break;
+    case TaxSystem::CanadianHst:
+        line.fixed(QStringLiteral("HST: "), taxes.state);
+        break;
+    case TaxSystem::Other:
+        break;
+    }
+}
+
+QString invoiceText(const InvoiceTextInput& in)
+{
+    const data::SetUp& set = in.set;
+    const data::SetRep& ser = in.ser;
+    const data::Invoice& inv = in.inv;
+    const DocumentPictures& pics = in.pictures;
+    const TaxSystem tax = rules::taxSystem(set.DisplayTaxType.str());
+    const bool tagged = in.variant == InvoiceVariant::Tagged;
+    const double rate = inv.CURRENCYRATE;
+    const QString message = clipped(set.EMAILINVOICEMESSAGE);
+    const auto cents = [](double v) { return picture::round(v, 2); };
+
+    QString t;
+    if (set.EMAILMESSAGELOCATION == 0)
+        t += messageAbove(message);
+    if (set.EMAILDISPLAYBUSINESSADDRESS == 1)
+        t += companyBlock(set, ser, QStringLiteral(" "));
+    t += (inv.Quotes ? clipped(ser.QUOTESTRING) : clipped(ser.INVOICESTRING)) + QStringLiteral(" #: ") +
+         eightDigits(inv.InvoiceNo) + CRLF;
+    t += clipped(ser.DATESTRING) + QLatin1Char(' ') + rightAligned(picture::format(pics.date, double(inv.Date))) +
+         CRLF + CRLF;
+    t += clipped(ser.INGROUP1STRING) + QLatin1Char(':') + CRLF;
+
+    const routine::CustomerBlock& c = in.customer;
+    if (!c.company.empty())
+        t += c.company.qstr().leftJustified(40, QLatin1Char(' '), true) + QStringLiteral("  ") +
+             clipped(ser.CUSTOMERNOSTRING) + (tagged ? QStringLiteral(" #: ") : QString()) + clipped(inv.CustomerNo) +
+             CRLF;
+    for (const auto* line : {&c.address, &c.address2, &c.address3, &c.cityStateAndZip, &c.name})
+        t += addressLine(line->qstr());
+
+    if (ser.PRINTSHIPPING) {
+        const ShipToLines s = shipToLines(inv, tax);
+        if (!clip(s.company).isEmpty())
+            t += CRLF + clipped(ser.INGROUP2STRING) + QLatin1Char(':') + CRLF +
+                 s.company.leftJustified(40, QLatin1Char(' '), true) + CRLF;
+        for (const QString& line : {s.address, s.address2, s.address3, s.cityStateAndZip, s.name})
+            t += addressLine(line);
+    }
+
+    const ColumnHeader h = columnHeader({ser.ITNOSTRING.qstr(), ser.STOCKNOSTRING.qstr(), ser.QUANTITYSTRING.qstr(),
+                                         ser.AMOUNTSTRING.qstr(), ser.DESCRIPTIONSTRING.qstr()},
+                                        {20, 11, 9, 20});
+    t += h.block();
+    const QString linePicture = pics.pic(8);
+    for (const data::Description& dec : in.lines) {
+        const double amount = (tax == TaxSystem::Australia ? dec.AMOUNTWITHTAX : dec.AMOUNT) * rate;
+        t += itemLine(dec.ItemNo, dec.StockNo.qstr(), picture::format(linePicture, dec.QUANTITY),
+                      picture::format(linePicture, amount), dec.DESCRIPTION.qstr());
+    }
+
+    TotalsLine totals(t, h.rule);
+    totals.caption(ser.SUBTOTALSTRING.qstr(), pics.total(0, inv.RETAIL * rate));
+    if (inv.TOTALDISCOUNT != 0)
+        totals.caption(ser.DISCTOTALSTRING.qstr(), pics.total(0, inv.TOTALDISCOUNT * rate));
+    if (inv.LABOR != 0)
+        totals.caption(ser.LABORSTRING.qstr(), pics.total(0, inv.LABOR * rate));
+    if (inv.SHIPPING != 0)
+        totals.shipping(shippingCaption(tax), pics.total(tagged ? 1 : 0, inv.SHIPPING * rate));
+    if (inv.COD != 0)
+        totals.fixed(QStringLiteral("COD: "), pics.total(0, inv.COD * rate));
+    if (inv.AmountPaid != 0)
+        totals.caption(ser.PAIDSTRING.qstr(), pics.total(0, inv.AmountPaid * rate));
+    TaxTexts taxes;
+    taxes.state = pics.total(0, cents(inv.Tax * rate));
+    taxes.gst = pics.total(0, cents(inv.GST * rate));
+    taxes.city = pics.total(0, cents(inv.CITYTAX * rate));
+    taxes.county = pics.total(0, cents(inv.COUNTYTAX * rate));
+    taxes.cityShown = inv.CITYTAX != 0;
+    taxes.countyShown = inv.COUNTYTAX != 0;
+    taxEntries(totals, tax, taxes);
+    // A credit shows its amount without the sign; the record keeps it.
+    const bool credit = inv.AmountOwed < 0;
+    t = totals.finish(credit ? ser.TOTALCREDITSTRING.qstr() : ser.TOTALDUESTRING.qstr(),
+                      pics.total(1, std::fabs(inv.AmountOwed) * rate), inv.Memos.qstr());
+
+    if (set.EMAILMESSAGELOCATION != 0)
+        t += messageBelow(message);
+    return t;
+}
+
+} // namespace email

@@ -1,0 +1,736 @@
+#include "data/Context.h"
+#include "data/Globals.h"
+#include "data/Library.h"
+#include "data/seed/Seed.h"
+#include "data/tagging/Tagging.h"
+#include "platform/mail/Account.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/settings/Settings.h"
+#include "shared/email/EmailText.h"
+#include "shared/email/EmailWindows.h"
+#include "shared/email/InvoiceMail.h"
+#include "tests/support/Scripted.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using email::CRLF;
+using testing_support::Operator;
+
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QString sp(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
+
+// The company, its captions and invoice 7 with two lines: one item code of
+// 20 characters, one of 19.
+struct Sample {
+    data::SetUp set;
+    data::SetRep ser;
+    data::Invoice inv;
+    std::vector<data::Description> lines;
+    routine::CustomerBlock customer;
+
+    Sample()
+    {
+        set.COMPANYNAME = "Dunmere Supplies";
+        set.ADDRESS = "12 Quay Road";
+        set.CITY = "Halden";
+        set.STATE = "ON";
+        set.ZIPCODE = "K1A 0B1";
+        set.COUNTRY = "Canada";
+        set.PHONENO = "555-0100";
+        set.FAXNO = "555-0101";
+        set.DisplayTaxType = "Canadian (GST/PST)";
+        set.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+        set.CURRENCYSYMBOL = "$";
+        set.DISPLAYDATENAME = "mm/dd/yyyy";
+        set.EMAILADDRESS = "office@dunmere.example";
+        set.EMAILINVOICESUBJECT = "Invoice Receipt";
+        set.EMAILREPORTNO = 1;
+        set.EMAILINVOICEMESSAGE = "Thank you for your order – Grüße.";
+        set.EMAILDISPLAYBUSINESSADDRESS = 1;
+
+        ser.PHONESTRING = "Phone:";
+        ser.INVOICESTRING = "INVOICE";
+        ser.QUOTESTRING = "QUOTE";
+        ser.DATESTRING = "Date:";
+        ser.INGROUP1STRING = "SOLD TO";
+        ser.INGROUP2STRING = "SHIP TO";
+        ser.CUSTOMERNOSTRING = "Cust #:";
+        ser.ITNOSTRING = "IT#";
+        ser.STOCKNOSTRING = "Stock #";
+        ser.QUANTITYSTRING = "Qty";
+        ser.AMOUNTSTRING = "Amount";
+        ser.DESCRIPTIONSTRING = "Description";
+        ser.SUBTOTALSTRING = "SubTotal:";
+        ser.DISCTOTALSTRING = "Disc Total:";
+        ser.LABORSTRING = "Labor:";
+        ser.PAIDSTRING = "Paid:";
+        ser.TOTALDUESTRING = "Total Due:";
+        ser.TOTALCREDITSTRING = "Total Credit:";
+        ser.PRINTSHIPPING = 1;
+
+        inv.InvoiceNo = 7;
+        inv.CustomerNo = "C100";
+        inv.Date = 81000; // 10/05/2022
+        inv.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+        inv.CURRENCYSYMBOL = "$";
+        inv.CURRENCYRATE = 1;
+        inv.RETAIL = 32.5;
+        inv.Tax = 2.6;
+        inv.GST = 1.625; // to the cent: 1.63
+        inv.SHIPPING = 5;
+        inv.AmountPaid = 10;
+        inv.AmountOwed = 31.73;
+        inv.Memos = "Thanks";
+        inv.SName = "Pat Doe";
+        inv.SCompany = "Doe Works";
+        inv.SADDRESS = "4 Mill Lane";
+        inv.SCity = "Brook";
+        inv.SState = "ON";
+        inv.SZipCode = "K2B 2C2";
+        inv.SCountry = "Canada";
+
+        data::Description a;
+        a.InvoiceNo = 7;
+        a.ItemNo = 1;
+        a.StockNo = "ABCDEFGHIJKLMNOPQRST";
+        a.QUANTITY = 2;
+        a.AMOUNT = 25;
+        a.AMOUNTWITHTAX = 27.5;
+        a.DESCRIPTION = "Widget, large";
+        data::Description b = a;
+        b.ItemNo = 2;
+        b.StockNo = "ABCDEFGHIJKLMNOPQRS";
+        b.QUANTITY = 1;
+        b.AMOUNT = 7.5;
+        b.AMOUNTWITHTAX = 8.25;
+        b.DESCRIPTION = "Ünicode part €";
+        lines = {a, b};
+
+        customer.company = "Doe Works Ltd";
+        customer.address = "1 High St";
+        customer.address2 = "Brook, ON";
+        customer.address3 = "K2B 2C2 Canada";
+        customer.name = "Pat Doe";
+    }
+
+    QString text(email::InvoiceVariant v = email::InvoiceVariant::Single) const
+    {
+        const email::DocumentPictures pics =
+            email::documentPictures(set, inv.DISPLAYCURRENCYTYPE.qstr(), inv.CURRENCYSYMBOL.qstr(), {}, "@d2");
+        return email::invoiceText({set, ser, inv, lines, customer, pics, v});
+    }
+};
+
+// The line of the text that starts with `start`.
+QString lineStarting(const QString& text, const QString& start)
+{
+    for (const QString& l : text.split(CRLF))
+        if (l.startsWith(start))
+            return l;
+    return {};
+}
+
+} // namespace
+
+TEST(EmailText, invoiceInFixedColumns)
+{
+    const Sample s;
+    const QString want =
+        "Thank you for your order – Grüße.\r\n\r\n"
+        "Dunmere Supplies\r\n"
+        "12 Quay Road\r\n"
+        "Halden ON K1A 0B1  Canada\r\n"
+        "Phone: 555-0100 / Fax: 555-0101\r\n"
+        "INVOICE #: 00000007\r\n"
+        "Date: 10/05/2022\r\n\r\n"
+        "SOLD TO:\r\n"
+        "Doe Works Ltd" +
+        sp(27) +
+        "  Cust #:C100\r\n"
+        "1 High St" +
+        sp(31) +
+        "\r\n"
+        "Brook, ON" +
+        sp(31) +
+        "\r\n"
+        "K2B 2C2 Canada" +
+        sp(26) +
+        "\r\n"
+        "Pat Doe" +
+        sp(33) +
+        "\r\n"
+        "\r\nSHIP TO:\r\n"
+        "Doe Works" +
+        sp(31) +
+        "\r\n"
+        "4 Mill Lane" +
+        sp(29) +
+        "\r\n"
+        "Brook ON  K2B 2C2 Canada" +
+        sp(16) +
+        "\r\n"
+        "Pat Doe" +
+        sp(33) +
+        "\r\n"
+        "\r\n"
+        "IT#" +
+        sp(20) + "Stock #" + sp(11) + "Qty" + sp(9) + "Amount" + sp(20) + "Description\r\n" + QString(90, '_') +
+        "\r\n"
+        // 20 characters of item code: four blanks follow; 19: one, after its field.
+        "\r\n001       ABCDEFGHIJKLMNOPQRST    " +
+        sp(8) + "2.00" + sp(8) + sp(14) + "25.00" + sp(4) +
+        "Widget, large"
+        "\r\n002       ABCDEFGHIJKLMNOPQRS  " +
+        sp(8) + "1.00" + sp(9) + sp(15) + "7.50" + sp(4) + "Ünicode part €" + "\r\n" + QString(90, '_') +
+        "\r\n\r\n"
+        "SubTotal:  32.50" +
+        sp(10) + "  Shipping:5.00" + sp(11) + "  Paid:  10.00" + sp(10) + "  PST: 2.60" + sp(11) + "  GST: 1.63" +
+        sp(11) + "  Total Due:  $31.73" + sp(9) + "\r\nThanks\r\n";
+    EXPECT_EQ(s.text(), want);
+}
+
+TEST(EmailText, variantsOfTheInvoice)
+{
+    // The message below the document, no company block.
+    Sample below;
+    below.set.EMAILMESSAGELOCATION = 1;
+    below.set.EMAILDISPLAYBUSINESSADDRESS = 0;
+    QString t = below.text();
+    EXPECT_TRUE(t.startsWith("INVOICE #: 00000007\r\n"));
+    EXPECT_TRUE(t.endsWith("\r\nThanks\r\n\r\nThank you for your order – Grüße."));
+
+    // A quote that is a credit: its caption, the credit caption, the amount
+    // without its sign; no ship-to part when it is not printed.
+    Sample quote;
+    quote.inv.Quotes = 1;
+    quote.inv.AmountOwed = -12.5;
+    quote.ser.PRINTSHIPPING = 0;
+    t = quote.text();
+    EXPECT_TRUE(t.contains("\r\nQUOTE #: 00000007\r\n"));
+    EXPECT_TRUE(t.contains("  Total Credit:  $12.50" + sp(9) + "\r\n"));
+    EXPECT_FALSE(t.contains("SHIP TO"));
+    EXPECT_FALSE(t.contains("4 Mill Lane"));
+
+    // The tagged run: " #: " before the customer number, shipping with the symbol.
+    t = Sample().text(email::InvoiceVariant::Tagged);
+    EXPECT_TRUE(t.contains("Doe Works Ltd" + sp(27) + "  Cust #: #: C100\r\n"));
+    EXPECT_TRUE(t.contains("  Shipping:$5.00" + sp(10) + "  "));
+
+    // Another currency: its rate and its pictures.
+    Sample euro;
+    euro.inv.DISPLAYCURRENCYTYPE = "x.xxx,xx";
+    euro.inv.CURRENCYSYMBOL = "€";
+    euro.inv.CURRENCYRATE = 2;
+    euro.inv.RETAIL = 1000;
+    t = euro.text();
+    EXPECT_TRUE(t.contains("SubTotal:  2.000,00")) << t.toStdString();
+    EXPECT_TRUE(t.contains("  Total Due:  €63,46")) << t.toStdString();
+
+    // A list without quantities (the catalogue); line numbers past 999 widen.
+    EXPECT_EQ(email::itemLine(1000, "AB", std::nullopt, sp(8) + "12.00", "Desc  "),
+              "\r\n1000      AB" + sp(18) + sp(18) + sp(8) + sp(14) + "12.00" + sp(4) + "Desc");
+
+    struct Subject {
+        bool withNumber;
+        QString want;
+    } subjects[] = {{false, "Invoice Receipt"}, {true, "Invoice Receipt #:00001234"}};
+    for (const Subject& c : subjects)
+        EXPECT_EQ(email::documentSubject("Invoice Receipt  ", c.withNumber, email::eightDigits(1234)), c.want);
+}
+
+TEST(EmailText, taxSystems)
+{
+    struct Case {
+        const char* tax;
+        double cityTax, countyTax;
+        const char* cityLine;
+        QString entries; // between the discount-free shipping entry and the total
+        const char* shipping;
+        const char* lineAmount;
+    } cases[] = {
+        {"Canadian (GST/PST)", 0, 0, "Halden ON K1A 0B1  Canada", "PST: 8.00" + sp(11) + "  GST: 5.00" + sp(11) + "  ",
+         "Shipping:", "100.00"},
+        {"Canadian (HST)", 0, 0, "Halden ON K1A 0B1  Canada", "HST: 8.00" + sp(11) + "  ", "Shipping:", "100.00"},
+        {"United States (TAX)", 1, 2, "Halden ON K1A 0B1  Canada",
+         "City Tax: 1.00" + sp(11) + "  CountyTax: 2.00" + sp(11) + "  State Tax: 8.00" + sp(11) + "  ",
+         "Shipping:", "100.00"},
+        {"United States (TAX)", 0, 0, "Halden ON K1A 0B1  Canada", "State Tax: 8.00" + sp(11) + "  ",
+         "Shipping:", "100.00"},
+        {"European (VAT)", 0, 0, "K1A 0B1 Halden ON  Canada", "VAT: 8.00" + sp(11) + "  ", "Delivery:", "100.00"},
+        {"International (GST)", 0, 0, "Halden ON K1A 0B1  Canada", "GST: 8.00" + sp(11) + "  ", "Shipping:", "100.00"},
+        {"Australia (GST)", 0, 0, "Halden ON K1A 0B1  Canada", "GST: 8.00" + sp(11) + "  ", "Shipping:", "110.00"},
+        {"", 0, 0, "Halden ON K1A 0B1  Canada", "", "Shipping:", "100.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tax) + (c.cityTax ? " with city tax" : ""));
+        Sample s;
+        s.set.DisplayTaxType = c.tax;
+        s.inv.RETAIL = 100;
+        s.inv.Tax = 8;
+        s.inv.GST = 5;
+        s.inv.CITYTAX = c.cityTax;
+        s.inv.COUNTYTAX = c.countyTax;
+        s.inv.SHIPPING = 4;
+        s.inv.AmountPaid = 0;
+        s.inv.AmountOwed = 117;
+        s.lines.resize(1);
+        s.lines[0].AMOUNT = 100;
+        s.lines[0].AMOUNTWITHTAX = 110;
+        const QString t = s.text();
+        EXPECT_EQ(lineStarting(t, "Halden").isEmpty() ? lineStarting(t, "K1A") : lineStarting(t, "Halden"), c.cityLine);
+        EXPECT_EQ(lineStarting(t, "SubTotal:"), "SubTotal:  100.00" + sp(9) + "  " + c.shipping + "4.00" + sp(11) +
+                                                    "  " + c.entries + "Total Due:  $117.00" + sp(8));
+        EXPECT_TRUE(lineStarting(t, "001").contains(sp(13) + c.lineAmount + sp(4) + "Widget"))
+            << lineStarting(t, "001").toStdString();
+    }
+}
+
+TEST(EmailText, shipToLinesCloseUpWithoutLosingALine)
+{
+    data::Invoice inv;
+    inv.SName = "Pat Doe";
+    inv.SADDRESS = "4 Mill Lane";
+    inv.SADDRESS3 = "Unit 9";
+    inv.SCity = "Lyon";
+    inv.SZipCode = "69001";
+    inv.SCountry = "France";
+    const email::ShipToLines s = email::shipToLines(inv, rules::TaxSystem::European);
+    EXPECT_EQ(s.company, "Pat Doe") << "the name moves up into a blank company";
+    EXPECT_EQ(s.name, "");
+    EXPECT_EQ(s.address2, "Unit 9");
+    EXPECT_EQ(s.address3, "69001 Lyon France");
+    EXPECT_EQ(s.cityStateAndZip, "");
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// An SMTP server on the loopback (the system Python with aiosmtpd) that saves
+// each message it takes as JSON; a recipient starting "refused" is refused.
+const char* serverScript = R"PY(
+import email, email.policy, json, os, socket, sys
+from aiosmtpd.controller import Controller
+out = sys.argv[1]
+s = socket.socket(); s.bind(('127.0.0.1', 0)); port = s.getsockname()[1]; s.close()
+class Handler:
+    n = 0
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith('refused'):
+            return '550 5.1.1 No such user here'
+        envelope.rcpt_tos.append(address)
+        return '250 OK'
+    async def handle_DATA(self, server, session, envelope):
+        Handler.n += 1
+        msg = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
+        body = msg.get_body(preferencelist=('plain',))
+        atts = [{'filename': p.get_filename(), 'size': len(p.get_payload(decode=True))} for p in msg.iter_attachments()]
+        rec = {'mail_from': envelope.mail_from, 'rcpt_tos': envelope.rcpt_tos, 'from': str(msg['From']),
+               'to': str(msg['To']), 'subject': str(msg['Subject']),
+               'text': body.get_content() if body else None, 'attachments': atts}
+        with open(os.path.join(out, 'msg%d.json' % Handler.n), 'w', encoding='utf-8') as f:
+            json.dump(rec, f, ensure_ascii=False)
+        return '250 Message accepted for delivery'
+c = Controller(Handler(), hostname='127.0.0.1', port=port)
+c.start()
+print(port, flush=True)
+sys.stdin.read()
+c.stop()
+)PY";
+
+struct SmtpServer {
+    QTemporaryDir dir;
+    QProcess p;
+    int port = 0;
+    SmtpServer()
+    {
+        writeFile(dir.filePath("server.py"), serverScript);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start("/usr/bin/python3", {dir.filePath("server.py"), dir.path()});
+        if (p.waitForStarted(10000) && p.waitForReadyRead(20000))
+            port = p.readLine().trimmed().toInt();
+    }
+    ~SmtpServer()
+    {
+        p.closeWriteChannel();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(2000);
+        }
+    }
+    int count() const { return int(QDir(dir.path()).entryList({"msg*.json"}, QDir::Files).size()); }
+    QJsonObject received(int n) const
+    {
+        return QJsonDocument::fromJson(readAll(dir.filePath(QString("msg%1.json").arg(n)))).object();
+    }
+};
+
+// A seeded data folder with the company of Sample, the account of the
+// loopback server, and the e-mail windows registered.
+struct Office {
+    testing_support::TestWorld tw;
+    Operator person;
+    SmtpServer server;
+    data::Context db{tw.world()};
+    Sample sample;
+
+    Office()
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        rt.errors().setPresenter(&person);
+        ROUTINES::INIT(&rt.errors(), nullptr);
+        platform::ThreadContext::setFactory(tw.world(),
+                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        routines::registerEmailWindows(rt);
+        data::GLO() = data::Globals{};
+        QString error;
+        EXPECT_EQ(data::createAndSeed(tw.world(), &error), files::Status::Ok) << error.toStdString();
+        for (files::FileManager* f :
+             {&db.Access.SetUp, &db.Access.SetRep, &db.Access.Customer, &db.Access.Invoice, &db.Access.Description})
+            EXPECT_EQ(f->open(), files::Level::Benign);
+        db.SET.RECORDNO = 1;
+        EXPECT_EQ(db.Access.SetUp.fetch(data::SetUp::RecordNo_Key), files::Level::Benign);
+        const auto id = db.SET._id;
+        const auto ver = db.SET._rowver;
+        db.SET = sample.set;
+        db.SET.RECORDNO = 1;
+        db.SET._id = id;
+        db.SET._rowver = ver;
+        EXPECT_EQ(db.Access.SetUp.update(), files::Level::Benign);
+
+        settings::SettingsManager store(tw.world());
+        mail::saveAccount(store, {"127.0.0.1", server.port, mail::Account::Security::None, ""});
+        store.flush();
+    }
+    ~Office() { runtime::Runtime::get().errors().setPresenter(nullptr); }
+
+    void setUp(const std::function<void(data::SetUp&)>& change)
+    {
+        db.SET.RECORDNO = 1;
+        ASSERT_EQ(db.Access.SetUp.fetch(data::SetUp::RecordNo_Key), files::Level::Benign);
+        change(db.SET);
+        ASSERT_EQ(db.Access.SetUp.update(), files::Level::Benign);
+    }
+    void customer(const char* no, const char* address)
+    {
+        db.CUS = data::Customer{};
+        db.CUS.CustomerNo = no;
+        db.CUS.Company = QString("Company ") + no;
+        db.CUS.Address = "1 High St";
+        db.CUS.EmailAddress = address;
+        ASSERT_EQ(db.Access.Customer.insert(), files::Level::Benign);
+    }
+    // Invoice n of the sample for the customer, with its lines and its PDF.
+    QString invoice(int n, const char* customerNo)
+    {
+        db.INV = sample.inv;
+        db.INV.InvoiceNo = n;
+        db.INV.CustomerNo = customerNo;
+        EXPECT_EQ(db.Access.Invoice.insert(), files::Level::Benign);
+        for (data::Description d : sample.lines) {
+            d.InvoiceNo = n;
+            db.DEC = d;
+            EXPECT_EQ(db.Access.Description.insert(), files::Level::Benign);
+        }
+        const QString pdf = email::invoicePdfPath(tw.world(), n);
+        writeFile(pdf, "%PDF-1.4\n" + QByteArray(3000, 'x'));
+        return pdf;
+    }
+    std::string printed(int n)
+    {
+        db.INV.InvoiceNo = n;
+        EXPECT_EQ(db.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), files::Level::Benign);
+        return db.INV.Printed.str();
+    }
+    // Starts a window by name and waits until it has closed.
+    bool run(const char* name, const platform::Parameters& p = {})
+    {
+        QPointer<QWidget> w = runtime::Runtime::get().start(name, p);
+        if (!w)
+            return false;
+        return QTest::qWaitFor([&] { return w.isNull(); }, 30000);
+    }
+};
+
+} // namespace
+
+TEST(EmailInvoice, pdfArrivesUnderItsOwnNameAndTheInvoiceIsMarkedAfterwards)
+{
+    Office o;
+    ASSERT_GT(o.server.port, 0) << "the loopback server did not start";
+    o.setUp([](data::SetUp& s) { s.MakePDF = 1; });
+    o.customer("C100", "ann@customer.example");
+    const QString pdf = o.invoice(7, "C100");
+    data::GLO().SendEmail = 1;
+
+    ASSERT_TRUE(o.run("WIN:EMAILINVOICE", {{"InvoiceNo", 7}, {"File", pdf}, {"EmailAddress", "ann@customer.example"}}));
+    EXPECT_TRUE(o.person.shown.empty()) << o.person.texts().join(" / ").toStdString();
+    ASSERT_EQ(o.server.count(), 1);
+    const QJsonObject got = o.server.received(1);
+    EXPECT_EQ(got["mail_from"].toString(), "office@dunmere.example");
+    EXPECT_EQ(got["rcpt_tos"].toArray().size(), 1);
+    EXPECT_EQ(got["to"].toString(), "ann@customer.example");
+    EXPECT_EQ(got["subject"].toString(), "Invoice Receipt #:00000007");
+    EXPECT_EQ(got["text"].toString().remove('\r').remove('\n'), "Thank you for your order – Grüße.")
+        << "no leading blanks";
+    const QJsonArray atts = got["attachments"].toArray();
+    ASSERT_EQ(atts.size(), 1);
+    EXPECT_EQ(atts[0]["filename"].toString(), "IN00000007.pdf");
+    EXPECT_EQ(atts[0]["size"].toInt(), QFileInfo(pdf).size());
+    EXPECT_EQ(o.printed(7), "E");
+    EXPECT_EQ(data::GLO().SendEmail, 0);
+}
+
+TEST(EmailInvoice, textFormFromTheGlobals)
+{
+    Office o;
+    ASSERT_GT(o.server.port, 0);
+    o.customer("C100", "ann@customer.example");
+    o.invoice(7, "C100");
+    data::GLO().InvoiceNo = 7;
+    data::GLO().CustomerEmailAddress = "ann@customer.example";
+
+    ASSERT_TRUE(o.run("Win:EmailInvoice"));
+    ASSERT_EQ(o.server.count(), 1) << o.person.texts().join(" / ").toStdString();
+    const QString text = o.server.received(1)["text"].toString();
+    EXPECT_TRUE(text.contains("INVOICE #: 00000007")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Company C100")) << "the customer block from the customer record";
+    EXPECT_TRUE(text.contains("Ünicode part €"));
+    EXPECT_TRUE(o.server.received(1)["attachments"].toArray().isEmpty());
+    EXPECT_EQ(o.printed(7), "E");
+}
+
+TEST(EmailInvoice, failuresAreShownAndMarkNothing)
+{
+    Office o;
+    ASSERT_GT(o.server.port, 0);
+    o.setUp([](data::SetUp& s) { s.MakePDF = 1; });
+    o.customer("C100", "ann@customer.example");
+    const QString pdf = o.invoice(7, "C100");
+    o.invoice(8, "GONE");
+
+    struct Case {
+        const char* what;
+        platform::Parameters p;
+        bool makePdf;
+        QStringList shownHas;
+    } cases[] = {
+        {"refused recipient",
+         {{"InvoiceNo", 7}, {"File", pdf}, {"EmailAddress", "refused@customer.example"}},
+         true,
+         {"00000007", "550", "No such user here"}},
+        {"no such invoice", {{"InvoiceNo", 99}, {"EmailAddress", "ann@customer.example"}}, true, {"00000099"}},
+        {"no PDF file",
+         {{"InvoiceNo", 7}, {"File", o.tw.workPath("Pdf/gone.pdf")}, {"EmailAddress", "ann@customer.example"}},
+         true,
+         {"gone.pdf"}},
+        {"customer gone, text form", {{"InvoiceNo", 8}, {"EmailAddress", "ann@customer.example"}}, false, {"GONE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        o.setUp([&](data::SetUp& s) { s.MakePDF = c.makePdf; });
+        o.person.shown.clear();
+        ASSERT_TRUE(o.run("WIN:EMAILINVOICE", c.p));
+        ASSERT_EQ(o.person.shown.size(), 1u);
+        for (const QString& part : c.shownHas)
+            EXPECT_TRUE(o.person.shown[0].text.contains(part)) << o.person.shown[0].text.toStdString();
+    }
+    EXPECT_EQ(o.server.count(), 0);
+    EXPECT_EQ(o.printed(7), "");
+    EXPECT_EQ(o.printed(8), "");
+}
+
+TEST(EmailInvoiceTagged, onlyTheTagsOfMessagesTakenAreCleared)
+{
+    Office o;
+    ASSERT_GT(o.server.port, 0);
+    o.customer("C1", "ann@customer.example");
+    o.customer("C2", "refused@customer.example");
+    o.customer("C3", "cy@customer.example");
+    o.invoice(7, "C1");
+    o.invoice(8, "C2");
+    o.invoice(9, "C3");
+    for (int n : {9, 7, 8, 42}) // 42: a tag whose invoice is gone
+        data::SETTAG_(o.db, 3, n);
+
+    ASSERT_TRUE(o.run("Win:EmailInvoiceTagged"));
+    ASSERT_EQ(o.server.count(), 2);
+    EXPECT_EQ(o.server.received(1)["to"].toString(), "ann@customer.example") << "invoice-number order";
+    EXPECT_EQ(o.server.received(2)["to"].toString(), "cy@customer.example");
+    EXPECT_TRUE(o.server.received(2)["text"].toString().contains("INVOICE #: 00000009"));
+    EXPECT_EQ(o.printed(7), "E");
+    EXPECT_EQ(o.printed(8), "");
+    EXPECT_EQ(o.printed(9), "E");
+    EXPECT_EQ(data::GETTAG_(o.db, 3, 7), 0);
+    EXPECT_EQ(data::GETTAG_(o.db, 3, 8), 1) << "the refused one stays tagged";
+    EXPECT_EQ(data::GETTAG_(o.db, 3, 9), 0);
+
+    ASSERT_EQ(o.person.shown.size(), 1u);
+    const QString summary = o.person.shown[0].text;
+    EXPECT_TRUE(summary.startsWith("2 of 3 invoice e-mails were sent.")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Invoice 00000008 was not sent: ")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("550"));
+}
+
+TEST(EmailInvoiceTagged, aPdfRunSendsExactlyWhatItHandsOver)
+{
+    Office o;
+    ASSERT_GT(o.server.port, 0);
+    o.setUp([](data::SetUp& s) { s.MakePDF = 1; });
+    o.customer("C1", "ann@customer.example");
+    o.customer("C3", "cy@customer.example");
+    const QString seven = o.invoice(7, "C1");
+    o.invoice(8, "C1");
+    const QString nine = o.invoice(9, "C3");
+    for (int n : {7, 8, 9})
+        data::SETTAG_(o.db, 3, n);
+
+    ASSERT_TRUE(
+        o.run("Win:EmailInvoiceTagged", {{"Invoices", QVariantList{7, 9}}, {"Files", QStringList{seven, nine}}}));
+    ASSERT_EQ(o.server.count(), 2);
+    EXPECT_EQ(o.server.received(1)["attachments"].toArray()[0].toObject()["filename"].toString(), "IN00000007.pdf");
+    EXPECT_EQ(o.server.received(2)["attachments"].toArray()[0].toObject()["filename"].toString(), "IN00000009.pdf");
+    EXPECT_EQ(o.server.received(2)["subject"].toString(), "Invoice Receipt #:00000009");
+    EXPECT_EQ(o.printed(8), "");
+    EXPECT_EQ(data::GETTAG_(o.db, 3, 8), 1) << "not handed over";
+    EXPECT_EQ(data::GETTAG_(o.db, 3, 7) + data::GETTAG_(o.db, 3, 9), 0);
+    ASSERT_EQ(o.person.shown.size(), 1u);
+    EXPECT_EQ(o.person.shown[0].text, "2 of 2 invoice e-mails were sent.");
+
+    // Nothing tagged and nothing handed over.
+    data::NEWTAG_(o.db, 3);
+    o.person.shown.clear();
+    ASSERT_TRUE(o.run("Win:EmailInvoiceTagged"));
+    ASSERT_EQ(o.person.shown.size(), 1u);
+    EXPECT_EQ(o.person.shown[0].caption, "No Records");
+    EXPECT_EQ(o.server.count(), 2);
+}
+
+namespace {
+
+// A stand-in for xdg-email first on PATH that writes its argument vector (NUL
+// separated) to call0, call1, …
+struct DesktopStub {
+    QTemporaryDir dir;
+    QByteArray oldPath = qgetenv("PATH");
+    DesktopStub()
+    {
+        const QString script = dir.filePath("xdg-email");
+        writeFile(script, "#!/bin/sh\n"
+                          "d=$(dirname \"$0\")\n"
+                          "n=$(ls \"$d\" | grep -c '^call')\n"
+                          ": > \"$d/call$n\"\n"
+                          "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$d/call$n\"; done\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir.path()) + ":" + oldPath);
+    }
+    ~DesktopStub() { qputenv("PATH", oldPath); }
+    QStringList call(int n) const
+    {
+        QStringList args = QString::fromUtf8(readAll(dir.filePath(QString("call%1").arg(n)))).split(QChar(0));
+        if (!args.isEmpty() && args.back().isEmpty())
+            args.pop_back();
+        return args;
+    }
+    int calls() const { return int(QDir(dir.path()).entryList({"call*"}, QDir::Files).size()); }
+};
+
+} // namespace
+
+// No server set, or the compose dialog asked for: the desktop client gets the
+// message, and handing it over counts as taken.
+TEST(EmailInvoice, desktopClientWhenNoServerOrThePopUpIsSet)
+{
+    Office o;
+    ASSERT_GT(o.server.port, 0);
+    DesktopStub stub;
+    o.customer("C100", "ann@customer.example");
+    o.invoice(7, "C100");
+    o.invoice(8, "C100");
+
+    struct Case {
+        const char* what;
+        int invoice;
+        bool noServer;
+    } cases[] = {{"no server", 7, true}, {"compose dialog", 8, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        o.setUp([&](data::SetUp& s) {
+            s.MakePDF = 1;
+            s.EMAILPOPUPMESSAGE = !c.noServer;
+        });
+        settings::SettingsManager store(o.tw.world());
+        mail::saveAccount(store, {c.noServer ? "" : "127.0.0.1", o.server.port, mail::Account::Security::None, ""});
+        store.flush();
+        ASSERT_TRUE(o.run("WIN:EMAILINVOICE", {{"InvoiceNo", c.invoice}, {"EmailAddress", "ann@customer.example"}}));
+        ASSERT_EQ(stub.calls(), n + 1) << o.person.texts().join(" / ").toStdString();
+        const QStringList args = stub.call(n++);
+        EXPECT_EQ(args.back(), "ann@customer.example");
+        const qsizetype attach = args.indexOf("--attach");
+        ASSERT_GE(attach, 0);
+        EXPECT_EQ(QFileInfo(args[attach + 1]).fileName(), QString("IN0000000%1.pdf").arg(c.invoice));
+        EXPECT_EQ(args[args.indexOf("--subject") + 1], QString("Invoice Receipt #:0000000%1").arg(c.invoice));
+        EXPECT_EQ(o.printed(c.invoice), "E");
+    }
+    EXPECT_EQ(o.server.count(), 0);
+}
+
+// Cancel stops the batch before its next message; what was not sent stays tagged.
+TEST(EmailInvoiceTagged, cancelKeepsTheTagsOfWhatWasNotSent)
+{
+    Office o;
+    ASSERT_GT(o.server.port, 0);
+    o.customer("C1", "ann@customer.example");
+    for (int n : {7, 8}) {
+        o.invoice(n, "C1");
+        data::SETTAG_(o.db, 3, n);
+    }
+    QPointer<QWidget> w = runtime::Runtime::get().start("Win:EmailInvoiceTagged");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Processing Records");
+    auto* cancel = w->findChild<QPushButton*>("Cancel");
+    ASSERT_TRUE(cancel && cancel->isVisibleTo(w));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
+    EXPECT_EQ(o.server.count(), 0);
+    EXPECT_EQ(data::GETTAG_(o.db, 3, 7) + data::GETTAG_(o.db, 3, 8), 2);
+    ASSERT_EQ(o.person.shown.size(), 1u);
+    EXPECT_TRUE(o.person.shown[0].text.startsWith("0 of 2 invoice e-mails were sent.|The run was cancelled"))
+        << o.person.shown[0].text.toStdString();
+}
