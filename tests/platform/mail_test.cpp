@@ -3,6 +3,7 @@
 #include "platform/mail/Mail.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/Settings.h"
+#include "tests/support/MailStandIns.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 #include <QTimer>
 
 using namespace mail;
+using testing_support::DesktopStub;
+using testing_support::SmtpServer;
 
 static void PrintTo(const QString& s, std::ostream* os)
 {
@@ -80,73 +83,6 @@ QString makePdf(const QString& folder, const QString& name)
     return path;
 }
 
-// An SMTP server on the loopback: the system Python with aiosmtpd, saving each
-// message and its envelope as files; a recipient starting "refused" is refused.
-const char* serverScript = R"PY(
-import email, email.policy, hashlib, json, os, socket, sys
-from aiosmtpd.controller import Controller
-out = sys.argv[1]
-s = socket.socket(); s.bind(('127.0.0.1', 0)); port = s.getsockname()[1]; s.close()
-class Handler:
-    n = 0
-    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
-        if address.startswith('refused'):
-            return '550 5.1.1 No such user here'
-        envelope.rcpt_tos.append(address)
-        return '250 OK'
-    async def handle_DATA(self, server, session, envelope):
-        Handler.n += 1
-        raw = envelope.original_content
-        msg = email.message_from_bytes(raw, policy=email.policy.default)
-        body = msg.get_body(preferencelist=('plain',))
-        atts = [{'filename': p.get_filename(), 'type': p.get_content_type(),
-                 'sha256': hashlib.sha256(p.get_payload(decode=True)).hexdigest()} for p in msg.iter_attachments()]
-        rec = {'mail_from': envelope.mail_from, 'rcpt_tos': envelope.rcpt_tos, 'from': str(msg['From']),
-               'to': str(msg['To']), 'cc': str(msg.get('Cc', '')), 'bcc_header': 'Bcc' in msg,
-               'subject': str(msg['Subject']), 'text': body.get_content() if body else None, 'attachments': atts}
-        with open(os.path.join(out, 'msg%d.eml' % Handler.n), 'wb') as f:
-            f.write(raw)
-        with open(os.path.join(out, 'msg%d.json' % Handler.n), 'w', encoding='utf-8') as f:
-            json.dump(rec, f, ensure_ascii=False)
-        return '250 Message accepted for delivery'
-c = Controller(Handler(), hostname='127.0.0.1', port=port)
-c.start()
-print(port, flush=True)
-sys.stdin.read()
-c.stop()
-)PY";
-
-struct SmtpServer {
-    QTemporaryDir dir;
-    QProcess p;
-    int port = 0;
-    SmtpServer()
-    {
-        writeFile(dir.filePath("server.py"), serverScript);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start("/usr/bin/python3", {dir.filePath("server.py"), dir.path()});
-        if (p.waitForStarted(10000) && p.waitForReadyRead(20000))
-            port = p.readLine().trimmed().toInt();
-    }
-    ~SmtpServer() { stop(); }
-    void stop()
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        p.closeWriteChannel();
-        if (!p.waitForFinished(5000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-    }
-    Account account() const { return Account{"127.0.0.1", port, Account::Security::None, ""}; }
-    QJsonObject received(int n) const
-    {
-        return QJsonDocument::fromJson(readAll(dir.filePath(QString("msg%1.json").arg(n)))).object();
-    }
-    QByteArray raw(int n) const { return readAll(dir.filePath(QString("msg%1.eml").arg(n))); }
-};
-
 QStringList strings(const QJsonValue& v)
 {
     QStringList out;
@@ -154,39 +90,6 @@ QStringList strings(const QJsonValue& v)
         out << e.toString();
     return out;
 }
-
-// A stand-in for xdg-email first on PATH: it writes its argument vector (NUL
-// separated) to call0, call1, … and ends with $MAIL_STUB_EXIT.
-struct DesktopStub {
-    QTemporaryDir dir;
-    QByteArray oldPath = qgetenv("PATH");
-    DesktopStub()
-    {
-        const QString script = dir.filePath("xdg-email");
-        writeFile(script, "#!/bin/sh\n"
-                          "d=$(dirname \"$0\")\n"
-                          "n=$(ls \"$d\" | grep -c '^call')\n"
-                          ": > \"$d/call$n\"\n"
-                          "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$d/call$n\"; done\n"
-                          "exit ${MAIL_STUB_EXIT:-0}\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(dir.path()) + ":" + oldPath);
-        qunsetenv("MAIL_STUB_EXIT");
-    }
-    ~DesktopStub()
-    {
-        qputenv("PATH", oldPath);
-        qunsetenv("MAIL_STUB_EXIT");
-    }
-    QStringList call(int n) const
-    {
-        QStringList args = QString::fromUtf8(readAll(dir.filePath(QString("call%1").arg(n)))).split(QChar(0));
-        if (!args.isEmpty() && args.back().isEmpty())
-            args.pop_back();
-        return args;
-    }
-    int calls() const { return int(QDir(dir.path()).entryList({"call*"}, QDir::Files).size()); }
-};
 
 // The value of an option in an argument vector ("--subject" → its text).
 QStringList optionValues(const QStringList& args, const QString& option)

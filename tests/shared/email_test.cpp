@@ -9,6 +9,7 @@
 #include "shared/email/EmailText.h"
 #include "shared/email/EmailWindows.h"
 #include "shared/email/InvoiceMail.h"
+#include "tests/support/MailStandIns.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -26,7 +27,9 @@
 #include <QTest>
 
 using email::CRLF;
+using testing_support::DesktopStub;
 using testing_support::Operator;
+using testing_support::SmtpServer;
 
 static void PrintTo(const QString& s, std::ostream* os)
 {
@@ -327,12 +330,6 @@ TEST(EmailText, shipToLinesCloseUpWithoutLosingALine)
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -340,65 +337,6 @@ void writeFile(const QString& path, const QByteArray& data)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
-
-// An SMTP server on the loopback (the system Python with aiosmtpd) that saves
-// each message it takes as JSON; a recipient starting "refused" is refused.
-const char* serverScript = R"PY(
-import email, email.policy, json, os, socket, sys
-from aiosmtpd.controller import Controller
-out = sys.argv[1]
-s = socket.socket(); s.bind(('127.0.0.1', 0)); port = s.getsockname()[1]; s.close()
-class Handler:
-    n = 0
-    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
-        if address.startswith('refused'):
-            return '550 5.1.1 No such user here'
-        envelope.rcpt_tos.append(address)
-        return '250 OK'
-    async def handle_DATA(self, server, session, envelope):
-        Handler.n += 1
-        msg = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
-        body = msg.get_body(preferencelist=('plain',))
-        atts = [{'filename': p.get_filename(), 'size': len(p.get_payload(decode=True))} for p in msg.iter_attachments()]
-        rec = {'mail_from': envelope.mail_from, 'rcpt_tos': envelope.rcpt_tos, 'from': str(msg['From']),
-               'to': str(msg['To']), 'subject': str(msg['Subject']),
-               'text': body.get_content() if body else None, 'attachments': atts}
-        with open(os.path.join(out, 'msg%d.json' % Handler.n), 'w', encoding='utf-8') as f:
-            json.dump(rec, f, ensure_ascii=False)
-        return '250 Message accepted for delivery'
-c = Controller(Handler(), hostname='127.0.0.1', port=port)
-c.start()
-print(port, flush=True)
-sys.stdin.read()
-c.stop()
-)PY";
-
-struct SmtpServer {
-    QTemporaryDir dir;
-    QProcess p;
-    int port = 0;
-    SmtpServer()
-    {
-        writeFile(dir.filePath("server.py"), serverScript);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start("/usr/bin/python3", {dir.filePath("server.py"), dir.path()});
-        if (p.waitForStarted(10000) && p.waitForReadyRead(20000))
-            port = p.readLine().trimmed().toInt();
-    }
-    ~SmtpServer()
-    {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(5000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-    }
-    int count() const { return int(QDir(dir.path()).entryList({"msg*.json"}, QDir::Files).size()); }
-    QJsonObject received(int n) const
-    {
-        return QJsonDocument::fromJson(readAll(dir.filePath(QString("msg%1.json").arg(n)))).object();
-    }
-};
 
 // A seeded data folder with the company of Sample, the account of the
 // loopback server, and the e-mail windows registered.
@@ -641,36 +579,6 @@ TEST(EmailInvoiceTagged, aPdfRunSendsExactlyWhatItHandsOver)
     EXPECT_EQ(o.server.count(), 2);
 }
 
-namespace {
-
-// A stand-in for xdg-email first on PATH that writes its argument vector (NUL
-// separated) to call0, call1, …
-struct DesktopStub {
-    QTemporaryDir dir;
-    QByteArray oldPath = qgetenv("PATH");
-    DesktopStub()
-    {
-        const QString script = dir.filePath("xdg-email");
-        writeFile(script, "#!/bin/sh\n"
-                          "d=$(dirname \"$0\")\n"
-                          "n=$(ls \"$d\" | grep -c '^call')\n"
-                          ": > \"$d/call$n\"\n"
-                          "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$d/call$n\"; done\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(dir.path()) + ":" + oldPath);
-    }
-    ~DesktopStub() { qputenv("PATH", oldPath); }
-    QStringList call(int n) const
-    {
-        QStringList args = QString::fromUtf8(readAll(dir.filePath(QString("call%1").arg(n)))).split(QChar(0));
-        if (!args.isEmpty() && args.back().isEmpty())
-            args.pop_back();
-        return args;
-    }
-    int calls() const { return int(QDir(dir.path()).entryList({"call*"}, QDir::Files).size()); }
-};
-
-} // namespace
 
 // No server set, or the compose dialog asked for: the desktop client gets the
 // message, and handing it over counts as taken.
