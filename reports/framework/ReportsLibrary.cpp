@@ -3,6 +3,7 @@
 #include "data/Library.h"
 #include "platform/world/World.h"
 #include "reports/invoices/InvoiceDocuments.h"
+#include "reports/invoices/PickList.h"
 #include "reports/listings/ReferenceListings.h"
 
 namespace reports {
@@ -16,6 +17,8 @@ void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceListings(rt);
     registerInvoiceDocuments(rt);
+    registerTaggedInvoices(rt);
+    registerPickLists(rt);
 }
 
 } // namespace reports

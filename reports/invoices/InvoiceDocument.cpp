@@ -27,17 +27,6 @@ template <class T> QString clip(const T& text)
     return s;
 }
 
-// The modes of one run, taken once as it starts.
-struct InvoiceModes {
-    int invoiceNo = 0;
-    bool pdf = false;
-    bool batch = false;
-    bool blankForm = false;
-    bool blankOnPlainPaper = false; // GLO:PrintChoice 0 as well
-    int threadNo = 0;
-    QString memos; // the blank form's text
-};
-
 int modeValue(const platform::Parameters& p, const char* name, int global)
 {
     const QString key = QString::fromLatin1(name);
@@ -57,7 +46,9 @@ data::SetRep currentSetRep(data::Context& ctx)
     return ser;
 }
 
-InvoiceModes takeModes(data::Context& ctx, const platform::Parameters& p)
+} // namespace
+
+InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
 {
     data::Globals& g = data::GLO();
     InvoiceModes m;
@@ -86,6 +77,8 @@ routine::MoneyPictures globalPictures()
             g.CurrencyName4.str(), g.CurrencyName5.str(), g.CurrencyName6.str(), g.CurrencyName7.str(),
             g.CurrencyName8.str(), g.CurrencyName9.str(), g.CurrencyName10.str()};
 }
+
+namespace {
 
 Control sized(Control c, const Font& f)
 {
@@ -125,77 +118,38 @@ const char* const Rules[] = {"BOX4",  "BOX5",  "BOX6",   "LINE5",  "LINE6", "LIN
                              "LINE8", "LINE9", "LINE10", "LINE11", "LINE12"};
 const char* const HeaderCaptions[] = {"DATESTRING", "INVOICENOSTRING", "CUSTOMERNOSTRING", "ORDERNOSTRING",
                                       "SALESIDSTRING"};
+// What a caption set's blank columns hide, move or swap for a wider variant.
+const char* const ColumnControls[] = {
+    "ITNOSTRING",      "DEC:ItemNo",      "LINE7",           "STOCKNOSTRING",      "DEC:QUANTITY", "QUANTITYSTRING",
+    "LINE5",           "LINE11",          "UNITSTRING",      "DEC:PACKAGESIZE",    "SPE:AMOUNT",   "DESCRIPTIONSTRING",
+    "LINE10",          "DEC:StockNo",     "ITEMSTOCKNO",     "WIDESTOCKNO",        "SPE:STOCKNO1", "SPE:STOCKNO1WIDE",
+    "DEC:DESCRIPTION", "SPE:DESCRIPTION", "WIDEDESCRIPTION", "SPE:DESCRIPTIONWIDE"};
 
-// One invoice or quote on the letterhead: the normal layout, or the mirrored
-// one with its differences as options.
-class InvoiceRun : public ReportProcedure {
-public:
-    InvoiceRun(data::Context& ctx, const platform::Parameters& p, bool reversed)
-        : ReportProcedure(ctx, reversed ? QStringLiteral("Prn:InvoiceReverse") : QStringLiteral("Prn:Invoice")),
-          reversed_(reversed), modes_(takeModes(ctx, p)), fallback_(globalPictures())
-    {
-        if (modes_.pdf)
-            setPdfPath(documentPdfPath(ctx.world(), QStringLiteral("IN"), modes_.invoiceNo));
-    }
+} // namespace
 
-protected:
-    QString progressTitle() const override { return QStringLiteral("Printing Invoice"); }
-    QString primaryName() const override { return QStringLiteral("Invoice"); }
-    bool spacerAlways() const override { return false; }
-    QStringList pageNumberControls() const override
-    {
-        return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO")};
-    }
-    int copies(const data::SetRep& ser) const override { return std::max(1, int(ser.COPIESINVOICE)); }
+InvoiceDocumentRun::InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options,
+                                       InvoiceModes modes)
+    : ReportProcedure(ctx, procedure), options_(options), modes_(std::move(modes)), fallback_(globalPictures())
+{
+    if (modes_.pdf)
+        setPdfPath(documentPdfPath(ctx.world(), QStringLiteral("IN"), modes_.invoiceNo));
+}
 
-    Layout layout() override;
+QStringList InvoiceDocumentRun::pageNumberControls() const
+{
+    QStringList names = {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO")};
+    if (options_.pageOfPages)
+        names << QStringLiteral("OFSTRING") << QStringLiteral("PVPGOFPGSTR");
+    return names;
+}
 
-    std::vector<files::FileManager*> files(data::Context& w) override
-    {
-        return {&w.Access.Invoice, &w.Access.Description, &w.Access.Customer, &w.Access.Special,
-                &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
-    }
-    qint64 recordsTotal(data::Context& w) override { return w.Access.Description.records(); }
-    bool openView(data::Context&, QString*) override { return true; }
-    Read readNext(data::Context& w, QString* error) override;
-    void openReport(data::Context& w, Report& r) override;
-    void printRecord(data::Context& w, Report& r) override;
-    void afterRecords(data::Context&, Report& r) override
-    {
-        if (found_)
-            r.print(u"totals");
-    }
-    void closeView(data::Context&) override { lines_.stop(); }
-    void after(int response) override;
+std::vector<files::FileManager*> InvoiceDocumentRun::files(data::Context& w)
+{
+    return {&w.Access.Invoice, &w.Access.Description, &w.Access.Customer, &w.Access.Special,
+            &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
+}
 
-private:
-    void hideGraphics(Report& r, bool captionsToo);
-    void showFooter(Report& r);
-    void fillLine(data::Context& w, Report& r);
-
-    const bool reversed_;
-    const InvoiceModes modes_;
-    const routine::MoneyPictures fallback_;
-
-    // Worker: the invoice as prepared, read by the layout's sources.
-    bool started_ = false, found_ = false;
-    InvoiceLineReader lines_;
-    Letterhead letterhead_;
-    routine::CustomerBlock soldTo_;
-    ShipTo shipTo_;
-    InvoiceCaptions captions_;
-    ColumnPlan columns_;
-    DocumentPictures pics_, companyPics_;
-    QString memo_, labelLine_, customerTaxNo_;
-    QString description_, backOrder_;
-    double price_ = 0, amount_ = 0, subtotal_ = 0;
-    InvoiceFooter footer_;
-    data::SetRep ser_;
-    bool makePdf_ = false, quote_ = false;
-    QString emailAddress_;
-};
-
-Layout InvoiceRun::layout()
+Layout InvoiceDocumentRun::layout()
 {
     Layout l;
     l.title = procedure();
@@ -343,15 +297,18 @@ Layout InvoiceRun::layout()
     }
 
     // Page footer.
-    l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200})
-        .add(field(QStringLiteral("SER:LABELLINE"), {52, 0, 3600, 0}, QStringLiteral("@s80"),
-                   [this] { return QVariant(labelLine_); }))
+    Band& pf = l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
+    pf.add(field(QStringLiteral("SER:LABELLINE"), {52, 0, 3600, 0}, QStringLiteral("@s80"),
+                 [this] { return QVariant(labelLine_); }))
         .add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
         .add(pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")));
+    if (options_.pageOfPages)
+        pf.add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
+            .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, PageTotalMark));
 
     // The form under every page: letterhead, title, logos, boxes and headings.
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
-    const double letterX = reversed_ ? 3052 : 52, letterY = reversed_ ? 156 : 146;
+    const double letterX = options_.reversed ? 3052 : 52, letterY = options_.reversed ? 156 : 146;
     f.add(sized(field(QStringLiteral("COMPANYNAME"), {letterX, 0, 0, 0}, QStringLiteral("@s50"),
                       [this] { return QVariant(letterhead_[0]); }),
                 font(QStringLiteral("Arial"), 12, true, true)));
@@ -360,10 +317,10 @@ Layout InvoiceRun::layout()
     for (int i = 0; i < 7; ++i)
         f.add(field(slotNames[i], {letterX, letterY + i * 134, 0, 0}, QStringLiteral("@s65"),
                     [this, i] { return QVariant(letterhead_[size_t(i) + 1]); }));
-    f.add(hiddenControl(
-        sized(text(QStringLiteral("INVOICESTRING"), {reversed_ ? 52.0 : 4604.0, 0, 2833, 0}, QStringLiteral("INVOICE")),
-              font(QStringLiteral("Arial"), 14, true))));
-    if (reversed_) {
+    f.add(hiddenControl(sized(text(QStringLiteral("INVOICESTRING"), {options_.reversed ? 52.0 : 4604.0, 0, 2833, 0},
+                                   QStringLiteral("INVOICE")),
+                              font(QStringLiteral("Arial"), 14, true))));
+    if (options_.reversed) {
         f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {52, 0, 802, 802})));
         f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {52, 0, 2885, 802})));
     } else {
@@ -390,14 +347,15 @@ Layout InvoiceRun::layout()
         f.add(line(QString::fromLatin1(rule.first), {rule.second, 2719, 0, 5115}));
     f.add(line(QStringLiteral("LINE12"), {6667, 7833, 0, 150}));
     f.add(box(QStringLiteral("BOX5"), {52, 7833, 7427, 1625}));
-    f.add(reversed_ ? box(QStringLiteral("BOX6"), {6490, 9448, 990, 190})
-                    : box(QStringLiteral("BOX6"), {6440, 9448, 1040, 190}));
-    f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
-                                    [this] { return QVariant(modes_.memos); }))));
+    f.add(options_.reversed ? box(QStringLiteral("BOX6"), {6490, 9448, 990, 190})
+                            : box(QStringLiteral("BOX6"), {6440, 9448, 1040, 190}));
+    if (!options_.pageOfPages)
+        f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
+                                        [this] { return QVariant(modes_.memos); }))));
     return l;
 }
 
-ReportProcedure::Read InvoiceRun::readNext(data::Context& w, QString* error)
+ReportProcedure::Read InvoiceDocumentRun::readNext(data::Context& w, QString* error)
 {
     if (modes_.blankForm)
         return Read::End;
@@ -417,7 +375,7 @@ ReportProcedure::Read InvoiceRun::readNext(data::Context& w, QString* error)
     return lines_.next(w, error);
 }
 
-void InvoiceRun::hideGraphics(Report& r, bool captionsToo)
+void InvoiceDocumentRun::hideGraphics(Report& r, bool captionsToo)
 {
     for (const char* n : Rules)
         r.setHidden(QString::fromLatin1(n), true);
@@ -431,19 +389,23 @@ void InvoiceRun::hideGraphics(Report& r, bool captionsToo)
         r.setHidden(QString::fromLatin1(n), true);
 }
 
-void InvoiceRun::openReport(data::Context& w, Report& r)
+void InvoiceDocumentRun::openReport(data::Context& w, Report& r)
 {
-    const bool pdf = modes_.pdf, blank = modes_.blankForm;
+    openDocument(w, r);
+    prepareInvoice(w, r);
+}
+
+void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
+{
+    const bool pdf = modes_.pdf;
     ser_ = w.SER;
     makePdf_ = w.SET.MakePDF != 0;
-    quote_ = found_ && w.INV.Quotes != 0;
     const int choice = printChoice();
     letterhead_ = pdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
-    captions_ = invoiceCaptions(w.SER, found_ && w.CUS.UseAlternateLanguage != 0);
-    labelLine_ = clip(w.SER.LABELLINE);
 
     if (modes_.blankOnPlainPaper) {
-        const TitleChoice t = invoiceTitle(w.SER, captions_, false, true, reversed_, choice);
+        const TitleChoice t =
+            invoiceTitle(w.SER, invoiceCaptions(w.SER, false), false, true, options_.reversed, choice);
         if (!t.logo.isEmpty()) {
             r.setImage(t.logo, t.logoFile);
             r.setHidden(t.logo, false);
@@ -455,7 +417,6 @@ void InvoiceRun::openReport(data::Context& w, Report& r)
             r.setHidden(QString::fromLatin1(n), true);
         if (!modes_.memos.trimmed().isEmpty())
             r.setHidden(u"GLO:Memos", false);
-        labelLine_.clear();
     } else if ((choice == 1 || w.SER.HIDEGRAPHICLINES == 1) && !pdf) {
         hideGraphics(r, true);
         if (w.SER.HIDEGRAPHICLINES == 1) {
@@ -467,6 +428,22 @@ void InvoiceRun::openReport(data::Context& w, Report& r)
     }
     if (!w.SER.PRINTSHIPPING)
         r.setHidden(u"GROUP2", true);
+    if (options_.linesFollowHiddenTotals && w.SER.HIDEDISCOUNTSUBTOTALREPORTS)
+        r.setHidden(u"LINEAMOUNT", true);
+    columnDefaults_.clear();
+    for (const char* n : ColumnControls) {
+        const Control& c = r.control(QString::fromLatin1(n));
+        columnDefaults_.push_back({QString::fromLatin1(n), c.hidden, c.rect.topLeft()});
+    }
+}
+
+void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
+{
+    const bool blank = modes_.blankForm;
+    const int choice = printChoice();
+    quote_ = found_ && w.INV.Quotes != 0;
+    captions_ = invoiceCaptions(w.SER, found_ && w.CUS.UseAlternateLanguage != 0);
+    labelLine_ = modes_.blankOnPlainPaper ? QString() : clip(w.SER.LABELLINE);
 
     // The caption set.
     const InvoiceCaptions& c = captions_;
@@ -499,6 +476,11 @@ void InvoiceRun::openReport(data::Context& w, Report& r)
     r.control(u"GROUP1").text = c.group1;
     r.control(u"GROUP2").text = c.group2;
 
+    // The columns this caption set leaves, from the report opening's state.
+    for (const ColumnState& d : columnDefaults_) {
+        r.setHidden(d.name, d.hidden);
+        r.moveTo(d.name, d.at);
+    }
     columns_ = columnPlan(c);
     for (const QString& n : columns_.hidden)
         r.setHidden(n, true);
@@ -527,7 +509,7 @@ void InvoiceRun::openReport(data::Context& w, Report& r)
     }
 
     // The invoice's own pictures and memo.
-    pics_ = invoicePictures(w.SET, w.INV, reversed_, fallback_, dateName());
+    pics_ = invoicePictures(w.SET, w.INV, options_.keepCompanyPosition, fallback_, dateName());
     companyPics_ = DocumentPictures{routine::moneyPictures(w.SET).value_or(fallback_), dateName()};
     std::vector<data::Finance> payments;
     if (w.SER.DISPLAYPAYMENT) {
@@ -545,7 +527,7 @@ void InvoiceRun::openReport(data::Context& w, Report& r)
     r.setPicture(u"SPE:AMOUNT", pics_.quantity());
     r.setPicture(u"DEC:PRICE", pics_.price());
     r.setPicture(u"LINEAMOUNT", pics_.amount());
-    r.setPicture(u"SUBTOTAL", pics_.amount());
+    r.setPicture(u"SUBTOTAL", options_.pageOfPages ? pics_.amountOrBlank() : pics_.amount());
     for (const char* n : {"DISC", "DISCTOTAL", "TAX", "GST", "CITYTAX", "LABOR", "SHIPPING", "COD", "TOTAL", "PAID"})
         r.setPicture(QString::fromLatin1(n), pics_.amountOrBlank());
     r.setPicture(u"TOTALDUE", pics_.due());
@@ -554,21 +536,17 @@ void InvoiceRun::openReport(data::Context& w, Report& r)
     emailAddress_ = clip(soldTo_.emailAddress);
     shipTo_ = invoiceShipTo(w.INV, w.SER, w.SET);
 
+    // Shown only with a caption of their own, which the next invoice may lack.
     const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, soldTo_.taxNo.qstr());
     auto show = [&r](const char* name, const QString& caption) {
-        if (caption.isEmpty())
-            return;
-        r.setText(QString::fromLatin1(name), caption);
-        r.setHidden(QString::fromLatin1(name), false);
+        if (!caption.isEmpty())
+            r.setText(QString::fromLatin1(name), caption);
+        r.setHidden(QString::fromLatin1(name), caption.isEmpty());
     };
-    if (!tax.taxNoCaption.isEmpty()) {
-        show("TAXNOSTRING", tax.taxNoCaption);
-        r.setHidden(u"SET:GSTNUMBER", false);
-    }
-    if (!tax.abnCaption.isEmpty()) {
-        show("ABNSTRING", tax.abnCaption);
-        r.setHidden(u"SET:ABNUMBER", false);
-    }
+    show("TAXNOSTRING", tax.taxNoCaption);
+    r.setHidden(u"SET:GSTNUMBER", tax.taxNoCaption.isEmpty());
+    show("ABNSTRING", tax.abnCaption);
+    r.setHidden(u"SET:ABNUMBER", tax.abnCaption.isEmpty());
     customerTaxNo_ = tax.customerTaxNo;
     r.setHidden(u"CUSTOMERTAXNO", customerTaxNo_.isEmpty());
     r.setText(u"SALESIDSTRING", clip(w.INV.SalesmanNo).isEmpty() ? QString() : c.salesId);
@@ -578,22 +556,21 @@ void InvoiceRun::openReport(data::Context& w, Report& r)
         for (const char* n : {"DEC:PRICE", "LINEAMOUNT"})
             r.setHidden(QString::fromLatin1(n), true);
 
-    const TitleChoice t = invoiceTitle(w.SER, c, quote_, false, reversed_, choice);
+    const TitleChoice t = invoiceTitle(w.SER, c, quote_, false, options_.reversed, choice);
     if (!t.logo.isEmpty()) {
         r.setImage(t.logo, t.logoFile);
         r.setHidden(t.logo, false);
     }
-    if (!t.title.isEmpty()) {
+    if (!t.title.isEmpty())
         r.setText(u"INVOICESTRING", t.title);
-        r.setHidden(u"INVOICESTRING", false);
-    }
+    r.setHidden(u"INVOICESTRING", t.title.isEmpty());
     if (choice == 0)
         r.setText(u"INVOICENOSTRING", t.numberCaption);
     if (t.clearLabelLine)
         labelLine_.clear();
 }
 
-void InvoiceRun::fillLine(data::Context& w, Report& r)
+void InvoiceDocumentRun::fillLine(data::Context& w, Report& r)
 {
     const data::Invoice& inv = w.INV;
     data::Description& dec = w.DEC;
@@ -619,7 +596,7 @@ void InvoiceRun::fillLine(data::Context& w, Report& r)
     r.setHidden(u"BACKORDERSTRING", !backOrdered);
 }
 
-void InvoiceRun::showFooter(Report& r)
+void InvoiceDocumentRun::showFooter(Report& r)
 {
     footer_ = invoiceFooter(work().INV, work().SER, work().SET, captions_, pics_, subtotal_);
     struct Pair {
@@ -649,7 +626,12 @@ void InvoiceRun::showFooter(Report& r)
     }
 }
 
-void InvoiceRun::printRecord(data::Context& w, Report& r)
+void InvoiceDocumentRun::printRecord(data::Context& w, Report& r)
+{
+    printLine(w, r);
+}
+
+void InvoiceDocumentRun::printLine(data::Context& w, Report& r)
 {
     fillLine(w, r);
     showFooter(r);
@@ -671,7 +653,7 @@ void InvoiceRun::printRecord(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-void InvoiceRun::after(int response)
+void InvoiceDocumentRun::after(int response)
 {
     data::Globals& g = data::GLO();
     data::Context& c = ctx();
@@ -702,12 +684,20 @@ void InvoiceRun::after(int response)
         p.insert(QStringLiteral("EmailAddress"), emailAddress_);
         startDocumentEmail(QStringLiteral("Win:EmailInvoice"), p, p.value(QStringLiteral("File")).toString());
     }
-    runFollowUps(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, reversed_}));
+    runFollowUps(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}));
 }
 
-template <bool Reversed> QWidget* startInvoice(platform::ThreadContext& ctx, const platform::Parameters& p)
+namespace {
+
+template <bool Reversed> QWidget* startInvoice(platform::ThreadContext& base, const platform::Parameters& p)
 {
-    return (new InvoiceRun(data::dataContext(ctx), p, Reversed))->begin();
+    data::Context& ctx = data::dataContext(base);
+    InvoiceDocumentRun::Options o;
+    o.reversed = Reversed;
+    o.keepCompanyPosition = Reversed;
+    return (new InvoiceDocumentRun(ctx, Reversed ? QStringLiteral("Prn:InvoiceReverse") : QStringLiteral("Prn:Invoice"),
+                                   o, invoiceModes(ctx, p)))
+        ->begin();
 }
 
 } // namespace

@@ -1,6 +1,14 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
+#include "reports/framework/DocumentBlocks.h"
+#include "reports/framework/ReportProcedure.h"
+#include "reports/invoices/InvoicePreparation.h"
+#include "shared/routine/Routine.h"
+
+#include <QPointF>
+
+#include <vector>
 
 class QWidget;
 
@@ -12,6 +20,105 @@ namespace reports {
 
 // PRN:INVOICE, PRN:INVOICEREVERSE and Prn:InvoiceReceipt, by name.
 void registerInvoiceDocuments(runtime::Runtime& rt);
+// Prn:InvoiceTagged, Prn:InvoiceTaggedReverse and Win:ProcessTaggedInvoice.
+void registerTaggedInvoices(runtime::Runtime& rt);
+
+// The modes of one invoice run, taken once as it starts.
+struct InvoiceModes {
+    int invoiceNo = 0;
+    bool pdf = false;
+    bool batch = false;
+    bool blankForm = false;
+    bool blankOnPlainPaper = false; // GLO:PrintChoice 0 as well
+    int threadNo = 0;
+    QString memos; // the blank form's text
+};
+
+// The invoice layout and what it prepares per invoice, shared by the
+// one-invoice document and the runs over several invoices. The one-invoice
+// document is this class as it stands.
+class InvoiceDocumentRun : public ReportProcedure {
+public:
+    struct Options {
+        bool reversed = false;                // the mirrored letterhead
+        bool keepCompanyPosition = false;     // the currency symbol where the company puts it
+        bool pageOfPages = false;             // "Page n of m" in the page footer, no blank-form memo
+        bool linesFollowHiddenTotals = false; // SER:HIDEDISCOUNTSUBTOTALREPORTS hides the line amounts too
+    };
+    InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options, InvoiceModes modes);
+
+protected:
+    QString progressTitle() const override { return QStringLiteral("Printing Invoice"); }
+    QString primaryName() const override { return QStringLiteral("Invoice"); }
+    bool spacerAlways() const override { return false; }
+    QStringList pageNumberControls() const override;
+    int copies(const data::SetRep& ser) const override { return std::max(1, int(ser.COPIESINVOICE)); }
+
+    report::Layout layout() override;
+
+    std::vector<files::FileManager*> files(data::Context& w) override;
+    qint64 recordsTotal(data::Context& w) override { return w.Access.Description.records(); }
+    bool openView(data::Context&, QString*) override { return true; }
+    Read readNext(data::Context& w, QString* error) override;
+    void openReport(data::Context& w, report::Report& r) override;
+    void printRecord(data::Context& w, report::Report& r) override;
+    void afterRecords(data::Context&, report::Report& r) override
+    {
+        if (found_)
+            r.print(u"totals");
+    }
+    void closeView(data::Context&) override { lines_.stop(); }
+    void after(int response) override;
+
+    // Report-wide opening: letterhead, pre-printed forms, ship-to box.
+    void openDocument(data::Context& w, report::Report& r);
+    // The invoice in the buffers (INV, CUS): its caption set and columns, its
+    // pictures, memo, customer and ship-to blocks, tax captions and title.
+    void prepareInvoice(data::Context& w, report::Report& r);
+    // One line with its components, comment and blank line.
+    void printLine(data::Context& w, report::Report& r);
+
+    const Options options_;
+    const InvoiceModes modes_;
+    const routine::MoneyPictures fallback_;
+
+    // Worker: the invoice as prepared, read by the layout's sources.
+    bool started_ = false, found_ = false;
+    InvoiceLineReader lines_;
+    double subtotal_ = 0;
+    data::SetRep ser_;
+    bool makePdf_ = false, quote_ = false;
+    QString emailAddress_;
+
+private:
+    void hideGraphics(report::Report& r, bool captionsToo);
+    void showFooter(report::Report& r);
+    void fillLine(data::Context& w, report::Report& r);
+
+    Letterhead letterhead_;
+    routine::CustomerBlock soldTo_;
+    ShipTo shipTo_;
+    InvoiceCaptions captions_;
+    ColumnPlan columns_;
+    DocumentPictures pics_, companyPics_;
+    QString memo_, labelLine_, customerTaxNo_;
+    QString description_, backOrder_;
+    double price_ = 0, amount_ = 0;
+    InvoiceFooter footer_;
+    // The column controls as the report opening left them, for the next
+    // invoice's own caption set.
+    struct ColumnState {
+        QString name;
+        bool hidden = false;
+        QPointF at;
+    };
+    std::vector<ColumnState> columnDefaults_;
+};
+
+// The modes of PRN:INVOICE from its parameters, else the globals.
+InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p);
+// The process-wide money pictures, for a currency without pictures of its own.
+routine::MoneyPictures globalPictures();
 
 } // namespace reports
 

@@ -1,6 +1,7 @@
 #include "reports/invoices/InvoicePreparation.h"
 
 #include "data/Globals.h"
+#include "data/tagging/Tagging.h"
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
@@ -11,8 +12,11 @@
 #include <QDir>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace reports {
 
@@ -327,7 +331,10 @@ namespace {
 // Walks the follow-ups: each starts when the window of the one before has gone.
 class FollowUpChain : public QObject {
 public:
-    explicit FollowUpChain(std::vector<FollowUp> steps) : steps_(steps.begin(), steps.end()) {}
+    FollowUpChain(std::vector<FollowUp> steps, std::function<void()> done)
+        : steps_(steps.begin(), steps.end()), done_(std::move(done))
+    {
+    }
 
     void next()
     {
@@ -341,6 +348,8 @@ public:
                 managers().errors->show(step.prompt, QStringLiteral("Excuse me..."), errors::Icon::Information,
                                         errors::Ok, errors::Ok);
             platform::Parameters p;
+            // The document asks for the labels itself: a follow-up asks for none again.
+            p.insert(QStringLiteral("FollowUp"), 1);
             if (step.startUp != 0) {
                 // Read by the label run as it starts, which start() does at once.
                 data::GLO().StartUp = files::UInt8(step.startUp);
@@ -354,20 +363,26 @@ public:
                 return;
             }
         }
+        if (done_)
+            std::exchange(done_, {})();
         deleteLater();
     }
 
 private:
     std::deque<FollowUp> steps_;
+    std::function<void()> done_;
 };
 
 } // namespace
 
-void runFollowUps(std::vector<FollowUp> steps)
+void runFollowUps(std::vector<FollowUp> steps, std::function<void()> done)
 {
-    if (steps.empty())
+    if (steps.empty()) {
+        if (done)
+            done();
         return;
-    auto* chain = new FollowUpChain(std::move(steps));
+    }
+    auto* chain = new FollowUpChain(std::move(steps), std::move(done));
     chain->next();
 }
 
@@ -415,6 +430,20 @@ ReportProcedure::Read InvoiceLineReader::next(data::Context& w, QString* error)
     data::Description::table().clear(w.DEC);
     any_ = true;
     return Read::Record;
+}
+
+std::vector<std::int32_t> taggedInvoiceNumbers(data::Context& ctx)
+{
+    std::vector<std::int32_t> out;
+    if (ctx.Relate.TagFile_.open() != files::Level::Benign)
+        return out;
+    // The walk follows the tags' values, not their numbers.
+    for (files::Int32 n = data::FSTTAG_(ctx, 3); n != 0; n = data::NXTTAG_(ctx, 3))
+        out.push_back(n);
+    ctx.Relate.TagFile_.close();
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 } // namespace reports

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -119,8 +120,10 @@ struct FollowUpModes {
 // In the order they run. A batch asks for no labels: they would clear its tags.
 std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& modes);
 // Starts the follow-ups one after the other, each once the one before has
-// closed; one that is not registered is skipped with its prompt.
-void runFollowUps(std::vector<FollowUp> steps);
+// closed; one that is not registered is skipped with its prompt. Each gets
+// the parameter "FollowUp" 1: its starter asks for the labels.
+// done, when given, runs once the last has closed (at once when none starts).
+void runFollowUps(std::vector<FollowUp> steps, std::function<void()> done = {});
 
 // "<working folder>/Pdf/IN00000007.pdf".
 QString documentPdfPath(const platform::World& world, const QString& prefix, int number);
@@ -141,5 +144,9 @@ private:
     std::unique_ptr<files::View> view_;
     bool any_ = false;
 };
+
+// The invoices tagged in TagFile_ table 3 under the tag user, in invoice-number
+// order. Read once as a run starts, so that tags set meanwhile wait for the next.
+std::vector<std::int32_t> taggedInvoiceNumbers(data::Context& ctx);
 
 } // namespace reports

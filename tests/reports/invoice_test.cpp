@@ -706,12 +706,14 @@ TEST(InvoiceFollowUps, startByNameOneAfterTheOther)
     });
     w.invoice();
     Recorder labels;
+    labels.add(QStringLiteral("Prn:InvoicePickListReverse"));
     labels.add(QStringLiteral("Prn:CustomerLabel"));
     labels.add(QStringLiteral("Prn:InvoiceLabel"));
     preview("PRN:INVOICEREVERSE");
-    const std::vector<std::string> expected = {"Prn:CustomerLabel:2", "Prn:InvoiceLabel:0"};
+    const std::vector<std::string> expected = {"Prn:InvoicePickListReverse:0", "Prn:CustomerLabel:2",
+                                               "Prn:InvoiceLabel:0"};
     EXPECT_EQ(labels.started, expected);
-    EXPECT_EQ(labels.params[0].value("StartUp").toInt(), 2);
+    EXPECT_EQ(labels.params[1].value("StartUp").toInt(), 2);
     EXPECT_EQ(int(data::GLO().StartUp), 0);
     QStringList prompts;
     for (const errors::Message& m : w.person.shown)

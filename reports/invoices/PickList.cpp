@@ -1,0 +1,540 @@
+#include "reports/invoices/PickList.h"
+
+#include "data/Globals.h"
+#include "data/tagging/Tagging.h"
+#include "platform/picture/Picture.h"
+#include "platform/runtime/Runtime.h"
+#include "reports/framework/DocumentBlocks.h"
+#include "reports/framework/ReportProcedure.h"
+#include "shared/routine/Routine.h"
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+using namespace report;
+
+template <class T> QString clip(const T& text)
+{
+    QString s = text.qstr();
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+Control sized(Control c, const Font& f)
+{
+    c.font = f;
+    return c;
+}
+
+Control wrapping(Control c)
+{
+    c.multiline = true;
+    c.grow = true;
+    return c;
+}
+
+Control inBox(Control c)
+{
+    c.multiline = true;
+    return c;
+}
+
+Control hiddenControl(Control c)
+{
+    c.hidden = true;
+    return c;
+}
+
+const char* const Headings[] = {"ITNOSTRING", "STOCKNOSTRING",  "QUANTITYSTRING",
+                                "UNITSTRING", "LOCATIONSTRING", "DESCRIPTIONSTRING"};
+// Every box and rule of the form but the short rule LINE9.
+const char* const Rules[] = {"BOX4", "BOX5", "BOX6", "LINE5", "LINE6", "LINE7", "LINE8", "LINE10", "LINE11"};
+const char* const HeaderCaptions[] = {"DATESTRING", "INVOICENOSTRING", "CUSTOMERNOSTRING", "ORDERNOSTRING",
+                                      "SALESIDSTRING"};
+
+QString procedureName(const PickListKind& k)
+{
+    if (k.tagged)
+        return k.reversed ? QStringLiteral("Prn:InvoicePickListTaggedReverse")
+                          : QStringLiteral("Prn:InvoicePickListTagged");
+    return k.reversed ? QStringLiteral("Prn:InvoicePickListReverse") : QStringLiteral("Prn:InvoicePickList");
+}
+
+// One pick list, or the pick lists of the tagged invoices, each of those on
+// pages of its own with its own page numbers and count.
+class PickListRun : public ReportProcedure {
+public:
+    PickListRun(data::Context& ctx, const platform::Parameters& p, PickListKind kind)
+        : ReportProcedure(ctx, procedureName(kind)), kind_(kind)
+    {
+        const data::Globals& g = data::GLO();
+        const QString invoiceNo = QStringLiteral("InvoiceNo");
+        invoiceNo_ = p.contains(invoiceNo) ? p.value(invoiceNo).toInt() : g.InvoiceNo;
+        labels_ = p.value(QStringLiteral("FollowUp")).toInt() != 1;
+        quantityPicture_ = g.CurrencyName2.qstr().trimmed();
+    }
+
+protected:
+    QString progressTitle() const override
+    {
+        return kind_.tagged ? QStringLiteral("Printing Invoice Pick Lists")
+                            : QStringLiteral("Printing Invoice Pick List");
+    }
+    QString primaryName() const override
+    {
+        return kind_.tagged ? QStringLiteral("TagFile_") : QStringLiteral("Invoice");
+    }
+    // A missing invoice still gives its page; a tagged run without invoices has nothing.
+    bool spacerAlways() const override { return false; }
+    QStringList pageNumberControls() const override
+    {
+        return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO"), QStringLiteral("OFSTRING"),
+                QStringLiteral("PVPGOFPGSTR")};
+    }
+
+    Layout layout() override;
+
+    std::vector<files::FileManager*> files(data::Context& w) override
+    {
+        std::vector<files::FileManager*> f = {&w.Access.Customer, &w.Access.Description, &w.Access.Invoice,
+                                              &w.Access.SetRep, &w.Access.SetUp};
+        if (kind_.tagged)
+            f.push_back(&w.Access.TagFile_);
+        return f;
+    }
+    qint64 recordsTotal(data::Context& w) override
+    {
+        return kind_.tagged ? w.Access.TagFile_.records() : w.Access.Invoice.records();
+    }
+    bool openView(data::Context&, QString*) override { return true; }
+    Read readNext(data::Context& w, QString* error) override;
+    void openReport(data::Context& w, Report& r) override;
+    void printRecord(data::Context& w, Report& r) override;
+    void afterRecords(data::Context&, Report& r) override
+    {
+        if (open_)
+            r.print(u"memo");
+    }
+    void closeView(data::Context&) override { lines_.stop(); }
+    void after(int) override
+    {
+        // Whatever the outcome, as the labels are the operator's to print.
+        if (labels_)
+            runFollowUps(pickListLabels(ser_, kind_));
+    }
+
+private:
+    bool loadInvoice(data::Context& w, std::int32_t invoiceNo);
+    void applyCaptions(const data::SetRep& ser, bool alternate, Report& r);
+    void prepareInvoice(data::Context& w, Report& r);
+
+    const PickListKind kind_;
+    std::int32_t invoiceNo_ = 0;
+    bool labels_ = true;
+    QString quantityPicture_;
+
+    // Worker: the run's state and the invoice as prepared, which the layout's
+    // sources read (copies, so a page begun late still shows its own invoice).
+    bool started_ = false, linesOpen_ = false, anyRow_ = false;
+    std::vector<std::int32_t> tags_;
+    size_t nextTag_ = 0;
+    InvoiceLineReader lines_;
+    bool open_ = false;
+    std::int32_t current_ = 0;
+    data::SetRep ser_;
+    data::Invoice inv_;
+    data::Customer cus_;
+    Letterhead letterhead_;
+    routine::CustomerBlock soldTo_;
+    ShipTo shipTo_;
+    InvoiceCaptions captions_;
+    QString memo_, customerTaxNo_, description_, backOrder_;
+};
+
+Layout PickListRun::layout()
+{
+    const bool rev = kind_.reversed;
+    Layout l;
+    // The mirrored layout carries the job name of its own.
+    l.title = rev ? QStringLiteral("InvoicePickList") : procedure();
+    l.paper = paper::Letter;
+    l.font = font(QStringLiteral("Arial"), 9, true);
+    l.detailArea = QRectF(479, 3575, 7698, 8590 - 3575);
+
+    // Page header: the invoice's header, sold-to and ship-to blocks.
+    Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
+    h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
+    h.add(text(QStringLiteral("CUSTOMERNOSTRING"), {52, 1219, 0, 0}, QStringLiteral("Customer #:")));
+    h.add(text(QStringLiteral("SALESIDSTRING"), {52, 1354, 0, 0}, QStringLiteral("Sales ID#:")));
+    h.add(field(QStringLiteral("INV:Date"), {813, 1083, 0, 0}, QStringLiteral("@d2"),
+                [this] { return QVariant(double(inv_.Date)); }));
+    h.add(field(QStringLiteral("CUS:CustomerNo"), {813, 1219, 0, 0}, QStringLiteral("@s10"),
+                [this] { return QVariant(clip(cus_.CustomerNo)); }));
+    h.add(field(QStringLiteral("INV:SalesmanNo"), {813, 1354, 0, 0}, QStringLiteral("@s10"),
+                [this] { return QVariant(clip(inv_.SalesmanNo)); }));
+    h.add(hiddenControl(field(QStringLiteral("CUSTOMERTAXNO"), {1573, 1219, 0, 0}, QStringLiteral("@s28"),
+                              [this] { return QVariant(customerTaxNo_); })));
+    h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, 1083, 0, 0}, QStringLiteral("Tax #:"))));
+    h.add(hiddenControl(field(QStringLiteral("SET:GSTNUMBER"), {4365, 1083, 0, 0}, QStringLiteral("@s20"),
+                              [this] { return QVariant(clip(work().SET.GSTNUMBER)); })));
+    h.add(hiddenControl(text(QStringLiteral("ABNSTRING"), {3823, 1219, 0, 0}, QStringLiteral("ABN:"))));
+    h.add(hiddenControl(field(QStringLiteral("SET:ABNUMBER"), {4365, 1219, 0, 0}, QStringLiteral("@s20"),
+                              [this] { return QVariant(clip(work().SET.ABNUMBER)); })));
+    h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1375, 0, 0}, QStringLiteral("Order #:")));
+    h.add(sized(field(QStringLiteral("INV:POnumber"), {4500, 1375, 0, 0}, QStringLiteral("@s20"),
+                      [this] { return QVariant(clip(inv_.POnumber)); }),
+                font(QStringLiteral("Arial"), 12, true)));
+    h.add(text(QStringLiteral("INVOICENOSTRING"), {5667, 1083, 0, 0}, QStringLiteral("Invoice #:")));
+    h.add(sized(field(QStringLiteral("INV:InvoiceNo"), {6615, 1040, 0, 0}, QStringLiteral("@n08b"),
+                      [this] { return QVariant(double(inv_.InvoiceNo)); }),
+                font(QStringLiteral("Arial"), 12, true)));
+    const double rows[] = {1698, 1833, 1969, 2104, 2240, 2375, 2510};
+    const QString soldNames[] = {"GLO:CustomerCompany",  "GLO:CustomerAddress",         "GLO:CustomerAddress2",
+                                 "GLO:CustomerAddress3", "GLO:CustomerCityStateAndZip", "GLO:CustomerName",
+                                 "GLO:CustomerPhoneNo"};
+    const QString shipNames[] = {"GLO:ShippingCompany",  "GLO:ShippingAddress",         "GLO:ShippingAddress2",
+                                 "GLO:ShippingAddress3", "GLO:ShippingCityStateAndZip", "GLO:ShippingName",
+                                 "GLO:ShippingPhoneNo"};
+    for (int i = 0; i < 7; ++i) {
+        h.add(field(soldNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"), [this, i] {
+            const routine::CustomerBlock& b = soldTo_;
+            const files::Text<40>* lines[] = {&b.company,         &b.address, &b.address2, &b.address3,
+                                              &b.cityStateAndZip, &b.name,    &b.phoneNo};
+            return QVariant(clip(*lines[i]));
+        }));
+        h.add(field(shipNames[i], {3969, rows[i], 3500, 0}, QStringLiteral("@s40"), [this, i] {
+            const ShipTo& s = shipTo_;
+            const QString* lines[] = {&s.company, &s.address, &s.address2, &s.address3, &s.place, &s.name, &s.phone};
+            return QVariant(*lines[i]);
+        }));
+    }
+
+    // The line: no price, no amount.
+    Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
+    d.add(field(QStringLiteral("DEC:ItemNo"), {52, 0, 250, 0}, QStringLiteral("@n3"),
+                [this] { return QVariant(double(work().DEC.ItemNo)); }));
+    d.add(wrapping(field(QStringLiteral("DEC:StockNo"), {313, 0, 1135, 140}, QStringLiteral("@s20"),
+                         [this] { return QVariant(clip(work().DEC.StockNo)); })));
+    d.add(field(QStringLiteral("DEC:QUANTITY"), {1563, 0, 760, 0}, QStringLiteral("@n-12.2"),
+                [this] { return QVariant(work().DEC.QUANTITY); }));
+    d.add(field(QStringLiteral("DEC:PACKAGESIZE"), {2385, 0, 760, 0}, QStringLiteral("@s10"),
+                [this] { return QVariant(clip(work().DEC.PACKAGESIZE)); }));
+    d.add(field(QStringLiteral("DEC:LOCATION"), {3188, 0, 792, 0}, QStringLiteral("@s10"),
+                [this] { return QVariant(clip(work().DEC.LOCATION)); }));
+    d.add(wrapping(field(QStringLiteral("DEC:DESCRIPTION"), {4156, 0, 3100, 140}, QStringLiteral("@s500"),
+                         [this] { return QVariant(description_); })));
+    // Under the quantity; the line grows to hold it.
+    d.add(hiddenControl(wrapping(field(QStringLiteral("BACKORDERSTRING"), {1573, 146, 1000, 0}, QStringLiteral("@s20"),
+                                       [this] { return QVariant(backOrder_); }))));
+    l.addBand(BandKind::Detail, QStringLiteral("blankLine"), {0, 0, 7698, 167});
+
+    // The invoice's closing footer, in the memo box of its last page.
+    Band& m = l.addBand(BandKind::Detail, QStringLiteral("memo"), {0, 0, 7427, 1400});
+    m.fixedAt = QPointF(479, 8640);
+    m.add(hiddenControl(inBox(field(QStringLiteral("INV:Memos"), {375, 60, 5000, 1300}, QStringLiteral("@s1000"),
+                                    [this] { return QVariant(memo_); }))));
+
+    // Page footer: "Page n of m", m filled in once the invoice's pages are done.
+    l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200})
+        .add(text(QStringLiteral("PAGESTRING"), {3385, 0, 0, 0}, QStringLiteral("Page")))
+        .add(pageNumber(QStringLiteral("REPORTPAGENO"), {3719, 0, 0, 0},
+                        rev ? QStringLiteral("@n2") : QStringLiteral("@n3")))
+        .add(text(QStringLiteral("OFSTRING"), {3948, 0, 0, 0}, QStringLiteral("of")))
+        .add(text(QStringLiteral("PVPGOFPGSTR"), {4135, 0, 0, 0}, PageTotalMark));
+
+    // The form under every page.
+    Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9865});
+    const double letterX = rev ? 3042 : 52, letterY = rev ? 156 : 146;
+    f.add(sized(field(QStringLiteral("COMPANYNAME"), {letterX, 0, rev ? 4427.0 : 0.0, 0}, QStringLiteral("@s40"),
+                      [this] { return QVariant(letterhead_[0]); }),
+                font(QStringLiteral("Arial"), 12, true, true)));
+    const QString slotNames[] = {"ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3", "CITYSTATEANDZIP",
+                                 "PHONEANDFAX", "EMAIL",        "WEBADDRESS"};
+    for (int i = 0; i < 7; ++i)
+        f.add(field(slotNames[i], {letterX, letterY + i * 134, rev ? 4427.0 : 0.0, 0}, QStringLiteral("@s65"),
+                    [this, i] { return QVariant(letterhead_[size_t(i) + 1]); }));
+    Control title = sized(text(QStringLiteral("PACKINGLISTSTRING"), {rev ? 52.0 : 5063.0, rev ? 21.0 : 0.0, 2396, 323},
+                               QStringLiteral("PACKING LIST")),
+                          font(QStringLiteral("Arial"), 14, true));
+    title.align = rev ? Qt::AlignLeft : Qt::AlignRight;
+    f.add(hiddenControl(title));
+    if (rev) {
+        f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {52, 21, 802, 802})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {52, 21, 2885, 802})));
+    } else {
+        f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {6656, 0, 802, 802})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE2"), {6656, 0, 802, 1188})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {4573, 0, 2885, 802})));
+    }
+    Control g1 = box(QStringLiteral("GROUP1"), {52, 1531, 3677, 1146});
+    g1.text = QStringLiteral("SOLD TO");
+    Control g2 = box(QStringLiteral("GROUP2"), {3792, 1531, 3677, 1146});
+    g2.text = QStringLiteral("SHIP TO");
+    f.add(g1).add(g2);
+    const std::pair<const char*, double> headings[] = {{"It #", 83},   {"Stock #", 292},   {"Quantity", 1500},
+                                                       {"Unit", 2375}, {"Location", 3167}, {"Description", 4833}};
+    for (int i = 0; i < 6; ++i)
+        f.add(text(QString::fromLatin1(Headings[i]), {headings[i].second, 2750, 0, 0},
+                   QString::fromLatin1(headings[i].first)));
+    f.add(box(QStringLiteral("BOX4"), {42, 2719, 7427, 5281}));
+    f.add(line(QStringLiteral("LINE6"), {42, 2927, 7427, 0}));
+    const std::pair<const char*, double> rules[] = {
+        {"LINE7", 281}, {"LINE5", 1479}, {"LINE11", 2354}, {"LINE10", 3156}, {"LINE8", 4000}};
+    for (const auto& rule : rules)
+        f.add(line(QString::fromLatin1(rule.first), {rule.second, 2719, 0, 5281}));
+    f.add(line(QStringLiteral("LINE9"), {6667, 9438, 0, 190}));
+    f.add(box(QStringLiteral("BOX5"), {42, 7990, 7425, 1458}));
+    f.add(box(QStringLiteral("BOX6"), {6667, 9438, 802, 190}));
+    f.add(sized(text(QStringLiteral("PACKINGLISTBOTTOMSTRING"), {292, 9490, 0, 0}, QStringLiteral("PACKING LIST")),
+                font(QStringLiteral("Arial"), 12, true)));
+    return l;
+}
+
+bool PickListRun::loadInvoice(data::Context& w, std::int32_t invoiceNo)
+{
+    w.INV.InvoiceNo = invoiceNo;
+    if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+        return false;
+    w.CUS.CustomerNo = w.INV.CustomerNo.str();
+    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
+        data::Customer::table().clear(w.CUS);
+    lines_.start(w, invoiceNo);
+    linesOpen_ = true;
+    return true;
+}
+
+ReportProcedure::Read PickListRun::readNext(data::Context& w, QString* error)
+{
+    if (!started_) {
+        started_ = true;
+        ser_ = w.SER;
+        if (kind_.tagged)
+            tags_ = taggedInvoiceNumbers(w);
+        else if (!loadInvoice(w, invoiceNo_))
+            return Read::End; // the report opens after the rows: one empty page
+    }
+    for (;;) {
+        if (linesOpen_) {
+            const Read read = lines_.next(w, error);
+            if (read != Read::End) {
+                anyRow_ = anyRow_ || read == Read::Record;
+                return read;
+            }
+            linesOpen_ = false;
+        }
+        if (!kind_.tagged || nextTag_ >= tags_.size())
+            break;
+        const std::int32_t no = tags_[nextTag_++];
+        // A tag whose invoice is gone has nothing to print.
+        if (!loadInvoice(w, no))
+            data::CLRTAG_(w, 3, no);
+    }
+    if (kind_.tagged && !anyRow_)
+        nothingToPrint();
+    return Read::End;
+}
+
+void PickListRun::applyCaptions(const data::SetRep& ser, bool alternate, Report& r)
+{
+    captions_ = invoiceCaptions(ser, alternate);
+    const InvoiceCaptions& c = captions_;
+    const std::pair<const char*, QString> set[] = {
+        {"ITNOSTRING", c.itNo},
+        {"STOCKNOSTRING", c.stockNo},
+        {"QUANTITYSTRING", c.quantity},
+        {"UNITSTRING", c.unit},
+        {"LOCATIONSTRING", clip(alternate ? ser.LOCATIONSTRING1 : ser.LOCATIONSTRING)},
+        {"DESCRIPTIONSTRING", c.description},
+        {"PACKINGLISTSTRING", clip(alternate ? ser.PACKINGLISTSTRING1 : ser.PACKINGLISTSTRING)},
+    };
+    for (const auto& [name, caption] : set)
+        r.setText(QString::fromLatin1(name), caption);
+    r.control(u"GROUP1").text = c.group1;
+    r.control(u"GROUP2").text = c.group2;
+}
+
+void PickListRun::openReport(data::Context& w, Report& r)
+{
+    const data::SetRep& ser = w.SER;
+    const int choice = printChoice();
+    letterhead_ = documentLetterhead(w.SET, ser, choice);
+    if (choice == 1 || ser.HIDEGRAPHICLINES == 1) {
+        for (const char* n : Rules)
+            r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : Headings)
+            // The tagged runs keep the quantity's heading.
+            if (!(kind_.tagged && QLatin1String(n) == QLatin1String("QUANTITYSTRING")))
+                r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : HeaderCaptions)
+            r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : {"GROUP1", "GROUP2", "PAGESTRING", "OFSTRING"})
+            r.setHidden(QString::fromLatin1(n), true);
+        if (ser.HIDEGRAPHICLINES == 1) {
+            for (const char* n : HeaderCaptions)
+                r.setHidden(QString::fromLatin1(n), false);
+            // Not "Page" alone where the page numbers are not shown.
+            if (ser.PageNoDisplay != 0)
+                r.setHidden(u"PAGESTRING", false);
+        }
+    }
+    if (!ser.PRINTSHIPPING)
+        r.setHidden(u"GROUP2", true);
+
+    // Logo or title; the number caption and the bottom title keep the base text.
+    const QString packing = clip(ser.PACKINGLISTSTRING);
+    InvoiceCaptions named;
+    named.invoiceTitle = packing;
+    const TitleChoice t = invoiceTitle(ser, named, false, false, kind_.reversed, 0);
+    if (!t.logo.isEmpty()) {
+        r.setImage(t.logo, t.logoFile);
+        r.setHidden(t.logo, false);
+    }
+    if (!t.title.isEmpty())
+        r.setHidden(u"PACKINGLISTSTRING", false);
+    r.setText(u"PACKINGLISTBOTTOMSTRING", packing);
+    r.setText(u"INVOICENOSTRING", packing + " #:");
+
+    if (ser.ADDMEMOPICKLIST)
+        r.setHidden(u"INV:Memos", false);
+    if (!dateName().isEmpty())
+        r.setPicture(u"INV:Date", dateName());
+    if (!quantityPicture_.isEmpty())
+        r.setPicture(u"DEC:QUANTITY", quantityPicture_);
+    // A missing invoice's page: the base captions and an empty header.
+    if (!linesOpen_)
+        applyCaptions(ser, false, r);
+}
+
+void PickListRun::prepareInvoice(data::Context& w, Report& r)
+{
+    inv_ = w.INV;
+    cus_ = w.CUS;
+    applyCaptions(w.SER, w.CUS.UseAlternateLanguage != 0, r);
+    memo_ = pickListMemo(w.INV, w.SER);
+    soldTo_ = routine::customerBlock(w.CUS, w.SER, w.SET, false);
+    shipTo_ = invoiceShipTo(w.INV, w.SER, w.SET);
+    r.setText(u"SALESIDSTRING", clip(w.INV.SalesmanNo).isEmpty() ? QString() : captions_.salesId);
+    r.setText(u"ORDERNOSTRING", clip(w.INV.POnumber).isEmpty() ? QString() : captions_.orderNo);
+
+    // Each invoice shows its own customer's tax numbers, and none of the last one's.
+    const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, soldTo_.taxNo.qstr());
+    r.setText(u"TAXNOSTRING", tax.taxNoCaption);
+    r.setHidden(u"TAXNOSTRING", tax.taxNoCaption.isEmpty());
+    r.setHidden(u"SET:GSTNUMBER", tax.taxNoCaption.isEmpty());
+    r.setText(u"ABNSTRING", tax.abnCaption);
+    r.setHidden(u"ABNSTRING", tax.abnCaption.isEmpty());
+    r.setHidden(u"SET:ABNUMBER", tax.abnCaption.isEmpty());
+    customerTaxNo_ = tax.customerTaxNo;
+    r.setHidden(u"CUSTOMERTAXNO", customerTaxNo_.isEmpty());
+}
+
+void PickListRun::printRecord(data::Context& w, Report& r)
+{
+    if (!open_ || w.INV.InvoiceNo != current_) {
+        if (open_) {
+            // The ended invoice's memo, then its pages get their own count.
+            r.print(u"memo");
+            r.endPageGroup();
+        }
+        open_ = true;
+        current_ = w.INV.InvoiceNo;
+        prepareInvoice(w, r);
+    }
+    description_ = pickListDescription(w.DEC);
+    backOrder_ = backOrderText(w.DEC, w.SER);
+    r.setHidden(u"BACKORDERSTRING", backOrder_.isEmpty());
+    r.print(u"detail");
+    // The normal tagged layout spaces every line.
+    if (kind_.tagged && !kind_.reversed)
+        r.print(u"blankLine");
+    if (w.SER.ADDBLANKITEMLINE)
+        r.print(u"blankLine");
+}
+
+template <bool Tagged, bool Reversed>
+QWidget* startPickList(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return (new PickListRun(data::dataContext(ctx), p, PickListKind{Tagged, Reversed}))->begin();
+}
+
+} // namespace
+
+std::vector<FollowUp> pickListLabels(const data::SetRep& ser, const PickListKind& kind)
+{
+    // The mirrored invoice asks for them in this order; as for a quote, no pick list.
+    FollowUpModes modes;
+    modes.quote = true;
+    modes.reversed = true;
+    std::vector<FollowUp> steps = invoiceFollowUps(ser, modes);
+    if (kind.tagged && kind.reversed && (ser.PrintCustomerAddressLabel || ser.PrintCustomerShippingLabel))
+        std::erase_if(steps, [](const FollowUp& f) {
+            return f.procedure.compare(QStringLiteral("Prn:InvoiceLabel"), Qt::CaseInsensitive) == 0;
+        });
+    return steps;
+}
+
+QString pickListMemo(const data::Invoice& inv, const data::SetRep& ser)
+{
+    if (!ser.PrintTotalItems)
+        return inv.Memos.qstr();
+    return clip(inv.Memos) + "Total Items: " + QString::number(inv.TOTALITEMS);
+}
+
+QString pickListDescription(const data::Description& dec)
+{
+    QString d = clip(dec.DESCRIPTION);
+    const QString serial = clip(dec.SERIALNO);
+    if (!serial.isEmpty() && serial != u"- See Description -")
+        d += "\r\nSerial #: " + serial;
+    return d;
+}
+
+QString backOrderText(const data::Description& dec, const data::SetRep& ser)
+{
+    if (dec.AMOUNTBACKORDERED == 0 || !ser.DISPLAYBACKORDER)
+        return {};
+    return "Ordered: " + picture::plainText(dec.AMOUNTBACKORDERED);
+}
+
+void registerPickLists(runtime::Runtime& rt)
+{
+    rt.registerProcedure(QStringLiteral("PRN:INVOICEPICKLIST"), Prn::INVOICEPICKLIST);
+    rt.registerProcedure(QStringLiteral("Prn:InvoicePickListReverse"), Prn::InvoicePickListReverse);
+    registerTaggedPickLists(rt);
+}
+
+void registerTaggedPickLists(runtime::Runtime& rt)
+{
+    rt.registerProcedure(QStringLiteral("PRN:INVOICEPICKLISTTAGGED"), Prn::INVOICEPICKLISTTAGGED);
+    rt.registerProcedure(QStringLiteral("Prn:InvoicePickListTaggedReverse"), Prn::InvoicePickListTaggedReverse);
+}
+
+} // namespace reports
+
+namespace Prn {
+
+QWidget* INVOICEPICKLIST(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startPickList<false, false>(ctx, p);
+}
+
+QWidget* InvoicePickListReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startPickList<false, true>(ctx, p);
+}
+
+QWidget* INVOICEPICKLISTTAGGED(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startPickList<true, false>(ctx, p);
+}
+
+QWidget* InvoicePickListTaggedReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startPickList<true, true>(ctx, p);
+}
+
+} // namespace Prn

@@ -1,0 +1,583 @@
+#include "reports/invoices/PickList.h"
+#include "tests/reports/ReportTestSupport.h"
+
+#include "data/tagging/Tagging.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+using namespace report_tests;
+using files::Level;
+using files::UInt8;
+
+namespace {
+
+// A program with the company, SetRep's two caption sets and invoices written
+// directly as records.
+struct PickWorld : Program {
+    PickWorld()
+    {
+        reports::registerPickLists(runtime::Runtime::get());
+        data::Context ctx(tw.world());
+        ctx.Access.SetUp.open();
+        ctx.SET.RECORDNO = 1;
+        ctx.SET.COMPANYNAME = "Dunmere Trading";
+        ctx.SET.ADDRESS = "1 Quay Street";
+        ctx.SET.CITY = "Harbourton";
+        ctx.SET.DisplayTaxType = "United States (TAX)";
+        ctx.SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+        EXPECT_EQ(ctx.Access.SetUp.insert(), Level::Benign);
+    }
+
+    void captions(const std::function<void(data::SetRep&)>& change = {})
+    {
+        setRep([&](data::SetRep& s) {
+            s.PRINTSHIPPING = 1;
+            s.PACKINGLISTSTRING = "PACKING LIST";
+            s.PACKINGLISTSTRING1 = "PACKLISTE";
+            s.ITNOSTRING = "It #";
+            s.STOCKNOSTRING = "Stock #";
+            s.QUANTITYSTRING = "Quantity";
+            s.QUANTITYSTRING1 = "Menge";
+            s.UNITSTRING = "Unit";
+            s.LOCATIONSTRING = "Location";
+            s.LOCATIONSTRING1 = "Lager";
+            s.DESCRIPTIONSTRING = "Description";
+            s.DESCRIPTIONSTRING1 = "Artikel";
+            s.INGROUP1STRING = "SOLD TO";
+            s.INGROUP1STRING1 = "KUNDE";
+            if (change)
+                change(s);
+        });
+    }
+
+    // Invoice `no` of customer C<no> with `lines` lines "Widget n".
+    void invoice(int no, int lines = 2, const std::function<void(data::Invoice&)>& change = {},
+                 const std::function<void(data::Description&, int)>& line = {}, bool alternate = false)
+    {
+        data::Context ctx(tw.world());
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
+        ctx.CUS.CustomerNo = QStringLiteral("C%1").arg(no).toStdString();
+        ctx.CUS.Company = QStringLiteral("Customer %1").arg(no).toStdString();
+        ctx.CUS.UseAlternateLanguage = alternate ? 1 : 0;
+        ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
+        ctx.INV.InvoiceNo = no;
+        ctx.INV.CustomerNo = ctx.CUS.CustomerNo;
+        ctx.INV.Date = 81000;
+        ctx.INV.TOTALITEMS = lines;
+        ctx.INV.SADDRESS = "4 Dock Road";
+        ctx.INV.SCompany = "Depot";
+        if (change)
+            change(ctx.INV);
+        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+        data::GLO().InvoiceNo = no;
+        for (int i = 1; i <= lines; ++i) {
+            data::Description::table().clear(ctx.DEC);
+            ctx.DEC.InvoiceNo = no;
+            ctx.DEC.ItemNo = i;
+            ctx.DEC.StockNo = QStringLiteral("ST-%1").arg(i).toStdString();
+            ctx.DEC.DESCRIPTION = QStringLiteral("Widget %1").arg(i).toStdString();
+            ctx.DEC.QUANTITY = 1;
+            ctx.DEC.PACKAGESIZE = "EA";
+            ctx.DEC.LOCATION = "A-1";
+            ctx.DEC.PRICE = 10;
+            ctx.DEC.AMOUNT = 10;
+            if (line)
+                line(ctx.DEC, i);
+            ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
+        }
+    }
+
+    void tag(int table, int record)
+    {
+        data::Context ctx(tw.world());
+        data::SETTAG_(ctx, table, record);
+    }
+    bool tagged(int table, int record)
+    {
+        data::Context ctx(tw.world());
+        return data::GETTAG_(ctx, table, record) == 1;
+    }
+};
+
+// A run started by name; its end and what the previewer showed are kept.
+struct Started {
+    QPointer<reports::ReportProcedure> proc;
+    int response = -1;
+    report::PageList pages;
+
+    explicit Started(const QString& name, const platform::Parameters& p = {})
+    {
+        QWidget* w = runtime::Runtime::get().start(name, p);
+        if (!w)
+            return;
+        proc = w->findChild<reports::ReportProcedure*>();
+        if (proc)
+            QObject::connect(proc, &reports::ReportProcedure::finished, [this](int r) { response = r; });
+    }
+    bool previewed()
+    {
+        if (!settleUntil([&] { return !proc || proc->previewer() || response >= 0; }) || !proc || !proc->previewer())
+            return false;
+        pages = proc->previewer()->pages();
+        proc->previewer()->close();
+        return settleUntil([&] { return response >= 0; });
+    }
+    bool ended()
+    {
+        return settleUntil([&] { return response >= 0 || !proc; });
+    }
+};
+
+report::PageList preview(const char* name = "PRN:INVOICEPICKLIST", const platform::Parameters& p = {})
+{
+    data::GLO().PrintPreview = 1;
+    Started run(QString::fromLatin1(name), p);
+    EXPECT_TRUE(run.previewed()) << name;
+    return run.pages;
+}
+
+QString textOf(const report::Page& page, const QString& control)
+{
+    QStringList out;
+    for (const report::Item& i : page.items)
+        if (i.control.compare(control, Qt::CaseInsensitive) == 0 && i.kind == report::Item::Kind::Text)
+            out << i.text.trimmed();
+    return out.join(QLatin1Char('\n'));
+}
+
+bool printedControl(const report::Page& page, const QString& control)
+{
+    return std::any_of(page.items.begin(), page.items.end(),
+                       [&](const report::Item& i) { return i.control.compare(control, Qt::CaseInsensitive) == 0; });
+}
+
+const std::set<QString> Frame = {"header", "pageFooter", "form", "memo"};
+
+// Procedures a pick list starts, recorded as they start; each may act.
+struct Recorder {
+    std::vector<std::string> started;
+    void add(const QString& name, std::function<void(platform::ThreadContext&)> act = {})
+    {
+        runtime::Runtime::get().registerProcedure(
+            name, [this, name, act](platform::ThreadContext& ctx, const platform::Parameters&) {
+                started.push_back(QStringLiteral("%1:%2").arg(name).arg(int(data::GLO().StartUp)).toStdString());
+                if (act)
+                    act(ctx);
+                return static_cast<QWidget*>(nullptr);
+            });
+    }
+};
+
+} // namespace
+
+// The line: quantity, unit, location and description, the serial number on
+// its own line, and "Ordered: " only with SER:DISPLAYBACKORDER on a
+// back-ordered line.
+TEST(PickList, linesWithSerialNumbersAndBackOrders)
+{
+    for (int display : {1, 0}) {
+        SCOPED_TRACE(display);
+        PickWorld w;
+        w.captions([&](data::SetRep& s) { s.DISPLAYBACKORDER = UInt8(display); });
+        w.invoice(7, 3, {}, [](data::Description& dec, int i) {
+            if (i == 1) {
+                dec.SERIALNO = "A1";
+                dec.AMOUNTBACKORDERED = 2;
+            }
+            if (i == 2)
+                dec.SERIALNO = "- See Description -";
+        });
+        const report::PageList pages = preview();
+        ASSERT_EQ(pages.size(), 1);
+        const Trace expected = {
+            display ? "detail: 1 | ST-1 | 1.00 | EA | A-1 | Widget 1 | Serial #: A1 | Ordered: 2"
+                    : "detail: 1 | ST-1 | 1.00 | EA | A-1 | Widget 1 | Serial #: A1",
+            "detail: 2 | ST-2 | 1.00 | EA | A-1 | Widget 2",
+            "detail: 3 | ST-3 | 1.00 | EA | A-1 | Widget 3",
+        };
+        EXPECT_EQ(trace(pages, Frame), expected);
+        // No prices, no amounts.
+        EXPECT_FALSE(pages[0].texts().join(' ').contains("10.00"));
+        EXPECT_EQ(textOf(pages[0], "INV:InvoiceNo"), "00000007");
+        EXPECT_EQ(textOf(pages[0], "GLO:ShippingAddress"), "4 Dock Road");
+    }
+}
+
+// The memo shows only with SER:ADDMEMOPICKLIST; the item count follows the
+// memo without a break.
+TEST(PickList, memoWithTotalItems)
+{
+    struct Case {
+        int addMemo, totalItems;
+        const char* memo; // nullptr: not printed
+    };
+    const Case cases[] = {
+        {1, 1, "Handle with careTotal Items: 3"},
+        {1, 0, "Handle with care"},
+        {0, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.addMemo * 10 + c.totalItems);
+        PickWorld w;
+        w.captions([&](data::SetRep& s) {
+            s.ADDMEMOPICKLIST = UInt8(c.addMemo);
+            s.PrintTotalItems = UInt8(c.totalItems);
+        });
+        w.invoice(7, 3, [](data::Invoice& inv) { inv.Memos = "Handle with care  "; });
+        const report::PageList pages = preview();
+        ASSERT_EQ(pages.size(), 1);
+        if (c.memo)
+            EXPECT_EQ(textOf(pages[0], "INV:Memos"), c.memo);
+        else
+            EXPECT_FALSE(printedControl(pages[0], "INV:Memos"));
+    }
+}
+
+// A customer in the alternate language gets the headings and titles of the
+// second set; the number caption and the bottom title keep the first.
+TEST(PickList, alternateCaptionSetKeepsTheNumberCaption)
+{
+    PickWorld w;
+    w.captions();
+    w.invoice(7, 1, {}, {}, true);
+    const report::PageList pages = preview();
+    ASSERT_EQ(pages.size(), 1);
+    const report::Page& pg = pages[0];
+    EXPECT_EQ(textOf(pg, "PACKINGLISTSTRING"), "PACKLISTE");
+    EXPECT_EQ(textOf(pg, "DESCRIPTIONSTRING"), "Artikel");
+    EXPECT_EQ(textOf(pg, "LOCATIONSTRING"), "Lager");
+    EXPECT_EQ(textOf(pg, "QUANTITYSTRING"), "Menge");
+    EXPECT_EQ(textOf(pg, "GROUP1"), "KUNDE");
+    EXPECT_EQ(textOf(pg, "INVOICENOSTRING"), "PACKING LIST #:");
+    EXPECT_EQ(textOf(pg, "PACKINGLISTBOTTOMSTRING"), "PACKING LIST");
+}
+
+// Every page of a three-page pick list says "Page n of 3", both twins.
+TEST(PickList, threePagesCountThree)
+{
+    for (const char* name : {"PRN:INVOICEPICKLIST", "Prn:InvoicePickListReverse"}) {
+        SCOPED_TRACE(name);
+        PickWorld w;
+        w.captions();
+        w.invoice(7, 75);
+        const report::PageList pages = preview(name);
+        ASSERT_EQ(pages.size(), 3);
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(textOf(pages[n], "PAGESTRING"), "Page");
+            EXPECT_EQ(textOf(pages[n], "REPORTPAGENO").toInt(), n + 1);
+            EXPECT_EQ(textOf(pages[n], "OFSTRING"), "of");
+            EXPECT_EQ(textOf(pages[n], "PVPGOFPGSTR"), "3");
+        }
+    }
+}
+
+// Logo by SER:LogoSize, else the title; the mirrored letterhead has no tall
+// logo, so size 2 leaves its corner empty.
+TEST(PickList, logoOrTitleByLetterhead)
+{
+    struct Case {
+        const char* name;
+        int size;
+        const char* path;
+        const char* logo; // the frame shown, "" for none
+        bool title;
+    };
+    const Case cases[] = {
+        {"Prn:InvoicePickListReverse", 2, "logo.png", "", false},
+        {"Prn:InvoicePickListReverse", 1, "logo.png", "IMAGE1", false},
+        {"Prn:InvoicePickListReverse", 3, "logo.png", "IMAGE3", false},
+        {"Prn:InvoicePickListReverse", 2, "", "", true},
+        {"PRN:INVOICEPICKLIST", 2, "logo.png", "IMAGE2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size) + " " + c.path);
+        PickWorld w;
+        w.captions([&](data::SetRep& s) {
+            s.LogoSize = UInt8(c.size);
+            s.NETWORKPATH = c.path;
+        });
+        w.invoice(7, 1);
+        const report::PageList pages = preview(c.name);
+        ASSERT_EQ(pages.size(), 1);
+        for (const char* frame : {"IMAGE1", "IMAGE2", "IMAGE3"})
+            EXPECT_EQ(printedControl(pages[0], frame), QLatin1String(frame) == QLatin1String(c.logo)) << frame;
+        EXPECT_EQ(printedControl(pages[0], "PACKINGLISTSTRING"), c.title);
+        EXPECT_EQ(textOf(pages[0], "INVOICENOSTRING"), "PACKING LIST #:");
+        // The company block stands opposite the logo.
+        const bool reversed = QLatin1String(c.name) == QLatin1String("Prn:InvoicePickListReverse");
+        for (const report::Item& i : pages[0].items)
+            if (i.control == u"COMPANYNAME") {
+                EXPECT_DOUBLE_EQ(i.rect.left() - 479, reversed ? 3042 : 52);
+            }
+    }
+}
+
+// Pre-printed forms get data only; hidden graphic lines keep the header
+// captions; the tagged runs keep the quantity's heading; without shipping no
+// ship-to box or lines.
+TEST(PickList, preprintedFormsHiddenGraphicsAndShipping)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        int choice, hideLines, shipping;
+        std::vector<const char*> shown, gone;
+    };
+    const Case cases[] = {
+        {"pre-printed",
+         "PRN:INVOICEPICKLIST",
+         1,
+         0,
+         1,
+         {"LINE9", "PACKINGLISTBOTTOMSTRING", "GLO:ShippingAddress"},
+         {"BOX4", "LINE6", "GROUP1", "GROUP2", "ITNOSTRING", "QUANTITYSTRING", "DATESTRING", "PAGESTRING", "OFSTRING",
+          "COMPANYNAME"}},
+        {"hidden lines",
+         "PRN:INVOICEPICKLIST",
+         0,
+         1,
+         1,
+         {"DATESTRING", "INVOICENOSTRING", "PAGESTRING", "COMPANYNAME", "LINE9"},
+         {"BOX4", "BOX5", "LINE7", "GROUP1", "ITNOSTRING", "QUANTITYSTRING", "OFSTRING"}},
+        {"hidden lines, tagged",
+         "PRN:INVOICEPICKLISTTAGGED",
+         0,
+         1,
+         1,
+         {"QUANTITYSTRING", "DATESTRING"},
+         {"ITNOSTRING", "DESCRIPTIONSTRING", "BOX4"}},
+        {"no shipping",
+         "Prn:InvoicePickListReverse",
+         0,
+         0,
+         0,
+         {"GROUP1", "BOX4", "ITNOSTRING"},
+         {"GROUP2", "GLO:ShippingAddress", "GLO:ShippingCompany"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickWorld w;
+        w.captions([&](data::SetRep& s) {
+            s.HIDEGRAPHICLINES = UInt8(c.hideLines);
+            s.PRINTSHIPPING = UInt8(c.shipping);
+        });
+        w.invoice(7, 1);
+        w.tag(3, 7);
+        data::GLO().PrintChoice = UInt8(c.choice);
+        const report::PageList pages = preview(c.name);
+        ASSERT_EQ(pages.size(), 1);
+        for (const char* n : c.shown)
+            EXPECT_TRUE(printedControl(pages[0], n)) << n;
+        for (const char* n : c.gone)
+            EXPECT_FALSE(printedControl(pages[0], n)) << n;
+    }
+}
+
+// The pick list of a missing invoice is one page with the letterhead and an
+// empty header.
+TEST(PickList, missingInvoicePrintsAnEmptyPage)
+{
+    PickWorld w;
+    w.captions();
+    w.invoice(7, 1);
+    data::GLO().InvoiceNo = 99;
+    const report::PageList pages = preview();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(textOf(pages[0], "COMPANYNAME"), "Dunmere Trading");
+    EXPECT_EQ(textOf(pages[0], "INV:InvoiceNo"), "");
+    EXPECT_EQ(trace(pages, Frame), Trace({""}));
+}
+
+// Through the registry: the one-invoice document starts the pick list and
+// then asks for the labels once; the pick list started alone asks for them.
+TEST(PickList, startedByAnInvoiceAsksForNoLabelsAgain)
+{
+    PickWorld w;
+    w.captions([](data::SetRep& s) {
+        s.PickList = 1;
+        s.PrintInvoiceLabels = 1;
+        s.PrintCustomerAddressLabel = 1;
+    });
+    w.invoice(7, 1, [](data::Invoice& inv) {
+        inv.CURRENCYRATE = 1;
+        inv.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+    });
+    Recorder labels;
+    labels.add(QStringLiteral("Prn:CustomerLabel"));
+    labels.add(QStringLiteral("Prn:InvoiceLabel"));
+    data::GLO().PrintPreview = 0;
+    Started invoice(QStringLiteral("PRN:INVOICE"));
+    ASSERT_TRUE(invoice.ended());
+    ASSERT_TRUE(settleUntil([&] { return labels.started.size() >= 2; }));
+    settleUntil([] { return runtime::Runtime::get().openContexts() == 0; });
+    EXPECT_EQ(labels.started, (std::vector<std::string>{"Prn:InvoiceLabel:0", "Prn:CustomerLabel:1"}));
+    // The pick list printed meanwhile, behind the invoice.
+    EXPECT_TRUE(pdfText(w.printed()).contains("PACKING LIST"));
+
+    labels.started.clear();
+    Started alone(QStringLiteral("PRN:INVOICEPICKLIST"));
+    ASSERT_TRUE(alone.ended());
+    ASSERT_TRUE(settleUntil([&] { return labels.started.size() >= 2; }));
+    EXPECT_EQ(labels.started, (std::vector<std::string>{"Prn:CustomerLabel:1", "Prn:InvoiceLabel:0"}));
+}
+
+// The labels after a pick list, in the twins' orders.
+TEST(PickListLabels, orderOfBothTwins)
+{
+    struct Case {
+        const char* name;
+        reports::PickListKind kind;
+        int address, shipping, invoice, barcode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"single", {false, false}, 1, 1, 1, 0, {"Prn:CustomerLabel:1", "Prn:InvoiceLabel:0"}},
+        {"single reversed", {false, true}, 1, 0, 1, 0, {"Prn:CustomerLabel:1", "Prn:InvoiceLabel:0"}},
+        {"tagged", {true, false}, 0, 1, 1, 1, {"Prn:CustomerLabelWithBarcode:2", "Prn:InvoiceLabel:0"}},
+        {"tagged reversed", {true, true}, 1, 0, 1, 0, {"Prn:CustomerLabel:1"}},
+        {"tagged reversed, invoice labels alone", {true, true}, 0, 0, 1, 0, {"Prn:InvoiceLabel:0"}},
+        {"none", {true, false}, 0, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data::SetRep ser;
+        ser.PickList = 1;
+        ser.PrintCustomerAddressLabel = UInt8(c.address);
+        ser.PrintCustomerShippingLabel = UInt8(c.shipping);
+        ser.PrintInvoiceLabels = UInt8(c.invoice);
+        ser.UPSCSValue = UInt8(c.barcode);
+        std::vector<std::string> got;
+        for (const reports::FollowUp& f : reports::pickListLabels(ser, c.kind)) {
+            got.push_back(QStringLiteral("%1:%2").arg(f.procedure).arg(f.startUp).toStdString());
+            EXPECT_FALSE(f.prompt.isEmpty());
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// Tags 9, 2 and 5 print 2, 5 and 9, each from a new page with its own page
+// numbers, count and memo; other tables' tags are not printed; the tags stay.
+TEST(PickListTagged, inInvoiceOrderEachWithItsOwnPages)
+{
+    struct Case {
+        const char* name;
+        int pagesOf2; // the normal layout spaces its lines
+    };
+    for (const Case& c : {Case{"PRN:INVOICEPICKLISTTAGGED", 3}, Case{"Prn:InvoicePickListTaggedReverse", 2}}) {
+        SCOPED_TRACE(c.name);
+        PickWorld w;
+        w.captions([](data::SetRep& s) {
+            s.ADDMEMOPICKLIST = 1;
+            s.PrintTotalItems = 1;
+        });
+        w.invoice(2, 40);
+        w.invoice(5, 1);
+        w.invoice(9, 2, {}, {}, true);
+        w.invoice(7, 1);
+        for (int n : {9, 2, 5})
+            w.tag(3, n);
+        w.tag(4, 7); // a purchase order's tag
+        const report::PageList pages = preview(c.name);
+        ASSERT_EQ(pages.size(), c.pagesOf2 + 2);
+        std::vector<std::string> numbers, pageOf, memos;
+        for (int n = 0; n < pages.size(); ++n) {
+            numbers.push_back(textOf(pages[n], "INV:InvoiceNo").toStdString());
+            pageOf.push_back((textOf(pages[n], "REPORTPAGENO") + "/" + textOf(pages[n], "PVPGOFPGSTR")).toStdString());
+            memos.push_back(textOf(pages[n], "INV:Memos").toStdString());
+        }
+        std::vector<std::string> wantNumbers(size_t(c.pagesOf2), "00000002"), wantPages, wantMemos;
+        for (int n = 1; n <= c.pagesOf2; ++n)
+            wantPages.push_back(std::to_string(n) + "/" + std::to_string(c.pagesOf2));
+        wantMemos.assign(size_t(c.pagesOf2 - 1), "");
+        wantMemos.push_back("Total Items: 40");
+        wantNumbers.insert(wantNumbers.end(), {"00000005", "00000009"});
+        wantPages.insert(wantPages.end(), {"1/1", "1/1"});
+        wantMemos.insert(wantMemos.end(), {"Total Items: 1", "Total Items: 2"});
+        EXPECT_EQ(numbers, wantNumbers);
+        EXPECT_EQ(pageOf, wantPages);
+        EXPECT_EQ(memos, wantMemos);
+        // Each invoice in its own customer's language.
+        EXPECT_EQ(textOf(pages[c.pagesOf2], "DESCRIPTIONSTRING"), "Description");
+        EXPECT_EQ(textOf(pages[c.pagesOf2 + 1], "DESCRIPTIONSTRING"), "Artikel");
+        EXPECT_EQ(textOf(pages[c.pagesOf2 + 1], "GLO:CustomerCompany"), "Customer 9");
+        for (int n : {2, 5, 9})
+            EXPECT_TRUE(w.tagged(3, n)) << n;
+    }
+}
+
+// A tag whose invoice is gone prints nothing and goes; with nothing left to
+// print the run says so and still offers the labels.
+TEST(PickListTagged, goneInvoicesAndNothingTagged)
+{
+    PickWorld w;
+    w.captions([](data::SetRep& s) { s.PrintCustomerAddressLabel = 1; });
+    w.invoice(2, 1);
+    w.tag(3, 2);
+    w.tag(3, 3);
+    Recorder labels;
+    labels.add(QStringLiteral("Prn:CustomerLabel"));
+    const report::PageList pages = preview("PRN:INVOICEPICKLISTTAGGED");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(textOf(pages[0], "INV:InvoiceNo"), "00000002");
+    EXPECT_TRUE(w.tagged(3, 2));
+    EXPECT_FALSE(w.tagged(3, 3));
+    EXPECT_EQ(labels.started.size(), 1u);
+
+    {
+        data::Context ctx(w.tw.world());
+        data::NEWTAG_(ctx, 3);
+    }
+    w.tag(3, 3);
+    data::GLO().PrintPreview = 1;
+    Started run(QStringLiteral("Prn:InvoicePickListTaggedReverse"));
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.response, 2);
+    EXPECT_TRUE(w.person.saw(QStringLiteral("Nothing to Preview.")));
+    EXPECT_FALSE(w.tagged(3, 3));
+    EXPECT_EQ(labels.started.size(), 2u);
+}
+
+// The pick lists leave the invoice tags; the invoice-label report they start
+// is what removes them.
+TEST(PickListTagged, tagsStayUnlessInvoiceLabelsPrint)
+{
+    for (int invoiceLabels : {0, 1}) {
+        SCOPED_TRACE(invoiceLabels);
+        PickWorld w;
+        w.captions([&](data::SetRep& s) { s.PrintInvoiceLabels = UInt8(invoiceLabels); });
+        w.invoice(2, 1);
+        w.tag(3, 2);
+        Recorder labels;
+        labels.add(QStringLiteral("Prn:InvoiceLabel"),
+                   [](platform::ThreadContext& ctx) { data::NEWTAG_(data::dataContext(ctx), 3); });
+        preview("PRN:INVOICEPICKLISTTAGGED");
+        EXPECT_EQ(labels.started.size(), size_t(invoiceLabels));
+        EXPECT_EQ(w.tagged(3, 2), invoiceLabels == 0);
+    }
+}
+
+// A cancelled pick list prints nothing, and still offers the labels.
+TEST(PickList, cancelledPrintsNothingAndStillOffersTheLabels)
+{
+    PickWorld w;
+    w.captions([](data::SetRep& s) { s.PrintCustomerAddressLabel = 1; });
+    w.invoice(7, 300);
+    Recorder labels;
+    labels.add(QStringLiteral("Prn:CustomerLabel"));
+    data::GLO().PrintPreview = 0;
+    Started run(QStringLiteral("PRN:INVOICEPICKLIST"));
+    ASSERT_TRUE(run.proc);
+    ASSERT_TRUE(
+        settleUntil([&] { return !run.proc || run.proc->run()->outcome() != report::ReportRun::Outcome::NotStarted; }));
+    ASSERT_TRUE(run.proc);
+    w.person.answers = {errors::Yes};
+    QTest::mouseClick(run.proc->window()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.response, 2);
+    EXPECT_FALSE(QFileInfo::exists(w.printed()));
+    EXPECT_EQ(labels.started, std::vector<std::string>{"Prn:CustomerLabel:1"});
+}
