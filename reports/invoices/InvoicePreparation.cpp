@@ -117,20 +117,9 @@ ColumnPlan columnPlan(const InvoiceCaptions& c)
 DocumentPictures invoicePictures(const data::SetUp& company, const data::Invoice& inv, bool keepCompanyPosition,
                                  const routine::MoneyPictures& fallback, const QString& dateName)
 {
-    DocumentPictures d;
-    d.date = dateName;
-    data::SetUp own = company;
-    own.DISPLAYCURRENCYTYPE = inv.DISPLAYCURRENCYTYPE.str();
-    own.CURRENCYSYMBOL = clip(inv.CURRENCYSYMBOL).toStdString();
-    if (!keepCompanyPosition)
-        own.CURRENCYLOCATION = inv.CURRENCYLOCATION;
-    if (auto p = routine::moneyPictures(own))
-        d.money = *p;
-    else if (auto c = routine::moneyPictures(company))
-        d.money = *c;
-    else
-        d.money = fallback;
-    return d;
+    return routine::documentPictures(company, inv.DISPLAYCURRENCYTYPE.qstr(), inv.CURRENCYSYMBOL.qstr(),
+                                     keepCompanyPosition ? std::nullopt : std::optional<int>(inv.CURRENCYLOCATION),
+                                     fallback, dateName);
 }
 
 QString ratePercent(double rate)
@@ -384,11 +373,6 @@ void runFollowUps(std::vector<FollowUp> steps, std::function<void()> done)
     }
     auto* chain = new FollowUpChain(std::move(steps), std::move(done));
     chain->next();
-}
-
-QString documentPdfPath(const platform::World& world, const QString& prefix, int number)
-{
-    return world.workPath(QStringLiteral("Pdf/%1%2.pdf").arg(prefix).arg(number, 8, 10, QLatin1Char('0')));
 }
 
 void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath)

@@ -5,6 +5,7 @@
 #include "data/dictionary/Settings.h"
 #include "platform/context/ThreadContext.h"
 #include "reports/framework/ReportProcedure.h"
+#include "shared/documents/DocumentPictures.h"
 #include "shared/routine/Routine.h"
 
 #include <QString>
@@ -46,20 +47,7 @@ struct ColumnPlan {
 };
 ColumnPlan columnPlan(const InvoiceCaptions& c);
 
-// The pictures one document prints with, for its own currency; the
-// process-wide pictures are never touched.
-struct DocumentPictures {
-    routine::MoneyPictures money;
-    QString date;
-    QString quantity() const { return pic(2); }
-    QString price() const { return pic(5); }
-    QString amount() const { return pic(0); }
-    QString amountOrBlank() const { return pic(0) + QLatin1Char('b'); }
-    QString due() const { return pic(1); }
-    QString percent() const { return pic(6); }
-    QString payment() const { return pic(8); }
-    QString pic(int i) const { return QString::fromStdString(money[size_t(i)]).trimmed(); }
-};
+using routine::DocumentPictures;
 // The company's SetUp with the invoice's currency type and symbol (and its
 // position unless keepCompanyPosition); a currency form outside the known
 // ones keeps the fallback pictures.
@@ -125,8 +113,7 @@ std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpMo
 // done, when given, runs once the last has closed (at once when none starts).
 void runFollowUps(std::vector<FollowUp> steps, std::function<void()> done = {});
 
-// "<working folder>/Pdf/IN00000007.pdf".
-QString documentPdfPath(const platform::World& world, const QString& prefix, int number);
+using routine::documentPdfPath;
 // Starts the e-mail window of a written PDF by name; while it is not
 // registered, a status-bar note says so.
 void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath);

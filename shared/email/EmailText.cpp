@@ -84,28 +84,18 @@ QString shippingCaption(TaxSystem t)
     return t == TaxSystem::European ? QStringLiteral("Delivery: ") : QStringLiteral("Shipping: ");
 }
 
-QString DocumentPictures::total(int picture, double value) const
+QString totalText(const DocumentPictures& pics, int picture, double value)
 {
-    return picture::format(pic(picture), value).rightJustified(15, QLatin1Char(' '));
+    return picture::format(pics.pic(picture), value).rightJustified(15, QLatin1Char(' '));
 }
 
 DocumentPictures documentPictures(const data::SetUp& company, const QString& currencyType,
                                   const QString& currencySymbol, const routine::MoneyPictures& fallback,
                                   const QString& fallbackDate)
 {
-    DocumentPictures d;
-    data::SetUp own = company;
-    own.DISPLAYCURRENCYTYPE = currencyType;
-    own.CURRENCYSYMBOL = clip(currencySymbol);
-    if (auto p = routine::moneyPictures(own))
-        d.money = *p;
-    else if (auto c = routine::moneyPictures(company))
-        d.money = *c;
-    else
-        d.money = fallback;
     const auto date = routine::datePicture(company);
-    d.date = date ? QString::fromStdString(*date) : fallbackDate;
-    return d;
+    return routine::documentPictures(company, currencyType, currencySymbol, std::nullopt, fallback,
+                                     date ? QString::fromStdString(*date) : fallbackDate);
 }
 
 QString messageAbove(const QString& message)
@@ -285,29 +275,29 @@ QString invoiceText(const InvoiceTextInput& in)
     }
 
     TotalsLine totals(t, h.rule);
-    totals.caption(ser.SUBTOTALSTRING.qstr(), pics.total(0, inv.RETAIL * rate));
+    totals.caption(ser.SUBTOTALSTRING.qstr(), totalText(pics, 0, inv.RETAIL * rate));
     if (inv.TOTALDISCOUNT != 0)
-        totals.caption(ser.DISCTOTALSTRING.qstr(), pics.total(0, inv.TOTALDISCOUNT * rate));
+        totals.caption(ser.DISCTOTALSTRING.qstr(), totalText(pics, 0, inv.TOTALDISCOUNT * rate));
     if (inv.LABOR != 0)
-        totals.caption(ser.LABORSTRING.qstr(), pics.total(0, inv.LABOR * rate));
+        totals.caption(ser.LABORSTRING.qstr(), totalText(pics, 0, inv.LABOR * rate));
     if (inv.SHIPPING != 0)
-        totals.shipping(shippingCaption(tax), pics.total(tagged ? 1 : 0, inv.SHIPPING * rate));
+        totals.shipping(shippingCaption(tax), totalText(pics, tagged ? 1 : 0, inv.SHIPPING * rate));
     if (inv.COD != 0)
-        totals.fixed(QStringLiteral("COD: "), pics.total(0, inv.COD * rate));
+        totals.fixed(QStringLiteral("COD: "), totalText(pics, 0, inv.COD * rate));
     if (inv.AmountPaid != 0)
-        totals.caption(ser.PAIDSTRING.qstr(), pics.total(0, inv.AmountPaid * rate));
+        totals.caption(ser.PAIDSTRING.qstr(), totalText(pics, 0, inv.AmountPaid * rate));
     TaxTexts taxes;
-    taxes.state = pics.total(0, cents(inv.Tax * rate));
-    taxes.gst = pics.total(0, cents(inv.GST * rate));
-    taxes.city = pics.total(0, cents(inv.CITYTAX * rate));
-    taxes.county = pics.total(0, cents(inv.COUNTYTAX * rate));
+    taxes.state = totalText(pics, 0, cents(inv.Tax * rate));
+    taxes.gst = totalText(pics, 0, cents(inv.GST * rate));
+    taxes.city = totalText(pics, 0, cents(inv.CITYTAX * rate));
+    taxes.county = totalText(pics, 0, cents(inv.COUNTYTAX * rate));
     taxes.cityShown = inv.CITYTAX != 0;
     taxes.countyShown = inv.COUNTYTAX != 0;
     taxEntries(totals, tax, taxes);
     // A credit shows its amount without the sign; the record keeps it.
     const bool credit = inv.AmountOwed < 0;
     t = totals.finish(credit ? ser.TOTALCREDITSTRING.qstr() : ser.TOTALDUESTRING.qstr(),
-                      pics.total(1, std::fabs(inv.AmountOwed) * rate), inv.Memos.qstr());
+                      totalText(pics, 1, std::fabs(inv.AmountOwed) * rate), inv.Memos.qstr());
 
     if (set.EMAILMESSAGELOCATION != 0)
         t += messageBelow(message);

@@ -9,6 +9,7 @@
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
+#include "shared/documents/DocumentPictures.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/TaxSystem.h"
 
@@ -41,17 +42,10 @@ QString documentSubject(const QString& subjectField, bool withNumber, const QStr
 // "Delivery: " under the European system, else "Shipping: ".
 QString shippingCaption(rules::TaxSystem t);
 
-// The pictures a document's amounts are written with: its own currency's.
-struct DocumentPictures {
-    routine::MoneyPictures money;
-    QString date;
-    QString pic(int i) const { return QString::fromStdString(money[std::size_t(i)]).trimmed(); }
-    // A totals amount: the money picture into 15 characters.
-    QString total(int picture, double value) const;
-};
-// The company's SetUp with the document's currency type and symbol; a
-// currency form outside the known ones keeps the company's pictures (then
-// `fallback`), an unknown date form `fallbackDate`.
+using routine::DocumentPictures;
+// A totals amount: the money picture into 15 characters.
+QString totalText(const DocumentPictures& pics, int picture, double value);
+// The document's own currency's pictures; an unknown date form gives `fallbackDate`.
 DocumentPictures documentPictures(const data::SetUp& company, const QString& currencyType,
                                   const QString& currencySymbol, const routine::MoneyPictures& fallback,
                                   const QString& fallbackDate);

@@ -37,7 +37,7 @@ InvoiceMail failed(InvoiceMail::Failure f, const QString& error)
 
 QString invoicePdfPath(const platform::World& world, int invoiceNo)
 {
-    return world.workPath(QStringLiteral("Pdf/IN%1.pdf").arg(eightDigits(invoiceNo)));
+    return routine::documentPdfPath(world, QStringLiteral("IN"), invoiceNo);
 }
 
 InvoiceMail invoiceMail(data::Context& ctx, int invoiceNo, const QString& toAddress, const QString& pdfPath,

@@ -74,6 +74,7 @@ struct PickWorld : Program {
             change(ctx.INV);
         ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
         data::GLO().InvoiceNo = no;
+        files::Transaction t(ctx.connection());
         for (int i = 1; i <= lines; ++i) {
             data::Description::table().clear(ctx.DEC);
             ctx.DEC.InvoiceNo = no;
@@ -89,6 +90,7 @@ struct PickWorld : Program {
                 line(ctx.DEC, i);
             ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
         }
+        ASSERT_EQ(t.commit(), files::Status::Ok);
     }
 
     void tag(int table, int record)
@@ -565,7 +567,8 @@ TEST(PickList, cancelledPrintsNothingAndStillOffersTheLabels)
 {
     PickWorld w;
     w.captions([](data::SetRep& s) { s.PrintCustomerAddressLabel = 1; });
-    w.invoice(7, 300);
+    // Long enough that the cancel is heard while the lines are read.
+    w.invoice(7, 5000);
     Recorder labels;
     labels.add(QStringLiteral("Prn:CustomerLabel"));
     data::GLO().PrintPreview = 0;
