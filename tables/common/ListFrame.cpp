@@ -209,7 +209,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     insert_->setVisible(updates);
     change_->setVisible(updates);
     delete_->setVisible(updates);
-    print_->setVisible(!config_.report.isEmpty());
+    print_->setVisible(!config_.report.isEmpty() || config_.printAction);
     help_->setVisible(!config_.helpPage.isEmpty());
 
     connect(insert_, &QPushButton::clicked, this, [this] { insertRecord(); });
@@ -219,6 +219,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     connect(print_, &QPushButton::clicked, this, &ListFrame::print);
     connect(help_, &QPushButton::clicked, this, [this] { help::showTopic(config_.helpPage); });
     connect(close_, &QPushButton::clicked, this, [this] {
+        if (config_.closeAction)
+            config_.closeAction();
         ctx_.GlobalResponse = platform::RequestCancelled;
         close();
     });
@@ -331,7 +333,8 @@ void ListFrame::applyRights()
         if (b)
             allow(b, 0, true);
     // A report that is not there yet keeps its button disabled.
-    const bool report = !config_.report.isEmpty() && runtime::Runtime::get().hasProcedure(config_.report);
+    const bool report =
+        config_.printAction || (!config_.report.isEmpty() && runtime::Runtime::get().hasProcedure(config_.report));
     allow(print_, config_.printBit, false);
     if (!report)
         print_->setEnabled(false);
@@ -402,6 +405,10 @@ void ListFrame::print()
 {
     if (!print_->isEnabled())
         return;
+    if (config_.printAction) {
+        config_.printAction();
+        return;
+    }
     runtime::Runtime::get().start(config_.report);
 }
 
@@ -476,6 +483,9 @@ void ListFrame::tagCurrent(bool on, bool moveDown)
     else
         on ? void(data::SETTAG_(ctx_, table, files::Int32(files::toInt(v))))
            : data::CLRTAG_(ctx_, table, files::Int32(files::toInt(v)));
+    if (config_.tagChanged)
+        if (const files::Row* row = list_->model()->row(list_->currentRow()))
+            config_.tagChanged(*row, on);
     list_->table()->viewport()->update();
     if (moveDown)
         list_->down();
@@ -505,6 +515,8 @@ void ListFrame::tagAll()
                 data::SETTAGPOS_(ctx_, config_.tagging.table, files::toText(value));
             else
                 data::SETTAG_(ctx_, config_.tagging.table, files::Int32(files::toInt(value)));
+            if (config_.tagChanged)
+                config_.tagChanged(row, true);
         }
     } while (!rows.empty());
     if (!data::FLUSHTAG_(ctx_))
@@ -518,6 +530,8 @@ void ListFrame::untagAll()
         data::NEWTAGPOS_(ctx_, config_.tagging.table);
     else
         data::NEWTAG_(ctx_, config_.tagging.table);
+    if (config_.untaggedAll)
+        config_.untaggedAll();
     list_->refresh();
 }
 
@@ -544,8 +558,10 @@ void ListFrame::contextMenuEvent(QContextMenuEvent* e)
         if (b && b->isVisible())
             menu.addAction(b->text(), b, &QPushButton::click)->setEnabled(b->isEnabled());
     };
-    for (QPushButton* b : {select_, insert_, change_, delete_})
-        asButton(b);
+    asButton(select_);
+    if (config_.updatesInMenu)
+        for (QPushButton* b : {insert_, change_, delete_})
+            asButton(b);
     QStringList items = config_.menuItems;
     if (items.isEmpty() && tagField_)
         items << QStringLiteral("Print");

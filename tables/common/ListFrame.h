@@ -44,6 +44,8 @@ struct ListConfig {
     QString form;
     QString report; // started by Print
     int printBit = 0;
+    // The right-click menu offers the update buttons before menuItems.
+    bool updatesInMenu = true;
     QString closeText = QStringLiteral("Close");
     // Tagging lists: the tag table and the field that names a record in it
     // (its number, or its text key for the tables tagged by position).
@@ -52,6 +54,14 @@ struct ListConfig {
         bool byPosition = false;
         QString field;
     } tagging;
+    // Told of each record a single action or Tag All tagged or untagged (Tag
+    // All's inside its run: write, never wait), and after Untag All.
+    std::function<void(const files::Row&, bool tagged)> tagChanged;
+    std::function<void()> untaggedAll;
+    // Print's own action instead of starting `report`; the button then needs only its right.
+    std::function<void()> printAction;
+    // Done as the Close button closes the list; the close box does not.
+    std::function<void()> closeAction;
     // The fields the list's query offers; none: the list has no query.
     std::vector<window::QueryField> queryFields;
     // The chosen tab's label in red, the others in black.

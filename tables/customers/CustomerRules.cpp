@@ -1,5 +1,6 @@
 #include "tables/customers/CustomerRules.h"
 
+#include "platform/picture/Picture.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/RunningTotals.h"
@@ -174,6 +175,226 @@ bool countCustomers(data::Context& ctx)
         return false;
     ctx.TOT.TotalItems = std::int32_t(ctx.Access.Customer.records());
     return ctx.Access.TotalInv.tryUpdate() == files::Level::Benign;
+}
+
+const QStringList& paymentKinds()
+{
+    static const QStringList kinds = {
+        "American Express", "Cash",       "Check",       "Cheque",     "Credit Card", "COD",  "Debit",        "Diners",
+        "Discover",         "MasterCard", "Money Order", "On Account", "PayPal",      "Visa", "Wire Transfer"};
+    return kinds;
+}
+
+bool sameKind(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+KindDetails kindDetails(const QString& kind)
+{
+    KindDetails d;
+    auto is = [&kind](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (sameKind(kind, QString::fromLatin1(n)))
+                return true;
+        return false;
+    };
+    if (is({"Cash", "On Account", "Paypal"})) {
+        d.keepsCard = false;
+    } else if (is({"Check", "Cheque"})) {
+        d.keepsCard = false;
+        d.bank = d.check = true;
+        d.checkPrompt = (is({"Check"}) ? QStringLiteral("Check") : QStringLiteral("Cheque")) + QStringLiteral(" #:");
+    } else if (is({"Wire Transfer"})) {
+        d.keepsCard = false;
+        d.bank = d.authorization = d.orderId = true;
+    } else if (is({"Money Order"})) {
+        d.moneyOrder = true;
+    } else if (is({"Visa", "MasterCard", "Discover", "American Express", "Diners", "Credit Card", "Debit"})) {
+        d.bank = d.card = d.vin = d.expiry = d.authorization = d.orderId = true;
+        if (is({"Debit"})) {
+            d.cardPrompt = QStringLiteral("Debit Card #:");
+            d.expiryPrompt = QStringLiteral("Valid From:");
+        }
+    }
+    return d;
+}
+
+QString maskedCheckCode(const QString& value)
+{
+    const QString v = value.trimmed();
+    return v.isEmpty() || v == QLatin1String("0") ? v : QStringLiteral("***");
+}
+
+void copyStoredDetails(data::Finance& fin, const data::Customer& cus, int which)
+{
+    const bool second = which == 1;
+    fin.DisplayPaymentTerms = (second ? cus.DisplayPaymentTerms1 : cus.DisplayPaymentTerms).qstr().trimmed();
+    fin.Bank = (second ? cus.Bank1 : cus.Bank).qstr();
+    fin.CreditCardNo = (second ? cus.CreditCardNo1 : cus.CreditCardNo).qstr();
+    fin.CreditCardDate = (second ? cus.CreditCardDate1 : cus.CreditCardDate).qstr();
+    fin.CreditCardVinNo = std::int32_t(second ? cus.VinNo1 : cus.VinNo);
+}
+
+QStringList cardChoices(const data::Customer& cus)
+{
+    if (cus.CreditCardNo.empty() || cus.CreditCardNo1.empty())
+        return {};
+    QString first = cus.DisplayPaymentTerms.qstr().trimmed();
+    QString second = cus.DisplayPaymentTerms1.qstr().trimmed();
+    if (sameKind(first, second)) {
+        // Told apart by the last four digits only.
+        first += QStringLiteral("-") + cus.CreditCardNo.qstr().trimmed().right(4);
+        second += QStringLiteral("-") + cus.CreditCardNo1.qstr().trimmed().right(4);
+    }
+    return {first, second};
+}
+
+void proposePayment(data::Finance& fin, const data::Customer& cus, int chosen)
+{
+    if (!cus.CreditCardNo.empty() && !cus.CreditCardNo1.empty()) {
+        if (chosen == 0 || chosen == 1)
+            copyStoredDetails(fin, cus, chosen);
+        else
+            fin.DisplayPaymentTerms = "Cash";
+    } else if (!cus.CreditCardNo.empty()) {
+        copyStoredDetails(fin, cus, 0);
+    } else {
+        const QString kind = cus.DisplayPaymentTerms.qstr().trimmed();
+        fin.DisplayPaymentTerms = kind.isEmpty() ? QStringLiteral("Cash") : kind;
+    }
+}
+
+namespace {
+
+double cents(double x)
+{
+    return picture::round(x, 2);
+}
+
+void failed(rules::BalanceResult& r, const rules::PostResult& p)
+{
+    r.file = p.file;
+    r.status = p.status;
+}
+
+// Moves an invoice's amount paid by `paid`; owed follows. Passed over when the invoice is gone.
+rules::PostResult payInvoice(data::Context& ctx, std::int32_t invoiceNo, double paid, std::optional<std::int32_t> date)
+{
+    files::FileManager& inv = ctx.Access.Invoice;
+    rules::FileInUse use(inv);
+    if (!use.ok())
+        return rules::failedOn(inv);
+    data::Invoice::table().clear(ctx.INV);
+    ctx.INV.InvoiceNo = invoiceNo;
+    if (inv.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+        return inv.status() == files::Status::RecordNotFound ? rules::PostResult{} : rules::failedOn(inv);
+    if (cents(paid) == 0 && (!date || *date == ctx.INV.DatePaid))
+        return {};
+    // Read inside the write transaction, so the stored figures are the current ones.
+    ctx.INV.AmountPaid = cents(ctx.INV.AmountPaid + paid);
+    ctx.INV.AmountOwed = cents(ctx.INV.TotalDue - ctx.INV.AmountPaid);
+    if (date)
+        ctx.INV.DatePaid = *date;
+    if (inv.tryUpdate() != files::Level::Benign)
+        return rules::failedOn(inv);
+    return {};
+}
+
+bool paysInvoice(const data::Finance& fin)
+{
+    return fin.InvoiceNo != 0 && !fin.InitialBalance && !fin.CheckInvoice;
+}
+
+} // namespace
+
+rules::BalanceResult postPayment(data::Context& ctx, const data::Finance* before, const data::Finance& after)
+{
+    rules::BalanceResult r;
+    if (paysInvoice(after)) {
+        const bool same = before && paysInvoice(*before) && before->InvoiceNo == after.InvoiceNo;
+        const double paid = after.AmountPaid - (same ? double(before->AmountPaid) : 0.0);
+        // A changed payment keeps the invoice's date paid unless its own date was changed.
+        const bool redate = !same || before->Date != after.Date;
+        if (rules::PostResult p =
+                payInvoice(ctx, after.InvoiceNo, paid, redate ? std::optional<std::int32_t>(after.Date) : std::nullopt);
+            !p) {
+            failed(r, p);
+            return r;
+        }
+    }
+    rules::CustomerBalance balance(ctx);
+    if (before)
+        return balance.move(before->CustomerNo.str(), rules::ledgerAmount(*before), after.CustomerNo.str(),
+                            rules::ledgerAmount(after));
+    return balance.change(after.CustomerNo.str(), rules::ledgerAmount(after));
+}
+
+rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id)
+{
+    rules::BalanceResult r;
+    files::FileManager& fin = ctx.Access.Finance;
+    files::Transaction t(ctx.connection());
+    if (!t.ok()) {
+        failed(r, {&fin, t.status()});
+        return r;
+    }
+    rules::FileInUse use(fin);
+    if (!use.ok() || fin.tryReget(id) != files::Level::Benign || fin.tryDeleteRecord() != files::Level::Benign) {
+        failed(r, rules::failedOn(fin));
+        return r;
+    }
+    const data::Finance row = ctx.FIN;
+    if (paysInvoice(row)) {
+        if (rules::PostResult p = payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt); !p) {
+            failed(r, p);
+            return r;
+        }
+    }
+    r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), -rules::ledgerAmount(row));
+    if (r) {
+        if (files::Status st = t.commit(); st != files::Status::Ok)
+            failed(r, {&fin, st});
+    }
+    return r;
+}
+
+bool paymentViewOnly(const data::Finance& row, const data::Invoice* invoice)
+{
+    if (row.AmountPaid == 0 || (row.InvoiceNo == 0 && row.CreditMemoNo == 0))
+        return false;
+    return row.CreditMemoNo != 0 || (invoice && invoice->AmountOwed <= 0);
+}
+
+HistoryRowActions historyRowActions(const data::Finance* row, const data::Invoice* invoice)
+{
+    HistoryRowActions a;
+    if (!row)
+        return a;
+    a.invoice = row->InvoiceNo != 0;
+    a.credit = row->CreditMemoNo != 0;
+    const bool document = a.invoice || a.credit;
+    if (row->CheckInvoice && row->AmountPaid == 0) {
+        // An invoice's charge: only the invoice changes it.
+    } else if (!document) {
+        a.change = a.remove = true;
+    } else if (row->AmountPaid != 0) {
+        a.view = paymentViewOnly(*row, invoice);
+        a.change = true;
+        a.remove = !a.view;
+    } else {
+        a.remove = true;
+    }
+    return a;
+}
+
+QColor historyBalanceColour(double balance)
+{
+    if (balance > 0.01)
+        return QColor(255, 0, 0);
+    if (balance < -0.01)
+        return QColor(0, 0, 255);
+    return {};
 }
 
 } // namespace tables::customers

@@ -6,6 +6,7 @@
 // the lists.
 
 #include "data/Context.h"
+#include "shared/rules/CustomerBalance.h"
 
 #include <QColor>
 #include <QString>
@@ -71,5 +72,66 @@ QString datePicture(const data::SetUp& set, const QString& global);
 bool countCustomers(data::Context& ctx);
 // TOT:TotalItems of record 19, nullopt when missing.
 std::optional<std::int32_t> customerCount(data::Context& ctx);
+
+// --- Payments and the finance history ---------------------------------------
+
+// The kinds the payment form offers, in its drop list's order.
+const QStringList& paymentKinds();
+// Kinds are compared without regard to case or surrounding blanks ("PayPal", "Paypal").
+bool sameKind(const QString& a, const QString& b);
+
+// The payment details a kind shows, and whether it keeps a card number and expiry.
+struct KindDetails {
+    bool bank = false, card = false, vin = false, expiry = false, authorization = false, orderId = false,
+         moneyOrder = false, check = false;
+    bool keepsCard = true;
+    QString checkPrompt; // "Check #:", "Cheque #:"
+    QString cardPrompt = QStringLiteral("CC #:");
+    QString expiryPrompt = QStringLiteral("Date Expires:");
+};
+KindDetails kindDetails(const QString& kind);
+
+// A card's verification number outside the form that changes it: nothing of it shows.
+QString maskedCheckCode(const QString& value);
+
+// The payment details a new payment is proposed from: the customer's stored
+// primary (0) or secondary (1) set.
+void copyStoredDetails(data::Finance& fin, const data::Customer& cus, int which);
+// With both card numbers stored the operator picks one: the two buttons' texts
+// (the kinds; each with "-" and its card's last four when the kinds are the
+// same). Empty when there is nothing to ask.
+QStringList cardChoices(const data::Customer& cus);
+// A new payment's kind and details from the customer's stored ones; `chosen`
+// is the answer to cardChoices (0, 1, or anything else for none).
+void proposePayment(data::Finance& fin, const data::Customer& cus, int chosen);
+
+// What a payment or opening balance posts once its finance record is written,
+// in the caller's transaction: the invoice it names (paid, owed, and the date
+// paid when the payment is new or its date was changed) and the balance of its
+// customer by the ledger rule, moved from what the record counted when the
+// change began (`before`, none for a new record). ctx.INV and ctx.CUS are left
+// holding the records written. Reports nothing.
+rules::BalanceResult postPayment(data::Context& ctx, const data::Finance* before, const data::Finance& after);
+// Deletes the finance record with this id and takes back what it posted (its
+// payment out of the invoice, its own share out of the balance), as one
+// transaction. Reports nothing; on a failure nothing changed.
+rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id);
+
+// The finance history's buttons for a row (null: the list is empty) and the
+// invoice it names (null when it names none or that invoice is gone).
+struct HistoryRowActions {
+    bool change = false;
+    bool remove = false;
+    bool view = false; // Change reads "View" and opens the payment read-only
+    bool invoice = false;
+    bool credit = false;
+};
+HistoryRowActions historyRowActions(const data::Finance* row, const data::Invoice* invoice);
+// A payment of a settled invoice, or one carrying a credit memo, is only viewed.
+bool paymentViewOnly(const data::Finance& row, const data::Invoice* invoice);
+
+// The finance history's "Balance:" colour: red above a cent, blue below minus
+// a cent, else the default (invalid).
+QColor historyBalanceColour(double balance);
 
 } // namespace tables::customers

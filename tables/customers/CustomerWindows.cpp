@@ -1,8 +1,12 @@
 #include "tables/customers/CustomerWindows.h"
 
 #include "platform/runtime/Runtime.h"
+#include "tables/customers/CustomerEmail.h"
 #include "tables/customers/CustomerForm.h"
 #include "tables/customers/CustomerLists.h"
+#include "tables/customers/CustomerSelection.h"
+#include "tables/customers/FinanceHistory.h"
+#include "tables/customers/PaymentForm.h"
 
 namespace tables {
 
@@ -11,6 +15,11 @@ void registerCustomerWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:Customer", Brw::Customer);
     rt.registerProcedure("Brw:GetCustomer", Brw::GetCustomer);
     rt.registerProcedure("Upd:Customer", Upd::Customer);
+    rt.registerProcedure("Brw:CustomerFinanceHistory", Brw::CustomerFinanceHistory);
+    rt.registerProcedure("Upd:CustomerFinanceHistory", Upd::CustomerFinanceHistory);
+    rt.registerProcedure("Win:CustomerDirectEmail", Win::CustomerDirectEmail);
+    rt.registerProcedure("Brw:GetCustomerPrintBillingLabelInventoryEnvelope",
+                         Brw::GetCustomerPrintBillingLabelInventoryEnvelope);
 }
 
 } // namespace tables

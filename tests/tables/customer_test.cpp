@@ -718,8 +718,7 @@ TEST(CustomerList, laterWindowsStartByNameOnTheHighlightedCustomer)
     };
     tables::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
-    EXPECT_FALSE(list->button("Finance")->isEnabled());
-    EXPECT_FALSE(list->button("MailMerge")->isEnabled());
+    // Recording stand-ins take the windows' names.
     rt.registerProcedure("Brw:CustomerFinanceHistory", record);
     rt.registerProcedure("Brw:GetCustomerPrintBillingLabelInventoryEnvelope", record);
     list->list()->setCurrentRow(1);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/context/ThreadContext.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tables::customers {
+
+// The settings a job of the selection list picks its procedure by.
+struct JobSettings {
+    bool upsBarCode = false;      // SER:UPSCSValue
+    bool reverseLogo = false;     // SER:ReverseLogo
+    QString envelopeSize;         // SER:DisplayEnvelopeSize
+    bool envelopeReverse = false; // SER:EnvelopeReverse
+    std::optional<bool> makePdf;  // SET:MakePDF; nullopt when SetUp cannot be read
+};
+
+// The window caption and job button text of a job (GLO:StartUp).
+struct JobTexts {
+    QString caption;
+    QString button;
+};
+JobTexts jobTexts(int job);
+
+// The envelope report for a size of the report settings' list (blanks around
+// it ignored), in its reversed form when asked; empty when no report matches.
+QString envelopeReport(const QString& size, bool reverse);
+
+// The procedure a job starts when its button is pressed; empty: none (a job
+// outside the table, an envelope size without a report, job 26 without SetUp).
+QString jobProcedure(int job, const JobSettings& s);
+
+} // namespace tables::customers
+
+namespace Brw {
+// The customer list in which the operator tags customers (TagFilePos_ table 1)
+// for the print or mailing job in GLO:StartUp, then starts that job.
+QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& ctx, const platform::Parameters& p);
+} // namespace Brw

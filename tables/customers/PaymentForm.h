@@ -1,0 +1,63 @@
+#pragma once
+
+// The payment form of a customer's finance history: one payment (optionally
+// against an invoice) or the customer's opening balance, saved in one
+// transaction with what it posts to the invoice and the customer's balance.
+// Deleting a history row goes through it too: the question, then the row and
+// its postings in one transaction.
+
+#include "data/Context.h"
+#include "platform/window/Form.h"
+#include "shared/rules/CustomerBalance.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace tables {
+
+class PaymentForm : public window::Form {
+    Q_OBJECT
+public:
+    PaymentForm(data::Context& ctx, errors::ErrorManager& errors);
+
+    // The opening steps; false when the form ends at once (no record).
+    bool open();
+    // The amount the form would save, as the entry holds it.
+    double amount() const { return amount_; }
+
+protected:
+    void priming() override;
+    bool validate() override;
+    bool write() override;
+    void refused() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void build();
+    void propose();
+    void accepted();
+    // The rules of every event: the amount proposed and copied, the box, the kind's refusal.
+    bool applyRules();
+    void showDetails();
+    void showAmount();
+    void maskCardData();
+    bool findInvoice(std::int32_t no);
+
+    data::Context& ctx_;
+    bool busy_ = false;
+    double amount_ = 0;
+    data::Finance atOpen_;
+    data::Customer customerBefore_;
+    data::Invoice invoiceBefore_;
+    rules::BalanceResult posted_;
+    QString money_;
+    QLineEdit* amountEntry_ = nullptr;
+    QCheckBox* initial_ = nullptr;
+    QComboBox* kind_ = nullptr;
+};
+
+} // namespace tables
+
+namespace Upd {
+QWidget* CustomerFinanceHistory(platform::ThreadContext& ctx, const platform::Parameters& p);
+} // namespace Upd

@@ -1,0 +1,809 @@
+#include "data/Library.h"
+#include "data/seed/Seed.h"
+#include "platform/access/Session.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/Form.h"
+#include "shared/Procedures.h"
+#include "tables/Procedures.h"
+#include "tables/common/ListFrame.h"
+#include "tables/customers/CustomerRules.h"
+#include "tables/customers/CustomerWindows.h"
+#include "tables/customers/PaymentForm.h"
+#include "tests/support/Scripted.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using testing_support::Operator;
+using testing_support::settle;
+
+constexpr std::int32_t Today = 81000;
+
+struct Program {
+    testing_support::TestWorld tw{Today};
+    Operator person;
+    settings::SettingsManager store{tw.world()};
+    std::vector<std::unique_ptr<data::Context>> callers;
+
+    Program()
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        rt.errors().setPresenter(&person);
+        EXPECT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
+        ROUTINES::INIT(&rt.errors(), &store);
+        platform::ThreadContext::setFactory(tw.world(),
+                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        routines::registerProcedures(rt);
+        tables::registerProcedures(rt);
+        tables::registerCustomerWindows(rt);
+        accesskit::Session::instance().reset();
+        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
+    }
+    ~Program()
+    {
+        runtime::Runtime::get().closeAll();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<tables::ListFrame*>(w))
+                w->close();
+        settle();
+        runtime::Runtime::get().errors().setPresenter(nullptr);
+    }
+
+    template <typename F> void customer(const char* no, F fill)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Customer.open();
+        data::Customer::table().clear(ctx.CUS);
+        ASSERT_EQ(ctx.Access.Customer.primeAutoInc(), files::Level::Benign);
+        ctx.CUS.CustomerNo = no;
+        ctx.CUS.LName = no;
+        fill(ctx.CUS);
+        ASSERT_EQ(ctx.Access.Customer.insert(), files::Level::Benign);
+    }
+    // An invoice of the customer: its total, what was paid of it, and its charge record.
+    void invoice(std::int32_t no, const char* customerNo, double total, double paid)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Invoice.open();
+        data::Invoice::table().clear(ctx.INV);
+        ASSERT_EQ(ctx.Access.Invoice.primeAutoInc(), files::Level::Benign);
+        ctx.INV.InvoiceNo = no;
+        ctx.INV.CustomerNo = customerNo;
+        ctx.INV.TotalDue = total;
+        ctx.INV.AmountPaid = paid;
+        ctx.INV.AmountOwed = total - paid;
+        ctx.INV.DatePaid = paid != 0 ? Today - 10 : 0;
+        ASSERT_EQ(ctx.Access.Invoice.insert(), files::Level::Benign);
+        finance([&](data::Finance& f) {
+            f.CustomerNo = customerNo;
+            f.InvoiceNo = no;
+            f.CheckInvoice = 1;
+            f.InvoiceTotal = total;
+            f.AmountDue = total;
+            f.Date = Today - 20;
+        });
+    }
+    template <typename F> void finance(F fill)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Finance.open();
+        data::Finance::table().clear(ctx.FIN);
+        ASSERT_EQ(ctx.Access.Finance.primeAutoInc(), files::Level::Benign);
+        fill(ctx.FIN);
+        ASSERT_EQ(ctx.Access.Finance.insert(), files::Level::Benign);
+    }
+    // A payment, against an invoice or not, as the form writes one.
+    void payment(std::int32_t invoiceNo, const char* customerNo, double amount, const char* kind = "Cash")
+    {
+        finance([&](data::Finance& f) {
+            f.CustomerNo = customerNo;
+            f.InvoiceNo = invoiceNo;
+            f.AmountPaid = amount;
+            f.AmountDue = invoiceNo != 0 ? -amount : amount;
+            f.DisplayPaymentTerms = kind;
+            f.Date = Today - 10;
+        });
+    }
+
+    data::Customer stored(const char* no)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Customer.open();
+        ctx.CUS.CustomerNo = no;
+        EXPECT_EQ(ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), files::Level::Benign) << no;
+        return ctx.CUS;
+    }
+    data::Invoice storedInvoice(std::int32_t no)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Invoice.open();
+        ctx.INV.InvoiceNo = no;
+        EXPECT_EQ(ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), files::Level::Benign) << no;
+        return ctx.INV;
+    }
+    std::vector<data::Finance> ledger(const char* no)
+    {
+        data::Context ctx(tw.world());
+        files::View v(ctx.connection(), data::Finance::table(), &data::Finance::CustomerNo_Key.get());
+        v.setRange({files::Value(std::string(no))});
+        std::vector<data::Finance> out;
+        data::Finance f;
+        while (v.next(f) == files::Status::Ok)
+            out.push_back(f);
+        return out;
+    }
+
+    // The customer list's call: the history on a context whose Customer buffer holds the customer.
+    tables::ListFrame* history(const char* no)
+    {
+        callers.push_back(std::make_unique<data::Context>(tw.world()));
+        data::Context& ctx = *callers.back();
+        ctx.CUS = stored(no);
+        [](data::Context& c) -> runtime::Task { co_await runtime::call("Brw:CustomerFinanceHistory", c); }(ctx);
+        settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<tables::ListFrame*>(w);
+                f && f->isVisible() && &f->context() == &ctx && f->objectName() == "Brw:CustomerFinanceHistory")
+                return f;
+        return nullptr;
+    }
+};
+
+tables::PaymentForm* paymentForm()
+{
+    settle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<tables::PaymentForm*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+void type(window::Form* form, const char* field, const QString& text)
+{
+    QLineEdit* e = form->entry(QString::fromLatin1(field));
+    ASSERT_TRUE(e) << field;
+    e->setFocus();
+    e->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(e, Qt::Key_Delete);
+    else
+        QTest::keyClicks(e, text);
+    emit e->editingFinished();
+}
+
+void chooseKind(window::Form* form, const char* kind)
+{
+    QComboBox* c = form->dropList("DisplayPaymentTerms");
+    ASSERT_TRUE(c);
+    c->setCurrentIndex(c->findText(QString::fromLatin1(kind)));
+}
+
+// The history row of this invoice (by the Inv # column) that carries a payment.
+int paymentRow(tables::ListFrame* list, std::int32_t invoiceNo)
+{
+    const auto* m = list->list()->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const auto* f = static_cast<const data::Finance*>(m->row(r)->record.get());
+        if (f->InvoiceNo == invoiceNo && !f->CheckInvoice)
+            return r;
+    }
+    return -1;
+}
+
+void press(tables::ListFrame* list, const char* button)
+{
+    settle();
+    QPushButton* b = list->button(QString::fromLatin1(button));
+    ASSERT_TRUE(b) << button;
+    ASSERT_TRUE(b->isEnabled()) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST(FinanceRules, rowActionsKindsCardsAndColours)
+{
+    using namespace tables::customers;
+    data::Invoice owing, settled;
+    owing.AmountOwed = 70;
+    settled.AmountOwed = 0;
+    struct RowCase {
+        const char* what;
+        std::int32_t invoiceNo, creditNo;
+        bool charge;
+        double paid;
+        const data::Invoice* invoice;
+        bool change, remove, view;
+    } rows[] = {
+        {"charge", 1, 0, true, 0, &owing, false, false, false},
+        {"payment, no document", 0, 0, false, 25, nullptr, true, true, false},
+        {"payment, invoice owing", 1, 0, false, 30, &owing, true, true, false},
+        {"payment, invoice paid", 1, 0, false, 30, &settled, true, false, true},
+        {"payment, credit memo", 0, 5, false, 30, nullptr, true, false, true},
+        {"credit memo record", 0, 5, false, 0, nullptr, false, true, false},
+        {"payment, invoice gone", 1, 0, false, 30, nullptr, true, true, false},
+    };
+    for (const RowCase& c : rows) {
+        data::Finance f;
+        f.InvoiceNo = c.invoiceNo;
+        f.CreditMemoNo = c.creditNo;
+        f.CheckInvoice = c.charge;
+        f.AmountPaid = c.paid;
+        const HistoryRowActions a = historyRowActions(&f, c.invoice);
+        EXPECT_EQ(a.change, c.change) << c.what;
+        EXPECT_EQ(a.remove, c.remove) << c.what;
+        EXPECT_EQ(a.view, c.view) << c.what;
+        EXPECT_EQ(a.invoice, c.invoiceNo != 0) << c.what;
+        EXPECT_EQ(a.credit, c.creditNo != 0) << c.what;
+    }
+    EXPECT_FALSE(historyRowActions(nullptr, nullptr).change);
+
+    // Kinds compare without regard to case: the list's "PayPal" is the rule's "Paypal".
+    EXPECT_FALSE(kindDetails("PayPal").keepsCard);
+    EXPECT_EQ(kindDetails("cheque").checkPrompt, "Cheque #:");
+    EXPECT_EQ(kindDetails("Check").checkPrompt, "Check #:");
+    EXPECT_TRUE(kindDetails("VISA").card);
+    EXPECT_EQ(kindDetails("Debit").cardPrompt, "Debit Card #:");
+    EXPECT_EQ(kindDetails("Debit").expiryPrompt, "Valid From:");
+    EXPECT_TRUE(kindDetails("Money Order").moneyOrder);
+    EXPECT_TRUE(kindDetails("Money Order").keepsCard);
+    EXPECT_FALSE(kindDetails("Wire Transfer").keepsCard);
+    EXPECT_EQ(maskedCheckCode("123"), "***");
+    EXPECT_EQ(maskedCheckCode("0"), "0");
+
+    struct ColourCase {
+        double balance;
+        QColor colour;
+    } colours[] = {{0.005, QColor()}, {0.02, QColor(255, 0, 0)}, {-0.02, QColor(0, 0, 255)}, {-0.005, QColor()}};
+    for (const ColourCase& c : colours)
+        EXPECT_EQ(historyBalanceColour(c.balance), c.colour) << c.balance;
+}
+
+TEST(FinanceRules, proposedDetailsFromTheStoredCards)
+{
+    using namespace tables::customers;
+    data::Customer c;
+    c.DisplayPaymentTerms = "Visa";
+    c.CreditCardNo = "4111111111111111";
+    c.VinNo = 123;
+    c.DisplayPaymentTerms1 = "visa";
+    c.CreditCardNo1 = "4222222222222222";
+    EXPECT_EQ(cardChoices(c), (QStringList{"Visa-1111", "visa-2222"}));
+    data::Finance f;
+    proposePayment(f, c, 1);
+    EXPECT_EQ(f.CreditCardNo.qstr(), "4222222222222222");
+    proposePayment(f, c, -1);
+    EXPECT_EQ(f.DisplayPaymentTerms.qstr(), "Cash");
+    c.DisplayPaymentTerms1 = "MasterCard";
+    EXPECT_EQ(cardChoices(c), (QStringList{"Visa", "MasterCard"}));
+    c.CreditCardNo1 = "";
+    EXPECT_TRUE(cardChoices(c).isEmpty());
+    data::Finance one;
+    proposePayment(one, c, -1);
+    EXPECT_EQ(one.DisplayPaymentTerms.qstr(), "Visa");
+    EXPECT_EQ(one.CreditCardVinNo, 123);
+    c.CreditCardNo = "";
+    c.DisplayPaymentTerms = "";
+    data::Finance none;
+    proposePayment(none, c, -1);
+    EXPECT_EQ(none.DisplayPaymentTerms.qstr(), "Cash");
+}
+
+TEST(PaymentForm, paymentsMoveInvoiceBalanceAndCreditLeft)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) {
+        c.Balance = 150;
+        c.CreditLimit = 500;
+        c.CreditLeft = 350;
+    });
+    p.invoice(1, "S000000001", 70, 0);
+    p.invoice(2, "S000000001", 100, 0);
+    tables::ListFrame* list = p.history("S000000001");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Browse Finance History of  S000000001");
+
+    // A new payment naming an invoice that owes 70 proposes 70 and pays it off.
+    press(list, "Insert");
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Add Finance Information...");
+    EXPECT_EQ(form->entry("CustomerNo")->text(), "S000000001");
+    EXPECT_EQ(form->dropList("DisplayPaymentTerms")->currentText(), "Cash");
+    type(form, "InvoiceNo", "1");
+    EXPECT_EQ(form->entry("FINANCEAMOUNTPAID")->text(), "70.00");
+    EXPECT_TRUE(form->checkBox("InitialBalance")->isHidden()) << "no opening balance against an invoice";
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(paymentForm());
+    data::Invoice inv = p.storedInvoice(1);
+    EXPECT_DOUBLE_EQ(inv.AmountPaid, 70);
+    EXPECT_DOUBLE_EQ(inv.AmountOwed, 0);
+    EXPECT_EQ(inv.DatePaid, Today);
+    data::Customer cus = p.stored("S000000001");
+    EXPECT_DOUBLE_EQ(cus.Balance, 80);
+    EXPECT_DOUBLE_EQ(cus.CreditLeft, 420);
+
+    // 50 against invoice 2, changed to 60 later: balance and credit left by the
+    // difference, the payment's date and the invoice's date paid kept.
+    press(list, "Insert");
+    form = paymentForm();
+    ASSERT_TRUE(form);
+    type(form, "InvoiceNo", "2");
+    type(form, "FINANCEAMOUNTPAID", "50");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 30);
+    {
+        // As if paid ten days ago, the invoice's date paid set by another payment since.
+        data::Context ctx(p.tw.world());
+        ctx.Access.Finance.open();
+        ctx.Access.Invoice.open();
+        for (data::Finance& f : p.ledger("S000000001"))
+            if (f.InvoiceNo == 2 && !f.CheckInvoice) {
+                ctx.FIN = f;
+                ctx.FIN.Date = Today - 10;
+                ASSERT_EQ(ctx.Access.Finance.tryUpdate(), files::Level::Benign);
+            }
+        ctx.INV = p.storedInvoice(2);
+        ctx.INV.DatePaid = Today - 5;
+        ASSERT_EQ(ctx.Access.Invoice.tryUpdate(), files::Level::Benign);
+    }
+    list->list()->refresh();
+    list->list()->setCurrentRow(paymentRow(list, 2));
+    press(list, "Change");
+    form = paymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Change Finance Information...");
+    EXPECT_EQ(form->entry("FINANCEAMOUNTPAID")->text(), "50.00");
+    EXPECT_TRUE(form->entry("InvoiceNo")->isReadOnly());
+    EXPECT_FALSE(form->checkBox("InitialBalance")->isEnabled());
+    type(form, "FINANCEAMOUNTPAID", "60");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    inv = p.storedInvoice(2);
+    EXPECT_DOUBLE_EQ(inv.AmountPaid, 60);
+    EXPECT_DOUBLE_EQ(inv.AmountOwed, 40);
+    EXPECT_EQ(inv.DatePaid, Today - 5) << "the date paid stays unless the payment's date is edited";
+    cus = p.stored("S000000001");
+    EXPECT_DOUBLE_EQ(cus.Balance, 20);
+    EXPECT_DOUBLE_EQ(cus.CreditLeft, 480) << "credit left moves by the difference, not by the whole payment";
+    for (const data::Finance& f : p.ledger("S000000001"))
+        if (f.InvoiceNo == 2 && !f.CheckInvoice) {
+            EXPECT_EQ(f.Date, Today - 10);
+            EXPECT_DOUBLE_EQ(f.AmountPaid, 60);
+            EXPECT_DOUBLE_EQ(f.AmountDue, -60);
+        }
+
+    // A payment of 50 without an invoice on 480 left of 500: credit left stops at the limit.
+    press(list, "Insert");
+    form = paymentForm();
+    ASSERT_TRUE(form);
+    type(form, "FINANCEAMOUNTPAID", "50");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    cus = p.stored("S000000001");
+    EXPECT_DOUBLE_EQ(cus.Balance, -30);
+    EXPECT_DOUBLE_EQ(cus.CreditLeft, 500);
+
+    // The balance line follows, in blue for a credit.
+    auto* balance = list->findChild<QLabel*>("BALANCE");
+    EXPECT_EQ(balance->text(), "-30.00");
+    EXPECT_TRUE(balance->styleSheet().contains("#0000ff")) << balance->styleSheet().toStdString();
+
+    // The invoice tab's search finds the invoice number within this customer's rows.
+    list->findChild<QTabBar*>()->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(list->list()->model()->rowCount(), 5);
+    list->list()->setCurrentRow(0);
+    QTest::keyClicks(list->list()->locator(), "2");
+    ASSERT_TRUE(list->list()->current());
+    EXPECT_EQ(static_cast<const data::Finance*>(list->list()->current())->InvoiceNo, 2);
+}
+
+TEST(PaymentForm, aChangeRefusedAsChangedElsewherePostsOnceWhenRetried)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) { c.Balance = 50; });
+    p.invoice(1, "S000000001", 100, 50);
+    p.payment(1, "S000000001", 50);
+    tables::ListFrame* list = p.history("S000000001");
+    ASSERT_TRUE(list);
+    list->list()->setCurrentRow(paymentRow(list, 1));
+    press(list, "Change");
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    type(form, "FINANCEAMOUNTPAID", "60");
+    {
+        // Another station writes the payment meanwhile (its cheque number only).
+        data::Context other(p.tw.world());
+        other.Access.Finance.open();
+        for (const data::Finance& f : p.ledger("S000000001"))
+            if (!f.CheckInvoice)
+                other.FIN = f;
+        other.FIN.CheckNo = 77;
+        ASSERT_EQ(other.Access.Finance.tryUpdate(), files::Level::Benign);
+    }
+    p.person.shown.clear();
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(paymentForm(), form) << "the form stays open";
+    EXPECT_TRUE(p.person.saw("changed by another station")) << p.person.texts().join("/").toStdString();
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountPaid, 50) << "nothing was posted";
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 50);
+    type(form, "FINANCEAMOUNTPAID", "60");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(paymentForm());
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountPaid, 60);
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountOwed, 40);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 40) << "the difference, once";
+}
+
+TEST(PaymentForm, openingBalanceAndOnAccount)
+{
+    // Typed before or after the box is ticked, an opening balance of 250 raises
+    // the balance by 250; changed to 300 it raises it by 50 more.
+    for (const bool tickFirst : {true, false}) {
+        Program p;
+        p.customer("S000000001", [](data::Customer& c) { c.Balance = 10; });
+        p.invoice(1, "S000000001", 100, 0);
+        tables::ListFrame* list = p.history("S000000001");
+        ASSERT_TRUE(list);
+        press(list, "Insert");
+        tables::PaymentForm* form = paymentForm();
+        ASSERT_TRUE(form);
+        if (tickFirst)
+            QTest::mouseClick(form->checkBox("InitialBalance"), Qt::LeftButton);
+        type(form, "FINANCEAMOUNTPAID", "250");
+        if (!tickFirst)
+            QTest::mouseClick(form->checkBox("InitialBalance"), Qt::LeftButton);
+        EXPECT_TRUE(form->entry("InvoiceNo")->isHidden());
+        EXPECT_EQ(form->prompt("FINANCEAMOUNTPAID")->text(), "New Balance:");
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        settle();
+        EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 260) << tickFirst;
+
+        int row = -1;
+        const auto* m = list->list()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (static_cast<const data::Finance*>(m->row(r)->record.get())->InitialBalance)
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(m->cellText(row, 3), "INIBAL");
+        list->list()->setCurrentRow(row);
+        press(list, "Change");
+        form = paymentForm();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->entry("FINANCEAMOUNTPAID")->text(), "250.00");
+        type(form, "FINANCEAMOUNTPAID", "300");
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        settle();
+        EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 310) << tickFirst;
+
+        if (!tickFirst)
+            continue;
+        // On Account is no payment against an invoice: refused, the kind must be chosen again.
+        press(list, "Insert");
+        form = paymentForm();
+        ASSERT_TRUE(form);
+        type(form, "InvoiceNo", "1");
+        p.person.shown.clear();
+        chooseKind(form, "On Account");
+        ASSERT_EQ(p.person.shown.size(), 1u);
+        EXPECT_EQ(p.person.shown[0].text, "Sorry, you cannot use On Account as a payment against an Invoice!");
+        EXPECT_EQ(p.person.shown[0].caption, "Excuse me...");
+        EXPECT_EQ(form->dropList("DisplayPaymentTerms")->currentIndex(), -1);
+        chooseKind(form, "Cheque");
+        EXPECT_EQ(form->prompt("CheckNo")->text(), "Cheque #:");
+        EXPECT_FALSE(form->entry("CheckNo")->isHidden());
+        EXPECT_TRUE(form->entry("CreditCardNo")->isHidden());
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        settle();
+        EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountPaid, 0) << "a cancelled payment posts nothing";
+    }
+}
+
+TEST(PaymentForm, cardChoiceAndCardDataMaskedWhenViewed)
+{
+    Program p;
+    p.customer("V000000001", [](data::Customer& c) {
+        c.DisplayPaymentTerms = "Visa";
+        c.CreditCardNo = "4111111111111111";
+        c.CreditCardDate = "12/27";
+        c.VinNo = 321;
+        c.DisplayPaymentTerms1 = "Visa";
+        c.CreditCardNo1 = "4222222222222222";
+        c.CreditCardDate1 = "11/28";
+        c.VinNo1 = 654;
+        c.Balance = 40;
+    });
+    p.invoice(1, "V000000001", 40, 0);
+    tables::ListFrame* list = p.history("V000000001");
+    ASSERT_TRUE(list);
+
+    QStringList offered;
+    QString question;
+    settle();
+    ASSERT_TRUE(list->button("Insert")->isEnabled());
+    // The question is modal: answered from the event loop it runs.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        question = box->windowTitle() + "|" + box->text();
+        for (QAbstractButton* b : box->buttons())
+            offered << b->text();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == "Visa-2222")
+                b->click();
+    });
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(question, "Excuse me...|Please select a Credit Card to use.");
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"&None", "Visa-1111", "Visa-2222"}));
+    EXPECT_EQ(form->entry("CreditCardNo")->text(), "4222222222222222") << "in full while it is being written";
+    EXPECT_EQ(form->entry("CreditCardVinNo")->text(), "654");
+    type(form, "InvoiceNo", "1");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountOwed, 0);
+
+    // The paid invoice's payment is only viewed, with its card data masked.
+    list->list()->setCurrentRow(paymentRow(list, 1));
+    settle();
+    QPushButton* change = list->button("Change");
+    EXPECT_EQ(change->text(), "View");
+    EXPECT_EQ(change->toolTip(), "View Payment Method");
+    EXPECT_FALSE(list->button("Delete")->isEnabled());
+    press(list, "Change");
+    form = paymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->viewOnly());
+    EXPECT_FALSE(form->okButton()->isVisible());
+    EXPECT_FALSE(form->entry("FINANCEAMOUNTPAID")->isEnabled());
+    EXPECT_EQ(form->entry("CreditCardNo")->text(), "************2222");
+    EXPECT_EQ(form->entry("CreditCardDate")->text(), "*1/28");
+    EXPECT_EQ(form->entry("CreditCardVinNo")->text(), "***");
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+
+    // No row of the list shows card data, and no message named it.
+    const auto* m = list->list()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            for (const char* secret : {"4222", "4111", "11/28", "654"})
+                EXPECT_FALSE(m->cellText(r, c).contains(QString::fromLatin1(secret))) << r << " " << c;
+    for (const QString& t : p.person.texts())
+        EXPECT_FALSE(t.contains("4222")) << t.toStdString();
+}
+
+TEST(FinanceHistory, deletingAPaymentTakesItBack)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) {
+        c.Balance = 70;
+        c.CreditLimit = 100;
+        c.CreditLeft = 30;
+    });
+    p.invoice(1, "S000000001", 100, 30);
+    p.payment(1, "S000000001", 30);
+    tables::ListFrame* list = p.history("S000000001");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->list()->model()->rowCount(), 2);
+
+    // The charge of the invoice is the invoice's own: neither changed nor deleted here.
+    for (int r = 0; r < 2; ++r)
+        if (r != paymentRow(list, 1)) {
+            list->list()->setCurrentRow(r);
+            settle();
+            EXPECT_FALSE(list->button("Change")->isEnabled());
+            EXPECT_FALSE(list->button("Delete")->isEnabled());
+            EXPECT_TRUE(list->button("Invoice")->isEnabled()) << "the invoice behind the row opens";
+            EXPECT_FALSE(list->button("Credit")->isEnabled()) << "no credit memo, and its form is not there yet";
+        }
+    list->list()->setCurrentRow(paymentRow(list, 1));
+    settle();
+    EXPECT_EQ(list->button("Change")->text(), "&Change") << "the invoice still owes";
+
+    // The invoice behind the row opens for a change on the list's context.
+    static int seenInvoice = 0, seenRequest = 0;
+    runtime::Runtime::get().registerProcedure(
+        "Upd:Invoice", [](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
+            seenInvoice = data::dataContext(base).INV.InvoiceNo;
+            seenRequest = base.GlobalRequest;
+            return nullptr;
+        });
+    press(list, "Invoice");
+    settle();
+    EXPECT_EQ(seenInvoice, 1);
+    EXPECT_EQ(seenRequest, platform::ChangeRecord);
+
+    // No keeps everything; Yes deletes the row, the invoice and the balance follow.
+    p.person.answers = {errors::No};
+    press(list, "Delete");
+    settle();
+    EXPECT_EQ(p.ledger("S000000001").size(), 2u);
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountPaid, 30);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 70);
+    p.person.answers = {errors::Yes};
+    press(list, "Delete");
+    settle();
+    EXPECT_EQ(p.ledger("S000000001").size(), 1u);
+    const data::Invoice inv = p.storedInvoice(1);
+    EXPECT_DOUBLE_EQ(inv.AmountPaid, 0);
+    EXPECT_DOUBLE_EQ(inv.AmountOwed, 100);
+    const data::Customer cus = p.stored("S000000001");
+    EXPECT_DOUBLE_EQ(cus.Balance, 100);
+    EXPECT_DOUBLE_EQ(cus.CreditLeft, 0);
+    EXPECT_EQ(list->list()->model()->rowCount(), 1);
+    EXPECT_EQ(list->findChild<QLabel*>("BALANCE")->text(), "100.00");
+
+    // An opening balance deleted takes its own amount back out.
+    p.finance([](data::Finance& f) {
+        f.CustomerNo = "S000000001";
+        f.InitialBalance = 1;
+        f.DisplayPaymentTerms = "INIBAL";
+        f.AmountDue = 250;
+        f.Date = Today - 30;
+    });
+    list->list()->refresh();
+    const auto* m = list->list()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (static_cast<const data::Finance*>(m->row(r)->record.get())->InitialBalance)
+            list->list()->setCurrentRow(r);
+    p.person.answers = {errors::Yes};
+    press(list, "Delete");
+    settle();
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, -150);
+}
+
+TEST(FinanceHistory, oneWindowPerCustomerWithItsOwnRowsAndColours)
+{
+    Program p;
+    struct Case {
+        const char* no;
+        double balance;
+        const char* colour; // in the style sheet; empty: the default colour
+    } cases[] = {{"A000000001", 0.005, ""}, {"B000000002", 0.02, "#ff0000"}, {"C000000003", -0.02, "#0000ff"}};
+    for (const Case& c : cases) {
+        p.customer(c.no, [&](data::Customer& cu) { cu.Balance = c.balance; });
+        p.payment(0, c.no, 10);
+    }
+    p.finance([](data::Finance& f) {
+        f.CustomerNo = "A000000001";
+        f.CreditMemoNo = 7;
+        f.AmountDue = -5;
+        f.Date = Today;
+    });
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.Credit.open();
+        data::Credit::table().clear(ctx.CRE);
+        ASSERT_EQ(ctx.Access.Credit.primeAutoInc(), files::Level::Benign);
+        ctx.CRE.CreditMemoNo = 7;
+        ctx.CRE.CustomerNo = "A000000001";
+        ASSERT_EQ(ctx.Access.Credit.insert(), files::Level::Benign);
+    }
+    std::vector<tables::ListFrame*> windows;
+    for (const Case& c : cases) {
+        tables::ListFrame* w = p.history(c.no);
+        ASSERT_TRUE(w) << c.no;
+        windows.push_back(w);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Browse Finance History of  ") + c.no);
+        const QString style = w->findChild<QLabel*>("BALANCE")->styleSheet();
+        if (*c.colour)
+            EXPECT_TRUE(style.contains(QString::fromLatin1(c.colour))) << c.no << style.toStdString();
+        else
+            EXPECT_TRUE(style.isEmpty()) << c.no << style.toStdString();
+    }
+    // Each window lists its own customer's rows only.
+    EXPECT_EQ(windows[0]->list()->model()->rowCount(), 2);
+    for (tables::ListFrame* w : {windows[1], windows[2]})
+        EXPECT_EQ(w->list()->model()->rowCount(), 1);
+    // The credit-memo tab shows only rows with a credit memo, still of that customer.
+    auto* tabs = windows[0]->findChild<QTabBar*>();
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(2);
+    settle();
+    ASSERT_EQ(windows[0]->list()->model()->rowCount(), 1);
+    EXPECT_EQ(windows[0]->list()->model()->cellText(0, 2), "00000007");
+    // Its credit memo opens once the credit-memo form is there.
+    EXPECT_FALSE(windows[0]->button("Credit")->isEnabled());
+    static int seenMemo = 0, seenRequest = 0;
+    runtime::Runtime::get().registerProcedure(
+        "Upd:CreditMemo", [](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
+            seenMemo = data::dataContext(base).CRE.CreditMemoNo;
+            seenRequest = base.GlobalRequest;
+            return nullptr;
+        });
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
+    windows[0]->list()->setCurrentRow(0);
+    press(windows[0], "Credit");
+    settle();
+    EXPECT_EQ(seenMemo, 7);
+    EXPECT_EQ(seenRequest, platform::ChangeRecord);
+    EXPECT_EQ(windows[0]->context().CUS.CustomerNo.qstr(), "A000000001");
+    tabs->setCurrentIndex(0);
+    settle();
+    EXPECT_EQ(windows[0]->list()->model()->rowCount(), 2);
+    // A header sort orders the same customer's rows.
+    QHeaderView* header = windows[0]->list()->table()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(6) + header->sectionSize(6) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    ASSERT_EQ(windows[0]->list()->model()->rowCount(), 2);
+    EXPECT_EQ(windows[0]->list()->model()->cellText(0, 6), "-5.00") << "by Due, not by date";
+    tabs = windows[1]->findChild<QTabBar*>();
+    tabs->setCurrentIndex(2);
+    settle();
+    EXPECT_EQ(windows[1]->list()->model()->rowCount(), 0) << "no credit memo, no row";
+
+    // Asking again for a customer whose history is open brings that window forward.
+    const std::size_t callers = p.callers.size();
+    EXPECT_FALSE(p.history("B000000002"));
+    EXPECT_EQ(p.callers.size(), callers + 1);
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "Brw:CustomerFinanceHistory" && w->isVisible())
+            ++open;
+    EXPECT_EQ(open, 3);
+    // Closed, it can be opened again.
+    windows[1]->close();
+    settle();
+    EXPECT_TRUE(p.history("B000000002"));
+}
+
+TEST(FinanceHistory, theCustomerListOpensItForTheHighlightedCustomer)
+{
+    Program p;
+    for (const char* no : {"A000000001", "B000000002"}) {
+        p.customer(no, [](data::Customer&) {});
+        p.payment(0, no, 10);
+    }
+    p.payment(0, "B000000002", 20);
+    auto* customers = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:Customer"));
+    ASSERT_TRUE(customers);
+    for (int row : {0, 1}) {
+        customers->list()->setCurrentRow(row);
+        const QString no = static_cast<const data::Customer*>(customers->list()->current())->CustomerNo.qstr();
+        press(customers, "Finance");
+        settle();
+        tables::ListFrame* history = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<tables::ListFrame*>(w);
+                f && f->isVisible() && f->objectName() == "Brw:CustomerFinanceHistory")
+                history = f;
+        ASSERT_TRUE(history) << no.toStdString();
+        EXPECT_FALSE(customers->isEnabled()) << "called on the list's own context";
+        EXPECT_EQ(history->list()->model()->rowCount(), row == 0 ? 1 : 2) << no.toStdString();
+        for (int r = 0; r < history->list()->model()->rowCount(); ++r)
+            EXPECT_EQ(
+                static_cast<const data::Finance*>(history->list()->model()->row(r)->record.get())->CustomerNo.qstr(),
+                no);
+        QTest::mouseClick(history->button("Close"), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(customers->isEnabled());
+    }
+    customers->close();
+    settle();
+}
