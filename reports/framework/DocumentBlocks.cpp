@@ -8,14 +8,6 @@ namespace reports {
 
 namespace {
 
-template <class T> QString clip(const T& text)
-{
-    QString s = text.qstr();
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
 // The pieces with the gap before each piece after the first.
 QString joined(std::initializer_list<QString> pieces, std::initializer_list<const char*> gaps)
 {
@@ -163,6 +155,105 @@ TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const d
         t.abn = clip(set.ABNUMBER);
     }
     return t;
+}
+
+using report::Control;
+
+Control sized(Control c, const report::Font& f)
+{
+    c.font = f;
+    return c;
+}
+
+Control rightAligned(Control c)
+{
+    c.align = Qt::AlignRight;
+    return c;
+}
+
+Control wrapping(Control c)
+{
+    c.multiline = true;
+    c.grow = true;
+    return c;
+}
+
+Control inBox(Control c)
+{
+    c.multiline = true;
+    return c;
+}
+
+Control hiddenControl(Control c)
+{
+    c.hidden = true;
+    return c;
+}
+
+void addLetterheadFields(report::Band& form, const Letterhead& letterhead, double x, double y, double width,
+                         const QString& companyPicture)
+{
+    const Letterhead* l = &letterhead;
+    form.add(sized(report::field(QStringLiteral("COMPANYNAME"), {x, 0, width, 0}, companyPicture,
+                                 [l] { return QVariant((*l)[0]); }),
+                   report::font(QStringLiteral("Arial"), 12, true, true)));
+    const QString slotNames[] = {"ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3", "CITYSTATEANDZIP",
+                                 "PHONEANDFAX", "EMAIL",        "WEBADDRESS"};
+    for (int i = 0; i < 7; ++i)
+        form.add(report::field(slotNames[i], {x, y + i * 134, width, 0}, QStringLiteral("@s65"),
+                               [l, i] { return QVariant((*l)[size_t(i) + 1]); }));
+}
+
+void addInvoiceHeaderFields(report::Band& h, const InvoiceHeaderSources& from)
+{
+    using report::field;
+    using report::text;
+    const report::Font large = report::font(QStringLiteral("Arial"), 12, true);
+    h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
+    h.add(text(QStringLiteral("CUSTOMERNOSTRING"), {52, 1219, 0, 0}, QStringLiteral("Customer #:")));
+    h.add(text(QStringLiteral("SALESIDSTRING"), {52, 1354, 0, 0}, QStringLiteral("Sales ID#:")));
+    h.add(field(QStringLiteral("INV:Date"), {813, 1083, 0, 0}, QStringLiteral("@d2"), from.date));
+    h.add(field(QStringLiteral("CUS:CustomerNo"), {813, 1219, 0, 0}, QStringLiteral("@s10"), from.customerNo));
+    h.add(field(QStringLiteral("INV:SalesmanNo"), {813, 1354, 0, 0}, QStringLiteral("@s10"), from.salesmanNo));
+    h.add(hiddenControl(
+        field(QStringLiteral("CUSTOMERTAXNO"), {1573, 1219, 0, 0}, QStringLiteral("@s28"), from.customerTaxNo)));
+    h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, 1083, 0, 0}, QStringLiteral("Tax #:"))));
+    h.add(hiddenControl(
+        field(QStringLiteral("SET:GSTNUMBER"), {4365, 1083, 0, 0}, QStringLiteral("@s20"), from.gstNumber)));
+    h.add(hiddenControl(text(QStringLiteral("ABNSTRING"), {3823, 1219, 0, 0}, QStringLiteral("ABN:"))));
+    h.add(hiddenControl(
+        field(QStringLiteral("SET:ABNUMBER"), {4365, 1219, 0, 0}, QStringLiteral("@s20"), from.abNumber)));
+    h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1375, 0, 0}, QStringLiteral("Order #:")));
+    h.add(
+        sized(field(QStringLiteral("INV:POnumber"), {4500, 1375, 0, 0}, QStringLiteral("@s20"), from.poNumber), large));
+    h.add(text(QStringLiteral("INVOICENOSTRING"), {5667, 1083, 0, 0}, QStringLiteral("Invoice #:")));
+    h.add(sized(field(QStringLiteral("INV:InvoiceNo"), {6615, 1040, 0, 0}, QStringLiteral("@n08b"), from.invoiceNo),
+                large));
+}
+
+void addAddressFields(report::Band& header, const routine::CustomerBlock& soldTo, const ShipTo& shipTo)
+{
+    const double rows[] = {1698, 1833, 1969, 2104, 2240, 2375, 2510};
+    const QString soldNames[] = {"GLO:CustomerCompany",  "GLO:CustomerAddress",         "GLO:CustomerAddress2",
+                                 "GLO:CustomerAddress3", "GLO:CustomerCityStateAndZip", "GLO:CustomerName",
+                                 "GLO:CustomerPhoneNo"};
+    const QString shipNames[] = {"GLO:ShippingCompany",  "GLO:ShippingAddress",         "GLO:ShippingAddress2",
+                                 "GLO:ShippingAddress3", "GLO:ShippingCityStateAndZip", "GLO:ShippingName",
+                                 "GLO:ShippingPhoneNo"};
+    const routine::CustomerBlock* b = &soldTo;
+    const ShipTo* s = &shipTo;
+    for (int i = 0; i < 7; ++i) {
+        header.add(report::field(soldNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"), [b, i] {
+            const files::Text<40>* lines[] = {&b->company,         &b->address, &b->address2, &b->address3,
+                                              &b->cityStateAndZip, &b->name,    &b->phoneNo};
+            return QVariant(clip(*lines[i]));
+        }));
+        header.add(report::field(shipNames[i], {3969, rows[i], 3500, 0}, QStringLiteral("@s40"), [s, i] {
+            const QString* lines[] = {&s->company, &s->address, &s->address2, &s->address3,
+                                      &s->place,   &s->name,    &s->phone};
+            return QVariant(*lines[i]);
+        }));
+    }
 }
 
 } // namespace reports

@@ -3,6 +3,8 @@
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
+#include "platform/report/Layout.h"
+#include "shared/routine/Routine.h"
 
 #include <QString>
 
@@ -11,8 +13,17 @@
 // The page-header blocks that every document builds the same way: the
 // company letterhead, the ship-to block of an invoice and the tax-number
 // captions. Plain functions over record buffers, so documents and tests reach
-// them without a run.
+// them without a run; and the layout pieces that print them.
 namespace reports {
+
+// A fixed-width text without its trailing blanks.
+template <class T> QString clip(const T& text)
+{
+    QString s = text.qstr();
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
 
 // Company name, address lines 1 to 3, city line, phone line, e-mail line, web line.
 using Letterhead = std::array<QString, 8>;
@@ -35,5 +46,33 @@ struct TaxCaptions {
 };
 TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const data::Customer& cus,
                         const QString& customerTaxNo);
+
+// The control modifiers the document layouts use.
+report::Control sized(report::Control c, const report::Font& f);
+report::Control rightAligned(report::Control c);
+// Wraps and grows to hold its text.
+report::Control wrapping(report::Control c);
+// Wraps within its fixed box; what does not fit is cut.
+report::Control inBox(report::Control c);
+report::Control hiddenControl(report::Control c);
+
+// The letterhead's eight fields of a document's form (COMPANYNAME and the
+// seven lines below it) at x, the lines from y down, each width wide; they
+// read the letterhead as it stands when a page prints.
+void addLetterheadFields(report::Band& form, const Letterhead& letterhead, double x, double y, double width,
+                         const QString& companyPicture);
+
+// What the invoice header's fields show.
+struct InvoiceHeaderSources {
+    report::ValueSource date, customerNo, salesmanNo, customerTaxNo, gstNumber, abNumber, poNumber, invoiceNo;
+};
+// The top of an invoice's page header: date, customer and sales numbers, the
+// tax numbers (hidden until a caption shows them), order and invoice number.
+void addInvoiceHeaderFields(report::Band& header, const InvoiceHeaderSources& from);
+
+// The seven rows of the sold-to (GLO:Customer*) and ship-to (GLO:Shipping*)
+// fields of an invoice's page header. The fields read the blocks as they stand
+// when a page prints, so both must outlive the layout's runs.
+void addAddressFields(report::Band& header, const routine::CustomerBlock& soldTo, const ShipTo& shipTo);
 
 } // namespace reports

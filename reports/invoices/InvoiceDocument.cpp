@@ -19,14 +19,6 @@ namespace {
 
 using namespace report;
 
-template <class T> QString clip(const T& text)
-{
-    QString s = text.qstr();
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
 int modeValue(const platform::Parameters& p, const char* name, int global)
 {
     const QString key = QString::fromLatin1(name);
@@ -80,38 +72,6 @@ routine::MoneyPictures globalPictures()
 
 namespace {
 
-Control sized(Control c, const Font& f)
-{
-    c.font = f;
-    return c;
-}
-
-Control rightAligned(Control c)
-{
-    c.align = Qt::AlignRight;
-    return c;
-}
-
-Control wrapping(Control c)
-{
-    c.multiline = true;
-    c.grow = true;
-    return c;
-}
-
-// Wraps within its fixed box; what does not fit is cut.
-Control inBox(Control c)
-{
-    c.multiline = true;
-    return c;
-}
-
-Control hiddenControl(Control c)
-{
-    c.hidden = true;
-    return c;
-}
-
 const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYSTRING", "UNITSTRING",
                                 "DESCRIPTIONSTRING", "PRICESTRING",   "AMOUNTSTRING"};
 const char* const Rules[] = {"BOX4",  "BOX5",  "BOX6",   "LINE5",  "LINE6", "LINE7",
@@ -159,51 +119,17 @@ Layout InvoiceDocumentRun::layout()
 
     // Page header.
     Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
-    h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
-    h.add(text(QStringLiteral("CUSTOMERNOSTRING"), {52, 1219, 0, 0}, QStringLiteral("Customer #:")));
-    h.add(text(QStringLiteral("SALESIDSTRING"), {52, 1354, 0, 0}, QStringLiteral("Sales ID#:")));
-    h.add(field(QStringLiteral("INV:Date"), {813, 1083, 0, 0}, QStringLiteral("@d2"),
-                [this] { return QVariant(found_ ? double(work().INV.Date) : 0.0); }));
-    h.add(field(QStringLiteral("CUS:CustomerNo"), {813, 1219, 0, 0}, QStringLiteral("@s10"),
-                [this] { return QVariant(found_ ? clip(work().CUS.CustomerNo) : QString()); }));
-    h.add(field(QStringLiteral("INV:SalesmanNo"), {813, 1354, 0, 0}, QStringLiteral("@s10"),
-                [this] { return QVariant(found_ ? clip(work().INV.SalesmanNo) : QString()); }));
-    h.add(hiddenControl(field(QStringLiteral("CUSTOMERTAXNO"), {1573, 1219, 0, 0}, QStringLiteral("@s28"),
-                              [this] { return QVariant(customerTaxNo_); })));
-    h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, 1083, 0, 0}, QStringLiteral("Tax #:"))));
-    h.add(hiddenControl(field(QStringLiteral("SET:GSTNUMBER"), {4365, 1083, 0, 0}, QStringLiteral("@s20"),
-                              [this] { return QVariant(clip(work().SET.GSTNUMBER)); })));
-    h.add(hiddenControl(text(QStringLiteral("ABNSTRING"), {3823, 1219, 0, 0}, QStringLiteral("ABN:"))));
-    h.add(hiddenControl(field(QStringLiteral("SET:ABNUMBER"), {4365, 1219, 0, 0}, QStringLiteral("@s20"),
-                              [this] { return QVariant(clip(work().SET.ABNUMBER)); })));
-    h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1375, 0, 0}, QStringLiteral("Order #:")));
-    h.add(sized(field(QStringLiteral("INV:POnumber"), {4500, 1375, 0, 0}, QStringLiteral("@s20"),
-                      [this] { return QVariant(found_ ? clip(work().INV.POnumber) : QString()); }),
-                font(QStringLiteral("Arial"), 12, true)));
-    h.add(text(QStringLiteral("INVOICENOSTRING"), {5667, 1083, 0, 0}, QStringLiteral("Invoice #:")));
-    h.add(sized(field(QStringLiteral("INV:InvoiceNo"), {6615, 1040, 0, 0}, QStringLiteral("@n08b"),
-                      [this] { return QVariant(found_ ? double(work().INV.InvoiceNo) : 0.0); }),
-                font(QStringLiteral("Arial"), 12, true)));
-    const double rows[] = {1698, 1833, 1969, 2104, 2240, 2375, 2510};
-    const QString soldNames[] = {"GLO:CustomerCompany",  "GLO:CustomerAddress",         "GLO:CustomerAddress2",
-                                 "GLO:CustomerAddress3", "GLO:CustomerCityStateAndZip", "GLO:CustomerName",
-                                 "GLO:CustomerPhoneNo"};
-    const QString shipNames[] = {"GLO:ShippingCompany",  "GLO:ShippingAddress",         "GLO:ShippingAddress2",
-                                 "GLO:ShippingAddress3", "GLO:ShippingCityStateAndZip", "GLO:ShippingName",
-                                 "GLO:ShippingPhoneNo"};
-    for (int i = 0; i < 7; ++i) {
-        h.add(field(soldNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"), [this, i] {
-            const routine::CustomerBlock& b = soldTo_;
-            const files::Text<40>* lines[] = {&b.company,         &b.address, &b.address2, &b.address3,
-                                              &b.cityStateAndZip, &b.name,    &b.phoneNo};
-            return QVariant(clip(*lines[i]));
-        }));
-        h.add(field(shipNames[i], {3969, rows[i], 3500, 0}, QStringLiteral("@s40"), [this, i] {
-            const ShipTo& s = shipTo_;
-            const QString* lines[] = {&s.company, &s.address, &s.address2, &s.address3, &s.place, &s.name, &s.phone};
-            return QVariant(*lines[i]);
-        }));
-    }
+    // A missing invoice (or a blank form) shows an empty header.
+    addInvoiceHeaderFields(h,
+                           {.date = [this] { return QVariant(found_ ? double(work().INV.Date) : 0.0); },
+                            .customerNo = [this] { return QVariant(found_ ? clip(work().CUS.CustomerNo) : QString()); },
+                            .salesmanNo = [this] { return QVariant(found_ ? clip(work().INV.SalesmanNo) : QString()); },
+                            .customerTaxNo = [this] { return QVariant(customerTaxNo_); },
+                            .gstNumber = [this] { return QVariant(clip(work().SET.GSTNUMBER)); },
+                            .abNumber = [this] { return QVariant(clip(work().SET.ABNUMBER)); },
+                            .poNumber = [this] { return QVariant(found_ ? clip(work().INV.POnumber) : QString()); },
+                            .invoiceNo = [this] { return QVariant(found_ ? double(work().INV.InvoiceNo) : 0.0); }});
+    addAddressFields(h, soldTo_, shipTo_);
 
     // Line bands.
     Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
@@ -309,14 +235,7 @@ Layout InvoiceDocumentRun::layout()
     // The form under every page: letterhead, title, logos, boxes and headings.
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
     const double letterX = options_.reversed ? 3052 : 52, letterY = options_.reversed ? 156 : 146;
-    f.add(sized(field(QStringLiteral("COMPANYNAME"), {letterX, 0, 0, 0}, QStringLiteral("@s50"),
-                      [this] { return QVariant(letterhead_[0]); }),
-                font(QStringLiteral("Arial"), 12, true, true)));
-    const QString slotNames[] = {"ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3", "CITYSTATEANDZIP",
-                                 "PHONEANDFAX", "EMAIL",        "WEBADDRESS"};
-    for (int i = 0; i < 7; ++i)
-        f.add(field(slotNames[i], {letterX, letterY + i * 134, 0, 0}, QStringLiteral("@s65"),
-                    [this, i] { return QVariant(letterhead_[size_t(i) + 1]); }));
+    addLetterheadFields(f, letterhead_, letterX, letterY, 0, QStringLiteral("@s50"));
     f.add(hiddenControl(sized(text(QStringLiteral("INVOICESTRING"), {options_.reversed ? 52.0 : 4604.0, 0, 2833, 0},
                                    QStringLiteral("INVOICE")),
                               font(QStringLiteral("Arial"), 14, true))));
@@ -361,15 +280,11 @@ ReportProcedure::Read InvoiceDocumentRun::readNext(data::Context& w, QString* er
         return Read::End;
     if (!started_) {
         started_ = true;
-        w.INV.InvoiceNo = modes_.invoiceNo;
-        if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign) {
+        if (!fetchInvoiceAndCustomer(w, modes_.invoiceNo)) {
             nothingToPrint();
             return Read::End;
         }
         found_ = true;
-        w.CUS.CustomerNo = w.INV.CustomerNo.str();
-        if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-            data::Customer::table().clear(w.CUS);
         lines_.start(w, modes_.invoiceNo);
     }
     return lines_.next(w, error);
@@ -536,21 +451,9 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
     emailAddress_ = clip(soldTo_.emailAddress);
     shipTo_ = invoiceShipTo(w.INV, w.SER, w.SET);
 
-    // Shown only with a caption of their own, which the next invoice may lack.
     const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, soldTo_.taxNo.qstr());
-    auto show = [&r](const char* name, const QString& caption) {
-        if (!caption.isEmpty())
-            r.setText(QString::fromLatin1(name), caption);
-        r.setHidden(QString::fromLatin1(name), caption.isEmpty());
-    };
-    show("TAXNOSTRING", tax.taxNoCaption);
-    r.setHidden(u"SET:GSTNUMBER", tax.taxNoCaption.isEmpty());
-    show("ABNSTRING", tax.abnCaption);
-    r.setHidden(u"SET:ABNUMBER", tax.abnCaption.isEmpty());
     customerTaxNo_ = tax.customerTaxNo;
-    r.setHidden(u"CUSTOMERTAXNO", customerTaxNo_.isEmpty());
-    r.setText(u"SALESIDSTRING", clip(w.INV.SalesmanNo).isEmpty() ? QString() : c.salesId);
-    r.setText(u"ORDERNOSTRING", clip(w.INV.POnumber).isEmpty() ? QString() : c.orderNo);
+    showHeaderCaptions(r, w.INV, c, tax);
 
     if (w.SER.HIDEINVOICECOSTEXTENSIONS)
         for (const char* n : {"DEC:PRICE", "LINEAMOUNT"})

@@ -6,6 +6,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ListingRun.h"
 #include "reports/framework/ReportsLibrary.h"
 
@@ -21,14 +22,6 @@
 namespace reports {
 
 namespace {
-
-template <class T> QString clip(const T& text)
-{
-    QString s = text.qstr();
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
 
 double round2(double v)
 {
@@ -73,6 +66,21 @@ InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
 #undef CAPTION
     c.invoiceNo = c.invoiceTitle + QLatin1Char(':');
     return c;
+}
+
+void showHeaderCaptions(report::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax)
+{
+    r.setText(u"SALESIDSTRING", clip(inv.SalesmanNo).isEmpty() ? QString() : c.salesId);
+    r.setText(u"ORDERNOSTRING", clip(inv.POnumber).isEmpty() ? QString() : c.orderNo);
+    auto show = [&r](const char* caption, const char* number, const QString& text) {
+        if (!text.isEmpty())
+            r.setText(QString::fromLatin1(caption), text);
+        r.setHidden(QString::fromLatin1(caption), text.isEmpty());
+        r.setHidden(QString::fromLatin1(number), text.isEmpty());
+    };
+    show("TAXNOSTRING", "SET:GSTNUMBER", tax.taxNoCaption);
+    show("ABNSTRING", "SET:ABNUMBER", tax.abnCaption);
+    r.setHidden(u"CUSTOMERTAXNO", tax.customerTaxNo.isEmpty());
 }
 
 ColumnPlan columnPlan(const InvoiceCaptions& c)
@@ -383,6 +391,17 @@ void startDocumentEmail(const QString& procedure, const platform::Parameters& p,
         return;
     }
     rt.statusNote(QStringLiteral("%1 written; e-mail is not available yet.").arg(QDir::toNativeSeparators(pdfPath)));
+}
+
+bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo)
+{
+    w.INV.InvoiceNo = invoiceNo;
+    if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+        return false;
+    w.CUS.CustomerNo = w.INV.CustomerNo.str();
+    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
+        data::Customer::table().clear(w.CUS);
+    return true;
 }
 
 void InvoiceLineReader::start(data::Context& w, std::int32_t invoiceNo)

@@ -4,6 +4,8 @@
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
 #include "platform/context/ThreadContext.h"
+#include "platform/report/Report.h"
+#include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportProcedure.h"
 #include "shared/documents/DocumentPictures.h"
 #include "shared/routine/Routine.h"
@@ -36,6 +38,11 @@ struct InvoiceCaptions {
         abn, orderNo, invoiceTitle, quoteTitle;
 };
 InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alternate);
+
+// The page header's captions of one invoice: the sales ID and order number
+// captions only where the invoice has them, the tax numbers only with a
+// caption of their own, which the next invoice may lack.
+void showHeaderCaptions(report::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax);
 
 // The line columns without a caption give their room to their neighbours.
 struct ColumnPlan {
@@ -117,6 +124,10 @@ using routine::documentPdfPath;
 // Starts the e-mail window of a written PDF by name; while it is not
 // registered, a status-bar note says so.
 void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath);
+
+// Fetches the invoice into the worker's INV and its customer into CUS (CUS
+// blank when the customer is gone); false when there is no such invoice.
+bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo);
 
 // An invoice's lines in item order into the worker's DEC buffer, one row at a
 // time; an invoice without lines gives one empty line, so its header and

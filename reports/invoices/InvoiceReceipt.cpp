@@ -1,4 +1,5 @@
 #include "data/Globals.h"
+#include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/InvoicePreparation.h"
@@ -10,14 +11,6 @@ namespace reports {
 namespace {
 
 using namespace report;
-
-template <class T> QString clip(const T& text)
-{
-    QString s = text.qstr();
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
 
 // The narrow receipt: one line per invoice line, the totals once.
 class ReceiptRun : public ReportProcedure {

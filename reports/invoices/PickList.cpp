@@ -16,39 +16,6 @@ namespace {
 
 using namespace report;
 
-template <class T> QString clip(const T& text)
-{
-    QString s = text.qstr();
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
-Control sized(Control c, const Font& f)
-{
-    c.font = f;
-    return c;
-}
-
-Control wrapping(Control c)
-{
-    c.multiline = true;
-    c.grow = true;
-    return c;
-}
-
-Control inBox(Control c)
-{
-    c.multiline = true;
-    return c;
-}
-
-Control hiddenControl(Control c)
-{
-    c.hidden = true;
-    return c;
-}
-
 const char* const Headings[] = {"ITNOSTRING", "STOCKNOSTRING",  "QUANTITYSTRING",
                                 "UNITSTRING", "LOCATIONSTRING", "DESCRIPTIONSTRING"};
 // Every box and rule of the form but the short rule LINE9.
@@ -167,51 +134,16 @@ Layout PickListRun::layout()
 
     // Page header: the invoice's header, sold-to and ship-to blocks.
     Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
-    h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
-    h.add(text(QStringLiteral("CUSTOMERNOSTRING"), {52, 1219, 0, 0}, QStringLiteral("Customer #:")));
-    h.add(text(QStringLiteral("SALESIDSTRING"), {52, 1354, 0, 0}, QStringLiteral("Sales ID#:")));
-    h.add(field(QStringLiteral("INV:Date"), {813, 1083, 0, 0}, QStringLiteral("@d2"),
-                [this] { return QVariant(double(inv_.Date)); }));
-    h.add(field(QStringLiteral("CUS:CustomerNo"), {813, 1219, 0, 0}, QStringLiteral("@s10"),
-                [this] { return QVariant(clip(cus_.CustomerNo)); }));
-    h.add(field(QStringLiteral("INV:SalesmanNo"), {813, 1354, 0, 0}, QStringLiteral("@s10"),
-                [this] { return QVariant(clip(inv_.SalesmanNo)); }));
-    h.add(hiddenControl(field(QStringLiteral("CUSTOMERTAXNO"), {1573, 1219, 0, 0}, QStringLiteral("@s28"),
-                              [this] { return QVariant(customerTaxNo_); })));
-    h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, 1083, 0, 0}, QStringLiteral("Tax #:"))));
-    h.add(hiddenControl(field(QStringLiteral("SET:GSTNUMBER"), {4365, 1083, 0, 0}, QStringLiteral("@s20"),
-                              [this] { return QVariant(clip(work().SET.GSTNUMBER)); })));
-    h.add(hiddenControl(text(QStringLiteral("ABNSTRING"), {3823, 1219, 0, 0}, QStringLiteral("ABN:"))));
-    h.add(hiddenControl(field(QStringLiteral("SET:ABNUMBER"), {4365, 1219, 0, 0}, QStringLiteral("@s20"),
-                              [this] { return QVariant(clip(work().SET.ABNUMBER)); })));
-    h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1375, 0, 0}, QStringLiteral("Order #:")));
-    h.add(sized(field(QStringLiteral("INV:POnumber"), {4500, 1375, 0, 0}, QStringLiteral("@s20"),
-                      [this] { return QVariant(clip(inv_.POnumber)); }),
-                font(QStringLiteral("Arial"), 12, true)));
-    h.add(text(QStringLiteral("INVOICENOSTRING"), {5667, 1083, 0, 0}, QStringLiteral("Invoice #:")));
-    h.add(sized(field(QStringLiteral("INV:InvoiceNo"), {6615, 1040, 0, 0}, QStringLiteral("@n08b"),
-                      [this] { return QVariant(double(inv_.InvoiceNo)); }),
-                font(QStringLiteral("Arial"), 12, true)));
-    const double rows[] = {1698, 1833, 1969, 2104, 2240, 2375, 2510};
-    const QString soldNames[] = {"GLO:CustomerCompany",  "GLO:CustomerAddress",         "GLO:CustomerAddress2",
-                                 "GLO:CustomerAddress3", "GLO:CustomerCityStateAndZip", "GLO:CustomerName",
-                                 "GLO:CustomerPhoneNo"};
-    const QString shipNames[] = {"GLO:ShippingCompany",  "GLO:ShippingAddress",         "GLO:ShippingAddress2",
-                                 "GLO:ShippingAddress3", "GLO:ShippingCityStateAndZip", "GLO:ShippingName",
-                                 "GLO:ShippingPhoneNo"};
-    for (int i = 0; i < 7; ++i) {
-        h.add(field(soldNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"), [this, i] {
-            const routine::CustomerBlock& b = soldTo_;
-            const files::Text<40>* lines[] = {&b.company,         &b.address, &b.address2, &b.address3,
-                                              &b.cityStateAndZip, &b.name,    &b.phoneNo};
-            return QVariant(clip(*lines[i]));
-        }));
-        h.add(field(shipNames[i], {3969, rows[i], 3500, 0}, QStringLiteral("@s40"), [this, i] {
-            const ShipTo& s = shipTo_;
-            const QString* lines[] = {&s.company, &s.address, &s.address2, &s.address3, &s.place, &s.name, &s.phone};
-            return QVariant(*lines[i]);
-        }));
-    }
+    // The held copies, so a page begun late still shows its own invoice.
+    addInvoiceHeaderFields(h, {.date = [this] { return QVariant(double(inv_.Date)); },
+                               .customerNo = [this] { return QVariant(clip(cus_.CustomerNo)); },
+                               .salesmanNo = [this] { return QVariant(clip(inv_.SalesmanNo)); },
+                               .customerTaxNo = [this] { return QVariant(customerTaxNo_); },
+                               .gstNumber = [this] { return QVariant(clip(work().SET.GSTNUMBER)); },
+                               .abNumber = [this] { return QVariant(clip(work().SET.ABNUMBER)); },
+                               .poNumber = [this] { return QVariant(clip(inv_.POnumber)); },
+                               .invoiceNo = [this] { return QVariant(double(inv_.InvoiceNo)); }});
+    addAddressFields(h, soldTo_, shipTo_);
 
     // The line: no price, no amount.
     Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
@@ -249,14 +181,7 @@ Layout PickListRun::layout()
     // The form under every page.
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9865});
     const double letterX = rev ? 3042 : 52, letterY = rev ? 156 : 146;
-    f.add(sized(field(QStringLiteral("COMPANYNAME"), {letterX, 0, rev ? 4427.0 : 0.0, 0}, QStringLiteral("@s40"),
-                      [this] { return QVariant(letterhead_[0]); }),
-                font(QStringLiteral("Arial"), 12, true, true)));
-    const QString slotNames[] = {"ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3", "CITYSTATEANDZIP",
-                                 "PHONEANDFAX", "EMAIL",        "WEBADDRESS"};
-    for (int i = 0; i < 7; ++i)
-        f.add(field(slotNames[i], {letterX, letterY + i * 134, rev ? 4427.0 : 0.0, 0}, QStringLiteral("@s65"),
-                    [this, i] { return QVariant(letterhead_[size_t(i) + 1]); }));
+    addLetterheadFields(f, letterhead_, letterX, letterY, rev ? 4427.0 : 0.0, QStringLiteral("@s40"));
     Control title = sized(text(QStringLiteral("PACKINGLISTSTRING"), {rev ? 52.0 : 5063.0, rev ? 21.0 : 0.0, 2396, 323},
                                QStringLiteral("PACKING LIST")),
                           font(QStringLiteral("Arial"), 14, true));
@@ -296,12 +221,8 @@ Layout PickListRun::layout()
 
 bool PickListRun::loadInvoice(data::Context& w, std::int32_t invoiceNo)
 {
-    w.INV.InvoiceNo = invoiceNo;
-    if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+    if (!fetchInvoiceAndCustomer(w, invoiceNo))
         return false;
-    w.CUS.CustomerNo = w.INV.CustomerNo.str();
-    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-        data::Customer::table().clear(w.CUS);
     lines_.start(w, invoiceNo);
     linesOpen_ = true;
     return true;
@@ -417,19 +338,11 @@ void PickListRun::prepareInvoice(data::Context& w, Report& r)
     memo_ = pickListMemo(w.INV, w.SER);
     soldTo_ = routine::customerBlock(w.CUS, w.SER, w.SET, false);
     shipTo_ = invoiceShipTo(w.INV, w.SER, w.SET);
-    r.setText(u"SALESIDSTRING", clip(w.INV.SalesmanNo).isEmpty() ? QString() : captions_.salesId);
-    r.setText(u"ORDERNOSTRING", clip(w.INV.POnumber).isEmpty() ? QString() : captions_.orderNo);
 
     // Each invoice shows its own customer's tax numbers, and none of the last one's.
     const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, soldTo_.taxNo.qstr());
-    r.setText(u"TAXNOSTRING", tax.taxNoCaption);
-    r.setHidden(u"TAXNOSTRING", tax.taxNoCaption.isEmpty());
-    r.setHidden(u"SET:GSTNUMBER", tax.taxNoCaption.isEmpty());
-    r.setText(u"ABNSTRING", tax.abnCaption);
-    r.setHidden(u"ABNSTRING", tax.abnCaption.isEmpty());
-    r.setHidden(u"SET:ABNUMBER", tax.abnCaption.isEmpty());
     customerTaxNo_ = tax.customerTaxNo;
-    r.setHidden(u"CUSTOMERTAXNO", customerTaxNo_.isEmpty());
+    showHeaderCaptions(r, w.INV, captions_, tax);
 }
 
 void PickListRun::printRecord(data::Context& w, Report& r)

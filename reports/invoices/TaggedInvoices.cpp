@@ -110,14 +110,10 @@ ReportProcedure::Read TaggedInvoiceRun::readNext(data::Context& w, QString* erro
             return Read::End;
         }
         const std::int32_t n = tags_[nextTag_++];
-        w.INV.InvoiceNo = n;
         // A tag whose invoice is gone prints nothing; its tag goes at the end.
-        if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+        if (!fetchInvoiceAndCustomer(w, n))
             continue;
         started_ = true;
-        w.CUS.CustomerNo = w.INV.CustomerNo.str();
-        if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-            data::Customer::table().clear(w.CUS);
         lines_.start(w, n);
         reading_ = true;
     }

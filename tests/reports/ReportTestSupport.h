@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "platform/report/Page.h"
+#include "platform/report/Previewer.h"
 #include "platform/report/Printing.h"
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/ReportProcedure.h"
@@ -15,10 +16,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -89,7 +94,91 @@ struct Program {
             change(ctx.SER);
         ASSERT_EQ(ctx.Access.SetRep.insert(), files::Level::Benign);
     }
+
+    // SetUp record 1: the company, in the United States, with the plain money picture.
+    void writeCompany(const std::function<void(data::SetUp&)>& change = {})
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.SetUp.open();
+        ctx.SET.RECORDNO = 1;
+        ctx.SET.COMPANYNAME = "Dunmere Trading";
+        ctx.SET.DisplayTaxType = "United States (TAX)";
+        ctx.SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+        if (change)
+            change(ctx.SET);
+        ASSERT_EQ(ctx.Access.SetUp.insert(), files::Level::Benign);
+    }
+
+    // The invoice's INV:Printed mark; "?" when there is no such invoice.
+    std::string printedMark(int invoiceNo)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Invoice.open();
+        ctx.INV.InvoiceNo = invoiceNo;
+        if (ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+            return "?";
+        return ctx.INV.Printed.str();
+    }
+
+    // A cash payment of the invoice, as the payment form writes it.
+    void writePayment(int invoiceNo, double amount)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.Finance.open();
+        ctx.FIN.InvoiceNo = invoiceNo;
+        ctx.FIN.AmountPaid = amount;
+        ctx.FIN.Date = 81000;
+        ctx.FIN.DisplayPaymentTerms = "Cash";
+        ASSERT_EQ(ctx.Access.Finance.insert(), files::Level::Benign);
+    }
 };
+
+// The line columns' captions of SetRep, the description in both languages.
+inline void lineCaptions(data::SetRep& s)
+{
+    s.ITNOSTRING = "It #";
+    s.STOCKNOSTRING = "Stock #";
+    s.QUANTITYSTRING = "Quantity";
+    s.UNITSTRING = "Unit";
+    s.DESCRIPTIONSTRING = "Description";
+    s.DESCRIPTIONSTRING1 = "Artikel";
+}
+
+// An invoice's caption set: its titles, line columns and main totals, some in
+// the alternate language too.
+inline void invoiceCaptionSet(data::SetRep& s)
+{
+    s.INVOICESTRING = "INVOICE";
+    s.INVOICESTRING1 = "RECHNUNG";
+    s.QUOTESTRING = "QUOTE";
+    lineCaptions(s);
+    s.PRICESTRING = "Price";
+    s.AMOUNTSTRING = "Amount";
+    s.SUBTOTALSTRING = "SubTotal:";
+    s.SUBTOTALSTRING1 = "Summe:";
+    s.TOTALSTRING = "Total:";
+    s.TOTALDUESTRING = "Total Due:";
+}
+
+// Lines 1 to `lines` of an invoice, each "ST-n" "Widget n", one at 10.00;
+// line changes each before it is written.
+inline void writeLines(data::Context& ctx, int invoiceNo, int lines,
+                       const std::function<void(data::Description&, int)>& line = {})
+{
+    for (int i = 1; i <= lines; ++i) {
+        data::Description::table().clear(ctx.DEC);
+        ctx.DEC.InvoiceNo = invoiceNo;
+        ctx.DEC.ItemNo = i;
+        ctx.DEC.StockNo = QStringLiteral("ST-%1").arg(i).toStdString();
+        ctx.DEC.DESCRIPTION = QStringLiteral("Widget %1").arg(i).toStdString();
+        ctx.DEC.QUANTITY = 1;
+        ctx.DEC.PRICE = 10;
+        ctx.DEC.AMOUNT = 10;
+        if (line)
+            line(ctx.DEC, i);
+        ASSERT_EQ(ctx.Access.Description.insert(), files::Level::Benign);
+    }
+}
 
 // Lets events run until the condition holds (or a minute has passed).
 inline bool settleUntil(const std::function<bool()>& done)
@@ -103,6 +192,85 @@ inline bool settleUntil(const std::function<bool()>& done)
     }
     return done();
 }
+
+// A run started by name; its response and the pages the previewer showed are kept.
+struct StartedRun {
+    QPointer<reports::ReportProcedure> proc;
+    int response = -1;
+    report::PageList pages;
+
+    explicit StartedRun(const QString& name, const platform::Parameters& p = {})
+    {
+        QWidget* w = runtime::Runtime::get().start(name, p);
+        if (!w)
+            return;
+        proc = w->findChild<reports::ReportProcedure*>();
+        if (proc)
+            QObject::connect(proc, &reports::ReportProcedure::finished, [this](int r) { response = r; });
+    }
+    // Waits for the previewer and keeps its pages; meanwhile runs while it is
+    // up; then prints from it or closes it, and waits for the run's end.
+    bool previewed(bool print = false, const std::function<void()>& meanwhile = {})
+    {
+        if (!settleUntil([&] { return !proc || proc->previewer() || response >= 0; }) || !proc || !proc->previewer())
+            return false;
+        pages = proc->previewer()->pages();
+        if (meanwhile)
+            meanwhile();
+        if (print)
+            QTest::mouseClick(proc->previewer()->findChild<QPushButton*>("print"), Qt::LeftButton);
+        else
+            proc->previewer()->close();
+        return settleUntil([&] { return response >= 0; });
+    }
+    bool ended()
+    {
+        return settleUntil([&] { return response >= 0 || !proc; });
+    }
+};
+
+// The pages of the named run, previewed.
+inline report::PageList previewPages(const char* name, const platform::Parameters& p = {})
+{
+    data::GLO().PrintPreview = 1;
+    StartedRun run(QString::fromLatin1(name), p);
+    EXPECT_TRUE(run.previewed()) << name;
+    return run.pages;
+}
+
+// The texts a control printed on a page, joined.
+inline QString textOf(const report::Page& page, const QString& control)
+{
+    QStringList out;
+    for (const report::Item& i : page.items)
+        if (i.control.compare(control, Qt::CaseInsensitive) == 0 && i.kind == report::Item::Kind::Text)
+            out << i.text.trimmed();
+    return out.join(QLatin1Char('\n'));
+}
+
+inline bool printedControl(const report::Page& page, const QString& control)
+{
+    return std::any_of(page.items.begin(), page.items.end(),
+                       [&](const report::Item& i) { return i.control.compare(control, Qt::CaseInsensitive) == 0; });
+}
+
+// Procedures a run starts, recorded as they start as "name:GLO:StartUp" with
+// their parameters; each may act.
+struct Recorder {
+    std::vector<std::string> started;
+    std::vector<platform::Parameters> params;
+    void add(const QString& name, std::function<void(platform::ThreadContext&)> act = {})
+    {
+        runtime::Runtime::get().registerProcedure(
+            name, [this, name, act](platform::ThreadContext& ctx, const platform::Parameters& p) {
+                started.push_back(QStringLiteral("%1:%2").arg(name).arg(int(data::GLO().StartUp)).toStdString());
+                params.push_back(p);
+                if (act)
+                    act(ctx);
+                return static_cast<QWidget*>(nullptr);
+            });
+    }
+};
 
 using Trace = std::vector<std::string>;
 

@@ -22,23 +22,18 @@ struct InvoiceWorld : Program {
 
     void setUp(const std::function<void(data::SetUp&)>& change = {})
     {
-        data::Context ctx(tw.world());
-        ctx.Access.SetUp.open();
-        ctx.SET.RECORDNO = 1;
-        ctx.SET.COMPANYNAME = "Dunmere Trading";
-        ctx.SET.ADDRESS = "1 Quay Street";
-        ctx.SET.ADDRESS2 = "Unit 4";
-        ctx.SET.CITY = "Harbourton";
-        ctx.SET.STATE = "ON";
-        ctx.SET.ZIPCODE = "K1A 0B1";
-        ctx.SET.COUNTRY = "Canada";
-        ctx.SET.PHONENO = "555-0100";
-        ctx.SET.DisplayTaxType = "United States (TAX)";
-        ctx.SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        ctx.SET.CURRENCYSYMBOL = "$";
-        if (change)
-            change(ctx.SET);
-        ASSERT_EQ(ctx.Access.SetUp.insert(), Level::Benign);
+        writeCompany([&](data::SetUp& s) {
+            s.ADDRESS = "1 Quay Street";
+            s.ADDRESS2 = "Unit 4";
+            s.CITY = "Harbourton";
+            s.STATE = "ON";
+            s.ZIPCODE = "K1A 0B1";
+            s.COUNTRY = "Canada";
+            s.PHONENO = "555-0100";
+            s.CURRENCYSYMBOL = "$";
+            if (change)
+                change(s);
+        });
     }
 
     // SetRep with the base and alternate caption sets filled.
@@ -46,26 +41,12 @@ struct InvoiceWorld : Program {
     {
         setRep([&](data::SetRep& s) {
             s.PRINTSHIPPING = 1;
-            s.INVOICESTRING = "INVOICE";
-            s.INVOICESTRING1 = "RECHNUNG";
-            s.QUOTESTRING = "QUOTE";
-            s.ITNOSTRING = "It #";
-            s.STOCKNOSTRING = "Stock #";
-            s.QUANTITYSTRING = "Quantity";
-            s.UNITSTRING = "Unit";
-            s.DESCRIPTIONSTRING = "Description";
-            s.DESCRIPTIONSTRING1 = "Artikel";
-            s.PRICESTRING = "Price";
-            s.AMOUNTSTRING = "Amount";
-            s.SUBTOTALSTRING = "SubTotal:";
-            s.SUBTOTALSTRING1 = "Summe:";
+            invoiceCaptionSet(s);
             s.DISCSTRING = "Disc:";
             s.DISCSTRING1 = "Rabatt";
             s.STATETAXSTRING = "State Tax:";
             s.GSTSTRING = "GST:";
             s.CITYTAXSTRING = "City Tax:";
-            s.TOTALSTRING = "Total:";
-            s.TOTALDUESTRING = "Total Due:";
             s.SALESIDSTRING = "Sales ID#:";
             s.DATESTRING = "Date:";
             s.TAXNOSTRING = "Tax #:";
@@ -108,85 +89,15 @@ struct InvoiceWorld : Program {
         ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
         // As the list does before it starts the document.
         data::GLO().InvoiceNo = ctx.INV.InvoiceNo;
-        for (int i = 1; i <= lines; ++i) {
-            data::Description::table().clear(ctx.DEC);
-            ctx.DEC.InvoiceNo = ctx.INV.InvoiceNo;
-            ctx.DEC.ItemNo = i;
-            ctx.DEC.StockNo = QStringLiteral("ST-%1").arg(i).toStdString();
-            ctx.DEC.DESCRIPTION = QStringLiteral("Widget %1").arg(i).toStdString();
-            ctx.DEC.QUANTITY = 1;
-            ctx.DEC.PRICE = 10;
-            ctx.DEC.AMOUNT = 10;
-            if (line)
-                line(ctx.DEC, i);
-            ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
-        }
-    }
-
-    std::string printed(const char* field) const
-    {
-        data::Context ctx(const_cast<testing_support::TestWorld&>(tw).world());
-        ctx.Access.Invoice.open();
-        ctx.INV.InvoiceNo = 7;
-        if (ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != Level::Benign)
-            return "?";
-        return std::string(field) == "Printed" ? ctx.INV.Printed.str() : "";
+        ASSERT_NO_FATAL_FAILURE(writeLines(ctx, ctx.INV.InvoiceNo, lines, line));
     }
 
     bool customerAlternate = false;
 };
 
-// A run started by name; its end and what the previewer showed are kept.
-struct Started {
-    QPointer<reports::ReportProcedure> proc;
-    int response = -1;
-    report::PageList pages;
-
-    explicit Started(const QString& name, const platform::Parameters& p = {})
-    {
-        QWidget* w = runtime::Runtime::get().start(name, p);
-        if (!w)
-            return;
-        proc = w->findChild<reports::ReportProcedure*>();
-        if (proc)
-            QObject::connect(proc, &reports::ReportProcedure::finished, [this](int r) { response = r; });
-    }
-    bool previewed()
-    {
-        if (!settleUntil([&] { return !proc || proc->previewer(); }) || !proc)
-            return false;
-        pages = proc->previewer()->pages();
-        proc->previewer()->close();
-        return settleUntil([&] { return response >= 0; });
-    }
-    bool ended()
-    {
-        return settleUntil([&] { return response >= 0 || !proc; });
-    }
-};
-
 report::PageList preview(const char* name = "PRN:INVOICE", const platform::Parameters& p = {})
 {
-    data::GLO().PrintPreview = 1;
-    Started run(QString::fromLatin1(name), p);
-    EXPECT_TRUE(run.previewed());
-    return run.pages;
-}
-
-// The texts a control printed on a page, joined.
-QString textOf(const report::Page& page, const QString& control)
-{
-    QStringList out;
-    for (const report::Item& i : page.items)
-        if (i.control.compare(control, Qt::CaseInsensitive) == 0 && i.kind == report::Item::Kind::Text)
-            out << i.text.trimmed();
-    return out.join(QLatin1Char('\n'));
-}
-
-bool printedControl(const report::Page& page, const QString& control)
-{
-    return std::any_of(page.items.begin(), page.items.end(),
-                       [&](const report::Item& i) { return i.control.compare(control, Qt::CaseInsensitive) == 0; });
+    return previewPages(name, p);
 }
 
 double xOf(const report::Page& page, const QString& control)
@@ -275,15 +186,7 @@ TEST(InvoiceDocument, printsInTheInvoicesOwnCurrency)
         inv.AmountPaid = 8;
         inv.AmountOwed = 13.4;
     });
-    {
-        data::Context ctx(w.tw.world());
-        ctx.Access.Finance.open();
-        ctx.FIN.InvoiceNo = 7;
-        ctx.FIN.AmountPaid = 8;
-        ctx.FIN.Date = 81000;
-        ctx.FIN.DisplayPaymentTerms = "Cash";
-        ASSERT_EQ(ctx.Access.Finance.insert(), Level::Benign);
-    }
+    ASSERT_NO_FATAL_FAILURE(w.writePayment(7, 8));
     data::GLO().CurrencyName1 = "@n$-15.2";
     const report::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
@@ -356,7 +259,7 @@ TEST(InvoiceDocument, blankFormShowsTheMemoAndMarksNothing)
     EXPECT_FALSE(printedControl(pg, "REPORTPAGENO"));
     EXPECT_FALSE(printedControl(pg, "INV:Memos"));
     EXPECT_EQ(textOf(pg, "INVOICESTRING"), "INVOICE");
-    EXPECT_EQ(w.printed("Printed"), "");
+    EXPECT_EQ(w.printedMark(7), "");
     EXPECT_EQ(int(g.StartUp), 0);
     EXPECT_EQ(g.Memos.str(), "");
     // The next document is the invoice again.
@@ -393,7 +296,7 @@ TEST(InvoiceDocument, preprintedFormsAndHiddenGraphics)
         report::PageList pages;
         if (c.pdf) {
             // The PDF path comes out of the page list as well: read it back.
-            Started run(QStringLiteral("PRN:INVOICE"), {{QStringLiteral("SendEmail"), 1}});
+            StartedRun run(QStringLiteral("PRN:INVOICE"), {{QStringLiteral("SendEmail"), 1}});
             ASSERT_TRUE(run.ended());
             const QString text = pdfText(w.tw.workPath("Pdf/IN00000007.pdf"));
             EXPECT_EQ(text.contains(QStringLiteral("Quantity")), c.captions);
@@ -512,33 +415,14 @@ TEST(InvoiceDocument, marksPrintedOnlyAfterACompletedPrint)
     w.captions();
     w.invoice();
     preview();
-    EXPECT_EQ(w.printed("Printed"), "");
+    EXPECT_EQ(w.printedMark(7), "");
     data::GLO().PrintPreview = 0;
-    Started run(QStringLiteral("PRN:INVOICE"));
+    StartedRun run(QStringLiteral("PRN:INVOICE"));
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(run.response, 1);
     EXPECT_TRUE(QFileInfo::exists(w.Program::printed()));
-    EXPECT_EQ(w.printed("Printed"), "P");
+    EXPECT_EQ(w.printedMark(7), "P");
 }
-
-namespace {
-
-// Procedures a document starts, recorded as they start.
-struct Recorder {
-    std::vector<std::string> started;
-    std::vector<platform::Parameters> params;
-    void add(const QString& name)
-    {
-        runtime::Runtime::get().registerProcedure(
-            name, [this, name](platform::ThreadContext&, const platform::Parameters& p) {
-                started.push_back(QStringLiteral("%1:%2").arg(name).arg(int(data::GLO().StartUp)).toStdString());
-                params.push_back(p);
-                return static_cast<QWidget*>(nullptr);
-            });
-    }
-};
-
-} // namespace
 
 // PDF: the named file in a fresh Pdf folder, read back; a rerun replaces it;
 // the e-mail start follows SET:MakePDF; nothing is marked; the mode is gone
@@ -558,7 +442,7 @@ TEST(InvoicePdf, writesItsFileAndHandsItToEmail)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const qint64 before = QFileInfo(file).exists() ? QFileInfo(file).lastModified().toMSecsSinceEpoch() : 0;
-        Started run(QStringLiteral("PRN:INVOICE"), {{QStringLiteral("SendEmail"), 1}});
+        StartedRun run(QStringLiteral("PRN:INVOICE"), {{QStringLiteral("SendEmail"), 1}});
         ASSERT_TRUE(run.ended());
         EXPECT_EQ(run.response, 1);
         ASSERT_TRUE(QFileInfo::exists(file));
@@ -571,7 +455,7 @@ TEST(InvoicePdf, writesItsFileAndHandsItToEmail)
     ASSERT_EQ(mail.started.size(), 2u);
     EXPECT_EQ(mail.params[0].value("File").toString(), file);
     EXPECT_EQ(mail.params[0].value("InvoiceNo").toInt(), 7);
-    EXPECT_EQ(w.printed("Printed"), "");
+    EXPECT_EQ(w.printedMark(7), "");
     EXPECT_EQ(int(data::GLO().SendEmail), 0);
     EXPECT_FALSE(QFileInfo::exists(w.tw.workPath("TempFile.rkd")));
     // The next document previews again.
@@ -586,7 +470,7 @@ TEST(InvoicePdf, forcedPdfHoldsForItsRunOnly)
     w.captions([](data::SetRep& s) { s.PrintOnlyPDF = 1; });
     w.invoice();
     data::GLO().PrintPreview = 1;
-    Started run(QStringLiteral("PRN:INVOICE"));
+    StartedRun run(QStringLiteral("PRN:INVOICE"));
     ASSERT_TRUE(run.ended());
     EXPECT_TRUE(QFileInfo::exists(w.tw.workPath("Pdf/IN00000007.pdf")));
     EXPECT_EQ(int(data::GLO().SendEmail), 0);
@@ -614,13 +498,13 @@ TEST(InvoicePdf, aFailedWriteIsShownAndStartsNoEmail)
         QFile blocker(w.tw.workPath("Pdf"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    Started run(QStringLiteral("PRN:INVOICE"), {{QStringLiteral("SendEmail"), 1}});
+    StartedRun run(QStringLiteral("PRN:INVOICE"), {{QStringLiteral("SendEmail"), 1}});
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(run.response, 2);
     EXPECT_TRUE(mail.started.empty());
     ASSERT_FALSE(w.person.shown.empty());
     EXPECT_TRUE(w.person.shown.back().text.contains(QStringLiteral("Pdf"))) << w.person.shown.back().text.toStdString();
-    EXPECT_EQ(w.printed("Printed"), "");
+    EXPECT_EQ(w.printedMark(7), "");
 }
 
 // The mirrored letterhead: no frame for the tall logo; the title only
@@ -744,7 +628,7 @@ TEST(InvoiceReceipt, printsOnTheReceiptPrinter)
         3);
     data::GLO().PrintPreview = 1;
     data::GLO().InvoiceNo = 7;
-    Started run(QStringLiteral("Prn:InvoiceReceipt"));
+    StartedRun run(QStringLiteral("Prn:InvoiceReceipt"));
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(run.response, 1);
     const QString text = pdfText(w.Program::printed());
@@ -754,7 +638,7 @@ TEST(InvoiceReceipt, printsOnTheReceiptPrinter)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Tax:\\s+2\\.00"))));
     EXPECT_TRUE(text.contains(QStringLiteral("Dunmere Trading")));
     EXPECT_TRUE(text.contains(QStringLiteral("00000007")));
-    EXPECT_EQ(w.printed("Printed"), "");
+    EXPECT_EQ(w.printedMark(7), "");
 }
 
 // A missing invoice ends the receipt silently, with nothing printed.
@@ -764,7 +648,7 @@ TEST(InvoiceReceipt, missingInvoiceIsSilent)
     w.setUp();
     w.captions([](data::SetRep& s) { s.ReceiptPrinter = "Office"; });
     data::GLO().InvoiceNo = 99;
-    Started run(QStringLiteral("Prn:InvoiceReceipt"));
+    StartedRun run(QStringLiteral("Prn:InvoiceReceipt"));
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(run.response, 2);
     EXPECT_TRUE(w.person.shown.empty());

@@ -19,15 +19,10 @@ struct PickWorld : Program {
     PickWorld()
     {
         reports::registerPickLists(runtime::Runtime::get());
-        data::Context ctx(tw.world());
-        ctx.Access.SetUp.open();
-        ctx.SET.RECORDNO = 1;
-        ctx.SET.COMPANYNAME = "Dunmere Trading";
-        ctx.SET.ADDRESS = "1 Quay Street";
-        ctx.SET.CITY = "Harbourton";
-        ctx.SET.DisplayTaxType = "United States (TAX)";
-        ctx.SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        EXPECT_EQ(ctx.Access.SetUp.insert(), Level::Benign);
+        writeCompany([](data::SetUp& s) {
+            s.ADDRESS = "1 Quay Street";
+            s.CITY = "Harbourton";
+        });
     }
 
     void captions(const std::function<void(data::SetRep&)>& change = {})
@@ -36,15 +31,10 @@ struct PickWorld : Program {
             s.PRINTSHIPPING = 1;
             s.PACKINGLISTSTRING = "PACKING LIST";
             s.PACKINGLISTSTRING1 = "PACKLISTE";
-            s.ITNOSTRING = "It #";
-            s.STOCKNOSTRING = "Stock #";
-            s.QUANTITYSTRING = "Quantity";
+            lineCaptions(s);
             s.QUANTITYSTRING1 = "Menge";
-            s.UNITSTRING = "Unit";
             s.LOCATIONSTRING = "Location";
             s.LOCATIONSTRING1 = "Lager";
-            s.DESCRIPTIONSTRING = "Description";
-            s.DESCRIPTIONSTRING1 = "Artikel";
             s.INGROUP1STRING = "SOLD TO";
             s.INGROUP1STRING1 = "KUNDE";
             if (change)
@@ -75,21 +65,12 @@ struct PickWorld : Program {
         ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
         data::GLO().InvoiceNo = no;
         files::Transaction t(ctx.connection());
-        for (int i = 1; i <= lines; ++i) {
-            data::Description::table().clear(ctx.DEC);
-            ctx.DEC.InvoiceNo = no;
-            ctx.DEC.ItemNo = i;
-            ctx.DEC.StockNo = QStringLiteral("ST-%1").arg(i).toStdString();
-            ctx.DEC.DESCRIPTION = QStringLiteral("Widget %1").arg(i).toStdString();
-            ctx.DEC.QUANTITY = 1;
-            ctx.DEC.PACKAGESIZE = "EA";
-            ctx.DEC.LOCATION = "A-1";
-            ctx.DEC.PRICE = 10;
-            ctx.DEC.AMOUNT = 10;
+        ASSERT_NO_FATAL_FAILURE(writeLines(ctx, no, lines, [&](data::Description& dec, int i) {
+            dec.PACKAGESIZE = "EA";
+            dec.LOCATION = "A-1";
             if (line)
-                line(ctx.DEC, i);
-            ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
-        }
+                line(dec, i);
+        }));
         ASSERT_EQ(t.commit(), files::Status::Ok);
     }
 
@@ -105,74 +86,12 @@ struct PickWorld : Program {
     }
 };
 
-// A run started by name; its end and what the previewer showed are kept.
-struct Started {
-    QPointer<reports::ReportProcedure> proc;
-    int response = -1;
-    report::PageList pages;
-
-    explicit Started(const QString& name, const platform::Parameters& p = {})
-    {
-        QWidget* w = runtime::Runtime::get().start(name, p);
-        if (!w)
-            return;
-        proc = w->findChild<reports::ReportProcedure*>();
-        if (proc)
-            QObject::connect(proc, &reports::ReportProcedure::finished, [this](int r) { response = r; });
-    }
-    bool previewed()
-    {
-        if (!settleUntil([&] { return !proc || proc->previewer() || response >= 0; }) || !proc || !proc->previewer())
-            return false;
-        pages = proc->previewer()->pages();
-        proc->previewer()->close();
-        return settleUntil([&] { return response >= 0; });
-    }
-    bool ended()
-    {
-        return settleUntil([&] { return response >= 0 || !proc; });
-    }
-};
-
 report::PageList preview(const char* name = "PRN:INVOICEPICKLIST", const platform::Parameters& p = {})
 {
-    data::GLO().PrintPreview = 1;
-    Started run(QString::fromLatin1(name), p);
-    EXPECT_TRUE(run.previewed()) << name;
-    return run.pages;
-}
-
-QString textOf(const report::Page& page, const QString& control)
-{
-    QStringList out;
-    for (const report::Item& i : page.items)
-        if (i.control.compare(control, Qt::CaseInsensitive) == 0 && i.kind == report::Item::Kind::Text)
-            out << i.text.trimmed();
-    return out.join(QLatin1Char('\n'));
-}
-
-bool printedControl(const report::Page& page, const QString& control)
-{
-    return std::any_of(page.items.begin(), page.items.end(),
-                       [&](const report::Item& i) { return i.control.compare(control, Qt::CaseInsensitive) == 0; });
+    return previewPages(name, p);
 }
 
 const std::set<QString> Frame = {"header", "pageFooter", "form", "memo"};
-
-// Procedures a pick list starts, recorded as they start; each may act.
-struct Recorder {
-    std::vector<std::string> started;
-    void add(const QString& name, std::function<void(platform::ThreadContext&)> act = {})
-    {
-        runtime::Runtime::get().registerProcedure(
-            name, [this, name, act](platform::ThreadContext& ctx, const platform::Parameters&) {
-                started.push_back(QStringLiteral("%1:%2").arg(name).arg(int(data::GLO().StartUp)).toStdString());
-                if (act)
-                    act(ctx);
-                return static_cast<QWidget*>(nullptr);
-            });
-    }
-};
 
 } // namespace
 
@@ -412,7 +331,7 @@ TEST(PickList, startedByAnInvoiceAsksForNoLabelsAgain)
     labels.add(QStringLiteral("Prn:CustomerLabel"));
     labels.add(QStringLiteral("Prn:InvoiceLabel"));
     data::GLO().PrintPreview = 0;
-    Started invoice(QStringLiteral("PRN:INVOICE"));
+    StartedRun invoice(QStringLiteral("PRN:INVOICE"));
     ASSERT_TRUE(invoice.ended());
     ASSERT_TRUE(settleUntil([&] { return labels.started.size() >= 2; }));
     settleUntil([] { return runtime::Runtime::get().openContexts() == 0; });
@@ -421,7 +340,7 @@ TEST(PickList, startedByAnInvoiceAsksForNoLabelsAgain)
     EXPECT_TRUE(pdfText(w.printed()).contains("PACKING LIST"));
 
     labels.started.clear();
-    Started alone(QStringLiteral("PRN:INVOICEPICKLIST"));
+    StartedRun alone(QStringLiteral("PRN:INVOICEPICKLIST"));
     ASSERT_TRUE(alone.ended());
     ASSERT_TRUE(settleUntil([&] { return labels.started.size() >= 2; }));
     EXPECT_EQ(labels.started, (std::vector<std::string>{"Prn:CustomerLabel:1", "Prn:InvoiceLabel:0"}));
@@ -511,6 +430,51 @@ TEST(PickListTagged, inInvoiceOrderEachWithItsOwnPages)
     }
 }
 
+// Each invoice's header shows its own sales ID, order and tax captions, and
+// none that the invoice before had.
+TEST(PickListTagged, headerCaptionsOfEachInvoiceAlone)
+{
+    PickWorld w;
+    w.captions([](data::SetRep& s) {
+        s.DISPLAYTAXNO = 1;
+        s.TAXNOSTRING = "Tax #:";
+        s.SALESIDSTRING = "Sales ID#:";
+        s.ORDERNOSTRING = "Order #:";
+    });
+    w.invoice(2, 1, [](data::Invoice& inv) {
+        inv.SalesmanNo = "S1";
+        inv.POnumber = "PO-9";
+    });
+    w.invoice(5, 1);
+    {
+        data::Context ctx(w.tw.world());
+        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
+        ctx.CUS.CustomerNo = "C2";
+        ASSERT_EQ(ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), Level::Benign);
+        ctx.CUS.TaxNumber = "T-77";
+        ASSERT_EQ(ctx.Access.Customer.update(), Level::Benign);
+    }
+    w.tag(3, 2);
+    w.tag(3, 5);
+    const report::PageList pages = preview("PRN:INVOICEPICKLISTTAGGED");
+    ASSERT_EQ(pages.size(), 2);
+    const report::Page &first = pages[0], &second = pages[1];
+    EXPECT_EQ(textOf(first, "SALESIDSTRING"), "Sales ID#:");
+    EXPECT_EQ(textOf(first, "INV:SalesmanNo"), "S1");
+    EXPECT_EQ(textOf(first, "ORDERNOSTRING"), "Order #:");
+    EXPECT_EQ(textOf(first, "INV:POnumber"), "PO-9");
+    EXPECT_EQ(textOf(first, "TAXNOSTRING"), "Tax #:");
+    EXPECT_EQ(textOf(first, "CUSTOMERTAXNO"), "Tax #: T-77");
+    EXPECT_FALSE(printedControl(first, "ABNSTRING"));
+    EXPECT_EQ(textOf(second, "SALESIDSTRING"), "");
+    EXPECT_EQ(textOf(second, "ORDERNOSTRING"), "");
+    EXPECT_EQ(textOf(second, "INV:POnumber"), "");
+    EXPECT_EQ(textOf(second, "TAXNOSTRING"), "Tax #:");
+    EXPECT_FALSE(printedControl(second, "CUSTOMERTAXNO"));
+    EXPECT_EQ(textOf(second, "GLO:ShippingCompany"), "Depot");
+    EXPECT_EQ(textOf(second, "GLO:ShippingAddress"), "4 Dock Road");
+}
+
 // A tag whose invoice is gone prints nothing and goes; with nothing left to
 // print the run says so and still offers the labels.
 TEST(PickListTagged, goneInvoicesAndNothingTagged)
@@ -535,7 +499,7 @@ TEST(PickListTagged, goneInvoicesAndNothingTagged)
     }
     w.tag(3, 3);
     data::GLO().PrintPreview = 1;
-    Started run(QStringLiteral("Prn:InvoicePickListTaggedReverse"));
+    StartedRun run(QStringLiteral("Prn:InvoicePickListTaggedReverse"));
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(run.response, 2);
     EXPECT_TRUE(w.person.saw(QStringLiteral("Nothing to Preview.")));
@@ -572,7 +536,7 @@ TEST(PickList, cancelledPrintsNothingAndStillOffersTheLabels)
     Recorder labels;
     labels.add(QStringLiteral("Prn:CustomerLabel"));
     data::GLO().PrintPreview = 0;
-    Started run(QStringLiteral("PRN:INVOICEPICKLIST"));
+    StartedRun run(QStringLiteral("PRN:INVOICEPICKLIST"));
     ASSERT_TRUE(run.proc);
     ASSERT_TRUE(
         settleUntil([&] { return !run.proc || run.proc->run()->outcome() != report::ReportRun::Outcome::NotStarted; }));

@@ -31,30 +31,9 @@ struct Planned {
 struct TaggedWorld : Program {
     TaggedWorld(const std::function<void(data::SetRep&)>& settings = {})
     {
-        data::Context ctx(tw.world());
-        ctx.Access.SetUp.open();
-        ctx.SET.RECORDNO = 1;
-        ctx.SET.COMPANYNAME = "Dunmere Trading";
-        ctx.SET.DisplayTaxType = "United States (TAX)";
-        ctx.SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        ctx.SET.CURRENCYSYMBOL = "$";
-        EXPECT_EQ(ctx.Access.SetUp.insert(), Level::Benign);
+        writeCompany([](data::SetUp& s) { s.CURRENCYSYMBOL = "$"; });
         setRep([&](data::SetRep& s) {
-            s.INVOICESTRING = "INVOICE";
-            s.INVOICESTRING1 = "RECHNUNG";
-            s.QUOTESTRING = "QUOTE";
-            s.ITNOSTRING = "It #";
-            s.STOCKNOSTRING = "Stock #";
-            s.QUANTITYSTRING = "Quantity";
-            s.UNITSTRING = "Unit";
-            s.DESCRIPTIONSTRING = "Description";
-            s.DESCRIPTIONSTRING1 = "Artikel";
-            s.PRICESTRING = "Price";
-            s.AMOUNTSTRING = "Amount";
-            s.SUBTOTALSTRING = "SubTotal:";
-            s.SUBTOTALSTRING1 = "Summe:";
-            s.TOTALSTRING = "Total:";
-            s.TOTALDUESTRING = "Total Due:";
+            invoiceCaptionSet(s);
             if (settings)
                 settings(s);
         });
@@ -85,17 +64,7 @@ struct TaggedWorld : Program {
             if (s.change)
                 s.change(ctx.INV);
             ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
-            for (int i = 1; i <= s.lines; ++i) {
-                data::Description::table().clear(ctx.DEC);
-                ctx.DEC.InvoiceNo = s.number;
-                ctx.DEC.ItemNo = i;
-                ctx.DEC.StockNo = QStringLiteral("ST-%1").arg(i).toStdString();
-                ctx.DEC.DESCRIPTION = QStringLiteral("Widget %1").arg(i).toStdString();
-                ctx.DEC.QUANTITY = 1;
-                ctx.DEC.PRICE = 10;
-                ctx.DEC.AMOUNT = 10;
-                ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
-            }
+            ASSERT_NO_FATAL_FAILURE(writeLines(ctx, s.number, s.lines));
         }
     }
 
@@ -105,16 +74,6 @@ struct TaggedWorld : Program {
             data::SETTAG_(station, 3, n);
     }
     bool tagged(int n) { return data::GETTAG_(station, 3, n) == 1; }
-
-    std::string printedMark(int n)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.Invoice.open();
-        ctx.INV.InvoiceNo = n;
-        if (ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != Level::Benign)
-            return "?";
-        return ctx.INV.Printed.str();
-    }
 
     void deleteInvoice(int n)
     {
@@ -127,49 +86,6 @@ struct TaggedWorld : Program {
 
     data::Context station{tw.world()};
 };
-
-// A run started by name, its response, and the pages the previewer showed.
-struct TaggedRun {
-    QPointer<reports::ReportProcedure> proc;
-    int response = -1;
-    report::PageList pages;
-
-    explicit TaggedRun(const char* name)
-    {
-        QWidget* w = runtime::Runtime::get().start(QString::fromLatin1(name));
-        if (w)
-            proc = w->findChild<reports::ReportProcedure*>();
-        if (proc)
-            QObject::connect(proc, &reports::ReportProcedure::finished, [this](int r) { response = r; });
-    }
-    // Waits for the previewer, keeps its pages; then prints from it or closes it.
-    bool previewed(bool print = false, const std::function<void()>& meanwhile = {})
-    {
-        if (!settleUntil([&] { return !proc || proc->previewer(); }) || !proc)
-            return false;
-        pages = proc->previewer()->pages();
-        if (meanwhile)
-            meanwhile();
-        if (print)
-            QTest::mouseClick(proc->previewer()->findChild<QPushButton*>("print"), Qt::LeftButton);
-        else
-            proc->previewer()->close();
-        return ended();
-    }
-    bool ended()
-    {
-        return settleUntil([&] { return response >= 0 || !proc; });
-    }
-};
-
-QString textOf(const report::Page& page, const QString& control)
-{
-    QStringList out;
-    for (const report::Item& i : page.items)
-        if (i.control.compare(control, Qt::CaseInsensitive) == 0 && i.kind == report::Item::Kind::Text)
-            out << i.text.trimmed();
-    return out.join(QLatin1Char('\n'));
-}
 
 // Per page: "invoice:page/count".
 std::vector<std::string> pageNumbers(const report::PageList& pages)
@@ -185,11 +101,11 @@ std::vector<std::string> pageNumbers(const report::PageList& pages)
 
 // Procedures the run starts after it, recorded with whether the invoice
 // tags were still there for them.
-struct Recorder {
+struct TagRecorder {
     TaggedWorld& w;
     std::vector<std::string> started;
     std::vector<platform::Parameters> params;
-    explicit Recorder(TaggedWorld& world, std::initializer_list<const char*> names) : w(world)
+    explicit TagRecorder(TaggedWorld& world, std::initializer_list<const char*> names) : w(world)
     {
         for (const char* n : names) {
             const QString name = QString::fromLatin1(n);
@@ -217,7 +133,7 @@ TEST(TaggedInvoices, eachInvoiceOnPagesOfItsOwn)
     w.invoices({{3, 5, [](data::Invoice& inv) { inv.AmountOwed = 0; }, true}, {5, 30}, {9, 2}});
     w.tag({9, 3, 5});
     data::GLO().PrintPreview = 1;
-    TaggedRun run("Prn:InvoiceTagged");
+    StartedRun run("Prn:InvoiceTagged");
     ASSERT_TRUE(run.previewed());
     const report::PageList& pages = run.pages;
     const std::vector<std::string> expected = {"3:1/1", "5:1/2", "5:2/2", "9:1/1"};
@@ -252,18 +168,10 @@ TEST(TaggedInvoices, ownPaymentsAndTerms)
                              inv.THIRTYDAYS = 4;
                              inv.TERMNAME1 = "30 Days";
                          }}});
-    {
-        data::Context ctx(w.tw.world());
-        ctx.Access.Finance.open();
-        ctx.FIN.InvoiceNo = 2;
-        ctx.FIN.AmountPaid = 6;
-        ctx.FIN.Date = 81000;
-        ctx.FIN.DisplayPaymentTerms = "Cash";
-        ASSERT_EQ(ctx.Access.Finance.insert(), Level::Benign);
-    }
+    ASSERT_NO_FATAL_FAILURE(w.writePayment(2, 6));
     w.tag({1, 2});
     data::GLO().PrintPreview = 1;
-    TaggedRun run("Prn:InvoiceTagged");
+    StartedRun run("Prn:InvoiceTagged");
     ASSERT_TRUE(run.previewed());
     ASSERT_EQ(run.pages.size(), 2);
     const QString first = textOf(run.pages[0], "INV:Memos"), second = textOf(run.pages[1], "INV:Memos");
@@ -288,7 +196,7 @@ TEST(TaggedInvoices, reversedTwinCountsEachInvoicesPages)
                 {4, 100}});
     w.tag({4, 1, 2});
     data::GLO().PrintPreview = 1;
-    TaggedRun run("Prn:InvoiceTaggedReverse");
+    StartedRun run("Prn:InvoiceTaggedReverse");
     ASSERT_TRUE(run.previewed());
     const std::vector<std::string> expected = {"1:1/1", "2:1/2", "2:2/2", "4:1/4", "4:2/4", "4:3/4", "4:4/4"};
     EXPECT_EQ(pageNumbers(run.pages), expected);
@@ -316,9 +224,9 @@ TEST(TaggedInvoices, marksAndClearsOnlyWhatItPrinted)
     w.invoices({{3, 2}, {5, 1}, {7, 1}, {9, 1}});
     w.tag({3, 5, 7});
     w.deleteInvoice(7);
-    Recorder followUps(w, FollowUpNames);
+    TagRecorder followUps(w, FollowUpNames);
     data::GLO().PrintPreview = 1;
-    TaggedRun run("Prn:InvoiceTagged");
+    StartedRun run("Prn:InvoiceTagged");
     ASSERT_TRUE(run.previewed(true, [&] { w.tag({9}); }));
     EXPECT_EQ(run.response, 1);
     const std::vector<std::string> pages = pageNumbers(run.pages);
@@ -351,9 +259,9 @@ TEST(TaggedInvoices, cancelOrUnprintedPreviewMarksNothing)
         });
         w.invoices({{3, 60}, {5, 60}});
         w.tag({3, 5});
-        Recorder followUps(w, FollowUpNames);
+        TagRecorder followUps(w, FollowUpNames);
         data::GLO().PrintPreview = 1;
-        TaggedRun run("Prn:InvoiceTagged");
+        StartedRun run("Prn:InvoiceTagged");
         if (cancel) {
             ASSERT_TRUE(settleUntil(
                 [&] { return !run.proc || run.proc->run()->outcome() != report::ReportRun::Outcome::NotStarted; }));
@@ -387,7 +295,7 @@ TEST(TaggedInvoices, nothingTaggedNeverOpensTheReport)
         if (orphan)
             w.tag({12});
         data::GLO().PrintPreview = 1;
-        TaggedRun run("Prn:InvoiceTagged");
+        StartedRun run("Prn:InvoiceTagged");
         ASSERT_TRUE(run.ended());
         EXPECT_EQ(run.response, 2);
         EXPECT_TRUE(w.person.saw(QStringLiteral("Nothing to Preview."))) << w.person.texts().join("; ").toStdString();
@@ -446,7 +354,7 @@ TEST(TaggedInvoicePdf, writesOnePdfEachAndHandsThemOver)
     w.invoices({{1, 2}, {2, 1}, {3, 1}, {4, 1}});
     w.tag({3, 4, 1, 2});
     w.deleteInvoice(2);
-    Recorder mail(w, {"Win:EmailInvoiceTagged"});
+    TagRecorder mail(w, {"Win:EmailInvoiceTagged"});
     ASSERT_TRUE(processTagged());
     EXPECT_EQ(pdfFiles(w), QStringList({"IN00000001.pdf", "IN00000003.pdf", "IN00000004.pdf"}));
     EXPECT_TRUE(pdfText(w.tw.workPath("Pdf/IN00000003.pdf")).contains(QStringLiteral("00000003")));
@@ -468,7 +376,7 @@ TEST(TaggedInvoicePdf, cancelHandsOverWhatWasWritten)
     TaggedWorld w;
     w.invoices({{1, 1}, {2, 1}, {3, 1}, {8, 1}});
     w.tag({1, 2, 3});
-    Recorder mail(w, {"Win:EmailInvoiceTagged"});
+    TagRecorder mail(w, {"Win:EmailInvoiceTagged"});
     runtime::Runtime& rt = runtime::Runtime::get();
     int calls = 0;
     rt.registerProcedure(QStringLiteral("PRN:INVOICE"),
@@ -502,7 +410,7 @@ TEST(TaggedInvoicePdf, withoutMailOrInvoices)
     w.tag({1});
     ASSERT_TRUE(processTagged());
     EXPECT_EQ(pdfFiles(w), QStringList({"IN00000001.pdf"}));
-    Recorder mail(w, {"Win:EmailInvoiceTagged"});
+    TagRecorder mail(w, {"Win:EmailInvoiceTagged"});
     data::Context ctx(w.tw.world());
     data::CLRTAG_(ctx, 3, 1);
     ASSERT_TRUE(processTagged());
