@@ -194,12 +194,8 @@ bool Form::begin()
         }
         break;
     case platform::DeleteRecord: {
-        // No window: the question, then the delete through the relations.
-        bool deleted = false;
-        if (errors_.confirmDelete()) {
-            const files::Level l = relate_ ? relate_->deleteRecord() : file_.deleteRecord();
-            deleted = l == files::Level::Benign;
-        }
+        // No window: the question, then the delete.
+        const bool deleted = errors_.confirmDelete() && deleteStored();
         ctx_.GlobalResponse = deleted ? platform::RequestCompleted : platform::RequestCancelled;
         return false;
     }
@@ -223,6 +219,12 @@ bool Form::begin()
     remember();
     applySetUpColour();
     return true;
+}
+
+bool Form::deleteStored()
+{
+    const files::Level l = relate_ ? relate_->deleteRecord() : file_.deleteRecord();
+    return l == files::Level::Benign;
 }
 
 bool Form::prime()

@@ -160,6 +160,9 @@ protected:
     virtual void refused() {}
     // After the save was committed; false: the form reports no success and stays open.
     virtual bool afterSave() { return true; }
+    // A confirmed delete request: removes the stored record (by default
+    // through the relations). True when it is gone.
+    virtual bool deleteStored();
     // Cancel pressed, before anything is given back.
     virtual void cancelling() {}
     // Just before a reserved number is given back (Cancel, closing, a move away).

@@ -10,6 +10,7 @@
 #include "shared/rules/RunningTotals.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceLines.h"
+#include "tables/invoices/InvoiceRemovalWindow.h"
 #include "tables/invoices/LineFormRules.h"
 
 #include <QCheckBox>
@@ -111,9 +112,16 @@ bool InvoiceForm::open()
 {
     data::Globals& g = data::GLO();
     // A new invoice from the frame is an insert whatever the request held.
-    if (g.NewInvoice == 1)
+    const bool fromFrame = g.NewInvoice == 1;
+    if (fromFrame)
         ctx_.GlobalRequest = platform::InsertRecord;
     g.NewInvoice = 0;
+    copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
+    if (copying_) {
+        g.CopyFlag = 0;
+        copyFrom_ = g.InvoiceNo;
+        copySource_ = ctx_.INV;
+    }
     const std::string presetCustomer = g.CustomerNo.str();
     const bool defaultMemo = g.DefaultMemo != 0;
     testData_ = g.TestData;
@@ -125,6 +133,9 @@ bool InvoiceForm::open()
         prime();
     edit_.insert = insert_;
     edit_.atOpen = ctx_.INV;
+    // Their stock is taken when the copy is saved; a failure is reported and the copy starts without them.
+    if (insert_ && copying_)
+        rules::InvoiceSave(ctx_).copyLines(copyFrom_, edit_);
 
     const auto own = routine::moneyPictures(ctx_.SET);
     auto pictureOf = [&](const data::Text<15>& global, int i) {
@@ -207,6 +218,40 @@ void InvoiceForm::prime()
     inv.TERMNAME1 = "30 Days";
     inv.TERMNAME2 = "60 Days";
     inv.TERMNAME3 = "90 Days";
+}
+
+void InvoiceForm::priming()
+{
+    if (!copying_)
+        return;
+    data::Invoice& inv = ctx_.INV;
+    inv = copySource_;
+    inv._id = 0;
+    inv._rowver = 0;
+    inv._draft = 0;
+    // Numbered afresh.
+    inv.RECORDNO = 0;
+    inv.InvoiceNo = 0;
+    // Nothing of its payments, shipment, printing or void comes along; the
+    // tracking number is unique to the shipment.
+    inv.AmountPaid = 0;
+    inv.DatePaid = 0;
+    inv.AmountOwed = inv.TotalDue;
+    inv.SHIPPINGTRACKINGNO.clear();
+    inv.ShippingDate = 0;
+    inv.Printed.clear();
+    inv.VoidInvoice = 0;
+    inv.VOIDDATE = 0;
+    inv.VOIDSALESMAN.clear();
+    inv.ReBill = 0;
+    // The customer's credit is offered again; what the source used may be gone.
+    inv.USECUSTOMERCREDIT = 0;
+    inv.AMOUNTCUSTOMERCREDIT = 0;
+}
+
+bool InvoiceForm::deleteStored()
+{
+    return invoices::removeConfirmed(ctx_, errors_, ctx_.INV);
 }
 
 void InvoiceForm::build()

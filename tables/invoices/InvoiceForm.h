@@ -40,6 +40,10 @@ protected:
     bool afterSave() override;
     // A new invoice cancelled or closed: its lines and postings go before its number does.
     void releasing() override;
+    // A copy starts from the invoice the list left in the buffer.
+    void priming() override;
+    // The invoice with its lines and everything it posted, in one transaction.
+    bool deleteStored() override;
     // The close's hand-over: documents, tags and the globals reset.
     void closeEvent(QCloseEvent* e) override;
 
@@ -72,6 +76,10 @@ private:
     // The postings' result: a failure is reported once the form rolled the
     // save back, the credit-limit warning follows a committed save.
     rules::InvoiceSaveResult posted_;
+    // A copy of the invoice the list highlighted: its fields and the number whose lines come along.
+    bool copying_ = false;
+    files::Int32 copyFrom_ = 0;
+    data::Invoice copySource_;
     bool saved_ = false;
     bool closed_ = false;
     InvoiceLines* lines_ = nullptr;

@@ -1,11 +1,13 @@
 #include "data/Context.h"
 #include "data/Library.h"
+#include "platform/access/Access.h"
 #include "platform/access/Session.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/Procedures.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/InvoiceFormRules.h"
 #include "tables/invoices/InvoiceLines.h"
+#include "tables/invoices/InvoiceRemovalWindow.h"
 #include "tables/invoices/InvoiceWindows.h"
 
 #include "tests/support/Scripted.h"
@@ -787,6 +789,160 @@ TEST(InvoiceFormWindow, CustomerQuestionsAndTheLineButtons)
     EXPECT_EQ(list->currentRow(), 0) << "the moved line stays highlighted";
     form->close();
     settle();
+}
+
+// An invoice of C1 as its sale left it: two of BOLT sold from five, a charge of 20.
+data::Invoice storeSoldInvoice(Program& p, files::Int32 no)
+{
+    p.addCustomer("C1", "Smith", 0, 20);
+    p.addItem("BOLT", 3);
+    p.addLine(no, 1, 10, 0, "BOLT");
+    p.addLine(no, 2, 10, 0, "BOLT");
+    data::Context c(p.tw.world());
+    EXPECT_EQ(c.Access.Finance.open(), Level::Benign);
+    c.FIN.InvoiceNo = no;
+    c.FIN.CustomerNo = "C1";
+    c.FIN.InvoiceTotal = 20;
+    c.FIN.AmountDue = 20;
+    EXPECT_EQ(c.Access.Finance.insert(), Level::Benign);
+    EXPECT_EQ(c.Access.Invoice.open(), Level::Benign);
+    data::Invoice::table().clear(c.INV);
+    c.INV.InvoiceNo = no;
+    c.INV.CustomerNo = "C1";
+    c.INV.CUSTOMER = "Smith";
+    c.INV.POnumber = "PO-9";
+    c.INV.Date = 80000;
+    c.INV.RETAIL = c.INV.TotalDue = c.INV.AmountOwed = 20;
+    c.INV.SHIPPINGTRACKINGNO = "1Z999";
+    c.INV.ShippingDate = 80001;
+    c.INV.Printed = "Y";
+    EXPECT_EQ(c.Access.Invoice.insert(), Level::Benign);
+    return c.INV;
+}
+
+TEST(InvoiceFormWindow, DeleteRequestAsksAboutTheStockAndRemovesTheInvoiceWithItsPostings)
+{
+    struct Case {
+        const char* name;
+        std::vector<unsigned> answers; // the delete confirmation, then the stock question
+        bool completed;
+        double inStock;
+    };
+    const Case cases[] = {
+        {"Yes to the stock", {errors::Yes, errors::Yes}, true, 5},
+        {"No to the stock", {errors::Yes, errors::No}, true, 3},
+        {"confirmation cancelled", {errors::No}, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        p.setUp(US, 0.05);
+        const data::Invoice stored = storeSoldInvoice(p, 1);
+        data::Context ctx(p.tw.world());
+        ctx.INV = stored; // the list's buffer
+        ctx.GlobalRequest = platform::DeleteRecord;
+        p.person.answers = c.answers;
+        EXPECT_EQ(Upd::Invoice(ctx, {}), nullptr) << "a delete shows no window";
+        EXPECT_EQ(ctx.GlobalResponse, c.completed ? platform::RequestCompleted : platform::RequestCancelled);
+        ASSERT_EQ(p.person.shown.size(), c.answers.size());
+        if (c.answers.size() == 2) {
+            const errors::Message& asked = p.person.shown[1];
+            EXPECT_EQ(asked.text, tables::invoices::ReturnStockQuestion);
+            EXPECT_EQ(asked.caption, "Excuse me...");
+            EXPECT_EQ(asked.buttons, unsigned(errors::Yes | errors::No));
+            EXPECT_EQ(asked.defaultButton, unsigned(errors::No));
+        }
+        const std::int64_t kept = c.completed ? 0 : 1;
+        EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Invoice\""), kept);
+        EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Description\""), 2 * kept);
+        EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Finance\""), kept);
+        EXPECT_EQ(p.count("SELECT CAST(\"Balance\" AS INTEGER) FROM \"Customer\""), 20 * kept)
+            << "the balance follows the ledger";
+        EXPECT_DOUBLE_EQ(p.inStock("BOLT"), c.inStock);
+    }
+}
+
+TEST(InvoiceFormWindow, CopyStartsANewNumberWithTheLinesAndTakesTheirStockAtSave)
+{
+    Program p;
+    p.setUp(US, 0.05);
+    const data::Invoice source = storeSoldInvoice(p, 7);
+    data::Globals& g = data::GLO();
+    g.NewInvoice = 0;
+    g.CopyFlag = 1;
+    g.InvoiceNo = 7;
+    g.CustomerNo = "C1";
+    data::Context ctx(p.tw.world());
+    ctx.INV = source; // the list primes the insert without clearing the buffer
+    // A copy of a void invoice is a live invoice.
+    ctx.INV.VoidInvoice = 1;
+    ctx.INV.VOIDDATE = 80002;
+    ctx.GlobalRequest = platform::InsertRecord;
+    std::unique_ptr<QWidget> w(Upd::Invoice(ctx, {}));
+    g.CustomerNo.clear();
+    ASSERT_TRUE(w);
+    auto* form = static_cast<tables::InvoiceForm*>(w.get());
+    EXPECT_EQ(g.CopyFlag, 0);
+    const int number = form->findChild<QLineEdit*>("INVOICENO")->text().toInt();
+    EXPECT_GT(number, 7);
+    EXPECT_EQ(form->findChild<QLineEdit*>("PONUMBER")->text(), "PO-9");
+    EXPECT_EQ(form->lines()->list()->model()->rowCount(), 2);
+    EXPECT_TRUE(ctx.INV.SHIPPINGTRACKINGNO.empty());
+    EXPECT_TRUE(ctx.INV.Printed.empty());
+    EXPECT_EQ(ctx.INV.VoidInvoice, 0);
+    EXPECT_FALSE(p.person.saw("Voided"));
+    EXPECT_DOUBLE_EQ(p.inStock("BOLT"), 3) << "copied lines take their stock when the copy is saved";
+    ASSERT_TRUE(form->okButton()->isEnabled());
+
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.inStock("BOLT"), 1);
+    const std::string copy = std::to_string(number);
+    EXPECT_EQ(p.count(("SELECT COUNT(*) FROM \"Description\" WHERE \"InvoiceNo\" = " + copy).c_str()), 2);
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Description\" WHERE \"InvoiceNo\" = 7"), 2);
+    EXPECT_EQ(p.count(("SELECT COUNT(*) FROM \"Invoice\" WHERE \"_draft\" = 0 AND \"POnumber\" = 'PO-9' AND "
+                       "\"Printed\" = '' AND \"InvoiceNo\" = " +
+                       copy)
+                          .c_str()),
+              1);
+}
+
+TEST(InvoiceFormWindow, VoidAsksFirstAndVoidsInTheNameOfTheSignedOnOperator)
+{
+    Program p;
+    p.setUp(US, 0.05);
+    data::Invoice stored = storeSoldInvoice(p, 1);
+    {
+        data::Context c(p.tw.world());
+        ASSERT_EQ(c.Access.Invoice.open(), Level::Benign);
+        c.INV = stored;
+        c.INV.SalesmanNo = "JS";
+        ASSERT_EQ(c.Access.Invoice.update(), Level::Benign);
+    }
+    files::Connection conn(p.tw.world());
+    const accesskit::Handle first = accesskit::ds_LoginText(conn, "", "");
+    accesskit::NewUser clerk;
+    clerk.login = "clerk";
+    clerk.password = "secret-clerk";
+    ASSERT_EQ(accesskit::ds_InsertUserEx(conn, first, clerk), accesskit::InsertResult::Done);
+    data::GLO().AppNumBuffer.APPNUM = accesskit::ds_LoginText(conn, "clerk", "secret-clerk");
+    ASSERT_NE(data::GLO().AppNumBuffer.APPNUM, 0);
+    data::Context ctx(p.tw.world());
+    for (const unsigned answer : {errors::No, errors::Yes}) {
+        p.person.shown.clear();
+        p.person.answers = {answer};
+        const bool voided = tables::invoices::confirmAndVoid(ctx, 1);
+        EXPECT_EQ(voided, answer == errors::Yes);
+        ASSERT_EQ(p.person.shown.size(), 1u);
+        EXPECT_EQ(p.person.shown[0].text, tables::invoices::VoidQuestion);
+        EXPECT_EQ(p.person.shown[0].caption, "Excuse me...");
+        EXPECT_EQ(p.person.shown[0].defaultButton, unsigned(errors::No));
+        EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Invoice\" WHERE \"VoidInvoice\" = 1"), voided ? 1 : 0);
+        EXPECT_DOUBLE_EQ(p.inStock("BOLT"), voided ? 5 : 3);
+    }
+    data::GLO().AppNumBuffer.APPNUM = 0;
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Invoice\" WHERE \"VOIDSALESMAN\" = 'clerk'"), 1)
+        << "the operator who voids, not the invoice's sales id";
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+// Deleting and voiding an invoice or quote. Each is one transaction with the
+// invoice record and everything it takes back: the lines' stock and serial
+// numbers, the credit memos recorded against the invoice (with the stock
+// their returns put back), the finance records, the customer's balance by
+// the ledger rule and the running totals. A refused write rolls all of it
+// back and is reported once, after the rollback. Reads go by the invoice's
+// own key ranges, so the time does not grow with the size of the files.
+// The company's settings are those in ctx.SET; the caller's record buffers
+// are as it left them afterwards.
+
+#include "shared/rules/RunningTotals.h"
+
+#include <string_view>
+
+namespace rules {
+
+class InvoiceRemoval {
+public:
+    explicit InvoiceRemoval(data::Context& ctx);
+
+    // Deletes the invoice and its lines. An invoice that is neither a quote
+    // nor void also loses its credit memos, its finance records (payments
+    // included: the operator confirmed the delete), its share of the
+    // customer's balance and of the running totals, and gives its stock and
+    // serial numbers back when returnStock; a quote leaves record 6; a void
+    // invoice, whose postings its void took back, goes with its lines alone.
+    PostResult remove(files::Int32 invoiceNo, bool returnStock);
+
+    // Marks the invoice void by the operator on the day, gives its stock and
+    // serial numbers back (the lines stay), removes its credit memos, its
+    // charge and "CREDIT" records, and takes it out of the balance and the
+    // totals. Payments stay, so the customer keeps the money as credit. A
+    // quote or an invoice already void is refused as changed by another station.
+    PostResult voidInvoice(files::Int32 invoiceNo, std::string_view voidedBy, files::Date today);
+
+private:
+    enum class Action { Delete, Void };
+    PostResult run(files::Int32 invoiceNo, Action action, bool returnStock, std::string_view voidedBy,
+                   files::Date today);
+    PostResult removeInvoice(const data::Invoice& inv, bool returnStock);
+    PostResult voidStored(const data::Invoice& inv, std::string_view voidedBy, files::Date today);
+    // Gives back each line's stock and serial numbers; deletes the lines unless they stay.
+    PostResult returnLines(const data::Invoice& inv, bool giveBack, bool keepLines);
+    PostResult clearBackOrderMark(const data::Description& line);
+    PostResult removeCreditMemos(files::Int32 invoiceNo);
+    PostResult takeBackReturn(const data::Crscription& line);
+    PostResult removeFinance(files::Int32 invoiceNo, bool keepPayments);
+    PostResult deleteFinance(const data::Finance& fin);
+
+    data::Context& ctx_;
+};
+
+} // namespace rules

@@ -1,0 +1,38 @@
+#include "tables/invoices/InvoiceRemovalWindow.h"
+
+#include "data/Library.h"
+#include "platform/access/Access.h"
+#include "shared/rules/InvoiceRemoval.h"
+
+namespace tables::invoices {
+
+namespace {
+
+// The login of the operator signed on under the frame's handle; blank when nobody in particular is.
+std::string signedOnOperator(data::Context& ctx)
+{
+    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
+    if (accesskit::ds_CurrentOperatorNumber(h) == 0)
+        return {};
+    return accesskit::ds_CurrentLogin(ctx.connection(), h).trimmed().toStdString();
+}
+
+} // namespace
+
+bool confirmAndVoid(data::Context& ctx, files::Int32 invoiceNo)
+{
+    errors::ErrorManager& errors = *data::Library::get().errors();
+    if (!errors.askYes(QString::fromLatin1(VoidQuestion), errors::caption::ExcuseMe, errors::No))
+        return false;
+    return bool(rules::InvoiceRemoval(ctx).voidInvoice(invoiceNo, signedOnOperator(ctx), ctx.world().today()));
+}
+
+bool removeConfirmed(data::Context& ctx, errors::ErrorManager& errors, const data::Invoice& inv)
+{
+    const bool asks = !inv.Quotes && !inv.VoidInvoice;
+    const bool returnStock =
+        asks && errors.askYes(QString::fromLatin1(ReturnStockQuestion), errors::caption::ExcuseMe, errors::No);
+    return bool(rules::InvoiceRemoval(ctx).remove(inv.InvoiceNo, returnStock));
+}
+
+} // namespace tables::invoices

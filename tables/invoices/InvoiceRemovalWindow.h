@@ -1,0 +1,24 @@
+#pragma once
+
+// The operator's side of deleting and voiding an invoice: the questions asked
+// before the removal runs.
+
+#include "data/Context.h"
+#include "platform/errors/ErrorManager.h"
+
+namespace tables::invoices {
+
+inline constexpr const char* ReturnStockQuestion = "Do you wish to return the Invoice Items back to Inventory?";
+inline constexpr const char* VoidQuestion = "Do you wish to Void this Invoice?";
+
+// Asks whether the invoice is to be voided (No by default) and voids it on
+// Yes, in the name of the signed-on operator; a failure is reported. True
+// when the invoice was voided.
+bool confirmAndVoid(data::Context& ctx, files::Int32 invoiceNo);
+
+// A confirmed delete: for an invoice neither quote nor void, asks whether its
+// items go back to stock (No by default), then removes the invoice with what
+// it posted. True when the removal was committed.
+bool removeConfirmed(data::Context& ctx, errors::ErrorManager& errors, const data::Invoice& inv);
+
+} // namespace tables::invoices
