@@ -1,0 +1,761 @@
+#include "tables/invoices/InvoiceList.h"
+
+#include "data/Globals.h"
+#include "data/Library.h"
+#include "data/SettingsRecord.h"
+#include "data/tagging/Tagging.h"
+#include "platform/picture/Picture.h"
+#include "shared/routine/Tracking.h"
+#include "shared/rules/RunningTotals.h"
+#include "shared/rules/TaxSystem.h"
+#include "tables/common/ListFrame.h"
+#include "tables/customers/CustomerRules.h"
+#include "tables/invoices/InvoiceClose.h"
+#include "tables/invoices/InvoiceRemovalWindow.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tables::invoices {
+
+QString recurringLetter(const QString& cycle)
+{
+    static const std::pair<const char*, const char*> letters[] = {
+        {"Daily", "D"},     {"1 Week", "W"},      {"2 Weeks", "2"}, {"3 Weeks", "3"},   {"Monthly", "M"},
+        {"Quarterly", "Q"}, {"Semi-Annual", "S"}, {"Annual", "A"},  {"Bi-Annual", "B"},
+    };
+    const QString c = cycle.trimmed();
+    for (const auto& [name, letter] : letters)
+        if (c == QLatin1String(name))
+            return QString::fromLatin1(letter);
+    return {};
+}
+
+std::pair<QColor, QColor> invoiceRowColours(bool redLine, const data::Invoice& inv)
+{
+    if (redLine && inv.AmountOwed >= 0.01 && inv.VoidInvoice == 0)
+        return {QColor(255, 0, 0), QColor()};
+    if (inv.VoidInvoice == 1)
+        return {QColor(0, 0, 255), QColor()};
+    return {};
+}
+
+QColor balanceColour(double amountOwed)
+{
+    if (amountOwed > 0)
+        return QColor(255, 0, 0);
+    if (amountOwed < 0)
+        return QColor(0, 0, 255);
+    return QColor(0, 0, 0);
+}
+
+InvoiceButtons invoiceButtons(const data::Invoice* row, const QString& customerEmail)
+{
+    InvoiceButtons b;
+    if (!row)
+        return b;
+    const bool voided = row->VoidInvoice != 0;
+    b.copy = b.query = b.print = row->InvoiceNo != 0;
+    b.email = !voided && !customerEmail.trimmed().isEmpty();
+    b.memo = !row->Memos.qstr().trimmed().isEmpty() && !voided;
+    b.voiding = !voided && row->Quotes == 0 && row->AmountOwed >= 0;
+    b.payment = b.voiding;
+    b.track = row->SHIPPINGMETHOD.qstr().left(4) == QLatin1String("USPS");
+    return b;
+}
+
+QString invoiceTabFilter(int tab, bool hidePaid)
+{
+    const QString paid = hidePaid ? QStringLiteral(" and Inv:AmountOwed>0") : QString();
+    switch (tab) {
+    case 2:
+        return QStringLiteral("(~Inv:Quotes) and Inv:CustomerNo<>''") + paid;
+    case 4:
+        return QStringLiteral("(~Inv:Quotes) and Inv:Company<>''") + paid;
+    case 6:
+        return {}; // the quote key holds quotes only
+    case 7:
+        return QStringLiteral("Inv:ReBill>=1");
+    case 8:
+        return QStringLiteral("Inv:SalesmanNo<>''") + paid;
+    default:
+        return QStringLiteral("(~Inv:Quotes)") + paid;
+    }
+}
+
+int invoiceTabTotals(int tab)
+{
+    using namespace rules::totals;
+    static const int records[InvoiceTabCount] = {Invoices,     Invoices,       InvoiceCustomerNo,
+                                                 InvoiceLName, InvoiceCompany, InvoicePOnumber,
+                                                 Quotes,       Recurring,      InvoiceSalesmanNo};
+    return records[std::clamp(tab, 0, InvoiceTabCount - 1)];
+}
+
+QString invoiceNameShown(int tab, const data::Invoice& inv)
+{
+    const QString customer = inv.CUSTOMER.qstr().trimmed();
+    const QString company = inv.Company.qstr().trimmed();
+    if (tab == 3)
+        return company;
+    if (tab == 4)
+        return customer;
+    return customer.isEmpty() ? company : customer;
+}
+
+InvoiceTaxLayout invoiceTaxLayout(const QString& displayTaxType, bool spreadsheetStyle)
+{
+    using rules::TaxSystem;
+    InvoiceTaxLayout l;
+    const TaxSystem system = rules::taxSystem(displayTaxType.toStdString());
+    const std::pair<QString, QString> labor{QStringLiteral("Labor"), QStringLiteral("LABOR")};
+    auto tax = [](const char* heading) { return std::pair<QString, QString>{QString::fromLatin1(heading), "Tax"}; };
+    l.shippingHeading = QStringLiteral("Shipping");
+    switch (system) {
+    case TaxSystem::CanadianGstPst:
+        l.taxPrompt = QStringLiteral("PST");
+        l.countyPrompt = QStringLiteral("GST");
+        l.county = true;
+        l.countyIsGst = true;
+        l.taxColumns = {tax("PST"), {QStringLiteral("GST"), QStringLiteral("GST")}};
+        l.labor = false;
+        break;
+    case TaxSystem::European:
+        l.taxPrompt = QStringLiteral("VAT");
+        l.shippingPrompt = l.shippingHeading = QStringLiteral("Delivery");
+        l.shippingDatePrompt = QStringLiteral("Delivery Date");
+        l.taxColumns = {tax("VAT"), labor};
+        break;
+    case TaxSystem::UnitedStates:
+        l.county = l.city = true;
+        l.taxColumns = {tax(spreadsheetStyle ? "State Tax" : "Tax"), labor};
+        break;
+    case TaxSystem::International:
+    case TaxSystem::Australia:
+        l.taxPrompt = QStringLiteral("GST");
+        l.taxColumns = {tax("GST"), labor};
+        break;
+    case TaxSystem::CanadianHst:
+        l.taxPrompt = QStringLiteral("HST");
+        l.taxColumns = {tax("HST"), labor};
+        break;
+    case TaxSystem::Other:
+        l.shippingHeading.clear();
+        l.taxColumns = {labor};
+        break;
+    }
+    return l;
+}
+
+namespace {
+
+constexpr files::Int32 CustomerTags = 1;
+constexpr files::Int32 InvoiceTags = 3;
+
+const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
+const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
+
+// Rights bits of the actions beyond the frame's.
+enum Right {
+    CopyRight = 4,
+    PaymentRight = 5,
+    QueryRight = 6,
+    PrintRight = 7,
+    MemoRight = 8,
+    TotalsRight = 9,
+    VoidRight = 10,
+    ShipRight = 11
+};
+
+bool available(const QString& name)
+{
+    return runtime::Runtime::get().hasProcedure(name);
+}
+
+// The columns of the list, by their place in `columns`.
+enum Column {
+    CPrinted,
+    CRecurring,
+    CInvoiceNo,
+    CQuoteNo,
+    CCustomerNo,
+    CDate,
+    CCustomer,
+    CCompany,
+    COrderNo,
+    CSalesId,
+    CCost,
+    CPrice,
+    CSubTotal,
+    CShipping,
+    CTotal,
+    CTaxes
+};
+
+struct ListLayout {
+    std::vector<window::ListColumn> columns;
+    std::vector<std::vector<int>> tabColumns;
+};
+
+ListLayout listLayout(const InvoiceTaxLayout& tax, const QString& money, const QString& money4, const QString& date)
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    ListLayout l;
+    window::ListColumn printed(QStringLiteral("N"), QStringLiteral("Printed"), QStringLiteral("@s1"), 2,
+                               Qt::AlignCenter);
+    window::ListColumn recurring(QStringLiteral("R"), QString(), QString(), 2, Qt::AlignCenter);
+    recurring.text = [](const files::Row& row) {
+        return recurringLetter(static_cast<const data::Invoice&>(*row.record).DISPLAYREBILLCYCLE.qstr());
+    };
+    l.columns = {printed,
+                 recurring,
+                 {"Inv #", "InvoiceNo", "@n08", 9},
+                 {"Quote #", "InvoiceNo", "@n08", 9},
+                 {"Cust #", "CustomerNo", "@s10", 10},
+                 {"Date", "Date", date, 10},
+                 {"Customer", "CUSTOMER", "@s40", 22},
+                 {"Company", "Company", "@s40", 22},
+                 {"Order #", "POnumber", "@s20b", 14},
+                 {"Sales Id#", "SalesmanNo", "@s10", 10},
+                 {"Cost", "COST", money, 11, right},
+                 {"Price", "RETAIL", money, 11, right},
+                 {"SubTotal", "TOTALDISCOUNT", money, 11, right},
+                 {tax.shippingHeading, "SHIPPING", money, 10, right},
+                 {"Total", "TotalDue", money, 11, right}};
+    std::vector<int> taxes;
+    for (const auto& [heading, field] : tax.taxColumns) {
+        taxes.push_back(int(l.columns.size()));
+        l.columns.push_back({heading, field, field == QLatin1String("LABOR") ? money : money4, 10, right});
+    }
+    auto tab = [&](std::vector<int> leading, std::vector<int> amounts) {
+        std::vector<int> c{CPrinted, CRecurring};
+        c.insert(c.end(), leading.begin(), leading.end());
+        c.insert(c.end(), amounts.begin(), amounts.end());
+        c.insert(c.end(), taxes.begin(), taxes.end());
+        c.push_back(CTotal);
+        return c;
+    };
+    const std::vector<int> all{CCost, CPrice, CSubTotal, CShipping};
+    const std::vector<int> noCost{CPrice, CSubTotal, CShipping};
+    l.tabColumns = {tab({CInvoiceNo, CCustomerNo, CDate}, all),
+                    tab({CDate, CInvoiceNo, CCustomerNo}, all),
+                    tab({CCustomerNo, CInvoiceNo, CDate}, all),
+                    tab({CCustomer, CInvoiceNo, CDate}, noCost),
+                    tab({CCompany, CInvoiceNo, CDate}, noCost),
+                    tab({COrderNo, CCustomerNo, CDate}, all),
+                    tab({CQuoteNo, CCustomerNo, CCustomer, CDate}, {CSubTotal, CShipping}),
+                    tab({CInvoiceNo, CCustomerNo, CDate}, all),
+                    tab({CSalesId, CCustomerNo, CDate}, all)};
+    return l;
+}
+
+std::vector<ListConfig::Tab> listTabs(const ListLayout& layout, bool hidePaid)
+{
+    struct TabText {
+        const char* title;
+        const files::KeyRef* key;
+        const char* locator;
+    };
+    static const TabText tabs[InvoiceTabCount] = {
+        {"&Invoice #", &data::Invoice::InvoiceNo_Key, "Search by Invoice #:"},
+        {"Dat&e", &data::Invoice::Date_Key, "Search by Date:"},
+        {"Cust&omer #", &data::Invoice::Customer_Key, "Search by Customer #:"},
+        {"Customer &Name", &data::Invoice::CustomerName_Key, "Search by Last Name:"},
+        {"Co&mpany", &data::Invoice::CompanyName_key, "Search by Company:"},
+        {"&Order #", &data::Invoice::POnumber_Key, "Search by Order #:"},
+        {"Q&uotes", &data::Invoice::Quotes_Key, ""},
+        {"&Recurring", &data::Invoice::InvoiceRebill_Key, ""},
+        {"&Sales ID #", &data::Invoice::SalesmanNo_Key, "Search by Sales Representive ID #:"},
+    };
+    std::vector<ListConfig::Tab> out;
+    for (int i = 0; i < InvoiceTabCount; ++i)
+        out.push_back({QString::fromLatin1(tabs[i].title), &tabs[i].key->get(), QString::fromLatin1(tabs[i].locator),
+                       invoiceTabFilter(i, hidePaid), layout.tabColumns[std::size_t(i)]});
+    return out;
+}
+
+std::vector<window::QueryField> queryFields(const QString& date, const QString& money)
+{
+    const std::pair<const char*, const char*> fields[] = {
+        {"Invoice #", "UPPER(INV:InvoiceNo)"},
+        {"Purchase Order #", "UPPER(INV:POnumber)"},
+        {"Customer #", "UPPER(INV:CustomerNo)"},
+        {"Last Name", "UPPER(INV:LName)"},
+        {"First Name", "UPPER(INV:FName)"},
+        {"Company", "UPPER(INV:Company)"},
+        {"Date", "UPPER(INV:Date)"},
+        {"Sales ID", "UPPER(INV:SalesmanNo)"},
+        {"Shipping Name", "UPPER(INV:SName)"},
+        {"Shipping Company", "UPPER(INV:SCompany)"},
+        {"Shipping City", "UPPER(INV:SCity)"},
+        {"Shipping State", "UPPER(INV:SState)"},
+        {"Shipping County", "UPPER(INV:SCounty)"},
+        {"Shipping Country", "UPPER(INV:SCountry)"},
+        {"Shipping Postal Code", "UPPER(INV:SZipCode)"},
+        {"Memo", "UPPER(INV:Memos)"},
+        {"Amount Paid", "INV:AmountPaid"},
+    };
+    std::vector<window::QueryField> out;
+    for (const auto& [prompt, expression] : fields) {
+        const QString p = QString::fromLatin1(prompt);
+        out.push_back({p, QString::fromLatin1(expression),
+                       p == QLatin1String("Date")          ? date
+                       : p == QLatin1String("Amount Paid") ? money
+                                                           : QStringLiteral("@s20")});
+    }
+    return out;
+}
+
+// What the list reads of the company's setup as it opens.
+struct Settings {
+    data::SetUp set;
+    data::SetRep ser;
+};
+
+// The invoice list's own part: the actions beyond the frame's buttons, the
+// totals and figures of the highlighted invoice, and the globals the frame's
+// menus and the started documents read.
+class InvoiceListExtras : public QObject {
+public:
+    InvoiceListExtras(ListFrame& frame, Settings settings, InvoiceTaxLayout tax)
+        : QObject(&frame), frame_(frame), settings_(std::move(settings)), tax_(std::move(tax))
+    {
+        data::Context& ctx = frame.context();
+        const data::Globals& glo = data::GLO();
+        money_ = customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+        money4_ = customers::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
+        date_ = customers::datePicture(ctx.SET, glo.DateName.qstr());
+
+        auto* row = new QHBoxLayout;
+        auto make = [&](const char* name, const char* text, const char* tip) {
+            auto* b = new QPushButton(QString::fromUtf8(text), &frame);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setToolTip(QString::fromUtf8(tip));
+            row->addWidget(b);
+            return b;
+        };
+        copy_ = make("Copy", "Cop&y", "Copy the Highlighted Invoice to a New Invoice...");
+        void_ = make("Void", "&Void", "Void the Highlighted Invoice...");
+        payment_ = make("Payment", "Payme&nt", "Add/Change/Delete Payments of the Highlighted Invoice...");
+        track_ = make("TrackUSPS", "Track &USPS", "Track the Highlighted Invoice's Shipment...");
+        memo_ = make("Memo", "&Memo", "Display the Highlighted Invoice's Memo...");
+        email_ = make("Email", "E&mail", "Email the Highlighted Invoice...");
+        row->addStretch();
+
+        totalsGroup_ = new QGroupBox(QStringLiteral("- Totals -"), &frame);
+        totalsGroup_->setObjectName(QStringLiteral("TotalsGroup"));
+        auto* totals = new QGridLayout(totalsGroup_);
+        auto total = [&](int column, const QString& prompt, const char* name, const char* promptName = nullptr) {
+            auto* p = new QLabel(prompt, totalsGroup_);
+            if (promptName)
+                p->setObjectName(QString::fromLatin1(promptName));
+            auto* v = new QLabel(totalsGroup_);
+            v->setObjectName(QString::fromLatin1(name));
+            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            totals->addWidget(p, 0, column);
+            totals->addWidget(v, 1, column);
+            return std::make_pair(p, v);
+        };
+        cost_ = total(0, QStringLiteral("Cost"), "TOTCOD").second;
+        price_ = total(1, QStringLiteral("Price"), "TOTRETAIL").second;
+        subTotal_ = total(2, QStringLiteral("SubTotal"), "TOTDISCOUNT").second;
+        shipping_ = total(3, tax_.shippingPrompt, "TOTSHIPPING", "ShippingPrompt").second;
+        tax1_ = total(4, tax_.taxPrompt, "TOTTAX", "TaxPrompt").second;
+        std::tie(countyPrompt_, county_) = total(5, tax_.countyPrompt, "TOTCOUNTYTAX", "CountyTaxPrompt");
+        std::tie(cityPrompt_, city_) = total(6, QStringLiteral("City Tax"), "TOTCITYTAX", "CityTaxPrompt");
+        labor_ = total(7, QStringLiteral("Labor"), "TOTLABOR").second;
+        totalDue_ = total(8, QStringLiteral("Total"), "TOTTOTALDUE").second;
+        for (QLabel* l : {countyPrompt_, county_})
+            l->setVisible(tax_.county);
+        for (QLabel* l : {cityPrompt_, city_})
+            l->setVisible(tax_.city);
+
+        auto* misc = new QGroupBox(QStringLiteral("Miscellaneous Information"), &frame);
+        auto* grid = new QGridLayout(misc);
+        auto field = [&](int r, int c, const QString& prompt, const char* name, const char* promptName = nullptr) {
+            auto* p = new QLabel(prompt, misc);
+            if (promptName)
+                p->setObjectName(QString::fromLatin1(promptName));
+            grid->addWidget(p, r, c * 2);
+            auto* l = new QLabel(misc);
+            l->setObjectName(QString::fromLatin1(name));
+            grid->addWidget(l, r, c * 2 + 1);
+            return l;
+        };
+        name_ = field(0, 0, QStringLiteral("Name"), "NameShown");
+        balance_ = field(1, 0, QStringLiteral("Invoice Balance"), "AmountOwed");
+        count_ = field(2, 0, QStringLiteral("Total # Invoices"), "TotalItems");
+        shippingDate_ = field(0, 1, tax_.shippingDatePrompt, "ShippingDate", "ShippingDatePrompt");
+        salesId_ = field(1, 1, QStringLiteral("Sales ID #"), "SalesmanNo");
+        auto* legend = new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed  R-Recurring  Q-Quote"), &frame);
+        legend->setObjectName(QStringLiteral("Legend"));
+
+        if (auto* v = qobject_cast<QVBoxLayout*>(frame.layout())) {
+            v->insertWidget(v->count() - 1, totalsGroup_);
+            v->insertWidget(v->count() - 1, misc);
+            v->insertWidget(v->count() - 1, legend);
+            v->insertLayout(v->count() - 1, row);
+        }
+
+        frame.button("Close")->setToolTip(QStringLiteral("Close Invoices..."));
+        frame.button("Insert")->setToolTip(QStringLiteral("Add a New Invoice..."));
+        frame.button("Change")->setToolTip(QStringLiteral("Change the Highlighted Invoice..."));
+        frame.button("Delete")->setToolTip(QStringLiteral("Delete the Highlighted Invoice..."));
+        frame.button("Print")->setToolTip(QStringLiteral("Print the Highlighted Invoice..."));
+        frame.button("Help")->setToolTip(QStringLiteral("Display Help Window..."));
+
+        frame.list()->table()->horizontalHeader()->setSectionResizeMode(CTotal, QHeaderView::Fixed);
+
+        connect(frame.list(), &window::PagedList::currentChanged, this, &InvoiceListExtras::selected);
+        if (auto* bar = frame.findChild<QTabBar*>())
+            connect(bar, &QTabBar::currentChanged, this, &InvoiceListExtras::selected);
+        connect(copy_, &QPushButton::clicked, this, &InvoiceListExtras::copyInvoice);
+        connect(void_, &QPushButton::clicked, this, &InvoiceListExtras::voidInvoice);
+        connect(payment_, &QPushButton::clicked, this, [this] { callOnThread(payment_, PaymentWindow); });
+        connect(memo_, &QPushButton::clicked, this, [this] { callOnThread(memo_, MemoWindow); });
+        connect(track_, &QPushButton::clicked, this, &InvoiceListExtras::track);
+        connect(email_, &QPushButton::clicked, this, &InvoiceListExtras::email);
+        payment_->installEventFilter(this);
+        frame.installEventFilter(this);
+        selected();
+    }
+
+    ~InvoiceListExtras() override
+    {
+        if (platform::World::currentOrNull())
+            clearGlobals();
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == payment_ && e->type() == QEvent::FocusIn)
+            data::GLO().StartUp = 1; // the payment form reads it
+        if (o == &frame_) {
+            // After the frame has read the rights again.
+            if (e->type() == QEvent::WindowActivate)
+                QTimer::singleShot(0, this, &InvoiceListExtras::refresh);
+            else if (e->type() == QEvent::Close)
+                clearGlobals();
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+    // Print, by the frame's Print button.
+    void print()
+    {
+        const data::Invoice* inv = bringIn();
+        if (!inv)
+            return;
+        data::Context& ctx = frame_.context();
+        data::GLO().InvoiceNo = ctx.INV.InvoiceNo;
+        CloseSituation s;
+        s.completed = true;
+        s.mode = SaveMode::Print;
+        s.cashDrawer = settings_.set.USECASHDRAWER != 0;
+        s.receiptPrinter = !settings_.ser.ReceiptPrinter.qstr().trimmed().isEmpty();
+        s.reverseLogo = settings_.ser.ReverseLogo != 0;
+        const ClosePlan plan = closePlan(s);
+        if (plan.openDrawer) {
+            const QString port = settings_.set.CASHPORT.qstr().trimmed();
+            const QString message = drawerMessage(writeToPort(ctx, drawerControl(settings_.set), port), port);
+            if (!message.isEmpty())
+                data::Library::get().errors()->show(message, QString());
+        }
+        // The tags stay for the labels the invoice report starts afterwards.
+        if (plan.tagCustomer)
+            data::SETTAGPOS_(ctx, CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
+        if (plan.tagInvoice)
+            data::SETTAG_(ctx, InvoiceTags, ctx.INV.InvoiceNo);
+        for (const DocumentStart& d : plan.starts)
+            startRegistered(d.procedure);
+    }
+
+private:
+    const files::Row* currentRow() const
+    {
+        window::PagedList* list = frame_.list();
+        return list->empty() ? nullptr : list->model()->row(list->currentRow());
+    }
+    const data::Invoice* current() const
+    {
+        const files::Row* r = currentRow();
+        return r ? static_cast<const data::Invoice*>(r->record.get()) : nullptr;
+    }
+    const data::Customer* joinedCustomer() const
+    {
+        const files::Row* r = currentRow();
+        return r && !r->joined.empty() && r->joined[0] ? static_cast<const data::Customer*>(r->joined[0].get())
+                                                       : nullptr;
+    }
+
+    // The highlighted invoice and its customer into the context's buffers.
+    const data::Invoice* bringIn()
+    {
+        const data::Invoice* inv = current();
+        if (!inv)
+            return nullptr;
+        data::Context& ctx = frame_.context();
+        data::Invoice::table().copy(ctx.INV, *inv);
+        if (const data::Customer* c = joinedCustomer())
+            data::Customer::table().copy(ctx.CUS, *c);
+        else
+            data::Customer::table().clear(ctx.CUS);
+        return inv;
+    }
+
+    int tab() const
+    {
+        auto* bar = frame_.findChild<QTabBar*>();
+        return bar ? bar->currentIndex() : 0;
+    }
+
+    void selected()
+    {
+        data::Globals& glo = data::GLO();
+        const data::Invoice* inv = current();
+        const data::Customer* cus = joinedCustomer();
+        if (inv) {
+            glo.InvoiceNo = inv->InvoiceNo;
+            glo.CustomerEmailAddress = cus ? cus->EmailAddress.qstr().trimmed().toStdString() : std::string();
+            glo.CustomerName = cus ? cus->Customer_.qstr().trimmed().toStdString() : std::string();
+            if (inv->VoidInvoice != 0) {
+                balance_->setText(QString());
+            } else {
+                balance_->setText(picture::format(money_, inv->AmountOwed).trimmed());
+                balance_->setStyleSheet(QStringLiteral("color: %1").arg(balanceColour(inv->AmountOwed).name()));
+            }
+            name_->setText(invoiceNameShown(tab(), *inv));
+            shippingDate_->setText(inv->ShippingDate != 0 ? picture::format(date_, double(inv->ShippingDate)).trimmed()
+                                                          : QString());
+            salesId_->setText(inv->SalesmanNo.qstr());
+        } else {
+            for (QLabel* l : {name_, balance_, shippingDate_, salesId_})
+                l->clear();
+        }
+        glo.QBEFilter = frame_.queryText().left(1024).toStdString();
+        showTotals();
+        refresh();
+    }
+
+    void showTotals()
+    {
+        data::Context& ctx = frame_.context();
+        rules::FileInUse file(ctx.Access.TotalInv);
+        ctx.TOT.RecordNo = files::UInt8(invoiceTabTotals(tab()));
+        // A missing record leaves the figures that were shown.
+        if (!file.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
+            return;
+        const data::TotalInv& t = ctx.TOT;
+        const std::pair<QLabel*, double> money[] = {{cost_, t.COD},          {price_, t.RETAIL},
+                                                    {subTotal_, t.DISCOUNT}, {shipping_, t.SHIPPING},
+                                                    {labor_, t.LABOR},       {totalDue_, t.TOTALDUE}};
+        for (const auto& [label, value] : money)
+            label->setText(picture::format(money_, value).trimmed());
+        tax1_->setText(picture::format(money4_, t.TAX).trimmed());
+        county_->setText(picture::format(money4_, tax_.countyIsGst ? t.GST : t.COUNTYTAX).trimmed());
+        city_->setText(picture::format(money4_, t.CITYTAX).trimmed());
+        count_->setText(QString::number(t.TotalItems));
+    }
+
+    void refresh()
+    {
+        const data::Invoice* inv = current();
+        const InvoiceButtons states =
+            invoiceButtons(inv, QString::fromStdString(data::GLO().CustomerEmailAddress.str()));
+        const std::uint32_t rights = frame_.rights();
+        auto right = [rights](int bit) { return ((rights >> bit) & 1u) != 0; };
+        auto on = [&](QPushButton* b, bool state, int bit) { b->setEnabled(state && (bit == 0 || right(bit))); };
+        on(copy_, states.copy, CopyRight);
+        on(void_, states.voiding, VoidRight);
+        on(payment_, states.payment && available(PaymentWindow), PaymentRight);
+        on(track_, states.track, ShipRight);
+        on(memo_, states.memo && available(MemoWindow), MemoRight);
+        on(email_, states.email, 0);
+        if (QPushButton* q = frame_.button("Query"))
+            on(q, states.query, QueryRight);
+        if (!states.print)
+            frame_.button("Print")->setEnabled(false);
+        totalsGroup_->setVisible(right(TotalsRight));
+    }
+
+    void afterAction()
+    {
+        window::PagedList* list = frame_.list();
+        list->showRecord(frame_.context().INV);
+        list->table()->setFocus();
+        selected();
+    }
+
+    runtime::Task callOnThread(QPushButton* button, QString name)
+    {
+        if (!button->isEnabled() || !available(name) || !bringIn())
+            co_return;
+        data::Globals& glo = data::GLO();
+        if (button == payment_)
+            glo.StartUp = 1;
+        else
+            glo.ThreadNo = 1;
+        QPointer<ListFrame> frame(&frame_);
+        QPointer<InvoiceListExtras> self(this);
+        co_await runtime::call(name, frame_.context());
+        if (!frame || !self)
+            co_return;
+        if (button == payment_)
+            data::GLO().StartUp = 0;
+        // The invoice as the window left it.
+        // The list holds the file open.
+        if (frame_.context().Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+            frame_.list()->refresh();
+        afterAction();
+    }
+
+    void copyInvoice()
+    {
+        if (!copy_->isEnabled() || !bringIn())
+            return;
+        data::Globals& glo = data::GLO();
+        glo.CopyFlag = 1;
+        const data::Customer* cus = joinedCustomer();
+        glo.CustomerNo = cus ? cus->CustomerNo.qstr().trimmed().toStdString() : std::string();
+        if (!((frame_.rights() >> 1) & 1u)) {
+            glo.CopyFlag = 0; // no Add right: nothing is copied
+            return;
+        }
+        frame_.insertRecord();
+    }
+
+    void voidInvoice()
+    {
+        if (!void_->isEnabled() || !bringIn())
+            return;
+        data::Context& ctx = frame_.context();
+        if (!confirmAndVoid(ctx, ctx.INV.InvoiceNo))
+            return;
+        if (ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign)
+            afterAction();
+        else
+            frame_.list()->refresh();
+    }
+
+    void track()
+    {
+        if (!track_->isEnabled() || !bringIn())
+            return;
+        routine::trackShipment(*data::Library::get().errors(), settings_.set,
+                               frame_.context().INV.SHIPPINGTRACKINGNO.qstr());
+    }
+
+    void email()
+    {
+        if (!email_->isEnabled())
+            return;
+        data::Globals& glo = data::GLO();
+        // The documents take the invoice and the address the last selection left.
+        if (glo.CustomerEmailAddress.qstr().trimmed().isEmpty()) {
+            data::Library::get().errors()->show(NoEmailAddressText, errors::caption::ExcuseMe);
+            return;
+        }
+        if (settings_.set.MakePDF != 0) {
+            const QString printed = settings_.ser.ReverseLogo != 0 ? ReversedInvoiceDocument : InvoiceDocument;
+            if (available(printed))
+                glo.SendEmail = 1;
+            startRegistered(printed);
+        } else {
+            startRegistered(EmailInvoiceWindow);
+        }
+    }
+
+    void clearGlobals()
+    {
+        data::Globals& glo = data::GLO();
+        glo.QBEFilter = "";
+        glo.NewInvoice = 0;
+        glo.CustomerEmailAddress = "";
+        glo.CustomerName = "";
+        glo.CustomerNo = "";
+        glo.InvoiceNo = 0;
+    }
+
+    ListFrame& frame_;
+    Settings settings_;
+    InvoiceTaxLayout tax_;
+    QString money_, money4_, date_;
+    QPushButton *copy_, *void_, *payment_, *track_, *memo_, *email_;
+    QGroupBox* totalsGroup_;
+    QLabel *cost_, *price_, *subTotal_, *shipping_, *tax1_, *county_, *countyPrompt_, *city_, *cityPrompt_, *labor_,
+        *totalDue_;
+    QLabel *name_, *balance_, *count_, *shippingDate_, *salesId_;
+};
+
+} // namespace
+} // namespace tables::invoices
+
+namespace Brw {
+
+using namespace tables::invoices;
+
+QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    Settings settings;
+    data::readSetUp(ctx);
+    data::readSetRep(ctx);
+    settings.set = ctx.SET;
+    settings.ser = ctx.SER;
+    const InvoiceTaxLayout tax =
+        invoiceTaxLayout(settings.set.DisplayTaxType.qstr(), settings.set.SPREADSHEETSTYLE != 0);
+    const data::Globals& glo = data::GLO();
+    const QString money = tables::customers::moneyPicture(settings.set, glo.CurrencyName.qstr(), 0);
+    const QString money4 = tables::customers::moneyPicture(settings.set, glo.CurrencyName4.qstr(), 4);
+    const QString date = tables::customers::datePicture(settings.set, glo.DateName.qstr());
+    const ListLayout layout = listLayout(tax, money, money4, date);
+
+    tables::ListConfig c;
+    c.procedure = QStringLiteral("Brw:Invoice");
+    c.actions = QStringLiteral("Access|Add|Change|Delete|Copy|Payment|Query|Print|Memo|Totals|Void|Ship") +
+                QString(20, QChar('|'));
+    c.caption = QStringLiteral("Invoices...");
+    c.helpPage = QStringLiteral("idh_brwinvoices.htm");
+    c.tabEntry = QStringLiteral("InvoiceTabChoice");
+    c.table = &data::Invoice::table();
+    c.columns = layout.columns;
+    c.tabs = listTabs(layout, settings.set.HidePaidInvoices != 0);
+    c.joins = {
+        {&data::Customer::table(), &data::Customer::CustomerNo_Key.get(), {{"CustomerNo", "CustomerNo"}}, false}};
+    c.form = QStringLiteral("Upd:Invoice");
+    c.printBit = PrintRight;
+    c.queryFields = queryFields(date, money);
+    c.tabColours = true;
+    const bool redLine = settings.set.REDLINEINVOICE == 1;
+    c.rowColours = [redLine](const files::Row& row) {
+        return invoiceRowColours(redLine, static_cast<const data::Invoice&>(*row.record));
+    };
+    c.updatesInMenu = false;
+    c.menuItems = {QStringLiteral("Copy"),      QStringLiteral("Void"), QStringLiteral("Payment"),
+                   QStringLiteral("TrackUSPS"), QStringLiteral("Memo"), QStringLiteral("Email"),
+                   QStringLiteral("Print")};
+    c.frameEvent = 4095;
+    c.queryEvent = 1040;
+    // The extras come after the frame; Print finds them through the frame's children.
+    auto extras = std::make_shared<InvoiceListExtras*>(nullptr);
+    c.printAction = [extras] {
+        if (*extras)
+            (*extras)->print();
+    };
+    tables::ListFrame* frame = tables::ListFrame::open(ctx, std::move(c));
+    if (!frame)
+        return nullptr;
+    *extras = new InvoiceListExtras(*frame, std::move(settings), tax);
+    return frame;
+}
+
+} // namespace Brw
