@@ -305,3 +305,177 @@ QString invoiceText(const InvoiceTextInput& in)
 }
 
 } // namespace email
+
+// ---------------------------------------------------------------------------
+// Credit memos and statements.
+
+#include "shared/rules/Statement.h"
+
+namespace email {
+
+namespace {
+
+QString formatted(const QString& pic, double value)
+{
+    return picture::format(pic, value);
+}
+
+} // namespace
+
+QString creditMemoText(const CreditMemoTextInput& in)
+{
+    const data::SetUp& set = in.set;
+    const data::SetRep& ser = in.ser;
+    const data::Credit& cre = in.cre;
+    const DocumentPictures& pics = in.pictures;
+    const TaxSystem tax = rules::taxSystem(set.DisplayTaxType.str());
+    const bool tagged = in.variant == CreditMemoVariant::Tagged;
+    const double rate = cre.CURRENCYRATE;
+    const QString message = clip(set.EMAILCMMESSAGE.qstr());
+    const auto cents = [](double v) { return picture::round(v, 2); };
+
+    QString t;
+    if (set.EMAILMESSAGELOCATION == 0)
+        t += messageAbove(message);
+    if (set.EMAILDISPLAYBUSINESSADDRESS == 1)
+        t += companyBlock(set, ser, QStringLiteral(" #: "));
+    if (!tagged)
+        t += QStringLiteral("Credit Memo #: ") + eightDigits(cre.CreditMemoNo) + CRLF;
+    t += QStringLiteral("Date:") + blanks(tagged ? 6 : 10) + rightAligned(formatted(pics.date, double(cre.Date))) +
+         CRLF + CRLF;
+    t += clip(ser.CMGROUP1STRING.qstr()) + QLatin1Char(':') + CRLF;
+
+    const routine::CustomerBlock& c = in.customer;
+    if (!c.company.empty())
+        t += c.company.qstr().leftJustified(40, QLatin1Char(' '), true) + QStringLiteral("  ") +
+             clip(ser.CUSTOMERNOSTRING.qstr()) + QStringLiteral(" #: ") + clip(cre.CustomerNo.qstr()) + CRLF;
+    for (const auto* line : {&c.address, &c.address2, &c.address3, &c.cityStateAndZip, &c.name})
+        t += addressLine(line->qstr());
+
+    if (ser.PRINTSHIPPING) {
+        const ShipToLines s = shipToLines(cre, tax);
+        if (!clip(s.company).isEmpty())
+            t += CRLF + clip(ser.CMGROUP2STRING.qstr()) + QLatin1Char(':') + CRLF +
+                 s.company.leftJustified(40, QLatin1Char(' '), true) + CRLF;
+        for (const QString& line : {s.address, s.address2, s.address3, s.cityStateAndZip, s.name})
+            t += addressLine(line);
+    }
+
+    const ColumnHeader h = columnHeader({ser.ITNOSTRING.qstr(), ser.STOCKNOSTRING.qstr(), ser.QUANTITYSTRING.qstr(),
+                                         ser.AMOUNTSTRING.qstr(), ser.DESCRIPTIONSTRING.qstr()},
+                                        {20, 11, 9, 20});
+    t += h.block();
+    const QString linePicture = pics.pic(8);
+    for (const data::Crscription& crs : in.lines) {
+        const double amount = (tax == TaxSystem::Australia ? crs.AMOUNTWITHTAX : crs.AMOUNT) * rate;
+        t += itemLine(crs.ItemNo, crs.STOCKNO.qstr(), formatted(linePicture, crs.QUANTITY),
+                      formatted(linePicture, amount), crs.DESCRIPTION.qstr());
+    }
+
+    TotalsLine totals(t, h.rule);
+    totals.caption(ser.SUBTOTALSTRING.qstr(), totalText(pics, 0, cre.RETAIL * rate));
+    if (cre.LABOR != 0)
+        totals.caption(ser.LABORSTRING.qstr(), totalText(pics, 0, cre.LABOR * rate));
+    if (cre.SHIPPING != 0)
+        totals.shipping(shippingCaption(tax), totalText(pics, tagged ? 1 : 0, cre.SHIPPING * rate));
+    TaxTexts taxes;
+    taxes.state = totalText(pics, 0, cents(cre.TAX * rate));
+    taxes.gst = totalText(pics, 0, cents(cre.GST * rate));
+    taxes.city = totalText(pics, 0, cents(cre.CITYTAX * rate));
+    taxes.county = totalText(pics, 0, cents(cre.COUNTYTAX * rate));
+    taxes.cityShown = cre.CITYTAX != 0;
+    taxes.countyShown = cre.COUNTYTAX != 0;
+    if (tax == TaxSystem::UnitedStates && !tagged) {
+        // The single credit memo captions the state tax "Tax: ".
+        if (taxes.cityShown)
+            totals.fixed(QStringLiteral("City Tax: "), taxes.city);
+        if (taxes.countyShown)
+            totals.fixed(QStringLiteral("CountyTax: "), taxes.county);
+        totals.fixed(QStringLiteral("Tax: "), taxes.state);
+    } else {
+        taxEntries(totals, tax, taxes);
+    }
+    if (!tagged && cre.RESTOCKINGAMOUNT != 0)
+        totals.fixed(QStringLiteral("Restocking Amount: "), totalText(pics, 0, cre.RESTOCKINGAMOUNT * rate));
+    t = totals.finish(tagged ? ser.TOTALDUESTRING.qstr() : ser.TOTALCREDITSTRING.qstr(),
+                      totalText(pics, 1, cre.TotalDue * rate), cre.Memos.qstr());
+
+    if (set.EMAILMESSAGELOCATION != 0)
+        t += messageBelow(message);
+    return t;
+}
+
+namespace {
+
+QString documentNumber(files::Int32 n)
+{
+    return n == 0 ? QString(10, QLatin1Char('0')) : eightDigits(n).leftJustified(10);
+}
+
+} // namespace
+
+QString statementText(const StatementTextInput& in)
+{
+    const data::SetUp& set = in.set;
+    const data::SetRep& ser = in.ser;
+    const data::Customer& cus = in.cus;
+    const DocumentPictures& pics = in.pictures;
+    const rules::StatementLedger& l = in.ledger;
+    const bool tagged = in.variant == StatementVariant::Tagged;
+    const double rate = cus.CurrencyRate;
+    const auto date = [&](std::int32_t d) { return formatted(pics.date, double(d)).trimmed(); };
+    const auto money = [&](int pic, double v) { return leftAligned(formatted(pics.pic(pic), v)); };
+
+    const QString name = (cus.LName.empty() ? clip(cus.Company.qstr())
+                                            : clip(cus.FName.qstr()) + QLatin1Char(' ') + clip(cus.LName.qstr()))
+                             .left(35);
+    QString creditLimit, creditLeft;
+    if (cus.CreditLimit != 0) {
+        creditLimit = QStringLiteral("Credit Limit: ") + money(0, cus.CreditLimit * rate);
+        creditLeft = QStringLiteral("Available Credit: ") + money(0, cus.CreditLeft * rate);
+    }
+
+    QString t = clip(set.EMAILFINANCEMESSAGE.qstr()) + CRLF + CRLF;
+    t += (tagged ? QStringLiteral("Customer:      ") : QStringLiteral("Customer:    ")) + clip(name) + blanks(4) +
+         (tagged ? QStringLiteral("Customer #:    ") : QStringLiteral("Customer #:   ")) + clip(cus.CustomerNo.qstr()) +
+         CRLF;
+    t += (tagged ? QStringLiteral("Start Date:  ") : QStringLiteral("Start Date:   ")) + date(in.startDate) + CRLF;
+    t += QStringLiteral("Ending Date: ") + date(in.endDate) + CRLF;
+    t += clip(creditLimit) + blanks(4) + clip(creditLeft) + CRLF + CRLF;
+
+    const QString heading = QStringLiteral("    Date           Inv#            CM#              Inv Tot     Amt Paid  "
+                                           "    Amt Due      Balance");
+    const QString rule(100, QLatin1Char('_'));
+    t += CRLF + heading + CRLF + CRLF + rule + CRLF;
+
+    const QString linePicture = pics.pic(8);
+    for (const rules::StatementLine& line : l.lines) {
+        const data::Finance& f = line.fin;
+        QString s = date(f.Date).leftJustified(12, QLatin1Char(' '), true) + documentNumber(f.InvoiceNo) +
+                    documentNumber(f.CreditMemoNo);
+        for (double v : {f.InvoiceTotal, f.AmountPaid, f.AmountDue, line.periodBalance})
+            s += rightAligned(formatted(linePicture, v), 15);
+        t += CRLF + clip(s);
+    }
+
+    // The caption follows the balance before the charge is added.
+    double total = l.total();
+    const QString caption =
+        tagged
+            ? (total < 0 ? QStringLiteral("Credit: ") : QStringLiteral("Balance Due: "))
+            : (total < 0 ? clip(ser.TOTALCREDITSTRING.qstr()) : clip(ser.TOTALDUESTRING.qstr())) + QStringLiteral(": ");
+    const double charge = rules::financeCharge(l.previousBalance, set.FinanceCharge);
+    // A charge already posted in the period is in the period balance; adding
+    // it again would show more than is owed.
+    if (set.FinanceCharge != 0 && !l.chargeInPeriod)
+        total += charge;
+    t = clip(t) + CRLF + rule + CRLF + CRLF;
+    // The charge takes the amount picture: the six places of the rate picture
+    // cannot hold a charge of 1,000.00.
+    t += QStringLiteral("Previous Balance: ") + money(0, l.previousBalance) + QLatin1Char(' ') +
+         QStringLiteral("Finance Charge: ") + money(0, charge) + QLatin1Char(' ') + clip(caption) + QLatin1Char(' ') +
+         money(0, total);
+    return t;
+}
+
+} // namespace email

@@ -172,3 +172,49 @@ template <class Doc> ShipToLines shipToLines(const Doc& d, rules::TaxSystem t)
 }
 
 } // namespace email
+
+// ---------------------------------------------------------------------------
+// Credit memos and statements.
+
+namespace rules {
+struct StatementLedger;
+}
+
+namespace email {
+
+// The single credit memo carries its number line, "Tax: " for the US state
+// tax, the restocking entry and the total-credit caption; the tagged run has
+// none of these and ends in the total-due caption.
+enum class CreditMemoVariant { Single, Tagged };
+
+struct CreditMemoTextInput {
+    const data::SetUp& set; // the company's
+    const data::SetRep& ser;
+    const data::Credit& cre;
+    const std::vector<data::Crscription>& lines;
+    const routine::CustomerBlock& customer;
+    const DocumentPictures& pictures;
+    CreditMemoVariant variant = CreditMemoVariant::Single;
+};
+// The whole message text of a credit memo in the text form.
+QString creditMemoText(const CreditMemoTextInput& in);
+
+// The one statement window or the tagged run (its own header labels and the
+// fixed total captions "Credit: " and "Balance Due: ").
+enum class StatementVariant { Single, Tagged };
+
+struct StatementTextInput {
+    const data::SetUp& set; // the company's, with its finance-charge rate
+    const data::SetRep& ser;
+    const data::Customer& cus;
+    const rules::StatementLedger& ledger; // already in the customer's currency
+    std::int32_t startDate = 0;
+    std::int32_t endDate = 0;
+    const DocumentPictures& pictures;
+    StatementVariant variant = StatementVariant::Single;
+};
+// The whole message text of a statement: the message, the header, the
+// ledger with the period's running balance and the closing line.
+QString statementText(const StatementTextInput& in);
+
+} // namespace email

@@ -8,7 +8,10 @@
 #include "platform/mail/AccountWindow.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/Settings.h"
+#include "shared/email/DocumentMailWindows.h"
 #include "shared/email/InvoiceMail.h"
+#include "shared/email/OtherMailWindows.h"
+#include "shared/email/StatementMail.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -295,6 +298,390 @@ void registerEmailWindows(runtime::Runtime& rt)
 {
     rt.registerProcedure(QStringLiteral("Win:EmailInvoice"), WIN::EMAILINVOICE);
     rt.registerProcedure(QStringLiteral("Win:EmailInvoiceTagged"), Win::EmailInvoiceTagged);
+    rt.registerProcedure(QStringLiteral("WIN:EMAILCREDITMEMO"), WIN::EMAILCREDITMEMO);
+    rt.registerProcedure(QStringLiteral("Win:EmailCreditMemoTagged"), Win::EmailCreditMemoTagged);
+    rt.registerProcedure(QStringLiteral("WIN:EMAILFINANCESTATEMENT"), WIN::EMAILFINANCESTATEMENT);
+    rt.registerProcedure(QStringLiteral("Win:EmailFinanceStatementTagged"), Win::EmailFinanceStatementTagged);
+    rt.registerProcedure(QStringLiteral("WIN:EMAILPURCHASEORDER"), WIN::EMAILPURCHASEORDER);
+    rt.registerProcedure(QStringLiteral("Win:EmailCustomerBulk"), Win::EmailCustomerBulk);
+    rt.registerProcedure(QStringLiteral("Win:EmailCustomerCatalogTagged"), Win::EmailCustomerCatalogTagged);
 }
 
 } // namespace routines
+
+// ---------------------------------------------------------------------------
+// Credit memos and statements.
+
+namespace email {
+
+namespace {
+
+constexpr files::Int32 CreditMemoTags = 10;
+constexpr files::Int32 CustomerTags = 1;
+
+// One document of a run and what composing it gave.
+struct DocumentItem {
+    QString key;     // credit-memo number or customer number
+    QString address; // blank: the customer's own
+    QString file;    // the PDF; blank: the text form
+};
+struct Composed {
+    DocumentMail mail;
+    bool chargeDue = false;
+    bool orphan = false; // a tag whose record is gone: passed over
+};
+
+// The run of the credit-memo and statement windows: one message, or a batch
+// that sends one per document and clears the tag of each message taken.
+class DocumentMailRun : public SendRun {
+public:
+    DocumentMailRun(data::Context& ctx, const QString& procedure, const QString& userText, bool batch,
+                    bool clearsTestData)
+        : SendRun(ctx, procedure, batch), clearsTestData_(clearsTestData), testData_(data::GLO().TestData)
+    {
+        // The progress window names the invoice run; say which run this is.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("UserString")))
+            label->setText(userText);
+    }
+
+    runtime::Task run()
+    {
+        co_await runtime::after(TimerMs, this);
+        if (!haveSetUp_) {
+            errs().show(QStringLiteral("The company setup cannot be read; no %1 was e-mailed.").arg(kind()),
+                        errors::caption::Whoops);
+            done(false);
+            co_return;
+        }
+        if (wantsDates()) {
+            const int response = co_await runtime::call(QStringLiteral("Win:AskforDay"), ctx_);
+            if (response != platform::RequestCompleted) {
+                done(false);
+                co_return;
+            }
+            startDate_ = data::GLO().StartDate;
+            endDate_ = data::GLO().EndDate;
+        }
+        std::vector<DocumentItem> docs = items();
+        if (!batch_) {
+            const DocumentItem& d = docs.front();
+            const Composed c = compose(d);
+            if (!c.mail.ok()) {
+                errs().show(c.mail.error + QStringLiteral("|Nothing was sent."), errors::caption::Whoops);
+                done(false);
+                co_return;
+            }
+            const std::optional<mail::SendOptions> options = mail::prepareSend(this, c.mail.message, account_, popUp_);
+            if (!options) {
+                done(false);
+                co_return;
+            }
+            showPercent(50);
+            const mail::Result r = co_await mail::sendInBackground(c.mail.message, account_, *options, this);
+            showPercent(100);
+            if (r.ok)
+                accepted(d, c);
+            else
+                errs().show(QStringLiteral("%1 was not sent: %2").arg(itemName(d), notSentReason(r)),
+                            errors::caption::Whoops);
+            done(r.ok);
+            co_return;
+        }
+        if (docs.empty()) {
+            noRecords();
+            co_return;
+        }
+
+        int sent = 0;
+        int orphans = 0;
+        bool stopped = false;
+        std::vector<DocumentNotSent> notSent;
+        for (std::size_t i = 0; i < docs.size(); ++i) {
+            if (cancelled()) {
+                stopped = true;
+                break;
+            }
+            const DocumentItem& d = docs[i];
+            const Composed c = compose(d);
+            if (c.orphan) {
+                ++orphans;
+                continue;
+            }
+            if (!c.mail.ok()) {
+                notSent.push_back({itemName(d), c.mail.error});
+                continue;
+            }
+            const std::optional<mail::SendOptions> options = mail::prepareSend(this, c.mail.message, account_, popUp_);
+            if (!options) {
+                stopped = true;
+                break;
+            }
+            const mail::Result r = co_await mail::sendInBackground(c.mail.message, account_, *options, this);
+            if (r.ok) {
+                ++sent;
+                accepted(d, c);
+                untag(d);
+            } else {
+                notSent.push_back({itemName(d), notSentReason(r)});
+            }
+            showPercent(int((i + 1) * 100 / docs.size()));
+        }
+        const int total = int(docs.size()) - orphans;
+        if (total == 0) {
+            noRecords();
+            co_return;
+        }
+        errs().show(documentBatchSummary(kind(), sent, total, notSent, stopped), caption(),
+                    notSent.empty() && !stopped ? errors::Icon::Information : errors::Icon::Exclamation);
+        done(!stopped);
+    }
+
+protected:
+    // Read when the run starts, after SetUp.
+    virtual std::vector<DocumentItem> items() = 0;
+    virtual Composed compose(const DocumentItem& d) = 0;
+    // After the mail layer took the message.
+    virtual void accepted(const DocumentItem& d, const Composed& c) = 0;
+    virtual void untag(const DocumentItem&) {}
+    virtual bool wantsDates() const { return false; }
+    virtual QString itemName(const DocumentItem& d) const = 0;
+    virtual QString kind() const = 0;
+    virtual QString caption() const = 0;
+
+    // The handed-over documents, with their PDFs; false when none were.
+    bool handedOver(const platform::Parameters& p, const QString& name, std::vector<DocumentItem>& out) const
+    {
+        if (!p.contains(name))
+            return false;
+        const QStringList files = p.value(QStringLiteral("Files")).toStringList();
+        const QVariantList keys = p.value(name).toList();
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            out.push_back({keys[i].toString(), {}, files.value(i)});
+        return true;
+    }
+
+    std::int32_t startDate_ = 0;
+    std::int32_t endDate_ = 0;
+
+private:
+    void noRecords()
+    {
+        errs().show(QStringLiteral("There are no records available to process."), QStringLiteral("No Records"),
+                    errors::Icon::Information);
+        done(false);
+    }
+
+    void done(bool completed)
+    {
+        finish(completed);
+        if (!clearsTestData_)
+            data::GLO().TestData = testData_;
+    }
+
+    bool clearsTestData_;
+    files::UInt8 testData_;
+};
+
+} // namespace
+
+} // namespace email
+
+namespace email {
+
+namespace {
+
+QString param(const platform::Parameters& p, const char* name, const QString& otherwise)
+{
+    const QString key = QString::fromLatin1(name);
+    return p.contains(key) ? p.value(key).toString() : otherwise;
+}
+
+class CreditMemoRun : public DocumentMailRun {
+public:
+    CreditMemoRun(data::Context& ctx, const platform::Parameters& p, bool batch)
+        : DocumentMailRun(ctx,
+                          batch ? QStringLiteral("Win:EmailCreditMemoTagged") : QStringLiteral("WIN:EMAILCREDITMEMO"),
+                          QStringLiteral("Processing Credit Memo Email"), batch, batch)
+    {
+        const data::Globals& g = data::GLO();
+        if (batch)
+            handedOver_ = handedOver(p, QStringLiteral("CreditMemos"), docs_);
+        else
+            docs_.push_back({param(p, "CreditMemoNo", QString::number(g.CreditMemoNo)),
+                             param(p, "EmailAddress", g.CustomerEmailAddress.qstr()), param(p, "File", {})});
+    }
+
+protected:
+    std::vector<DocumentItem> items() override
+    {
+        if (batch_ && !handedOver_)
+            docs_ = tagged();
+        for (DocumentItem& d : docs_)
+            if (d.file.isEmpty() && ctx_.SET.MakePDF)
+                d.file = creditMemoPdfPath(ctx_.world(), d.key.toInt());
+        return docs_;
+    }
+    Composed compose(const DocumentItem& d) override
+    {
+        Composed c;
+        c.mail = creditMemoMail(ctx_, d.key.toInt(), d.address, d.file,
+                                batch_ ? CreditMemoVariant::Tagged : CreditMemoVariant::Single);
+        c.orphan = batch_ && !handedOver_ && c.mail.failure == DocumentMail::Failure::DocumentMissing;
+        return c;
+    }
+    void accepted(const DocumentItem& d, const Composed&) override { markCreditMemoEmailed(ctx_, d.key.toInt()); }
+    void untag(const DocumentItem& d) override { data::CLRTAG_(ctx_, CreditMemoTags, d.key.toInt()); }
+    QString itemName(const DocumentItem& d) const override
+    {
+        return QStringLiteral("Credit memo %1").arg(eightDigits(d.key.toInt()));
+    }
+    QString kind() const override { return QStringLiteral("credit memo"); }
+    QString caption() const override { return QStringLiteral("Credit Memo Email"); }
+
+private:
+    // In credit-memo number order, read before anything is sent.
+    std::vector<DocumentItem> tagged()
+    {
+        std::vector<int> numbers;
+        if (ctx_.Relate.TagFile_.open() == files::Level::Benign) {
+            for (files::Int32 n = data::FSTTAG_(ctx_, CreditMemoTags); n != 0; n = data::NXTTAG_(ctx_, CreditMemoTags))
+                numbers.push_back(n);
+            ctx_.Relate.TagFile_.close();
+        }
+        std::sort(numbers.begin(), numbers.end());
+        std::vector<DocumentItem> out;
+        for (int n : numbers)
+            out.push_back({QString::number(n), {}, {}});
+        return out;
+    }
+
+    bool handedOver_ = false;
+    std::vector<DocumentItem> docs_;
+};
+
+class StatementRun : public DocumentMailRun {
+public:
+    StatementRun(data::Context& ctx, const platform::Parameters& p, bool batch)
+        : DocumentMailRun(ctx,
+                          batch ? QStringLiteral("Win:EmailFinanceStatementTagged")
+                                : QStringLiteral("WIN:EMAILFINANCESTATEMENT"),
+                          QStringLiteral("Processing Finance Statements Email"), batch, false)
+    {
+        const data::Globals& g = data::GLO();
+        if (batch)
+            handedOver_ = handedOver(p, QStringLiteral("Customers"), docs_);
+        else
+            docs_.push_back({param(p, "CustomerNo", g.CustomerNo.qstr()),
+                             param(p, "EmailAddress", g.CustomerEmailAddress.qstr()), param(p, "File", {})});
+        textForm_ = !ctx.SET.MakePDF && !p.contains(QStringLiteral("File")) && !p.contains(QStringLiteral("Files"));
+        datesGiven_ = p.contains(QStringLiteral("StartDate"));
+        startDate_ = p.value(QStringLiteral("StartDate")).toInt();
+        endDate_ = p.value(QStringLiteral("EndDate")).toInt();
+    }
+
+protected:
+    bool wantsDates() const override { return textForm_ && !datesGiven_; }
+    std::vector<DocumentItem> items() override
+    {
+        if (batch_ && !handedOver_)
+            docs_ = tagged();
+        return docs_;
+    }
+    Composed compose(const DocumentItem& d) override
+    {
+        Composed c;
+        QString file = d.file;
+        if (!textForm_ && file.isEmpty()) {
+            file = statementPdfPath(ctx_.world(), d.key);
+            if (file.isEmpty()) {
+                c.mail = documentFailure(DocumentMail::Failure::FileMissing,
+                                         QStringLiteral("The customer number %1 cannot name a PDF file.").arg(d.key));
+                return c;
+            }
+        }
+        const StatementMail m = statementMail(ctx_, d.key, d.address, file, startDate_, endDate_,
+                                              batch_ ? StatementVariant::Tagged : StatementVariant::Single);
+        c.mail = m;
+        c.chargeDue = m.chargeDue;
+        c.orphan = batch_ && !handedOver_ && m.failure == DocumentMail::Failure::CustomerMissing;
+        return c;
+    }
+    void accepted(const DocumentItem& d, const Composed& c) override
+    {
+        if (!c.chargeDue)
+            return;
+        const rules::FinanceChargeResult r = postStatementCharge(ctx_, d.key, startDate_);
+        if (!r && r.file)
+            r.file->report(r.status);
+    }
+    void untag(const DocumentItem& d) override { data::CLRTAGPOS_(ctx_, CustomerTags, d.key.toStdString()); }
+    QString itemName(const DocumentItem& d) const override
+    {
+        return QStringLiteral("The statement of customer %1").arg(clip(d.key));
+    }
+    QString kind() const override { return QStringLiteral("statement"); }
+    QString caption() const override { return QStringLiteral("Finance Statement Email"); }
+
+private:
+    // In customer-number order, read before anything is sent.
+    std::vector<DocumentItem> tagged()
+    {
+        QStringList numbers;
+        if (ctx_.Relate.TagFilePos_.open() == files::Level::Benign) {
+            for (std::string n = data::FSTTAGPOS_(ctx_, CustomerTags); !n.empty();
+                 n = data::NXTTAGPOS_(ctx_, CustomerTags))
+                numbers << QString::fromStdString(n);
+            ctx_.Relate.TagFilePos_.close();
+        }
+        std::sort(numbers.begin(), numbers.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        std::vector<DocumentItem> out;
+        for (const QString& n : numbers)
+            out.push_back({n, {}, {}});
+        return out;
+    }
+
+    bool handedOver_ = false;
+    bool textForm_ = true;
+    bool datesGiven_ = false;
+    std::vector<DocumentItem> docs_;
+};
+
+template <class Run> QWidget* startRun(platform::ThreadContext& base, const platform::Parameters& p, bool batch)
+{
+    auto* w = new Run(data::dataContext(base), p, batch);
+    w->run();
+    return w;
+}
+
+} // namespace
+
+} // namespace email
+
+namespace WIN {
+
+QWidget* EMAILCREDITMEMO(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return email::startRun<email::CreditMemoRun>(ctx, p, false);
+}
+
+QWidget* EMAILFINANCESTATEMENT(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return email::startRun<email::StatementRun>(ctx, p, false);
+}
+
+} // namespace WIN
+
+namespace Win {
+
+QWidget* EmailCreditMemoTagged(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return email::startRun<email::CreditMemoRun>(ctx, p, true);
+}
+
+QWidget* EmailFinanceStatementTagged(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return email::startRun<email::StatementRun>(ctx, p, true);
+}
+
+} // namespace Win

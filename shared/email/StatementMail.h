@@ -1,0 +1,34 @@
+#pragma once
+
+// The statement message of the e-mail windows, made without widgets, and the
+// finance charge that follows a statement once the mail layer took it.
+
+#include "shared/email/CreditMemoMail.h"
+#include "shared/rules/Statement.h"
+
+#include <cstdint>
+
+namespace email {
+
+// "<working folder>/Pdf/FS<customer number>.pdf", as the statement report
+// writes it; empty when the number cannot be a file name.
+QString statementPdfPath(const platform::World& world, const QString& customerNo);
+
+struct StatementMail : DocumentMail {
+    // The text form with a finance-charge rate: post it once the message was taken.
+    bool chargeDue = false;
+};
+
+// The statement of customer `customerNo` over the period, from the SetUp
+// and SetRep in the context's buffers. `toAddress` blank: the customer's own
+// address. With a `pdfPath` the PDF goes under its own name; without one the
+// ledger is written into the text. Nothing is written.
+StatementMail statementMail(data::Context& ctx, const QString& customerNo, const QString& toAddress,
+                            const QString& pdfPath, std::int32_t startDate, std::int32_t endDate,
+                            StatementVariant variant);
+
+// The finance charge of a statement that was taken (rules::postFinanceCharge
+// at the company's rate, dated today).
+rules::FinanceChargeResult postStatementCharge(data::Context& ctx, const QString& customerNo, std::int32_t startDate);
+
+} // namespace email

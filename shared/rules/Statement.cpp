@@ -1,0 +1,124 @@
+#include "shared/rules/Statement.h"
+
+#include "platform/files/View.h"
+#include "platform/picture/Date.h"
+#include "platform/picture/Picture.h"
+#include "shared/rules/CustomerBalance.h"
+
+namespace rules {
+
+namespace {
+
+double cents(double x)
+{
+    return picture::round(x, 2);
+}
+
+} // namespace
+
+StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::int32_t startDate, double currencyRate)
+{
+    StatementLedger l;
+    for (data::Finance fin : entries) {
+        if (fin.DisplayPaymentTerms.str() == "CREDIT")
+            continue;
+        fin.InvoiceTotal = fin.InvoiceTotal * currencyRate;
+        fin.AmountDue = fin.AmountDue * currencyRate;
+        fin.AmountPaid = fin.AmountPaid * currencyRate;
+        const double amount = ledgerAmount(fin);
+        if (fin.Date.value < startDate) {
+            l.previousBalance = cents(l.previousBalance + amount);
+            continue;
+        }
+        l.periodBalance = cents(l.periodBalance + amount);
+        if (fin.DisplayPaymentTerms.str() == "FC")
+            l.chargeInPeriod = true;
+        l.lines.push_back({fin, l.periodBalance});
+    }
+    return l;
+}
+
+files::Status readLedgerEntries(data::Context& ctx, std::string_view customerNo, std::vector<data::Finance>& out)
+{
+    out.clear();
+    const decltype(data::Customer::CustomerNo) no(customerNo);
+    files::View ledger(ctx.connection(), data::Finance::table(), &data::Finance::CustomerNo_Key.get());
+    ledger.setRange({files::Value(no.str())});
+    data::Finance row;
+    files::Status st;
+    while ((st = ledger.next(row)) == files::Status::Ok)
+        out.push_back(row);
+    return st == files::Status::RecordNotFound ? files::Status::Ok : st;
+}
+
+double financeCharge(double previousBalance, double ratePercent)
+{
+    return previousBalance * ratePercent / 100;
+}
+
+FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view customerNo, std::int32_t startDate,
+                                      double ratePercent, std::int32_t today)
+{
+    FinanceChargeResult r;
+    if (ratePercent == 0)
+        return r;
+    files::FileManager& fin = ctx.Access.Finance;
+    // BEGIN IMMEDIATE: a statement posting at the same time waits here and
+    // then sees this one's entry.
+    files::Transaction t(ctx.connection());
+    if (!t.ok()) {
+        r.file = &fin;
+        r.status = t.status();
+        return r;
+    }
+    FileInUse use(fin);
+    if (!use.ok()) {
+        static_cast<PostResult&>(r) = failedOn(fin);
+        return r;
+    }
+    std::vector<data::Finance> entries;
+    if (files::Status st = readLedgerEntries(ctx, customerNo, entries); st != files::Status::Ok) {
+        r.file = &fin;
+        r.status = st;
+        return r;
+    }
+    // The stored entries are in the company's currency; so is the charge.
+    const StatementLedger l = statementLedger(entries, startDate, 1);
+    const double charge = cents(financeCharge(l.previousBalance, ratePercent));
+    if (l.chargeInPeriod || l.previousBalance <= 0 || charge == 0)
+        return r;
+
+    data::Finance& f = ctx.FIN;
+    fin.table().clear(f);
+    f.CustomerNo = std::string(customerNo);
+    f.DisplayPaymentTerms = std::string("FC");
+    f.Date = today;
+    f.Month = picture::month(today);
+    f.Year = picture::year(today);
+    f.AmountDue = charge;
+    f.CreditCardAuthorizeNo = std::string("0");
+    if (fin.tryInsert() != files::Level::Benign) {
+        static_cast<PostResult&>(r) = failedOn(fin);
+        return r;
+    }
+    fin.table().clear(f);
+    const BalanceResult b = CustomerBalance(ctx).change(customerNo, charge);
+    if (!b) {
+        r.file = b.file;
+        r.status = b.status;
+        return r;
+    }
+    // No charge for a customer that is gone: the transaction is undone.
+    if (!b.found)
+        return r;
+    if (files::Status st = t.commit(); st != files::Status::Ok) {
+        r.file = &fin;
+        r.status = st;
+        return r;
+    }
+    r.posted = true;
+    r.amount = charge;
+    return r;
+}
+
+} // namespace rules
