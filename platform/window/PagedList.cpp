@@ -121,9 +121,11 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
-    const int ch = view_->fontMetrics().averageCharWidth();
+    // Numbers and dates are as wide as their digits, which are wider than the average character.
+    const QFontMetrics fm = view_->fontMetrics();
+    const int ch = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
     for (int i = 0; i < int(model_->columns().size()); ++i)
-        view_->setColumnWidth(i, std::max(2, model_->columns()[std::size_t(i)].widthChars) * ch + 8);
+        view_->setColumnWidth(i, std::max(2, model_->columns()[std::size_t(i)].widthChars) * ch + 12);
 
     bar_->setRange(0, 1000);
     bar_->setPageStep(100);
