@@ -546,5 +546,7 @@ TEST(PickList, cancelledPrintsNothingAndStillOffersTheLabels)
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(run.response, 2);
     EXPECT_FALSE(QFileInfo::exists(w.printed()));
+    // The labels follow once the run's window has gone.
+    settleUntil([&] { return !labels.started.empty(); });
     EXPECT_EQ(labels.started, std::vector<std::string>{"Prn:CustomerLabel:1"});
 }
