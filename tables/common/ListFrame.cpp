@@ -32,6 +32,15 @@ std::uint32_t rightsOn(data::Context& ctx, const QString& key)
     return accesskit::ds_Allowed(ctx.connection(), handle, key);
 }
 
+void bringForward(QWidget* open)
+{
+    QWidget* top = open->parentWidget() ? open->parentWidget() : open;
+    if (top->isMinimized())
+        top->showNormal();
+    top->raise();
+    top->activateWindow();
+}
+
 // The header sort of a list: an order text replaces the tab's order, ties
 // broken by the tab's key; a blank text gives the tab's order back.
 class ListFrame::HeaderSort : public SortHeaderClass {
@@ -62,12 +71,7 @@ ListFrame* ListFrame::open(data::Context& ctx, ListConfig config)
     if (config.singleInstance && ctx.GlobalRequest != platform::SelectRecord) {
         auto& copies = platform::World::current().part<OpenCopies>().byName;
         if (QWidget* open = copies[config.procedure.toLower()]) {
-            // Brought back instead of opened twice.
-            QWidget* top = open->parentWidget() ? open->parentWidget() : open;
-            if (top->isMinimized())
-                top->showNormal();
-            top->raise();
-            top->activateWindow();
+            bringForward(open);
             ctx.GlobalResponse = platform::RequestCancelled;
             return nullptr;
         }
@@ -277,6 +281,37 @@ QPushButton* ListFrame::button(const QString& objectName) const
     return findChild<QPushButton*>(objectName, Qt::FindDirectChildrenOnly);
 }
 
+QHBoxLayout* ListFrame::ownRow()
+{
+    if (!ownRow_) {
+        ownRow_ = new QHBoxLayout;
+        ownRow_->addStretch();
+        auto* v = static_cast<QVBoxLayout*>(layout());
+        v->insertLayout(v->count() - 1, ownRow_);
+    }
+    return ownRow_;
+}
+
+QPushButton* ListFrame::addOwnButton(const QString& objectName, const QString& text, const QString& tip)
+{
+    QHBoxLayout* row = ownRow();
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(objectName);
+    b->setToolTip(tip);
+    // Before the row's stretch, after the buttons added so far.
+    int at = 0;
+    while (at < row->count() && row->itemAt(at)->widget())
+        ++at;
+    row->insertWidget(at, b);
+    return b;
+}
+
+void ListFrame::insertAboveButtons(QWidget* w)
+{
+    auto* v = static_cast<QVBoxLayout*>(layout());
+    v->insertWidget(ownRow_ ? v->indexOf(ownRow_) : v->count() - 1, w);
+}
+
 void ListFrame::showTotals()
 {
     if (totals_)
@@ -334,7 +369,7 @@ void ListFrame::applyRights()
             allow(b, 0, true);
     // A report that is not there yet keeps its button disabled.
     const bool report =
-        config_.printAction || (!config_.report.isEmpty() && runtime::Runtime::get().hasProcedure(config_.report));
+        config_.report.isEmpty() ? bool(config_.printAction) : runtime::Runtime::get().hasProcedure(config_.report);
     allow(print_, config_.printBit, false);
     if (!report)
         print_->setEnabled(false);

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QPushButton;
 class QTabBar;
 
@@ -58,7 +59,8 @@ struct ListConfig {
     // All's inside its run: write, never wait), and after Untag All.
     std::function<void(const files::Row&, bool tagged)> tagChanged;
     std::function<void()> untaggedAll;
-    // Print's own action instead of starting `report`; the button then needs only its right.
+    // Print's own action instead of starting `report`; the button then needs
+    // only its right, and `report` registered when one is named too.
     std::function<void()> printAction;
     // Done as the Close button closes the list; the close box does not.
     std::function<void()> closeAction;
@@ -95,6 +97,12 @@ public:
     window::PagedList* list() const { return list_; }
     data::Context& context() const { return ctx_; }
     QPushButton* button(const QString& objectName) const;
+    // A list's own button, on a row of the list's own above the frame's buttons.
+    QPushButton* addOwnButton(const QString& objectName, const QString& text, const QString& tip);
+    // That row (made on first use), for what follows its buttons.
+    QHBoxLayout* ownRow();
+    // A list's own part, above its own row and the frame's buttons.
+    void insertAboveButtons(QWidget* w);
     std::uint32_t rights() const { return rights_; }
     int request() const { return request_; }
 
@@ -160,6 +168,7 @@ private:
     const files::FieldDesc* tagField_ = nullptr;
     QPushButton* queryButton_ = nullptr;
     class QLabel* totals_ = nullptr;
+    QHBoxLayout* ownRow_ = nullptr;
     QPointer<window::QueryForm> queryForm_;
     QString query_;
     files::Condition tabFilter_, queryFilter_;
@@ -170,5 +179,8 @@ private:
 // Reads the rights an operator holds on a window (0 when nobody is signed on
 // and the kit knows operators).
 std::uint32_t rightsOn(data::Context& ctx, const QString& key);
+
+// A single-instance window asked for again: brought back, not opened twice.
+void bringForward(QWidget* open);
 
 } // namespace tables

@@ -11,7 +11,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace tables::customers {
 namespace {
@@ -181,10 +179,7 @@ public:
             return;
         for (int i = 0; i < int(tabs_.size()); ++i)
             bar_->setTabToolTip(i, QString::fromLatin1(tabs_[std::size_t(i)].tip));
-        if (taxSystem.trimmed() != QLatin1String("United States (TAX)")) {
-            bar_->setTabText(stateTab, QStringLiteral("&City and Prov"));
-            bar_->setTabToolTip(stateTab, QStringLiteral("Sort Customers by City and Province..."));
-        }
+        captionStateTab(*bar_, stateTab, taxSystem);
     }
 
     bool eventFilter(QObject* o, QEvent* e) override
@@ -312,20 +307,13 @@ public:
     CustomerListExtras(ListFrame& frame, SetUpValues setUp) : QObject(&frame), frame_(frame), setUp_(std::move(setUp))
     {
         data::Context& ctx = frame.context();
-        auto* row = new QHBoxLayout;
-        auto make = [&](const char* name, const char* text, const char* tip) {
-            auto* b = new QPushButton(QString::fromUtf8(text), &frame);
-            b->setObjectName(QString::fromLatin1(name));
-            b->setToolTip(QString::fromUtf8(tip));
-            row->addWidget(b);
-            return b;
-        };
-        finance_ = make("Finance", "&Finance", "Add/Change/Delete Payments to  Highlighted Customers Finance...");
-        email_ = make("Email", "E&Mail", "Send Email to Highlighted Customer...");
-        web_ = make("Website", "&WebSite", "Go to Highlighted Customers Website...");
-        merge_ = make("MailMerge", "Mail Mer&ge", "Starts the Mail Merge Process for Customers...");
-        inventory_ = make("Inventory", "&Inventory", "Display Highlighted Customers Inventory History...");
-        row->addStretch();
+        finance_ = frame.addOwnButton("Finance", "&Finance",
+                                      "Add/Change/Delete Payments to  Highlighted Customers Finance...");
+        email_ = frame.addOwnButton("Email", "E&Mail", "Send Email to Highlighted Customer...");
+        web_ = frame.addOwnButton("Website", "&WebSite", "Go to Highlighted Customers Website...");
+        merge_ = frame.addOwnButton("MailMerge", "Mail Mer&ge", "Starts the Mail Merge Process for Customers...");
+        inventory_ =
+            frame.addOwnButton("Inventory", "&Inventory", "Display Highlighted Customers Inventory History...");
 
         auto* group = new QGroupBox(QStringLiteral("Miscellaneous Information"), &frame);
         auto* grid = new QGridLayout(group);
@@ -341,10 +329,7 @@ public:
         balance_ = field(2, 0, "Acct Balance:", "BALANCE");
         site_ = field(0, 1, "Web Site:", "WEBSITEADDRESS");
         sales_ = field(1, 1, "Sales ID #:", "SALESNO");
-        if (auto* v = qobject_cast<QVBoxLayout*>(frame.layout())) {
-            v->insertWidget(v->count() - 1, group);
-            v->insertLayout(v->count() - 1, row);
-        }
+        frame.insertAboveButtons(group);
         money_ = moneyPicture(ctx.SET, data::GLO().CurrencyName.qstr(), 0);
 
         frame.button("Close")->setToolTip(QStringLiteral("Close Customer Records..."));

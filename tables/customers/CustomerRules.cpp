@@ -5,6 +5,8 @@
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/RunningTotals.h"
 
+#include <QTabBar>
+
 namespace tables::customers {
 
 namespace {
@@ -109,6 +111,14 @@ QString listStateHeading(const QString& taxSystem)
 QString lookupStateHeading(const QString& taxSystem)
 {
     return taxSystem.trimmed() == QLatin1String("Canadian (GST/PST)") ? QStringLiteral("PROV") : QStringLiteral("ST");
+}
+
+void captionStateTab(QTabBar& bar, int tab, const QString& taxSystem)
+{
+    if (taxSystem.trimmed() == QLatin1String("United States (TAX)"))
+        return;
+    bar.setTabText(tab, QStringLiteral("&City and Prov"));
+    bar.setTabToolTip(tab, QStringLiteral("Sort Customers by City and Province..."));
 }
 
 RowColours rowColours(bool redLine, double balance)

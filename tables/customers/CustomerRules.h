@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+class QTabBar;
+
 namespace tables::customers {
 
 // A new customer's number: the last name's first letter and the record number
@@ -51,6 +53,8 @@ QStringList priceLevels(const data::SetUp& set);
 // lookup "PROV" only under the Canadian GST/PST.
 QString listStateHeading(const QString& taxSystem);
 QString lookupStateHeading(const QString& taxSystem);
+// Outside the US tax a list's State tab sorts by city and province, and says so.
+void captionStateTab(QTabBar& bar, int tab, const QString& taxSystem);
 
 // Row colours with red-lining on: a debt of a cent or more red, a credit blue,
 // else the list's own (invalid colours).

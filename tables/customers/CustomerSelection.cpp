@@ -12,7 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTimer>
+
+#include <memory>
 
 namespace tables::customers {
 
@@ -75,48 +76,22 @@ Settings readSettings(data::Context& ctx)
     return s;
 }
 
-// The job button and Cancel of the list: Cancel takes every tag back, the job
-// button closes the list and starts the job's procedure by name.
+// The job button of the list (the frame's Print): it closes the list and
+// starts the job's procedure by name. Nothing to start is no reason to
+// refuse: the button then only closes the list (and names an envelope size
+// that has no report).
 class SelectionJob : public QObject {
 public:
     SelectionJob(ListFrame& frame, int job, JobSettings settings)
         : QObject(&frame), frame_(frame), job_(job), settings_(std::move(settings)),
           procedure_(jobProcedure(job, settings_))
     {
-        print_ = frame.button(QStringLiteral("Print"));
-        cancel_ = frame.button(QStringLiteral("Close"));
-        print_->setText(jobTexts(job).button);
-        cancel_->setToolTip(QStringLiteral("Close Customer List..."));
-        // The frame's own handling of both buttons gives way to the job's.
-        QObject::disconnect(print_, nullptr, &frame, nullptr);
-        QObject::disconnect(cancel_, nullptr, &frame, nullptr);
-        connect(print_, &QPushButton::clicked, this, &SelectionJob::runJob);
-        connect(cancel_, &QPushButton::clicked, this, &SelectionJob::cancel);
-        if (procedure_.isEmpty()) {
-            // Nothing to start is no reason to refuse: the button closes the
-            // list (and names an envelope size that has no report).
-            print_->setVisible(true);
-            connect(frame.list(), &window::PagedList::currentChanged, this, &SelectionJob::allowPrint);
-            frame.installEventFilter(this);
-            allowPrint();
-        }
+        frame.button(QStringLiteral("Print"))->setText(jobTexts(job).button);
+        frame.button(QStringLiteral("Close"))->setToolTip(QStringLiteral("Close Customer List..."));
     }
-
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        // After the frame has given its buttons their state again.
-        if (o == &frame_ && e->type() == QEvent::WindowActivate)
-            QTimer::singleShot(0, this, &SelectionJob::allowPrint);
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    void allowPrint() { print_->setEnabled((frame_.rights() >> PrintBit) & 1u); }
 
     void runJob()
     {
-        if (!print_->isEnabled())
-            return;
         data::Context& ctx = frame_.context();
         QString name = procedure_;
         if (job_ == 26) {
@@ -141,19 +116,11 @@ private:
         runtime::Runtime::get().start(name);
     }
 
-    void cancel()
-    {
-        data::NEWTAGPOS_(frame_.context(), CustomerTags);
-        frame_.context().GlobalResponse = platform::RequestCancelled;
-        frame_.close();
-    }
-
+private:
     ListFrame& frame_;
     int job_;
     JobSettings settings_;
     QString procedure_;
-    QPushButton* print_;
-    QPushButton* cancel_;
 };
 
 } // namespace
@@ -320,6 +287,14 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
     c.report = jobProcedure(job, s.job);
     c.printBit = PrintBit;
     c.closeText = QStringLiteral("Cancel");
+    // The job comes after the frame; Print finds it through this holder.
+    auto selection = std::make_shared<SelectionJob*>(nullptr);
+    c.printAction = [selection] {
+        if (*selection)
+            (*selection)->runJob();
+    };
+    // Cancel takes every tag back.
+    c.closeAction = [&ctx] { data::NEWTAGPOS_(ctx, CustomerTags); };
     c.tagging = {CustomerTags, true, QStringLiteral("CustomerNo")};
     c.tabColours = true;
     c.rowColours = [redLine = s.redLine](const files::Row& row) {
@@ -332,15 +307,14 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
     if (QTabBar* bar = frame->findChild<QTabBar*>()) {
         if (!usTax) {
             bar->setTabVisible(CountyTab, false);
-            bar->setTabText(StateTab, QStringLiteral("&City and Prov"));
-            bar->setTabToolTip(StateTab, QStringLiteral("Sort Customers by City and Province..."));
+            captionStateTab(*bar, StateTab, s.taxSystem);
             if (bar->currentIndex() == CountyTab)
                 bar->setCurrentIndex(0);
         }
         if (job == 26 || job == 31)
             bar->setCurrentIndex(EmailTab);
     }
-    new SelectionJob(*frame, job, s.job);
+    *selection = new SelectionJob(*frame, job, s.job);
     return frame;
 }
 

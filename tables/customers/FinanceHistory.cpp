@@ -16,7 +16,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <map>
 
@@ -86,23 +85,13 @@ public:
         : QObject(&frame), frame_(frame), customerNo_(customer.CustomerNo.qstr().trimmed()),
           datePicture_(std::move(datePicture)), money_(std::move(moneyPicture))
     {
-        auto* row = new QHBoxLayout;
-        auto make = [&](const char* name, const char* text, const char* tip) {
-            auto* b = new QPushButton(QString::fromUtf8(text), &frame);
-            b->setObjectName(QString::fromLatin1(name));
-            b->setToolTip(QString::fromUtf8(tip));
-            row->addWidget(b);
-            return b;
-        };
-        invoice_ = make("Invoice", "I&nvoice", "Change the Invoice of the Highlighted Record...");
-        credit_ = make("Credit", "C&redit", "Change the Credit Memo of the Highlighted Record...");
-        row->addStretch();
+        invoice_ = frame.addOwnButton("Invoice", "I&nvoice", "Change the Invoice of the Highlighted Record...");
+        credit_ = frame.addOwnButton("Credit", "C&redit", "Change the Credit Memo of the Highlighted Record...");
+        QHBoxLayout* row = frame.ownRow();
         row->addWidget(new QLabel(QStringLiteral("Balance:"), &frame));
         balance_ = new QLabel(&frame);
         balance_->setObjectName("BALANCE");
         row->addWidget(balance_);
-        if (auto* v = qobject_cast<QVBoxLayout*>(frame.layout()))
-            v->insertLayout(v->count() - 1, row);
 
         frame.button("Insert")->setToolTip(QStringLiteral("Add a Payment..."));
         frame.button("Delete")->setToolTip(QStringLiteral("Delete Highlighted Record..."));
@@ -284,15 +273,6 @@ private:
     bool deciding_ = false;
 };
 
-void bringForward(QWidget* open)
-{
-    QWidget* top = open->parentWidget() ? open->parentWidget() : open;
-    if (top->isMinimized())
-        top->showNormal();
-    top->raise();
-    top->activateWindow();
-}
-
 } // namespace
 } // namespace tables::customers
 
@@ -309,7 +289,7 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
     const bool selecting = ctx.GlobalRequest == platform::SelectRecord;
     if (!selecting)
         if (QWidget* w = open[key]) {
-            bringForward(w);
+            tables::bringForward(w);
             ctx.GlobalResponse = platform::RequestCancelled;
             return nullptr;
         }

@@ -16,14 +16,12 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace tables::invoices {
 
@@ -335,21 +333,13 @@ public:
         money4_ = customers::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
         date_ = customers::datePicture(ctx.SET, glo.DateName.qstr());
 
-        auto* row = new QHBoxLayout;
-        auto make = [&](const char* name, const char* text, const char* tip) {
-            auto* b = new QPushButton(QString::fromUtf8(text), &frame);
-            b->setObjectName(QString::fromLatin1(name));
-            b->setToolTip(QString::fromUtf8(tip));
-            row->addWidget(b);
-            return b;
-        };
-        copy_ = make("Copy", "Cop&y", "Copy the Highlighted Invoice to a New Invoice...");
-        void_ = make("Void", "&Void", "Void the Highlighted Invoice...");
-        payment_ = make("Payment", "Payme&nt", "Add/Change/Delete Payments of the Highlighted Invoice...");
-        track_ = make("TrackUSPS", "Track &USPS", "Track the Highlighted Invoice's Shipment...");
-        memo_ = make("Memo", "&Memo", "Display the Highlighted Invoice's Memo...");
-        email_ = make("Email", "E&mail", "Email the Highlighted Invoice...");
-        row->addStretch();
+        copy_ = frame.addOwnButton("Copy", "Cop&y", "Copy the Highlighted Invoice to a New Invoice...");
+        void_ = frame.addOwnButton("Void", "&Void", "Void the Highlighted Invoice...");
+        payment_ =
+            frame.addOwnButton("Payment", "Payme&nt", "Add/Change/Delete Payments of the Highlighted Invoice...");
+        track_ = frame.addOwnButton("TrackUSPS", "Track &USPS", "Track the Highlighted Invoice's Shipment...");
+        memo_ = frame.addOwnButton("Memo", "&Memo", "Display the Highlighted Invoice's Memo...");
+        email_ = frame.addOwnButton("Email", "E&mail", "Email the Highlighted Invoice...");
 
         totalsGroup_ = new QGroupBox(QStringLiteral("- Totals -"), &frame);
         totalsGroup_->setObjectName(QStringLiteral("TotalsGroup"));
@@ -399,12 +389,9 @@ public:
         auto* legend = new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed  R-Recurring  Q-Quote"), &frame);
         legend->setObjectName(QStringLiteral("Legend"));
 
-        if (auto* v = qobject_cast<QVBoxLayout*>(frame.layout())) {
-            v->insertWidget(v->count() - 1, totalsGroup_);
-            v->insertWidget(v->count() - 1, misc);
-            v->insertWidget(v->count() - 1, legend);
-            v->insertLayout(v->count() - 1, row);
-        }
+        for (QWidget* w :
+             {static_cast<QWidget*>(totalsGroup_), static_cast<QWidget*>(misc), static_cast<QWidget*>(legend)})
+            frame.insertAboveButtons(w);
 
         frame.button("Close")->setToolTip(QStringLiteral("Close Invoices..."));
         frame.button("Insert")->setToolTip(QStringLiteral("Add a New Invoice..."));

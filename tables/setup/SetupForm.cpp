@@ -5,6 +5,7 @@
 #include "platform/window/FileDrop.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "shared/routine/Routine.h"
+#include "tables/common/ListFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,11 +67,7 @@ SetupForm* SetupForm::open(data::Context& ctx)
     }
     auto& single = platform::World::current().part<OpenSetup>();
     if (QWidget* open = single.form) {
-        QWidget* top = open->parentWidget() ? open->parentWidget() : open;
-        if (top->isMinimized())
-            top->showNormal();
-        top->raise();
-        top->activateWindow();
+        tables::bringForward(open);
         ctx.GlobalRequest = 0;
         ctx.GlobalResponse = platform::RequestCancelled;
         return nullptr;

@@ -14,6 +14,7 @@
 #include "tables/customers/CustomerWindows.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
+#include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -33,63 +34,7 @@ namespace {
 using testing_support::Operator;
 using testing_support::settle;
 
-struct Program {
-    testing_support::TestWorld tw;
-    Operator person;
-    settings::SettingsManager store{tw.world()};
-    Program()
-    {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        EXPECT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
-        ROUTINES::INIT(&rt.errors(), &store);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
-        routines::registerProcedures(rt);
-        tables::registerProcedures(rt);
-        tables::registerCustomerWindows(rt);
-        accesskit::Session::instance().reset();
-        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
-    }
-    ~Program() { runtime::Runtime::get().errors().setPresenter(nullptr); }
-
-    tables::ListFrame* open(const char* name)
-    {
-        return qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start(name));
-    }
-
-    // Changes SetUp record 1 as the company's setup would.
-    template <typename F> void setUp(F change)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.SetUp.open();
-        ctx.SET.RECORDNO = 1;
-        ASSERT_EQ(ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), files::Level::Benign);
-        change(ctx.SET);
-        ASSERT_EQ(ctx.Access.SetUp.tryUpdate(), files::Level::Benign);
-    }
-
-    // A stored customer, as a fixture.
-    template <typename F> void customer(F fill)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.Customer.open();
-        data::Customer::table().clear(ctx.CUS);
-        ASSERT_EQ(ctx.Access.Customer.primeAutoInc(), files::Level::Benign);
-        fill(ctx.CUS);
-        ASSERT_EQ(ctx.Access.Customer.insert(), files::Level::Benign);
-    }
-
-    std::optional<data::Customer> stored(const char* number)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.Customer.open();
-        ctx.CUS.CustomerNo = number;
-        if (ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-            return std::nullopt;
-        return ctx.CUS;
-    }
-
+struct Program : testing_support::TablesProgram {
     // Postal codes for the lookup's last tab: A000000002 first, B000000001 after.
     void setZips()
     {
@@ -112,24 +57,12 @@ struct Program {
 
 tables::CustomerForm* openForm()
 {
-    settle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<tables::CustomerForm*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
+    return testing_support::shownForm<tables::CustomerForm>();
 }
 
 void type(window::Form* form, const char* field, const QString& text)
 {
-    QLineEdit* e = form->entry(QString::fromLatin1(field));
-    ASSERT_TRUE(e) << field;
-    e->setFocus();
-    e->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(e, Qt::Key_Delete);
-    else
-        QTest::keyClicks(e, text);
-    emit e->editingFinished();
+    testing_support::typeInto(form, field, text);
 }
 
 QStringList column(tables::ListFrame* list, int c)
@@ -646,16 +579,8 @@ TEST(CustomerList, missingRightsDisableTheirButtons)
     });
     files::Connection& conn = *new files::Connection(p.tw.world());
     const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", "");
-    for (const char* login : {"boss", "clerk"}) {
-        accesskit::NewUser u;
-        u.login = login;
-        u.password = QStringLiteral("secret-") + login;
-        ASSERT_EQ(accesskit::ds_InsertUserEx(conn, boss, u), accesskit::InsertResult::Done);
-    }
     int clerk = 0;
-    for (const auto& u : accesskit::ds_UsersEx(conn, boss))
-        if (u.login == "clerk")
-            clerk = u.number;
+    ASSERT_NO_FATAL_FAILURE(p.bossAndClerk(conn, boss, clerk));
     struct Case {
         const char* window;
         std::uint32_t mask;
@@ -697,30 +622,21 @@ int seenStartUp = -1;
 TEST(CustomerList, laterWindowsStartByNameOnTheHighlightedCustomer)
 {
     Program p;
-    {
-        data::Context ctx(p.tw.world());
-        ctx.Access.SetRep.open();
-        ctx.SER.RECORDNO = 1;
-        ASSERT_EQ(ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key), files::Level::Benign);
-        ctx.SER.MAILMERGEPROGRAMPATH = "/usr/bin/true";
-        ASSERT_EQ(ctx.Access.SetRep.tryUpdate(), files::Level::Benign);
-    }
+    ASSERT_NO_FATAL_FAILURE(p.setRep([](data::SetRep& r) { r.MAILMERGEPROGRAMPATH = "/usr/bin/true"; }));
     for (const char* no : {"A000000001", "B000000002"})
         p.customer([&](data::Customer& c) {
             c.CustomerNo = no;
             c.LName = no;
         });
-    runtime::Runtime& rt = runtime::Runtime::get();
-    auto record = [](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
+    auto record = [](platform::ThreadContext& base) {
         seenCustomer = data::dataContext(base).CUS.CustomerNo.qstr();
         seenStartUp = data::GLO().StartUp;
-        return nullptr;
     };
     tables::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     // Recording stand-ins take the windows' names.
-    rt.registerProcedure("Brw:CustomerFinanceHistory", record);
-    rt.registerProcedure("Brw:GetCustomerPrintBillingLabelInventoryEnvelope", record);
+    p.standIn("Brw:CustomerFinanceHistory", record);
+    p.standIn("Brw:GetCustomerPrintBillingLabelInventoryEnvelope", record);
     list->list()->setCurrentRow(1);
     ASSERT_TRUE(list->button("Finance")->isEnabled());
     QTest::mouseClick(list->button("Finance"), Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include "tables/customers/CustomerWindows.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
+#include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -37,50 +38,11 @@ using testing_support::settle;
 
 constexpr const char* Selection = "Brw:GetCustomerPrintBillingLabelInventoryEnvelope";
 
-struct Program {
-    testing_support::TestWorld tw;
-    Operator person;
-    settings::SettingsManager store{tw.world()};
-    Program()
-    {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        EXPECT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
-        ROUTINES::INIT(&rt.errors(), &store);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
-        routines::registerProcedures(rt);
-        tables::registerProcedures(rt);
-        tables::registerCustomerWindows(rt);
-        accesskit::Session::instance().reset();
-        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
-    }
-    ~Program() { runtime::Runtime::get().errors().setPresenter(nullptr); }
-
+struct Program : testing_support::TablesProgram {
     tables::ListFrame* open(int job, const char* name = Selection)
     {
         data::GLO().StartUp = files::UInt8(job);
-        return qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start(name));
-    }
-
-    template <typename F> void setUp(F change)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.SetUp.open();
-        ctx.SET.RECORDNO = 1;
-        ASSERT_EQ(ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), files::Level::Benign);
-        change(ctx.SET);
-        ASSERT_EQ(ctx.Access.SetUp.tryUpdate(), files::Level::Benign);
-    }
-
-    template <typename F> void setRep(F change)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.SetRep.open();
-        ctx.SER.RECORDNO = 1;
-        ASSERT_EQ(ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key), files::Level::Benign);
-        change(ctx.SER);
-        ASSERT_EQ(ctx.Access.SetRep.tryUpdate(), files::Level::Benign);
+        return TablesProgram::open(name);
     }
 
     struct Fixture {
@@ -90,21 +52,17 @@ struct Program {
     };
     void customers(std::initializer_list<Fixture> list)
     {
-        data::Context ctx(tw.world());
-        ctx.Access.Customer.open();
-        for (const Fixture& f : list) {
-            data::Customer::table().clear(ctx.CUS);
-            ASSERT_EQ(ctx.Access.Customer.primeAutoInc(), files::Level::Benign);
-            ctx.CUS.CustomerNo = f.no;
-            ctx.CUS.LName = f.last;
-            ctx.CUS.Customer_ = f.last;
-            ctx.CUS.EmailAddress = f.email;
-            ctx.CUS.Date = f.date;
-            ctx.CUS.County = f.county;
-            ctx.CUS.State = f.state;
-            ctx.CUS.Country = f.country;
-            ASSERT_EQ(ctx.Access.Customer.insert(), files::Level::Benign);
-        }
+        for (const Fixture& f : list)
+            customer([&f](data::Customer& c) {
+                c.CustomerNo = f.no;
+                c.LName = f.last;
+                c.Customer_ = f.last;
+                c.EmailAddress = f.email;
+                c.Date = f.date;
+                c.County = f.county;
+                c.State = f.state;
+                c.Country = f.country;
+            });
     }
     // Three customers, each in every tab's order.
     void threeCustomers()
@@ -165,9 +123,8 @@ std::vector<Started> started;
 
 void registerStandIns(std::initializer_list<const char*> names)
 {
-    runtime::Runtime& rt = runtime::Runtime::get();
     for (const char* n : names)
-        rt.registerProcedure(n, [](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
+        testing_support::TablesProgram::standIn(n, [](platform::ThreadContext& base) {
             data::Context& ctx = data::dataContext(base);
             ctx.Relate.TagFilePos_.open();
             QStringList tags;
@@ -175,7 +132,6 @@ void registerStandIns(std::initializer_list<const char*> names)
                 tags << QString::fromStdString(p);
             ctx.Relate.TagFilePos_.close();
             started.push_back({base.procedure, data::GLO().StartUp, tags});
-            return nullptr;
         });
 }
 
@@ -405,16 +361,8 @@ TEST(CustomerSelection, rightsGuardTheListAndItsJob)
     registerStandIns({"Prn:CustomerBilling"});
     files::Connection conn(p.tw.world());
     const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", "");
-    for (const char* login : {"boss", "clerk"}) {
-        accesskit::NewUser u;
-        u.login = login;
-        u.password = QStringLiteral("secret-") + login;
-        ASSERT_EQ(accesskit::ds_InsertUserEx(conn, boss, u), accesskit::InsertResult::Done);
-    }
     int clerk = 0;
-    for (const auto& u : accesskit::ds_UsersEx(conn, boss))
-        if (u.login == "clerk")
-            clerk = u.number;
+    ASSERT_NO_FATAL_FAILURE(p.bossAndClerk(conn, boss, clerk));
     struct Case {
         std::uint32_t mask;
         bool opens, print;

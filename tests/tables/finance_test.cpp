@@ -11,6 +11,7 @@
 #include "tables/customers/PaymentForm.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
+#include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -36,26 +37,10 @@ using testing_support::settle;
 
 constexpr std::int32_t Today = 81000;
 
-struct Program {
-    testing_support::TestWorld tw{Today};
-    Operator person;
-    settings::SettingsManager store{tw.world()};
+struct Program : testing_support::TablesProgram {
     std::vector<std::unique_ptr<data::Context>> callers;
 
-    Program()
-    {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        EXPECT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
-        ROUTINES::INIT(&rt.errors(), &store);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
-        routines::registerProcedures(rt);
-        tables::registerProcedures(rt);
-        tables::registerCustomerWindows(rt);
-        accesskit::Session::instance().reset();
-        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
-    }
+    Program() : TablesProgram(Today) {}
     ~Program()
     {
         runtime::Runtime::get().closeAll();
@@ -63,34 +48,27 @@ struct Program {
             if (qobject_cast<tables::ListFrame*>(w))
                 w->close();
         settle();
-        runtime::Runtime::get().errors().setPresenter(nullptr);
     }
 
     template <typename F> void customer(const char* no, F fill)
     {
-        data::Context ctx(tw.world());
-        ctx.Access.Customer.open();
-        data::Customer::table().clear(ctx.CUS);
-        ASSERT_EQ(ctx.Access.Customer.primeAutoInc(), files::Level::Benign);
-        ctx.CUS.CustomerNo = no;
-        ctx.CUS.LName = no;
-        fill(ctx.CUS);
-        ASSERT_EQ(ctx.Access.Customer.insert(), files::Level::Benign);
+        TablesProgram::customer([&](data::Customer& c) {
+            c.CustomerNo = no;
+            c.LName = no;
+            fill(c);
+        });
     }
     // An invoice of the customer: its total, what was paid of it, and its charge record.
     void invoice(std::int32_t no, const char* customerNo, double total, double paid)
     {
-        data::Context ctx(tw.world());
-        ctx.Access.Invoice.open();
-        data::Invoice::table().clear(ctx.INV);
-        ASSERT_EQ(ctx.Access.Invoice.primeAutoInc(), files::Level::Benign);
-        ctx.INV.InvoiceNo = no;
-        ctx.INV.CustomerNo = customerNo;
-        ctx.INV.TotalDue = total;
-        ctx.INV.AmountPaid = paid;
-        ctx.INV.AmountOwed = total - paid;
-        ctx.INV.DatePaid = paid != 0 ? Today - 10 : 0;
-        ASSERT_EQ(ctx.Access.Invoice.insert(), files::Level::Benign);
+        TablesProgram::invoice([&](data::Invoice& i) {
+            i.InvoiceNo = no;
+            i.CustomerNo = customerNo;
+            i.TotalDue = total;
+            i.AmountPaid = paid;
+            i.AmountOwed = total - paid;
+            i.DatePaid = paid != 0 ? Today - 10 : 0;
+        });
         finance([&](data::Finance& f) {
             f.CustomerNo = customerNo;
             f.InvoiceNo = no;
@@ -124,19 +102,15 @@ struct Program {
 
     data::Customer stored(const char* no)
     {
-        data::Context ctx(tw.world());
-        ctx.Access.Customer.open();
-        ctx.CUS.CustomerNo = no;
-        EXPECT_EQ(ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), files::Level::Benign) << no;
-        return ctx.CUS;
+        const std::optional<data::Customer> c = TablesProgram::stored(no);
+        EXPECT_TRUE(c) << no;
+        return c.value_or(data::Customer{});
     }
     data::Invoice storedInvoice(std::int32_t no)
     {
-        data::Context ctx(tw.world());
-        ctx.Access.Invoice.open();
-        ctx.INV.InvoiceNo = no;
-        EXPECT_EQ(ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), files::Level::Benign) << no;
-        return ctx.INV;
+        const std::optional<data::Invoice> i = TablesProgram::storedInvoice(no);
+        EXPECT_TRUE(i) << no;
+        return i.value_or(data::Invoice{});
     }
     std::vector<data::Finance> ledger(const char* no)
     {
@@ -168,24 +142,12 @@ struct Program {
 
 tables::PaymentForm* paymentForm()
 {
-    settle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<tables::PaymentForm*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
+    return testing_support::shownForm<tables::PaymentForm>();
 }
 
 void type(window::Form* form, const char* field, const QString& text)
 {
-    QLineEdit* e = form->entry(QString::fromLatin1(field));
-    ASSERT_TRUE(e) << field;
-    e->setFocus();
-    e->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(e, Qt::Key_Delete);
-    else
-        QTest::keyClicks(e, text);
-    emit e->editingFinished();
+    testing_support::typeInto(form, field, text);
 }
 
 void chooseKind(window::Form* form, const char* kind)

@@ -13,6 +13,7 @@
 #include "tables/invoices/InvoiceList.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
+#include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -45,31 +46,14 @@ struct Started {
     int sendEmail;
 };
 
-struct Program {
-    testing_support::TestWorld tw;
-    Operator person;
-    settings::SettingsManager store{tw.world()};
+struct Program : testing_support::TablesProgram {
     std::vector<Started> started;
 
-    Program()
-    {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        EXPECT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
-        ROUTINES::INIT(&rt.errors(), &store);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
-        routines::registerProcedures(rt);
-        tables::registerProcedures(rt);
-        accesskit::Session::instance().reset();
-        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
-    }
     ~Program()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             w->close();
         settle();
-        runtime::Runtime::get().errors().setPresenter(nullptr);
     }
 
     // A settings record changed, or made when the seed has none.
@@ -127,15 +111,6 @@ struct Program {
         ASSERT_EQ(found ? c.Access.TotalInv.tryUpdate() : c.Access.TotalInv.insert(), Level::Benign);
         c.Access.TotalInv.close();
     }
-    std::optional<data::Invoice> stored(files::Int32 no)
-    {
-        data::Context c(tw.world());
-        c.Access.Invoice.open();
-        c.INV.InvoiceNo = no;
-        if (c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != Level::Benign)
-            return std::nullopt;
-        return c.INV;
-    }
 
     // Two customers (one with an e-mail address) and six documents:
     // 1 owes 10 and ships by USPS, 2 is paid, 3 overpaid, 4 a recurring quote
@@ -185,11 +160,9 @@ struct Program {
 
     void record(const QString& name)
     {
-        runtime::Runtime::get().registerProcedure(
-            name, [this, name](platform::ThreadContext&, const platform::Parameters&) -> QWidget* {
-                started.push_back({name, data::GLO().InvoiceNo, data::GLO().SendEmail});
-                return nullptr;
-            });
+        standIn(name, [this, name](platform::ThreadContext&) {
+            started.push_back({name, data::GLO().InvoiceNo, data::GLO().SendEmail});
+        });
     }
     QStringList startedNames() const
     {
@@ -491,19 +464,7 @@ TEST(InvoiceList, TotalsColumnsAndCaptionsFollowTheTabAndTaxSystem)
 // and the globals it reads describe the highlighted invoice.
 TEST(InvoiceList, GlobalsAndFrameEventsFollowTheSelection)
 {
-    struct Recorder : QObject, runtime::Host {
-        std::vector<std::pair<int, QVariant>> heard;
-        QWidget* show(QWidget* w) override { return w; }
-        QObject* frame() override { return this; }
-        bool event(QEvent* e) override
-        {
-            if (auto* u = dynamic_cast<runtime::UserEvent*>(e)) {
-                heard.emplace_back(u->code(), u->payload());
-                return true;
-            }
-            return QObject::event(e);
-        }
-    } host;
+    testing_support::FrameRecorder host;
     Program p;
     p.books();
     runtime::Runtime::get().setHost(&host);
@@ -814,11 +775,11 @@ TEST(InvoiceList, VoidAndDeleteThroughTheListReturnStockAndBalance)
     p.person.answers = {errors::No};
     QTest::mouseClick(list->button("Void"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(p.stored(7)->VoidInvoice, 0) << "No voids nothing";
+    EXPECT_EQ(p.storedInvoice(7)->VoidInvoice, 0) << "No voids nothing";
     p.person.answers = {errors::Yes};
     QTest::mouseClick(list->button("Void"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(p.stored(7)->VoidInvoice, 1);
+    EXPECT_EQ(p.storedInvoice(7)->VoidInvoice, 1);
     EXPECT_DOUBLE_EQ(stock(), 9);
     EXPECT_DOUBLE_EQ(balance(), 10);
     ASSERT_EQ(numbers(list)[std::size_t(list->list()->currentRow())], 7) << "the voided row stays highlighted";
@@ -830,7 +791,7 @@ TEST(InvoiceList, VoidAndDeleteThroughTheListReturnStockAndBalance)
     p.person.answers = {errors::Yes, errors::Yes}; // the delete, then the stock back
     QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(p.stored(8));
+    EXPECT_FALSE(p.storedInvoice(8));
     EXPECT_DOUBLE_EQ(stock(), 10);
     EXPECT_DOUBLE_EQ(balance(), 0);
     EXPECT_EQ(numbers(list), std::vector<int>{7});

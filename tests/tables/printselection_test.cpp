@@ -13,6 +13,7 @@
 #include "tables/invoices/InvoicePrintSelection.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
+#include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -36,24 +37,12 @@ namespace {
 using Numbers = std::vector<int>;
 using Names = std::set<std::string>;
 
-struct Program {
-    testing_support::TestWorld tw;
-    testing_support::Operator person;
-    settings::SettingsManager store{tw.world()};
+struct Program : testing_support::TablesProgram {
     QStringList started;
     std::vector<int> startUpSeen;
 
     Program()
     {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        EXPECT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
-        ROUTINES::INIT(&rt.errors(), &store);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
-        routines::registerProcedures(rt);
-        tables::registerProcedures(rt);
-        accesskit::Session::instance().reset();
         // C1 has an address and four invoices (one a quote, one void); C2 none, a name only by its company.
         customer("C1", "Alice Smith", "", "alice@example.com");
         customer("C2", "", "Bco", "");
@@ -68,34 +57,27 @@ struct Program {
     {
         runtime::Runtime::get().closeAll();
         settle();
-        runtime::Runtime::get().errors().setPresenter(nullptr);
     }
 
     void customer(const char* no, const char* name, const char* company, const char* email)
     {
-        data::Context c(tw.world());
-        ASSERT_EQ(c.Access.Customer.open(), Level::Benign);
-        data::Customer::table().clear(c.CUS);
-        ASSERT_EQ(c.Access.Customer.primeAutoInc(), Level::Benign);
-        c.CUS.CustomerNo = no;
-        c.CUS.Customer_ = name;
-        c.CUS.Company = company;
-        c.CUS.EmailAddress = email;
-        ASSERT_EQ(c.Access.Customer.insert(), Level::Benign);
+        TablesProgram::customer([&](data::Customer& c) {
+            c.CustomerNo = no;
+            c.Customer_ = name;
+            c.Company = company;
+            c.EmailAddress = email;
+        });
     }
     void invoice(int no, const char* customer, const char* po, int date, bool quote = false, bool isVoid = false)
     {
-        data::Context c(tw.world());
-        ASSERT_EQ(c.Access.Invoice.open(), Level::Benign);
-        data::Invoice::table().clear(c.INV);
-        ASSERT_EQ(c.Access.Invoice.primeAutoInc(), Level::Benign);
-        c.INV.InvoiceNo = no;
-        c.INV.CustomerNo = customer;
-        c.INV.POnumber = po;
-        c.INV.Date = date;
-        c.INV.Quotes = quote;
-        c.INV.VoidInvoice = isVoid;
-        ASSERT_EQ(c.Access.Invoice.insert(), Level::Benign);
+        TablesProgram::invoice([&](data::Invoice& i) {
+            i.InvoiceNo = no;
+            i.CustomerNo = customer;
+            i.POnumber = po;
+            i.Date = date;
+            i.Quotes = quote;
+            i.VoidInvoice = isVoid;
+        });
     }
     void settings(bool reverseLogo, bool makePdf)
     {
@@ -117,12 +99,10 @@ struct Program {
         for (const char* name :
              {"Prn:InvoiceTagged", "Prn:InvoiceTaggedReverse", "Prn:InvoicePickListTagged",
               "Prn:InvoicePickListTaggedReverse", "Win:ProcessTaggedInvoice", "Win:EmailInvoiceTagged"})
-            runtime::Runtime::get().registerProcedure(
-                name, [this, name](platform::ThreadContext&, const platform::Parameters&) {
-                    started << QString::fromLatin1(name);
-                    startUpSeen.push_back(data::GLO().StartUp);
-                    return static_cast<QWidget*>(nullptr);
-                });
+            standIn(name, [this, name](platform::ThreadContext&) {
+                started << QString::fromLatin1(name);
+                startUpSeen.push_back(data::GLO().StartUp);
+            });
     }
     tables::ListFrame* open(int mode)
     {
@@ -471,16 +451,8 @@ TEST(PrintSelection, rightsGuardTheWindowAndPrint)
     accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
     files::Connection& conn = *new files::Connection(p.tw.world());
     const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", "");
-    for (const char* login : {"boss", "clerk"}) {
-        accesskit::NewUser u;
-        u.login = login;
-        u.password = QStringLiteral("secret-") + login;
-        ASSERT_EQ(accesskit::ds_InsertUserEx(conn, boss, u), accesskit::InsertResult::Done);
-    }
     int clerk = 0;
-    for (const auto& u : accesskit::ds_UsersEx(conn, boss))
-        if (u.login == "clerk")
-            clerk = u.number;
+    ASSERT_NO_FATAL_FAILURE(p.bossAndClerk(conn, boss, clerk));
     struct Case {
         std::uint32_t mask;
         bool opens, print;

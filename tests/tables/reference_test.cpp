@@ -15,6 +15,7 @@
 #include "tables/reference/ShippingReferer.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
+#include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,7 @@ struct Program {
 
 window::Form* openForm()
 {
-    settle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<window::Form*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
+    return testing_support::shownForm<window::Form>();
 }
 
 QStringList shown(tables::ListFrame* list, int column = 0)
@@ -915,19 +912,7 @@ TEST(FormFrame, theHistoryKeyPutsBackTheValueLastSavedOnTheContext)
 // once as it goes (closed or deleted), and the query event on every selection.
 TEST(ListFrames, tellTheFrameAsTheyOpenMoveAndGo)
 {
-    struct Recorder : QObject, runtime::Host {
-        std::vector<std::pair<int, QVariant>> heard;
-        QWidget* show(QWidget* w) override { return w; }
-        QObject* frame() override { return this; }
-        bool event(QEvent* e) override
-        {
-            if (auto* u = dynamic_cast<runtime::UserEvent*>(e)) {
-                heard.emplace_back(u->code(), u->payload());
-                return true;
-            }
-            return QObject::event(e);
-        }
-    } host;
+    testing_support::FrameRecorder host;
     Program p;
     runtime::Runtime::get().setHost(&host);
     data::Context ctx(p.tw.world());
