@@ -147,16 +147,4 @@ mail::Message CatalogueMessages::message(std::size_t i)
     return catalogueMessage(*set_, cus, texts_ ? texts_->text(cus) : QString(), pdfPath_);
 }
 
-QString catalogueSummary(int sent, int total, const std::vector<CatalogueNotSent>& notSent, bool cancelled)
-{
-    QString s = QStringLiteral("%1 of %2 catalogue e-mails were sent.").arg(sent).arg(total);
-    if (cancelled)
-        s += QStringLiteral("|The run was cancelled before the last customer.");
-    for (const CatalogueNotSent& n : notSent)
-        s += QStringLiteral("|The catalogue to customer %1 was not sent: %2").arg(n.customerNo, n.reason);
-    if (!notSent.empty() || cancelled)
-        s += QStringLiteral("|The customers not sent the catalogue stay tagged.");
-    return s;
-}
-
 } // namespace email

@@ -90,12 +90,4 @@ private:
     std::optional<CatalogueTexts> texts_;
 };
 
-// A customer whose catalogue was not sent, and why.
-struct CatalogueNotSent {
-    QString customerNo;
-    QString reason;
-};
-// The closing note of a run.
-QString catalogueSummary(int sent, int total, const std::vector<CatalogueNotSent>& notSent, bool cancelled);
-
 } // namespace email

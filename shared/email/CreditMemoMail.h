@@ -1,11 +1,8 @@
 #pragma once
 
-// The credit-memo message of the e-mail windows, made without widgets, and
-// what the document windows other than the invoice's share: the outcome of
-// composing one message, and the closing note of a batch.
+// The credit-memo message of the e-mail windows, made without widgets.
 
-#include "platform/mail/Mail.h"
-#include "shared/email/EmailText.h"
+#include "shared/email/DocumentMail.h"
 
 #include <QString>
 
@@ -20,19 +17,6 @@ class World;
 
 namespace email {
 
-struct DocumentMail {
-    enum class Failure { None, DocumentMissing, CustomerMissing, FileMissing, Unreadable };
-    Failure failure = Failure::None;
-    QString error; // for the operator: which record or file, and why
-    mail::Message message;
-    bool ok() const { return failure == Failure::None; }
-};
-
-DocumentMail documentFailure(DocumentMail::Failure f, const QString& error);
-
-// A document currency's pictures; the pictures in force where its form is unknown.
-DocumentPictures currencyPictures(const data::SetUp& set, const QString& type, const QString& symbol);
-
 // "<working folder>/Pdf/CM00000057.pdf", as the credit-memo report writes it.
 QString creditMemoPdfPath(const platform::World& world, int creditMemoNo);
 
@@ -46,15 +30,5 @@ DocumentMail creditMemoMail(data::Context& ctx, int creditMemoNo, const QString&
 
 // CRE:Printed = "E"; false when it could not be written.
 bool markCreditMemoEmailed(data::Context& ctx, int creditMemoNo);
-
-// One document of a batch that was not sent, and why; `name` as the
-// operator knows it ("Credit memo 00000057", "Customer C100").
-struct DocumentNotSent {
-    QString name;
-    QString reason;
-};
-// The closing note of a batch; `kind` names the messages ("credit memo").
-QString documentBatchSummary(const QString& kind, int sent, int total, const std::vector<DocumentNotSent>& notSent,
-                             bool cancelled);
 
 } // namespace email

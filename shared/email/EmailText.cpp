@@ -223,6 +223,55 @@ void taxEntries(TotalsLine& line, TaxSystem t, const TaxTexts& taxes)
     }
 }
 
+namespace {
+
+// The customer's company with its number, then its address lines.
+QString customerLines(const routine::CustomerBlock& c, const QString& numberCaption, const QString& customerNo)
+{
+    QString t;
+    if (!c.company.empty())
+        t += c.company.qstr().leftJustified(40, QLatin1Char(' '), true) + QStringLiteral("  ") + numberCaption +
+             customerNo + CRLF;
+    for (const auto* line : {&c.address, &c.address2, &c.address3, &c.cityStateAndZip, &c.name})
+        t += addressLine(line->qstr());
+    return t;
+}
+
+// The ship-to group under its caption when it names a company, then its address lines.
+QString shipToBlock(const ShipToLines& s, const QString& groupCaption)
+{
+    QString t;
+    if (!clip(s.company).isEmpty())
+        t += CRLF + groupCaption + QLatin1Char(':') + CRLF + s.company.leftJustified(40, QLatin1Char(' '), true) + CRLF;
+    for (const QString& line : {s.address, s.address2, s.address3, s.cityStateAndZip, s.name})
+        t += addressLine(line);
+    return t;
+}
+
+// The item columns of invoices and credit memos.
+ColumnHeader itemColumns(const data::SetRep& ser)
+{
+    return columnHeader({ser.ITNOSTRING.qstr(), ser.STOCKNOSTRING.qstr(), ser.QUANTITYSTRING.qstr(),
+                         ser.AMOUNTSTRING.qstr(), ser.DESCRIPTIONSTRING.qstr()},
+                        {20, 11, 9, 20});
+}
+
+// A document's taxes in its currency, to the cent; city and county show when not 0.
+TaxTexts taxTexts(const DocumentPictures& pics, double rate, double state, double gst, double city, double county)
+{
+    const auto cents = [](double v) { return picture::round(v, 2); };
+    TaxTexts taxes;
+    taxes.state = totalText(pics, 0, cents(state * rate));
+    taxes.gst = totalText(pics, 0, cents(gst * rate));
+    taxes.city = totalText(pics, 0, cents(city * rate));
+    taxes.county = totalText(pics, 0, cents(county * rate));
+    taxes.cityShown = city != 0;
+    taxes.countyShown = county != 0;
+    return taxes;
+}
+
+} // namespace
+
 QString invoiceText(const InvoiceTextInput& in)
 {
     const data::SetUp& set = in.set;
@@ -233,7 +282,6 @@ QString invoiceText(const InvoiceTextInput& in)
     const bool tagged = in.variant == InvoiceVariant::Tagged;
     const double rate = inv.CURRENCYRATE;
     const QString message = clipped(set.EMAILINVOICEMESSAGE);
-    const auto cents = [](double v) { return picture::round(v, 2); };
 
     QString t;
     if (set.EMAILMESSAGELOCATION == 0)
@@ -246,26 +294,12 @@ QString invoiceText(const InvoiceTextInput& in)
          CRLF + CRLF;
     t += clipped(ser.INGROUP1STRING) + QLatin1Char(':') + CRLF;
 
-    const routine::CustomerBlock& c = in.customer;
-    if (!c.company.empty())
-        t += c.company.qstr().leftJustified(40, QLatin1Char(' '), true) + QStringLiteral("  ") +
-             clipped(ser.CUSTOMERNOSTRING) + (tagged ? QStringLiteral(" #: ") : QString()) + clipped(inv.CustomerNo) +
-             CRLF;
-    for (const auto* line : {&c.address, &c.address2, &c.address3, &c.cityStateAndZip, &c.name})
-        t += addressLine(line->qstr());
+    t += customerLines(in.customer, clipped(ser.CUSTOMERNOSTRING) + (tagged ? QStringLiteral(" #: ") : QString()),
+                       clipped(inv.CustomerNo));
+    if (ser.PRINTSHIPPING)
+        t += shipToBlock(shipToLines(inv, tax), clipped(ser.INGROUP2STRING));
 
-    if (ser.PRINTSHIPPING) {
-        const ShipToLines s = shipToLines(inv, tax);
-        if (!clip(s.company).isEmpty())
-            t += CRLF + clipped(ser.INGROUP2STRING) + QLatin1Char(':') + CRLF +
-                 s.company.leftJustified(40, QLatin1Char(' '), true) + CRLF;
-        for (const QString& line : {s.address, s.address2, s.address3, s.cityStateAndZip, s.name})
-            t += addressLine(line);
-    }
-
-    const ColumnHeader h = columnHeader({ser.ITNOSTRING.qstr(), ser.STOCKNOSTRING.qstr(), ser.QUANTITYSTRING.qstr(),
-                                         ser.AMOUNTSTRING.qstr(), ser.DESCRIPTIONSTRING.qstr()},
-                                        {20, 11, 9, 20});
+    const ColumnHeader h = itemColumns(ser);
     t += h.block();
     const QString linePicture = pics.pic(8);
     for (const data::Description& dec : in.lines) {
@@ -286,14 +320,7 @@ QString invoiceText(const InvoiceTextInput& in)
         totals.fixed(QStringLiteral("COD: "), totalText(pics, 0, inv.COD * rate));
     if (inv.AmountPaid != 0)
         totals.caption(ser.PAIDSTRING.qstr(), totalText(pics, 0, inv.AmountPaid * rate));
-    TaxTexts taxes;
-    taxes.state = totalText(pics, 0, cents(inv.Tax * rate));
-    taxes.gst = totalText(pics, 0, cents(inv.GST * rate));
-    taxes.city = totalText(pics, 0, cents(inv.CITYTAX * rate));
-    taxes.county = totalText(pics, 0, cents(inv.COUNTYTAX * rate));
-    taxes.cityShown = inv.CITYTAX != 0;
-    taxes.countyShown = inv.COUNTYTAX != 0;
-    taxEntries(totals, tax, taxes);
+    taxEntries(totals, tax, taxTexts(pics, rate, inv.Tax, inv.GST, inv.CITYTAX, inv.COUNTYTAX));
     // A credit shows its amount without the sign; the record keeps it.
     const bool credit = inv.AmountOwed < 0;
     t = totals.finish(credit ? ser.TOTALCREDITSTRING.qstr() : ser.TOTALDUESTRING.qstr(),
@@ -332,7 +359,6 @@ QString creditMemoText(const CreditMemoTextInput& in)
     const bool tagged = in.variant == CreditMemoVariant::Tagged;
     const double rate = cre.CURRENCYRATE;
     const QString message = clip(set.EMAILCMMESSAGE.qstr());
-    const auto cents = [](double v) { return picture::round(v, 2); };
 
     QString t;
     if (set.EMAILMESSAGELOCATION == 0)
@@ -345,25 +371,11 @@ QString creditMemoText(const CreditMemoTextInput& in)
          CRLF + CRLF;
     t += clip(ser.CMGROUP1STRING.qstr()) + QLatin1Char(':') + CRLF;
 
-    const routine::CustomerBlock& c = in.customer;
-    if (!c.company.empty())
-        t += c.company.qstr().leftJustified(40, QLatin1Char(' '), true) + QStringLiteral("  ") +
-             clip(ser.CUSTOMERNOSTRING.qstr()) + QStringLiteral(" #: ") + clip(cre.CustomerNo.qstr()) + CRLF;
-    for (const auto* line : {&c.address, &c.address2, &c.address3, &c.cityStateAndZip, &c.name})
-        t += addressLine(line->qstr());
+    t += customerLines(in.customer, clipped(ser.CUSTOMERNOSTRING) + QStringLiteral(" #: "), clipped(cre.CustomerNo));
+    if (ser.PRINTSHIPPING)
+        t += shipToBlock(shipToLines(cre, tax), clipped(ser.CMGROUP2STRING));
 
-    if (ser.PRINTSHIPPING) {
-        const ShipToLines s = shipToLines(cre, tax);
-        if (!clip(s.company).isEmpty())
-            t += CRLF + clip(ser.CMGROUP2STRING.qstr()) + QLatin1Char(':') + CRLF +
-                 s.company.leftJustified(40, QLatin1Char(' '), true) + CRLF;
-        for (const QString& line : {s.address, s.address2, s.address3, s.cityStateAndZip, s.name})
-            t += addressLine(line);
-    }
-
-    const ColumnHeader h = columnHeader({ser.ITNOSTRING.qstr(), ser.STOCKNOSTRING.qstr(), ser.QUANTITYSTRING.qstr(),
-                                         ser.AMOUNTSTRING.qstr(), ser.DESCRIPTIONSTRING.qstr()},
-                                        {20, 11, 9, 20});
+    const ColumnHeader h = itemColumns(ser);
     t += h.block();
     const QString linePicture = pics.pic(8);
     for (const data::Crscription& crs : in.lines) {
@@ -378,13 +390,7 @@ QString creditMemoText(const CreditMemoTextInput& in)
         totals.caption(ser.LABORSTRING.qstr(), totalText(pics, 0, cre.LABOR * rate));
     if (cre.SHIPPING != 0)
         totals.shipping(shippingCaption(tax), totalText(pics, tagged ? 1 : 0, cre.SHIPPING * rate));
-    TaxTexts taxes;
-    taxes.state = totalText(pics, 0, cents(cre.TAX * rate));
-    taxes.gst = totalText(pics, 0, cents(cre.GST * rate));
-    taxes.city = totalText(pics, 0, cents(cre.CITYTAX * rate));
-    taxes.county = totalText(pics, 0, cents(cre.COUNTYTAX * rate));
-    taxes.cityShown = cre.CITYTAX != 0;
-    taxes.countyShown = cre.COUNTYTAX != 0;
+    const TaxTexts taxes = taxTexts(pics, rate, cre.TAX, cre.GST, cre.CITYTAX, cre.COUNTYTAX);
     if (tax == TaxSystem::UnitedStates && !tagged) {
         // The single credit memo captions the state tax "Tax: ".
         if (taxes.cityShown)

@@ -2,15 +2,14 @@
 
 #include "data/Context.h"
 #include "data/Globals.h"
-#include "data/SettingsRecord.h"
 #include "data/tagging/Tagging.h"
-#include "platform/mail/Account.h"
 #include "platform/mail/AccountWindow.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/settings/Settings.h"
+#include "shared/email/CreditMemoMail.h"
 #include "shared/email/DocumentMailWindows.h"
 #include "shared/email/InvoiceMail.h"
 #include "shared/email/OtherMailWindows.h"
+#include "shared/email/SendRun.h"
 #include "shared/email/StatementMail.h"
 
 #include <QLabel>
@@ -26,66 +25,32 @@ namespace {
 
 const QString SingleProcedure = QStringLiteral("Win:EmailInvoice");
 const QString TaggedProcedure = QStringLiteral("Win:EmailInvoiceTagged");
-constexpr int TimerMs = 10;
+const QString InvoiceUserText = QStringLiteral("Processing Invoice Email");
 constexpr files::Int32 InvoiceTags = 3;
 
-errors::ErrorManager& errs()
+QString invoiceName(int invoiceNo)
 {
-    return runtime::Runtime::get().errors();
+    return QStringLiteral("Invoice %1").arg(eightDigits(invoiceNo));
 }
 
-mail::Account account(data::Context& ctx)
-{
-    return mail::loadAccount(settings::SettingsManager(ctx.world()));
-}
-
-QString notSentReason(const mail::Result& r)
-{
-    if (r.cancelled)
-        return QStringLiteral("the password was not given.");
-    return r.reason.isEmpty() ? QStringLiteral("the mail layer gave no reason.") : r.reason;
-}
-
-// What a sending window copies when it starts and leaves when it ends.
-class SendRun : public SendProgress {
+// These runs leave GLO:TestData clear when they end.
+class DocumentSendRun : public SendRun {
 public:
-    // A single message cannot be called back once it is on its way; a batch
-    // stops before its next one.
-    SendRun(data::Context& ctx, const QString& procedure, bool batch)
-        : SendProgress(QStringLiteral("Processing Invoice Email"), batch), ctx_(ctx), batch_(batch),
-          threadNo_(data::GLO().ThreadNo)
-    {
-        setObjectName(procedure);
-        errs().setProcedureName(procedure);
-        haveSetUp_ = data::readSetUp(ctx_);
-        data::readSetRep(ctx_);
-        popUp_ = ctx_.SET.EMAILPOPUPMESSAGE == 1;
-        account_ = account(ctx_);
-    }
+    using SendRun::SendRun;
 
 protected:
     void finish(bool completed)
     {
-        data::Globals& g = data::GLO();
-        if (!batch_ && threadNo_ == 0)
-            g.SendEmail = 0;
-        g.TestData = 0;
-        errs().setProcedureName(QString());
-        ctx_.GlobalResponse = completed ? platform::RequestCompleted : platform::RequestCancelled;
-        deleteLater();
+        freeSendEmail();
+        data::GLO().TestData = 0;
+        SendRun::finish(completed);
     }
-
-    data::Context& ctx_;
-    bool batch_;
-    files::UInt8 threadNo_;
-    bool haveSetUp_ = false;
-    bool popUp_ = false;
-    mail::Account account_;
 };
 
-class SingleRun : public SendRun {
+class SingleRun : public DocumentSendRun {
 public:
-    SingleRun(data::Context& ctx, const platform::Parameters& p) : SendRun(ctx, SingleProcedure, false)
+    SingleRun(data::Context& ctx, const platform::Parameters& p)
+        : DocumentSendRun(ctx, SingleProcedure, InvoiceUserText, false)
     {
         const data::Globals& g = data::GLO();
         invoiceNo_ =
@@ -123,7 +88,7 @@ public:
         if (r.ok)
             markInvoiceEmailed(ctx_, invoiceNo_);
         else
-            errs().show(QStringLiteral("Invoice %1 was not sent: %2").arg(eightDigits(invoiceNo_), notSentReason(r)),
+            errs().show(QStringLiteral("%1 was not sent: %2").arg(invoiceName(invoiceNo_), notSentReason(r)),
                         errors::caption::Whoops);
         finish(r.ok);
     }
@@ -134,9 +99,10 @@ private:
     QString file_;
 };
 
-class TaggedRun : public SendRun {
+class TaggedRun : public DocumentSendRun {
 public:
-    TaggedRun(data::Context& ctx, const platform::Parameters& p) : SendRun(ctx, TaggedProcedure, true)
+    TaggedRun(data::Context& ctx, const platform::Parameters& p)
+        : DocumentSendRun(ctx, TaggedProcedure, InvoiceUserText, true)
     {
         handedOver_ = p.contains(QStringLiteral("Invoices"));
         for (const QVariant& v : p.value(QStringLiteral("Invoices")).toList())
@@ -156,8 +122,7 @@ public:
         if (!handedOver_)
             invoices_ = taggedInvoices();
         if (invoices_.empty()) {
-            errs().show(QStringLiteral("There are no records available to process."), QStringLiteral("No Records"),
-                        errors::Icon::Information);
+            showNoRecords();
             finish(false);
             co_return;
         }
@@ -165,7 +130,7 @@ public:
         int sent = 0;
         int orphans = 0;
         bool stopped = false;
-        std::vector<NotSent> notSent;
+        std::vector<DocumentNotSent> notSent;
         for (std::size_t i = 0; i < invoices_.size(); ++i) {
             if (cancelled()) {
                 stopped = true;
@@ -177,12 +142,12 @@ public:
                 file = invoicePdfPath(ctx_.world(), n);
             const InvoiceMail m = invoiceMail(ctx_, n, {}, file, InvoiceVariant::Tagged);
             // A tag left behind by a deleted invoice is passed over.
-            if (!handedOver_ && m.failure == InvoiceMail::Failure::InvoiceMissing) {
+            if (!handedOver_ && m.failure == DocumentMail::Failure::DocumentMissing) {
                 ++orphans;
                 continue;
             }
             if (!m.ok()) {
-                notSent.push_back({n, m.error});
+                notSent.push_back({invoiceName(n), m.error});
                 continue;
             }
             const std::optional<mail::SendOptions> options = mail::prepareSend(this, m.message, account_, popUp_);
@@ -196,18 +161,19 @@ public:
                 markInvoiceEmailed(ctx_, n);
                 data::CLRTAG_(ctx_, InvoiceTags, n);
             } else {
-                notSent.push_back({n, notSentReason(r)});
+                notSent.push_back({invoiceName(n), notSentReason(r)});
             }
             showPercent(int((i + 1) * 100 / invoices_.size()));
         }
         const int total = int(invoices_.size()) - orphans;
         if (total == 0) {
-            errs().show(QStringLiteral("There are no records available to process."), QStringLiteral("No Records"),
-                        errors::Icon::Information);
+            showNoRecords();
             finish(false);
             co_return;
         }
-        errs().show(batchSummary(sent, total, notSent, stopped), QStringLiteral("Invoice Email"),
+        errs().show(documentBatchSummary(QStringLiteral("invoice"), sent, total, notSent, stopped, {},
+                                         QStringLiteral("The invoices not sent stay tagged.")),
+                    QStringLiteral("Invoice Email"),
                     notSent.empty() && !stopped ? errors::Icon::Information : errors::Icon::Exclamation);
         finish(!stopped);
     }
@@ -333,15 +299,13 @@ struct Composed {
 
 // The run of the credit-memo and statement windows: one message, or a batch
 // that sends one per document and clears the tag of each message taken.
-class DocumentMailRun : public SendRun {
+class DocumentMailRun : public DocumentSendRun {
 public:
     DocumentMailRun(data::Context& ctx, const QString& procedure, const QString& userText, bool batch,
                     bool clearsTestData)
-        : SendRun(ctx, procedure, batch), clearsTestData_(clearsTestData), testData_(data::GLO().TestData)
+        : DocumentSendRun(ctx, procedure, userText, batch), clearsTestData_(clearsTestData),
+          testData_(data::GLO().TestData)
     {
-        // The progress window names the invoice run; say which run this is.
-        if (auto* label = findChild<QLabel*>(QStringLiteral("UserString")))
-            label->setText(userText);
     }
 
     runtime::Task run()
@@ -466,8 +430,7 @@ protected:
 private:
     void noRecords()
     {
-        errs().show(QStringLiteral("There are no records available to process."), QStringLiteral("No Records"),
-                    errors::Icon::Information);
+        showNoRecords();
         done(false);
     }
 

@@ -4,8 +4,7 @@
 // invoice and its customer read on a context, the message built, and the
 // "E" mark written once the mail layer has taken the message.
 
-#include "platform/mail/Mail.h"
-#include "shared/email/EmailText.h"
+#include "shared/email/DocumentMail.h"
 
 #include <QString>
 
@@ -18,13 +17,7 @@ class World;
 
 namespace email {
 
-struct InvoiceMail {
-    enum class Failure { None, InvoiceMissing, CustomerMissing, FileMissing, Unreadable };
-    Failure failure = Failure::None;
-    QString error; // for the operator: which record or file, and why
-    mail::Message message;
-    bool ok() const { return failure == Failure::None; }
-};
+using InvoiceMail = DocumentMail;
 
 // "<working folder>/Pdf/IN00000007.pdf", as the invoice report writes it.
 QString invoicePdfPath(const platform::World& world, int invoiceNo);
@@ -40,13 +33,5 @@ InvoiceMail invoiceMail(data::Context& ctx, int invoiceNo, const QString& toAddr
 // INV:Printed = "E"; false when it could not be written (the file manager
 // has told the operator why).
 bool markInvoiceEmailed(data::Context& ctx, int invoiceNo);
-
-// One invoice of a batch that was not sent, and why.
-struct NotSent {
-    int invoiceNo = 0;
-    QString reason;
-};
-// The closing note of a batch.
-QString batchSummary(int sent, int total, const std::vector<NotSent>& notSent, bool cancelled);
 
 } // namespace email

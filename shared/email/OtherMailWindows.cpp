@@ -1,17 +1,12 @@
 #include "shared/email/OtherMailWindows.h"
 
-#include "data/Context.h"
-#include "data/Globals.h"
-#include "data/SettingsRecord.h"
 #include "data/tagging/Tagging.h"
-#include "platform/mail/Account.h"
 #include "platform/mail/AccountWindow.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/settings/Settings.h"
 #include "shared/email/BulkMail.h"
 #include "shared/email/CatalogueMail.h"
-#include "shared/email/EmailWindows.h"
+#include "shared/email/DocumentMail.h"
 #include "shared/email/PurchaseOrderMail.h"
+#include "shared/email/SendRun.h"
 
 #include <optional>
 #include <vector>
@@ -20,60 +15,11 @@ namespace email {
 
 namespace {
 
-constexpr int TimerMs = 10;
-
-errors::ErrorManager& errs()
-{
-    return runtime::Runtime::get().errors();
-}
-
-QString notSentReason(const mail::Result& r)
-{
-    if (r.cancelled)
-        return QStringLiteral("the password was not given.");
-    return r.reason.isEmpty() ? QStringLiteral("the mail layer gave no reason.") : r.reason;
-}
-
-void noRecords()
-{
-    errs().show(QStringLiteral("There are no records available to process."), QStringLiteral("No Records"),
-                errors::Icon::Information);
-}
-
-// The progress window of one sending run: what it copies when it starts and
-// leaves when it ends.
-class MailRun : public SendProgress {
-public:
-    MailRun(data::Context& ctx, const QString& procedure, const QString& userText, bool batch)
-        : SendProgress(userText, batch), ctx_(ctx), procedure_(procedure)
-    {
-        setObjectName(procedure);
-        errs().setProcedureName(procedure);
-        haveSetUp_ = data::readSetUp(ctx_);
-        data::readSetRep(ctx_);
-        account_ = mail::loadAccount(settings::SettingsManager(ctx_.world()));
-    }
-
-protected:
-    void finish(bool completed)
-    {
-        errs().setProcedureName(QString());
-        ctx_.GlobalResponse = completed ? platform::RequestCompleted : platform::RequestCancelled;
-        deleteLater();
-    }
-
-    data::Context& ctx_;
-    QString procedure_;
-    bool haveSetUp_ = false;
-    mail::Account account_;
-};
-
-class PurchaseOrderRun : public MailRun {
+class PurchaseOrderRun : public SendRun {
 public:
     PurchaseOrderRun(data::Context& ctx, const platform::Parameters& p)
-        : MailRun(ctx, QStringLiteral("WIN:EMAILPURCHASEORDER"), QStringLiteral("Processing Purchase Order Email"),
-                  false),
-          threadNo_(data::GLO().ThreadNo)
+        : SendRun(ctx, QStringLiteral("WIN:EMAILPURCHASEORDER"), QStringLiteral("Processing Purchase Order Email"),
+                  false)
     {
         const data::Globals& g = data::GLO();
         orderNo_ = p.contains(QStringLiteral("PurchaseOrderNo")) ? p.value(QStringLiteral("PurchaseOrderNo")).toInt()
@@ -100,8 +46,7 @@ public:
             done(false);
             co_return;
         }
-        const std::optional<mail::SendOptions> options =
-            mail::prepareSend(this, m.message, account_, ctx_.SET.EMAILPOPUPMESSAGE == 1);
+        const std::optional<mail::SendOptions> options = mail::prepareSend(this, m.message, account_, popUp_);
         if (!options) {
             done(false);
             co_return;
@@ -125,12 +70,10 @@ public:
 private:
     void done(bool sent)
     {
-        if (threadNo_ == 0)
-            data::GLO().SendEmail = 0;
+        freeSendEmail();
         finish(sent);
     }
 
-    files::UInt8 threadNo_;
     int orderNo_ = 0;
     QString address_;
     QString file_;
@@ -145,10 +88,10 @@ void clearCustomerTags(data::Context& ctx, const QStringList& customers)
     data::FLUSHTAGPOS_(ctx);
 }
 
-class BulkRun : public MailRun {
+class BulkRun : public SendRun {
 public:
     explicit BulkRun(data::Context& ctx)
-        : MailRun(ctx, QStringLiteral("Win:EmailCustomerBulk"), QStringLiteral("Processing Customers Email"), true)
+        : SendRun(ctx, QStringLiteral("Win:EmailCustomerBulk"), QStringLiteral("Processing Customers Email"), true)
     {
     }
 
@@ -165,7 +108,7 @@ public:
         for (const data::Customer& c : taggedCustomers(ctx_))
             recipients.push_back({c.CustomerNo.qstr(), c.EmailAddress.qstr()});
         if (recipients.empty())
-            noRecords();
+            showNoRecords();
         // The subject and text are those of this context (blank when it was
         // started for the mailing), so the operator writes them in the client.
         const BulkPlan plan = bulkPlan(ctx_.SET.EMAILADDRESS.qstr(), recipients, clip(ctx_.MM.Subject.qstr()),
@@ -203,10 +146,10 @@ public:
     }
 };
 
-class CatalogueRun : public MailRun {
+class CatalogueRun : public SendRun {
 public:
     explicit CatalogueRun(data::Context& ctx)
-        : MailRun(ctx, QStringLiteral("Win:EmailCustomerCatalogTagged"), QStringLiteral("Processing Customer Catalogs"),
+        : SendRun(ctx, QStringLiteral("Win:EmailCustomerCatalogTagged"), QStringLiteral("Processing Customer Catalogs"),
                   true)
     {
     }
@@ -230,14 +173,13 @@ public:
         }
         const std::size_t total = messages.customers().size();
         if (total == 0) {
-            noRecords();
+            showNoRecords();
             finish(false);
             co_return;
         }
-        const bool popUp = ctx_.SET.EMAILPOPUPMESSAGE == 1;
         int sent = 0;
         bool stopped = false;
-        std::vector<CatalogueNotSent> notSent;
+        std::vector<DocumentNotSent> notSent;
         for (std::size_t i = 0; i < total; ++i) {
             if (cancelled()) {
                 stopped = true;
@@ -245,7 +187,7 @@ public:
             }
             const QString customerNo = messages.customers()[i].CustomerNo.qstr();
             const mail::Message m = messages.message(i);
-            const std::optional<mail::SendOptions> options = mail::prepareSend(this, m, account_, popUp);
+            const std::optional<mail::SendOptions> options = mail::prepareSend(this, m, account_, popUp_);
             if (!options) {
                 stopped = true;
                 break;
@@ -255,11 +197,14 @@ public:
                 ++sent;
                 data::CLRTAGPOS_(ctx_, CustomerTagTable, customerNo.toStdString());
             } else {
-                notSent.push_back({customerNo, notSentReason(r)});
+                notSent.push_back({QStringLiteral("The catalogue to customer %1").arg(customerNo), notSentReason(r)});
             }
             showPercent(int((i + 1) * 100 / total));
         }
-        errs().show(catalogueSummary(sent, int(total), notSent, stopped), QStringLiteral("Catalogue Email"),
+        errs().show(documentBatchSummary(QStringLiteral("catalogue"), sent, int(total), notSent, stopped,
+                                         QStringLiteral("customer"),
+                                         QStringLiteral("The customers not sent the catalogue stay tagged.")),
+                    QStringLiteral("Catalogue Email"),
                     notSent.empty() && !stopped ? errors::Icon::Information : errors::Icon::Exclamation);
         finish(!stopped);
     }

@@ -3,7 +3,7 @@
 // The statement message of the e-mail windows, made without widgets, and the
 // finance charge that follows a statement once the mail layer took it.
 
-#include "shared/email/CreditMemoMail.h"
+#include "shared/email/DocumentMail.h"
 #include "shared/rules/Statement.h"
 
 #include <cstdint>

@@ -19,49 +19,6 @@ template <class R> std::vector<R> rowsOf(data::Context& ctx, const files::KeyRef
     return files::readRange<R>(ctx.connection(), key.get(), {files::Value(std::int64_t(no))});
 }
 
-// The caller's buffers, put back once the work is done.
-struct KeptBuffers {
-    explicit KeptBuffers(data::Context& c)
-        : ctx(c), inv(c.INV), dec(c.DEC), fin(c.FIN), sto(c.STO), sen(c.SEN), cre(c.CRE), crs(c.CRS), cus(c.CUS),
-          tot(c.TOT)
-    {
-    }
-    ~KeptBuffers()
-    {
-        ctx.INV = inv;
-        ctx.DEC = dec;
-        ctx.FIN = fin;
-        ctx.STO = sto;
-        ctx.SEN = sen;
-        ctx.CRE = cre;
-        ctx.CRS = crs;
-        ctx.CUS = cus;
-        ctx.TOT = tot;
-    }
-    KeptBuffers(const KeptBuffers&) = delete;
-    KeptBuffers& operator=(const KeptBuffers&) = delete;
-    data::Context& ctx;
-    data::Invoice inv;
-    data::Description dec;
-    data::Finance fin;
-    data::Stock sto;
-    data::SerialNo sen;
-    data::Credit cre;
-    data::Crscription crs;
-    data::Customer cus;
-    data::TotalInv tot;
-};
-
-// The stock booking reports a refused write at once; here it waits for the rollback.
-struct Quiet {
-    explicit Quiet(files::FileManager& f) : file(f), errors(f.errors()) { f.setErrors(nullptr); }
-    ~Quiet() { file.setErrors(errors); }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-    files::FileManager& file;
-    files::ErrorHandler* errors;
-};
-
 PostResult deleted(files::FileManager& f)
 {
     return f.tryDeleteRecord() == files::Level::Benign ? PostResult{} : failedOn(f);
@@ -84,11 +41,10 @@ PostResult InvoiceRemoval::voidInvoice(files::Int32 invoiceNo, std::string_view 
 PostResult InvoiceRemoval::run(files::Int32 invoiceNo, Action action, bool returnStock, std::string_view voidedBy,
                                files::Date today)
 {
-    const KeptBuffers kept(ctx_);
+    const KeptBuffers kept(ctx_.INV, ctx_.DEC, ctx_.FIN, ctx_.STO, ctx_.SEN, ctx_.CRE, ctx_.CRS, ctx_.CUS, ctx_.TOT);
     files::FileManager& invoices = ctx_.Access.Invoice;
     PostResult out;
     {
-        const Quiet quiet(ctx_.Access.Stock);
         FileInUse inv(invoices), dec(ctx_.Access.Description), fin(ctx_.Access.Finance), cre(ctx_.Access.Credit),
             crs(ctx_.Access.Crscription), sto(ctx_.Access.Stock);
         const std::pair<const FileInUse*, files::FileManager*> used[] = {

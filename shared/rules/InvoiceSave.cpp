@@ -73,23 +73,6 @@ void fillChargeDetails(data::Finance& fin, const data::Invoice& inv)
     fin.Salesman = inv.Salesman.str().substr(0, 15);
 }
 
-// Keeps the buffers a posting walks through as the caller had them.
-struct KeptBuffers {
-    explicit KeptBuffers(data::Context& c) : ctx(c), dec(c.DEC), fin(c.FIN), sto(c.STO) {}
-    ~KeptBuffers()
-    {
-        ctx.DEC = dec;
-        ctx.FIN = fin;
-        ctx.STO = sto;
-    }
-    KeptBuffers(const KeptBuffers&) = delete;
-    KeptBuffers& operator=(const KeptBuffers&) = delete;
-    data::Context& ctx;
-    data::Description dec;
-    data::Finance fin;
-    data::Stock sto;
-};
-
 } // namespace
 
 double InvoiceEdit::paidDuringEdit(const data::Invoice& now) const
@@ -227,7 +210,7 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
 
 InvoiceSaveResult InvoiceSave::post(const InvoiceEdit& edit)
 {
-    const KeptBuffers kept(ctx_);
+    const KeptBuffers kept(ctx_.DEC, ctx_.FIN, ctx_.STO);
     const data::Invoice inv = ctx_.INV;
     InvoiceSaveResult out;
     FileInUse fin(ctx_.Access.Finance), dec(ctx_.Access.Description), cus(ctx_.Access.Customer),
@@ -291,7 +274,7 @@ InvoiceSaveResult InvoiceSave::save(const InvoiceEdit& edit, const WriteRecord& 
 
 PostResult InvoiceSave::paymentStep(const InvoiceEdit& edit, int& testData)
 {
-    const KeptBuffers kept(ctx_);
+    const KeptBuffers kept(ctx_.DEC, ctx_.FIN, ctx_.STO);
     const data::Invoice& inv = ctx_.INV;
     files::FileManager& f = ctx_.Access.Finance;
     PostResult out;
@@ -339,7 +322,7 @@ PostResult InvoiceSave::cancel(const InvoiceEdit& edit)
 {
     if (!edit.insert)
         return {};
-    const KeptBuffers kept(ctx_);
+    const KeptBuffers kept(ctx_.DEC, ctx_.FIN, ctx_.STO);
     const data::Invoice inv = ctx_.INV;
     PostResult out;
     {
@@ -389,7 +372,7 @@ PostResult InvoiceSave::cancel(const InvoiceEdit& edit)
 
 PostResult InvoiceSave::copyLines(files::Int32 from, InvoiceEdit& edit)
 {
-    const KeptBuffers kept(ctx_);
+    const KeptBuffers kept(ctx_.DEC, ctx_.FIN, ctx_.STO);
     const data::Invoice& inv = ctx_.INV;
     files::FileManager& f = ctx_.Access.Description;
     PostResult out;

@@ -53,11 +53,11 @@ PostResult failedOn(files::FileManager& f)
 
 PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts)
 {
-    // The file layer would report the refusal at once, inside the transaction.
-    files::ErrorHandler* errors = f.errors();
-    f.setErrors(nullptr);
-    f.addTo(amounts);
-    f.setErrors(errors);
+    {
+        // The file layer would report the refusal at once, inside the transaction.
+        const HeldReports held(f);
+        f.addTo(amounts);
+    }
     return f.status() == files::Status::Ok ? PostResult{} : failedOn(f);
 }
 

@@ -12,6 +12,7 @@
 #include "data/Context.h"
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,34 @@ struct PostResult {
 
 // A failed operation of a file, as a posting returns it.
 PostResult failedOn(files::FileManager& f);
+
+// Holds back the reports of a file's plain operations while it lives: inside a
+// posting a failure is reported once, by the caller, after the rollback.
+class HeldReports {
+public:
+    explicit HeldReports(files::FileManager& f) : f_(f), errors_(f.errors()) { f.setErrors(nullptr); }
+    ~HeldReports() { f_.setErrors(errors_); }
+    HeldReports(const HeldReports&) = delete;
+    HeldReports& operator=(const HeldReports&) = delete;
+
+private:
+    files::FileManager& f_;
+    files::ErrorHandler* errors_;
+};
+
+// Puts the caller's record buffers back as they were once a posting that
+// walks through them is done.
+template <class... R> class KeptBuffers {
+public:
+    explicit KeptBuffers(R&... buffers) : buffers_(buffers...), kept_(buffers...) {}
+    ~KeptBuffers() { buffers_ = kept_; }
+    KeptBuffers(const KeptBuffers&) = delete;
+    KeptBuffers& operator=(const KeptBuffers&) = delete;
+
+private:
+    std::tuple<R&...> buffers_;
+    std::tuple<R...> kept_;
+};
 
 // Adds amounts to the stored fields (x = x + ?) without reporting a refusal,
 // which the caller reports once its transaction is rolled back.

@@ -136,8 +136,8 @@ StockResult StockBooking::bookSale(data::Description& line, const data::Invoice&
         if (tracked(sto, ctx_.SET)) {
             const double q = line.QUANTITY;
             if (auction) {
-                if (stock.addTo({{"AmountInStock", -q}}) != files::Level::Benign)
-                    return failed(stock);
+                if (const PostResult w = addToStored(stock, {{"AmountInStock", -q}}); !w)
+                    return failure(stock, w.status);
                 if (sto.AmountInStock == 0 && deleteSoldOutAuctionItems &&
                     ctx_.Relate.Stock.tryDeleteRecord() != files::Level::Benign)
                     return failed(stock);
@@ -149,8 +149,9 @@ StockResult StockBooking::bookSale(data::Description& line, const data::Invoice&
                     return outcome(StockResult::Refused);
                 else if (inStock - q < 0)
                     backOrder = q - inStock;
-                if (stock.addTo({{"AmountInStock", -q}, {"AmountBackOrdered", backOrder}}) != files::Level::Benign)
-                    return failed(stock);
+                if (const PostResult w = addToStored(stock, {{"AmountInStock", -q}, {"AmountBackOrdered", backOrder}});
+                    !w)
+                    return failure(stock, w.status);
             }
         }
         if (!auction && !sto.SoldCustomerHistory) {
@@ -181,8 +182,9 @@ StockResult StockBooking::giveBack(const data::Description& line, bool floorBack
         if (floorBackOrder && onOrder + backOrder < 0)
             backOrder = -onOrder;
     }
-    if (stock.addTo({{"AmountInStock", line.QUANTITY}, {"AmountBackOrdered", backOrder}}) != files::Level::Benign)
-        return failed(stock);
+    if (const PostResult w = addToStored(stock, {{"AmountInStock", line.QUANTITY}, {"AmountBackOrdered", backOrder}});
+        !w)
+        return failure(stock, w.status);
     return r;
 }
 

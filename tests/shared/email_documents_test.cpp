@@ -1,22 +1,12 @@
-#include "data/Context.h"
-#include "data/Globals.h"
-#include "data/Library.h"
-#include "data/seed/Seed.h"
 #include "data/tagging/Tagging.h"
 #include "platform/files/View.h"
-#include "platform/mail/Account.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/settings/Settings.h"
 #include "shared/email/CreditMemoMail.h"
 #include "shared/email/DocumentMailWindows.h"
 #include "shared/email/EmailText.h"
-#include "shared/email/EmailWindows.h"
 #include "shared/email/StatementMail.h"
 #include "shared/prompts/Prompts.h"
 #include "shared/rules/Statement.h"
-#include "tests/support/MailStandIns.h"
-#include "tests/support/Scripted.h"
-#include "tests/support/TestWorld.h"
+#include "tests/shared/MailOffice.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +14,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTest>
 
 using email::CRLF;
 using testing_support::Operator;
 using testing_support::SmtpServer;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+using testing_support::sp;
 
 namespace {
-
-QString sp(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
 
 constexpr std::int32_t Start = 80990; // 09/25/2022
 constexpr std::int32_t End = 81000;   // 10/05/2022, today in the test world
@@ -50,45 +29,22 @@ constexpr std::int32_t End = 81000;   // 10/05/2022, today in the test world
 data::SetUp company()
 {
     data::SetUp set;
-    set.COMPANYNAME = "Dunmere Supplies";
-    set.ADDRESS = "12 Quay Road";
-    set.CITY = "Halden";
-    set.STATE = "ON";
-    set.ZIPCODE = "K1A 0B1";
-    set.COUNTRY = "Canada";
-    set.PHONENO = "555-0100";
+    testing_support::sampleCompany(set);
     set.FAXNO = "555-0101";
     set.DisplayTaxType = "United States (TAX)";
-    set.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-    set.CURRENCYSYMBOL = "$";
-    set.DISPLAYDATENAME = "mm/dd/yyyy";
-    set.EMAILADDRESS = "office@dunmere.example";
     set.EMAILCMSUBJECT = "Credit Memo";
     set.EMAILCMMESSAGE = "Your credit – Grüße.";
     set.EMAILFINANCESUBJECT = "Statement";
     set.EMAILFINANCEMESSAGE = "Your statement of account.";
-    set.EMAILREPORTNO = 1;
-    set.EMAILDISPLAYBUSINESSADDRESS = 1;
     return set;
 }
 
 data::SetRep captions()
 {
     data::SetRep ser;
-    ser.PHONESTRING = "Phone:";
+    testing_support::sampleDocumentCaptions(ser);
     ser.CMGROUP1STRING = "CREDIT TO";
     ser.CMGROUP2STRING = "SHIP TO";
-    ser.CUSTOMERNOSTRING = "Cust #:";
-    ser.ITNOSTRING = "IT#";
-    ser.STOCKNOSTRING = "Stock #";
-    ser.QUANTITYSTRING = "Qty";
-    ser.AMOUNTSTRING = "Amount";
-    ser.DESCRIPTIONSTRING = "Description";
-    ser.SUBTOTALSTRING = "SubTotal:";
-    ser.LABORSTRING = "Labor:";
-    ser.TOTALDUESTRING = "Total Due:";
-    ser.TOTALCREDITSTRING = "Total Credit:";
-    ser.PRINTSHIPPING = 1;
     return ser;
 }
 
@@ -114,13 +70,7 @@ struct CreditSample {
         cre.RESTOCKINGAMOUNT = 3.25;
         cre.TotalDue = 36.85;
         cre.Memos = "Returned";
-        cre.SName = "Pat Doe";
-        cre.SCompany = "Doe Works";
-        cre.SADDRESS = "4 Mill Lane";
-        cre.SCity = "Brook";
-        cre.SState = "ON";
-        cre.SZipCode = "K2B 2C2";
-        cre.SCountry = "Canada";
+        testing_support::sampleShipTo(cre);
 
         data::Crscription a;
         a.CreditMemoNo = 57;
@@ -359,60 +309,20 @@ TEST(StatementLedger, oneFinanceChargePerPeriodAndTheCustomersRate)
 
 namespace {
 
-// A seeded data folder with the sample company, the loopback server's
-// account and the e-mail windows registered.
-struct Office {
-    testing_support::TestWorld tw;
-    Operator person;
-    SmtpServer server;
-    data::Context db{tw.world()};
-
+// The mail office with the sample company and captions.
+struct Office : testing_support::MailOffice {
     Office()
     {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        ROUTINES::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
-        routines::registerEmailWindows(rt);
-        data::GLO() = data::Globals{};
-        QString error;
-        EXPECT_EQ(data::createAndSeed(tw.world(), &error), files::Status::Ok) << error.toStdString();
         for (files::FileManager* f : {&db.Access.SetUp, &db.Access.SetRep, &db.Access.Customer, &db.Access.Credit,
                                       &db.Access.Crscription, &db.Access.Finance})
             EXPECT_EQ(f->open(), files::Level::Benign);
         setUp([](data::SetUp& s) {
-            const auto id = s._id;
-            const auto ver = s._rowver;
-            s = company();
-            s.RECORDNO = 1;
-            s._id = id;
-            s._rowver = ver;
+            replace(s, company());
             s.FinanceCharge = 2;
         });
-        db.SER.RECORDNO = 1;
-        EXPECT_EQ(db.Access.SetRep.fetch(data::SetRep::RecordNo_Key), files::Level::Benign);
-        const auto id = db.SER._id;
-        const auto ver = db.SER._rowver;
-        db.SER = captions();
-        db.SER.RECORDNO = 1;
-        db.SER._id = id;
-        db.SER._rowver = ver;
-        EXPECT_EQ(db.Access.SetRep.update(), files::Level::Benign);
-
-        settings::SettingsManager store(tw.world());
-        mail::saveAccount(store, {"127.0.0.1", server.port, mail::Account::Security::None, ""});
-        store.flush();
+        setRep([](data::SetRep& r) { replace(r, captions()); });
     }
-    ~Office() { runtime::Runtime::get().errors().setPresenter(nullptr); }
 
-    void setUp(const std::function<void(data::SetUp&)>& change)
-    {
-        db.SET.RECORDNO = 1;
-        ASSERT_EQ(db.Access.SetUp.fetch(data::SetUp::RecordNo_Key), files::Level::Benign);
-        change(db.SET);
-        ASSERT_EQ(db.Access.SetUp.update(), files::Level::Benign);
-    }
     // A customer owing 60 from before the statement period.
     void customer(const char* no, const char* address)
     {
@@ -465,13 +375,6 @@ struct Office {
         db.CUS.CustomerNo = no;
         EXPECT_EQ(db.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), files::Level::Benign);
         return db.CUS.Balance;
-    }
-    bool run(const char* name, const platform::Parameters& p = {})
-    {
-        QPointer<QWidget> w = runtime::Runtime::get().start(name, p);
-        if (!w)
-            return false;
-        return QTest::qWaitFor([&] { return w.isNull(); }, 30000);
     }
 };
 

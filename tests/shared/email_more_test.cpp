@@ -1,66 +1,32 @@
-#include "data/Context.h"
-#include "data/Globals.h"
-#include "data/Library.h"
-#include "data/seed/Seed.h"
 #include "data/tagging/Tagging.h"
-#include "platform/mail/Account.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/settings/Settings.h"
 #include "shared/email/BulkMail.h"
 #include "shared/email/CatalogueMail.h"
 #include "shared/email/EmailText.h"
-#include "shared/email/EmailWindows.h"
 #include "shared/email/PurchaseOrderMail.h"
-#include "tests/support/MailStandIns.h"
-#include "tests/support/Scripted.h"
-#include "tests/support/TestWorld.h"
+#include "tests/shared/MailOffice.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
-#include <QTest>
 
 using email::CRLF;
 using testing_support::DesktopStub;
 using testing_support::Operator;
 using testing_support::SmtpServer;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+using testing_support::sp;
+using testing_support::writeFile;
 
 namespace {
 
-QString sp(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
-
 void companyOf(data::SetUp& set)
 {
-    set.COMPANYNAME = "Dunmere Supplies";
-    set.ADDRESS = "12 Quay Road";
-    set.CITY = "Halden";
-    set.STATE = "ON";
-    set.ZIPCODE = "K1A 0B1";
-    set.COUNTRY = "Canada";
-    set.PHONENO = "555-0100";
+    testing_support::sampleCompany(set);
     set.DisplayTaxType = "Canadian (GST/PST)";
-    set.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-    set.CURRENCYSYMBOL = "$";
-    set.DISPLAYDATENAME = "mm/dd/yyyy";
-    set.EMAILADDRESS = "office@dunmere.example";
     set.EMAILPOSUBJECT = "Purchase Order";
     set.EMAILPOMESSAGE = "Please confirm.";
     set.EMAILCATALOGESUBJECT = "Our Catalogue";
     set.EMAILCATALOGEMESSAGE = "This season's prices.";
-    set.EMAILREPORTNO = 1;
-    set.EMAILDISPLAYBUSINESSADDRESS = 1;
     set.EMAILMESSAGELOCATION = 1;
 }
 
@@ -365,56 +331,19 @@ TEST(BulkPlan, blindCopiesInMessagesOfAtMostAHundredAndNobodyDropped)
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-// A seeded data folder with the sample company and captions, the account of
-// the loopback server, and the e-mail windows registered.
-struct Office {
-    testing_support::TestWorld tw;
-    Operator person;
-    SmtpServer server;
-    data::Context db{tw.world()};
-
+// The mail office with the sample company and captions.
+struct Office : testing_support::MailOffice {
     Office()
     {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        ROUTINES::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
-        routines::registerEmailWindows(rt);
-        data::GLO() = data::Globals{};
-        QString error;
-        EXPECT_EQ(data::createAndSeed(tw.world(), &error), files::Status::Ok) << error.toStdString();
+        runTimeoutMs = 120000;
         for (files::FileManager* f : {&db.Access.SetUp, &db.Access.SetRep, &db.Access.Customer, &db.Access.PurOrder,
                                       &db.Access.PurDescription, &db.Access.Vendor, &db.Access.Stock})
             EXPECT_EQ(f->open(), files::Level::Benign);
         db.Relate.TagFilePos_.open();
         setUp(companyOf);
-        db.SER.RECORDNO = 1;
-        EXPECT_EQ(db.Access.SetRep.fetch(data::SetRep::RecordNo_Key), files::Level::Benign);
-        captionsOf(db.SER);
-        EXPECT_EQ(db.Access.SetRep.update(), files::Level::Benign);
-
-        settings::SettingsManager store(tw.world());
-        mail::saveAccount(store, {"127.0.0.1", server.port, mail::Account::Security::None, ""});
-        store.flush();
+        setRep(captionsOf);
     }
-    ~Office() { runtime::Runtime::get().errors().setPresenter(nullptr); }
 
-    void setUp(const std::function<void(data::SetUp&)>& change)
-    {
-        db.SET.RECORDNO = 1;
-        ASSERT_EQ(db.Access.SetUp.fetch(data::SetUp::RecordNo_Key), files::Level::Benign);
-        change(db.SET);
-        ASSERT_EQ(db.Access.SetUp.update(), files::Level::Benign);
-    }
     // Customers in one transaction; a blank rate is 1.
     void customers(const std::vector<std::array<const char*, 3>>& rows, double rate = 1)
     {
@@ -463,14 +392,6 @@ struct Office {
         db.PUR.POrderNo = n;
         EXPECT_EQ(db.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key), files::Level::Benign);
         return db.PUR.Printed.str();
-    }
-    // Starts a window by name and waits until it has closed.
-    bool run(const char* name, const platform::Parameters& p = {})
-    {
-        QPointer<QWidget> w = runtime::Runtime::get().start(name, p);
-        if (!w)
-            return false;
-        return QTest::qWaitFor([&] { return w.isNull(); }, 120000);
     }
 };
 

@@ -1,47 +1,25 @@
-#include "data/Context.h"
-#include "data/Globals.h"
-#include "data/Library.h"
-#include "data/seed/Seed.h"
 #include "data/tagging/Tagging.h"
-#include "platform/mail/Account.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/settings/Settings.h"
 #include "shared/email/EmailText.h"
-#include "shared/email/EmailWindows.h"
 #include "shared/email/InvoiceMail.h"
-#include "tests/support/MailStandIns.h"
-#include "tests/support/Scripted.h"
-#include "tests/support/TestWorld.h"
+#include "tests/shared/MailOffice.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 
 using email::CRLF;
 using testing_support::DesktopStub;
 using testing_support::Operator;
 using testing_support::SmtpServer;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+using testing_support::sp;
+using testing_support::writeFile;
 
 namespace {
-
-QString sp(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
 
 // The company, its captions and invoice 7 with two lines: one item code of
 // 20 characters, one of 19.
@@ -54,43 +32,20 @@ struct Sample {
 
     Sample()
     {
-        set.COMPANYNAME = "Dunmere Supplies";
-        set.ADDRESS = "12 Quay Road";
-        set.CITY = "Halden";
-        set.STATE = "ON";
-        set.ZIPCODE = "K1A 0B1";
-        set.COUNTRY = "Canada";
-        set.PHONENO = "555-0100";
+        testing_support::sampleCompany(set);
         set.FAXNO = "555-0101";
         set.DisplayTaxType = "Canadian (GST/PST)";
-        set.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        set.CURRENCYSYMBOL = "$";
-        set.DISPLAYDATENAME = "mm/dd/yyyy";
-        set.EMAILADDRESS = "office@dunmere.example";
         set.EMAILINVOICESUBJECT = "Invoice Receipt";
-        set.EMAILREPORTNO = 1;
         set.EMAILINVOICEMESSAGE = "Thank you for your order – Grüße.";
-        set.EMAILDISPLAYBUSINESSADDRESS = 1;
 
-        ser.PHONESTRING = "Phone:";
+        testing_support::sampleDocumentCaptions(ser);
         ser.INVOICESTRING = "INVOICE";
         ser.QUOTESTRING = "QUOTE";
         ser.DATESTRING = "Date:";
         ser.INGROUP1STRING = "SOLD TO";
         ser.INGROUP2STRING = "SHIP TO";
-        ser.CUSTOMERNOSTRING = "Cust #:";
-        ser.ITNOSTRING = "IT#";
-        ser.STOCKNOSTRING = "Stock #";
-        ser.QUANTITYSTRING = "Qty";
-        ser.AMOUNTSTRING = "Amount";
-        ser.DESCRIPTIONSTRING = "Description";
-        ser.SUBTOTALSTRING = "SubTotal:";
         ser.DISCTOTALSTRING = "Disc Total:";
-        ser.LABORSTRING = "Labor:";
         ser.PAIDSTRING = "Paid:";
-        ser.TOTALDUESTRING = "Total Due:";
-        ser.TOTALCREDITSTRING = "Total Credit:";
-        ser.PRINTSHIPPING = 1;
 
         inv.InvoiceNo = 7;
         inv.CustomerNo = "C100";
@@ -105,13 +60,7 @@ struct Sample {
         inv.AmountPaid = 10;
         inv.AmountOwed = 31.73;
         inv.Memos = "Thanks";
-        inv.SName = "Pat Doe";
-        inv.SCompany = "Doe Works";
-        inv.SADDRESS = "4 Mill Lane";
-        inv.SCity = "Brook";
-        inv.SState = "ON";
-        inv.SZipCode = "K2B 2C2";
-        inv.SCountry = "Canada";
+        testing_support::sampleShipTo(inv);
 
         data::Description a;
         a.InvoiceNo = 7;
@@ -330,60 +279,18 @@ TEST(EmailText, shipToLinesCloseUpWithoutLosingALine)
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-// A seeded data folder with the company of Sample, the account of the
-// loopback server, and the e-mail windows registered.
-struct Office {
-    testing_support::TestWorld tw;
-    Operator person;
-    SmtpServer server;
-    data::Context db{tw.world()};
+// The mail office with the company of Sample.
+struct Office : testing_support::MailOffice {
     Sample sample;
 
     Office()
     {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        ROUTINES::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
-        routines::registerEmailWindows(rt);
-        data::GLO() = data::Globals{};
-        QString error;
-        EXPECT_EQ(data::createAndSeed(tw.world(), &error), files::Status::Ok) << error.toStdString();
         for (files::FileManager* f :
              {&db.Access.SetUp, &db.Access.SetRep, &db.Access.Customer, &db.Access.Invoice, &db.Access.Description})
             EXPECT_EQ(f->open(), files::Level::Benign);
-        db.SET.RECORDNO = 1;
-        EXPECT_EQ(db.Access.SetUp.fetch(data::SetUp::RecordNo_Key), files::Level::Benign);
-        const auto id = db.SET._id;
-        const auto ver = db.SET._rowver;
-        db.SET = sample.set;
-        db.SET.RECORDNO = 1;
-        db.SET._id = id;
-        db.SET._rowver = ver;
-        EXPECT_EQ(db.Access.SetUp.update(), files::Level::Benign);
-
-        settings::SettingsManager store(tw.world());
-        mail::saveAccount(store, {"127.0.0.1", server.port, mail::Account::Security::None, ""});
-        store.flush();
+        setUp([this](data::SetUp& s) { replace(s, sample.set); });
     }
-    ~Office() { runtime::Runtime::get().errors().setPresenter(nullptr); }
 
-    void setUp(const std::function<void(data::SetUp&)>& change)
-    {
-        db.SET.RECORDNO = 1;
-        ASSERT_EQ(db.Access.SetUp.fetch(data::SetUp::RecordNo_Key), files::Level::Benign);
-        change(db.SET);
-        ASSERT_EQ(db.Access.SetUp.update(), files::Level::Benign);
-    }
     void customer(const char* no, const char* address)
     {
         db.CUS = data::Customer{};
@@ -414,14 +321,6 @@ struct Office {
         db.INV.InvoiceNo = n;
         EXPECT_EQ(db.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), files::Level::Benign);
         return db.INV.Printed.str();
-    }
-    // Starts a window by name and waits until it has closed.
-    bool run(const char* name, const platform::Parameters& p = {})
-    {
-        QPointer<QWidget> w = runtime::Runtime::get().start(name, p);
-        if (!w)
-            return false;
-        return QTest::qWaitFor([&] { return w.isNull(); }, 30000);
     }
 };
 
@@ -578,7 +477,6 @@ TEST(EmailInvoiceTagged, aPdfRunSendsExactlyWhatItHandsOver)
     EXPECT_EQ(o.person.shown[0].caption, "No Records");
     EXPECT_EQ(o.server.count(), 2);
 }
-
 
 // No server set, or the compose dialog asked for: the desktop client gets the
 // message, and handing it over counts as taken.

@@ -1,10 +1,5 @@
-#include "data/Context.h"
-#include "data/Library.h"
-#include "data/seed/Seed.h"
-#include "platform/runtime/Runtime.h"
 #include "shared/rules/InvoiceRemoval.h"
-#include "tests/support/Scripted.h"
-#include "tests/support/TestWorld.h"
+#include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +14,8 @@ using rules::InvoiceRemoval;
 
 namespace {
 
-using Dump = std::map<std::string, std::vector<std::string>>;
-
-// Every stored table, every row as text.
-Dump dump(files::Connection& c)
-{
-    Dump out;
-    std::vector<std::string> names;
-    files::Statement list =
-        c.prepare(files::Store::Data, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                      "name NOT LIKE 'sqlite%' AND name NOT LIKE '\\_%' ESCAPE '\\'");
-    while (list.valid() && list.step() == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
-    for (const std::string& n : names) {
-        files::Statement st = c.prepare(files::Store::Data, "SELECT * FROM " + files::quoteName(n) + " ORDER BY 1");
-        std::vector<std::string>& rows = out[n];
-        while (st.valid() && st.step() == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
-                row += (t ? t : "<null>") + std::string("|");
-            }
-            rows.push_back(row);
-        }
-    }
-    return out;
-}
-
-std::set<std::string> changed(const Dump& before, const Dump& after)
-{
-    std::set<std::string> out;
-    for (const auto& [name, rows] : after) {
-        const auto at = before.find(name);
-        if (at == before.end() || at->second != rows)
-            out.insert(name);
-    }
-    return out;
-}
+using testing_support::changed;
+using testing_support::Dump;
 
 constexpr files::Int32 Sold = 80000;
 const char* const SeeDescription = "- See Description -";
@@ -69,38 +29,14 @@ struct Line {
     bool labor = false;
 };
 
-// A seeded data folder with an operator answering messages, the context that
-// removes and a second one that sets up and reads what is stored.
-struct Books {
-    testing_support::TestWorld tw;
-    testing_support::Operator person;
-    bool started = start();
-    bool seeded = seed();
-    data::Context ctx{tw.world()};
-    data::Context db{tw.world()};
-
+// The posting world, with the files the removal touches open in the reading context.
+struct Books : testing_support::PostingWorld {
     Books()
     {
         for (files::FileManager* f :
              {&db.Access.Customer, &db.Access.Invoice, &db.Access.Finance, &db.Access.TotalInv, &db.Access.Stock,
               &db.Access.Description, &db.Access.Credit, &db.Access.Crscription, &db.Access.SerialNo})
             EXPECT_EQ(f->open(), Level::Benign) << f->table().label();
-    }
-    ~Books() { runtime::Runtime::get().errors().setPresenter(nullptr); }
-
-    bool start()
-    {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        ROUTINES::INIT(&rt.errors(), nullptr);
-        return true;
-    }
-    bool seed()
-    {
-        QString error;
-        const bool ok = data::createAndSeed(tw.world(), &error) == files::Status::Ok;
-        EXPECT_TRUE(ok) << error.toStdString();
-        return ok;
     }
 
     void customer(const char* no, double balance, double limit = 0)
@@ -111,13 +47,6 @@ struct Books {
         db.CUS.CreditLimit = limit;
         db.CUS.CreditLeft = limit - balance;
         ASSERT_EQ(db.Access.Customer.insert(), Level::Benign);
-    }
-    data::Customer storedCustomer(const char* no)
-    {
-        db.CUS = data::Customer{};
-        db.CUS.CustomerNo = no;
-        EXPECT_EQ(db.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), Level::Benign) << no;
-        return db.CUS;
     }
     void item(const char* no, double inStock, double backOrdered = 0, bool untracked = false, bool serials = false)
     {
@@ -130,13 +59,6 @@ struct Books {
         db.STO.DoNotTrackStock = untracked;
         db.STO.SerialNoHistory = serials;
         ASSERT_EQ(db.Access.Stock.insert(), Level::Benign);
-    }
-    data::Stock stock(const char* no)
-    {
-        db.STO = data::Stock{};
-        db.STO.StockNo = no;
-        EXPECT_EQ(db.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign) << no;
-        return db.STO;
     }
     void serial(const char* stockNo, const char* no, files::Int32 soldOn)
     {
@@ -221,34 +143,6 @@ struct Books {
         db.INV = inv;
         ASSERT_EQ(db.Access.Invoice.insert(), Level::Benign);
     }
-    data::Invoice stored(files::Int32 no)
-    {
-        db.INV = data::Invoice{};
-        db.INV.InvoiceNo = no;
-        EXPECT_EQ(db.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), Level::Benign) << no;
-        return db.INV;
-    }
-    data::TotalInv total(int record)
-    {
-        db.TOT = data::TotalInv{};
-        db.TOT.RecordNo = files::UInt8(record);
-        EXPECT_EQ(db.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key), Level::Benign) << record;
-        return db.TOT;
-    }
-    void setTotalDue(int record, double value)
-    {
-        db.TOT = total(record);
-        db.TOT.TOTALDUE = value;
-        ASSERT_EQ(db.Access.TotalInv.tryUpdate(), Level::Benign);
-    }
-    void refuse(const char* table)
-    {
-        files::Statement s =
-            db.connection().prepare(files::Store::Data, std::string("CREATE TRIGGER refuse BEFORE UPDATE ON \"") +
-                                                            table + "\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        ASSERT_EQ(s.step(), SQLITE_DONE);
-    }
-    Dump snapshot() { return dump(db.connection()); }
 
     // Invoice 1 of customer A (100, paid 50 in two payments) with stocked
     // lines as its sale left them, a credit memo that returned one S1, and
@@ -314,19 +208,19 @@ struct Books {
 // The stock as it was before the sale, the credit memo's return taken out again.
 void expectStockBeforeTheSale(Books& b)
 {
-    EXPECT_DOUBLE_EQ(b.stock("S1").AmountInStock, 10);
-    const data::Stock s2 = b.stock("S2");
+    EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 10);
+    const data::Stock s2 = b.storedItem("S2");
     EXPECT_DOUBLE_EQ(s2.AmountInStock, 1);
     EXPECT_DOUBLE_EQ(s2.AmountBackOrdered, 4);
     EXPECT_EQ(s2.BackOrdered, 1) << "other orders still wait";
     EXPECT_EQ(s2.BackOrderDate, Sold);
-    const data::Stock s4 = b.stock("S4");
+    const data::Stock s4 = b.storedItem("S4");
     EXPECT_DOUBLE_EQ(s4.AmountInStock, 0);
     EXPECT_DOUBLE_EQ(s4.AmountBackOrdered, 0);
     EXPECT_EQ(s4.BackOrdered, 0) << "no back orders left: the mark goes";
     EXPECT_EQ(s4.BackOrderDate, 0);
-    EXPECT_DOUBLE_EQ(b.stock("U1").AmountInStock, 5) << "an untracked item keeps its figure";
-    EXPECT_DOUBLE_EQ(b.stock("SER").AmountInStock, 5);
+    EXPECT_DOUBLE_EQ(b.storedItem("U1").AmountInStock, 5) << "an untracked item keeps its figure";
+    EXPECT_DOUBLE_EQ(b.storedItem("SER").AmountInStock, 5);
     for (const char* s : {"A1", "B2", "C3", "D4"})
         EXPECT_TRUE(b.serialFree("SER", s)) << s;
 }
@@ -426,12 +320,12 @@ TEST(InvoiceRemoval, DeleteTakesEverythingOutWithOrWithoutTheStock)
             expectStockBeforeTheSale(b);
         } else {
             // The sale stands; only the memo's return is taken out again.
-            EXPECT_DOUBLE_EQ(b.stock("S1").AmountInStock, 7);
-            EXPECT_DOUBLE_EQ(b.stock("S2").AmountInStock, -1);
-            EXPECT_DOUBLE_EQ(b.stock("S4").AmountBackOrdered, 2);
-            EXPECT_EQ(b.stock("S4").BackOrdered, 1);
-            EXPECT_DOUBLE_EQ(b.stock("U1").AmountInStock, 5);
-            EXPECT_DOUBLE_EQ(b.stock("SER").AmountInStock, 2);
+            EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 7);
+            EXPECT_DOUBLE_EQ(b.storedItem("S2").AmountInStock, -1);
+            EXPECT_DOUBLE_EQ(b.storedItem("S4").AmountBackOrdered, 2);
+            EXPECT_EQ(b.storedItem("S4").BackOrdered, 1);
+            EXPECT_DOUBLE_EQ(b.storedItem("U1").AmountInStock, 5);
+            EXPECT_DOUBLE_EQ(b.storedItem("SER").AmountInStock, 2);
             EXPECT_FALSE(b.serialFree("SER", "B2"));
         }
     }
@@ -447,7 +341,7 @@ TEST(InvoiceRemoval, AVoidInvoiceDeletedGoesWithItsLinesAlone)
     EXPECT_EQ(changed(voided, b.snapshot()), (std::set<std::string>{"Invoice", "Description", "TotalInv"}));
     EXPECT_EQ(b.linesOf(1), 0);
     EXPECT_EQ(b.financeOf(1), (std::vector<std::string>{"CASH -30", "CHECK -20"})) << "the credit stays";
-    EXPECT_DOUBLE_EQ(b.stock("S1").AmountInStock, 10) << "its stock came back once, at the void";
+    EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 10) << "its stock came back once, at the void";
     expectInvoiceTotalsOut(b, 1);
 }
 
@@ -467,7 +361,7 @@ TEST(InvoiceRemoval, AQuoteDeletedLeavesRecordSixAndTouchesNoStock)
     EXPECT_DOUBLE_EQ(b.total(6).TOTALDUE, 240);
     EXPECT_DOUBLE_EQ(b.total(1).TOTALDUE, 1000);
     EXPECT_EQ(b.total(6).TotalItems, 2);
-    EXPECT_DOUBLE_EQ(b.stock("S1").AmountInStock, 8);
+    EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 8);
 }
 
 TEST(InvoiceRemoval, BlankCustomerNumberRecomputesNoBalance)
@@ -496,7 +390,7 @@ TEST(InvoiceRemoval, ARefusedWriteLeavesEveryTableAsItWasAndIsReportedOnce)
     const Case cases[] = {
         {"void, another station writing", true, nullptr},      {"delete, another station writing", false, nullptr},
         {"void, the balance refused last", true, "Customer"},  {"delete, the totals refused last", false, "TotalInv"},
-        {"void, the invoice record refused", true, "Invoice"},
+        {"void, the invoice record refused", true, "Invoice"}, {"delete, the stock given back refused", false, "Stock"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,7 +410,7 @@ TEST(InvoiceRemoval, ARefusedWriteLeavesEveryTableAsItWasAndIsReportedOnce)
             other.connection().exec(files::Store::Data, "ROLLBACK");
         EXPECT_FALSE(r);
         EXPECT_EQ(changed(before, b.snapshot()), std::set<std::string>{});
-        EXPECT_EQ(b.person.shown.size(), 1u) << b.person.texts().join(" / ").toStdString();
+        EXPECT_EQ(b.reported(), 1u) << b.person.texts().join(" / ").toStdString();
         EXPECT_FALSE(b.ctx.connection().inTransaction());
     }
 }

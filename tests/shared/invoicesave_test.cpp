@@ -1,7 +1,5 @@
-#include "data/Context.h"
-#include "data/seed/Seed.h"
 #include "shared/rules/InvoiceSave.h"
-#include "tests/support/TestWorld.h"
+#include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -17,51 +15,8 @@ using rules::InvoiceSave;
 
 namespace {
 
-bool seed(testing_support::TestWorld& tw)
-{
-    QString error;
-    const bool ok = data::createAndSeed(tw.world(), &error) == files::Status::Ok;
-    EXPECT_TRUE(ok) << error.toStdString();
-    return ok;
-}
-
-using Dump = std::map<std::string, std::vector<std::string>>;
-
-// Every stored table, every row as text.
-Dump dump(files::Connection& c)
-{
-    Dump out;
-    std::vector<std::string> names;
-    files::Statement list =
-        c.prepare(files::Store::Data, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                      "name NOT LIKE 'sqlite%' AND name NOT LIKE '\\_%' ESCAPE '\\'");
-    while (list.valid() && list.step() == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
-    for (const std::string& n : names) {
-        files::Statement st = c.prepare(files::Store::Data, "SELECT * FROM " + files::quoteName(n) + " ORDER BY 1");
-        std::vector<std::string>& rows = out[n];
-        while (st.valid() && st.step() == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
-                row += (t ? t : "<null>") + std::string("|");
-            }
-            rows.push_back(row);
-        }
-    }
-    return out;
-}
-
-std::set<std::string> changed(const Dump& before, const Dump& after)
-{
-    std::set<std::string> out;
-    for (const auto& [name, rows] : after) {
-        const auto at = before.find(name);
-        if (at == before.end() || at->second != rows)
-            out.insert(name);
-    }
-    return out;
-}
+using testing_support::changed;
+using testing_support::Dump;
 
 struct Line {
     const char* stockNo;
@@ -69,14 +24,8 @@ struct Line {
     double backOrdered = 0;
 };
 
-// A seeded data folder, the context of the form that saves, and a second
-// context that sets up and reads what is stored.
-struct Books {
-    testing_support::TestWorld tw;
-    bool seeded = seed(tw);
-    data::Context ctx{tw.world()};
-    data::Context db{tw.world()};
-
+// The posting world, with the files the save touches open in both contexts.
+struct Books : testing_support::PostingWorld {
     Books()
     {
         for (data::Context* c : {&ctx, &db})
@@ -92,13 +41,7 @@ struct Books {
         db.CUS.Balance = balance;
         ASSERT_EQ(db.Access.Customer.insert(), Level::Benign);
     }
-    double balance(const char* no)
-    {
-        db.CUS = data::Customer{};
-        db.CUS.CustomerNo = no;
-        EXPECT_EQ(db.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), Level::Benign) << no;
-        return db.CUS.Balance;
-    }
+    double balance(const char* no) { return storedCustomer(no).Balance; }
     void moveBalance(const char* no, double by)
     {
         db.CUS.CustomerNo = no;
@@ -112,13 +55,6 @@ struct Books {
         db.STO.AmountInStock = inStock;
         db.STO.AmountBackOrdered = backOrdered;
         ASSERT_EQ(db.Access.Stock.insert(), Level::Benign);
-    }
-    data::Stock item(const char* no)
-    {
-        db.STO = data::Stock{};
-        db.STO.StockNo = no;
-        EXPECT_EQ(db.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign) << no;
-        return db.STO;
     }
     void line(files::Int32 invoiceNo, files::Int32 itemNo, const Line& l)
     {
@@ -167,21 +103,7 @@ struct Books {
                           db.FIN.CustomerNo.str());
         return out;
     }
-    void setTotalDue(int record, double value)
-    {
-        db.TOT = data::TotalInv{};
-        db.TOT.RecordNo = files::UInt8(record);
-        ASSERT_EQ(db.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key), Level::Benign);
-        db.TOT.TOTALDUE = value;
-        ASSERT_EQ(db.Access.TotalInv.tryUpdate(), Level::Benign);
-    }
-    double totalDue(int record)
-    {
-        db.TOT = data::TotalInv{};
-        db.TOT.RecordNo = files::UInt8(record);
-        EXPECT_EQ(db.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key), Level::Benign) << record;
-        return db.TOT.TOTALDUE;
-    }
+    double totalDue(int record) { return total(record).TOTALDUE; }
     // Stores the invoice as the form finds it when it opens a change.
     data::Invoice store(const data::Invoice& inv)
     {
@@ -189,14 +111,6 @@ struct Books {
         EXPECT_EQ(db.Access.Invoice.insert(), Level::Benign);
         return db.INV;
     }
-    data::Invoice stored(files::Int32 no)
-    {
-        db.INV = data::Invoice{};
-        db.INV.InvoiceNo = no;
-        EXPECT_EQ(db.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), Level::Benign) << no;
-        return db.INV;
-    }
-    Dump snapshot() { return dump(db.connection()); }
 };
 
 data::Invoice invoice(files::Int32 no, const char* customerNo, double totalDue, double paid = 0)
@@ -224,6 +138,20 @@ InvoiceEdit changing(const data::Invoice& atOpen)
     InvoiceEdit e;
     e.atOpen = atOpen;
     return e;
+}
+
+// Quote 1 of customer A with a line selling three S1, opened and made an invoice.
+InvoiceEdit quoteBecomingInvoice(Books& b, double inStock)
+{
+    b.customer("A", 0);
+    b.stock("S1", inStock);
+    b.line(1, 1, {"S1", 3});
+    data::Invoice q = invoice(1, "A", 100);
+    q.Quotes = 1;
+    InvoiceEdit edit = changing(b.store(q));
+    b.ctx.INV = edit.atOpen;
+    b.ctx.INV.Quotes = 0;
+    return edit;
 }
 
 const std::set<std::string> Posted = {"Invoice", "Finance", "Customer", "TotalInv"};
@@ -434,9 +362,9 @@ TEST(InvoiceSave, PostsInvoiceFinanceBalanceAndTotalsInOneGo)
          {"Invoice", "Finance", "Customer", "TotalInv", "Stock", "Description"},
          [](Books& b) {
              EXPECT_EQ(b.stored(1).Printed.str(), "");
-             EXPECT_EQ(b.item("S1").AmountInStock, 7);
-             EXPECT_EQ(b.item("S2").AmountInStock, -1);
-             EXPECT_EQ(b.item("S2").AmountBackOrdered, 5);
+             EXPECT_EQ(b.storedItem("S1").AmountInStock, 7);
+             EXPECT_EQ(b.storedItem("S2").AmountInStock, -1);
+             EXPECT_EQ(b.storedItem("S2").AmountBackOrdered, 5);
              const auto lines = b.lines(1);
              ASSERT_EQ(lines.size(), 2u);
              EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 0);
@@ -491,20 +419,25 @@ TEST(InvoiceSave, ARefusedWriteLeavesEveryTableAsItWas)
 TEST(InvoiceSave, AStockRefusalOfAConvertedQuoteSavesNothing)
 {
     Books b;
-    b.customer("A", 0);
-    b.stock("S1", 1);
-    b.line(1, 1, {"S1", 3});
-    data::Invoice q = invoice(1, "A", 100);
-    q.Quotes = 1;
-    InvoiceEdit edit = changing(b.store(q));
-    b.ctx.INV = edit.atOpen;
-    b.ctx.INV.Quotes = 0;
+    InvoiceEdit edit = quoteBecomingInvoice(b, 1);
     b.ctx.SET.PROHIBITESELLING = 1;
     const Dump before = b.snapshot();
     const rules::InvoiceSaveResult r = InvoiceSave(b.ctx).save(edit);
     EXPECT_FALSE(r);
     EXPECT_EQ(r.refusedStockNo, "S1");
     EXPECT_EQ(changed(before, b.snapshot()), std::set<std::string>{});
+}
+
+TEST(InvoiceSave, ARefusedStockWriteIsReportedOnceAfterTheRollback)
+{
+    Books b;
+    InvoiceEdit edit = quoteBecomingInvoice(b, 10);
+    b.refuse("Stock");
+    const Dump before = b.snapshot();
+    EXPECT_FALSE(InvoiceSave(b.ctx).save(edit));
+    EXPECT_EQ(changed(before, b.snapshot()), std::set<std::string>{});
+    EXPECT_EQ(b.reported(), 1u) << b.person.texts().join(" / ").toStdString();
+    EXPECT_FALSE(b.ctx.connection().inTransaction());
 }
 
 TEST(InvoiceSave, CopiedLinesTakeTheirStockWhenTheInvoiceIsSaved)
@@ -518,12 +451,12 @@ TEST(InvoiceSave, CopiedLinesTakeTheirStockWhenTheInvoiceIsSaved)
     b.ctx.INV = invoice(1, "A", 50);
     ASSERT_TRUE(InvoiceSave(b.ctx).copyLines(7, edit));
     ASSERT_EQ(edit.copiedLines.size(), 2u);
-    EXPECT_EQ(b.item("S1").AmountInStock, 10);
+    EXPECT_EQ(b.storedItem("S1").AmountInStock, 10);
     ASSERT_EQ(b.lines(1).size(), 2u);
     EXPECT_EQ(b.lines(1)[1].QUANTITY, 3);
 
     ASSERT_TRUE(InvoiceSave(b.ctx).save(edit));
-    EXPECT_EQ(b.item("S1").AmountInStock, 5);
+    EXPECT_EQ(b.storedItem("S1").AmountInStock, 5);
 }
 
 TEST(InvoiceSave, CancelledCopiesGoWithoutGivingBackStock)
@@ -538,7 +471,7 @@ TEST(InvoiceSave, CancelledCopiesGoWithoutGivingBackStock)
     ASSERT_TRUE(InvoiceSave(c.ctx).cancel(e));
     EXPECT_TRUE(c.lines(1).empty());
     EXPECT_EQ(c.lines(7).size(), 1u);
-    EXPECT_EQ(c.item("S1").AmountInStock, 10);
+    EXPECT_EQ(c.storedItem("S1").AmountInStock, 10);
 }
 
 // ---- cancelling a new invoice ----
@@ -564,7 +497,7 @@ TEST(InvoiceSave, CancelGivesBackLinesPaymentsAndFinanceRecords)
         b.stock("S2", -1, 5);
         // S1 is a kit of two KIT each; selling it never took the components.
         b.stock("KIT", 3);
-        b.db.STO = b.item("S1");
+        b.db.STO = b.storedItem("S1");
         b.db.STO.SpecialItem = "1";
         ASSERT_EQ(b.db.Access.Stock.tryUpdate(), Level::Benign);
         ASSERT_EQ(b.db.Access.Special.open(), Level::Benign);
@@ -590,10 +523,10 @@ TEST(InvoiceSave, CancelGivesBackLinesPaymentsAndFinanceRecords)
         EXPECT_EQ(b.lines(2).size(), 1u);
         EXPECT_TRUE(b.financeOf(1).empty());
         EXPECT_DOUBLE_EQ(b.balance("A"), c.balance);
-        EXPECT_EQ(b.item("S1").AmountInStock, c.inStock1);
-        EXPECT_EQ(b.item("S2").AmountInStock, c.inStock2);
-        EXPECT_EQ(b.item("S2").AmountBackOrdered, c.backOrdered2);
-        EXPECT_EQ(b.item("KIT").AmountInStock, 3);
+        EXPECT_EQ(b.storedItem("S1").AmountInStock, c.inStock1);
+        EXPECT_EQ(b.storedItem("S2").AmountInStock, c.inStock2);
+        EXPECT_EQ(b.storedItem("S2").AmountBackOrdered, c.backOrdered2);
+        EXPECT_EQ(b.storedItem("KIT").AmountInStock, 3);
     }
 }
 
