@@ -2,6 +2,7 @@
 // currencies over 10,000 stock items, against one customer, measured in the
 // same process. The stock is read once and each currency's list written
 // once, so 200 customers may cost at most three times one.
+#include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
@@ -102,13 +103,7 @@ Fixture& fixture()
     if (f)
         return *f;
     f = std::make_unique<Fixture>();
-    platform::World::Options o;
-    o.workingFolder = f->dir.path() + "/work";
-    o.dataFolder = f->dir.path() + "/work/data";
-    o.settingsFile = f->dir.path() + "/settings.ini";
-    o.today = 81000;
-    QDir().mkpath(o.dataFolder);
-    f->world = std::make_unique<platform::World>(o);
+    f->world = bench::benchWorld(f->dir.path(), 81000);
     runtime::Runtime& rt = runtime::Runtime::get();
     rt.errors().setPresenter(&f->quiet);
     ROUTINES::INIT(&rt.errors(), nullptr);

@@ -1,6 +1,7 @@
 // The recurring-invoice run (work list and rebills) over 100 due recurring
 // invoices among 1,000 and among 1,000,000 invoices. The run reads by the
 // rebill key, so the other invoices should cost next to nothing.
+#include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/picture/Date.h"
@@ -81,13 +82,7 @@ Fixture& fixture(int invoices)
         return *f;
     f.reset();
     f = std::make_unique<Fixture>();
-    platform::World::Options o;
-    o.workingFolder = f->dir.path() + "/work";
-    o.dataFolder = f->dir.path() + "/work/data";
-    o.settingsFile = f->dir.path() + "/settings.ini";
-    o.today = Today;
-    QDir().mkpath(o.dataFolder);
-    f->world = std::make_unique<platform::World>(o);
+    f->world = bench::benchWorld(f->dir.path(), Today);
     data::createAndSeed(*f->world);
     f->ctx = std::make_unique<data::Context>(*f->world);
     for (files::FileManager* m :

@@ -2,6 +2,7 @@
 // file of 1,000 lines and of 1,000,000 lines. The delete reads the invoice's
 // own key ranges, so the large file should cost at most half as much again:
 // the run ends with the ratio and fails when it is above 1.5.
+#include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
@@ -120,13 +121,7 @@ Fixture& fixture(int lines)
         return *f;
     f.reset();
     f = std::make_unique<Fixture>();
-    platform::World::Options o;
-    o.workingFolder = f->dir.path() + "/work";
-    o.dataFolder = f->dir.path() + "/work/data";
-    o.settingsFile = f->dir.path() + "/settings.ini";
-    o.today = 81000;
-    QDir().mkpath(o.dataFolder);
-    f->world = std::make_unique<platform::World>(o);
+    f->world = bench::benchWorld(f->dir.path(), 81000);
     data::createAndSeed(*f->world);
     {
         data::Context maker(*f->world);

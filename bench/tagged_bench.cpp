@@ -2,6 +2,7 @@
 // each, printed into a PDF file and marked: the time per invoice of the large
 // batch as a ratio to the small one's, measured in the same process. Page
 // counting and marking are per invoice, so the ratio should stay near 1.
+#include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
@@ -123,13 +124,7 @@ Fixture& fixture()
     if (f)
         return *f;
     f = std::make_unique<Fixture>();
-    platform::World::Options o;
-    o.workingFolder = f->dir.path() + "/work";
-    o.dataFolder = f->dir.path() + "/work/data";
-    o.settingsFile = f->dir.path() + "/settings.ini";
-    o.today = 81000;
-    QDir().mkpath(o.dataFolder);
-    f->world = std::make_unique<platform::World>(o);
+    f->world = bench::benchWorld(f->dir.path(), 81000);
     runtime::Runtime& rt = runtime::Runtime::get();
     rt.errors().setPresenter(&f->quiet);
     REPORTS::INIT(&rt.errors(), nullptr);
