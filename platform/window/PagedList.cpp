@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -84,6 +85,15 @@ QVariant PageModel::data(const QModelIndex& index, int role) const
                 return c;
         }
         return {};
+    case SelectedForegroundRole:
+    case SelectedBackgroundRole:
+        if (selectedColours_) {
+            auto [fg, bg] = selectedColours_(rows_[std::size_t(index.row())]);
+            const QColor& c = role == SelectedForegroundRole ? fg : bg;
+            if (c.isValid())
+                return c;
+        }
+        return {};
     default:
         return {};
     }
@@ -105,6 +115,30 @@ void PageModel::setRows(std::vector<files::Row> rows)
 
 // --- PagedList -------------------------------------------------------------
 
+namespace {
+
+// A highlighted row in the colours its rule gives it (where it gives any).
+class RowColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QVariant fg = index.data(PageModel::SelectedForegroundRole);
+        const QVariant bg = index.data(PageModel::SelectedBackgroundRole);
+        if (fg.isValid())
+            option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
+        if (bg.isValid())
+            option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
+    }
+};
+
+} // namespace
+
 PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std::vector<ListColumn> columns,
                      QWidget* parent)
     : QWidget(parent), conn_(conn), table_(table), model_(new PageModel(table, std::move(columns), this)),
@@ -113,6 +147,7 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
 {
     view_->setObjectName("List");
     view_->setModel(model_);
+    view_->setItemDelegate(new RowColourDelegate(view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);

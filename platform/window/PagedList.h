@@ -57,8 +57,15 @@ public:
     std::vector<files::Row>& rows() { return rows_; }
     const files::Row* row(int i) const;
     const std::vector<ListColumn>& columns() const { return columns_; }
-    // Colours by rule: foreground and background of a row.
+    // Colours by rule: foreground and background of a row, and of the row
+    // while it is highlighted (SelectedForegroundRole, SelectedBackgroundRole).
     void setRowColours(std::function<std::pair<QColor, QColor>(const files::Row&)> f) { colours_ = std::move(f); }
+    void setSelectedRowColours(std::function<std::pair<QColor, QColor>(const files::Row&)> f)
+    {
+        selectedColours_ = std::move(f);
+    }
+    static constexpr int SelectedForegroundRole = Qt::UserRole + 1;
+    static constexpr int SelectedBackgroundRole = Qt::UserRole + 2;
     QString cellText(int row, int column) const;
 
 private:
@@ -67,6 +74,7 @@ private:
     std::vector<int> fieldIndex_;
     std::vector<files::Row> rows_;
     std::function<std::pair<QColor, QColor>(const files::Row&)> colours_;
+    std::function<std::pair<QColor, QColor>(const files::Row&)> selectedColours_;
 };
 
 // A list of records in a key's order that moves by keyset steps: the page

@@ -151,6 +151,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     list_->table()->viewport()->installEventFilter(this);
     if (config_.rowColours)
         list_->model()->setRowColours(config_.rowColours);
+    if (config_.selectedRowColours)
+        list_->model()->setSelectedRowColours(config_.selectedRowColours);
     if (config_.totalsLine) {
         totals_ = new QLabel(this);
         totals_->setObjectName("Totals");

@@ -75,6 +75,8 @@ struct ListConfig {
     std::function<QString(data::Context&, int tab)> totalsLine;
     // Row colours by rule: foreground and background of a row (invalid: the list's own).
     std::function<std::pair<QColor, QColor>(const files::Row&)> rowColours;
+    // And while the row is highlighted (invalid: the desktop's highlight).
+    std::function<std::pair<QColor, QColor>(const files::Row&)> selectedRowColours;
     // The buttons (by object name) the right-click menu offers after the
     // update items, in order; a tagging list's default is its Print button.
     QStringList menuItems;

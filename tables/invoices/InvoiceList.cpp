@@ -47,6 +47,14 @@ std::pair<QColor, QColor> invoiceRowColours(bool redLine, const data::Invoice& i
     return {};
 }
 
+std::pair<QColor, QColor> invoiceSelectedColours(const std::pair<QColor, QColor>& rowColours)
+{
+    // A coloured row keeps its mark while highlighted: black on cyan.
+    if (rowColours.first.isValid())
+        return {QColor(0, 0, 0), QColor(0, 255, 255)};
+    return {};
+}
+
 QColor balanceColour(double amountOwed)
 {
     if (amountOwed > 0)
@@ -725,6 +733,9 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
     const bool redLine = settings.set.REDLINEINVOICE == 1;
     c.rowColours = [redLine](const files::Row& row) {
         return invoiceRowColours(redLine, static_cast<const data::Invoice&>(*row.record));
+    };
+    c.selectedRowColours = [redLine](const files::Row& row) {
+        return invoiceSelectedColours(invoiceRowColours(redLine, static_cast<const data::Invoice&>(*row.record)));
     };
     c.updatesInMenu = false;
     c.menuItems = {QStringLiteral("Copy"),      QStringLiteral("Void"), QStringLiteral("Payment"),

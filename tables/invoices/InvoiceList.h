@@ -23,6 +23,8 @@ QString recurringLetter(const QString& cycle);
 // Text and background of a row: unpaid rows red with the red-line setting,
 // void rows blue; invalid colours are the list's own.
 std::pair<QColor, QColor> invoiceRowColours(bool redLine, const data::Invoice& inv);
+// The highlighted row's colours of a row coloured by that rule: black on cyan.
+std::pair<QColor, QColor> invoiceSelectedColours(const std::pair<QColor, QColor>& rowColours);
 
 // The colour of the highlighted invoice's balance: red owing, blue overpaid, black settled.
 QColor balanceColour(double amountOwed);

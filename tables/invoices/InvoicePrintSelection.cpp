@@ -170,6 +170,10 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
     c.rowColours = [redLine](const files::Row& r) {
         return printSelectionColours(redLine, static_cast<const data::Invoice&>(*r.record));
     };
+    c.selectedRowColours = [redLine](const files::Row& r) {
+        return tables::invoices::invoiceSelectedColours(
+            printSelectionColours(redLine, static_cast<const data::Invoice&>(*r.record)));
+    };
     c.tagChanged = [&ctx](const files::Row& row, bool tagged) {
         if (const data::Customer* customer = joinedCustomer(row))
             followCustomerTag(ctx, customer->CustomerNo.qstr(), tagged);

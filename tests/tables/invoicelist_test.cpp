@@ -21,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -365,6 +366,21 @@ TEST(InvoiceList, RowColoursBalanceAndButtonStatesFollowTheRow)
     EXPECT_FALSE(colour(2).isValid());
     EXPECT_FALSE(colour(3).isValid());
     EXPECT_EQ(colour(5), QColor(0, 0, 255));
+    // Highlighted, a coloured row is black on cyan; the others take the desktop's highlight.
+    auto selectedBackground = [&](int no) {
+        return model->data(model->index(rowOf(list, no), 2), window::PageModel::SelectedBackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(selectedBackground(1), QColor(0, 255, 255));
+    EXPECT_EQ(selectedBackground(5), QColor(0, 255, 255));
+    EXPECT_FALSE(selectedBackground(2).isValid());
+    {
+        select(list, 5);
+        QTableView* view = list->list()->table();
+        view->resize(600, 300);
+        const QRect cell = view->visualRect(model->index(rowOf(list, 5), 2));
+        const QImage shot = view->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(cell.left() + 2, cell.center().y())), QColor(0, 255, 255));
+    }
 
     // Insert Copy Query Print Email Memo Void Payment Track
     select(list, 1);
