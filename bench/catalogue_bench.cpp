@@ -107,8 +107,7 @@ Fixture& fixture()
     runtime::Runtime& rt = runtime::Runtime::get();
     rt.errors().setPresenter(&f->quiet);
     ROUTINES::INIT(&rt.errors(), nullptr);
-    platform::ThreadContext::setFactory(*f->world,
-                                        [](platform::World& w) { return std::make_unique<data::Context>(w); });
+    data::useDataContexts(*f->world);
     data::createAndSeed(*f->world);
     f->ctx = std::make_unique<data::Context>(*f->world);
     fill(*f->ctx);

@@ -128,8 +128,7 @@ Fixture& fixture()
     runtime::Runtime& rt = runtime::Runtime::get();
     rt.errors().setPresenter(&f->quiet);
     REPORTS::INIT(&rt.errors(), nullptr);
-    platform::ThreadContext::setFactory(*f->world,
-                                        [](platform::World& w) { return std::make_unique<data::Context>(w); });
+    data::useDataContexts(*f->world);
     reports::registerProcedures(rt);
     f->printer = std::make_unique<FilePrinter>(f->dir.path() + "/printed.pdf");
     reports::setReportPrinters(f->printer.get());

@@ -178,4 +178,9 @@ void Context::setErrors(files::ErrorHandler* e)
 #undef DATA_SET_ERRORS
 }
 
+void useDataContexts(platform::World& world)
+{
+    platform::ThreadContext::setFactory(world, [](platform::World& w) { return std::make_unique<Context>(w); });
+}
+
 } // namespace data

@@ -9,11 +9,12 @@
 // managers of a context are made.
 #define DATA_TABLES(X)                                                                                                 \
     X(Customer, CUS)                                                                                                   \
-    X(Referer, REF) X(Shipping, SHI) X(ImpExp, IMP) X(SerialNo, SEN) X(SCategory, SCA) X(ChckBook, CHE)                \
-        X(Account, ACC) X(Memos, MEM) X(Crscription, CRS) X(Vendor, VEN) X(PurDescription, PUD) X(VenFin, VEF)         \
-            X(Finance, FIN) X(SetUp, SET) X(PurOrder, PUR) X(TotalInv, TOT) X(Salesman, SAL) X(Stock, STO)             \
-                X(SetRep, SER) X(Invoice, INV) X(Special, SPE) X(Ststrend, STS) X(Description, DEC) X(Category, CAT)   \
-                    X(Credit, CRE) X(TagSet_, TS_) X(TempFile, TEM) X(TagFile_, TF_) X(TagFilePos_, TP_)
+    X(Referer, REF)                                                                                                    \
+    X(Shipping, SHI) X(ImpExp, IMP) X(SerialNo, SEN) X(SCategory, SCA) X(ChckBook, CHE) X(Account, ACC) X(Memos, MEM)  \
+        X(Crscription, CRS) X(Vendor, VEN) X(PurDescription, PUD) X(VenFin, VEF) X(Finance, FIN) X(SetUp, SET)         \
+            X(PurOrder, PUR) X(TotalInv, TOT) X(Salesman, SAL) X(Stock, STO) X(SetRep, SER) X(Invoice, INV)            \
+                X(Special, SPE) X(Ststrend, STS) X(Description, DEC) X(Category, CAT) X(Credit, CRE) X(TagSet_, TS_)   \
+                    X(TempFile, TEM) X(TagFile_, TF_) X(TagFilePos_, TP_)
 
 namespace data {
 
@@ -77,5 +78,8 @@ inline Context& dataContext(platform::ThreadContext& ctx)
 {
     return static_cast<Context&>(ctx);
 }
+
+// Every thread context of the world is a data context from now on.
+void useDataContexts(platform::World& world);
 
 } // namespace data

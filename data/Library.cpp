@@ -139,7 +139,7 @@ void Library::start()
     GLO().AppNameDesc = "dunmeresoftware";
     accesskit::ds_SetDefaultFont({QStringLiteral("Arial"), 8, 700});
 
-    platform::ThreadContext::setFactory(world, [](platform::World& w) { return std::make_unique<Context>(w); });
+    useDataContexts(world);
     startStation(*conn_);
 }
 

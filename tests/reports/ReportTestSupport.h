@@ -68,8 +68,7 @@ struct Program {
         runtime::Runtime& rt = runtime::Runtime::get();
         rt.errors().setPresenter(&person);
         REPORTS::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        data::useDataContexts(tw.world());
         reports::registerProcedures(rt);
         reports::setReportPrinters(&printers);
         data::GLO().DateName = "@d2";

@@ -107,8 +107,7 @@ struct MailOffice {
         runtime::Runtime& rt = runtime::Runtime::get();
         rt.errors().setPresenter(&person);
         ROUTINES::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        data::useDataContexts(tw.world());
         routines::registerEmailWindows(rt);
         data::GLO() = data::Globals{};
         QString error;

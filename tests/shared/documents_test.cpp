@@ -3,12 +3,12 @@
 #include "data/Library.h"
 #include "platform/picture/Date.h"
 #include "platform/runtime/Runtime.h"
+#include "shared/Procedures.h"
 #include "shared/documents/DocumentWindows.h"
 #include "shared/documents/PictureViewer.h"
 #include "shared/documents/ShipToRules.h"
 #include "shared/documents/ShippingRules.h"
 #include "shared/documents/TermsRules.h"
-#include "shared/Procedures.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -53,8 +53,7 @@ struct Program {
         runtime::Runtime& rt = runtime::Runtime::get();
         rt.errors().setPresenter(&person);
         ROUTINES::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        data::useDataContexts(tw.world());
         routines::registerProcedures(rt);
         routines::registerDocumentWindows(rt);
         data::GLO() = data::Globals{};

@@ -42,8 +42,7 @@ struct TablesProgram {
         rt.errors().setPresenter(&person);
         EXPECT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
         ROUTINES::INIT(&rt.errors(), &store);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        data::useDataContexts(tw.world());
         routines::registerProcedures(rt);
         tables::registerProcedures(rt);
         accesskit::Session::instance().reset();

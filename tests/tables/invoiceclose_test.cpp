@@ -75,8 +75,7 @@ struct Closing {
     {
         EXPECT_TRUE(seeded);
         runtime::Runtime::get().errors().setPresenter(&person);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        data::useDataContexts(tw.world());
         ctx.INV.InvoiceNo = 42;
         ctx.INV.CustomerNo = "C7";
         ctx.CUS.CustomerNo = "C7";

@@ -476,8 +476,7 @@ struct Program {
         runtime::Runtime& rt = runtime::Runtime::get();
         rt.errors().setPresenter(&person);
         ROUTINES::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        data::useDataContexts(tw.world());
         routines::registerProcedures(rt);
         tables::registerInvoiceWindows(rt);
         accesskit::Session::instance().reset();

@@ -42,8 +42,7 @@ struct Office {
         runtime::Runtime& rt = runtime::Runtime::get();
         rt.errors().setPresenter(&person);
         ROUTINES::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        data::useDataContexts(tw.world());
         tables::registerProcedures(rt);
         tables::registerSecurityProcedures(rt);
         accesskit::Session::instance().reset();

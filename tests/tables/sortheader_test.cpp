@@ -55,8 +55,7 @@ struct Program {
     {
         runtime::Runtime& rt = runtime::Runtime::get();
         ROUTINES::INIT(&rt.errors(), nullptr);
-        platform::ThreadContext::setFactory(tw.world(),
-                                            [](platform::World& w) { return std::make_unique<data::Context>(w); });
+        data::useDataContexts(tw.world());
         rt.registerProcedure("Brw:SortedCustomers", customerList);
         accesskit::Session::instance().reset();
 
