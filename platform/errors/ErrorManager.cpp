@@ -1,5 +1,9 @@
 #include "platform/errors/ErrorManager.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 namespace errors {
 
 QString Message::displayText() const
@@ -43,8 +47,27 @@ void ErrorManager::showPending()
         show(m);
 }
 
+namespace {
+std::atomic<bool> strictMode{false};
+} // namespace
+
+void ErrorManager::setStrict(bool on)
+{
+    strictMode = on;
+}
+
+bool ErrorManager::strict()
+{
+    return strictMode;
+}
+
 unsigned ErrorManager::show(const Message& m)
 {
+    if (strictMode && files::Transaction::openOnThisThread() > 0) {
+        std::fprintf(stderr, "A message was asked for inside an open transaction: %s: %s\n",
+                     m.caption.toLocal8Bit().constData(), m.text.toLocal8Bit().constData());
+        std::abort();
+    }
     last_ = m;
     history_.push_back(m);
     if (silent_ || !presenter_)

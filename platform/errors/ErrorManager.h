@@ -17,6 +17,11 @@ public:
     void setPresenter(Presenter* p) { presenter_ = p; }
     Presenter* presenter() const { return presenter_; }
     void setSilent(bool on) { silent_ = on; }
+    // Strict: a message asked for while a transaction is open on the calling
+    // thread stops the program with the message's text (tests set it, so
+    // that every window keeps the rule; otherwise the caller's care keeps it).
+    static void setStrict(bool on);
+    static bool strict();
     bool silent() const { return silent_; }
 
     // The procedure whose window is reporting: windows set it when they open.

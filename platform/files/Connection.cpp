@@ -289,6 +289,22 @@ Status Connection::ensureTable(const TableDesc& table)
 
 // --- Transaction ---------------------------------------------------------
 
+namespace {
+thread_local int openTransactions = 0;
+} // namespace
+
+int Transaction::openOnThisThread()
+{
+    return openTransactions;
+}
+
+void Transaction::closed()
+{
+    open_ = false;
+    if (--conn_.depth_ == 0)
+        --openTransactions;
+}
+
 Transaction::Transaction(Connection& c) : conn_(c)
 {
     if (!conn_.handle(Store::Data)) {
@@ -307,7 +323,8 @@ Transaction::Transaction(Connection& c) : conn_(c)
         return;
     }
     open_ = true;
-    ++conn_.depth_;
+    if (conn_.depth_++ == 0)
+        ++openTransactions;
 }
 
 Transaction::~Transaction() { rollback(); }
@@ -322,8 +339,7 @@ Status Transaction::commit()
         rollback();
         return status_;
     }
-    open_ = false;
-    --conn_.depth_;
+    closed();
     return Status::Ok;
 }
 
@@ -340,8 +356,7 @@ void Transaction::rollback()
         conn_.exec(Store::Data, "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
     conn_.lastStatus_ = st;
     conn_.lastError_ = err;
-    open_ = false;
-    --conn_.depth_;
+    closed();
 }
 
 } // namespace files

@@ -134,7 +134,11 @@ public:
     Status commit();
     void rollback();
 
+    // Outermost transactions open on the calling thread, on any connection.
+    static int openOnThisThread();
+
 private:
+    void closed();
     Connection& conn_;
     std::string savepoint_;
     Status status_ = Status::Ok;

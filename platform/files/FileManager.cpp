@@ -604,19 +604,19 @@ Level FileManager::tryDeleteRecord()
     return done(doDelete(), false);
 }
 
-Level FileManager::addTo(const std::vector<std::pair<std::string, double>>& amounts)
+Status FileManager::addAmounts(const std::vector<std::pair<std::string, double>>& amounts)
 {
     if (Status st = ready(); st != Status::Ok)
-        return done(st, true);
+        return st;
     if (buffer_._id == 0)
-        return done(Status::RecordNotFound, true);
+        return Status::RecordNotFound;
     std::vector<const FieldDesc*> fields;
     std::string sql = "UPDATE " + table_.sqlName() + " SET \"_rowver\" = \"_rowver\" + 1";
     for (const auto& [name, amount] : amounts) {
         const FieldDesc* f = table_.field(name);
         if (!f || f->isText()) {
             detail_ = "no number field " + name;
-            return done(Status::FileSystem, true);
+            return Status::FileSystem;
         }
         fields.push_back(f);
         sql += ", " + quoteName(f->name) + " = " + quoteName(f->name) + " + ?";
@@ -626,23 +626,33 @@ Level FileManager::addTo(const std::vector<std::pair<std::string, double>>& amou
         sql += ", " + quoteName(f->name);
     Statement s = conn_.prepare(table_.store(), sql);
     if (!s.valid())
-        return done(conn_.lastStatus(), true);
+        return conn_.lastStatus();
     int i = 1;
     for (const auto& a : amounts)
         s.bindReal(i++, a.second);
     s.bindInt(i, buffer_._id);
     int rc = s.step();
     if (rc == SQLITE_DONE)
-        return done(Status::RecordNotFound, true);
+        return Status::RecordNotFound;
     if (rc != SQLITE_ROW)
-        return done(conn_.fail(table_.store(), rc), true);
+        return conn_.fail(table_.store(), rc);
     buffer_._rowver = sqlite3_column_int64(s.get(), 0);
     for (std::size_t j = 0; j < fields.size(); ++j)
         fields[j]->read(buffer_, s.get(), int(j) + 1);
     // Finish the statement so the change is complete before it is reset.
     while ((rc = s.step()) == SQLITE_ROW) {
     }
-    return done(rc == SQLITE_DONE ? Status::Ok : conn_.fail(table_.store(), rc), true);
+    return rc == SQLITE_DONE ? Status::Ok : conn_.fail(table_.store(), rc);
+}
+
+Level FileManager::addTo(const std::vector<std::pair<std::string, double>>& amounts)
+{
+    return done(addAmounts(amounts), true);
+}
+
+Level FileManager::tryAddTo(const std::vector<std::pair<std::string, double>>& amounts)
+{
+    return done(addAmounts(amounts), false);
 }
 
 std::int64_t FileManager::records()

@@ -102,6 +102,7 @@ public:
     // Adds the amounts to the stored fields (x = x + ?), relative to whatever
     // another station stored meanwhile; the buffer gets the new figures.
     Level addTo(const std::vector<std::pair<std::string, double>>& amounts);
+    Level tryAddTo(const std::vector<std::pair<std::string, double>>& amounts);
 
     // Records in the table, drafts left out.
     std::int64_t records();
@@ -123,6 +124,7 @@ private:
     Status doUpdate();
     Status doDelete();
     Status doInsert();
+    Status addAmounts(const std::vector<std::pair<std::string, double>>& amounts);
     Status identifyDuplicate();
     std::string insertSql() const;
     std::string updateSql() const;

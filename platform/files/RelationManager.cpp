@@ -1,5 +1,7 @@
 #include "platform/files/RelationManager.h"
 
+#include "platform/files/Posting.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -143,7 +145,7 @@ bool allEmpty(const std::vector<Value>& v)
 } // namespace
 
 // Runs fn on each child of the relation whose links hold the values, with the
-// child loaded in its buffer; the buffer is put back afterwards.
+// child loaded in its buffer; the posting puts the buffer back.
 Status RelationManager::eachChild(const Relation& r, const std::vector<Value>& values,
                                   const std::function<Status(FileManager&)>& fn)
 {
@@ -151,20 +153,6 @@ Status RelationManager::eachChild(const Relation& r, const std::vector<Value>& v
     if (Status st = childIds(r, values, ids); st != Status::Ok)
         return st;
     FileManager& cf = r.child->file();
-    KeepBuffer keep(cf);
-    // A child file nobody opened is opened for the cascade alone.
-    const bool wasOpen = cf.isOpen();
-    if (!wasOpen && cf.open() != Level::Benign)
-        return cf.status();
-    struct CloseAfter {
-        FileManager& f;
-        bool on;
-        ~CloseAfter()
-        {
-            if (on)
-                f.close();
-        }
-    } closeAfter{cf, !wasOpen};
     for (std::int64_t id : ids) {
         if (cf.tryReget(id) != Level::Benign)
             return cf.status();
@@ -172,6 +160,13 @@ Status RelationManager::eachChild(const Relation& r, const std::vector<Value>& v
             return st;
     }
     return Status::Ok;
+}
+
+void RelationManager::cascaded(bool isUpdate, std::set<RelationManager*>& out)
+{
+    for (const Relation& r : children())
+        if ((isUpdate ? r.onUpdate : r.onDelete) == Rule::Cascade && out.insert(r.child).second)
+            r.child->cascaded(isUpdate, out);
 }
 
 Status RelationManager::updateCascading()
@@ -234,33 +229,42 @@ Level RelationManager::save()
     return file_.buffer()._id == 0 || file_.buffer()._draft ? file_.insert() : update();
 }
 
-Status RelationManager::inTransaction(bool isUpdate)
+// One posting: a refused cascade leaves every buffer as it was, the record's
+// row version included, and the plain forms report only after the rollback.
+Level RelationManager::posted(bool isUpdate, bool report)
 {
-    Transaction t(file_.connection());
-    if (!t.ok())
-        return t.status();
-    Status st = isUpdate ? updateCascading() : deleteCascading();
-    if (st == Status::Ok)
-        st = t.commit();
-    return st;
+    Posting p(file_.connection(), report ? Posting::Reports::Once : Posting::Reports::Silent);
+    p.writes(file_);
+    std::set<RelationManager*> children;
+    cascaded(isUpdate, children);
+    for (RelationManager* c : children)
+        if (c != this)
+            p.walks(c->file());
+    if (p.begin()) {
+        if (const Status st = isUpdate ? updateCascading() : deleteCascading(); st != Status::Ok)
+            p.fail({&file_, st});
+    }
+    const PostResult r = p.end();
+    if (!p.ok() && r.status == Status::Ok)
+        return file_.note(Status::FileSystem);
+    return file_.note(r.status);
 }
 
-// The plain forms report only after the rollback: never ask with a transaction open.
 Level RelationManager::update()
 {
-    return file_.report(inTransaction(true));
+    return posted(true, true);
 }
 Level RelationManager::tryUpdate()
 {
-    return file_.note(inTransaction(true));
+    return posted(true, false);
 }
 Level RelationManager::deleteRecord()
 {
-    return file_.report(inTransaction(false));
+    return posted(false, true);
 }
 Level RelationManager::tryDeleteRecord()
 {
-    return file_.note(inTransaction(false));
+    return posted(false, false);
 }
 
 } // namespace files

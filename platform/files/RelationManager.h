@@ -54,7 +54,8 @@ private:
     void related(std::set<RelationManager*>& seen);
     Status updateCascading();
     Status deleteCascading();
-    Status inTransaction(bool isUpdate);
+    Level posted(bool isUpdate, bool report);
+    void cascaded(bool isUpdate, std::set<RelationManager*>& out);
     Status eachChild(const Relation& r, const std::vector<Value>& values,
                      const std::function<Status(FileManager&)>& fn);
     Status childIds(const Relation& r, const std::vector<Value>& values, std::vector<std::int64_t>& out);

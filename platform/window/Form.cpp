@@ -1,5 +1,7 @@
 #include "platform/window/Form.h"
 
+#include "platform/files/Posting.h"
+
 #include "platform/help/Help.h"
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
@@ -579,32 +581,27 @@ bool Form::save()
     if (!storeEntries() || !checksPass() || !validate())
         return false;
     if (config_.writeInTransaction) {
-        files::RecordPtr before = file_.table().create();
-        file_.table().copy(*before, file_.buffer());
-        files::Status committed = files::Status::Ok;
-        {
-            files::Transaction tx(file_.connection());
-            if (!tx.ok()) {
-                file_.report(tx.status());
-                return false;
+        files::Posting p(file_.connection());
+        p.writes(file_);
+        if (std::function<void()> putBack = keptState())
+            p.keepState(std::move(putBack));
+        if (p.begin()) {
+            posting_ = &p;
+            const bool written = write();
+            posting_ = nullptr;
+            // The record's own write failed, or the form's: it says why in refused().
+            if (!written && p.ok()) {
+                if (file_.status() != files::Status::Ok)
+                    p.fail(file_);
+                else
+                    p.refuse();
             }
-            if (!write()) {
-                tx.rollback();
-                // Stored as it was: the buffer's version and draft mark say so again.
-                file_.buffer()._rowver = before->_rowver;
-                file_.buffer()._draft = before->_draft;
-                errors_.showPending();
-                writeFailed();
-                refused();
-                return false;
-            }
-            committed = tx.commit();
         }
-        if (committed != files::Status::Ok) {
-            // Nothing was stored: the buffer goes back to what was to be written.
-            file_.table().copy(file_.buffer(), *before);
+        p.end();
+        if (!p.ok()) {
+            // Rolled back and reported: the other messages of the files may follow.
             errors_.showPending();
-            file_.report(committed);
+            writeFailed();
             refused();
             return false;
         }
@@ -630,6 +627,7 @@ void Form::writeFailed()
             file_.tryReget(file_.buffer()._id);
             loadEntries();
             remember();
+            reread();
         } else if (file_.status() == files::Status::DupKey) {
             // To the entry that holds the value already taken.
             if (const files::KeyDesc* k = file_.table().key(file_.errorKey()); k && !k->components.empty())

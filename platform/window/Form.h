@@ -19,6 +19,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace files {
+class Posting;
+}
+
 namespace window {
 
 // A colour number as the setup record keeps it (blue, green, red bytes).
@@ -158,6 +162,16 @@ protected:
     // After a refused write was rolled back and its file messages were shown:
     // the form's own message and what it puts back.
     virtual void refused() {}
+    // The form's own state of what it read (the record as opened, say): the
+    // function returned puts it back when a save with writeInTransaction does
+    // not commit. None: the form keeps nothing of its own.
+    virtual std::function<void()> keptState() { return {}; }
+    // After a save refused as changed by another station read the stored
+    // record into the entries again: the form's own state follows it, so the
+    // next save posts the difference from what is stored.
+    virtual void reread() {}
+    // The posting of the save under way, while write() runs with writeInTransaction.
+    files::Posting* posting() const { return posting_; }
     // After the save was committed; false: the form reports no success and stays open.
     virtual bool afterSave() { return true; }
     // A confirmed delete request: removes the stored record (by default
@@ -210,6 +224,7 @@ private:
     Binding* binding(const QString& field);
     const Binding* binding(const QString& field) const;
     files::RecordPtr loaded_; // the record as the entries last showed it
+    files::Posting* posting_ = nullptr;
     QPointer<PagedList> navigator_;
     QWidget* vcrBar_;
     QFormLayout* fields_;

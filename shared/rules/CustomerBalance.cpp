@@ -100,34 +100,36 @@ void CustomerBalance::settle(BalanceResult& r, Marks marks, bool haveUpdate)
     r.overLimit = overCreditLimit(c.CreditLimit, c.CreditLeft);
 }
 
+namespace {
+// Ends the posting with the outcome of its work: a failure rolls it back.
+BalanceResult ended(Posting& p, BalanceResult r)
+{
+    if (!r)
+        p.fail(r);
+    if (const PostResult e = p.end(); !e && r)
+        fail(r, e);
+    return r;
+}
+} // namespace
+
 BalanceResult CustomerBalance::change(std::string_view customerNo, double amount, Marks marks)
 {
     BalanceResult r;
     files::FileManager& cus = ctx_.Access.Customer;
-    files::Transaction t(ctx_.connection());
-    if (!t.ok()) {
-        fail(r, {&cus, t.status()});
-        return r;
-    }
-    FileInUse use(cus);
-    if (!use.ok()) {
-        fail(r, failedOn(cus));
-        return r;
-    }
+    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    p.writes(cus);
+    if (!p.begin())
+        return ended(p, r);
     if (fetch(customerNo, r)) {
         if (double d = cents(amount); d != 0) {
-            if (PostResult p = addToStored(cus, {{"Balance", d}}); !p) {
-                fail(r, p);
-                return r;
+            if (PostResult added = addToStored(cus, {{"Balance", d}}); !added) {
+                fail(r, added);
+                return ended(p, r);
             }
         }
         settle(r, marks, false);
     }
-    if (r) {
-        if (files::Status st = t.commit(); st != files::Status::Ok)
-            fail(r, {&cus, st});
-    }
-    return r;
+    return ended(p, r);
 }
 
 BalanceResult CustomerBalance::move(std::string_view fromCustomer, double fromShare, std::string_view toCustomer,
@@ -137,20 +139,13 @@ BalanceResult CustomerBalance::move(std::string_view fromCustomer, double fromSh
     const QString to = QString::fromUtf8(toCustomer.data(), qsizetype(toCustomer.size())).trimmed();
     if (from.compare(to, Qt::CaseInsensitive) == 0)
         return change(toCustomer, toShare - fromShare, marks);
-    files::Transaction t(ctx_.connection());
-    if (!t.ok()) {
-        BalanceResult r;
-        fail(r, {&ctx_.Access.Customer, t.status()});
-        return r;
-    }
+    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    p.writes(ctx_.Access.Customer);
+    if (!p.begin())
+        return ended(p, {});
     if (BalanceResult old = change(fromCustomer, -fromShare); !old)
-        return old;
-    BalanceResult r = change(toCustomer, toShare, marks);
-    if (r) {
-        if (files::Status st = t.commit(); st != files::Status::Ok)
-            fail(r, {&ctx_.Access.Customer, st});
-    }
-    return r;
+        return ended(p, old);
+    return ended(p, change(toCustomer, toShare, marks));
 }
 
 BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMark mark)
@@ -158,23 +153,12 @@ BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMar
     BalanceResult r;
     files::FileManager& cus = ctx_.Access.Customer;
     files::FileManager& fin = ctx_.Access.Finance;
-    files::Transaction t(ctx_.connection());
-    if (!t.ok()) {
-        fail(r, {&cus, t.status()});
-        return r;
-    }
-    FileInUse useCus(cus);
-    if (!useCus.ok()) {
-        fail(r, failedOn(cus));
-        return r;
-    }
-    FileInUse useFin(fin);
-    if (!useFin.ok()) {
-        fail(r, failedOn(fin));
-        return r;
-    }
+    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    p.writes(cus).writes(fin);
+    if (!p.begin())
+        return ended(p, r);
     if (!fetch(customerNo, r))
-        return r;
+        return ended(p, r);
 
     double balance = 0;
     bool any = false;
@@ -188,18 +172,14 @@ BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMar
     }
     if (st != files::Status::RecordNotFound) {
         fail(r, {&fin, st});
-        return r;
+        return ended(p, r);
     }
     ctx_.CUS.Balance = cents(balance);
     if (mark != FinanceMark::Keep)
         ctx_.CUS.FinancePresent = (mark == FinanceMark::AnyRecord ? any : ctx_.CUS.Balance != 0) ? 1 : 0;
     // The stored balance is replaced, so the record is written in any case.
     settle(r, Marks::None, true);
-    if (r) {
-        if (files::Status cst = t.commit(); cst != files::Status::Ok)
-            fail(r, {&cus, cst});
-    }
-    return r;
+    return ended(p, r);
 }
 
 } // namespace rules

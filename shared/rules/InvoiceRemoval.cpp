@@ -5,6 +5,7 @@
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/StockBooking.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,57 +29,100 @@ PostResult deleted(files::FileManager& f)
 
 InvoiceRemoval::InvoiceRemoval(data::Context& ctx) : ctx_(ctx) {}
 
+PostResult unpostInvoice(data::Context& ctx, const data::Invoice& inv, const Unpost& how)
+{
+    return InvoiceRemoval(ctx).unpost(inv, how);
+}
+
 PostResult InvoiceRemoval::remove(files::Int32 invoiceNo, bool returnStock)
 {
-    return run(invoiceNo, Action::Delete, returnStock, {}, {});
+    Unpost how;
+    how.returnStock = returnStock;
+    return run(invoiceNo, how);
 }
 
 PostResult InvoiceRemoval::voidInvoice(files::Int32 invoiceNo, std::string_view voidedBy, files::Date today)
 {
-    return run(invoiceNo, Action::Void, false, voidedBy, today);
+    Unpost how;
+    how.kind = Unpost::Kind::Void;
+    how.voidedBy = std::string(voidedBy);
+    how.today = today;
+    return run(invoiceNo, how);
 }
 
-PostResult InvoiceRemoval::run(files::Int32 invoiceNo, Action action, bool returnStock, std::string_view voidedBy,
-                               files::Date today)
+namespace {
+Posting& removalFiles(Posting& p, data::Context& ctx)
 {
-    const KeptBuffers kept(ctx_.INV, ctx_.DEC, ctx_.FIN, ctx_.STO, ctx_.SEN, ctx_.CRE, ctx_.CRS, ctx_.CUS, ctx_.TOT);
+    for (files::FileManager* f : {&ctx.Access.Invoice, &ctx.Access.Description, &ctx.Access.Finance,
+                                  &ctx.Access.Credit, &ctx.Access.Crscription, &ctx.Access.Stock,
+                                  &ctx.Access.SerialNo, &ctx.Access.Customer, &ctx.Access.TotalInv})
+        p.walks(*f);
+    return p;
+}
+} // namespace
+
+// The stored invoice, read inside the posting, so that what is taken back is what is stored.
+PostResult InvoiceRemoval::run(files::Int32 invoiceNo, const Unpost& how)
+{
     files::FileManager& invoices = ctx_.Access.Invoice;
-    PostResult out;
-    {
-        FileInUse inv(invoices), dec(ctx_.Access.Description), fin(ctx_.Access.Finance), cre(ctx_.Access.Credit),
-            crs(ctx_.Access.Crscription), sto(ctx_.Access.Stock);
-        const std::pair<const FileInUse*, files::FileManager*> used[] = {
-            {&inv, &invoices},           {&dec, &ctx_.Access.Description}, {&fin, &ctx_.Access.Finance},
-            {&cre, &ctx_.Access.Credit}, {&crs, &ctx_.Access.Crscription}, {&sto, &ctx_.Access.Stock}};
-        for (const auto& [use, file] : used)
-            if (out && !use->ok())
-                out = failedOn(*file);
-        files::Transaction tx(ctx_.connection());
-        if (out && !tx.ok())
-            out = {&invoices, tx.status()};
-        if (out) {
-            invoices.table().clear(ctx_.INV);
-            ctx_.INV.InvoiceNo = invoiceNo;
-            if (invoices.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
-                out = failedOn(invoices);
-        }
-        if (out) {
-            const data::Invoice stored = ctx_.INV;
-            out = action == Action::Delete ? removeInvoice(stored, returnStock) : voidStored(stored, voidedBy, today);
-        }
-        if (out && (out.status = tx.commit()) != files::Status::Ok)
-            out.file = &invoices;
+    Posting p(ctx_.connection());
+    removalFiles(p, ctx_);
+    if (!p.begin())
+        return p.end();
+    invoices.table().clear(ctx_.INV);
+    ctx_.INV.InvoiceNo = invoiceNo;
+    if (invoices.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign) {
+        p.fail(invoices);
+        return p.end();
     }
-    // Rolled back by now: the message may be shown.
-    if (!out && out.file)
-        out.file->report(out.status);
-    return out;
+    p.check(unposted(ctx_.INV, how));
+    return p.end();
 }
 
-PostResult InvoiceRemoval::removeInvoice(const data::Invoice& inv, bool returnStock)
+PostResult InvoiceRemoval::unpost(const data::Invoice& inv, const Unpost& how)
 {
+    Posting p(ctx_.connection());
+    removalFiles(p, ctx_);
+    if (p.begin())
+        p.check(unposted(data::Invoice(inv), how));
+    return p.end();
+}
+
+PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& how)
+{
+    const data::Invoice inv = stored;
+    if (how.kind == Unpost::Kind::Cancel) {
+        PostResult r = returnLines(inv, true, false, how.notBooked);
+        if (r)
+            r = removeFinance(inv.InvoiceNo, false);
+        if (r && how.paid != 0)
+            r = CustomerBalance(ctx_).change(inv.CustomerNo.str(), how.paid);
+        return r;
+    }
+    if (how.kind == Unpost::Kind::Void) {
+        // Another station voided it, or it is a quote again: there is nothing to take back.
+        if (inv.VoidInvoice || inv.Quotes)
+            return {&ctx_.Access.Invoice, files::Status::RecordChanged};
+        PostResult r = returnLines(inv, true, true, {});
+        if (r)
+            r = removeCreditMemos(inv.InvoiceNo);
+        if (r)
+            r = removeFinance(inv.InvoiceNo, true);
+        if (!r)
+            return r;
+        data::Invoice voided = inv;
+        voided.VoidInvoice = 1;
+        voided.VOIDDATE = how.today;
+        voided.VOIDSALESMAN = how.voidedBy;
+        ctx_.INV = voided;
+        if (ctx_.Access.Invoice.tryUpdate() != files::Level::Benign)
+            return failedOn(ctx_.Access.Invoice);
+        if (BalanceResult b = CustomerBalance(ctx_).recompute(inv.CustomerNo.str()); !b)
+            return b;
+        return RunningTotals(ctx_).move(invoiceEntry(inv), invoiceEntry(voided));
+    }
     const bool invoice = !inv.Quotes && !inv.VoidInvoice;
-    PostResult r = returnLines(inv, invoice && returnStock, false);
+    PostResult r = returnLines(inv, invoice && how.returnStock, false, {});
     if (r && invoice)
         r = removeCreditMemos(inv.InvoiceNo);
     if (r && invoice)
@@ -97,36 +141,14 @@ PostResult InvoiceRemoval::removeInvoice(const data::Invoice& inv, bool returnSt
     return RunningTotals(ctx_).takeOut(invoiceEntry(inv));
 }
 
-PostResult InvoiceRemoval::voidStored(const data::Invoice& inv, std::string_view voidedBy, files::Date today)
-{
-    // Another station voided it, or it is a quote again: there is nothing to take back.
-    if (inv.VoidInvoice || inv.Quotes)
-        return {&ctx_.Access.Invoice, files::Status::RecordChanged};
-    PostResult r = returnLines(inv, true, true);
-    if (r)
-        r = removeCreditMemos(inv.InvoiceNo);
-    if (r)
-        r = removeFinance(inv.InvoiceNo, true);
-    if (!r)
-        return r;
-    data::Invoice voided = inv;
-    voided.VoidInvoice = 1;
-    voided.VOIDDATE = today;
-    voided.VOIDSALESMAN = std::string(voidedBy);
-    ctx_.INV = voided;
-    if (ctx_.Access.Invoice.tryUpdate() != files::Level::Benign)
-        return failedOn(ctx_.Access.Invoice);
-    if (BalanceResult b = CustomerBalance(ctx_).recompute(inv.CustomerNo.str()); !b)
-        return b;
-    return RunningTotals(ctx_).move(invoiceEntry(inv), invoiceEntry(voided));
-}
-
-PostResult InvoiceRemoval::returnLines(const data::Invoice& inv, bool giveBack, bool keepLines)
+PostResult InvoiceRemoval::returnLines(const data::Invoice& inv, bool giveBack, bool keepLines,
+                                       const std::vector<files::Int32>& notBooked)
 {
     StockBooking booking(ctx_);
     for (const data::Description& line :
          rowsOf<data::Description>(ctx_, data::Description::Invoice_Key, inv.InvoiceNo)) {
-        if (giveBack) {
+        const bool booked = std::find(notBooked.begin(), notBooked.end(), line.RECORDNO) == notBooked.end();
+        if (giveBack && booked) {
             if (const StockResult s = booking.returnLine(line, inv); !s)
                 return s;
             if (PostResult r = clearBackOrderMark(line); !r)

@@ -12,9 +12,41 @@
 
 #include "shared/rules/RunningTotals.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace rules {
+
+// How the inverse of an invoice's posting ends the invoice.
+struct Unpost {
+    enum class Kind {
+        // The invoice and its lines go; a posted invoice takes back all it posted.
+        Delete,
+        // The invoice stays, marked void, with its lines and payments.
+        Void,
+        // A new invoice that was never saved (a draft): only what its lines
+        // and payments posted while it was open is given back; its record
+        // goes with its number afterwards.
+        Cancel,
+    };
+    Kind kind = Kind::Delete;
+    // Delete: the lines give back their stock and serial numbers.
+    bool returnStock = true;
+    // Void: by whom and on which day.
+    std::string voidedBy;
+    files::Date today = 0;
+    // Cancel: lines copied from another invoice, which took no stock yet, and
+    // what the draft's payments took off the customer's balance.
+    std::vector<files::Int32> notBooked;
+    double paid = 0;
+};
+
+// The inverse of an invoice's posting, for the invoice as stored (a draft as
+// its form holds it): one posting (a savepoint inside the caller's), reported
+// once after the rollback when it is the outermost. Cancel, void, delete and
+// the clean-up of a dead station's drafts all end an invoice through it.
+PostResult unpostInvoice(data::Context& ctx, const data::Invoice& inv, const Unpost& how);
 
 class InvoiceRemoval {
 public:
@@ -35,14 +67,14 @@ public:
     // quote or an invoice already void is refused as changed by another station.
     PostResult voidInvoice(files::Int32 invoiceNo, std::string_view voidedBy, files::Date today);
 
+    PostResult unpost(const data::Invoice& inv, const Unpost& how);
+
 private:
-    enum class Action { Delete, Void };
-    PostResult run(files::Int32 invoiceNo, Action action, bool returnStock, std::string_view voidedBy,
-                   files::Date today);
-    PostResult removeInvoice(const data::Invoice& inv, bool returnStock);
-    PostResult voidStored(const data::Invoice& inv, std::string_view voidedBy, files::Date today);
+    PostResult run(files::Int32 invoiceNo, const Unpost& how);
+    PostResult unposted(const data::Invoice& inv, const Unpost& how);
     // Gives back each line's stock and serial numbers; deletes the lines unless they stay.
-    PostResult returnLines(const data::Invoice& inv, bool giveBack, bool keepLines);
+    PostResult returnLines(const data::Invoice& inv, bool giveBack, bool keepLines,
+                           const std::vector<files::Int32>& notBooked);
     PostResult clearBackOrderMark(const data::Description& line);
     PostResult removeCreditMemos(files::Int32 invoiceNo);
     PostResult takeBackReturn(const data::Crscription& line);

@@ -4,6 +4,7 @@
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
+#include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/StockBooking.h"
 
 #include <algorithm>
@@ -208,113 +209,99 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
     return out;
 }
 
+namespace {
+// The files every posting of an invoice reaches: the lines, stock and
+// finance buffers are walked through, the customer and totals written.
+Posting& invoiceFiles(Posting& p, data::Context& ctx)
+{
+    return p.walks(ctx.Access.Description)
+        .walks(ctx.Access.Finance)
+        .walks(ctx.Access.Stock)
+        .writes(ctx.Access.Customer)
+        .writes(ctx.Access.TotalInv);
+}
+
+// A refused sale is no file's failure: nothing is reported.
+void refuseOn(Posting& p, const InvoiceSaveResult& out)
+{
+    if (out.status != files::Status::Ok)
+        p.fail(out);
+    else if (!out)
+        p.refuse();
+}
+
+InvoiceSaveResult withResult(InvoiceSaveResult out, const PostResult& r)
+{
+    static_cast<PostResult&>(out) = r;
+    return out;
+}
+} // namespace
+
 InvoiceSaveResult InvoiceSave::post(const InvoiceEdit& edit)
 {
-    const KeptBuffers kept(ctx_.DEC, ctx_.FIN, ctx_.STO);
     const data::Invoice inv = ctx_.INV;
-    InvoiceSaveResult out;
-    FileInUse fin(ctx_.Access.Finance), dec(ctx_.Access.Description), cus(ctx_.Access.Customer),
-        tot(ctx_.Access.TotalInv);
-    const std::pair<const FileInUse*, files::FileManager*> used[] = {{&fin, &ctx_.Access.Finance},
-                                                                     {&dec, &ctx_.Access.Description},
-                                                                     {&cus, &ctx_.Access.Customer},
-                                                                     {&tot, &ctx_.Access.TotalInv}};
-    for (const auto& [use, file] : used)
-        if (!use->ok()) {
-            static_cast<PostResult&>(out) = failedOn(*file);
-            return out;
-        }
-    files::Transaction tx(ctx_.connection());
-    if (!tx.ok()) {
-        out.file = &ctx_.Access.Invoice;
-        out.status = tx.status();
-        return out;
-    }
-    out = postInvoice(edit, inv);
-    if (!out)
-        return out; // rolled back
-    if (const files::Status st = tx.commit(); st != files::Status::Ok) {
-        out.file = &ctx_.Access.Invoice;
-        out.status = st;
-    }
-    return out;
+    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    invoiceFiles(p, ctx_);
+    if (!p.begin())
+        return withResult({}, p.end());
+    InvoiceSaveResult out = postInvoice(edit, inv);
+    refuseOn(p, out);
+    return withResult(out, p.end());
 }
 
 InvoiceSaveResult InvoiceSave::save(const InvoiceEdit& edit, const WriteRecord& write)
 {
-    prepare(ctx_.INV, edit);
-    const data::Invoice prepared = ctx_.INV;
     files::FileManager& file = ctx_.Access.Invoice;
-    InvoiceSaveResult out;
-    {
-        FileInUse use(file);
-        files::Transaction tx(ctx_.connection());
-        if (!use.ok()) {
-            static_cast<PostResult&>(out) = failedOn(file);
-        } else if (!tx.ok()) {
-            out.file = &file;
-            out.status = tx.status();
-        } else {
-            const bool written =
-                write ? write() : (edit.insert ? file.tryInsert() : file.tryUpdate()) == files::Level::Benign;
-            if (!written)
-                static_cast<PostResult&>(out) = failedOn(file);
-            else if ((out = post(edit)) && (out.status = tx.commit()) != files::Status::Ok)
-                out.file = &file;
-        }
+    prepare(ctx_.INV, edit);
+    Posting p(ctx_.connection());
+    p.writes(file);
+    invoiceFiles(p, ctx_);
+    if (!p.begin())
+        return withResult({}, p.end());
+    const bool written = write ? write() : (edit.insert ? file.tryInsert() : file.tryUpdate()) == files::Level::Benign;
+    if (!written) {
+        p.fail(file);
+        return withResult({}, p.end());
     }
-    if (!out) {
-        // Rolled back: the buffer's version and draft mark are the stored ones again.
-        ctx_.INV = prepared;
-        if (out.file)
-            out.file->report(out.status);
-    }
-    return out;
+    InvoiceSaveResult out = post(edit);
+    refuseOn(p, out);
+    return withResult(out, p.end());
 }
 
 PostResult InvoiceSave::paymentStep(const InvoiceEdit& edit, int& testData)
 {
-    const KeptBuffers kept(ctx_.DEC, ctx_.FIN, ctx_.STO);
     const data::Invoice& inv = ctx_.INV;
     files::FileManager& f = ctx_.Access.Finance;
-    PostResult out;
-    {
-        FileInUse use(f);
-        files::Transaction tx(ctx_.connection());
-        if (!use.ok() || !tx.ok()) {
-            out = use.ok() ? PostResult{&f, tx.status()} : failedOn(f);
-        } else {
-            const bool newCharge = edit.insert || inv.Quotes != edit.atOpen.Quotes;
-            const std::vector<data::Finance> rows = financeOf(ctx_, inv.InvoiceNo);
-            const data::Finance* charge = chargeOf(rows);
-            int state = newCharge ? 1 : 2;
-            data::Finance& fin = ctx_.FIN;
-            if (charge) {
-                fin = *charge;
-                fillCharge(fin, inv);
-                fin.AmountDue = (newCharge || fin.AmountPaid != 0) ? double(inv.AmountOwed) : double(fin.InvoiceTotal);
-                if (f.tryUpdate() != files::Level::Benign)
-                    out = failedOn(f);
-            } else if (newCharge) {
-                f.table().clear(fin);
-                fillCharge(fin, inv);
-                fin.AmountDue = inv.TotalDue;
-                fin.CheckInvoice = 1;
-                if (f.tryInsert() != files::Level::Benign)
-                    out = failedOn(f);
-                else if (inv.USECUSTOMERCREDIT) {
-                    state = 3;
-                    out = writeCredit(inv, true);
-                }
-            }
-            if (out && (out.status = tx.commit()) != files::Status::Ok)
-                out.file = &f;
-            if (out)
-                testData = state;
+    Posting p(ctx_.connection());
+    p.walks(f).walks(ctx_.Access.Description).walks(ctx_.Access.Stock);
+    if (!p.begin())
+        return p.end();
+    const bool newCharge = edit.insert || inv.Quotes != edit.atOpen.Quotes;
+    const std::vector<data::Finance> rows = financeOf(ctx_, inv.InvoiceNo);
+    const data::Finance* charge = chargeOf(rows);
+    int state = newCharge ? 1 : 2;
+    data::Finance& fin = ctx_.FIN;
+    if (charge) {
+        fin = *charge;
+        fillCharge(fin, inv);
+        fin.AmountDue = (newCharge || fin.AmountPaid != 0) ? double(inv.AmountOwed) : double(fin.InvoiceTotal);
+        if (f.tryUpdate() != files::Level::Benign)
+            p.fail(f);
+    } else if (newCharge) {
+        f.table().clear(fin);
+        fillCharge(fin, inv);
+        fin.AmountDue = inv.TotalDue;
+        fin.CheckInvoice = 1;
+        if (f.tryInsert() != files::Level::Benign)
+            p.fail(f);
+        else if (inv.USECUSTOMERCREDIT) {
+            state = 3;
+            p.check(writeCredit(inv, true));
         }
     }
-    if (!out && out.file)
-        out.file->report(out.status);
+    const PostResult out = p.end();
+    if (p.ok())
+        testData = state;
     return out;
 }
 
@@ -322,92 +309,41 @@ PostResult InvoiceSave::cancel(const InvoiceEdit& edit)
 {
     if (!edit.insert)
         return {};
-    const KeptBuffers kept(ctx_.DEC, ctx_.FIN, ctx_.STO);
-    const data::Invoice inv = ctx_.INV;
-    PostResult out;
-    {
-        FileInUse fin(ctx_.Access.Finance), dec(ctx_.Access.Description), cus(ctx_.Access.Customer);
-        files::Transaction tx(ctx_.connection());
-        if (!fin.ok())
-            out = failedOn(ctx_.Access.Finance);
-        else if (!dec.ok())
-            out = failedOn(ctx_.Access.Description);
-        else if (!cus.ok())
-            out = failedOn(ctx_.Access.Customer);
-        else if (!tx.ok())
-            out = {&ctx_.Access.Finance, tx.status()};
-        auto step = [&out](const PostResult& r) {
-            if (out && !r)
-                out = r;
-            return bool(out);
-        };
-        for (const data::Finance& f : financeOf(ctx_, inv.InvoiceNo)) {
-            if (!out)
-                break;
-            ctx_.FIN = f;
-            if (ctx_.Access.Finance.tryDeleteRecord() != files::Level::Benign)
-                step(failedOn(ctx_.Access.Finance));
-        }
-        if (const double paid = edit.paidDuringEdit(inv); out && paid != 0)
-            step(CustomerBalance(ctx_).change(inv.CustomerNo.str(), paid));
-        StockBooking booking(ctx_);
-        for (const data::Description& line : linesOf(ctx_, inv.InvoiceNo)) {
-            if (!out)
-                break;
-            const bool copy =
-                std::find(edit.copiedLines.begin(), edit.copiedLines.end(), line.RECORDNO) != edit.copiedLines.end();
-            if (!copy && !step(booking.returnLine(line, inv)))
-                break;
-            ctx_.DEC = line;
-            if (ctx_.Access.Description.tryDeleteRecord() != files::Level::Benign)
-                step(failedOn(ctx_.Access.Description));
-        }
-        if (out && (out.status = tx.commit()) != files::Status::Ok)
-            out.file = &ctx_.Access.Finance;
-    }
-    if (!out && out.file)
-        out.file->report(out.status);
-    return out;
+    Unpost how;
+    how.kind = Unpost::Kind::Cancel;
+    how.notBooked = edit.copiedLines;
+    how.paid = edit.paidDuringEdit(ctx_.INV);
+    return unpostInvoice(ctx_, ctx_.INV, how);
 }
 
 PostResult InvoiceSave::copyLines(files::Int32 from, InvoiceEdit& edit)
 {
-    const KeptBuffers kept(ctx_.DEC, ctx_.FIN, ctx_.STO);
     const data::Invoice& inv = ctx_.INV;
     files::FileManager& f = ctx_.Access.Description;
-    PostResult out;
+    Posting p(ctx_.connection());
+    p.walks(f).walks(ctx_.Access.Finance).walks(ctx_.Access.Stock);
+    if (!p.begin())
+        return p.end();
     std::vector<files::Int32> copied;
-    {
-        FileInUse use(f);
-        files::Transaction tx(ctx_.connection());
-        if (!use.ok() || !tx.ok())
-            out = use.ok() ? PostResult{&f, tx.status()} : failedOn(f);
-        for (const data::Description& source : linesOf(ctx_, from)) {
-            if (!out)
-                break;
-            data::Description& dec = ctx_.DEC;
-            dec = source;
-            dec._id = 0;
-            dec._rowver = 0;
-            dec.RECORDNO = 0; // numbered after the highest
-            dec.InvoiceNo = inv.InvoiceNo;
-            dec.Date = inv.Date;
-            dec.MONTH = picture::month(inv.Date);
-            dec.YEAR = picture::year(inv.Date);
-            if (f.tryInsert() != files::Level::Benign)
-                out = failedOn(f);
-            else
-                copied.push_back(dec.RECORDNO);
+    for (const data::Description& source : linesOf(ctx_, from)) {
+        data::Description& dec = ctx_.DEC;
+        dec = source;
+        dec._id = 0;
+        dec._rowver = 0;
+        dec.RECORDNO = 0; // numbered after the highest
+        dec.InvoiceNo = inv.InvoiceNo;
+        dec.Date = inv.Date;
+        dec.MONTH = picture::month(inv.Date);
+        dec.YEAR = picture::year(inv.Date);
+        if (f.tryInsert() != files::Level::Benign) {
+            p.fail(f);
+            break;
         }
-        if (out && (out.status = tx.commit()) != files::Status::Ok)
-            out.file = &f;
+        copied.push_back(dec.RECORDNO);
     }
-    if (!out) {
-        if (out.file)
-            out.file->report(out.status);
-        return out;
-    }
-    edit.copiedLines.insert(edit.copiedLines.end(), copied.begin(), copied.end());
+    const PostResult out = p.end();
+    if (p.ok())
+        edit.copiedLines.insert(edit.copiedLines.end(), copied.begin(), copied.end());
     return out;
 }
 

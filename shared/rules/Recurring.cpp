@@ -207,28 +207,26 @@ data::Invoice nextInvoice(const data::Invoice& old, std::int32_t today)
 RebillResult rebill(data::Context& ctx, files::Int32 invoiceNo, std::int32_t today)
 {
     files::FileManager& inv = ctx.Access.Invoice;
-    FileInUse useInv(inv);
-    if (!useInv.ok())
-        return failure(inv, inv.status());
-    FileInUse useFin(ctx.Access.Finance);
-    if (!useFin.ok())
-        return failure(ctx.Access.Finance, ctx.Access.Finance.status());
-    FileInUse useDec(ctx.Access.Description);
-    if (!useDec.ok())
-        return failure(ctx.Access.Description, ctx.Access.Description.status());
-
-    files::Transaction t(ctx.connection());
-    if (!t.ok())
-        return failure(inv, t.status());
+    Posting p(ctx.connection(), Posting::Reports::Silent);
+    p.writes(inv).walks(ctx.Access.Finance).walks(ctx.Access.Description);
+    if (!p.begin()) {
+        const PostResult r = p.end();
+        return failure(*r.file, r.status);
+    }
     // Read again under the write lock: a station that billed it first has
     // stopped it recurring.
     inv.table().clear(ctx.INV);
     ctx.INV.InvoiceNo = invoiceNo;
-    if (inv.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
-        return inv.status() == files::Status::RecordNotFound ? outcome(RebillResult::Skipped)
-                                                             : failure(inv, inv.status());
-    if (!rebillable(ctx.INV, today))
+    if (inv.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign) {
+        if (inv.status() != files::Status::RecordNotFound)
+            return failure(inv, inv.status());
+        p.end(); // nothing written
         return outcome(RebillResult::Skipped);
+    }
+    if (!rebillable(ctx.INV, today)) {
+        p.end();
+        return outcome(RebillResult::Skipped);
+    }
 
     const data::Invoice before = ctx.INV;
     ctx.INV.ReBill = 0;
@@ -253,8 +251,8 @@ RebillResult rebill(data::Context& ctx, files::Int32 invoiceNo, std::int32_t tod
         return lines;
     if (PostResult p = postTotals(ctx, before, stopped, made); !p)
         return failure(p);
-    if (files::Status st = t.commit(); st != files::Status::Ok)
-        return failure(inv, st);
+    if (const PostResult r = p.end(); !r)
+        return failure(r);
 
     SETTAG_(ctx, InvoiceTagTable, made.InvoiceNo);
     ctx.INV = made;

@@ -46,19 +46,9 @@ bool belongs(const TotalsEntry* e, int record)
 
 } // namespace
 
-PostResult failedOn(files::FileManager& f)
-{
-    return {&f, f.status() == files::Status::Ok ? files::Status::FileSystem : f.status()};
-}
-
 PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts)
 {
-    {
-        // The file layer would report the refusal at once, inside the transaction.
-        const HeldReports held(f);
-        f.addTo(amounts);
-    }
-    return f.status() == files::Status::Ok ? PostResult{} : failedOn(f);
+    return f.tryAddTo(amounts) == files::Level::Benign ? PostResult{} : failedOn(f);
 }
 
 TotalAmounts invoiceAmounts(const data::Invoice& inv, bool codAsCost)
@@ -173,15 +163,10 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
 {
     files::FileManager& tot = ctx_.Access.TotalInv;
     files::FileManager& counted = f == CountedFile::Invoice ? ctx_.Access.Invoice : ctx_.Access.Credit;
-    files::Transaction t(ctx_.connection());
-    if (!t.ok())
-        return {&tot, t.status()};
-    FileInUse useTot(tot);
-    if (!useTot.ok())
-        return failedOn(tot);
-    FileInUse useCounted(counted);
-    if (!useCounted.ok())
-        return failedOn(counted);
+    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    p.writes(tot).writes(counted);
+    if (!p.begin())
+        return p.end();
     const auto items = recount ? files::Int32(counted.records()) : 0;
     // A relative count: one more for a document added, one less for one taken out.
     const int countChange = (after && !before) - (before && !after);
@@ -203,7 +188,7 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
         if (tot.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign) {
             if (tot.status() == files::Status::RecordNotFound)
                 continue;
-            return failedOn(tot);
+            return p.fail(tot);
         }
         std::vector<std::pair<std::string, double>> change;
         if (!recount && countChange != 0 && isCounted(record))
@@ -215,18 +200,16 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
                 change.emplace_back(name, cents(d));
         }
         if (!change.empty()) {
-            if (PostResult r = addToStored(tot, change); !r)
-                return r;
+            if (!p.check(addToStored(tot, change)))
+                return p.end();
         }
         if (recount && ctx_.TOT.TotalItems != items) {
             ctx_.TOT.TotalItems = items;
             if (tot.tryUpdate() != files::Level::Benign)
-                return failedOn(tot);
+                return p.fail(tot);
         }
     }
-    if (files::Status st = t.commit(); st != files::Status::Ok)
-        return {&tot, st};
-    return {};
+    return p.end();
 }
 
 } // namespace rules

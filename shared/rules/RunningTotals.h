@@ -7,9 +7,10 @@
 // a posting of another station in between is kept, and each record's count of
 // documents is refreshed. A posting runs in the caller's transaction (a
 // savepoint of it, so each call is all or nothing) and reports nothing: on a
-// failure the caller rolls back, then reports the file error.
+// failure the caller's posting rolls back, then reports the file error.
 
 #include "data/Context.h"
+#include "platform/files/Posting.h"
 
 #include <string>
 #include <tuple>
@@ -18,66 +19,14 @@
 
 namespace rules {
 
-// The outcome of a posting: the file whose write failed, and why.
-struct PostResult {
-    files::FileManager* file = nullptr;
-    files::Status status = files::Status::Ok;
-
-    explicit operator bool() const { return status == files::Status::Ok; }
-};
-
-// A failed operation of a file, as a posting returns it.
-PostResult failedOn(files::FileManager& f);
-
-// Holds back the reports of a file's plain operations while it lives: inside a
-// posting a failure is reported once, by the caller, after the rollback.
-class HeldReports {
-public:
-    explicit HeldReports(files::FileManager& f) : f_(f), errors_(f.errors()) { f.setErrors(nullptr); }
-    ~HeldReports() { f_.setErrors(errors_); }
-    HeldReports(const HeldReports&) = delete;
-    HeldReports& operator=(const HeldReports&) = delete;
-
-private:
-    files::FileManager& f_;
-    files::ErrorHandler* errors_;
-};
-
-// Puts the caller's record buffers back as they were once a posting that
-// walks through them is done.
-template <class... R> class KeptBuffers {
-public:
-    explicit KeptBuffers(R&... buffers) : buffers_(buffers...), kept_(buffers...) {}
-    ~KeptBuffers() { buffers_ = kept_; }
-    KeptBuffers(const KeptBuffers&) = delete;
-    KeptBuffers& operator=(const KeptBuffers&) = delete;
-
-private:
-    std::tuple<R&...> buffers_;
-    std::tuple<R...> kept_;
-};
+using files::failedOn;
+using files::FileInUse;
+using files::PostResult;
+using files::Posting;
 
 // Adds amounts to the stored fields (x = x + ?) without reporting a refusal,
-// which the caller reports once its transaction is rolled back.
+// which the posting reports once its transaction is rolled back.
 PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts);
-
-// Keeps a file open for the length of one posting.
-class FileInUse {
-public:
-    explicit FileInUse(files::FileManager& f) : f_(f), ok_(f.tryOpen() == files::Level::Benign) {}
-    ~FileInUse()
-    {
-        if (ok_)
-            f_.close();
-    }
-    FileInUse(const FileInUse&) = delete;
-    FileInUse& operator=(const FileInUse&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    files::FileManager& f_;
-    bool ok_;
-};
 
 // Category record numbers of TotalInv.
 namespace totals {

@@ -65,15 +65,10 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     files::FileManager& fin = ctx.Access.Finance;
     // BEGIN IMMEDIATE: a statement posting at the same time waits here and
     // then sees this one's entry.
-    files::Transaction t(ctx.connection());
-    if (!t.ok()) {
-        r.file = &fin;
-        r.status = t.status();
-        return r;
-    }
-    FileInUse use(fin);
-    if (!use.ok()) {
-        static_cast<PostResult&>(r) = failedOn(fin);
+    Posting p(ctx.connection(), Posting::Reports::Silent);
+    p.writes(fin).writes(ctx.Access.Customer);
+    if (!p.begin()) {
+        static_cast<PostResult&>(r) = p.end();
         return r;
     }
     std::vector<data::Finance> entries;
@@ -109,11 +104,12 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
         return r;
     }
     // No charge for a customer that is gone: the transaction is undone.
-    if (!b.found)
+    if (!b.found) {
+        p.refuse();
         return r;
-    if (files::Status st = t.commit(); st != files::Status::Ok) {
-        r.file = &fin;
-        r.status = st;
+    }
+    if (const PostResult e = p.end(); !e) {
+        static_cast<PostResult&>(r) = e;
         return r;
     }
     r.posted = true;

@@ -27,30 +27,36 @@ StockResult outcome(StockResult::Kind kind)
 
 } // namespace
 
-// The files of one call and its transaction: a savepoint inside the caller's,
-// rolled back unless the call completes.
+// The files of one call and its posting: a savepoint inside the caller's,
+// rolled back unless the call completes; the caller reports.
 struct StockBooking::Files {
-    explicit Files(data::Context& ctx) : stock(ctx.Access.Stock), serials(ctx.Access.SerialNo), tx(ctx.connection()) {}
-    FileInUse stock;
-    FileInUse serials;
-    files::Transaction tx;
-
-    StockResult start(data::Context& ctx) const
+    explicit Files(data::Context& ctx) : posting(ctx.connection(), Posting::Reports::Silent)
     {
-        if (!stock.ok())
-            return failure(ctx.Access.Stock, ctx.Access.Stock.status());
-        if (!serials.ok())
-            return failure(ctx.Access.SerialNo, ctx.Access.SerialNo.status());
-        if (!tx.ok())
-            return failure(ctx.Access.Stock, tx.status());
+        posting.writes(ctx.Access.Stock).writes(ctx.Access.SerialNo);
+        posting.begin();
+    }
+    Posting posting;
+
+    StockResult start(data::Context&) const
+    {
+        if (!posting.ok())
+            return failure(*posting.result().file, posting.result().status);
         return {};
     }
     StockResult finish(data::Context& ctx, StockResult r)
     {
-        if (r.kind != StockResult::Done)
+        if (r.kind == StockResult::Failed) {
+            posting.fail(r);
+            posting.end();
             return r;
-        if (files::Status st = tx.commit(); st != files::Status::Ok)
-            return failure(ctx.Access.Stock, st);
+        }
+        // A refusal wrote nothing: the buffers keep the item it read.
+        if (r.kind != StockResult::Done) {
+            posting.end();
+            return r;
+        }
+        if (const PostResult e = posting.end(); !e)
+            return failure(e.file ? *e.file : ctx.Access.Stock, e.status);
         return r;
     }
 };

@@ -189,8 +189,7 @@ bool InvoiceForm::open()
         lockAll();
     if (ctx_.INV.ShippingDate == 0)
         ctx_.INV.ShippingDate = ctx_.world().today();
-    if (request() == platform::ChangeRecord && !ctx_.INV.Quotes && ctx_.INV.ReBill != 2)
-        quotes_->setEnabled(false); // an invoice never turns back into a quote
+    keepInvoiceAnInvoice();
 
     loadWindow();
     lines_->showInvoice();
@@ -757,19 +756,38 @@ void InvoiceForm::payment()
 
 bool InvoiceForm::write()
 {
-    posted_ = {};
-    rules::InvoiceSave::prepare(ctx_.INV, edit_);
-    if (!Form::write())
-        return false;
-    posted_ = rules::InvoiceSave(ctx_).post(edit_);
+    // The record's own write is the form's; the rest is the save the rules make of it.
+    posted_ = rules::InvoiceSave(ctx_).save(edit_, [this] { return Form::write(); });
+    if (posted_.status != files::Status::Ok)
+        posting()->fail(posted_);
+    else if (!posted_)
+        posting()->refuse();
     return bool(posted_);
+}
+
+std::function<void()> InvoiceForm::keptState()
+{
+    return [this, kept = edit_] { edit_ = kept; };
+}
+
+void InvoiceForm::keepInvoiceAnInvoice()
+{
+    if (request() == platform::ChangeRecord && !ctx_.INV.Quotes && ctx_.INV.ReBill != 2)
+        quotes_->setEnabled(false); // an invoice never turns back into a quote
+}
+
+void InvoiceForm::reread()
+{
+    // What another station stored is what the next save moves from.
+    edit_.atOpen = ctx_.INV;
+    refreshWindow();
+    applyStates();
+    keepInvoiceAnInvoice();
 }
 
 void InvoiceForm::refused()
 {
-    if (posted_.file && posted_.status != files::Status::Ok)
-        posted_.file->report(posted_.status);
-    else if (!posted_.refusedStockNo.empty())
+    if (!posted_.refusedStockNo.empty())
         // The line form's refusal of the same sale.
         errors_.show(
             QString::fromUtf8(tables::ProhibitedQuantityText.data(), qsizetype(tables::ProhibitedQuantityText.size())),

@@ -37,6 +37,8 @@ protected:
     // The invoice's record and its postings, in the form's transaction.
     bool write() override;
     void refused() override;
+    std::function<void()> keptState() override;
+    void reread() override;
     bool afterSave() override;
     // A new invoice cancelled or closed: its lines and postings go before its number does.
     void releasing() override;
@@ -59,6 +61,7 @@ private:
     void setSaveMode(SaveMode m);
     void showCurrencyRate(bool on);
     void lockAll();
+    void keepInvoiceAnInvoice();
     void showDiscountPicture();
 
     // Customer and sales person.

@@ -98,25 +98,26 @@ LineChange LineFile::renumberFrom(Int32 invoiceNo, Int32 from)
 {
     LineChange out;
     out.itemNo = from;
-    rules::FileInUse use(ctx_.Access.Description);
-    files::Transaction tx(ctx_.connection());
-    if (!use.ok() || !tx.ok()) {
+    // The swap's own message tells what failed.
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
+    p.writes(ctx_.Access.Description);
+    if (!p.begin()) {
         out.error = swapErrorText(ctx_.connection().lastError(), invoiceNo, from, QStringLiteral("Put Upd Seq"));
         return out;
     }
     std::vector<data::Description> all = lines(invoiceNo);
     if (!renumberIn(all, from, out))
         return out;
-    out.done = tx.commit() == files::Status::Ok;
+    out.done = bool(p.end());
     return out;
 }
 
 LineChange LineFile::move(Int32 invoiceNo, std::int64_t lineId, LineMove m)
 {
     LineChange out;
-    rules::FileInUse use(ctx_.Access.Description);
-    files::Transaction tx(ctx_.connection());
-    if (!use.ok() || !tx.ok()) {
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
+    p.writes(ctx_.Access.Description);
+    if (!p.begin()) {
         out.error = swapErrorText(ctx_.connection().lastError(), invoiceNo, 0, QStringLiteral("Put Swap Out"));
         return out;
     }
@@ -149,7 +150,7 @@ LineChange LineFile::move(Int32 invoiceNo, std::int64_t lineId, LineMove m)
     }
     if (!put(moved, to, QStringLiteral("Final Move"), out))
         return out;
-    if (tx.commit() != files::Status::Ok) {
+    if (!p.end()) {
         out.error = swapErrorText(ctx_.connection().lastError(), invoiceNo, to, QStringLiteral("Final Move"));
         return out;
     }
@@ -159,20 +160,15 @@ LineChange LineFile::move(Int32 invoiceNo, std::int64_t lineId, LineMove m)
     return out;
 }
 
-bool LineFile::returnAndDelete(const data::Invoice& inv, const data::Description& line)
+bool LineFile::returnAndDelete(files::Posting& p, const data::Invoice& inv, const data::Description& line)
 {
     rules::StockBooking booking(ctx_);
-    rules::StockResult r = booking.returnLine(line, inv);
-    if (!r) {
-        failedFile_ = r.file;
-        failed_ = r.status;
+    if (!p.check(booking.returnLine(line, inv)))
         return false;
-    }
     files::FileManager& f = ctx_.Access.Description;
     ctx_.DEC = line;
     if (f.tryDeleteRecord() != files::Level::Benign) {
-        failedFile_ = &f;
-        failed_ = f.status();
+        p.fail(f);
         return false;
     }
     return true;
@@ -181,52 +177,19 @@ bool LineFile::returnAndDelete(const data::Invoice& inv, const data::Description
 LineChange LineFile::deleteLine(const data::Invoice& inv, std::int64_t lineId)
 {
     LineChange out;
-    failedFile_ = nullptr;
-    {
-        rules::FileInUse use(ctx_.Access.Description);
-        files::Transaction tx(ctx_.connection());
-        if (use.ok() && tx.ok()) {
-            std::vector<data::Description> all = lines(inv.InvoiceNo);
-            auto it = std::find_if(all.begin(), all.end(), [&](const data::Description& d) { return d._id == lineId; });
-            if (it == all.end())
-                return out; // deleted meanwhile: nothing to give back
-            const data::Description line = *it;
-            all.erase(it);
-            out.itemNo = std::max<Int32>(1, line.ItemNo - 1);
-            if (returnAndDelete(inv, line) && renumberIn(all, out.itemNo, out))
-                out.done = tx.commit() == files::Status::Ok;
-        } else {
-            failedFile_ = &ctx_.Access.Description;
-            failed_ = use.ok() ? tx.status() : ctx_.Access.Description.status();
-        }
-    }
-    // Rolled back: now the file error can be shown.
-    if (!out.done && failedFile_)
-        failedFile_->report(failed_);
-    return out;
-}
-
-LineChange LineFile::deleteAll(const data::Invoice& inv)
-{
-    LineChange out;
-    failedFile_ = nullptr;
-    {
-        rules::FileInUse use(ctx_.Access.Description);
-        files::Transaction tx(ctx_.connection());
-        if (use.ok() && tx.ok()) {
-            bool ok = true;
-            for (const data::Description& d : lines(inv.InvoiceNo))
-                if (!(ok = returnAndDelete(inv, d)))
-                    break;
-            if (ok)
-                out.done = tx.commit() == files::Status::Ok;
-        } else {
-            failedFile_ = &ctx_.Access.Description;
-            failed_ = use.ok() ? tx.status() : ctx_.Access.Description.status();
-        }
-    }
-    if (!out.done && failedFile_)
-        failedFile_->report(failed_);
+    files::Posting p(ctx_.connection());
+    p.writes(ctx_.Access.Description);
+    if (!p.begin())
+        return out;
+    std::vector<data::Description> all = lines(inv.InvoiceNo);
+    auto it = std::find_if(all.begin(), all.end(), [&](const data::Description& d) { return d._id == lineId; });
+    if (it == all.end())
+        return out; // deleted meanwhile: nothing to give back
+    const data::Description line = *it;
+    all.erase(it);
+    out.itemNo = std::max<Int32>(1, line.ItemNo - 1);
+    if (returnAndDelete(p, inv, line) && renumberIn(all, out.itemNo, out))
+        out.done = bool(p.end());
     return out;
 }
 

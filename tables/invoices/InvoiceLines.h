@@ -7,6 +7,7 @@
 
 #include "data/Context.h"
 #include "platform/errors/ErrorManager.h"
+#include "platform/files/Posting.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/PagedList.h"
 #include "shared/rules/InvoiceTotals.h"
@@ -63,17 +64,13 @@ public:
     // Gives the line's stock and serial numbers back, deletes it and closes
     // the gap, all or nothing.
     LineChange deleteLine(const data::Invoice& inv, std::int64_t lineId);
-    // Takes back and deletes every line of the invoice (a new one cancelled).
-    LineChange deleteAll(const data::Invoice& inv);
 
 private:
     bool put(data::Description& line, files::Int32 itemNo, const QString& section, LineChange& out);
     bool renumberIn(std::vector<data::Description>& all, files::Int32 from, LineChange& out);
-    bool returnAndDelete(const data::Invoice& inv, const data::Description& line);
+    bool returnAndDelete(files::Posting& p, const data::Invoice& inv, const data::Description& line);
 
     data::Context& ctx_;
-    files::Status failed_ = files::Status::Ok;
-    files::FileManager* failedFile_ = nullptr;
 };
 
 // The list of lines in the invoice form, with its buttons.

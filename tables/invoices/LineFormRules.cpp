@@ -16,7 +16,7 @@ std::string plain(double v)
     return picture::plainText(v).toStdString();
 }
 
-rules::StockResult failedOn(files::FileManager& f)
+rules::StockResult stockFailedOn(files::FileManager& f)
 {
     rules::StockResult r;
     r.kind = rules::StockResult::Failed;
@@ -186,7 +186,7 @@ rules::StockResult postLine(data::Context& ctx, data::Description& dec, const Li
     }
     rules::FileInUse stock(ctx.Access.Stock);
     if (!stock.ok())
-        return failedOn(ctx.Access.Stock);
+        return stockFailedOn(ctx.Access.Stock);
     if (how.createItem) {
         // Nothing of it is on hand yet: the line's sale back-orders all it sells.
         data::Stock& sto = ctx.STO;
@@ -199,7 +199,7 @@ rules::StockResult postLine(data::Context& ctx, data::Description& dec, const Li
         sto.Description = dec.DESCRIPTION;
         sto.SoldCustomerHistory = 1;
         if (ctx.Access.Stock.tryInsert() != files::Level::Benign)
-            return failedOn(ctx.Access.Stock);
+            return stockFailedOn(ctx.Access.Stock);
     }
     rules::StockResult r = booking.bookSale(dec, ctx.INV);
     if (!r)

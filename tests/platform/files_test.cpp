@@ -1,3 +1,5 @@
+#include "platform/errors/ErrorManager.h"
+#include "platform/files/Posting.h"
 #include "platform/files/RelationManager.h"
 #include "tests/support/TestWorld.h"
 
@@ -773,4 +775,157 @@ TEST(Messages, eachOperationSaysWhatFailed)
     FileManager unopened(st.conn, personTable(), other);
     EXPECT_EQ(unopened.useFile(), Level::Benign);
     EXPECT_EQ(unopened.records(), 1);
+}
+
+TEST(Posting, notCommittedPutsBackBuffersAndStateThenReportsOnce)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    ASSERT_EQ(st.addPerson("K1", "Ann"), Level::Benign);
+    lineTable().clear(st.LIN);
+    st.LIN.DocNo = 1;
+    st.LIN.ItemNo = 1;
+    ASSERT_EQ(st.line.insert(), Level::Benign);
+    const Person person = st.PER;
+    const Line line = st.LIN;
+    auto lines = [&] {
+        Statement s = st.conn.prepare(Store::Data, "SELECT COUNT(*) FROM \"Line\"");
+        return s.step() == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : -1;
+    };
+
+    // The state a form read, changed by the posting as it goes.
+    int formState = 1;
+    st.errors.seen.clear();
+    {
+        Posting p(st.conn);
+        p.writes(st.person).walks(st.line).keepState([&] { formState = 1; });
+        ASSERT_TRUE(p.begin());
+        formState = 2;
+        st.PER.LName = "Bob";
+        ASSERT_EQ(st.person.tryUpdate(), Level::Benign);
+        lineTable().clear(st.LIN);
+        st.LIN.DocNo = 2;
+        ASSERT_EQ(st.line.tryInsert(), Level::Benign);
+        st.LIN.DocNo = 1;
+        st.LIN.ItemNo = 1;
+        st.LIN._id = 0;
+        // The plain form would report at once, inside the transaction: held back.
+        EXPECT_EQ(st.line.insert(), Level::Notify);
+        EXPECT_TRUE(st.errors.seen.empty());
+        p.fail(st.line);
+        const PostResult r = p.end();
+        EXPECT_EQ(r.file, &st.line);
+        EXPECT_EQ(r.status, Status::DupKey);
+    }
+    ASSERT_EQ(st.errors.seen.size(), 1u) << "one report";
+    EXPECT_EQ(st.errors.seen[0].status, Status::DupKey);
+    EXPECT_FALSE(st.errors.seen[0].inTransaction) << "after the rollback";
+    EXPECT_EQ(formState, 1);
+    EXPECT_EQ(st.PER._rowver, person._rowver);
+    EXPECT_EQ(st.PER.LName, "Ann");
+    EXPECT_EQ(st.LIN._id, line._id);
+    EXPECT_EQ(lines(), 1);
+    // The buffer is the stored record again: the next save is not taken for another station's.
+    st.PER.LName = "Cy";
+    EXPECT_EQ(st.person.update(), Level::Benign);
+
+    // Committed: what it wrote stays in its buffers, walked ones are put back.
+    {
+        Posting p(st.conn);
+        p.writes(st.person).walks(st.line).keepState([&] { formState = 1; });
+        ASSERT_TRUE(p.begin());
+        formState = 3;
+        st.PER.LName = "Dee";
+        ASSERT_EQ(st.person.tryUpdate(), Level::Benign);
+        ASSERT_EQ(st.line.tryReget(line._id), Level::Benign);
+        st.LIN.Amount = 5;
+        ASSERT_EQ(st.line.tryUpdate(), Level::Benign);
+        EXPECT_TRUE(p.end());
+    }
+    EXPECT_EQ(formState, 3);
+    EXPECT_EQ(st.PER.LName, "Dee");
+    EXPECT_EQ(st.PER._rowver, person._rowver + 2);
+    EXPECT_EQ(st.LIN._id, line._id);
+    EXPECT_EQ(double(st.LIN.Amount), 0) << "the walked buffer is as before";
+    EXPECT_EQ(st.person.update(), Level::Benign);
+}
+
+TEST(Posting, aNestedPostingLeavesTheReportToTheOutermost)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    ASSERT_EQ(st.addPerson("K1"), Level::Benign);
+    ASSERT_EQ(st.addPerson("K2"), Level::Benign);
+    st.errors.seen.clear();
+    {
+        Posting outer(st.conn);
+        outer.writes(st.person);
+        ASSERT_TRUE(outer.begin());
+        {
+            Posting inner(st.conn);
+            inner.writes(st.person);
+            ASSERT_TRUE(inner.begin());
+            EXPECT_TRUE(inner.nested());
+            st.PER.CustomerNo = "K1"; // K2 renamed to a number taken
+            EXPECT_EQ(st.person.tryUpdate(), Level::Notify);
+            outer.fail(inner.fail(st.person));
+        }
+        EXPECT_TRUE(st.errors.seen.empty()) << "nothing while the outer transaction is open";
+        EXPECT_EQ(st.PER.CustomerNo, "K2") << "the inner posting put its buffer back";
+    }
+    ASSERT_EQ(st.errors.seen.size(), 1u);
+    EXPECT_EQ(st.errors.seen[0].status, Status::DupKey);
+    EXPECT_FALSE(st.errors.seen[0].inTransaction);
+    EXPECT_FALSE(st.conn.inTransaction());
+}
+
+TEST(Relations, aCascadeRefusedByAChildLeavesTheParentReadyToSaveAgain)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    RelationManager person(st.person), line(st.line);
+    person.setRegistration([&](RelationManager& m) {
+        m.addChild(line, Rule::Cascade, Rule::Cascade, *lineTable().key("LIN:Customer_Key"),
+                   {{"CustomerNo", "CustomerNo"}});
+    });
+    line.setRegistration([&](RelationManager& m) { m.addParent(person); });
+    ASSERT_EQ(person.open(), Level::Benign);
+    lineTable().clear(st.LIN);
+    st.LIN.CustomerNo = "K1";
+    ASSERT_EQ(st.line.insert(), Level::Benign);
+    ASSERT_EQ(st.addPerson("K1"), Level::Benign);
+    const auto rowver = st.PER._rowver;
+    ASSERT_EQ(st.conn.exec(Store::Data, "CREATE TRIGGER refuse BEFORE UPDATE ON \"Line\" BEGIN "
+                                        "SELECT RAISE(ABORT, 'refused'); END"),
+              SQLITE_OK);
+    st.errors.seen.clear();
+    st.PER.CustomerNo = "K7";
+    EXPECT_EQ(person.update(), Level::Notify);
+    ASSERT_EQ(st.errors.seen.size(), 1u);
+    EXPECT_FALSE(st.errors.seen[0].inTransaction);
+    EXPECT_EQ(st.PER._rowver, rowver) << "the refused write's version is not the buffer's";
+    EXPECT_EQ(st.PER.CustomerNo, "K7") << "what was typed stays";
+
+    ASSERT_EQ(st.conn.exec(Store::Data, "DROP TRIGGER refuse"), SQLITE_OK);
+    EXPECT_EQ(person.update(), Level::Benign) << "the corrected save is not taken for another station's";
+    Statement s = st.conn.prepare(Store::Data, "SELECT COUNT(*) FROM \"Line\" WHERE \"CustomerNo\" = 'K7'");
+    ASSERT_EQ(s.step(), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s.get(), 0), 1);
+    person.close();
+}
+
+TEST(ErrorManagerDeathTest, aMessageInsideATransactionStopsATestRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(errors::ErrorManager::strict());
+    testing_support::TestWorld tw;
+    Connection conn(Connection::defaults(tw.world()));
+    errors::ErrorManager errors;
+    errors.show(QStringLiteral("after"), QStringLiteral("Fine"));
+    EXPECT_DEATH(
+        {
+            Transaction t(conn);
+            errors.show(QStringLiteral("Held"), QStringLiteral("Whoops..."));
+        },
+        "inside an open transaction: Whoops...: Held");
 }

@@ -1,3 +1,4 @@
+#include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/InvoiceSave.h"
 #include "tests/shared/PostingWorld.h"
 
@@ -544,3 +545,87 @@ TEST(InvoiceSave, CancelOfAChangeWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The database refuses every write of the table.
+void refuseWrites(Books& b, const std::string& table)
+{
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+        const std::string sql = std::string("CREATE TRIGGER refuse") + event + " BEFORE " + event + " ON \"" + table +
+                                "\" BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        ASSERT_EQ(b.db.connection().exec(files::Store::Data, sql), SQLITE_OK) << sql;
+    }
+}
+
+// Each buffer's record identity: id, row version and draft mark.
+std::vector<std::int64_t> identities(data::Context& c)
+{
+    std::vector<std::int64_t> out;
+    for (const files::Record* r : std::initializer_list<const files::Record*>{&c.INV, &c.DEC, &c.FIN, &c.STO, &c.CUS,
+                                                                             &c.TOT, &c.CRE, &c.CRS}) {
+        out.push_back(r->_id);
+        out.push_back(r->_rowver);
+        out.push_back(r->_draft);
+    }
+    return out;
+}
+
+} // namespace
+
+// Every posting of an invoice, with each file it writes refusing in turn:
+// nothing stays written, each buffer is the record it was, the failure is
+// reported once after the rollback.
+TEST(InvoicePostings, AnyFileRefusingUndoesThePostingAndPutsTheBuffersBack)
+{
+    struct Posting {
+        const char* name;
+        std::vector<std::string> writes;
+        // The books before the posting, and the buffers as its caller leaves them.
+        std::function<InvoiceEdit(Books&)> world;
+        // The posting; true when it went through.
+        std::function<bool(Books&, const InvoiceEdit&)> posting;
+    };
+    // Quote 1 of A, opened and made an invoice, saved.
+    const auto savedInvoice = [](Books& b) {
+        InvoiceEdit edit = quoteBecomingInvoice(b, 10);
+        EXPECT_TRUE(InvoiceSave(b.ctx).save(edit));
+        return edit;
+    };
+    const Posting postings[] = {
+        {"a quote saved as an invoice",
+         {"Invoice", "Description", "Stock", "Finance", "Customer", "TotalInv"},
+         [](Books& b) { return quoteBecomingInvoice(b, 10); },
+         [](Books& b, const InvoiceEdit& edit) { return bool(InvoiceSave(b.ctx).save(edit)); }},
+        {"void", {"Invoice", "Stock", "Finance", "Customer", "TotalInv"}, savedInvoice,
+         [](Books& b, const InvoiceEdit&) { return bool(rules::InvoiceRemoval(b.ctx).voidInvoice(1, "JS", 80010)); }},
+        {"delete", {"Invoice", "Description", "Stock", "Finance", "Customer", "TotalInv"}, savedInvoice,
+         [](Books& b, const InvoiceEdit&) { return bool(rules::InvoiceRemoval(b.ctx).remove(1, true)); }},
+        {"a new invoice cancelled", {"Description", "Stock", "Finance", "Customer"},
+         [](Books& b) {
+             b.customer("A", 0);
+             b.stock("S1", 8);
+             b.line(2, 1, {"S1", 2});
+             b.finance(2, "A", "", 50, 40, 10);
+             b.ctx.INV = invoice(2, "A", 50, 10);
+             return inserting();
+         },
+         [](Books& b, const InvoiceEdit& edit) { return bool(InvoiceSave(b.ctx).cancel(edit)); }},
+    };
+    for (const Posting& p : postings) {
+        for (const std::string& table : p.writes) {
+            SCOPED_TRACE(std::string(p.name) + ", " + table + " refusing");
+            Books b;
+            const InvoiceEdit edit = p.world(b);
+            refuseWrites(b, table);
+            b.person.shown.clear();
+            const Dump before = b.snapshot();
+            const auto kept = identities(b.ctx);
+            EXPECT_FALSE(p.posting(b, edit));
+            EXPECT_EQ(changed(before, b.snapshot()), std::set<std::string>{});
+            EXPECT_FALSE(b.ctx.connection().inTransaction());
+            EXPECT_EQ(b.reported(), 1u) << b.person.texts().join(" / ").toStdString();
+            EXPECT_EQ(identities(b.ctx), kept);
+        }
+    }
+}

@@ -1,3 +1,5 @@
+#include "platform/errors/ErrorManager.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,5 +8,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A message box while a transaction holds the database fails the run.
+    errors::ErrorManager::setStrict(true);
     return RUN_ALL_TESTS();
 }

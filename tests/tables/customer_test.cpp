@@ -650,3 +650,53 @@ TEST(CustomerList, laterWindowsStartByNameOnTheHighlightedCustomer)
     list->close();
     settle();
 }
+
+TEST(CustomerForm, aChangeRefusedInsideTheCascadeSavesOnTheCorrectedOk)
+{
+    Program p;
+    p.customer([](data::Customer& c) {
+        c.CustomerNo = "AC00000099";
+        c.Company = "Acme";
+        c.Customer_ = "Acme";
+        c.LName = "Acme";
+    });
+    data::Context db(p.tw.world());
+    db.Access.Invoice.open();
+    data::Invoice::table().clear(db.INV);
+    ASSERT_EQ(db.Access.Invoice.primeAutoInc(), files::Level::Benign);
+    db.INV.CustomerNo = "AC00000099";
+    ASSERT_EQ(db.Access.Invoice.insert(), files::Level::Benign);
+    // The renamed customer's invoice cannot be written for now.
+    ASSERT_EQ(db.connection().exec(files::Store::Data, "CREATE TRIGGER refuse BEFORE UPDATE ON \"Invoice\" BEGIN "
+                                                       "SELECT RAISE(ABORT, 'refused'); END"),
+              SQLITE_OK);
+
+    tables::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    list->list()->setCurrentRow(column(list, 0).indexOf("AC00000099"));
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    tables::CustomerForm* form = openForm();
+    ASSERT_TRUE(form);
+    type(form, "CustomerNo", "AC00000100");
+    p.person.shown.clear();
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(p.person.shown.size(), 1u) << "the refusal, once";
+    ASSERT_EQ(openForm(), form) << "the form stays open";
+    EXPECT_EQ(form->entry("CustomerNo")->text(), "AC00000100") << "what was typed stays";
+    EXPECT_TRUE(p.stored("AC00000099"));
+
+    ASSERT_EQ(db.connection().exec(files::Store::Data, "DROP TRIGGER refuse"), SQLITE_OK);
+    p.person.shown.clear();
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(p.person.saw("This record was changed by another station."));
+    EXPECT_TRUE(p.stored("AC00000100"));
+    EXPECT_FALSE(p.stored("AC00000099"));
+    files::Statement s = db.connection().prepare(
+        files::Store::Data, "SELECT COUNT(*) FROM \"Invoice\" WHERE \"CustomerNo\" = 'AC00000100'");
+    ASSERT_EQ(s.step(), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s.get(), 0), 1) << "the cascade went through";
+    list->close();
+    settle();
+}

@@ -12,11 +12,14 @@
 
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
+#include <map>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -945,3 +948,144 @@ TEST(InvoiceFormWindow, VoidAsksFirstAndVoidsInTheNameOfTheSignedOnOperator)
 }
 
 } // namespace
+
+namespace {
+
+// Every stored table but the given ones, each row as text without its row
+// version (which every save moves).
+std::map<std::string, std::vector<std::string>> storedTables(Program& p, const std::set<std::string>& leftOut)
+{
+    data::Context c(p.tw.world());
+    files::Connection& conn = c.connection();
+    std::map<std::string, std::vector<std::string>> out;
+    std::vector<std::string> names;
+    files::Statement list = conn.prepare(files::Store::Data, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                             "name NOT LIKE 'sqlite%' AND name NOT LIKE '\\_%' ESCAPE '\\'");
+    while (list.step() == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
+    for (const std::string& n : names) {
+        if (leftOut.count(n) || n.rfind("TagFile", 0) == 0)
+            continue;
+        files::Statement s = conn.prepare(files::Store::Data, "SELECT * FROM " + files::quoteName(n) + " ORDER BY 1");
+        while (s.step() == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(s.get()); ++i) {
+                if (std::string(sqlite3_column_name(s.get(), i)) == "_rowver")
+                    continue;
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
+                row += (t ? t : "<null>") + std::string("|");
+            }
+            out[n].push_back(row);
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<tables::InvoiceForm> changeForm(data::Context& ctx, files::Int32 no)
+{
+    EXPECT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+    data::Invoice::table().clear(ctx.INV);
+    ctx.INV.InvoiceNo = no;
+    EXPECT_EQ(ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), Level::Benign);
+    ctx.Access.Invoice.close();
+    ctx.GlobalRequest = platform::ChangeRecord;
+    auto* form = static_cast<tables::InvoiceForm*>(Upd::Invoice(ctx, {}));
+    settle();
+    return std::unique_ptr<tables::InvoiceForm>(form);
+}
+
+} // namespace
+
+// Two stations change the same stored invoice; the second one's OK is refused,
+// reads the stored record again and shows it, and its next OK posts only the
+// difference from what is stored: the books end as the first station left
+// them, but for the second station's own change.
+TEST(InvoiceFormWindow, ARefusedSaveReadsTheStoredInvoiceAndTheNextOkPostsFromIt)
+{
+    struct Case {
+        const char* name;
+        bool quote;
+        // What the first station's operator changes before its OK.
+        std::function<void(tables::InvoiceForm&, data::Context&)> elsewhere;
+        // What the second station's window shows once its save was refused.
+        std::function<void(tables::InvoiceForm&)> shows;
+    };
+    const Case cases[] = {
+        {"shipping changed elsewhere", false,
+         [](tables::InvoiceForm& f, data::Context& ctx) {
+             // As the shipping window leaves the form's buffer.
+             ctx.INV.ADDSHIPPING = 1;
+             ctx.INV.SHIPPING = 10;
+             f.refreshWindow();
+         },
+         [](tables::InvoiceForm& f) {
+             EXPECT_EQ(shown(&f, "SHIPPING"), "10.00");
+             EXPECT_EQ(shown(&f, "TOTALDUE"), "30.00");
+         }},
+        {"quote turned into an invoice elsewhere", true,
+         [](tables::InvoiceForm& f, data::Context&) {
+             QTest::mouseClick(f.findChild<QCheckBox*>("QUOTES"), Qt::LeftButton);
+             settle();
+         },
+         [](tables::InvoiceForm& f) {
+             EXPECT_FALSE(f.findChild<QCheckBox*>("QUOTES")->isChecked());
+             EXPECT_FALSE(f.findChild<QCheckBox*>("QUOTES")->isEnabled()) << "an invoice never turns back";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        p.setUp(US, 0);
+        p.addCustomer("C1", "Smith", 0);
+        p.addItem("BOLT", 5);
+        tables::InvoiceForm* made = p.newInvoice();
+        ASSERT_TRUE(made);
+        const int number = made->findChild<QLineEdit*>("INVOICENO")->text().toInt();
+        type(made, "CUSTOMERNO", "C1");
+        p.addLine(number, 1, 20, 0, c.quote ? "BOLT" : "");
+        made->refreshWindow();
+        if (c.quote)
+            QTest::mouseClick(made->findChild<QCheckBox*>("QUOTES"), Qt::LeftButton);
+        QTest::mouseClick(made->okButton(), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(p.count("SELECT COUNT(*) FROM \"Invoice\" WHERE \"_draft\" = 0"), 1);
+
+        data::Context second(p.tw.world());
+        std::unique_ptr<tables::InvoiceForm> late = changeForm(second, number);
+        ASSERT_TRUE(late);
+        data::Context first(p.tw.world());
+        {
+            std::unique_ptr<tables::InvoiceForm> early = changeForm(first, number);
+            ASSERT_TRUE(early);
+            c.elsewhere(*early, first);
+            QTest::mouseClick(early->okButton(), Qt::LeftButton);
+            settle();
+            ASSERT_EQ(first.GlobalResponse, platform::RequestCompleted);
+        }
+        const auto afterFirst = storedTables(p, {"Invoice"});
+        ASSERT_EQ(afterFirst.count("Customer"), 1u);
+
+        p.person.shown.clear();
+        type(late.get(), "PONUMBER", "PO-2");
+        QTest::mouseClick(late->okButton(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(p.person.saw("This record was changed by another station."));
+        EXPECT_NE(second.GlobalResponse, platform::RequestCompleted);
+        c.shows(*late);
+        EXPECT_EQ(storedTables(p, {"Invoice"}), afterFirst) << "the refused save left nothing";
+
+        type(late.get(), "PONUMBER", "PO-2");
+        QTest::mouseClick(late->okButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(second.GlobalResponse, platform::RequestCompleted);
+        EXPECT_EQ(storedTables(p, {"Invoice"}), afterFirst)
+            << "balance, totals, charge and stock are as the first station left them";
+        EXPECT_EQ(p.count(("SELECT COUNT(*) FROM \"Invoice\" WHERE \"POnumber\" = 'PO-2' AND \"Quotes\" = 0 AND "
+                           "\"InvoiceNo\" = " +
+                           std::to_string(number))
+                              .c_str()),
+                  1);
+        EXPECT_EQ(p.count("SELECT CAST(\"Balance\" AS INTEGER) FROM \"Customer\""), c.quote ? 20 : 30);
+        EXPECT_DOUBLE_EQ(p.inStock("BOLT"), c.quote ? 4 : 5);
+    }
+}
