@@ -22,8 +22,9 @@ namespace testing_support {
 
 using Dump = std::map<std::string, std::vector<std::string>>;
 
-// Every stored table, every row as text.
-inline Dump dump(files::Connection& c)
+// Every stored table, every row as text; without rowVersions the row
+// versions, which count writes, are left out.
+inline Dump dump(files::Connection& c, bool rowVersions = true)
 {
     Dump out;
     std::vector<std::string> names;
@@ -38,6 +39,8 @@ inline Dump dump(files::Connection& c)
         while (st.valid() && st.step() == SQLITE_ROW) {
             std::string row;
             for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
+                if (!rowVersions && std::string(sqlite3_column_name(st.get(), i)) == "_rowver")
+                    continue;
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
                 row += (t ? t : "<null>") + std::string("|");
             }

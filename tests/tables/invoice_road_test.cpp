@@ -13,6 +13,7 @@
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/InvoiceLines.h"
 #include "tables/invoices/InvoiceWindows.h"
+#include "tests/shared/PostingWorld.h"
 #include "tables/invoices/LineForm.h"
 
 #include "tests/support/Scripted.h"
@@ -163,30 +164,7 @@ struct Road {
     std::map<std::string, std::vector<std::string>> tables()
     {
         data::Context c(tw.world());
-        files::Connection& db = c.connection();
-        std::vector<std::string> names;
-        files::Statement list =
-            db.prepare(files::Store::Data, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                           "name NOT LIKE 'sqlite%' AND name NOT LIKE '\\_%' ESCAPE '\\'");
-        while (list.valid() && list.step() == SQLITE_ROW)
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
-        std::map<std::string, std::vector<std::string>> out;
-        for (const std::string& n : names) {
-            files::Statement st =
-                db.prepare(files::Store::Data, "SELECT * FROM " + files::quoteName(n) + " ORDER BY 1");
-            std::vector<std::string>& rows = out[n];
-            while (st.valid() && st.step() == SQLITE_ROW) {
-                std::string row;
-                for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
-                    if (std::string_view(sqlite3_column_name(st.get(), i)) == "_rowver")
-                        continue;
-                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
-                    row += (t ? t : "<null>") + std::string("|");
-                }
-                rows.push_back(row);
-            }
-        }
-        return out;
+        return testing_support::dump(c.connection(), false);
     }
     // The stored lines in item order, drafts left out.
     std::vector<data::Description> lines(int number)

@@ -10,6 +10,7 @@
 #include "tables/invoices/InvoiceRemovalWindow.h"
 #include "tables/invoices/InvoiceWindows.h"
 
+#include "tests/shared/PostingWorld.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 #include <map>
@@ -951,33 +952,14 @@ TEST(InvoiceFormWindow, VoidAsksFirstAndVoidsInTheNameOfTheSignedOnOperator)
 
 namespace {
 
-// Every stored table but the given ones, each row as text without its row
-// version (which every save moves).
-std::map<std::string, std::vector<std::string>> storedTables(Program& p, const std::set<std::string>& leftOut)
+// Every stored table but the given ones and the tag files, each row as text
+// without its row version (which every save moves).
+testing_support::Dump storedTables(Program& p, const std::set<std::string>& leftOut)
 {
     data::Context c(p.tw.world());
-    files::Connection& conn = c.connection();
-    std::map<std::string, std::vector<std::string>> out;
-    std::vector<std::string> names;
-    files::Statement list = conn.prepare(files::Store::Data, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                                             "name NOT LIKE 'sqlite%' AND name NOT LIKE '\\_%' ESCAPE '\\'");
-    while (list.step() == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
-    for (const std::string& n : names) {
-        if (leftOut.count(n) || n.rfind("TagFile", 0) == 0)
-            continue;
-        files::Statement s = conn.prepare(files::Store::Data, "SELECT * FROM " + files::quoteName(n) + " ORDER BY 1");
-        while (s.step() == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(s.get()); ++i) {
-                if (std::string(sqlite3_column_name(s.get(), i)) == "_rowver")
-                    continue;
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
-                row += (t ? t : "<null>") + std::string("|");
-            }
-            out[n].push_back(row);
-        }
-    }
+    testing_support::Dump out = testing_support::dump(c.connection(), false);
+    for (auto t = out.begin(); t != out.end();)
+        t = leftOut.count(t->first) || t->first.rfind("TagFile", 0) == 0 ? out.erase(t) : std::next(t);
     return out;
 }
 
