@@ -70,6 +70,18 @@ double TextMeasure::lineSpacing(const Font& font)
     return entry(font).metrics.lineSpacing() * toUnits_;
 }
 
+QRectF TextMeasure::ink(const Font& font, const QString& text)
+{
+    const QFontMetricsF& m = entry(font).metrics;
+    // Leading blanks (of a number's picture) move the glyphs without inking.
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead).isSpace())
+        ++lead;
+    const QRectF r =
+        m.tightBoundingRect(text.mid(lead)).translated(m.horizontalAdvance(text.left(lead)), m.ascent());
+    return QRectF(r.left() * toUnits_, r.top() * toUnits_, r.width() * toUnits_, r.height() * toUnits_);
+}
+
 QStringList TextMeasure::wrap(const Font& font, const QString& text, double width)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));

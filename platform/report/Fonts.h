@@ -27,6 +27,8 @@ public:
     double width(const Font& font, const QString& text);
     double height(const Font& font);       // one line: ascent and descent
     double lineSpacing(const Font& font);  // from one wrapped line to the next
+    // The glyphs' own extent, from the line's top left corner.
+    QRectF ink(const Font& font, const QString& text);
     // The lines of text wrapped at word boundaries (anywhere, for a word too
     // long) within width; line breaks in the text are kept.
     QStringList wrap(const Font& font, const QString& text, double width);

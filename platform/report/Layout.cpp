@@ -63,6 +63,13 @@ Control field(const QString& name, QRectF rect, const QString& picture, ValueSou
     return c;
 }
 
+Control fieldOf(const QString& name, const QString& recordField, QRectF rect, const QString& picture)
+{
+    Control c = field(name, rect, picture);
+    c.field = recordField;
+    return c;
+}
+
 Control line(const QString& name, QRectF rect, double pen)
 {
     Control c;

@@ -88,6 +88,9 @@ enum class Reset { Never, Group, Page };
 // Where a field's value comes from at print time: usually a record buffer's
 // member or a variable of the run, read on the thread that prints.
 using ValueSource = std::function<QVariant()>;
+// What a field's name ("SHI:SHIPPINGMETHOD") reads on the thread that prints;
+// empty for a name it does not know.
+using FieldBinder = std::function<ValueSource(const QString& field)>;
 
 struct Control {
     ControlKind kind = ControlKind::Text;
@@ -100,6 +103,9 @@ struct Control {
     QString text;     // Text; Box caption; Image file
     QString picture;  // Field, PageNumber, Sum, Count
     QVariant value;   // Field, Barcode: the value when no source is bound
+    // Field, Barcode: the record field shown, bound by name when the run
+    // starts unless a source is given; empty is the control's name.
+    QString field;
     ValueSource source;
     std::optional<Font> font;  // else the band's, else the layout's
     Qt::Alignment align = Qt::AlignLeft;
@@ -124,6 +130,8 @@ struct Control {
 // Shorthands for layouts built in code.
 Control text(const QString& name, QRectF rect, const QString& text);
 Control field(const QString& name, QRectF rect, const QString& picture, ValueSource source = {});
+// A field control under a name of its own that shows the record field named.
+Control fieldOf(const QString& name, const QString& recordField, QRectF rect, const QString& picture);
 Control line(const QString& name, QRectF rect, double pen = 0);
 Control box(const QString& name, QRectF rect, double pen = 0);
 Control image(const QString& name, QRectF rect, const QString& file = {});
@@ -171,6 +179,7 @@ struct Group {
     ValueSource breakOn;
     QString header;  // band names; either may be empty
     QString footer;
+    QString field = {};  // without breakOn: the record field it breaks on, bound by name
 };
 
 struct Layout {

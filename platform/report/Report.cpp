@@ -128,6 +128,21 @@ QList<Control*> Report::controls(QStringView name)
     return out;
 }
 
+void Report::bindFields(const FieldBinder& binder)
+{
+    checkOpen();
+    for (Band& b : layout_.bands)
+        for (Control& c : b.controls) {
+            if (c.source || (c.kind != ControlKind::Field && c.kind != ControlKind::Barcode))
+                continue;
+            if (ValueSource s = binder(c.field.isEmpty() ? c.name : c.field))
+                c.source = std::move(s);
+        }
+    for (Group& g : layout_.groups)
+        if (!g.breakOn && !g.field.isEmpty())
+            g.breakOn = binder(g.field);
+}
+
 void Report::bind(QStringView name, ValueSource source)
 {
     for (const Ref& r : refs(name, true))

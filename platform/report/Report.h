@@ -38,6 +38,11 @@ public:
     // Every control of that name (a variable may show in several bands).
     QList<Control*> controls(QStringView name);
 
+    // Binds every field and bar code without a source of its own to what its
+    // record field reads; a name the binder does not know keeps its value.
+    // Before printing begins.
+    void bindFields(const FieldBinder& binder);
+
     // These act on every control of the name and throw as control() does.
     void bind(QStringView name, ValueSource source);
     void setValue(QStringView name, const QVariant& value);

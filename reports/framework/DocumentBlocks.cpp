@@ -199,8 +199,9 @@ void addLetterheadFields(report::Band& form, const Letterhead& letterhead, doubl
                    report::font(QStringLiteral("Arial"), 12, true, true)));
     const QString slotNames[] = {"ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3", "CITYSTATEANDZIP",
                                  "PHONEANDFAX", "EMAIL",        "WEBADDRESS"};
+    // The first line clears the company name's descenders; all seven end above the header's first row.
     for (int i = 0; i < 7; ++i)
-        form.add(report::field(slotNames[i], {x, y + i * 134, width, 0}, QStringLiteral("@s65"),
+        form.add(report::field(slotNames[i], {x, y + 24 + i * 130, width, 0}, QStringLiteral("@s65"),
                                [l, i] { return QVariant((*l)[size_t(i) + 1]); }));
 }
 
@@ -223,10 +224,12 @@ void addInvoiceHeaderFields(report::Band& h, const InvoiceHeaderSources& from)
     h.add(hiddenControl(text(QStringLiteral("ABNSTRING"), {3823, 1219, 0, 0}, QStringLiteral("ABN:"))));
     h.add(hiddenControl(
         field(QStringLiteral("SET:ABNUMBER"), {4365, 1219, 0, 0}, QStringLiteral("@s20"), from.abNumber)));
-    h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1375, 0, 0}, QStringLiteral("Order #:")));
+    // Clear of the ship-to box's caption and edge below it.
+    h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1340, 0, 0}, QStringLiteral("Order #:")));
     h.add(
-        sized(field(QStringLiteral("INV:POnumber"), {4500, 1375, 0, 0}, QStringLiteral("@s20"), from.poNumber), large));
-    h.add(text(QStringLiteral("INVOICENOSTRING"), {5667, 1083, 0, 0}, QStringLiteral("Invoice #:")));
+        sized(field(QStringLiteral("INV:POnumber"), {4500, 1320, 0, 0}, QStringLiteral("@s20"), from.poNumber), large));
+    // Ends where the number begins, however long the document's caption.
+    h.add(rightAligned(text(QStringLiteral("INVOICENOSTRING"), {4600, 1083, 1950, 0}, QStringLiteral("Invoice #:"))));
     h.add(sized(field(QStringLiteral("INV:InvoiceNo"), {6615, 1040, 0, 0}, QStringLiteral("@n08b"), from.invoiceNo),
                 large));
 }

@@ -7,24 +7,31 @@ namespace reports {
 
 using namespace report;
 
-report::Layout listingLayout(const QString& title)
+report::Layout listingLayout(const QString& title, bool landscape)
 {
     Layout layout;
     layout.paper = paper::Letter;
+    layout.landscape = landscape;
     layout.font = font(QStringLiteral("Arial"), 10);
-    layout.detailArea = QRectF(500, 1300, 7500, 8900);
-    Band& header = layout.addBand(BandKind::PageHeader, QStringLiteral("header"), {500, 400, 7500, 800});
-    Control t = text(QStringLiteral("Title"), {0, 0, 5000, 0}, title);
+    // Half an inch of margin all round the letter page, either way up.
+    const double width = landscape ? 10000 : 7500, height = landscape ? 8500 : 11000;
+    layout.detailArea = QRectF(500, 1300, width, height - 2100);
+    Band& header = layout.addBand(BandKind::PageHeader, QStringLiteral("header"), {500, 400, width, 800});
+    Control t = text(QStringLiteral("Title"), {0, 0, width - 2500, 0}, title);
     t.font = font(QStringLiteral("Arial"), 14, true);
     header.add(t);
-    header.add(text(QStringLiteral("RunDateCaption"), {5600, 50, 0, 0}, QStringLiteral("Run Date:")));
-    header.add(field(QStringLiteral("ReportRunDate"), {6400, 50, 1100, 0}, QStringLiteral("@d2")));
-    header.add(line(QStringLiteral("ColumnRule"), {0, 680, 7500, 0}, 10));
-    layout.addBand(BandKind::PageFooter, QStringLiteral("footer"), {500, 10350, 7500, 250})
-        .add(text(QStringLiteral("PageCaption"), {2900, 0, 0, 0}, QStringLiteral("Page")))
-        .add(pageNumber(QStringLiteral("PageNo"), {3300, 0, 0, 0}, QStringLiteral("@n3")))
-        .add(text(QStringLiteral("OfCaption"), {3700, 0, 0, 0}, QStringLiteral("of")))
-        .add(text(QStringLiteral("PVPGOFPGSTR"), {3900, 0, 0, 0}, PageTotalMark));
+    // Ends where the date begins, whatever font the settings give.
+    Control runDate = text(QStringLiteral("RunDateCaption"), {width - 2900, 50, 1750, 0}, QStringLiteral("Run Date:"));
+    runDate.align = Qt::AlignRight;
+    header.add(runDate);
+    header.add(field(QStringLiteral("ReportRunDate"), {width - 1100, 50, 1100, 0}, QStringLiteral("@d2")));
+    header.add(line(QStringLiteral("ColumnRule"), {0, 680, width, 0}, 10));
+    const double mid = width / 2 - 850;
+    layout.addBand(BandKind::PageFooter, QStringLiteral("footer"), {500, height - 650, width, 250})
+        .add(text(QStringLiteral("PageCaption"), {mid, 0, 0, 0}, QStringLiteral("Page")))
+        .add(pageNumber(QStringLiteral("PageNo"), {mid + 400, 0, 0, 0}, QStringLiteral("@n3")))
+        .add(text(QStringLiteral("OfCaption"), {mid + 800, 0, 0, 0}, QStringLiteral("of")))
+        .add(text(QStringLiteral("PVPGOFPGSTR"), {mid + 1000, 0, 0, 0}, PageTotalMark));
     return layout;
 }
 
@@ -158,17 +165,46 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
 
 ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* error)
 {
-    const files::Status st = view_ ? view_->next(primaryBuffer(w)) : files::Status::RecordNotFound;
-    if (st == files::Status::Ok)
-        return Read::Record;
-    if (st == files::Status::RecordNotFound)
-        return Read::End;
-    *error = statusText(st);
-    return Read::Error;
+    for (;;) {
+        if (joined_) {
+            files::Record& row = w.accessOf(params_.join->table->label())->buffer();
+            const files::Status st = joined_->next(row);
+            if (st == files::Status::Ok) {
+                joinFound_ = true;
+                return Read::Record;
+            }
+            joined_.reset();
+            if (st != files::Status::RecordNotFound) {
+                *error = statusText(st);
+                return Read::Error;
+            }
+            if (!joinFound_) {
+                const ListingJoin& j = *params_.join;
+                j.table->clear(row);
+                j.table->fieldAt(j.key->components.front().field).set(row, *boundName(w, j.on.toStdString()));
+                return Read::Record;
+            }
+        }
+        const files::Status st = view_ ? view_->next(primaryBuffer(w)) : files::Status::RecordNotFound;
+        if (st == files::Status::RecordNotFound)
+            return Read::End;
+        if (st != files::Status::Ok) {
+            *error = statusText(st);
+            return Read::Error;
+        }
+        if (!params_.join)
+            return Read::Record;
+        const ListingJoin& j = *params_.join;
+        joinFound_ = false;
+        joined_ = std::make_unique<files::View>(w.connection(), *j.table, j.key);
+        joined_->setRange({*boundName(w, j.on.toStdString())});
+        joined_->toStart();
+    }
 }
 
 void ListingProcedure::closeView(data::Context&)
 {
+    joined_.reset();
     view_.reset();
 }
 

@@ -11,33 +11,43 @@
 
 namespace reports {
 
-// The page bands of every listing layout, on a portrait page: the title,
-// "Run Date:" and ReportRunDate in the header, "Page" n "of" m in the
-// footer; the detail area lies between them. Column captions and their rule
-// go into the header band named "header" below the title line, at y 450.
-report::Layout listingLayout(const QString& title);
+// The page bands of every listing layout, on a portrait or landscape page:
+// the title, "Run Date:" and ReportRunDate in the header, "Page" n "of" m in
+// the footer; the detail area lies between them. Column captions and their
+// rule go into the header band named "header" below the title line, at y 450.
+report::Layout listingLayout(const QString& title, bool landscape = false);
 // The footer's page-number controls, which SER:PageNoDisplay 0 hides.
 QStringList listingPageNumberControls();
 
+// A second table read with each primary record, as a left outer join: every
+// record of its key whose first component equals the primary field `on`,
+// or one blank record (the key field set) when there is none.
+struct ListingJoin {
+    const files::TableDesc* table = nullptr;
+    const files::KeyDesc* key = nullptr;
+    QString on = {};
+};
+
 // What a listing gives to the listing run.
 struct ListingParams {
-    QString procedure;     // "Prn:ShippingMethodListing"; the job name of a layout without a title
-    QString progressTitle; // "Printing Shipping Method List"
+    QString procedure = {};     // "Prn:ShippingMethodListing"; the job name of a layout without a title
+    QString progressTitle = {}; // "Printing Shipping Method List"
     // The tables opened, by label, in their order; the primary one among them.
-    std::vector<std::string> files;
+    std::vector<std::string> files = {};
     const files::TableDesc* primary = nullptr;
     const files::KeyDesc* order = nullptr;
-    QString primaryName; // in message 35
+    QString primaryName = {}; // in message 35
     // The view takes GLO:QBEFilter (this filter when it is blank) and the
     // run clears it at its end; off: the whole table, the global untouched.
     bool queryFilter = true;
-    QString defaultFilter;
+    QString defaultFilter = {};
     // Asks the date range first when GLO:QBEFilter is blank.
     bool dateRange = false;
     // GLO:TestData is 1 while the listing runs.
     bool testData = false;
+    std::optional<ListingJoin> join = {};
     // Further names the filter may use ("ST::TagUsr"), valued once as the run starts.
-    std::vector<std::pair<QString, std::function<files::Value()>>> bound;
+    std::vector<std::pair<QString, std::function<files::Value()>>> bound = {};
 };
 
 // The listing run: one primary table in one order through a filtered view,
@@ -80,6 +90,8 @@ private:
     std::int32_t startDate_ = 0, endDate_ = 0;
     std::vector<std::pair<QString, files::Value>> boundValues_;
     std::unique_ptr<files::View> view_;
+    std::unique_ptr<files::View> joined_;
+    bool joinFound_ = false;
 };
 
 // The status of a read as the messages show it: "what (code)".

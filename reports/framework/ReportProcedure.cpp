@@ -1,5 +1,7 @@
 #include "reports/framework/ReportProcedure.h"
 
+#include "reports/framework/FieldBinding.h"
+
 #include "data/Globals.h"
 #include "platform/report/Painter.h"
 #include "platform/report/Previewer.h"
@@ -46,6 +48,19 @@ const report::Printers& reportPrinters()
 void setReportPrinters(const report::Printers* printers)
 {
     printerChoice().chosen = printers;
+}
+
+namespace {
+PagesObserver& pagesObserver()
+{
+    static PagesObserver observer;
+    return observer;
+}
+} // namespace
+
+void setPagesObserver(PagesObserver observer)
+{
+    pagesObserver() = std::move(observer);
 }
 
 QString percentText(int percent, const QString& pctText)
@@ -230,6 +245,8 @@ void ReportProcedure::pass(report::RunControl& rc)
     if (w.Access.SetUp.isOpen())
         w.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key);
     rc.setRecordsTotal(recordsTotal(w));
+    // The layout's fields read this context's buffers.
+    rc.report().bindFields(dictionaryBinder(w));
 
     QString error;
     if (!openView(w, &error))
@@ -408,6 +425,8 @@ void ReportProcedure::onFinished(report::ReportRun::Outcome outcome)
 
 void ReportProcedure::deliver(report::PageList pages)
 {
+    if (pagesObserver() && !pages.empty())
+        pagesObserver()(procedure_, pages);
     switch (output_) {
     case Output::Pdf:
         if (pages.empty()) {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,11 @@ namespace reports {
 // The printers every report prints on; tests put in their own (null: the system's).
 const report::Printers& reportPrinters();
 void setReportPrinters(const report::Printers* printers);
+
+// Sees the pages of every run as they go out to the previewer, the printer
+// or a PDF file (tests check what every report printed); null: none.
+using PagesObserver = std::function<void(const QString& procedure, const report::PageList& pages)>;
+void setPagesObserver(PagesObserver observer);
 
 // The whole percentage in three characters, then the window's text: "  7% Completed".
 QString percentText(int percent, const QString& pctText);

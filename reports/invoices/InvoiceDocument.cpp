@@ -148,8 +148,10 @@ Layout InvoiceDocumentRun::layout()
                              [this] { return QVariant(price_); })));
     d.add(rightAligned(field(QStringLiteral("LINEAMOUNT"), {6688, 0, 740, 0}, QStringLiteral("@n-15.2"),
                              [this] { return QVariant(amount_); })));
-    d.add(hiddenControl(field(QStringLiteral("BACKORDERSTRING"), {1250, 135, 0, 0}, QStringLiteral("@s20"),
-                              [this] { return QVariant(backOrder_); })));
+    // Small enough for the quantity column; a longer figure wraps within it.
+    d.add(hiddenControl(sized(wrapping(field(QStringLiteral("BACKORDERSTRING"), {1250, 135, 760, 0},
+                                             QStringLiteral("@s20"), [this] { return QVariant(backOrder_); })),
+                              font(QStringLiteral("Arial"), 7))));
     d.add(hiddenControl(field(QStringLiteral("WIDESTOCKNO"), {313, 0, 1700, 0}, QStringLiteral("@s20"), stockNo)));
     d.add(hiddenControl(
         wrapping(field(QStringLiteral("ITEMSTOCKNO"), {63, 0, 1188, 140}, QStringLiteral("@s20"), stockNo))));
@@ -175,7 +177,7 @@ Layout InvoiceDocumentRun::layout()
         .add(text(QStringLiteral("SpecialEnd"), {2885, 0, 2854, 0},
                   QStringLiteral("********** End Special Item Contents **********")));
     l.addBand(BandKind::Detail, QStringLiteral("comments"), {0, 0, 7698, 180})
-        .add(sized(wrapping(field(QStringLiteral("DEC:COMMENTS"), {323, 0, 5552, 170}, QStringLiteral("@s250"),
+        .add(sized(wrapping(field(QStringLiteral("DEC:COMMENTS"), {2771, 0, 3084, 170}, QStringLiteral("@s250"),
                                   [this] { return QVariant(clip(work().DEC.COMMENTS)); })),
                    font(QStringLiteral("Arial"), 11, true)));
     l.addBand(BandKind::Detail, QStringLiteral("blankLine"), {0, 0, 7698, 167});
@@ -208,15 +210,15 @@ Layout InvoiceDocumentRun::layout()
         {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &InvoiceFooter::due},
     };
     for (const Row& row : totals) {
-        Control c =
-            text(QString::fromLatin1(row.caption), {6115 - 1100, row.y, 1750, 0}, QString::fromLatin1(row.initial));
+        // Captions end left of the amounts' box and rule; amounts align with the line amounts.
+        Control c = text(QString::fromLatin1(row.caption), {4850, row.y, 1750, 0}, QString::fromLatin1(row.initial));
         c.align = Qt::AlignRight;
         const bool startsHidden = row.line == &InvoiceFooter::gst || row.line == &InvoiceFooter::cityTax;
         c.hidden = startsHidden;
         t.add(c);
         auto line = row.line;
         Control a =
-            rightAligned(field(QString::fromLatin1(row.amount), {6000, row.y, 1200, 0}, QStringLiteral("@n-15.2"),
+            rightAligned(field(QString::fromLatin1(row.amount), {6900, row.y, 736, 0}, QStringLiteral("@n-15.2"),
                                [this, line] { return QVariant((footer_.*line).amount); }));
         a.hidden = startsHidden;
         t.add(a);

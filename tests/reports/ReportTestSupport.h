@@ -9,6 +9,7 @@
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
+#include "tests/support/ReportTrace.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -63,6 +64,8 @@ struct Program {
     testing_support::TestWorld tw;
     Operator person;
     FilePrinters printers{tw.workPath("printed.pdf")};
+    // The pages of every run, as they went to the previewer, printer or PDF.
+    std::vector<report::PageList> delivered;
     Program()
     {
         runtime::Runtime& rt = runtime::Runtime::get();
@@ -71,11 +74,17 @@ struct Program {
         data::useDataContexts(tw.world());
         reports::registerProcedures(rt);
         reports::setReportPrinters(&printers);
+        // Whatever a report prints, previewed, printed or written, is checked.
+        reports::setPagesObserver([this](const QString& procedure, const report::PageList& pages) {
+            testing_support::expectCleanLayout(pages, procedure);
+            delivered.push_back(pages);
+        });
         data::GLO().DateName = "@d2";
     }
     ~Program()
     {
         runtime::Runtime::get().closeAll();
+        reports::setPagesObserver(nullptr);
         reports::setReportPrinters(nullptr);
         runtime::Runtime::get().errors().setPresenter(nullptr);
     }

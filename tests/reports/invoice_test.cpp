@@ -169,6 +169,10 @@ TEST(InvoiceDocument, followsTheTaxSystem)
         EXPECT_EQ(textOf(pg, "GLO:ShippingAddress3"), c.shipLine3);
         EXPECT_EQ(textOf(pg, "INV:InvoiceNo"), "00000007");
         EXPECT_EQ(textOf(pg, "INVOICENOSTRING"), "INVOICE #:");
+        testing_support::expectGolden(
+            QStringLiteral("invoice_tax_") +
+                QString::fromLatin1(c.tax).toLower().replace(QRegularExpression(QStringLiteral("[^a-z]+")), "_"),
+            pages);
     }
 }
 
@@ -374,18 +378,7 @@ TEST(InvoiceDocument, linesWithComponentsSerialsAndDelivery)
     }
     const report::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
-    const Trace t = trace(pages, {"header", "pageFooter", "form", "totals"});
-    const Trace expected = {
-        "detail: 1 | KIT | 1 | Widget 1 | Serial #: SN-1 | 10.000 | 10.00",
-        "specialStart: ********** Start Special Item Contents **********",
-        "special: BOLT | 2",
-        "special: NUT | 2",
-        "specialEnd: ********** End Special Item Contents **********",
-        "comments: Handle with care",
-        "detail: 2 | ST-2 | 1 | Widget 2 - Ships " + picture::format(u"@d2", 81010).trimmed().toStdString() +
-            " | 10.000 | 10.00",
-    };
-    EXPECT_EQ(t, expected);
+    testing_support::expectGolden(QStringLiteral("invoice_lines"), pages);
     EXPECT_EQ(textOf(pages[0], "INV:Memos").count(QStringLiteral("PAID IN FULL")), 1);
 }
 
@@ -639,6 +632,8 @@ TEST(InvoiceReceipt, printsOnTheReceiptPrinter)
     EXPECT_TRUE(text.contains(QStringLiteral("Dunmere Trading")));
     EXPECT_TRUE(text.contains(QStringLiteral("00000007")));
     EXPECT_EQ(w.printedMark(7), "");
+    ASSERT_EQ(w.delivered.size(), 1u);
+    testing_support::expectGolden(QStringLiteral("invoice_receipt"), w.delivered[0]);
 }
 
 // A missing invoice ends the receipt silently, with nothing printed.

@@ -151,6 +151,7 @@ TEST(ReferenceListings, printTheirTablesInKeyOrder)
         expected.insert(expected.begin(), c.header);
         expected.push_back("footer: Page | 1 | of | 1");
         EXPECT_EQ(trace(run.pages), expected) << c.procedure;
+        testing_support::expectGolden(QString::fromLatin1(c.procedure).mid(4).toLower(), run.pages);
         EXPECT_EQ(run.response, 2) << "closed without printing";
         EXPECT_EQ(data::GLO().QBEFilter, "SHI:SHIPPINGMETHOD = 'nothing'") << c.procedure;
         EXPECT_EQ(run.pages[0].pageSize.id(), QPageSize::Letter);

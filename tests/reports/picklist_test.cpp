@@ -114,13 +114,8 @@ TEST(PickList, linesWithSerialNumbersAndBackOrders)
         });
         const report::PageList pages = preview();
         ASSERT_EQ(pages.size(), 1);
-        const Trace expected = {
-            display ? "detail: 1 | ST-1 | 1.00 | EA | A-1 | Widget 1 | Serial #: A1 | Ordered: 2"
-                    : "detail: 1 | ST-1 | 1.00 | EA | A-1 | Widget 1 | Serial #: A1",
-            "detail: 2 | ST-2 | 1.00 | EA | A-1 | Widget 2",
-            "detail: 3 | ST-3 | 1.00 | EA | A-1 | Widget 3",
-        };
-        EXPECT_EQ(trace(pages, Frame), expected);
+        testing_support::expectGolden(QStringLiteral("picklist_lines_backorders_%1").arg(display ? "shown" : "hidden"),
+                                      pages);
         // No prices, no amounts.
         EXPECT_FALSE(pages[0].texts().join(' ').contains("10.00"));
         EXPECT_EQ(textOf(pages[0], "INV:InvoiceNo"), "00000007");

@@ -1,0 +1,135 @@
+#include "platform/report/LayoutCheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+
+QString describe(const Item& item);
+
+struct Ink {
+    QRectF rect;
+    const Item* item;
+};
+
+QString describe(const Item& item, const QRectF& at)
+{
+    return describe(item) + QStringLiteral(" at %1,%2").arg(std::round(at.left())).arg(std::round(at.top()));
+}
+
+QString describe(const Item& item)
+{
+    const QString what = item.kind == Item::Kind::Text ? QLatin1Char('"') + item.text + QLatin1Char('"')
+                         : item.kind == Item::Kind::Line ? QStringLiteral("rule")
+                         : item.kind == Item::Kind::Box  ? QStringLiteral("box")
+                                                         : QStringLiteral("picture");
+    return item.control.isEmpty() ? what : what + QStringLiteral(" (") + item.control + QLatin1Char(')');
+}
+
+bool overlaps(double a0, double a1, double b0, double b1, double slack)
+{
+    return std::min(a1, b1) - std::max(a0, b0) > slack;
+}
+
+// A rule from (x0, y0) to (x1, y1), straight across or down, cuts the ink.
+bool cuts(const QRectF& ink, QPointF from, QPointF to, double slack)
+{
+    if (std::abs(from.x() - to.x()) <= 0.5) {
+        const double x = from.x();
+        return x > ink.left() + slack && x < ink.right() - slack &&
+               overlaps(ink.top(), ink.bottom(), std::min(from.y(), to.y()), std::max(from.y(), to.y()), slack);
+    }
+    if (std::abs(from.y() - to.y()) <= 0.5) {
+        const double y = from.y();
+        return y > ink.top() + slack && y < ink.bottom() - slack &&
+               overlaps(ink.left(), ink.right(), std::min(from.x(), to.x()), std::max(from.x(), to.x()), slack);
+    }
+    return false;  // a slanted stroke is a drawing, not a rule
+}
+
+} // namespace
+
+QRectF inkOf(const Item& item, TextMeasure& measure)
+{
+    const double width = measure.width(item.font, item.text);
+    double x = item.rect.left();
+    if (item.align & Qt::AlignRight)
+        x = item.rect.right() - width;
+    else if (item.align & Qt::AlignHCenter)
+        x = item.rect.left() + (item.rect.width() - width) / 2;
+    return measure.ink(item.font, item.text).translated(x, item.rect.top());
+}
+
+QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure)
+{
+    QStringList faults;
+    const QString on = QStringLiteral("page %1: ").arg(pageNumber);
+    // Half a point: glyph side bearings and rounding.
+    const double Slack = unitsPerInch(page.units) * 0.5 / 72.0;
+    std::vector<Ink> texts;
+    for (const Item& item : page.items)
+        if (item.kind == Item::Kind::Text && !item.text.trimmed().isEmpty())
+            texts.push_back({inkOf(item, measure), &item});
+
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t k = i + 1; k < texts.size(); ++k) {
+            const QRectF& a = texts[i].rect;
+            const QRectF& b = texts[k].rect;
+            if (overlaps(a.left(), a.right(), b.left(), b.right(), Slack) &&
+                overlaps(a.top(), a.bottom(), b.top(), b.bottom(), Slack))
+                faults << on + describe(*texts[i].item, a) + QStringLiteral(" overprints ") +
+                              describe(*texts[k].item, b);
+        }
+
+    for (const Item& rule : page.items) {
+        if (rule.kind != Item::Kind::Line && rule.kind != Item::Kind::Box)
+            continue;
+        const QRectF& r = rule.rect;
+        for (const Ink& t : texts) {
+            const double slack = Slack;
+            bool cut = false;
+            if (rule.kind == Item::Kind::Line) {
+                cut = cuts(t.rect, r.topLeft(), r.bottomRight(), slack);
+            } else {
+                // A group box's caption breaks its own top edge on purpose.
+                const bool ownCaption = t.item->background.isValid() && t.item->control == rule.control;
+                cut = (!ownCaption && cuts(t.rect, r.topLeft(), r.topRight(), slack)) ||
+                      cuts(t.rect, r.bottomLeft(), r.bottomRight(), slack) ||
+                      cuts(t.rect, r.topLeft(), r.bottomLeft(), slack) ||
+                      cuts(t.rect, r.topRight(), r.bottomRight(), slack);
+            }
+            if (cut)
+                faults << on + describe(*t.item, t.rect) + QStringLiteral(" is cut by ") + describe(rule, r);
+        }
+    }
+
+    const QRectF paper(QPointF(0, 0), page.size);
+    auto outside = [&](const QRectF& r) {
+        return r.left() < paper.left() - Slack || r.top() < paper.top() - Slack || r.right() > paper.right() + Slack ||
+               r.bottom() > paper.bottom() + Slack;
+    };
+    for (const Ink& t : texts)
+        if (outside(t.rect))
+            faults << on + describe(*t.item, t.rect) + QStringLiteral(" runs off the paper");
+    for (const Item& item : page.items)
+        if (item.kind != Item::Kind::Text && outside(item.rect.normalized()))
+            faults << on + describe(item) + QStringLiteral(" runs off the paper");
+    return faults;
+}
+
+QStringList layoutFaults(const PageList& pages)
+{
+    QStringList faults;
+    if (pages.empty())
+        return faults;
+    TextMeasure thousandths(Units::Thousandths), millimetres(Units::Millimetres);
+    for (int i = 0; i < pages.size(); ++i)
+        faults << layoutFaults(pages[i], i + 1,
+                               pages[i].units == Units::Millimetres ? millimetres : thousandths);
+    return faults;
+}
+
+} // namespace report

@@ -1,0 +1,78 @@
+#include "platform/report/LayoutCheck.h"
+#include "platform/report/Report.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <functional>
+
+using namespace report;
+
+namespace {
+
+// One page of a header band with two captions, a column rule and a box, and
+// whatever a case plants in it.
+PageList printed(const std::function<void(Band&)>& plant)
+{
+    Layout l;
+    l.font = font(QStringLiteral("Arial"), 10);
+    Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {500, 500, 7500, 3000});
+    h.add(text(QStringLiteral("Left"), {0, 0, 0, 0}, QStringLiteral("Customer #:")));
+    h.add(text(QStringLiteral("Right"), {3000, 0, 0, 0}, QStringLiteral("Order #:")));
+    h.add(line(QStringLiteral("Rule"), {2000, 400, 0, 1000}));
+    Control b = box(QStringLiteral("Frame"), {4000, 400, 3000, 1000});
+    b.text = QStringLiteral("SHIP TO");
+    h.add(b);
+    plant(h);
+    Report r(l);
+    r.printSpacer(10);
+    r.finish();
+    return r.takePages();
+}
+
+} // namespace
+
+// Each planted fault is named with the controls concerned; a clean page and
+// a box's own caption on its edge pass.
+TEST(LayoutCheck, findsOverprintsCutsAndTextsOffThePaper)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Band&)> plant;
+        QString fault;  // empty: the page is clean
+    };
+    const Case cases[] = {
+        {"clean", [](Band&) {}, {}},
+        {"two lines at their pitch", [](Band& h) { h.add(text("Below", {0, 134, 0, 0}, "Second line")); }, {}},
+        {"text beside a rule", [](Band& h) { h.add(text("Near", {2020, 500, 0, 0}, "Beside")); }, {}},
+        {"text inside the box", [](Band& h) { h.add(text("Inside", {4100, 600, 0, 0}, "Porto ME")); }, {}},
+        {"text on text", [](Band& h) { h.add(text("Over", {600, 40, 0, 0}, "Overlay")); },
+         "page 1: \"Customer #:\" (Left) overprints \"Overlay\" (Over)"},
+        {"right-aligned amount into its caption",
+         [](Band& h) {
+             Control c = text("Amount", {2000, 0, 1100, 0}, "$1,234.56");
+             c.align = Qt::AlignRight;
+             h.add(c);
+         },
+         "page 1: \"Order #:\" (Right) overprints \"$1,234.56\" (Amount)"},
+        {"text across the rule", [](Band& h) { h.add(text("Across", {1800, 600, 0, 0}, "On Backorder: 2")); },
+         "page 1: \"On Backorder: 2\" (Across) is cut by rule (Rule)"},
+        {"text across a box edge", [](Band& h) { h.add(text("Edge", {6800, 600, 0, 0}, "Outside")); },
+         "page 1: \"Outside\" (Edge) is cut by box (Frame)"},
+        {"caption on another box's edge",
+         [](Band& h) { h.add(box("Other", {4200, 440, 2000, 500})); },
+         "page 1: \"SHIP TO\" (Frame) is cut by box (Other)"},
+        {"text beyond the paper", [](Band& h) { h.add(text("Off", {7400, 2000, 0, 0}, "Beyond the edge")); },
+         "page 1: \"Beyond the edge\" (Off) runs off the paper"},
+    };
+    for (const Case& c : cases) {
+        QStringList faults = layoutFaults(printed(c.plant));
+        // Where the ink stands is told too; the cases name what, not where.
+        faults.replaceInStrings(QRegularExpression(QStringLiteral(" at -?\\d+,-?\\d+")), QString());
+        if (c.fault.isEmpty())
+            EXPECT_TRUE(faults.isEmpty()) << c.what << ": " << faults.join("; ").toStdString();
+        else
+            EXPECT_EQ(faults, QStringList{c.fault}) << c.what << ": " << faults.join("; ").toStdString();
+    }
+}
