@@ -62,9 +62,11 @@ report::Control hiddenControl(report::Control c);
 void addLetterheadFields(report::Band& form, const Letterhead& letterhead, double x, double y, double width,
                          const QString& companyPicture);
 
-// What the invoice header's fields show.
+// What the invoice header's fields show; an empty source shows the record
+// field the control is named after (INV:Date, CUS:CustomerNo, ...).
 struct InvoiceHeaderSources {
-    report::ValueSource date, customerNo, salesmanNo, customerTaxNo, gstNumber, abNumber, poNumber, invoiceNo;
+    report::ValueSource date = {}, customerNo = {}, salesmanNo = {}, customerTaxNo = {}, gstNumber = {},
+                        abNumber = {}, poNumber = {}, invoiceNo = {};
 };
 // The top of an invoice's page header: date, customer and sales numbers, the
 // tax numbers (hidden until a caption shows them), order and invoice number.

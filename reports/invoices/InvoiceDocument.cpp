@@ -119,28 +119,16 @@ Layout InvoiceDocumentRun::layout()
 
     // Page header.
     Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
-    // A missing invoice (or a blank form) shows an empty header.
-    addInvoiceHeaderFields(h,
-                           {.date = [this] { return QVariant(found_ ? double(work().INV.Date) : 0.0); },
-                            .customerNo = [this] { return QVariant(found_ ? clip(work().CUS.CustomerNo) : QString()); },
-                            .salesmanNo = [this] { return QVariant(found_ ? clip(work().INV.SalesmanNo) : QString()); },
-                            .customerTaxNo = [this] { return QVariant(customerTaxNo_); },
-                            .gstNumber = [this] { return QVariant(clip(work().SET.GSTNUMBER)); },
-                            .abNumber = [this] { return QVariant(clip(work().SET.ABNUMBER)); },
-                            .poNumber = [this] { return QVariant(found_ ? clip(work().INV.POnumber) : QString()); },
-                            .invoiceNo = [this] { return QVariant(found_ ? double(work().INV.InvoiceNo) : 0.0); }});
+    // The header's record fields read the buffers, empty on a blank form.
+    addInvoiceHeaderFields(h, {.customerTaxNo = [this] { return QVariant(customerTaxNo_); }});
     addAddressFields(h, soldTo_, shipTo_);
 
     // Line bands.
     Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
-    d.add(field(QStringLiteral("DEC:ItemNo"), {42, 0, 250, 0}, QStringLiteral("@n3"),
-                [this] { return QVariant(double(work().DEC.ItemNo)); }));
-    auto stockNo = [this] { return QVariant(clip(work().DEC.StockNo)); };
-    d.add(wrapping(field(QStringLiteral("DEC:StockNo"), {313, 0, 929, 140}, QStringLiteral("@s20"), stockNo)));
-    d.add(field(QStringLiteral("DEC:QUANTITY"), {1281, 0, 0, 0}, QStringLiteral("@n-12.2"),
-                [this] { return QVariant(work().DEC.QUANTITY); }));
-    d.add(field(QStringLiteral("DEC:PACKAGESIZE"), {2052, 0, 0, 0}, QStringLiteral("@s10"),
-                [this] { return QVariant(clip(work().DEC.PACKAGESIZE)); }));
+    d.add(field(QStringLiteral("DEC:ItemNo"), {42, 0, 250, 0}, QStringLiteral("@n3")));
+    d.add(wrapping(field(QStringLiteral("DEC:StockNo"), {313, 0, 929, 140}, QStringLiteral("@s20"))));
+    d.add(field(QStringLiteral("DEC:QUANTITY"), {1281, 0, 0, 0}, QStringLiteral("@n-12.2")));
+    d.add(field(QStringLiteral("DEC:PACKAGESIZE"), {2052, 0, 0, 0}, QStringLiteral("@s10")));
     auto description = [this] { return QVariant(description_); };
     d.add(
         wrapping(field(QStringLiteral("DEC:DESCRIPTION"), {2771, 0, 3104, 140}, QStringLiteral("@s255"), description)));
@@ -152,9 +140,10 @@ Layout InvoiceDocumentRun::layout()
     d.add(hiddenControl(sized(wrapping(field(QStringLiteral("BACKORDERSTRING"), {1250, 135, 760, 0},
                                              QStringLiteral("@s20"), [this] { return QVariant(backOrder_); })),
                               font(QStringLiteral("Arial"), 7))));
-    d.add(hiddenControl(field(QStringLiteral("WIDESTOCKNO"), {313, 0, 1700, 0}, QStringLiteral("@s20"), stockNo)));
+    const QString stockNo = QStringLiteral("DEC:StockNo");
+    d.add(hiddenControl(fieldOf(QStringLiteral("WIDESTOCKNO"), stockNo, {313, 0, 1700, 0}, QStringLiteral("@s20"))));
     d.add(hiddenControl(
-        wrapping(field(QStringLiteral("ITEMSTOCKNO"), {63, 0, 1188, 140}, QStringLiteral("@s20"), stockNo))));
+        wrapping(fieldOf(QStringLiteral("ITEMSTOCKNO"), stockNo, {63, 0, 1188, 140}, QStringLiteral("@s20")))));
     d.add(hiddenControl(wrapping(
         field(QStringLiteral("WIDEDESCRIPTION"), {2063, 0, 3781, 140}, QStringLiteral("@s255"), description))));
 
@@ -162,23 +151,18 @@ Layout InvoiceDocumentRun::layout()
         .add(text(QStringLiteral("SpecialStart"), {2885, 0, 2854, 0},
                   QStringLiteral("********** Start Special Item Contents **********")));
     Band& s = l.addBand(BandKind::Detail, QStringLiteral("special"), {0, 0, 7698, 167});
-    auto component = [this] { return QVariant(clip(work().SPE.STOCKNO1)); };
-    auto componentText = [this] { return QVariant(clip(work().SPE.DESCRIPTION)); };
-    s.add(field(QStringLiteral("SPE:STOCKNO1"), {292, 0, 929, 0}, QStringLiteral("@s20"), component));
-    s.add(
-        hiddenControl(field(QStringLiteral("SPE:STOCKNO1WIDE"), {302, 0, 1700, 0}, QStringLiteral("@s20"), component)));
-    s.add(wrapping(
-        field(QStringLiteral("SPE:DESCRIPTION"), {2771, 0, 3104, 140}, QStringLiteral("@s255"), componentText)));
-    s.add(hiddenControl(wrapping(
-        field(QStringLiteral("SPE:DESCRIPTIONWIDE"), {2063, 0, 3781, 140}, QStringLiteral("@s255"), componentText))));
-    s.add(field(QStringLiteral("SPE:AMOUNT"), {1271, 0, 0, 0}, QStringLiteral("@n-12.2"),
-                [this] { return QVariant(work().SPE.AMOUNT); }));
+    s.add(field(QStringLiteral("SPE:STOCKNO1"), {292, 0, 929, 0}, QStringLiteral("@s20")));
+    s.add(hiddenControl(fieldOf(QStringLiteral("SPE:STOCKNO1WIDE"), QStringLiteral("SPE:STOCKNO1"), {302, 0, 1700, 0},
+                                QStringLiteral("@s20"))));
+    s.add(wrapping(field(QStringLiteral("SPE:DESCRIPTION"), {2771, 0, 3104, 140}, QStringLiteral("@s255"))));
+    s.add(hiddenControl(wrapping(fieldOf(QStringLiteral("SPE:DESCRIPTIONWIDE"), QStringLiteral("SPE:DESCRIPTION"),
+                                         {2063, 0, 3781, 140}, QStringLiteral("@s255")))));
+    s.add(field(QStringLiteral("SPE:AMOUNT"), {1271, 0, 0, 0}, QStringLiteral("@n-12.2")));
     l.addBand(BandKind::Detail, QStringLiteral("specialEnd"), {0, 0, 7698, 167})
         .add(text(QStringLiteral("SpecialEnd"), {2885, 0, 2854, 0},
                   QStringLiteral("********** End Special Item Contents **********")));
     l.addBand(BandKind::Detail, QStringLiteral("comments"), {0, 0, 7698, 180})
-        .add(sized(wrapping(field(QStringLiteral("DEC:COMMENTS"), {2771, 0, 3084, 170}, QStringLiteral("@s250"),
-                                  [this] { return QVariant(clip(work().DEC.COMMENTS)); })),
+        .add(sized(wrapping(field(QStringLiteral("DEC:COMMENTS"), {2771, 0, 3084, 170}, QStringLiteral("@s250"))),
                    font(QStringLiteral("Arial"), 11, true)));
     l.addBand(BandKind::Detail, QStringLiteral("blankLine"), {0, 0, 7698, 167});
 

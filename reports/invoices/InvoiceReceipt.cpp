@@ -37,25 +37,19 @@ protected:
         l.font = font(QStringLiteral("Arial"), 9);
         l.detailArea = QRectF(200, 1100, 2900, 9000);
         l.addBand(BandKind::PageHeader, QStringLiteral("header"), {200, 200, 2900, 850})
-            .add(field(QStringLiteral("CompanyLine"), {0, 0, 2900, 0}, QStringLiteral("@s40"),
-                       [this] { return QVariant(clip(work().SET.COMPANYNAME)); }))
-            .add(field(QStringLiteral("AddressLine"), {0, 160, 2900, 0}, QStringLiteral("@s40"),
-                       [this] { return QVariant(clip(work().SET.ADDRESS)); }))
+            .add(fieldOf(QStringLiteral("CompanyLine"), QStringLiteral("SET:COMPANYNAME"), {0, 0, 2900, 0},
+                         QStringLiteral("@s40")))
+            .add(fieldOf(QStringLiteral("AddressLine"), QStringLiteral("SET:ADDRESS"), {0, 160, 2900, 0},
+                         QStringLiteral("@s40")))
             .add(text(QStringLiteral("ReceiptCaption"), {0, 360, 0, 0}, QStringLiteral("Receipt #:")))
-            .add(field(QStringLiteral("INV:InvoiceNo"), {800, 360, 0, 0}, QStringLiteral("@n08"),
-                       [this] { return QVariant(double(work().INV.InvoiceNo)); }))
-            .add(field(QStringLiteral("INV:Date"), {1900, 360, 0, 0}, QStringLiteral("@d2"),
-                       [this] { return QVariant(double(work().INV.Date)); }))
+            .add(field(QStringLiteral("INV:InvoiceNo"), {800, 360, 0, 0}, QStringLiteral("@n08")))
+            .add(field(QStringLiteral("INV:Date"), {1900, 360, 0, 0}, QStringLiteral("@d2")))
             .add(text(QStringLiteral("SalesIdCaption"), {0, 540, 0, 0}, QStringLiteral("Sales ID:")))
-            .add(field(QStringLiteral("INV:SalesmanNo"), {800, 540, 0, 0}, QStringLiteral("@s10"),
-                       [this] { return QVariant(clip(work().INV.SalesmanNo)); }));
+            .add(field(QStringLiteral("INV:SalesmanNo"), {800, 540, 0, 0}, QStringLiteral("@s10")));
         l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 2900, 170})
-            .add(field(QStringLiteral("DEC:StockNo"), {0, 0, 1300, 0}, QStringLiteral("@s20"),
-                       [this] { return QVariant(clip(work().DEC.StockNo)); }))
-            .add(field(QStringLiteral("DEC:QUANTITY"), {1000, 0, 0, 0}, QStringLiteral("@n12.2"),
-                       [this] { return QVariant(work().DEC.QUANTITY); }))
-            .add(field(QStringLiteral("DEC:AMOUNT"), {1900, 0, 0, 0}, QStringLiteral("@n13.2"),
-                       [this] { return QVariant(work().DEC.AMOUNT); }));
+            .add(field(QStringLiteral("DEC:StockNo"), {0, 0, 1300, 0}, QStringLiteral("@s20")))
+            .add(field(QStringLiteral("DEC:QUANTITY"), {1000, 0, 0, 0}, QStringLiteral("@n12.2")))
+            .add(field(QStringLiteral("DEC:AMOUNT"), {1900, 0, 0, 0}, QStringLiteral("@n13.2")));
         Band& t = l.addBand(BandKind::Totals, QStringLiteral("totals"), {0, 0, 2900, 900});
         const struct {
             const char* caption;
