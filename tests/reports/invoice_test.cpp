@@ -382,6 +382,42 @@ TEST(InvoiceDocument, linesWithComponentsSerialsAndDelivery)
     EXPECT_EQ(textOf(pages[0], "INV:Memos").count(QStringLiteral("PAID IN FULL")), 1);
 }
 
+// The places where captions, numbers and rules meet: an order number over
+// the ship-to box, a back order under its quantity, four-figure totals
+// beside their captions and in the amount-due box.
+TEST(InvoiceDocument, crowdedHeaderLinesAndTotalsStayApart)
+{
+    InvoiceWorld w;
+    w.setUp();
+    w.captions([](data::SetRep& s) {
+        s.DISPLAYBACKORDER = 1;
+        s.PRINTSHIPPING = 1;
+        s.INGROUP1STRING = "SOLD TO";
+        s.INGROUP2STRING = "SHIP TO";
+        s.ORDERNOSTRING = "Order #:";
+        s.PAIDSTRING = "Paid:";
+    });
+    w.invoice(
+        [](data::Invoice& inv) {
+            inv.POnumber = "PO-12345";
+            inv.SCompany = "Depot";
+            inv.SADDRESS = "4 Dock Road";
+            inv.TotalDue = 12345.67;
+            inv.AmountPaid = 1000;
+            inv.AmountOwed = 11345.67;
+        },
+        2, [](data::Description& d, int i) {
+            if (i == 2)
+                d.AMOUNTBACKORDERED = 1250;
+        });
+    const report::PageList pages = preview();
+    ASSERT_EQ(pages.size(), 1);
+    // Too long for the quantity column on one line: it wraps within it.
+    EXPECT_EQ(textOf(pages[0], "BACKORDERSTRING"), "On Backorder:\n1250");
+    EXPECT_EQ(textOf(pages[0], "ORDERNOSTRING"), "Order #:");
+    testing_support::expectGolden(QStringLiteral("invoice_crowded"), pages);
+}
+
 // "Page n" on every page of a long invoice, without a total.
 TEST(InvoiceDocument, numbersItsPages)
 {
