@@ -570,6 +570,8 @@ TEST(InvoiceReversed, logoAndTitle)
         EXPECT_EQ(textOf(pg, "INVOICENOSTRING"), "INVOICE #:");
         // The company block stands at the right.
         EXPECT_DOUBLE_EQ(xOf(pg, "COMPANYNAME") - 479, 3052);
+        if (c.title)
+            testing_support::expectGolden(QStringLiteral("invoice_reversed"), pages);
     }
 }
 

@@ -188,6 +188,8 @@ TEST(PickList, threePagesCountThree)
             EXPECT_EQ(textOf(pages[n], "OFSTRING"), "of");
             EXPECT_EQ(textOf(pages[n], "PVPGOFPGSTR"), "3");
         }
+        testing_support::expectGolden(QStringLiteral("picklist_three_pages_") + QString::fromLatin1(name).mid(4).toLower(),
+                                      pages);
     }
 }
 

@@ -158,6 +158,7 @@ TEST(TaggedInvoices, eachInvoiceOnPagesOfItsOwn)
     EXPECT_EQ(textOf(pages[3], "INV:Memos"), "Total Items: 2");
     for (int n = 0; n < pages.size(); ++n)
         EXPECT_EQ(textOf(pages[n], "OFSTRING"), "of") << n;
+    testing_support::expectGolden(QStringLiteral("invoice_tagged"), pages);
 }
 
 // Each invoice's memo carries its own payments and terms, none of the others'.
