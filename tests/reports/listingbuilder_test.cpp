@@ -122,7 +122,7 @@ TEST(ListingBuilder, groupsSumsAndTheirResets)
     EXPECT_EQ(textOf(two[0], "CustomerDue"), "20.00");
     EXPECT_EQ(textOf(two[0], "PageDue"), "20.00");
     EXPECT_EQ(textOf(two[1], "CustomerDue"), "20.00");
-    EXPECT_LT(textOf(two[1], "PageDue").toDouble(), 20) << "only the lines of the second page";
+    EXPECT_EQ(textOf(two[1], "PageDue"), "15.00") << "the 15 lines of the second page";
     EXPECT_EQ(textOf(two[1], "TotalDue"), "40.00");
 }
 
