@@ -2,7 +2,6 @@
 
 #include "platform/files/Posting.h"
 
-#include "platform/help/Help.h"
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/PagedList.h"
@@ -19,21 +18,6 @@
 #include <QVBoxLayout>
 
 namespace window {
-
-QColor colourFromNumber(long n)
-{
-    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
-}
-
-void setBackground(QWidget& w, long colourNumber)
-{
-    if (colourNumber == 0)
-        return;
-    QPalette p = w.palette();
-    p.setColor(QPalette::Window, colourFromNumber(colourNumber));
-    w.setPalette(p);
-    w.setAutoFillBackground(true);
-}
 
 namespace {
 struct HistoryHolder {
@@ -99,11 +83,10 @@ void offerNavigation(platform::ThreadContext& ctx, PagedList* list)
 
 Form::Form(platform::ThreadContext& ctx, files::FileManager& file, files::RelationManager* relate,
            errors::ErrorManager& errors, Config config, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), file_(file), relate_(relate), errors_(errors), config_(std::move(config)),
+    : Window(errors, config.procedure, config.helpPage, parent), ctx_(ctx), file_(file), relate_(relate), errors_(errors), config_(std::move(config)),
       vcrBar_(new QWidget(this)), fields_(new QFormLayout), ok_(new QPushButton(tr("OK"), this)),
-      cancel_(new QPushButton(tr("Cancel"), this)), help_(new QPushButton(tr("&Help"), this))
+      cancel_(new QPushButton(tr("Cancel"), this)), help_(makeHelpButton())
 {
-    setObjectName(config_.procedure);
     setWindowTitle(config_.caption);
     ok_->setObjectName("OK");
     ok_->setToolTip(tr("Save..."));
@@ -112,9 +95,6 @@ Form::Form(platform::ThreadContext& ctx, files::FileManager& file, files::Relati
     cancel_->setToolTip(tr("Cancel and Return..."));
     connect(ok_, &QPushButton::clicked, this, &Form::accept);
     connect(cancel_, &QPushButton::clicked, this, &Form::reject);
-    help_->setObjectName("Help");
-    help_->setVisible(!config_.helpPage.isEmpty());
-    connect(help_, &QPushButton::clicked, this, [this] { help::showTopic(config_.helpPage); });
 
     auto* moves = new QHBoxLayout(vcrBar_);
     moves->setContentsMargins(0, 0, 0, 0);
@@ -173,7 +153,7 @@ bool Form::begin()
         offered = nullptr;
     else
         list = nullptr;
-    errors_.setProcedureName(config_.procedure);
+    enterProcedure();
     if (file_.open() != files::Level::Benign) {
         ctx_.GlobalResponse = platform::RequestCancelled;
         return false;
@@ -270,18 +250,8 @@ void Form::showTitle()
 
 void Form::applySetUpColour()
 {
-    files::FileManager* setUp = config_.setUp;
-    if (!setUp || setUp->table().keys().empty())
-        return;
-    const files::FieldDesc* colour = setUp->table().field("COLOR");
-    const files::KeyDesc& key = setUp->table().keys().front();
-    if (!colour || key.components.empty() || setUp->open() != files::Level::Benign)
-        return;
-    setUp->table().fieldAt(key.components.front().field).set(setUp->buffer(), files::Value(std::int64_t(1)));
-    if (setUp->tryFetch(key) == files::Level::Benign) {
-        setBackground(*this, long(files::toInt(colour->get(setUp->buffer()))));
-    }
-    setUp->close();
+    if (config_.setUp)
+        takeSetUpColour(*config_.setUp);
 }
 
 QLineEdit* Form::addEntry(const QString& prompt, const QString& field, const QString& picture)
@@ -751,7 +721,7 @@ void Form::finish(int response)
         file_.table().copy(file_.buffer(), *loaded_);
     release();
     ctx_.GlobalResponse = response;
-    errors_.setProcedureName(QString());
+    leaveProcedure();
     close();
 }
 
@@ -765,7 +735,7 @@ void Form::closeEvent(QCloseEvent* e)
         release();
         if (ctx_.GlobalResponse != platform::RequestCompleted)
             ctx_.GlobalResponse = platform::RequestCancelled;
-        errors_.setProcedureName(QString());
+        leaveProcedure();
     }
     QWidget::closeEvent(e);
 }

@@ -4,6 +4,7 @@
 #include "platform/errors/ErrorManager.h"
 #include "platform/files/RelationManager.h"
 #include "platform/window/PagedList.h"
+#include "platform/window/Window.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -24,11 +25,6 @@ class Posting;
 }
 
 namespace window {
-
-// A colour number as the setup record keeps it (blue, green, red bytes).
-QColor colourFromNumber(long n);
-// Paints a window's background in a colour number; 0 leaves the desktop's.
-void setBackground(QWidget& w, long colourNumber);
 
 // An entry bound to a field of the form's record, shown through its picture.
 struct FieldEntry {
@@ -70,7 +66,7 @@ void offerNavigation(platform::ThreadContext& ctx, PagedList* list);
 // record check through the managers, the titles by request, the history of
 // the last record saved on this context, the checks declared on its entries
 // and the moves through the records of the list it was called from.
-class Form : public QWidget {
+class Form : public Window {
     Q_OBJECT
 public:
     struct Config {

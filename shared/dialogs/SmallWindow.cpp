@@ -2,7 +2,6 @@
 
 #include "data/Context.h"
 #include "data/Library.h"
-#include "platform/help/Help.h"
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/Form.h"
@@ -23,10 +22,8 @@ errors::ErrorManager& errorManager()
 } // namespace
 
 SmallWindow::SmallWindow(data::Context& ctx, const QString& procedure, const QString& helpPage)
-    : ctx_(ctx), help_(helpPage)
+    : Window(errorManager(), procedure, helpPage), ctx_(ctx)
 {
-    setObjectName(procedure);
-    errorManager().setProcedureName(procedure);
     ctx_.GlobalResponse = 0;
 }
 
@@ -47,7 +44,7 @@ void SmallWindow::readSetUp()
     openFile(ctx_.Access.SetUp);
     ctx_.SET.RECORDNO = 1;
     if (ctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign)
-        window::setBackground(*this, ctx_.SET.COLOR);
+        setColour(ctx_.SET.COLOR);
 }
 
 QHBoxLayout* SmallWindow::buttonRow(const QString& okText, const QString& cancelText, bool withHelp)
@@ -72,7 +69,7 @@ QHBoxLayout* SmallWindow::buttonRow(const QString& okText, const QString& cancel
         connect(help, &QPushButton::clicked, this, [this] {
             if (onHelp)
                 onHelp();
-            help::showTopic(help_);
+            showHelp();
         });
     }
     row->addStretch();
@@ -107,7 +104,7 @@ void SmallWindow::finish(int response)
         return;
     done_ = true;
     ctx_.GlobalResponse = response;
-    errorManager().setProcedureName(QString());
+    leaveProcedure();
     close();
 }
 
@@ -153,7 +150,7 @@ void SmallWindow::closeEvent(QCloseEvent* e)
     if (!done_) {
         done_ = true;
         ctx_.GlobalResponse = platform::RequestCancelled;
-        errorManager().setProcedureName(QString());
+        leaveProcedure();
     }
     QWidget::closeEvent(e);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
+#include "platform/window/Window.h"
 
 #include <QPointer>
 #include <QString>
@@ -25,10 +26,10 @@ class FileManager;
 namespace dialogs {
 
 // A small window called on its caller's context (prompts, a document's
-// windows): the procedure name with the error manager, the setup colour, the
-// files it opened for the context (closed with it), Ok/Cancel/Help and the
-// answer in GlobalResponse. Esc and closing the window are Cancel.
-class SmallWindow : public QWidget {
+// windows), on the window base: the files it opened for the context (closed
+// with it), Ok/Cancel/Help and the answer in GlobalResponse. Esc and closing
+// the window are Cancel.
+class SmallWindow : public window::Window {
     Q_OBJECT
 public:
     SmallWindow(data::Context& ctx, const QString& procedure, const QString& helpPage);
@@ -68,7 +69,6 @@ private:
     void finish(int response);
 
     data::Context& ctx_;
-    QString help_;
     std::vector<files::FileManager*> opened_;
     std::vector<QPointer<QLineEdit>> entries_;
     QPushButton* ok_ = nullptr;

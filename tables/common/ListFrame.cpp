@@ -4,7 +4,6 @@
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/expr/Expression.h"
-#include "platform/help/Help.h"
 #include "platform/window/Form.h"
 #include "tables/common/SortHeader.h"
 
@@ -117,9 +116,9 @@ void ListFrame::announceClosed()
 }
 
 ListFrame::ListFrame(data::Context& ctx, ListConfig config)
-    : ctx_(ctx), config_(std::move(config)), relate_(ctx.relateOf(config_.table->label()))
+    : Window(*data::Library::get().errors(), config.procedure, config.helpPage), ctx_(ctx),
+      config_(std::move(config)), relate_(ctx.relateOf(config_.table->label()))
 {
-    setObjectName(config_.procedure);
     setWindowTitle(config_.caption);
     request_ = ctx_.GlobalRequest;
     ctx_.GlobalRequest = 0;
@@ -206,7 +205,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         });
     }
     buttons->addStretch();
-    help_ = makeButton("Help", tr("&Help"));
+    help_ = makeHelpButton();
+    buttons->addWidget(help_);
     close_ = makeButton("Close", config_.closeText);
     layout->addLayout(buttons);
 
@@ -216,14 +216,12 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     change_->setVisible(updates);
     delete_->setVisible(updates);
     print_->setVisible(!config_.report.isEmpty() || config_.printAction);
-    help_->setVisible(!config_.helpPage.isEmpty());
 
     connect(insert_, &QPushButton::clicked, this, [this] { insertRecord(); });
     connect(change_, &QPushButton::clicked, this, [this] { changeRecord(); });
     connect(delete_, &QPushButton::clicked, this, [this] { deleteRecord(); });
     connect(select_, &QPushButton::clicked, this, &ListFrame::selectRecord);
     connect(print_, &QPushButton::clicked, this, &ListFrame::print);
-    connect(help_, &QPushButton::clicked, this, [this] { help::showTopic(config_.helpPage); });
     connect(close_, &QPushButton::clicked, this, [this] {
         if (config_.closeAction)
             config_.closeAction();
@@ -250,7 +248,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
             bool ok = false;
             const long colour = ctx_.SET.WALLPAPER.qstr().trimmed().toLong(&ok);
             if (ok)
-                window::setBackground(*this, colour);
+                setColour(colour);
         }
         list_->setScrollBarShown(ctx_.SET.SETSCROLLBAR != 0);
         list_->setGridLines(ctx_.SET.SPREADSHEETSTYLE != 0);
@@ -351,13 +349,13 @@ void ListFrame::setTab(int index)
 
 void ListFrame::readRights()
 {
-    rights_ = rightsOn(ctx_, config_.rightsKey);
+    setRights(rightsOn(ctx_, config_.rightsKey));
 }
 
 void ListFrame::applyRights()
 {
     auto allow = [this](QPushButton* b, int bit, bool needsRow) {
-        const bool right = bit <= 0 || ((rights_ >> bit) & 1u);
+        const bool right = bit <= 0 || allows(bit);
         const bool on = right && !busy_ && (!needsRow || !list_->empty());
         if (b->isEnabled() != on)
             b->setEnabled(on);
@@ -396,7 +394,7 @@ runtime::Task ListFrame::update(int request)
                     : request == platform::ChangeRecord ? config_.changeBit
                                                         : config_.deleteBit;
     // The guards: a missing right or view mode calls no form and says nothing.
-    if (busy_ || request_ == platform::ViewRecord || config_.form.isEmpty() || (bit > 0 && !((rights_ >> bit) & 1u)))
+    if (busy_ || request_ == platform::ViewRecord || config_.form.isEmpty() || (bit > 0 && !allows(bit)))
         co_return;
     files::FileManager& file = relate_->file();
     if (request != platform::InsertRecord) {
@@ -634,7 +632,7 @@ bool ListFrame::event(QEvent* e)
         readRights();
         applyRights();
     }
-    return QWidget::event(e);
+    return Window::event(e);
 }
 
 void ListFrame::keyPressEvent(QKeyEvent* e)
@@ -677,11 +675,16 @@ void ListFrame::closeEvent(QCloseEvent* e)
         (config_.tagging.byPosition ? ctx_.Relate.TagFilePos_ : ctx_.Relate.TagFile_).close();
     ctx_.Access.SetUp.close();
     sort_->Kill();
-    data::Library::get().errors()->setProcedureName(QString());
+    leaveProcedure();
     if (ctx_.GlobalResponse != platform::RequestCompleted)
         ctx_.GlobalResponse = platform::RequestCancelled;
     announceClosed();
     QWidget::closeEvent(e);
+}
+
+QWidget* ListFrame::firstEntry() const
+{
+    return list_->table();
 }
 
 } // namespace tables

@@ -5,6 +5,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/PagedList.h"
 #include "platform/window/Query.h"
+#include "platform/window/Window.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -90,7 +91,7 @@ struct ListConfig {
 // from the kit and applied to its buttons, the update buttons calling the form
 // on the same context, the SetUp colours and list style, the stored sort tab,
 // help, the rights editor on Ctrl+F8, select mode for lookups.
-class ListFrame : public QWidget {
+class ListFrame : public window::Window {
     Q_OBJECT
 public:
     // Null when the operator may not open it (the kit's refusal was shown).
@@ -105,7 +106,6 @@ public:
     QHBoxLayout* ownRow();
     // A list's own part, above its own row and the frame's buttons.
     void insertAboveButtons(QWidget* w);
-    std::uint32_t rights() const { return rights_; }
     int request() const { return request_; }
 
     // The update requests, as the buttons make them.
@@ -138,6 +138,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    QWidget* firstEntry() const override;
 
 private:
     // The frame hears of the list once as it opens and once as it goes, however it goes.
@@ -159,7 +160,6 @@ private:
     data::Context& ctx_;
     ListConfig config_;
     files::RelationManager* relate_;
-    std::uint32_t rights_ = 0;
     int request_ = 0;
     window::PagedList* list_ = nullptr;
     QTabBar* tabs_ = nullptr;

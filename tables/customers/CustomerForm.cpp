@@ -39,10 +39,7 @@ const QStringList HelpTopics = {"idh_updcustomerinfo.htm", "idh_updcustomerbilli
 const char* const CardFields[2][4] = {{"Bank", "BankAccountNo", "CreditCardNo", "CreditCardDate"},
                                       {"Bank1", "BankAccountNo1", "CreditCardNo1", "CreditCardDate1"}};
 
-bool available(const QString& name)
-{
-    return runtime::Runtime::get().hasProcedure(name);
-}
+using window::available;
 
 window::Form::Config config(data::Context& ctx)
 {

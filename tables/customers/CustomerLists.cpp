@@ -150,10 +150,7 @@ const std::vector<TabLayout>& lookupTabs()
     return tabs;
 }
 
-bool available(const char* name)
-{
-    return runtime::Runtime::get().hasProcedure(QString::fromLatin1(name));
-}
+using window::available;
 
 QString clipped(const QString& s)
 {

@@ -36,10 +36,7 @@ const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
 const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
 const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
 
-bool available(const QString& procedure)
-{
-    return runtime::Runtime::get().hasProcedure(procedure);
-}
+using window::available;
 
 window::Form::Config config(data::Context& ctx)
 {

@@ -182,10 +182,7 @@ enum Right {
     ShipRight = 11
 };
 
-bool available(const QString& name)
-{
-    return runtime::Runtime::get().hasProcedure(name);
-}
+using window::available;
 
 // The columns of the list, by their place in `columns`.
 enum Column {

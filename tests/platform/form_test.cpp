@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace files;
 
@@ -425,4 +426,57 @@ TEST(FormBindings, CheckBoxesDropListsAndPicturesFollowTheRecord)
     EXPECT_FALSE(form->checkBox("Active")->isEnabled());
     EXPECT_FALSE(form->dropList("Size")->isEnabled());
     form->reject();
+}
+
+// The window base: as a window opens its first entry takes the focus (one the
+// window chose keeps it), the window's procedure name is the error manager's,
+// and as it goes the focus is back where it was in the window that called it,
+// once that caller is enabled again.
+TEST(WindowBase, theFirstEntryTakesTheFocusAndTheCallerGetsItBack)
+{
+    errors::ErrorManager errors;
+    QWidget caller;
+    auto* callersButton = new QPushButton("Insert", &caller);
+    auto* callersEntry = new QLineEdit(&caller);
+    new QVBoxLayout(&caller);
+    caller.layout()->addWidget(callersButton);
+    caller.layout()->addWidget(callersEntry);
+    caller.show();
+    caller.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caller));
+
+    const struct {
+        const char* chosen; // the window's own choice
+        const char* focus;
+    } cases[] = {{"", "Second"}, {"Third", "Third"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        callersButton->setFocus();
+        auto* w = new window::Window(errors, "Win:Trial");
+        EXPECT_EQ(errors.procedureName(), "Win:Trial");
+        auto* layout = new QVBoxLayout(w);
+        layout->addWidget(new QPushButton("Before", w)); // a button is no entry
+        layout->addWidget(new QLabel("Name:", w));
+        for (const char* name : {"Disabled", "Hidden", "Second", "Third"}) {
+            auto* e = new QLineEdit(w);
+            e->setObjectName(name);
+            layout->addWidget(e);
+        }
+        w->findChild<QLineEdit*>("Disabled")->setEnabled(false);
+        w->findChild<QLineEdit*>("Hidden")->hide();
+        if (*c.chosen)
+            w->findChild<QLineEdit*>(c.chosen)->setFocus();
+        // As a call does: the caller waits disabled until the callee is gone.
+        caller.setEnabled(false);
+        QObject::connect(w, &QObject::destroyed, &caller, [&caller] { caller.setEnabled(true); });
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit*>(c.focus));
+
+        w->close();
+        delete w;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), callersButton);
+    }
 }

@@ -161,6 +161,42 @@ TEST(ShippingMethods, addChangeDeleteAndLocateAsAnOperatorDoes)
     EXPECT_EQ(runtime::Runtime::get().openContexts(), 0);
 }
 
+// The list opens with the focus in its records, the form it calls in its
+// first entry, and the focus comes back to the list's button as the form goes.
+TEST(ShippingMethods, theFocusIsInTheFirstEntryAndComesBackToTheList)
+{
+    Program p;
+    tables::ListFrame* list = p.open("Brw:ShippingMethod");
+    ASSERT_TRUE(list);
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    EXPECT_EQ(QApplication::focusWidget(), list->list()->table());
+
+    // Saved with OK, then left with Cancel.
+    const struct {
+        const char* typed;
+        bool ok;
+    } cases[] = {{"Courier", true}, {"Air", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+        window::Form* form = openForm();
+        ASSERT_TRUE(form);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        auto* name = form->findChild<QLineEdit*>("SHIPPINGMETHOD");
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        QTest::keyClicks(name, c.typed);
+        QTest::mouseClick(c.ok ? form->okButton() : form->cancelButton(), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(openForm());
+        EXPECT_EQ(QApplication::focusWidget(), list->button("Insert"));
+    }
+    EXPECT_EQ(shown(list), QStringList{"Courier"});
+    list->close();
+    settle();
+}
+
 TEST(ShippingMethods, rightsGovernTheButtonsAndTheOpen)
 {
     Program p;

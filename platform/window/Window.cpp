@@ -1,0 +1,148 @@
+#include "platform/window/Window.h"
+
+#include "platform/files/FileManager.h"
+#include "platform/help/Help.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+
+namespace window {
+
+QColor colourFromNumber(long n)
+{
+    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+void setBackground(QWidget& w, long colourNumber)
+{
+    if (colourNumber == 0)
+        return;
+    QPalette p = w.palette();
+    p.setColor(QPalette::Window, colourFromNumber(colourNumber));
+    w.setPalette(p);
+    w.setAutoFillBackground(true);
+}
+
+bool available(const QString& procedure)
+{
+    return runtime::Runtime::get().hasProcedure(procedure);
+}
+
+namespace {
+// Gives the focus back once the caller can take it again (a call keeps its
+// caller disabled until the callee is gone).
+void giveFocusBack(const QPointer<QWidget>& caller)
+{
+    if (!caller)
+        return;
+    QTimer::singleShot(0, caller.data(), [caller] {
+        if (!caller || !caller->isEnabled() || !caller->isVisible())
+            return;
+        if (QWidget* top = caller->window(); !top->isActiveWindow())
+            top->activateWindow();
+        caller->setFocus(Qt::OtherFocusReason);
+    });
+}
+} // namespace
+
+Window::Window(errors::ErrorManager& errors, const QString& procedure, const QString& helpPage, QWidget* parent)
+    : QWidget(parent), errors_(errors), procedure_(procedure), helpPage_(helpPage),
+      caller_(QApplication::focusWidget())
+{
+    setObjectName(procedure);
+    enterProcedure();
+}
+
+Window::~Window()
+{
+    giveFocusBack(caller_);
+}
+
+void Window::enterProcedure()
+{
+    errors_.setProcedureName(procedure_);
+}
+
+void Window::leaveProcedure()
+{
+    errors_.setProcedureName(QString());
+}
+
+void Window::showHelp() const
+{
+    help::showTopic(helpPage_);
+}
+
+QPushButton* Window::makeHelpButton(QWidget* parent)
+{
+    auto* b = new QPushButton(tr("&Help"), parent ? parent : this);
+    b->setObjectName("Help");
+    b->setVisible(!helpPage_.isEmpty());
+    connect(b, &QPushButton::clicked, this, &Window::showHelp);
+    return b;
+}
+
+bool Window::takeSetUpColour(files::FileManager& setUp)
+{
+    if (setUp.table().keys().empty())
+        return false;
+    const files::FieldDesc* colour = setUp.table().field("COLOR");
+    const files::KeyDesc& key = setUp.table().keys().front();
+    if (!colour || key.components.empty() || setUp.open() != files::Level::Benign)
+        return false;
+    setUp.table().fieldAt(key.components.front().field).set(setUp.buffer(), files::Value(std::int64_t(1)));
+    const bool read = setUp.tryFetch(key) == files::Level::Benign;
+    if (read)
+        setColour(long(files::toInt(colour->get(setUp.buffer()))));
+    setUp.close();
+    return read;
+}
+
+QWidget* Window::firstEntry() const
+{
+    QWidget* button = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+            w->focusProxy())
+            continue;
+        if (!qobject_cast<QAbstractButton*>(w))
+            return w;
+        if (!button)
+            button = w;
+    }
+    return button;
+}
+
+void Window::focusFirstEntry()
+{
+    QWidget* chosen = focusWidget();
+    if (chosen && chosen != this && isAncestorOf(chosen) && chosen->isVisibleTo(this) && chosen->isEnabled())
+        return;
+    if (QWidget* first = firstEntry())
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!opened_) {
+        opened_ = true;
+        focusFirstEntry();
+    }
+}
+
+bool Window::event(QEvent* e)
+{
+    const bool handled = QWidget::event(e);
+    // A window closed without going (a test's, one kept for later) gives the focus back too.
+    if (e->type() == QEvent::Close && e->isAccepted())
+        giveFocusBack(caller_);
+    return handled;
+}
+
+} // namespace window
