@@ -596,12 +596,10 @@ void MainFrame::choose(const MenuItem& item)
         help::showContents();
         break;
     case Action::HelpSearch:
-        if (!help::showTopic(QStringLiteral("search.htm")))
-            help::showContents();
+        help::showSearch();
         break;
     case Action::HelpIndex:
-        if (!help::showTopic(QStringLiteral("helpindex.htm")))
-            help::showContents();
+        help::showIndex();
         break;
     case Action::Website:
         shell::shellOpen(setting("Website", "https://www.dunmeresoftware.com/"));

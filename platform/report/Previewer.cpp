@@ -1,5 +1,7 @@
 #include "platform/report/Previewer.h"
 
+#include "platform/help/Help.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,6 +27,8 @@ Previewer::Previewer(PageList pages, QWidget* parent)
 {
     setObjectName(QStringLiteral("Previewer"));
     setWindowTitle(tr("Print Preview"));
+    // One page for every report's preview, whichever report it shows.
+    help::setPage(this, QStringLiteral("idh_preview.htm"));
 
     previous_ = new QToolButton(this);
     previous_->setObjectName(QStringLiteral("previous"));

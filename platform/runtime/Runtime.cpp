@@ -1,5 +1,6 @@
 #include "platform/runtime/Runtime.h"
 
+#include "platform/help/Help.h"
 #include "platform/world/World.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,7 @@ QWidget* Runtime::start(const QString& name, const Parameters& p)
     QWidget* w = (*f)(*owner->ctx, p);
     if (!w)
         return nullptr;
+    help::setProcedure(w, name);
     owner->ctx->window = w;
     Owner* raw = owner.get();
     owners_.push_back(std::move(owner));
@@ -173,6 +175,7 @@ bool CallAwaiter::await_suspend(std::coroutine_handle<> h)
         result_ = ctx_.GlobalResponse;
         return false;
     }
+    help::setProcedure(callee, name_);
     Runtime::Owner* owner = rt.ownerOf(ctx_);
     const std::size_t level = owner ? owner->containers.size() : 0;
     if (caller)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -75,6 +76,8 @@ public:
     void registerProcedure(const QString& name, WindowFactory f);
     bool hasProcedure(const QString& name) const;
     const WindowFactory* factory(const QString& name) const;
+    // Every registered name, in lower case.
+    QStringList procedureNames() const { return procedures_.keys(); }
 
     // Starts a procedure on a new context; returns its window, or null.
     QWidget* start(const QString& name, const Parameters& p = {});

@@ -55,6 +55,8 @@ Window::Window(errors::ErrorManager& errors, const QString& procedure, const QSt
       caller_(QApplication::focusWidget())
 {
     setObjectName(procedure);
+    if (!helpPage_.isEmpty())
+        help::setPage(this, helpPage_);
     enterProcedure();
 }
 
@@ -71,6 +73,12 @@ void Window::enterProcedure()
 void Window::leaveProcedure()
 {
     errors_.setProcedureName(QString());
+}
+
+void Window::setHelpPage(const QString& page)
+{
+    helpPage_ = page;
+    help::setPage(this, page);
 }
 
 void Window::showHelp() const

@@ -44,7 +44,8 @@ public:
     void leaveProcedure();
 
     const QString& helpPage() const { return helpPage_; }
-    void setHelpPage(const QString& page) { helpPage_ = page; }
+    // The page Help and F1 open from now on (a form whose tabs have pages of their own).
+    void setHelpPage(const QString& page);
     void showHelp() const;
     // A Help button showing the page (hidden while there is none).
     QPushButton* makeHelpButton(QWidget* parent = nullptr);

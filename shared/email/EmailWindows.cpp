@@ -3,6 +3,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
+#include "platform/help/Help.h"
 #include "platform/mail/AccountWindow.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/email/CreditMemoMail.h"
@@ -203,6 +204,8 @@ private:
 SendProgress::SendProgress(const QString& userText, bool cancellable, QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Processing Records"));
+    // Every e-mail run shows this window; one page tells them all.
+    help::setPage(this, QStringLiteral("idh_winemail.htm"));
     setFixedSize(284, 118);
     userString_ = new QLabel(userText, this);
     userString_->setObjectName(QStringLiteral("UserString"));

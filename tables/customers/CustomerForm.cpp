@@ -326,7 +326,7 @@ void CustomerForm::build()
     auto markTab = [this](int index) {
         for (int i = 0; i < sheet_->count(); ++i)
             sheet_->tabBar()->setTabTextColor(i, i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        config_.helpPage = HelpTopics.value(index);
+        setHelpPage(HelpTopics.value(index));
     };
     connect(sheet_, &QTabWidget::currentChanged, this, markTab);
     markTab(0);

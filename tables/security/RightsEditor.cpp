@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -139,8 +138,7 @@ RightsEditor::RightsEditor(data::Context& ctx, const Style& style, accesskit::Ha
     connect(okButton, &QPushButton::clicked, this, &RightsEditor::ok);
     connect(cancelButton, &QPushButton::clicked, this, &RightsEditor::cancel);
     connect(help, &QPushButton::clicked, this, [] { help::showTopic(HelpPage); });
-    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    connect(f1, &QShortcut::activated, this, [] { help::showTopic(HelpPage); });
+    help::setPage(this, HelpPage);
     resize(720, 360);
 }
 

@@ -630,7 +630,7 @@ void SetupForm::tabChanged(int index)
     for (int i = 0; i < bar->count(); ++i)
         bar->setTabTextColor(i, i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
     if (index >= 0 && index < int(std::size(HelpPages)))
-        config_.helpPage = HelpPages[index];
+        setHelpPage(HelpPages[index]);
 }
 
 void SetupForm::chooseColour(bool lists)

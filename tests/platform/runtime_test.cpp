@@ -331,15 +331,11 @@ TEST(Shell, onlySafeTargetsOpen)
     ASSERT_EQ(r.opened.size(), 1u);
     EXPECT_EQ(shell::percentEncode("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
 
-    // Help pages open from the help folder and never from elsewhere.
-    QDir().mkpath(tw.workPath("help"));
-    QFile page(tw.workPath("help/idh_brwinvoices.htm"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
-    EXPECT_TRUE(help::showTopic("idh_brwinvoices.htm"));
-    EXPECT_EQ(r.opened.back(), QUrl::fromLocalFile(tw.workPath("help/idh_brwinvoices.htm")));
-    EXPECT_FALSE(help::showTopic("idh_missing.htm"));
-    EXPECT_EQ(help::pagePath("../../etc/passwd"), tw.workPath("help/passwd"));
+    // Help pages are read from the folder beside the program, never from the working folder or outside.
+    const QString beside = QCoreApplication::applicationDirPath() + "/help";
+    EXPECT_EQ(help::folder(), beside);
+    EXPECT_EQ(help::pagePath("../../etc/passwd"), beside + "/passwd");
+    EXPECT_NE(help::folder(), tw.workPath("help"));
 }
 
 TEST(Shell, programsRunWithArgumentVectorsAndAreAwaited)
