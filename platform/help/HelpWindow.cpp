@@ -126,7 +126,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     split->addWidget(tabs_);
     split->addWidget(browser_);
     split->setStretchFactor(1, 1);
-    split->setSizes({240, 560});
+    split->setSizes({290, 610});
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(back_);
@@ -161,7 +161,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(find, &QPushButton::clicked, this, &HelpWindow::findPages);
     connect(words_, &QLineEdit::returnPressed, this, &HelpWindow::findPages);
 
-    resize(860, 600);
+    resize(940, 620);
 }
 
 void HelpWindow::bringForward()

@@ -3,6 +3,7 @@
 #include "reports/framework/FieldBinding.h"
 
 #include "data/Globals.h"
+#include "platform/help/Help.h"
 #include "platform/report/Painter.h"
 #include "platform/report/Previewer.h"
 #include "platform/runtime/Runtime.h"
@@ -93,6 +94,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Progress"));
     setWindowTitle(QStringLiteral("Progress..."));
+    // A report's progress and its preview share one page, whichever report runs.
+    help::setPage(this, QStringLiteral("idh_preview.htm"));
     // 142 by 59 dialog units, the controls at their places.
     setFixedSize(284, 118);
     userString_ = new QLabel(this);

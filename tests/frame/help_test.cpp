@@ -1,6 +1,7 @@
 #include "frame/About.h"
 #include "platform/help/Help.h"
 #include "platform/help/HelpWindow.h"
+#include "platform/shell/Shell.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "tables/customers/CustomerForm.h"
 #include "tests/tables/TablesProgram.h"
@@ -75,6 +76,12 @@ TEST(HelpOnWindows, everyWindowStartedByNameHasItsPageShipped)
     frame::registerProcedures(rt);
     testing_support::FrameRecorder host;
     rt.setHost(&host);
+    // Web sites and mail programs the windows open are only noted.
+    struct QuietDesktop : shell::Desktop {
+        bool openUrl(const QUrl&) override { return true; }
+        bool startDetached(const QString&, const QStringList&) override { return true; }
+    } desktop;
+    shell::setDesktop(&desktop);
 
     QStringList missing;
     int windows = 0;
@@ -103,6 +110,7 @@ TEST(HelpOnWindows, everyWindowStartedByNameHasItsPageShipped)
     EXPECT_GT(windows, 20) << "the procedures started their windows";
     EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
     rt.setHost(nullptr);
+    shell::setDesktop(nullptr);
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextCursor>
@@ -124,6 +126,7 @@ TEST(HelpWindow, aMissingPageSaysSoAndNamesIt)
 TEST(HelpWindow, oneWindowWithContentsIndexBackAndForward)
 {
     testing_support::TestWorld tw;
+    delete help::HelpWindow::current(); // a fresh window, with no way back yet
     help::showContents();
     help::HelpWindow* w = help::HelpWindow::current();
     ASSERT_TRUE(w);
