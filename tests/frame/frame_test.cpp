@@ -6,6 +6,7 @@
 #include "frame/MenuTable.h"
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
+#include "platform/help/HelpWindow.h"
 #include "platform/picture/Date.h"
 #include "platform/report/Previewer.h"
 #include "platform/runtime/MdiHost.h"
@@ -846,6 +847,38 @@ TEST(FrameRoad, NewInvoiceButtonSetsItsFlag)
     settle();
     ASSERT_EQ(st.starts.size(), 1u);
     EXPECT_EQ(st.starts[0].newInvoice, 1);
+}
+
+// F1 in a window of the frame opens that window's page, not the frame's Contents;
+// with no window of its own in front it is Contents.
+TEST(FrameRoad, F1OpensThePageOfTheWindowInFront)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    st.frame->action("FileMaintenance_BrowseShippingMethods")->trigger();
+    settle();
+    QMdiSubWindow* sub = st.frame->mdiArea()->currentSubWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    ASSERT_EQ(sub->widget()->objectName(), "Brw:ShippingMethod");
+    QPushButton* insert = sub->widget()->findChild<QPushButton*>("Insert");
+    ASSERT_TRUE(insert);
+    insert->setFocus();
+    QTest::keyClick(insert, Qt::Key_F1);
+    settle();
+    ASSERT_TRUE(help::HelpWindow::current());
+    EXPECT_EQ(help::HelpWindow::current()->page(), "idh_brwshipping.htm");
+
+    st.frame->mdiArea()->closeAllSubWindows();
+    help::HelpWindow::current()->close();
+    settle();
+    st.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(st.frame.get()));
+    st.frame->setFocus();
+    QTest::keyClick(st.frame.get(), Qt::Key_F1);
+    settle();
+    EXPECT_EQ(help::HelpWindow::current()->page(), "index.htm");
 }
 
 TEST(FrameRoad, SplashAsksForTheSetupOfANewCompany)
