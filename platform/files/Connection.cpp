@@ -136,6 +136,9 @@ bool Connection::openDb(Store store)
     sqlite3_busy_timeout(d.db, options_.busyTimeoutMs);
 
     auto run = [&](const std::string& sql) { return sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, nullptr); };
+    // Card and bank numbers that are replaced or deleted must not linger in free
+    // pages of the file; not left to how the library happens to be built.
+    run("PRAGMA secure_delete = ON");
     if (store == Store::Data) {
         run("PRAGMA synchronous = FULL");
         run("PRAGMA cache_size = -65536");

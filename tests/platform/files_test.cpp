@@ -686,6 +686,52 @@ TEST(Database, journalModeBelongsToTheDataFolder)
     EXPECT_EQ(mode(plain), "delete");
 }
 
+// Replaced and deleted values are wiped from the file, not merely unlinked,
+// whatever the library's own default; in both journal modes.
+TEST(Database, replacedAndDeletedValuesLeaveNoTraceInTheFile)
+{
+    testing_support::TestWorld tw;
+    for (JournalMode journal : {JournalMode::Rollback, JournalMode::Wal}) {
+        const QString folder = tw.workPath(journal == JournalMode::Wal ? "wal" : "rollback");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        auto o = Connection::defaults(tw.world());
+        o.dataDatabase = folder + "/Corvanta.rkd";
+        o.workDatabase = folder + "/TempFile.rkd";
+        o.newJournal = journal;
+        {
+            Connection conn(o);
+            for (Store store : {Store::Data, Store::Work}) {
+                Statement s = conn.prepare(store, "PRAGMA secure_delete");
+                ASSERT_EQ(s.step(), SQLITE_ROW);
+                EXPECT_EQ(sqlite3_column_int(s.get(), 0), 1) << "set on every connection, both stores";
+            }
+            Person PER;
+            FileManager person(conn, personTable(), PER);
+            ASSERT_EQ(person.open(), Level::Benign);
+            for (const char* card : {"411111110001", "422222220002"}) {
+                personTable().clear(PER);
+                PER.CustomerNo = card + 8;
+                PER.Tracking = card;
+                ASSERT_EQ(person.insert(), Level::Benign);
+            }
+            PER.Tracking = "433333330003"; // the second one replaced
+            ASSERT_EQ(person.update(), Level::Benign);
+            PER.CustomerNo = "0001";
+            ASSERT_EQ(person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+            ASSERT_EQ(person.deleteRecord(), Level::Benign);
+        }
+        QByteArray bytes;
+        for (const QString& f : QDir(folder).entryList({"Corvanta.rkd*"}, QDir::Files)) {
+            QFile file(folder + "/" + f);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            bytes += file.readAll();
+        }
+        EXPECT_TRUE(bytes.contains("433333330003")) << "the file is read as written";
+        EXPECT_FALSE(bytes.contains("411111110001")) << "deleted";
+        EXPECT_FALSE(bytes.contains("422222220002")) << "replaced";
+    }
+}
+
 TEST(Database, missingFolderAndExclusiveOpen)
 {
     testing_support::TestWorld tw;
