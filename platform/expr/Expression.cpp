@@ -562,6 +562,9 @@ Value sub(const std::string& s, std::int64_t start, std::optional<std::int64_t> 
 {
     const std::u32string c = chars(s);
     const auto n = std::int64_t(c.size());
+    // Every start outside this range gives what its end gives (nothing), and
+    // inside it the sums below stay far from the integer's limits.
+    start = std::clamp(start, -2 * (n + 1), n + 1);
     if (start < 0)
         start = n + start + 1;  // counted from the end
     const std::int64_t len = length ? *length : n - start + 1;
