@@ -145,10 +145,22 @@ void Library::start()
 
 void Library::startStation(files::Connection& conn)
 {
-    if (!conn.handle(files::Store::Data))
+    // Unregistered, the others cannot see this station work; the operator learns why at once.
+    auto refused = [&] {
+        QString why = QString::fromStdString(conn.lastError());
+        if (why.endsWith('.'))
+            why.chop(1);
+        errors_->show(QStringLiteral("This station could not register in the data folder: %1.").arg(why),
+                      errors::caption::Whoops);
+    };
+    if (!conn.handle(files::Store::Data)) {
+        refused();
         return;
+    }
     stations_ = std::make_unique<Stations>(conn);
     const std::int64_t id = stations_->join(QSysInfo::machineHostName());
+    if (id == 0)
+        refused();
     platform::World::current().setStation(id);
     conn.setStation(id);
     stations_->observe();

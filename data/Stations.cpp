@@ -33,8 +33,10 @@ std::int64_t Stations::join(const QString& name)
         return 0;
     s.bindText(1, name.toStdString());
     s.bindInt(2, QCoreApplication::applicationPid());
-    if (s.step() != SQLITE_DONE)
+    if (const int rc = s.step(); rc != SQLITE_DONE) {
+        conn_.fail(files::Store::Data, rc);
         return 0;
+    }
     self_ = sqlite3_last_insert_rowid(conn_.handle(files::Store::Data));
     return self_;
 }

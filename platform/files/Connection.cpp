@@ -104,12 +104,36 @@ Status Connection::statusOf(int rc)
     }
 }
 
+std::string Connection::causeOf(Store store, int rc)
+{
+    const char* folder = store == Store::Data ? "the data folder" : "the working folder";
+    switch (rc & 0xFF) {
+    case SQLITE_FULL:
+        return "the disk is full";
+    case SQLITE_IOERR:
+        if (rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ)
+            return std::string(folder) + " cannot be read";
+        return std::string(folder) + " cannot be written";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return std::string(folder) + " cannot be written";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "another station holds the data; please try again";
+    default:
+        return {};
+    }
+}
+
 Status Connection::fail(Store store, int rc)
 {
-    lastStatus_ = statusOf(rc);
-    sqlite3* h = db(store).db;
-    lastError_ = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
-    return lastStatus_;
+    failure_ = {statusOf(rc), causeOf(store, rc), rc};
+    if (failure_.why.empty()) {
+        sqlite3* h = db(store).db;
+        failure_.why = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
+    }
+    return failure_.status;
 }
 
 bool Connection::openDb(Store store)
@@ -120,8 +144,7 @@ bool Connection::openDb(Store store)
     // The data folder is never made here: a missing folder (an unmounted share)
     // must not turn into a new, empty set of books.
     if (!QFileInfo(QFileInfo(file).absolutePath()).isDir()) {
-        lastStatus_ = Status::NoFile;
-        lastError_ = "The folder of " + file.toStdString() + " does not exist.";
+        failure_ = {Status::NoFile, "The folder of " + file.toStdString() + " does not exist.", 0};
         return false;
     }
     const QByteArray name = file.toUtf8();
@@ -240,11 +263,11 @@ Status Connection::ensureTable(const TableDesc& table)
     if (d.ensured.count(&table))
         return Status::Ok;
     if (!handle(table.store()))
-        return lastStatus_;
+        return failure_.status;
     {
         Statement s = prepare(table.store(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
         if (!s.valid())
-            return lastStatus_;
+            return failure_.status;
         s.bindText(1, table.label());
         if (s.step() == SQLITE_ROW) {
             d.ensured.insert(&table);
@@ -256,7 +279,7 @@ Status Connection::ensureTable(const TableDesc& table)
     const std::string sp = "_create";
     int rc = exec(table.store(), outer ? "BEGIN IMMEDIATE" : "SAVEPOINT " + sp);
     if (rc != SQLITE_OK)
-        return lastStatus_;
+        return failure_.status;
     std::vector<std::string> sqls{table.createSql()};
     for (auto& i : table.indexSql())
         sqls.push_back(std::move(i));
@@ -276,16 +299,14 @@ Status Connection::ensureTable(const TableDesc& table)
             fail(table.store(), rc);
     }
     if (rc != SQLITE_OK) {
-        Status st = lastStatus_;
-        std::string err = lastError_;
+        const Failure kept = failure_;
         exec(table.store(), outer ? "ROLLBACK" : "ROLLBACK TO " + sp + "; RELEASE " + sp);
-        lastStatus_ = st;
-        lastError_ = err;
-        return st;
+        failure_ = kept;
+        return kept.status;
     }
     rc = exec(table.store(), outer ? "COMMIT" : "RELEASE " + sp);
     if (rc != SQLITE_OK)
-        return lastStatus_;
+        return failure_.status;
     d.ensured.insert(&table);
     return Status::Ok;
 }
@@ -316,6 +337,8 @@ Transaction::Transaction(Connection& c) : conn_(c)
     }
     int rc;
     if (conn_.depth_ == 0) {
+        // What fails from here on is this transaction's, not an earlier failure's.
+        conn_.clearError();
         rc = conn_.exec(Store::Data, "BEGIN IMMEDIATE");
     } else {
         savepoint_ = "_sp" + std::to_string(++conn_.savepointSeq_);
@@ -351,14 +374,12 @@ void Transaction::rollback()
     if (!open_)
         return;
     // Keep the error that made us roll back, not the rollback's own result.
-    Status st = conn_.lastStatus_;
-    std::string err = conn_.lastError_;
+    const Connection::Failure kept = conn_.failure_;
     if (savepoint_.empty())
         conn_.exec(Store::Data, "ROLLBACK");
     else
         conn_.exec(Store::Data, "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
-    conn_.lastStatus_ = st;
-    conn_.lastError_ = err;
+    conn_.failure_ = kept;
     closed();
 }
 

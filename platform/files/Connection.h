@@ -89,10 +89,16 @@ public:
     int depth() const { return depth_; }
     bool inTransaction() const { return depth_ > 0; }
 
-    Status lastStatus() const { return lastStatus_; }
-    const std::string& lastError() const { return lastError_; }
+    Status lastStatus() const { return failure_.status; }
+    // What the last failure was, in the operator's words where the cause is
+    // known ("the disk is full"), else as the database put it.
+    const std::string& lastError() const { return failure_.why; }
+    // The database's extended result code of the last failure; 0 when it was ours.
+    int lastCode() const { return failure_.code; }
     Status fail(Store store, int rc);  // records the error of a failed call
     static Status statusOf(int rc);
+    // The cause an operator can act on, for a store and a result code; "" when none is known.
+    static std::string causeOf(Store store, int rc);
 
 private:
     friend class Transaction;
@@ -115,8 +121,14 @@ private:
     Db work_;
     int depth_ = 0;
     int savepointSeq_ = 0;
-    Status lastStatus_ = Status::Ok;
-    std::string lastError_;
+    struct Failure {
+        Status status = Status::Ok;
+        std::string why;
+        int code = 0;
+    };
+    void clearError() { failure_ = {}; }
+
+    Failure failure_;
 };
 
 // A transaction on the shared database: BEGIN IMMEDIATE at the outside, a

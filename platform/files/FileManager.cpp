@@ -65,6 +65,10 @@ std::string errorText(const FileError& e)
             break;
         }
     }
+    // What the database refused with says why, the same words for every file.
+    if (e.code != 0 && !e.detail.empty() && e.status != Status::DupKey && e.status != Status::RecordChanged &&
+        e.status != Status::RecordNotFound)
+        return e.table + ": " + e.detail;
     switch (e.status) {
     case Status::DupKey:
         return "Adding this record creates a duplicate entry for the key: " + e.key;
@@ -115,10 +119,19 @@ Level FileManager::done(Status st, bool report)
         return Level::Notify;
     if (!errors_)
         return Level::Notify;
-    FileError e{st, table_.label(), st == Status::DupKey ? errorKey_ : std::string(), detail_, conn_.inTransaction(),
-                op_};
+    // A failure of the caller's own work on the connection (a commit) says why too.
+    if (detail_.empty() && conn_.lastStatus() == st)
+        takeConnectionError();
+    FileError e{st,  table_.label(), st == Status::DupKey ? errorKey_ : std::string(), detail_, conn_.inTransaction(),
+                op_, code_};
     op_ = Operation::Other;
     return errors_->fileError(e);
+}
+
+void FileManager::takeConnectionError()
+{
+    detail_ = conn_.lastError();
+    code_ = conn_.lastCode();
 }
 
 Level FileManager::reportAs(Operation op, Status st)
@@ -136,12 +149,14 @@ Level FileManager::open()
 Level FileManager::tryOpen()
 {
     detail_.clear();
+    code_ = 0;
     if (opens_ == 0) {
         auto& reg = registry();
         std::lock_guard lock(reg.mutex);
         auto& entry = reg.opens[{conn_.path(table_.store()), table_.label()}];
         if (entry.second || (mode_ == OpenMode::Exclusive && entry.first > 0)) {
             detail_ = "opened exclusively elsewhere";
+            code_ = 0;
             return done(Status::AccessDenied, false);
         }
         ++entry.first;
@@ -187,12 +202,13 @@ Status FileManager::ready()
         int stored = conn_.storedVersion(table_);
         if (stored == 0 && conn_.handle(table_.store())) {
             detail_ = table_.diskName() + " does not exist";
+            code_ = 0;
             return Status::NoFile;
         }
     }
     Status st = conn_.ensureTable(table_);
     if (st != Status::Ok)
-        detail_ = conn_.lastError();
+        takeConnectionError();
     return st;
 }
 
@@ -233,7 +249,7 @@ Level FileManager::tryFetch(const KeyDesc& key)
     if (st == Status::Ok)
         table_.copy(buffer_, *found);
     else if (st != Status::RecordNotFound)
-        detail_ = conn_.lastError();
+        takeConnectionError();
     return done(st, false);
 }
 
@@ -415,7 +431,7 @@ Status FileManager::writeNew(bool draft)
     int rc = s.step();
     if (rc != SQLITE_DONE) {
         Status st = conn_.fail(table_.store(), rc);
-        detail_ = conn_.lastError();
+        takeConnectionError();
         return st == Status::DupKey ? identifyDuplicate() : st;
     }
     buffer_._id = sqlite3_last_insert_rowid(conn_.handle(table_.store()));
@@ -431,6 +447,7 @@ Status FileManager::doInsert()
     if (Status st = ready(); st != Status::Ok)
         return st;
     detail_.clear();
+    code_ = 0;
     errorKey_.clear();
     const bool draft = false;
     Status st = Status::Ok;
@@ -484,6 +501,7 @@ Level FileManager::tryPrimeAutoInc()
     if (Status st = ready(); st != Status::Ok)
         return done(st, false);
     detail_.clear();
+    code_ = 0;
     errorKey_.clear();
     buffer_._id = 0;
     buffer_._rowver = 0;
@@ -529,6 +547,7 @@ Level FileManager::cancelAutoInc()
 Status FileManager::doUpdate()
 {
     detail_.clear();
+    code_ = 0;
     errorKey_.clear();
     if (buffer_._id == 0)
         return Status::RecordNotFound;
@@ -544,7 +563,7 @@ Status FileManager::doUpdate()
     int rc = s.step();
     if (rc != SQLITE_DONE) {
         Status st = conn_.fail(table_.store(), rc);
-        detail_ = conn_.lastError();
+        takeConnectionError();
         return st == Status::DupKey ? identifyDuplicate() : st;
     }
     if (sqlite3_changes(conn_.handle(table_.store())) == 0)
@@ -616,6 +635,7 @@ Status FileManager::addAmounts(const std::vector<std::pair<std::string, double>>
         const FieldDesc* f = table_.field(name);
         if (!f || f->isText()) {
             detail_ = "no number field " + name;
+            code_ = 0;
             return Status::FileSystem;
         }
         fields.push_back(f);

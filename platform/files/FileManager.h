@@ -20,6 +20,7 @@ struct FileError {
     std::string detail;  // what the database said
     bool inTransaction = false;  // a presenter must not ask while one is open
     Operation operation = Operation::Other;
+    int code = 0; // the database's result code when it refused; detail then names the cause
 };
 
 // The standard title and text of a file error.
@@ -141,9 +142,12 @@ private:
     std::unique_ptr<View> cursor_;
     bool cursorFresh_ = false;
     std::vector<int> numbered_;  // fields this insert numbered itself
+    void takeConnectionError();
+
     Status status_ = Status::Ok;
     std::string errorKey_;
     std::string detail_;
+    int code_ = 0;
     Operation op_ = Operation::Other;
 };
 

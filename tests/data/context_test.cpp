@@ -1,6 +1,8 @@
 #include "data/Context.h"
 #include "data/Library.h"
+#include "data/seed/Seed.h"
 #include "platform/upgrade/Upgrade.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,25 @@ TEST(Library, startsOnceRegistersTablesAndHandsOverManagers)
     EXPECT_NE(lib.errors(), nullptr) << "a null manager keeps the library's own";
     ROUTINES::INIT(&first, nullptr);
     EXPECT_NE(lib.errors(), &first) << "the first call wins";
+}
+
+// A station with no room left to register starts, and says so at once.
+TEST(Library, aStationThatCannotRegisterSaysWhyAtStart)
+{
+    testing_support::TestWorld tw;
+    testing_support::FailingDisk disk;
+    ASSERT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
+    data::Library& lib = data::Library::get();
+    lib.errors()->setSilent(true);
+    disk.failWrites(SQLITE_FULL);
+    lib.start();
+    disk.heal();
+    EXPECT_EQ(tw.world().station(), 0);
+    QStringList texts;
+    for (const errors::Message& m : lib.errors()->history())
+        texts << m.text;
+    EXPECT_TRUE(texts.contains("This station could not register in the data folder: the disk is full."))
+        << texts.join("\n").toStdString();
 }
 
 TEST(Stations, aStationIsDeadOnlyAfterASilenceSeenByAnother)

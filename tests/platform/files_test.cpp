@@ -1,12 +1,18 @@
 #include "platform/errors/ErrorManager.h"
 #include "platform/files/Posting.h"
 #include "platform/files/RelationManager.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -974,4 +980,136 @@ TEST(ErrorManagerDeathTest, aMessageInsideATransactionStopsATestRun)
             errors.show(QStringLiteral("Held"), QStringLiteral("Whoops..."));
         },
         "inside an open transaction: Whoops...: Held");
+}
+
+// A save that the disk or another station refuses at its commit tells the
+// operator why, through the error manager, and leaves the books as they were.
+TEST(Messages, aFailedCommitNamesItsCause)
+{
+    testing_support::TestWorld tw;
+    testing_support::FailingDisk disk;
+    enum class Fault { DiskFull, SyncError, Reader, Writer };
+    struct Case {
+        JournalMode journal;
+        Fault fault;
+        const char* text;
+    } cases[] = {
+        {JournalMode::Rollback, Fault::DiskFull, "Person: the disk is full"},
+        {JournalMode::Wal, Fault::DiskFull, "Person: the disk is full"},
+        {JournalMode::Rollback, Fault::SyncError, "Person: the data folder cannot be written"},
+        {JournalMode::Wal, Fault::SyncError, "Person: the data folder cannot be written"},
+        // a reader keeps the commit from writing; a writer keeps the save from starting
+        {JournalMode::Rollback, Fault::Reader, "Person: another station holds the data; please try again"},
+        {JournalMode::Wal, Fault::Writer, "Person: another station holds the data; please try again"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const QString folder = tw.workPath(QString::number(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        auto o = Connection::defaults(tw.world());
+        o.dataDatabase = folder + "/Corvanta.rkd";
+        o.newJournal = c.journal;
+        o.busyTimeoutMs = 50;
+        Connection conn(o), other(o);
+        errors::ErrorManager em;
+        Person PER;
+        FileManager person(conn, personTable(), PER);
+        person.setErrors(&em);
+        ASSERT_EQ(person.open(), Level::Benign);
+        personTable().clear(PER);
+        PER.CustomerNo = "P1";
+        ASSERT_EQ(person.insert(), Level::Benign);
+
+        if (c.fault == Fault::Reader) {
+            ASSERT_EQ(other.exec(Store::Data, "BEGIN; SELECT COUNT(*) FROM \"Person\""), SQLITE_OK);
+        }
+        if (c.fault == Fault::Writer) {
+            ASSERT_EQ(other.exec(Store::Data, "BEGIN IMMEDIATE"), SQLITE_OK);
+        }
+        Status st;
+        {
+            Transaction t(conn);
+            if (t.ok()) {
+                personTable().clear(PER);
+                PER.CustomerNo = "P2";
+                ASSERT_EQ(person.tryInsert(), Level::Benign);
+                if (c.fault == Fault::DiskFull)
+                    disk.failWrites(SQLITE_FULL);
+                if (c.fault == Fault::SyncError)
+                    disk.failSyncs(SQLITE_IOERR_FSYNC);
+                st = t.commit();
+                disk.heal();
+            } else {
+                st = t.status();
+            }
+        }
+        ASSERT_NE(st, Status::Ok);
+        person.report(st);
+        ASSERT_TRUE(em.lastMessage());
+        EXPECT_EQ(em.lastMessage()->text, c.text);
+        other.exec(Store::Data, "COMMIT");
+        EXPECT_EQ(person.records(), 1) << "nothing of the failed save is kept";
+    }
+}
+
+// A data folder this station may not write: the child runs the write as an
+// unprivileged user (root writes anywhere) and prints what the operator reads.
+TEST(Messages, aReadOnlyDataFolderIsNamed)
+{
+    if (const QByteArray db = qgetenv("CORVANTA_TEST_READONLY_DB"); !db.isEmpty()) {
+        QTemporaryDir work;
+        Connection::Options o;
+        o.dataDatabase = QString::fromLocal8Bit(db);
+        o.workDatabase = work.filePath("TempFile.rkd");
+        Connection conn(o);
+        Recorder errors;
+        Person PER;
+        FileManager person(conn, personTable(), PER);
+        person.setErrors(&errors);
+        ASSERT_EQ(person.open(), Level::Benign);
+        personTable().clear(PER);
+        PER.CustomerNo = "P2";
+        EXPECT_NE(person.insert(), Level::Benign);
+        ASSERT_EQ(errors.seen.size(), 1u);
+        std::printf("message: %s\n", errorText(errors.seen[0]).c_str());
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath("data"), db = data + "/Corvanta.rkd";
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        Connection::Options o;
+        o.dataDatabase = db;
+        o.workDatabase = dir.filePath("TempFile.rkd");
+        Connection conn(o);
+        Person PER;
+        FileManager person(conn, personTable(), PER);
+        ASSERT_EQ(person.open(), Level::Benign);
+        PER.CustomerNo = "P1";
+        ASSERT_EQ(person.insert(), Level::Benign);
+    }
+    // The file itself may be written; the folder, where the journal goes, may not.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                  QFileDevice::WriteOther);
+    QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                    QFileDevice::ExeOther);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CORVANTA_TEST_READONLY_DB", db);
+    child.setProcessEnvironment(env);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList args{"--gtest_filter=Messages.aReadOnlyDataFolderIsNamed"};
+    if (geteuid() == 0)
+        child.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", self} + args);
+    else
+        child.start(self, args);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("message: Person: the data folder cannot be written\n")) << out.toStdString();
 }
