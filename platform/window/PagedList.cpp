@@ -298,14 +298,21 @@ void PagedList::setRange(std::vector<files::Value> equal, std::optional<files::V
     }
 }
 
-void PagedList::setFilter(files::Condition c)
+bool PagedList::setFilter(files::Condition c)
 {
+    files::Condition before = std::move(filter_);
     filter_ = std::move(c);
     bounds_.reset();
-    if (reader_) {
-        reader_->setFilter(filter_);
-        home();
-    }
+    if (!reader_)
+        return true;
+    reader_->setFilter(filter_);
+    refused_ = false;
+    home();
+    if (!refused_)
+        return true;
+    filter_ = std::move(before);
+    reader_->setFilter(filter_);
+    return false;
 }
 
 void PagedList::addJoin(Join j)
@@ -348,7 +355,25 @@ void PagedList::setCurrentRow(int row)
 
 void PagedList::readForward(std::vector<files::Row>& out, int n)
 {
-    reader_->read(n, true, out);
+    read(n, true, out);
+}
+
+bool PagedList::read(int n, bool forward, std::vector<files::Row>& out)
+{
+    const files::Status st = reader_->read(n, forward, out);
+    if (st == files::Status::Ok)
+        return true;
+    out.clear();
+    refused_ = true;
+    if (errors_)
+        errors_->fileError({st,
+                            table_.label(),
+                            {},
+                            conn_.lastError(),
+                            conn_.inTransaction(),
+                            files::Operation::Other,
+                            conn_.lastCode()});
+    return false;
 }
 
 void PagedList::fillFrom(const std::vector<files::Value>& values, std::int64_t id, bool before)
@@ -357,7 +382,8 @@ void PagedList::fillFrom(const std::vector<files::Value>& values, std::int64_t i
         return;
     reader_->setPosition(values, before, id);
     std::vector<files::Row> page;
-    reader_->read(rows_, true, page);
+    if (!read(rows_, true, page))
+        return;
     if (int(page.size()) < rows_) {
         // Near the end: fill the page from before its first row.
         std::vector<files::Row> more;
@@ -365,7 +391,8 @@ void PagedList::fillFrom(const std::vector<files::Value>& values, std::int64_t i
             reader_->toEnd();
         else
             reader_->setPosition(*page.front().record, true);
-        reader_->read(rows_ - int(page.size()), false, more);
+        if (!read(rows_ - int(page.size()), false, more))
+            return;
         const int shift = int(more.size());
         std::vector<files::Row> all;
         for (auto it = more.rbegin(); it != more.rend(); ++it)
@@ -387,7 +414,8 @@ void PagedList::home()
         return;
     reader_->toStart();
     std::vector<files::Row> page;
-    reader_->read(rows_, true, page);
+    if (!read(rows_, true, page))
+        return;
     model_->setRows(std::move(page));
     setCurrentRow(0);
 }
@@ -398,7 +426,8 @@ void PagedList::end()
         return;
     reader_->toEnd();
     std::vector<files::Row> back;
-    reader_->read(rows_, false, back);
+    if (!read(rows_, false, back))
+        return;
     std::reverse(back.begin(), back.end());
     model_->setRows(std::move(back));
     setCurrentRow(model_->rowCount() - 1);
@@ -415,7 +444,8 @@ void PagedList::down()
     }
     reader_->setPosition(*rows.back().record, false);
     std::vector<files::Row> next;
-    reader_->read(1, true, next);
+    if (!read(1, true, next))
+        return;
     if (next.empty())
         return;
     std::vector<files::Row> page;
@@ -437,7 +467,8 @@ void PagedList::up()
     }
     reader_->setPosition(*rows.front().record, true);
     std::vector<files::Row> prev;
-    reader_->read(1, false, prev);
+    if (!read(1, false, prev))
+        return;
     if (prev.empty())
         return;
     std::vector<files::Row> page;
@@ -456,7 +487,8 @@ void PagedList::pageDown()
         return;
     reader_->setPosition(*rows.back().record, false);
     std::vector<files::Row> next;
-    reader_->read(rows_, true, next);
+    if (!read(rows_, true, next))
+        return;
     if (next.empty()) {
         setCurrentRow(int(rows.size()) - 1);
         return;
@@ -481,7 +513,8 @@ void PagedList::pageUp()
         return;
     reader_->setPosition(*rows.front().record, true);
     std::vector<files::Row> prev;
-    reader_->read(rows_, false, prev);
+    if (!read(rows_, false, prev))
+        return;
     if (prev.empty()) {
         setCurrentRow(0);
         return;
@@ -557,7 +590,8 @@ void PagedList::refresh()
         if (at > 0 && current_ == 0 && model_->rowCount() > 0) {
             reader_->setPosition(*model_->rows().front().record, true);
             std::vector<files::Row> before;
-            reader_->read(at, false, before);
+            if (!read(at, false, before))
+                return;
             if (!before.empty()) {
                 std::vector<files::Row> all;
                 for (auto it = before.rbegin(); it != before.rend(); ++it)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FileManager.h"
 #include "platform/files/View.h"
 
 #include <QAbstractTableModel>
@@ -93,7 +94,11 @@ public:
     const files::KeyDesc* key() const { return key_; }
     void setRange(std::vector<files::Value> equal, std::optional<files::Value> low = {},
                   std::optional<files::Value> high = {});
-    void setFilter(files::Condition c);
+    // False when the database refuses the filter (too large, say): the list then
+    // keeps its rows and its previous filter, and the refusal is reported.
+    bool setFilter(files::Condition c);
+    // Where a read the database refuses is reported; none: it is only not shown.
+    void setErrors(files::ErrorHandler* e) { errors_ = e; }
     // A record of another table read with each row (Row::joined, in the order
     // added), kept through every change of order.
     struct Join {
@@ -151,6 +156,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Reads through the view; a failed read is reported once and changes no row.
+    bool read(int n, bool forward, std::vector<files::Row>& out);
     void fillFrom(const std::vector<files::Value>& values, std::int64_t id, bool before);
     void readForward(std::vector<files::Row>& out, int n);
     void placeScrollBar();
@@ -166,6 +173,8 @@ private:
     std::vector<files::Value> rangeEqual_;
     std::optional<files::Value> rangeLow_, rangeHigh_;
     files::Condition filter_;
+    files::ErrorHandler* errors_ = nullptr;
+    bool refused_ = false;
     std::vector<Join> joins_;
     int rows_ = 15;
     int current_ = -1;

@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tables {
 
 std::uint32_t rightsOn(data::Context& ctx, const QString& key)
@@ -145,6 +147,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         config_.columns.insert(config_.columns.begin(), t);
     }
     list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
+    list_->setErrors(data::Library::get().errors());
     for (const auto& j : config_.joins)
         list_->addJoin(j);
     list_->table()->viewport()->installEventFilter(this);
@@ -462,8 +465,12 @@ bool ListFrame::applyQuery(const QString& text)
         data::Library::get().errors()->show(error, errors::caption::Whoops);
         return false;
     }
-    queryFilter_ = e->condition();
-    applyFilter();
+    files::Condition before = std::exchange(queryFilter_, e->condition());
+    if (!applyFilter()) {
+        // Refused by the database (the list said why): the list stays as it was.
+        queryFilter_ = std::move(before);
+        return false;
+    }
     query_ = text;
     data::GLO().QBEFilter = text.toStdString();
     return true;
@@ -477,9 +484,9 @@ expr::Scope ListFrame::scope() const
     return sc;
 }
 
-void ListFrame::applyFilter()
+bool ListFrame::applyFilter()
 {
-    list_->setFilter(files::Condition::both(tabFilter_, queryFilter_));
+    return list_->setFilter(files::Condition::both(tabFilter_, queryFilter_));
 }
 
 void ListFrame::showColumns(int index)

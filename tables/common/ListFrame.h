@@ -152,7 +152,7 @@ private:
     void showTotals();
     void showColumns(int index);
     // The tab's condition and the query's, both in force.
-    void applyFilter();
+    bool applyFilter();
     expr::Scope scope() const;
 
     class HeaderSort;

@@ -254,6 +254,7 @@ InvoiceLines::InvoiceLines(data::Context& ctx, errors::ErrorManager& errors, QWi
 
     list_ = new window::PagedList(ctx.connection(), data::Description::table(), std::move(columns), this);
     list_->setObjectName("LIST");
+    list_->setErrors(&errors_);
     list_->setLocatorPrompt(QString());
     list_->setRowsShown(8);
     list_->setGridLines(ctx.SET.SPREADSHEETSTYLE != 0);

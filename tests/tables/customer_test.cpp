@@ -569,6 +569,45 @@ TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
     settle();
 }
 
+// A filter the database refuses (too many terms for it) is reported once, and
+// the list keeps the rows and the filter it had.
+TEST(CustomerList, aRefusedFilterIsReportedAndTheRowsStay)
+{
+    Program p;
+    for (const char* name : {"Brown", "Adams", "Cole"})
+        p.customer([&](data::Customer& c) {
+            c.CustomerNo = std::string(1, name[0]) + "000000001";
+            c.LName = name;
+        });
+    tables::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    settle();
+    ASSERT_TRUE(list->applyQuery("UPPER(CUS:LName) <> 'BROWN'"));
+    settle();
+    const QStringList before = column(list, 0);
+    ASSERT_EQ(before, (QStringList{"A000000001", "C000000001"}));
+
+    QStringList terms;
+    for (int i = 0; i < 1000; ++i)
+        terms << QStringLiteral("UPPER(CUS:LName) <> 'X%1'").arg(i);
+    const std::size_t shown = p.person.shown.size();
+    EXPECT_FALSE(list->applyQuery(terms.join(" AND ")));
+    settle();
+    ASSERT_EQ(p.person.shown.size(), shown + 1);
+    EXPECT_TRUE(p.person.shown.back().text.startsWith("Customer: Expression tree is too large"))
+        << p.person.shown.back().text.toStdString();
+    EXPECT_EQ(column(list, 0), before);
+
+    // Still the earlier filter: moving reads it without a word.
+    QTest::keyClick(list->list()->table(), Qt::Key_End);
+    QTest::keyClick(list->list()->table(), Qt::Key_Home);
+    settle();
+    EXPECT_EQ(column(list, 0), before);
+    EXPECT_EQ(p.person.shown.size(), shown + 1);
+    list->close();
+    settle();
+}
+
 TEST(CustomerList, missingRightsDisableTheirButtons)
 {
     Program p;
