@@ -1,5 +1,6 @@
 #include "platform/window/Query.h"
 
+#include "platform/expr/Values.h"
 #include "platform/picture/Picture.h"
 #include "platform/settings/Settings.h"
 
@@ -42,11 +43,14 @@ QString queryText(const std::vector<QueryField>& fields, const std::vector<Query
         const QueryField& f = fields[std::size_t(t.field)];
         const QString value = t.value.trimmed();
         if (isText(f.picture)) {
-            const QString upper = quoted(value.toUpper());
+            // Folded by the very UPPER that folds the field, character by character,
+            // so "straße" finds "Straße" and never only what full case mapping makes of it.
+            const std::string folded = expr::upper(value.toStdString());
+            const QString upper = quoted(QString::fromStdString(folded));
             const QString field = QStringLiteral("UPPER(%1)").arg(f.name);
             switch (t.op) {
             case QueryOp::BeginsWith:
-                parts << QStringLiteral("SUB(%1, 1, %2) = %3").arg(field).arg(value.size()).arg(upper);
+                parts << QStringLiteral("SUB(%1, 1, %2) = %3").arg(field).arg(expr::chars(folded).size()).arg(upper);
                 break;
             case QueryOp::Contains:
                 parts << QStringLiteral("INSTRING(%1, %2, 1, 1)").arg(upper, field);

@@ -430,16 +430,37 @@ TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
         {{{0, window::QueryOp::Contains, "air"}}, "INSTRING('AIR', UPPER(SHI:SHIPPINGMETHOD), 1, 1)", {"UPS Air"}},
         {{{1, window::QueryOp::GreaterEqual, "3"}, {0, window::QueryOp::NotEqual, "ups air"}},
          "SHI:RECORDNO >= 3 AND UPPER(SHI:SHIPPINGMETHOD) <> 'UPS AIR'",
-         {"O'Neil Freight"}},
+         {"O'Neil Freight", "Strasse Kurier", "Straße Kurier", "YILMAZ Lojistik", "Yılmaz Kargo"}},
         {{{0, window::QueryOp::Equal, "o'neil freight"}},
          "UPPER(SHI:SHIPPINGMETHOD) = 'O''NEIL FREIGHT'",
          {"O'Neil Freight"}},
-        {{}, "", {"FedEx", "O'Neil Freight", "UPS Air", "UPS Ground"}},
+        // The typed value folds as the stored ones do, letter by letter: "ß" and
+        // a dotless "ı" stay what they are, never "SS" or "I".
+        {{{0, window::QueryOp::Equal, "straße kurier"}},
+         "UPPER(SHI:SHIPPINGMETHOD) = 'STRAßE KURIER'",
+         {"Straße Kurier"}},
+        {{{0, window::QueryOp::Equal, "strasse kurier"}},
+         "UPPER(SHI:SHIPPINGMETHOD) = 'STRASSE KURIER'",
+         {"Strasse Kurier"}},
+        {{{0, window::QueryOp::BeginsWith, "straße"}},
+         "SUB(UPPER(SHI:SHIPPINGMETHOD), 1, 6) = 'STRAßE'",
+         {"Straße Kurier"}},
+        {{{0, window::QueryOp::Contains, "ılmaz"}},
+         "INSTRING('ıLMAZ', UPPER(SHI:SHIPPINGMETHOD), 1, 1)",
+         {"Yılmaz Kargo"}},
+        {{{0, window::QueryOp::BeginsWith, "yil"}},
+         "SUB(UPPER(SHI:SHIPPINGMETHOD), 1, 3) = 'YIL'",
+         {"YILMAZ Lojistik"}},
+        {{},
+         "",
+         {"FedEx", "O'Neil Freight", "Strasse Kurier", "Straße Kurier", "UPS Air", "UPS Ground", "YILMAZ Lojistik",
+          "Yılmaz Kargo"}},
     };
     Program p;
     data::Context ctx(p.tw.world());
     ctx.Access.Shipping.open();
-    for (const char* m : {"UPS Ground", "FedEx", "UPS Air", "O'Neil Freight"}) {
+    for (const char* m : {"UPS Ground", "FedEx", "UPS Air", "O'Neil Freight", "Straße Kurier", "Strasse Kurier",
+                          "Yılmaz Kargo", "YILMAZ Lojistik"}) {
         data::Shipping::table().clear(ctx.SHI);
         ctx.SHI.SHIPPINGMETHOD = m;
         ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
