@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <random>
 
 using files::Value;
 
@@ -367,4 +368,163 @@ TEST(Expression, conditionsBindEveryValue)
     g.values["GLO:CUSTOMERNO"] = S("05");
     EXPECT_EQ(w.select(before), "5 c2");
     EXPECT_EQ(w.select(e->condition()), "05 5");
+}
+
+namespace {
+
+// Random texts over the filter grammar: names of both tables and of globals,
+// literals at the edges of their ranges, every function and operator.
+class FilterFuzz {
+public:
+    explicit FilterFuzz(std::uint64_t seed) : rng_(seed) {}
+
+    std::string expression(int depth)
+    {
+        if (depth <= 0 || pick(4) == 0)
+            return operand();
+        switch (pick(5)) {
+        case 0:
+            return expression(depth - 1) + " " + any(Binary) + " " + expression(depth - 1);
+        case 1:
+            return any(Unary) + expression(depth - 1);
+        case 2:
+            return "(" + expression(depth - 1) + ")";
+        default:
+            return call(depth - 1);
+        }
+    }
+
+    // A valid-looking text with a few characters dropped, doubled or swapped in.
+    std::string mutated(std::string t)
+    {
+        for (int n = 1 + pick(3); n > 0 && !t.empty(); --n) {
+            const std::size_t at = pick(int(t.size()));
+            switch (pick(3)) {
+            case 0:
+                t.erase(at, 1);
+                break;
+            case 1:
+                t.insert(at, 1, t[at]);
+                break;
+            default:
+                t[at] = "()'~=<>,+-*/ @:9a"[pick(17)];
+                break;
+            }
+        }
+        return t;
+    }
+
+    int pick(int n) { return int(rng_() % std::uint64_t(n)); }
+
+private:
+    template <std::size_t N> std::string any(const char* const (&options)[N]) { return options[pick(int(N))]; }
+
+    std::string operand()
+    {
+        switch (pick(3)) {
+        case 0:
+            return any(Names);
+        case 1:
+            return any(Numbers);
+        default:
+            return any(Texts);
+        }
+    }
+
+    std::string call(int depth)
+    {
+        static const std::pair<const char*, int> fns[] = {
+            {"UPPER", 1}, {"CLIP", 1},  {"LEFT", 2},  {"SUB", 3},     {"SUB", 2},    {"INSTRING", 4}, {"LEN", 1},
+            {"INT", 1},   {"ABS", 1},   {"ROUND", 2}, {"TODAY", 0},   {"DATE", 3},   {"YEAR", 1},     {"MONTH", 1},
+            {"DAY", 1},   {"MATCH", 3}, {"MATCH", 2}, {"INRANGE", 3}, {"INLIST", 4}, {"NULL", 1},     {"LEFT", 1},
+        };
+        const auto& [name, arity] = fns[std::size_t(pick(int(std::size(fns))))];
+        std::string out = std::string(name) + "(";
+        for (int i = 0; i < arity; ++i) {
+            if (name == std::string_view("MATCH") && i == 2)
+                out += ", " + std::string(any(MatchModes));
+            else
+                out += (i ? ", " : "") + expression(depth);
+        }
+        return out + ")";
+    }
+
+    static constexpr const char* Binary[] = {
+        "AND", "OR", "=", "<>", "<", ">", "<=", ">=", "=<", "=>", "+", "-", "*", "/"};
+    static constexpr const char* Unary[] = {"NOT ", "~", "-", "+"};
+    static constexpr const char* Names[] = {"CUS:LName",           "CUS:CustomerNo",
+                                            "CUS:Company",         "CUS:Date",
+                                            "CUS:Balance",         "CUS:Quotes",
+                                            "CUS:Month",           "CUS:Year",
+                                            "FIN:AmountDue",       "FIN:DisplayPaymentTerms",
+                                            "GLO:StartDate",       "GLO:VendorName",
+                                            "Set:HidePaidInvoices"};
+    static constexpr const char* Numbers[] = {"0",
+                                              "1",
+                                              "-1",
+                                              "2",
+                                              "31",
+                                              "0.01",
+                                              "12.25",
+                                              "1000000000000000000000000000000",
+                                              "-0.5",
+                                              "9223372036854775807",
+                                              "-9223372036854775807 - 1",
+                                              "2147483647",
+                                              "4294967296",
+                                              "-9223372036854775808"};
+    static constexpr const char* Texts[] = {"''",       "' '",    "'Smith'", "'SMITH'",  "'smith  '",
+                                            "'straße'", "'ı'",    "'ſmith'", "'Müller'", "'O''Brien'",
+                                            "'10'",     "' 10 '", "'*'",     "'a?c'",    "'x'' OR 1=1 --'"};
+    static constexpr const char* MatchModes[] = {"1", "3", "17", "19"};
+
+    std::mt19937_64 rng_;
+};
+
+} // namespace
+
+// Parsing never fails without saying where, no value sends text into SQL, and
+// the view's translation selects what the record-by-record check selects. The
+// seed is fixed, so a failure repeats; every input runs through the per-record
+// check, every tenth also through the database.
+TEST(Expression, randomFiltersAgreeInSqlAndPerRecord)
+{
+    Customers w;
+    Globals g;
+    FilterFuzz fuzz(20240331);
+    std::vector<files::Row> rows;
+    {
+        files::View all(w.conn, customerTable(), customerTable().key("CUS:CustomerNo_Key"));
+        all.addJoin(financeTable(), *financeTable().key("FIN:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false);
+        ASSERT_EQ(all.read(100, true, rows), files::Status::Ok);
+        ASSERT_EQ(rows.size(), 6u);
+    }
+    int parsedCount = 0, compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = fuzz.expression(4);
+        if (i % 3 == 0)
+            text = fuzz.mutated(text);
+        QString error;
+        auto e = expr::Expression::parse(QString::fromStdString(text), g.scope(), &error);
+        if (!e) {
+            EXPECT_TRUE(error.startsWith("column ")) << text << ": " << error.toStdString();
+            continue;
+        }
+        ++parsedCount;
+        std::string expected;
+        for (const files::Row& r : rows) {
+            e->evaluate(r);
+            if (e->test(r))
+                expected += (expected.empty() ? "" : " ") + static_cast<const Customer&>(*r.record).CustomerNo.str();
+        }
+        if (i % 10 != 0)
+            continue;
+        ++compared;
+        files::Condition c = e->condition();
+        ASSERT_TRUE(onlyPlaceholders(c.sql)) << text << "\n  " << c.sql;
+        ASSERT_EQ(w.select(std::move(c)), expected) << text;
+    }
+    // The generator must reach the grammar, not only its errors.
+    EXPECT_GT(parsedCount, 5000);
+    EXPECT_GT(compared, 500);
 }
