@@ -1,6 +1,7 @@
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/InvoiceSave.h"
 #include "tests/shared/PostingWorld.h"
+#include "tests/support/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -439,6 +440,21 @@ TEST(InvoiceSave, ARefusedStockWriteIsReportedOnceAfterTheRollback)
     EXPECT_EQ(changed(before, b.snapshot()), std::set<std::string>{});
     EXPECT_EQ(b.reported(), 1u) << b.person.texts().join(" / ").toStdString();
     EXPECT_FALSE(b.ctx.connection().inTransaction());
+}
+
+TEST(InvoiceSave, ASaveOnAFullDiskSaysTheDiskIsFull)
+{
+    testing_support::FailingDisk disk; // before the books, so their connections go through it
+    Books b;
+    InvoiceEdit edit = quoteBecomingInvoice(b, 10);
+    const Dump before = b.snapshot();
+    disk.failWrites(SQLITE_FULL);
+    const bool saved = bool(InvoiceSave(b.ctx).save(edit));
+    disk.heal();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(changed(before, b.snapshot()), std::set<std::string>{});
+    ASSERT_EQ(b.reported(), 1u) << b.person.texts().join(" / ").toStdString();
+    EXPECT_TRUE(b.person.shown[0].text.contains("the disk is full")) << b.person.shown[0].text.toStdString();
 }
 
 TEST(InvoiceSave, CopiedLinesTakeTheirStockWhenTheInvoiceIsSaved)
