@@ -1,6 +1,11 @@
 #include "platform/window/FileDrop.h"
 
+#include "platform/runtime/Runtime.h"
+
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 namespace window {
 
@@ -17,6 +22,42 @@ FileDrop::FileDrop(files::Connection& conn, const files::TableDesc& table, const
                 emit unknownValue(t);
         });
     reload();
+}
+
+struct Offer {
+    static runtime::Task run(QPointer<FileDrop> drop, platform::ThreadContext& ctx, files::FileManager& file,
+                             QString form, QString typed)
+    {
+        drop->offering_ = true;
+        const QString entryName = drop->field_ ? QString::fromStdString(drop->field_->name).toUpper() : QString();
+        ctx.GlobalRequest = platform::InsertRecord;
+        // The form opens blank; the typed text is offered in it.
+        QTimer::singleShot(0, drop, [&ctx, entryName, typed] {
+            if (QObject* w = ctx.window.data())
+                if (auto* e = w->findChild<QLineEdit*>(entryName); e && e->text().isEmpty())
+                    e->setText(typed.left(e->maxLength()));
+        });
+        const int answer = co_await runtime::call(form, ctx);
+        if (!drop)
+            co_return;
+        drop->offering_ = false;
+        drop->reload();
+        drop->setValue(answer == platform::RequestCompleted && drop->field_
+                           ? QString::fromStdString(files::toText(drop->field_->get(file.buffer())))
+                           : typed);
+        emit drop->settled();
+    }
+};
+
+void FileDrop::offerThrough(platform::ThreadContext& ctx, files::FileManager& file, const QString& form)
+{
+    connect(this, &FileDrop::unknownValue, this, [this, &ctx, &file, form](const QString& typed) {
+        if (offering_ || !runtime::Runtime::get().hasProcedure(form))
+            return;
+        if (QWidget* w = QApplication::focusWidget(); w && w->objectName() == QLatin1String("Cancel"))
+            return;
+        Offer::run(QPointer<FileDrop>(this), ctx, file, form, typed);
+    });
 }
 
 void FileDrop::reload()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/context/ThreadContext.h"
+#include "platform/files/FileManager.h"
 #include "platform/files/View.h"
 
 #include <QComboBox>
@@ -26,15 +28,27 @@ public:
     void setValue(const QString& v);
     bool holds(const QString& v) const;
 
+    // A typed text the table lacks opens `form` (the table's update form) on
+    // the context to add it, with the text typed in; the choices are read
+    // again and show what was added, or the typed text when the form was
+    // cancelled; then settled() follows. Not while the operator is on his way
+    // to Cancel, nor when the form is not there.
+    void offerThrough(platform::ThreadContext& ctx, files::FileManager& file, const QString& form);
+    bool offering() const { return offering_; }
+
 signals:
     // The operator left the entry with a text the table does not hold.
     void unknownValue(const QString& text);
+    // An offered form closed and the value is chosen.
+    void settled();
 
 private:
     files::Connection& conn_;
     const files::TableDesc& table_;
     const files::KeyDesc& key_;
     const files::FieldDesc* field_;
+    bool offering_ = false;
+    friend struct Offer;
 };
 
 } // namespace window

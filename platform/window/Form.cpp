@@ -6,16 +6,31 @@
 #include "platform/shell/Shell.h"
 #include "platform/window/PagedList.h"
 
+#include "platform/window/FileDrop.h"
+
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace window {
 
@@ -125,6 +140,10 @@ Form::Form(platform::ThreadContext& ctx, files::FileManager& file, files::Relati
 
 Form::~Form()
 {
+    // Controls losing the focus as they go must not run the rules of a form half taken down.
+    done_ = true;
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
     // Each open is matched, so a file this form opened does not stay open.
     if (opened_)
         file_.close();
@@ -189,14 +208,7 @@ bool Form::begin()
     navigator_ = list;
     vcrBar_->setVisible(navigator_ != nullptr);
     ok_->setVisible(!viewOnly());
-    for (FieldEntry& e : entries_)
-        e.edit->setReadOnly(viewOnly());
-    for (Binding& b : bindings_) {
-        if (b.box)
-            b.box->setEnabled(!viewOnly());
-        if (b.drop)
-            b.drop->setEnabled(!viewOnly());
-    }
+    closeForView();
     loadEntries();
     remember();
     applySetUpColour();
@@ -254,138 +266,40 @@ void Form::applySetUpColour()
         takeSetUpColour(*config_.setUp);
 }
 
-QLineEdit* Form::addEntry(const QString& prompt, const QString& field, const QString& picture)
+QString controlName(const QString& field)
 {
-    FieldEntry e;
-    e.field = field;
-    e.picture = picture;
-    e.desc = file_.table().field(field.toStdString());
-    e.edit = new QLineEdit(this);
-    e.edit->setObjectName(field.toUpper());
-    if (const int w = textWidth(picture); w > 0)
-        e.edit->setMaxLength(w);
-    else if (e.desc && e.desc->isText())
-        e.edit->setMaxLength(e.desc->type == files::FieldType::ZText ? e.desc->width - 1 : e.desc->width);
-    e.edit->setReadOnly(viewOnly());
-    e.edit->installEventFilter(this);
-    e.prompt = prompt;
-    fields_->addRow(prompt, e.edit);
-    entries_.push_back(e);
-    loadEntries();
-    return entries_.back().edit;
+    return field.mid(field.indexOf(QChar(':')) + 1).toUpper();
 }
 
-QLineEdit* Form::entry(const QString& field) const
+QString promptName(const QString& control)
 {
-    for (const FieldEntry& e : entries_)
-        if (e.field.compare(field, Qt::CaseInsensitive) == 0)
-            return e.edit;
-    return nullptr;
+    return control + QStringLiteral("PROMPT");
 }
 
-void Form::setPicture(const QString& field, const QString& picture)
+std::vector<DropItem> textItems(const QStringList& texts)
 {
-    for (FieldEntry& e : entries_) {
-        if (e.field.compare(field, Qt::CaseInsensitive) != 0 || !e.edit)
-            continue;
-        // What was typed under the old picture is read with it first.
-        std::optional<double> typed;
-        if (e.desc && !e.desc->isText())
-            typed = e.picture.isEmpty() ? std::optional<double>(picture::plainNumber(e.edit->text()))
-                                        : picture::deformat(e.picture, e.edit->text());
-        e.picture = picture;
-        if (const int w = textWidth(picture); w > 0)
-            e.edit->setMaxLength(w);
-        if (typed)
-            e.edit->setText(picture.isEmpty() ? picture::plainText(*typed)
-                                              : picture::format(picture, *typed).trimmed());
-    }
-}
-
-QLabel* Form::prompt(const QString& field) const
-{
-    QWidget* control = entry(field);
-    if (!control)
-        if (const Binding* b = binding(field))
-            control = b->drop ? static_cast<QWidget*>(b->drop) : static_cast<QWidget*>(b->box);
-    return control ? qobject_cast<QLabel*>(fields_->labelForField(control)) : nullptr;
-}
-
-void Form::setPromptVisible(const QString& field, bool on)
-{
-    if (QLabel* l = prompt(field))
-        l->setVisible(on);
-}
-
-Form::Binding* Form::binding(const QString& field)
-{
-    for (Binding& b : bindings_)
-        if (b.field.compare(field, Qt::CaseInsensitive) == 0)
-            return &b;
-    return nullptr;
-}
-
-const Form::Binding* Form::binding(const QString& field) const
-{
-    return const_cast<Form*>(this)->binding(field);
-}
-
-QCheckBox* Form::addCheckBox(const QString& text, const QString& field)
-{
-    Binding b;
-    b.field = field;
-    b.desc = file_.table().field(field.toStdString());
-    b.box = new QCheckBox(text, this);
-    b.box->setObjectName(field.toUpper());
-    b.box->setEnabled(!viewOnly());
-    fields_->addRow(b.box);
-    bindings_.push_back(b);
-    loadBindings();
-    return bindings_.back().box;
-}
-
-QComboBox* Form::addDropList(const QString& promptText, const QString& field, std::vector<DropItem> items)
-{
-    Binding b;
-    b.field = field;
-    b.desc = file_.table().field(field.toStdString());
-    b.drop = new QComboBox(this);
-    b.drop->setObjectName(field.toUpper());
-    b.drop->setEnabled(!viewOnly());
-    fields_->addRow(promptText, b.drop);
-    bindings_.push_back(b);
-    setDropItems(field, std::move(items));
-    return bindings_.back().drop;
-}
-
-void Form::setDropItems(const QString& field, std::vector<DropItem> items)
-{
-    Binding* b = binding(field);
-    if (!b || !b->drop)
-        return;
-    {
-        const QSignalBlocker quiet(b->drop);
-        b->drop->clear();
-        for (const DropItem& i : items)
-            b->drop->addItem(i.text);
-    }
-    b->items = std::move(items);
-    loadBindings();
-}
-
-QCheckBox* Form::checkBox(const QString& field) const
-{
-    const Binding* b = binding(field);
-    return b ? b->box.data() : nullptr;
-}
-
-QComboBox* Form::dropList(const QString& field) const
-{
-    const Binding* b = binding(field);
-    return b ? b->drop.data() : nullptr;
+    std::vector<DropItem> out;
+    for (const QString& t : texts)
+        out.push_back({t, files::Value(t.toStdString())});
+    return out;
 }
 
 namespace {
+// A page's scroll area asks for the room its page needs; the form gives it
+// less only when the frame has less.
+class PageScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const QSize s = widget()->sizeHint();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return {s.width() + 2 * frameWidth() + bar, s.height() + 2 * frameWidth()};
+    }
+};
+
 // A stored value and a drop item's, as the field compares them.
 bool sameValue(const files::FieldDesc& d, const files::Value& a, const files::Value& b)
 {
@@ -395,42 +309,583 @@ bool sameValue(const files::FieldDesc& d, const files::Value& a, const files::Va
                    .compare(QString::fromStdString(files::toText(b)).trimmed(), Qt::CaseInsensitive) == 0;
     return files::toReal(a) == files::toReal(b);
 }
+
+QString bareField(const QString& field)
+{
+    return field.mid(field.indexOf(QChar(':')) + 1);
+}
 } // namespace
 
-void Form::loadBindings()
+bool Form::Binding::lineEdit() const
 {
-    for (Binding& b : bindings_) {
-        if (!b.desc)
-            continue;
-        const files::Value v = b.desc->get(file_.buffer());
-        // Loading is not a change the form's own handlers should see.
-        if (b.box) {
-            const QSignalBlocker quiet(b.box);
-            b.box->setChecked(files::toReal(v) != 0);
+    return c.kind == Kind::Text || c.kind == Kind::Number || c.kind == Kind::Date;
+}
+
+void Form::build(const Layout& layout)
+{
+    building_ = true;
+    pageList_ = layout.pages;
+    for (const Control& row : layout.rows) {
+        if (!row.page.isEmpty() && row.page != pageName_) {
+            if (!pages_) {
+                pages_ = new QTabWidget(this);
+                pages_->setObjectName("CurrentTab");
+                static_cast<QVBoxLayout*>(this->layout())->insertWidget(2, pages_, 1);
+                connect(pages_, &QTabWidget::currentChanged, this, &Form::marked);
+            }
+            auto* scroll = new PageScroll(pages_);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            pageAt_ = new QWidget(scroll);
+            auto* v = new QVBoxLayout(pageAt_);
+            auto* loose = new QFormLayout;
+            v->addLayout(loose);
+            v->addStretch();
+            scroll->setWidget(pageAt_);
+            QString tip;
+            for (const Page& p : layout.pages)
+                if (p.caption == row.page)
+                    tip = p.tip;
+            const int i = pages_->addTab(scroll, row.page);
+            pages_->setTabToolTip(i, tip);
+            pageName_ = row.page;
+            groupName_.clear();
+            groupAt_ = loose;
         }
-        if (b.drop) {
-            const QSignalBlocker quiet(b.drop);
-            int at = -1;
-            for (std::size_t i = 0; i < b.items.size() && at < 0; ++i)
-                if (sameValue(*b.desc, v, b.items[i].value))
-                    at = int(i);
-            b.drop->setCurrentIndex(at);
+        if (!row.group.isEmpty() && row.group != groupName_) {
+            QString caption = row.group, name;
+            for (const Group& g : layout.groups)
+                if (g.name == row.group) {
+                    caption = g.caption;
+                    name = g.objectName;
+                }
+            if (name.isEmpty()) {
+                for (const QChar ch : caption)
+                    if (ch.isLetterOrNumber())
+                        name += ch.toUpper();
+                name += QStringLiteral("GROUP");
+            }
+            auto* box = new QGroupBox(caption, pageAt_ ? pageAt_ : this);
+            box->setObjectName(name);
+            groupAt_ = new QFormLayout(box);
+            if (pageAt_) {
+                auto* v = static_cast<QVBoxLayout*>(pageAt_->layout());
+                v->insertWidget(v->count() - 1, box);
+            } else {
+                fields_->addRow(box);
+            }
+            groupName_ = row.group;
+        }
+        add(row);
+    }
+    building_ = false;
+    marked(0);
+    loadEntries();
+}
+
+QWidget* Form::add(const Control& c)
+{
+    auto b = std::make_unique<Binding>();
+    b->c = c;
+    b->name = c.name.isEmpty() ? controlName(c.field) : c.name;
+    if (!c.field.isEmpty())
+        b->desc = file_.table().field(bareField(c.field).toStdString());
+    QWidget* parent = groupAt_ && groupAt_->parentWidget() ? groupAt_->parentWidget() : pageAt_ ? pageAt_ : this;
+    const QString name = b->name;
+    // Only the rows of a control table run the form's rules on each change;
+    // a form adding its own entries handles their signals itself.
+    const bool tabled = building_;
+    auto changed = [this, name, tabled] {
+        if (tabled)
+            operatorChanged(name);
+    };
+    switch (c.kind) {
+    case Kind::Text:
+    case Kind::Number:
+    case Kind::Date: {
+        auto* e = new QLineEdit(parent);
+        if (const int w = textWidth(c.picture); w > 0)
+            e->setMaxLength(w);
+        else if (b->desc && b->desc->isText())
+            e->setMaxLength(b->desc->type == files::FieldType::ZText ? b->desc->width - 1 : b->desc->width);
+        if (c.flags & flag::Password)
+            e->setEchoMode(QLineEdit::Password);
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::editingFinished, this, changed);
+        b->widget = e;
+        break;
+    }
+    case Kind::Check: {
+        auto* box = new QCheckBox(c.prompt, parent);
+        connect(box, &QCheckBox::toggled, this, changed);
+        b->widget = box;
+        break;
+    }
+    case Kind::Choice: {
+        auto* drop = new QComboBox(parent);
+        for (const DropItem& i : c.items)
+            drop->addItem(i.text);
+        connect(drop, &QComboBox::currentIndexChanged, this, changed);
+        b->widget = drop;
+        break;
+    }
+    case Kind::Radio: {
+        auto* row = new QWidget(parent);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        b->radios = new QButtonGroup(row);
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            auto* r = new QRadioButton(c.items[i].text, row);
+            r->setObjectName(name + QString::number(i + 1));
+            b->radios->addButton(r, int(i));
+            h->addWidget(r);
+        }
+        h->addStretch();
+        connect(b->radios, &QButtonGroup::idToggled, this, [changed](int, bool on) {
+            if (on)
+                changed();
+        });
+        b->widget = row;
+        break;
+    }
+    case Kind::Drop: {
+        const DropSource& s = c.source;
+        auto* drop = new FileDrop(s.file->connection(), s.file->table(), *s.key, s.field,
+                                  (c.flags & flag::Editable) != 0, parent);
+        if (drop->lineEdit() && b->desc && b->desc->isText())
+            drop->lineEdit()->setMaxLength(b->desc->width);
+        if (!s.form.isEmpty())
+            drop->offerThrough(ctx_, *s.file, s.form);
+        connect(drop, &QComboBox::activated, this, changed);
+        if (drop->lineEdit())
+            connect(drop->lineEdit(), &QLineEdit::editingFinished, this, [drop, changed] {
+                if (!drop->offering())
+                    changed();
+            });
+        connect(drop, &FileDrop::settled, this, changed);
+        b->widget = drop;
+        break;
+    }
+    case Kind::Memo: {
+        auto* e = new QPlainTextEdit(parent);
+        e->setTabChangesFocus(true);
+        e->setMaximumHeight(60);
+        b->widget = e;
+        break;
+    }
+    case Kind::Display:
+        b->widget = new QLabel(parent);
+        break;
+    case Kind::Button:
+        b->widget = new QPushButton(c.prompt, parent);
+        static_cast<QPushButton*>(b->widget)->setAutoDefault(false);
+        break;
+    }
+    b->widget->setObjectName(name);
+    bindings_.push_back(std::move(b));
+    Binding& bound = *bindings_.back();
+    QWidget* w = place(bound);
+    if (c.flags & flag::Required)
+        require(c.field.isEmpty() ? name : c.field);
+    load(bound);
+    closeForView();
+    return w;
+}
+
+QWidget* Form::place(Binding& b)
+{
+    QFormLayout* f = groupAt_ ? groupAt_ : fields_;
+    const bool prompted = b.c.kind != Kind::Check && b.c.kind != Kind::Button;
+    QWidget* field = b.widget;
+    if (b.c.flags & flag::Sign) {
+        b.row = new QWidget(b.widget->parentWidget());
+        auto* h = new QHBoxLayout(b.row);
+        h->setContentsMargins(0, 0, 0, 0);
+        b.widget->setParent(b.row);
+        h->addWidget(b.widget);
+        b.sign = new QLabel(QStringLiteral("%"), b.row);
+        b.sign->setObjectName(b.name + QStringLiteral("SIGN"));
+        h->addWidget(b.sign);
+        field = b.row;
+    }
+    if (prompted) {
+        b.prompt = new QLabel(b.c.prompt, field->parentWidget());
+        b.prompt->setObjectName(promptName(b.name));
+        b.prompt->setBuddy(b.widget);
+        f->addRow(b.prompt, field);
+    } else {
+        f->addRow(field);
+    }
+    return b.widget;
+}
+
+QLineEdit* Form::addEntry(const QString& prompt, const QString& field, const QString& picture)
+{
+    return static_cast<QLineEdit*>(add({{}, {}, Kind::Text, field, prompt, picture}));
+}
+
+QLineEdit* Form::entry(const QString& field) const
+{
+    const Binding* b = binding(field);
+    return b && b->lineEdit() ? static_cast<QLineEdit*>(b->widget) : nullptr;
+}
+
+QWidget* Form::control(const QString& fieldOrName) const
+{
+    if (const Binding* b = binding(fieldOrName))
+        return b->widget;
+    return fieldOrName.isEmpty() ? nullptr : findChild<QWidget*>(fieldOrName);
+}
+
+void Form::setPicture(const QString& field, const QString& picture)
+{
+    Binding* b = binding(field);
+    if (!b || !b->lineEdit())
+        return;
+    auto* e = static_cast<QLineEdit*>(b->widget);
+    // What was typed under the old picture is read with it first.
+    std::optional<double> typed;
+    if (b->desc && !b->desc->isText())
+        typed = b->c.picture.isEmpty() ? std::optional<double>(picture::plainNumber(e->text()))
+                                       : picture::deformat(b->c.picture, e->text());
+    const bool untouched = e->text() == b->shown;
+    b->c.picture = picture;
+    if (const int w = textWidth(picture); w > 0)
+        e->setMaxLength(w);
+    if (untouched && b->desc)
+        load(*b);
+    else if (typed)
+        e->setText(picture.isEmpty() ? picture::plainText(*typed) : picture::format(picture, *typed).trimmed());
+}
+
+QLabel* Form::prompt(const QString& field) const
+{
+    const Binding* b = binding(field);
+    return b ? b->prompt : nullptr;
+}
+
+void Form::setPromptVisible(const QString& field, bool on)
+{
+    if (QLabel* l = prompt(field))
+        l->setVisible(on);
+}
+
+Form::Binding* Form::binding(const QString& fieldOrName)
+{
+    const QString bare = bareField(fieldOrName);
+    for (auto& b : bindings_) {
+        const QString f = bareField(b->c.field);
+        if ((!f.isEmpty() && f.compare(bare, Qt::CaseInsensitive) == 0) || b->name == fieldOrName)
+            return b.get();
+    }
+    return nullptr;
+}
+
+const Form::Binding* Form::binding(const QString& fieldOrName) const
+{
+    return const_cast<Form*>(this)->binding(fieldOrName);
+}
+
+QCheckBox* Form::addCheckBox(const QString& text, const QString& field)
+{
+    return static_cast<QCheckBox*>(add({{}, {}, Kind::Check, field, text}));
+}
+
+QComboBox* Form::addDropList(const QString& promptText, const QString& field, std::vector<DropItem> items)
+{
+    Control c{{}, {}, Kind::Choice, field, promptText};
+    c.items = std::move(items);
+    return static_cast<QComboBox*>(add(c));
+}
+
+void Form::setDropItems(const QString& field, std::vector<DropItem> items)
+{
+    Binding* b = binding(field);
+    if (!b || b->c.kind != Kind::Choice)
+        return;
+    auto* drop = static_cast<QComboBox*>(b->widget);
+    {
+        const QSignalBlocker quiet(drop);
+        drop->clear();
+        for (const DropItem& i : items)
+            drop->addItem(i.text);
+    }
+    b->c.items = std::move(items);
+    load(*b);
+}
+
+QCheckBox* Form::checkBox(const QString& field) const
+{
+    const Binding* b = binding(field);
+    return b && b->c.kind == Kind::Check ? static_cast<QCheckBox*>(b->widget) : nullptr;
+}
+
+QComboBox* Form::dropList(const QString& field) const
+{
+    const Binding* b = binding(field);
+    return b && (b->c.kind == Kind::Choice || b->c.kind == Kind::Drop) ? static_cast<QComboBox*>(b->widget) : nullptr;
+}
+
+void Form::showEntry(Binding& b, const files::Value& v)
+{
+    auto* e = static_cast<QLineEdit*>(b.widget);
+    if (b.desc->isText())
+        e->setText(QString::fromStdString(files::toText(v)));
+    else
+        e->setText(b.c.picture.isEmpty() ? picture::plainText(files::toReal(v))
+                                         : picture::format(b.c.picture, files::toReal(v)).trimmed());
+}
+
+void Form::load(Binding& b)
+{
+    if (!b.desc)
+        return;
+    const files::Value v = b.desc->get(file_.buffer());
+    // Loading is not a change the form's own handlers should see.
+    const bool was = loading_;
+    loading_ = true;
+    const QSignalBlocker quiet(b.widget);
+    switch (b.c.kind) {
+    case Kind::Text:
+    case Kind::Number:
+    case Kind::Date:
+        showEntry(b, v);
+        b.shown = static_cast<QLineEdit*>(b.widget)->text();
+        break;
+    case Kind::Check:
+        static_cast<QCheckBox*>(b.widget)->setChecked(files::toReal(v) != 0);
+        break;
+    case Kind::Choice:
+    case Kind::Radio: {
+        int at = -1;
+        for (std::size_t i = 0; i < b.c.items.size() && at < 0; ++i)
+            if (sameValue(*b.desc, v, b.c.items[i].value))
+                at = int(i);
+        if (b.radios) {
+            const QSignalBlocker q(b.radios);
+            b.radios->setExclusive(false);
+            for (QAbstractButton* r : b.radios->buttons())
+                r->setChecked(b.radios->id(r) == at);
+            b.radios->setExclusive(true);
+        } else {
+            static_cast<QComboBox*>(b.widget)->setCurrentIndex(at);
+        }
+        break;
+    }
+    case Kind::Drop:
+        static_cast<FileDrop*>(b.widget)->setValue(QString::fromStdString(files::toText(v)));
+        break;
+    case Kind::Memo:
+        static_cast<QPlainTextEdit*>(b.widget)->setPlainText(QString::fromStdString(files::toText(v)));
+        break;
+    case Kind::Display:
+        if (b.desc->isText())
+            static_cast<QLabel*>(b.widget)->setText(QString::fromStdString(files::toText(v)));
+        else
+            static_cast<QLabel*>(b.widget)->setText(b.c.picture.isEmpty()
+                                                        ? picture::plainText(files::toReal(v))
+                                                        : picture::format(b.c.picture, files::toReal(v)).trimmed());
+        break;
+    case Kind::Button:
+        break;
+    }
+    loading_ = was;
+}
+
+bool Form::store(Binding& b, bool report)
+{
+    if (!b.desc)
+        return true;
+    files::Record& r = file_.buffer();
+    switch (b.c.kind) {
+    case Kind::Text:
+    case Kind::Number:
+    case Kind::Date: {
+        auto* e = static_cast<QLineEdit*>(b.widget);
+        const QString text = e->text();
+        if (b.desc->isText()) {
+            b.desc->set(r, files::Value(text.toStdString()));
+            break;
+        }
+        // Untouched, a number keeps its value: opening and saving rounds nothing.
+        if (text == b.shown)
+            break;
+        const std::optional<double> v = b.c.picture.isEmpty() ? std::optional<double>(picture::plainNumber(text))
+                                                              : picture::deformat(b.c.picture, text);
+        if (!v) {
+            if (report) {
+                errors_.show(tr("This entry is not valid: %1").arg(text), errors::caption::Whoops);
+                reveal(e);
+                e->setFocus();
+            }
+            return false;
+        }
+        b.desc->set(r, files::Value(*v));
+        break;
+    }
+    case Kind::Check:
+        b.desc->set(r, files::Value(std::int64_t(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0)));
+        break;
+    case Kind::Choice:
+    case Kind::Radio: {
+        // Nothing chosen: a stored value outside the list stays as it is.
+        const int at = b.radios ? b.radios->checkedId() : static_cast<QComboBox*>(b.widget)->currentIndex();
+        if (at >= 0 && std::size_t(at) < b.c.items.size())
+            b.desc->set(r, b.c.items[std::size_t(at)].value);
+        break;
+    }
+    case Kind::Drop:
+        b.desc->set(r, files::Value(static_cast<FileDrop*>(b.widget)->value().toStdString()));
+        break;
+    case Kind::Memo:
+        b.desc->set(r, files::Value(static_cast<QPlainTextEdit*>(b.widget)->toPlainText().toStdString()));
+        break;
+    case Kind::Display:
+    case Kind::Button:
+        break;
+    }
+    return true;
+}
+
+void Form::closeForView()
+{
+    for (auto& b : bindings_) {
+        const bool fixed = viewOnly() || (b->c.flags & flag::ReadOnly);
+        if (b->lineEdit())
+            static_cast<QLineEdit*>(b->widget)->setReadOnly(fixed);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(b->widget))
+            m->setReadOnly(fixed);
+        else if (b->c.kind != Kind::Display)
+            b->widget->setEnabled(!viewOnly());
+    }
+}
+
+void Form::apply(const ControlStates& states)
+{
+    for (const ControlState& s : states) {
+        Binding* b = binding(s.name);
+        QWidget* w = b ? b->widget : findChild<QWidget*>(s.name);
+        if (!w)
+            continue;
+        if (s.visible) {
+            if (b && b->row)
+                b->row->setVisible(*s.visible);
+            w->setVisible(*s.visible);
+            if (b && b->prompt)
+                b->prompt->setVisible(*s.visible);
+        }
+        if (s.enabled) {
+            // A view opens nothing but its entries, which stay read-only.
+            const bool typed = b && (b->lineEdit() || b->c.kind == Kind::Memo);
+            w->setEnabled(*s.enabled && (typed || !viewOnly()));
+            if (b && b->prompt)
+                b->prompt->setEnabled(*s.enabled);
+            if (b && b->sign)
+                b->sign->setEnabled(*s.enabled);
+        }
+        if (s.readOnly) {
+            const bool fixed = *s.readOnly || viewOnly();
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setReadOnly(fixed);
+            else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+                m->setReadOnly(fixed);
+            else
+                w->setEnabled(!fixed);
+        }
+        if (s.caption) {
+            if (b && b->prompt)
+                b->prompt->setText(*s.caption);
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                button->setText(*s.caption);
+            else if (auto* box = qobject_cast<QGroupBox*>(w))
+                box->setTitle(*s.caption);
+            else if (auto* label = qobject_cast<QLabel*>(w))
+                label->setText(*s.caption);
         }
     }
 }
 
-void Form::storeBindings()
+void Form::reveal(QWidget* w)
 {
-    for (Binding& b : bindings_) {
-        if (!b.desc)
-            continue;
-        if (b.box)
-            b.desc->set(file_.buffer(), files::Value(std::int64_t(b.box->isChecked() ? 1 : 0)));
-        if (b.drop) {
-            const int at = b.drop->currentIndex();
-            if (at >= 0 && std::size_t(at) < b.items.size())
-                b.desc->set(file_.buffer(), b.items[std::size_t(at)].value);
-        }
+    if (!pages_)
+        return;
+    for (int i = 0; i < pages_->count(); ++i)
+        if (pages_->widget(i)->isAncestorOf(w))
+            pages_->setCurrentIndex(i);
+}
+
+void Form::operatorChanged(const QString& name)
+{
+    if (loading_ || done_ || changing_ || viewOnly())
+        return;
+    // The record takes what the controls hold (an entry that does not read
+    // keeps its stored value until OK names it), the rules follow, and the
+    // controls show what the rules left.
+    changing_ = true;
+    std::vector<Binding*> unread;
+    for (auto& b : bindings_)
+        if (!store(*b, false))
+            unread.push_back(b.get());
+    changedControl(name);
+    if (!done_) {
+        loading_ = true;
+        for (auto& b : bindings_)
+            if (std::find(unread.begin(), unread.end(), b.get()) == unread.end())
+                load(*b);
+        loading_ = false;
+    }
+    changing_ = false;
+}
+
+void Form::focusControl(const QString& fieldOrName)
+{
+    QWidget* w = control(fieldOrName);
+    if (!w)
+        return;
+    reveal(w);
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+}
+
+void Form::marked(int page)
+{
+    if (!pages_)
+        return;
+    // The tab in use is marked, and help follows it.
+    QTabBar* bar = pages_->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        bar->setTabTextColor(i, i == page ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    if (page >= 0 && std::size_t(page) < pageList_.size() && !pageList_[std::size_t(page)].help.isEmpty()) {
+        config_.helpPage = pageList_[std::size_t(page)].help;
+        help_->setVisible(true);
+    }
+}
+
+void Form::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (sized_)
+        return;
+    sized_ = true;
+    // No larger than the frame's area: the pages scroll, the buttons stay in view.
+    QWidget* window = this;
+    QSize room;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        window = sub;
+        if (QMdiArea* area = sub->mdiArea())
+            room = area->viewport()->size();
+    } else if (isWindow() && screen()) {
+        room = screen()->availableGeometry().size();
+    }
+    if (!room.isValid())
+        return;
+    const QSize want = window->size();
+    const QSize fit(std::min(want.width(), room.width()), std::min(want.height(), room.height()));
+    if (fit != want) {
+        window->resize(fit);
+        if (window != this)
+            window->move(0, 0);
     }
 }
 
@@ -449,9 +904,9 @@ void Form::require(const QString& field, const QString& text)
     QString message = text;
     if (message.isEmpty()) {
         QString prompt;
-        for (const FieldEntry& e : entries_)
-            if (e.desc == desc)
-                prompt = e.prompt;
+        for (const auto& b : bindings_)
+            if (b->desc == desc)
+                prompt = b->c.prompt;
         prompt.remove(QChar('&'));
         while (prompt.endsWith(':'))
             prompt.chop(1);
@@ -472,10 +927,7 @@ bool Form::checksPass()
         if (!c.passes || c.passes(file_.buffer()))
             continue;
         errors_.show(c.text, c.caption, errors::Icon::Exclamation);
-        if (QLineEdit* e = entry(c.field)) {
-            e->setFocus();
-            e->selectAll();
-        }
+        focusControl(c.field);
         return false;
     }
     return true;
@@ -500,39 +952,18 @@ bool Form::changed() const
 
 void Form::loadEntries()
 {
-    loadBindings();
-    for (FieldEntry& e : entries_) {
-        if (!e.desc || !e.edit)
-            continue;
-        const files::Value v = e.desc->get(file_.buffer());
-        if (e.desc->isText())
-            e.edit->setText(QString::fromStdString(std::get<std::string>(v)));
-        else
-            e.edit->setText(e.picture.isEmpty() ? picture::plainText(files::toReal(v))
-                                                : picture::format(e.picture, files::toReal(v)).trimmed());
-    }
+    const bool was = loading_;
+    loading_ = true;
+    for (auto& b : bindings_)
+        load(*b);
+    loading_ = was;
 }
 
 bool Form::storeEntries()
 {
-    for (FieldEntry& e : entries_) {
-        if (!e.desc || !e.edit)
-            continue;
-        const QString text = e.edit->text();
-        if (e.desc->isText()) {
-            e.desc->set(file_.buffer(), files::Value(text.toStdString()));
-            continue;
-        }
-        std::optional<double> v = e.picture.isEmpty() ? std::optional<double>(picture::plainNumber(text))
-                                                      : picture::deformat(e.picture, text);
-        if (!v) {
-            errors_.show(tr("This entry is not valid: %1").arg(text), errors::caption::Whoops);
-            e.edit->setFocus();
+    for (auto& b : bindings_)
+        if (!store(*b, true))
             return false;
-        }
-        e.desc->set(file_.buffer(), files::Value(*v));
-    }
-    storeBindings();
     return true;
 }
 
@@ -601,10 +1032,12 @@ void Form::writeFailed()
         } else if (file_.status() == files::Status::DupKey) {
             // To the entry that holds the value already taken.
             if (const files::KeyDesc* k = file_.table().key(file_.errorKey()); k && !k->components.empty())
-                for (FieldEntry& e : entries_)
-                    if (e.desc && e.desc->index == k->components.front().field) {
-                        e.edit->setFocus();
-                        e.edit->selectAll();
+                for (auto& b : bindings_)
+                    if (b->desc && b->desc->index == k->components.front().field) {
+                        reveal(b->widget);
+                        b->widget->setFocus();
+                        if (auto* e = qobject_cast<QLineEdit*>(b->widget))
+                            e->selectAll();
                     }
         }
     }
@@ -629,8 +1062,11 @@ void Form::accept()
         if (prime()) {
             loadEntries();
             remember();
-            if (!entries_.empty())
-                entries_.front().edit->setFocus();
+            for (auto& b : bindings_)
+                if (b->lineEdit()) {
+                    b->widget->setFocus();
+                    break;
+                }
             return;
         }
     }
@@ -740,36 +1176,39 @@ void Form::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
-void Form::showHistory(FieldEntry& f)
+void Form::showHistory(Binding& b)
 {
-    const files::Value v = f.desc->get(history());
-    f.edit->setText(f.desc->isText()      ? QString::fromStdString(std::get<std::string>(v))
-                    : f.picture.isEmpty() ? picture::plainText(files::toReal(v))
-                                          : picture::format(f.picture, files::toReal(v)).trimmed());
+    showEntry(b, b.desc->get(history()));
 }
 
 bool Form::eventFilter(QObject* o, QEvent* e)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(o)) {
+        Binding* entered = nullptr;
+        Binding* last = nullptr;
+        for (auto& b : bindings_)
+            if (b->lineEdit()) {
+                last = b.get();
+                if (b->widget == edit)
+                    entered = b.get();
+            }
+        const bool recalls = entered && !(entered->c.flags & flag::NoHistory) && entered->desc && !viewOnly() &&
+                             history()._rowver != 0;
         if (e->type() == QEvent::ContextMenu) {
             // The entries' own Copy/Cut/Paste menu.
             edit->setFocus();
             return shell::editPopupMenu(QString()) >= 0;
         }
-        if (e->type() == QEvent::MouseButtonDblClick && !viewOnly() && config_.historyKey.isEmpty()) {
-            for (FieldEntry& f : entries_)
-                if (f.edit == edit && f.history && f.desc && history()._rowver != 0) {
-                    showHistory(f);
-                    return true;
-                }
+        if (e->type() == QEvent::MouseButtonDblClick && config_.historyKey.isEmpty() && recalls) {
+            showHistory(*entered);
+            return true;
         }
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (!config_.historyKey.isEmpty() && !viewOnly() &&
                 QKeySequence(k->keyCombination()) == config_.historyKey) {
-                for (FieldEntry& f : entries_)
-                    if (f.edit == edit && f.history && f.desc && history()._rowver != 0)
-                        showHistory(f);
+                if (recalls)
+                    showHistory(*entered);
                 return true;
             }
             if (navigator_ && (k->modifiers() & Qt::ControlModifier))
@@ -778,7 +1217,7 @@ bool Form::eventFilter(QObject* o, QEvent* e)
                         navigate(m.vcr);
                         return true;
                     }
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && edit != entries_.back().edit) {
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && last && edit != last->widget) {
                 // Enter moves through the entries; on the last one it is OK.
                 focusNextChild();
                 return true;

@@ -3,6 +3,7 @@
 #include "platform/context/ThreadContext.h"
 #include "platform/errors/ErrorManager.h"
 #include "platform/files/RelationManager.h"
+#include "platform/window/Controls.h"
 #include "platform/window/PagedList.h"
 #include "platform/window/Window.h"
 
@@ -11,14 +12,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 
 namespace files {
 class Posting;
@@ -26,26 +31,6 @@ class Posting;
 
 namespace window {
 
-// An entry bound to a field of the form's record, shown through its picture.
-struct FieldEntry {
-    QString field;
-    QString picture;
-    QPointer<QLineEdit> edit;
-    const files::FieldDesc* desc = nullptr;
-    bool history = true; // the history key puts back the last saved value
-    QString prompt;
-};
-
-// One choice of a drop list: what it shows and what it stores in the field.
-struct DropItem {
-    QString text;
-    files::Value value;
-};
-
-// A drop list's choices from a file: the view's records in its order (up to
-// `limit`), each shown by one field and storing another.
-std::vector<DropItem> dropItemsFrom(files::View& view, const QString& shownField, const QString& valueField,
-                                    std::size_t limit = 1000);
 
 // A check an entry's value must pass before the record is saved; when it
 // fails, its message is shown and the entry gets the focus.
@@ -95,6 +80,13 @@ public:
     // could not be primed or read. The response is set either way.
     bool begin();
 
+    // Lays out the control table (pages as tabs, groups as captioned boxes)
+    // and binds every row to its field; rows without a page stand in the
+    // form's own column. Each change the operator makes reaches changedControl().
+    void build(const Layout& layout);
+    // One row, in the form's own column (or the page and group of the table).
+    QWidget* add(const Control& c);
+
     // Adds an entry with its prompt for a field of the record.
     QLineEdit* addEntry(const QString& prompt, const QString& field, const QString& picture);
     // Checks on entries, run in the order declared when the record is saved.
@@ -105,11 +97,17 @@ public:
     QLineEdit* entry(const QString& field) const;
     // Shows the entry's value through another picture from now on.
     void setPicture(const QString& field, const QString& picture);
-    // The prompt of an entry or a drop list; its control is left as it is.
+    // The prompt of a control, by its field or its name.
     QLabel* prompt(const QString& field) const;
     void setPromptVisible(const QString& field, bool on);
     // Where the entries stand, for the form's own rows between them.
     QFormLayout* entryLayout() const { return fields_; }
+    // A control by its field or its object name.
+    QWidget* control(const QString& fieldOrName) const;
+    template <class W> W* control(const QString& fieldOrName) const { return qobject_cast<W*>(control(fieldOrName)); }
+    QTabWidget* pages() const { return pages_; }
+    // Puts the focus in a control, on its page.
+    void focusControl(const QString& fieldOrName);
 
     // A check box bound to a number field: checked is 1, clear is 0.
     QCheckBox* addCheckBox(const QString& text, const QString& field);
@@ -120,6 +118,12 @@ public:
     void setDropItems(const QString& field, std::vector<DropItem> items);
     QCheckBox* checkBox(const QString& field) const;
     QComboBox* dropList(const QString& field) const;
+
+    // The states the form's rules give its controls: a control's prompt and
+    // sign follow its visibility and enabling; a caption is the prompt's text,
+    // or the control's own (check box, button, group). A view keeps every
+    // control closed to typing.
+    void apply(const ControlStates& states);
 
     int request() const { return request_; }
     bool viewOnly() const { return request_ == platform::ViewRecord; }
@@ -173,6 +177,11 @@ protected:
     // A confirmed delete request: removes the stored record (by default
     // through the relations). True when it is gone.
     virtual bool deleteStored();
+    // The operator changed a control (left an entry, ticked a box, chose an
+    // item, or a Drop's offered form closed): the record holds what every
+    // control shows, and the controls show the record again afterwards.
+    virtual void changedControl(const QString& name) { (void)name; }
+    void showEvent(QShowEvent* e) override;
     // Cancel pressed, before anything is given back.
     virtual void cancelling() {}
     // Just before a reserved number is given back (Cancel, closing, a move away).
@@ -187,6 +196,7 @@ protected:
     Config config_;
 
 private:
+    struct Binding;
     void finish(int response);
     files::Record& history();
     bool save();
@@ -194,31 +204,50 @@ private:
     bool changed() const;
     void remember();
     void showTitle();
-    void showHistory(FieldEntry& f);
+    void showHistory(Binding& b);
     bool moveTo(int vcr);
     void applySetUpColour();
     bool prime();
     void release();
     void writeFailed();
-    void loadBindings();
-    void storeBindings();
 
     int request_ = 0;
     bool primed_ = false;
     bool done_ = false;
     bool opened_ = false;
-    std::vector<FieldEntry> entries_;
+    bool sized_ = false;
     std::vector<EntryCheck> checks_;
     struct Binding {
-        QString field;
+        Control c;
+        QString name;
         const files::FieldDesc* desc = nullptr;
-        QPointer<QCheckBox> box;
-        QPointer<QComboBox> drop;
-        std::vector<DropItem> items;
+        QWidget* widget = nullptr;
+        QLabel* prompt = nullptr;
+        QWidget* row = nullptr; // the entry with its sign
+        QLabel* sign = nullptr;
+        QButtonGroup* radios = nullptr;
+        QString shown; // what an entry last showed: untouched, its value stays
+        bool lineEdit() const;
     };
-    std::vector<Binding> bindings_;
-    Binding* binding(const QString& field);
-    const Binding* binding(const QString& field) const;
+    std::vector<std::unique_ptr<Binding>> bindings_;
+    Binding* binding(const QString& fieldOrName);
+    const Binding* binding(const QString& fieldOrName) const;
+    void load(Binding& b);
+    bool store(Binding& b, bool report);
+    void showEntry(Binding& b, const files::Value& v);
+    void closeForView();
+    void reveal(QWidget* w);
+    void operatorChanged(const QString& name);
+    void marked(int page);
+    QWidget* place(Binding& b);
+    QTabWidget* pages_ = nullptr;
+    std::vector<Page> pageList_;
+    QWidget* pageAt_ = nullptr;
+    QFormLayout* groupAt_ = nullptr;
+    QString pageName_, groupName_;
+    bool loading_ = false;
+    bool changing_ = false;
+    bool building_ = false;
     files::RecordPtr loaded_; // the record as the entries last showed it
     files::Posting* posting_ = nullptr;
     QPointer<PagedList> navigator_;

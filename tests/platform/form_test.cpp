@@ -1,5 +1,6 @@
 #include "platform/errors/ErrorManager.h"
 #include "platform/files/View.h"
+#include "platform/picture/Picture.h"
 #include "platform/window/Form.h"
 #include "tests/support/TestWorld.h"
 
@@ -8,9 +9,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -479,4 +485,251 @@ TEST(WindowBase, theFirstEntryTakesTheFocusAndTheCallerGetsItBack)
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), callersButton);
     }
+}
+
+namespace {
+
+#define KIT_FIELDS(X)                                                                                                  \
+    X(Int32, RecordNo)                                                                                                 \
+    X(Text<20>, Name) X(Real, Amount) X(Int32, Born) X(UInt8, Active) X(Text<10>, Colour) X(Int32, Size)               \
+        X(Text<20>, Note) X(Text<60>, Memo) X(Text<10>, Shown)
+struct KitRec : Record {
+    KIT_FIELDS(FILES_MEMBER)
+};
+const TableDesc& kitTable()
+{
+    using Self = KitRec;
+    static auto t = describe<KitRec>({"Kit", "KIT", "Kit.rkd", 1, Store::Data}, {KIT_FIELDS(FILES_FIELD)},
+                                     {{"KIT:RecordNo_Key", {"RecordNo"}, Primary, 1}});
+    return *t;
+}
+
+// A form of every kind of control, on two pages, from its control table.
+struct KitBench : Bench {
+    KitRec KIT;
+    FileManager kits{ctx.connection(), kitTable(), KIT};
+    std::int64_t id = 0;
+    KitBench()
+    {
+        kits.setErrors(&em);
+        for (const char* n : {"Amber", "Green", "Red"}) {
+            notes.table().clear(NOT);
+            NOT.Note = n;
+            EXPECT_EQ(notes.insert(), Level::Benign);
+        }
+        EXPECT_EQ(kits.open(), Level::Benign);
+        kitTable().clear(KIT);
+        KIT.Name = "Widget";
+        KIT.Amount = 1234.5678; // more places than the picture shows
+        KIT.Born = 80000;
+        KIT.Active = 1;
+        KIT.Colour = "blue";
+        KIT.Size = 3;
+        KIT.Note = "Green";
+        KIT.Memo = "first line\nsecond line";
+        KIT.Shown = "fixed";
+        EXPECT_EQ(kits.insert(), Level::Benign);
+        id = KIT._id;
+        kits.close();
+    }
+    window::Layout layout()
+    {
+        using window::Kind;
+        window::Layout l;
+        l.pages = {{"&General", "The general page", "general.htm"}, {"&More", "More", "more.htm"}};
+        l.groups = {{"money", "Money", "MONEYBOX"}};
+        l.rows = {
+            {"&General", "Names", Kind::Text, "KIT:Name", "Name:", "@s20"},
+            {{}, "money", Kind::Number, "KIT:Amount", "Amount:", "@n-12.2", {}, window::flag::Sign},
+            {{}, {}, Kind::Date, "KIT:Born", "Born:", "@d6"},
+            {{}, {}, Kind::Check, "KIT:Active", "Active"},
+            {"&More", {}, Kind::Choice, "KIT:Colour", "Colour:", {}, {}, 0,
+             {{"Red", Value(std::string("Red"))}, {"Blue", Value(std::string("Blue"))}}},
+            {{}, {}, Kind::Radio, "KIT:Size", "Size:", {}, {}, 0,
+             {{"Small", Value(std::int64_t(1))}, {"Large", Value(std::int64_t(3))}}},
+            {{}, {}, Kind::Drop, "KIT:Note", "Note:", {}, {}, 0, {}, {&notes, &noteTable().keys().front(), "Note", {}}},
+            {{}, "Remarks", Kind::Memo, "KIT:Memo", "Memo:"},
+            {{}, {}, Kind::Display, "KIT:Shown", "Shown:"},
+            {{}, {}, Kind::Button, {}, "&Press", {}, "PRESS"},
+        };
+        return l;
+    }
+    std::unique_ptr<window::Form> open(int request)
+    {
+        window::Form::Config config;
+        config.procedure = "Upd:Kit";
+        auto form = std::make_unique<window::Form>(ctx, kits, nullptr, em, config);
+        KIT._id = id;
+        ctx.GlobalRequest = request;
+        EXPECT_TRUE(form->begin());
+        form->build(layout());
+        form->show();
+        return form;
+    }
+    KitRec stored()
+    {
+        KitRec r;
+        FileManager f(ctx.connection(), kitTable(), r);
+        EXPECT_EQ(f.open(), Level::Benign);
+        EXPECT_EQ(f.tryReget(id), Level::Benign);
+        f.close();
+        return r;
+    }
+};
+
+// Types into an entry and leaves it with Tab, as the operator does.
+void typeInto(QWidget* w, const QString& text)
+{
+    ASSERT_TRUE(w);
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+    else
+        QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w, text);
+    QTest::keyClick(w, Qt::Key_Tab);
+}
+
+} // namespace
+
+TEST(FormKit, everyKindOfControlRoundTripsThroughTheDictionary)
+{
+    KitBench b;
+    auto form = b.open(platform::ChangeRecord);
+    // Loaded by field name, each through its kind and picture.
+    EXPECT_EQ(form->entry("Name")->text(), "Widget");
+    EXPECT_EQ(form->entry("KIT:Amount")->text(), "1,234.57");
+    EXPECT_EQ(form->entry("Born")->text(), picture::format(u"@d6", 80000).trimmed());
+    EXPECT_TRUE(form->checkBox("Active")->isChecked());
+    EXPECT_EQ(form->dropList("Colour")->currentText(), "Blue");
+    EXPECT_TRUE(form->control<QRadioButton>("SIZE2")->isChecked());
+    EXPECT_EQ(form->dropList("Note")->currentText(), "Green");
+    EXPECT_EQ(form->control<QPlainTextEdit>("MEMO")->toPlainText(), "first line\nsecond line");
+    EXPECT_EQ(form->control<QLabel>("SHOWN")->text(), "fixed");
+    EXPECT_EQ(form->prompt("Amount")->objectName(), "AMOUNTPROMPT") << "prompts are named after their control";
+
+    // Saved untouched, nothing is rounded to what the pictures show.
+    form->accept();
+    EXPECT_DOUBLE_EQ(b.stored().Amount, 1234.5678);
+
+    form = b.open(platform::ChangeRecord);
+    typeInto(form->entry("Name"), "Gadget");
+    typeInto(form->entry("Amount"), "99.5");
+    typeInto(form->entry("Born"), picture::format(u"@d6", 80010).trimmed());
+    QTest::mouseClick(form->checkBox("Active"), Qt::LeftButton, {}, QPoint(4, 4));
+    form->pages()->setCurrentIndex(1);
+    form->dropList("Colour")->setCurrentIndex(0);
+    QTest::mouseClick(form->control<QRadioButton>("SIZE1"), Qt::LeftButton, {}, QPoint(4, 4));
+    form->dropList("Note")->setCurrentIndex(0);
+    typeInto(form->control("MEMO"), " and a third");
+    form->accept();
+    ASSERT_EQ(b.ctx.GlobalResponse, platform::RequestCompleted);
+    const KitRec r = b.stored();
+    EXPECT_EQ(r.Name, "Gadget");
+    EXPECT_DOUBLE_EQ(r.Amount, 99.5);
+    EXPECT_EQ(r.Born, 80010);
+    EXPECT_EQ(r.Active, 0);
+    EXPECT_EQ(r.Colour, "Red");
+    EXPECT_EQ(r.Size, 1);
+    EXPECT_EQ(r.Note, "Amber");
+    EXPECT_EQ(r.Memo, "first line\nsecond line and a third");
+    EXPECT_EQ(r.Shown, "fixed");
+
+    // A view shows the same and opens nothing to change.
+    form = b.open(platform::ViewRecord);
+    EXPECT_EQ(form->entry("Name")->text(), "Gadget");
+    EXPECT_TRUE(form->entry("Name")->isReadOnly());
+    EXPECT_FALSE(form->checkBox("Active")->isEnabled());
+    EXPECT_FALSE(form->dropList("Note")->isEnabled());
+    EXPECT_TRUE(form->control<QPlainTextEdit>("MEMO")->isReadOnly());
+    EXPECT_FALSE(form->control("PRESS")->isEnabled());
+    form->reject();
+}
+
+TEST(FormKit, pagesAndGroupsReadTopToBottomAndHelpFollowsThePage)
+{
+    KitBench b;
+    auto form = b.open(platform::ChangeRecord);
+    QTabWidget* pages = form->pages();
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(1), "&More");
+    EXPECT_EQ(pages->tabToolTip(0), "The general page");
+    auto* money = form->findChild<QGroupBox*>("MONEYBOX");
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->title(), "Money");
+    EXPECT_TRUE(money->isAncestorOf(form->entry("Amount")));
+    EXPECT_TRUE(money->isAncestorOf(form->checkBox("Active"))) << "a row without a group stays in the one above";
+    ASSERT_TRUE(form->findChild<QGroupBox*>("NAMESGROUP")) << "a group named by its caption";
+    EXPECT_TRUE(form->findChild<QGroupBox*>("REMARKSGROUP")->isAncestorOf(form->control("PRESS")));
+    EXPECT_TRUE(pages->widget(1)->isAncestorOf(form->dropList("Colour")));
+    // Top to bottom as the table gives it.
+    const int name = form->entry("Name")->mapTo(form.get(), QPoint()).y();
+    const int amount = form->entry("Amount")->mapTo(form.get(), QPoint()).y();
+    const int born = form->entry("Born")->mapTo(form.get(), QPoint()).y();
+    EXPECT_LT(name, amount);
+    EXPECT_LT(amount, born);
+
+    // The help button opens the page in use.
+    auto* help = form->findChild<QPushButton*>("Help");
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(help->isHidden());
+    EXPECT_EQ(pages->tabBar()->tabTextColor(0), QColor(255, 0, 0));
+    pages->setCurrentIndex(1);
+    EXPECT_EQ(pages->tabBar()->tabTextColor(1), QColor(255, 0, 0));
+    EXPECT_EQ(pages->tabBar()->tabTextColor(0), QColor(0, 0, 0));
+
+    // A refused save shows the page of the entry at fault.
+    form->entry("Amount")->setText("lots");
+    b.person.shown.clear();
+    form->accept();
+    ASSERT_EQ(b.person.shown.size(), 1u);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(form->focusWidget(), form->entry("Amount"));
+    form->reject();
+}
+
+TEST(FormKit, controlStatesAreAppliedByName)
+{
+    KitBench b;
+    auto form = b.open(platform::ChangeRecord);
+    form->apply({
+        {"AMOUNT", false, false},
+        {"NAME", {}, {}, true, "Title:"},
+        {"ACTIVE", {}, {}, {}, "In use"},
+        {"MONEYBOX", {}, {}, {}, "Sums"},
+        {"PRESS", false, {}, {}, "&Push"},
+        {"COLOUR", {}, false},
+        {"NOSUCHCONTROL", false, false},
+    });
+    QLineEdit* amount = form->entry("Amount");
+    EXPECT_TRUE(amount->isHidden());
+    EXPECT_TRUE(form->prompt("Amount")->isHidden()) << "the prompt goes with its entry";
+    EXPECT_FALSE(form->findChild<QLabel*>("AMOUNTSIGN")->isVisibleTo(form.get())) << "and its sign";
+    EXPECT_FALSE(amount->isEnabled());
+    EXPECT_FALSE(form->prompt("Amount")->isEnabled());
+    EXPECT_TRUE(form->entry("Name")->isReadOnly());
+    EXPECT_EQ(form->prompt("Name")->text(), "Title:");
+    EXPECT_EQ(form->checkBox("Active")->text(), "In use");
+    EXPECT_EQ(form->findChild<QGroupBox*>("MONEYBOX")->title(), "Sums");
+    EXPECT_EQ(form->control<QPushButton>("PRESS")->text(), "&Push");
+    EXPECT_FALSE(form->control("PRESS")->isEnabled());
+    EXPECT_TRUE(form->dropList("Colour")->isHidden());
+    EXPECT_TRUE(form->prompt("Colour")->isHidden());
+
+    // What a state leaves unset stays; a state can open again what it closed.
+    form->apply({{"AMOUNT", true, true}, {"NAME", {}, {}, false}});
+    EXPECT_FALSE(amount->isHidden());
+    EXPECT_TRUE(amount->isEnabled());
+    EXPECT_TRUE(form->findChild<QLabel*>("AMOUNTSIGN")->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->entry("Name")->isReadOnly());
+    EXPECT_EQ(form->prompt("Name")->text(), "Title:");
+    form->reject();
+
+    // A view keeps its controls closed whatever the rules open.
+    form = b.open(platform::ViewRecord);
+    form->apply({{"ACTIVE", true}, {"NAME", true, {}, false}});
+    EXPECT_FALSE(form->checkBox("Active")->isEnabled());
+    EXPECT_TRUE(form->entry("Name")->isReadOnly());
+    form->reject();
 }

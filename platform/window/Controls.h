@@ -1,0 +1,107 @@
+#pragma once
+
+// A form as data: the rows of its control table, its pages and groups, and
+// the states its rules give the controls by object name.
+
+#include "platform/files/FileManager.h"
+#include "platform/files/View.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace window {
+
+// One choice of a drop list: what it shows and what it stores in the field.
+struct DropItem {
+    QString text;
+    files::Value value;
+};
+
+// A drop list's choices from a file: the view's records in its order (up to
+// `limit`), each shown by one field and storing another.
+std::vector<DropItem> dropItemsFrom(files::View& view, const QString& shownField, const QString& valueField,
+                                    std::size_t limit = 1000);
+// Choices whose text is the value they store.
+std::vector<DropItem> textItems(const QStringList& texts);
+
+// The kinds of control a form is made of. Text, Number and Date are entries
+// shown through their picture; Choice is a drop list of fixed items, Radio the
+// same items as buttons; Drop is a drop list read from a file (FileDrop).
+enum class Kind { Text, Number, Date, Check, Choice, Radio, Drop, Memo, Display, Button };
+
+namespace flag {
+enum : unsigned {
+    ReadOnly = 1,  // shown, never typed into (a figure the form derives)
+    Required = 2,  // must not be left blank (a number not 0)
+    Password = 4,  // typed text is not shown
+    NoHistory = 8, // the history key puts nothing back here (card data)
+    Sign = 16,     // a percent sign after the entry, named <NAME>SIGN
+    Editable = 32, // a Drop that takes a value the file lacks and offers its form
+};
+}
+
+// Where a Drop's choices come from: the file's records in the key's order,
+// each shown and stored as `field`; a typed value the file lacks opens `form`
+// (an update form of that file) to add it.
+struct DropSource {
+    files::FileManager* file = nullptr;
+    const files::KeyDesc* key = nullptr;
+    QString field;
+    QString form;
+};
+
+// One row of a form's control table. Rows are laid out top to bottom; an
+// empty page or group is the one of the row above (a new page starts without
+// a group). The control is named by `name`, else by its field's name upper
+// cased without prefix ("CUS:Company" is COMPANY); its prompt is <NAME>PROMPT.
+struct Control {
+    QString page{};
+    QString group{};
+    Kind kind = Kind::Text;
+    QString field{};
+    QString prompt{}; // a check box's or button's text
+    QString picture{};
+    QString name{};
+    unsigned flags = 0;
+    std::vector<DropItem> items{}; // Choice, Radio
+    DropSource source{};         // Drop
+};
+
+// A tab of a form: its caption, tool tip and help page (shown while it is current).
+struct Page {
+    QString caption{};
+    QString tip{};
+    QString help{};
+};
+
+// A captioned box: rows name it by `name`; the box is named `name`, else <CAPTION>GROUP.
+struct Group {
+    QString name{};
+    QString caption{};
+    QString objectName{};
+};
+
+struct Layout {
+    std::vector<Page> pages{};
+    std::vector<Group> groups{};
+    std::vector<Control> rows{};
+};
+
+// The state a form's rules give a control, by object name; what is not set stays.
+struct ControlState {
+    QString name;
+    std::optional<bool> enabled{};
+    std::optional<bool> visible{};
+    std::optional<bool> readOnly{};
+    std::optional<QString> caption{};
+};
+using ControlStates = std::vector<ControlState>;
+
+// The object name of a field's control: the field's name without prefix, upper cased.
+QString controlName(const QString& field);
+// The object name of a control's prompt.
+QString promptName(const QString& control);
+
+} // namespace window
