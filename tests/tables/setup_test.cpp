@@ -19,6 +19,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -163,7 +165,7 @@ QLineEdit* entry(QWidget* form, const char* name)
 
 QString promptOf(QWidget* form, const char* field)
 {
-    auto* l = form->findChild<QLabel*>(QStringLiteral("PROMPT_") + field);
+    auto* l = form->findChild<QLabel*>(QString::fromLatin1(field) + QStringLiteral("PROMPT"));
     return l ? l->text() : QStringLiteral("<none>");
 }
 
@@ -212,7 +214,7 @@ TEST(SetupCaptions, aNewTaxSystemRewritesOnlyADefaultCaption)
         });
         tables::SetupForm* form = p.open();
         ASSERT_TRUE(form);
-        choose(form, "DisplayTaxType", c.system);
+        choose(form, "DISPLAYTAXTYPE", c.system);
         ok(form);
         EXPECT_FALSE(p.frame.take().empty());
         const data::SetRep r = p.storedSetRep();
@@ -256,13 +258,13 @@ TEST(SetupForm, theTaxSystemLaysOutItsPrompts)
     ASSERT_TRUE(form);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
-        choose(form, "DisplayTaxType", c.system);
+        choose(form, "DISPLAYTAXTYPE", c.system);
         EXPECT_EQ(promptOf(form, "CUSTOMERTAXRATE"), c.stateRate);
         EXPECT_EQ(promptOf(form, "GSTNUMBER"), c.number);
         EXPECT_EQ(!entry(form, "ABNUMBER")->isHidden(), c.second);
         EXPECT_EQ(!entry(form, "CUSTOMERCOUNTYTAXRATE")->isHidden(), c.county);
         EXPECT_EQ(!entry(form, "GST")->isHidden(), c.gst);
-        EXPECT_EQ(!form->findChild<QCheckBox*>("GraduatedTax")->isHidden(), c.graduated);
+        EXPECT_EQ(!form->findChild<QCheckBox*>("GRADUATEDTAX")->isHidden(), c.graduated);
         EXPECT_EQ(promptOf(form, "STATE"), c.statePrompt);
         EXPECT_EQ(!entry(form, "COUNTY")->isHidden(), c.addressCounty);
         auto* taxShipping = form->findChild<QCheckBox*>("TAXSHIPPING");
@@ -289,7 +291,7 @@ TEST(SetupForm, graduatedTaxClearsTheRatesItReplaces)
     tables::SetupForm* form = p.open();
     ASSERT_TRUE(form);
     EXPECT_TRUE(entry(form, "GRADUATEDTAXBASE")->isHidden());
-    click(form, "GraduatedTax");
+    click(form, "GRADUATEDTAX");
     EXPECT_TRUE(entry(form, "CUSTOMERCOUNTYTAXRATE")->isHidden());
     EXPECT_TRUE(entry(form, "CUSTOMERCITYTAXRATE")->isHidden());
     EXPECT_FALSE(entry(form, "GRADUATEDTAXBASE")->isHidden());
@@ -305,7 +307,7 @@ TEST(SetupForm, graduatedTaxClearsTheRatesItReplaces)
 
     form = p.open();
     ASSERT_TRUE(form);
-    click(form, "GraduatedTax");
+    click(form, "GRADUATEDTAX");
     EXPECT_FALSE(entry(form, "CUSTOMERCOUNTYTAXRATE")->isHidden());
     ok(form);
     s = p.storedSetUp();
@@ -479,7 +481,7 @@ TEST(SetupForm, trackingGroupFollowsTheMethodAndHidesThePassword)
     auto* group = form->findChild<QGroupBox*>("TRACKINGGROUP");
     EXPECT_FALSE(group->isEnabled());
     EXPECT_EQ(entry(form, "UPSPASSWORD")->echoMode(), QLineEdit::Password);
-    auto* method = form->findChild<QComboBox*>("ShippingMethod");
+    auto* method = form->findChild<QComboBox*>("SHIPPINGMETHOD");
     method->setEditText("USPS Priority");
     emit method->lineEdit()->editingFinished();
     settle();
@@ -603,4 +605,40 @@ TEST(SetupForm, colourButtonsStoreTheChoiceOrTheDefault)
             EXPECT_EQ(s.COLOR, c.colour);
         }
     }
+}
+
+// The setup form is taller than a 1280x800 frame: its pages scroll and its
+// buttons stay in view, so it can be saved.
+TEST(SetupForm, inASmallFrameTheButtonsStayInView)
+{
+    Program p;
+    struct Mdi : Frame {
+        QMdiArea area;
+        QWidget* show(QWidget* w) override
+        {
+            QMdiSubWindow* sub = area.addSubWindow(w);
+            sub->show();
+            return sub;
+        }
+    } frame;
+    frame.area.resize(1280, 800);
+    frame.area.show();
+    runtime::Runtime::get().setHost(&frame);
+    tables::SetupForm* form = p.open();
+    ASSERT_TRUE(form);
+    EXPECT_GT(form->tabs()->widget(0)->sizeHint().height(), 800) << "the company page alone needs more room";
+    QWidget* view = frame.area.viewport();
+    for (QPushButton* b : {form->okButton(), form->cancelButton()}) {
+        ASSERT_TRUE(b->isVisible());
+        const QRect at(b->mapTo(view, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(view->rect().contains(at)) << b->objectName().toStdString();
+    }
+    if (const QByteArray shot = qgetenv("CORVANTA_SHOTS"); !shot.isEmpty())
+        frame.area.grab().save(QString::fromLocal8Bit(shot) + "/setup-1280x800.png");
+    type(form, "COMPANYNAME", "Harbour Supplies");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.storedSetUp().COMPANYNAME.str(), "Harbour Supplies");
+    runtime::Runtime::get().closeAll();
+    runtime::Runtime::get().setHost(&p.frame);
 }
