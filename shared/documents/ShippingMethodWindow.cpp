@@ -7,7 +7,6 @@
 #include "platform/window/FileDrop.h"
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/documents/ShippingRules.h"
-#include "shared/forms/ShippingMethodForm.h"
 #include "shared/prompts/PromptRules.h"
 
 #include <QApplication>
@@ -90,7 +89,10 @@ public:
         connect(add_, &QCheckBox::toggled, this, [this] { sync(); });
         connect(method_, &QComboBox::activated, this, [this] { sync(); });
         connect(method_->lineEdit(), &QLineEdit::editingFinished, this, [this] { sync(); });
-        connect(method_, &window::FileDrop::unknownValue, this, [this](const QString& text) { offerMethod(text); });
+        // A method the Shipping file does not hold may be added to it; the
+        // document keeps the name as typed either way.
+        method_->offerThrough(ctx, ctx.Access.Shipping, QStringLiteral("Upd:ShippingMethod"));
+        connect(method_, &window::FileDrop::settled, this, [this] { sync(); });
 
         onOk = [this] { return save(); };
         sync();
@@ -209,21 +211,6 @@ private:
         return true;
     }
 
-    // A method the Shipping file does not hold may be added to it; the
-    // document keeps the name as typed either way.
-    void offerMethod(const QString& text)
-    {
-        if (offering_ || syncing_ || finished())
-            return;
-        if (QWidget* f = QApplication::focusWidget(); f && f->objectName() == QLatin1String("Cancel"))
-            return;
-        offering_ = true;
-        routines::offerShippingMethod(this, context(), method_, text, [this] {
-            offering_ = false;
-            sync();
-        });
-    }
-
     ShippingDocument kind_;
     const QString datePicture_ = prompts::datePicture();
     Shipping s_;
@@ -239,7 +226,6 @@ private:
     QLineEdit* zone_ = nullptr;
     std::optional<dialogs::NumberEntry> date_, weight_, charge_, cod_;
     bool syncing_ = false;
-    bool offering_ = false;
 };
 
 } // namespace

@@ -68,10 +68,11 @@ QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
     c.setUp = &ctx.Access.SetUp;
     // Saved through the relations, so a new short name reaches the invoices.
     auto* form = new window::Form(ctx, ctx.Access.Referer, &ctx.Relate.Referer, *data::Library::get().errors(), c);
-    form->addEntry(QStringLiteral("Name:"), QStringLiteral("SHORTNAME"), QStringLiteral("@s5"));
-    form->addEntry(QStringLiteral("Full Name:"), QStringLiteral("FULLNAME"), QStringLiteral("@s30"));
     // A blank short name is outside the list's key: the referer would be saved out of sight.
-    form->require(QStringLiteral("SHORTNAME"));
+    form->build({{},
+                 {},
+                 {{{}, {}, window::Kind::Text, "REF:SHORTNAME", "Name:", "@s5", {}, window::flag::Required},
+                  {{}, {}, window::Kind::Text, "REF:FULLNAME", "Full Name:", "@s30"}}});
     ctx.Relate.Referer.open();
     const bool ok = form->begin();
     ctx.Relate.Referer.close();
