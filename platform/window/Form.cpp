@@ -857,14 +857,14 @@ void Form::marked(int page)
     for (int i = 0; i < bar->count(); ++i)
         bar->setTabTextColor(i, i == page ? QColor(255, 0, 0) : QColor(0, 0, 0));
     if (page >= 0 && std::size_t(page) < pageList_.size() && !pageList_[std::size_t(page)].help.isEmpty()) {
-        config_.helpPage = pageList_[std::size_t(page)].help;
+        setHelpPage(pageList_[std::size_t(page)].help);
         help_->setVisible(true);
     }
 }
 
 void Form::showEvent(QShowEvent* e)
 {
-    QWidget::showEvent(e);
+    Window::showEvent(e);
     if (sized_)
         return;
     sized_ = true;
