@@ -88,7 +88,6 @@ void fill(data::Context& ctx)
         sqlite3_reset(cus.get());
     }
     c.exec(files::Store::Data, "COMMIT");
-    c.exec(files::Store::Data, "ANALYZE");
 }
 
 std::unique_ptr<Fixture>& fixtureSlot()

@@ -66,7 +66,6 @@ Fixture& fixture(int records)
     }
     s.reset();
     f->conn->exec(files::Store::Data, "COMMIT");
-    f->conn->exec(files::Store::Data, "ANALYZE");
     return *f;
 }
 

@@ -1,6 +1,8 @@
 // The recurring-invoice run (work list and rebills) over 100 due recurring
-// invoices among 1,000 and among 1,000,000 invoices. The run reads by the
-// rebill key, so the other invoices should cost next to nothing.
+// invoices among 1,000 and among 1,000,000 invoices: the run reads by the
+// rebill key, so the other invoices should cost next to nothing. And the walk
+// of the work list through 1,000 and through 10,000 recurring invoices among
+// 100,000: ten times the range within twelve times the time.
 #include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
@@ -14,11 +16,17 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int Recurring = 100;
+constexpr int Rebilled = 100;
+constexpr double WalkGoal = 12.0;
 const std::int32_t Today = picture::date(2026, 12, 16);
 
 struct Fixture {
@@ -26,9 +34,10 @@ struct Fixture {
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
     int invoices = 0;
+    int recurring = 0;
 };
 
-void fill(data::Context& ctx, int invoices)
+void fill(data::Context& ctx, int invoices, int recurring)
 {
     files::Connection& c = ctx.connection();
     c.exec(files::Store::Data, "BEGIN");
@@ -42,7 +51,7 @@ void fill(data::Context& ctx, int invoices)
     files::Statement dec =
         c.prepare(files::Store::Data, "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"StockNo\","
                                       "\"QUANTITY\",\"AMOUNT\",\"Date\") VALUES (?,?,?,'WIDGET',1,50,?)");
-    const int every = invoices / Recurring;
+    const int every = invoices / recurring;
     int lineNo = 0;
     for (int i = 1; i <= invoices; ++i) {
         const bool recurring = i % every == 0;
@@ -71,14 +80,19 @@ void fill(data::Context& ctx, int invoices)
     c.exec(files::Store::Data, "INSERT INTO \"Customer\" (\"RECORDNO\",\"CustomerNo\") VALUES (1,'C1')");
     c.exec(files::Store::Data, "INSERT INTO \"Stock\" (\"StockNo\",\"AmountInStock\") VALUES ('WIDGET',1000000)");
     c.exec(files::Store::Data, "COMMIT");
-    c.exec(files::Store::Data, "ANALYZE");
+}
+
+std::unique_ptr<Fixture>& current()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
 }
 
 // One world at a time in a process: a size's database is made when its first run comes.
-Fixture& fixture(int invoices)
+Fixture& fixture(int invoices, int recurring)
 {
-    static std::unique_ptr<Fixture> f;
-    if (f && f->invoices == invoices)
+    std::unique_ptr<Fixture>& f = current();
+    if (f && f->invoices == invoices && f->recurring == recurring)
         return *f;
     f.reset();
     f = std::make_unique<Fixture>();
@@ -89,8 +103,9 @@ Fixture& fixture(int invoices)
          {&f->ctx->Access.Invoice, &f->ctx->Access.Description, &f->ctx->Access.Finance, &f->ctx->Access.Customer,
           &f->ctx->Access.Stock, &f->ctx->Access.TotalInv, &f->ctx->Access.TagFile_})
         m->open();
-    fill(*f->ctx, invoices);
+    fill(*f->ctx, invoices, recurring);
     f->invoices = invoices;
+    f->recurring = recurring;
     return *f;
 }
 
@@ -105,7 +120,7 @@ void reset(Fixture& f)
     c.exec(files::Store::Data, "DELETE FROM \"Description\" WHERE \"InvoiceNo\" > " + n);
     c.exec(files::Store::Data, "UPDATE \"Invoice\" SET \"ReBill\" = 1, \"DISPLAYREBILLCYCLE\" = 'Monthly' WHERE "
                                "\"InvoiceNo\" % " +
-                                   std::to_string(f.invoices / Recurring) + " = 0");
+                                   std::to_string(f.invoices / f.recurring) + " = 0");
     c.exec(files::Store::Data, "DELETE FROM \"TagFile_\"");
     c.exec(files::Store::Data, "UPDATE \"TotalInv\" SET \"TotalItems\" = " + n);
     c.exec(files::Store::Data, "COMMIT");
@@ -113,7 +128,7 @@ void reset(Fixture& f)
 
 void BM_RecurringRun(benchmark::State& state)
 {
-    Fixture& f = fixture(int(state.range(0)));
+    Fixture& f = fixture(int(state.range(0)), Rebilled);
     int billed = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,10 +139,40 @@ void BM_RecurringRun(benchmark::State& state)
             billed += rules::rebill(*f.ctx, no, Today).kind == rules::RebillResult::Rebilled;
     }
     state.counters["billed"] = billed;
-    if (billed != Recurring)
+    if (billed != Rebilled)
         state.SkipWithError("not every due invoice was rebilled");
 }
 BENCHMARK(BM_RecurringRun)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Milliseconds of the work list's walk by the number of recurring invoices.
+std::map<int, std::vector<double>>& walks()
+{
+    static std::map<int, std::vector<double>> m;
+    return m;
+}
+
+double lowTenth(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t[t.size() / 10];
+}
+
+void BM_WorkListWalk(benchmark::State& state)
+{
+    const int recurring = int(state.range(0));
+    Fixture& f = fixture(100000, recurring);
+    std::size_t due = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        due = rules::dueInvoices(*f.ctx, Today).size();
+        walks()[recurring].push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["due"] = double(due);
+    if (due != std::size_t(recurring))
+        state.SkipWithError("the walk missed due invoices");
+}
+BENCHMARK(BM_WorkListWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
@@ -137,5 +182,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    // The open files close while the registry of opens and the application still exist.
+    current().reset();
+    const auto& w = walks();
+    if (!w.count(1000) || !w.count(10000))
+        return 0; // a filtered run has nothing to compare
+    const double small = lowTenth(w.at(1000)), large = lowTenth(w.at(10000));
+    const double ratio = small > 0 ? large / small : 0;
+    const bool met = ratio <= WalkGoal;
+    std::printf("work-list walk: %.3f ms through 1,000 recurring invoices, %.3f ms through 10,000: ratio %.2f "
+                "(goal at most %.0f) %s\n",
+                small, large, ratio, WalkGoal, met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

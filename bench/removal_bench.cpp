@@ -1,7 +1,8 @@
-// Deleting an invoice of 10 lines, its stock given back, from a Description
-// file of 1,000 lines and of 1,000,000 lines. The delete reads the invoice's
-// own key ranges, so the large file should cost at most half as much again:
-// the run ends with the ratio and fails when it is above 1.5.
+// Deleting an invoice of 10 lines, its stock given back, from books of 100
+// invoices and 1,000 lines and of 100,000 invoices and 1,000,000 lines. The
+// delete reads the invoice's own key ranges and moves the counts by one, so
+// the large books should cost at most half as much again: the run ends with
+// the ratio and fails when it is above 1.5.
 #include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int Invoices = 1000;
+// Ten lines an invoice: the invoice file grows with the lines.
+int invoicesFor(int lines) { return lines / 10; }
 constexpr int TargetLines = 10;
 constexpr files::Int32 Target = 1;
 constexpr double Limit = 1.5;
@@ -65,15 +67,16 @@ void addTarget(data::Context& ctx, int lines)
     c.exec(files::Store::Data, "COMMIT");
 }
 
-// Invoices 2 to 1,000 share the other lines; one transaction, prepared inserts.
+// The other invoices share the other lines; one transaction, prepared inserts.
 void fill(data::Context& ctx, int lines)
 {
+    const int invoices = invoicesFor(lines);
     files::Connection& c = ctx.connection();
     c.exec(files::Store::Data, "BEGIN");
     files::Statement inv = c.prepare(
         files::Store::Data, "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\",\"RETAIL\","
                             "\"TotalDue\") VALUES (?,?,'C2',80000,50,50)");
-    for (int i = 2; i <= Invoices; ++i) {
+    for (int i = 2; i <= invoices; ++i) {
         inv.bindInt(1, i);
         inv.bindInt(2, i);
         inv.step();
@@ -85,8 +88,8 @@ void fill(data::Context& ctx, int lines)
                   " VALUES (?,?,?,1,5)");
     for (int n = 1; n <= lines - TargetLines; ++n) {
         dec.bindInt(1, n);
-        dec.bindInt(2, 2 + (n - 1) % (Invoices - 1));
-        dec.bindInt(3, 1 + (n - 1) / (Invoices - 1));
+        dec.bindInt(2, 2 + (n - 1) % (invoices - 1));
+        dec.bindInt(3, 1 + (n - 1) / (invoices - 1));
         dec.step();
         sqlite3_reset(dec.get());
     }
@@ -95,7 +98,6 @@ void fill(data::Context& ctx, int lines)
     c.exec(files::Store::Data, "INSERT INTO \"Stock\" (\"StockNo\",\"AmountInStock\") VALUES ('WIDGET',1000000)");
     c.exec(files::Store::Data, "COMMIT");
     addTarget(ctx, lines);
-    c.exec(files::Store::Data, "ANALYZE");
 }
 
 // Open as the invoice list holds them.

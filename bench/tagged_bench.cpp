@@ -108,7 +108,6 @@ void fill(data::Context& ctx)
         }
     }
     c.exec(files::Store::Data, "COMMIT");
-    c.exec(files::Store::Data, "ANALYZE");
 }
 
 // Made by the first run, gone before the application.

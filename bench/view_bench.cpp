@@ -1,12 +1,21 @@
 // A page of 50 records read through View, beside the same page read straight
-// from SQLite, on 10,000 and on 1,000,000 records.
+// from SQLite, on 10,000 and on 1,000,000 records, the two sides in turn; and
+// a walk through a range of about 1,000 and one of about 10,000 records among
+// 1,000,000, which must cost no more than linear: ten times the range within
+// twelve times the time.
 #include "platform/files/View.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -33,7 +42,9 @@ const files::TableDesc& personTable()
          files::field<&Self::Balance>("Balance"), files::field<&Self::DateOpened>("DateOpened")},
         {{"PER:RecordNo_Key", {"RecordNo"}, files::Primary, 1},
          {"PER:CustomerNo_Key", {"CustomerNo"}, files::Unique},
-         {"PER:Name_Key", {"LName", "FName"}, files::Dup}});
+         {"PER:Name_Key", {"LName", "FName"}, files::Dup},
+         {"PER:Company_Key", {"Company", "RecordNo"}, files::Dup},
+         {"PER:City_Key", {"City", "RecordNo"}, files::Dup}});
     return *t;
 }
 
@@ -81,7 +92,6 @@ Fixture& fixture(int records)
         }
     }
     f->conn->exec(files::Store::Data, "COMMIT");
-    f->conn->exec(files::Store::Data, "ANALYZE");
     // Start positions spread over the whole key order.
     files::Statement q = f->conn->prepare(
         files::Store::Data, "SELECT \"LName\",\"FName\",\"_id\" FROM \"Person\" WHERE \"_id\" % ? = 0");
@@ -156,9 +166,78 @@ void directPage(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * 50);
 }
 
+// Walks every record of one company (about 1,000 among 1,000,000) or of one
+// city (about 10,000), a page of 50 at a time, the two in turn.
+std::map<std::string, std::vector<double>>& walks()
+{
+    static std::map<std::string, std::vector<double>> m;
+    return m;
+}
+
+std::size_t walk(Fixture& f, const char* key, const std::string& value)
+{
+    const auto& t = personTable();
+    files::View view(*f.conn, t, t.key(key));
+    view.setRange({files::Value(value)});
+    std::vector<files::Row> rows;
+    std::size_t n = 0;
+    do {
+        if (view.read(50, true, rows) != files::Status::Ok)
+            return 0;
+        n += rows.size();
+    } while (rows.size() == 50);
+    return n;
+}
+
+std::map<std::string, std::size_t>& walked()
+{
+    static std::map<std::string, std::size_t> m;
+    return m;
+}
+
+void rangeWalk(benchmark::State& state)
+{
+    Fixture& f = fixture(1000000);
+    for (auto _ : state) {
+        for (const auto& [name, key, value] : {std::tuple{"company", "PER:Company_Key", std::string("Company 5")},
+                                               std::tuple{"city", "PER:City_Key", std::string("City5")}}) {
+            const auto start = std::chrono::steady_clock::now();
+            walked()[name] = walk(f, key, value);
+            walks()[name].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    state.counters["company"] = double(walked()["company"]);
+    state.counters["city"] = double(walked()["city"]);
+}
+
+double lowTenth(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t[t.size() / 10];
+}
+
 } // namespace
 
 BENCHMARK(directPage)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(viewPage)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rangeWalk)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto& w = walks();
+    if (w["company"].empty() || w["city"].empty() || walked()["company"] == 0)
+        return 0; // a filtered run has nothing to compare
+    const double small = lowTenth(w["company"]), large = lowTenth(w["city"]);
+    const double range = double(walked()["city"]) / double(walked()["company"]);
+    // Linear: the time grows no more than 1.2 times as fast as the range.
+    const double ratio = (large / small) / range;
+    const bool met = ratio <= 1.2;
+    std::printf("range walk: %zu records in %.3f ms, %zu records in %.3f ms: %.1f times the range in %.1f times the "
+                "time, %.2f of linear (goal at most 1.2, ten times the range within twelve times the time) %s\n",
+                walked()["company"], small, walked()["city"], large, range, large / small, ratio, met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}

@@ -1,0 +1,356 @@
+// Postings as the books grow: saving an invoice of 10 lines beside a bare
+// SQLite transaction writing the same rows, and renaming a customer whose
+// number cascades into its invoices, lines, finance records and credit memos,
+// each among 10,000 and 1,000,000 invoices. Neither may grow with the books:
+// the save within 2 times the bare transaction and within 1.2 times from the
+// small books to the large, the rename within 1.2 times.
+#include "bench/BenchWorld.h"
+#include "data/Context.h"
+#include "data/seed/Seed.h"
+#include "platform/files/Posting.h"
+#include "platform/world/World.h"
+#include "shared/rules/InvoiceSave.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Small = 10000;
+constexpr int Large = 1000000;
+constexpr int Lines = 10;
+constexpr double BareGoal = 2.0;
+constexpr double GrowthGoal = 1.2;
+constexpr const char* Renamed = "RENAME";
+
+// In memory where there is a memory file system: the disk's sync at each
+// commit would otherwise hide what the size of the books costs.
+QString scratchFolder()
+{
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/posting_bench-XXXXXX");
+}
+
+// The books of one size, kept in their folder for the whole run; a world and
+// a context stand on them while that size is measured (one world at a time).
+struct Books {
+    QTemporaryDir dir{scratchFolder()};
+    bool filled = false;
+};
+
+struct Fixture {
+    std::unique_ptr<platform::World> world;
+    std::unique_ptr<data::Context> ctx;
+    int invoices = 0;
+};
+
+std::string customerNo(int i) { return "C" + std::to_string(i); }
+
+// Invoices of one line and one charge each, spread over a customer for every
+// ten; a credit memo for every hundred; the renamed customer has five invoices.
+void fill(data::Context& ctx, int invoices)
+{
+    files::Connection& c = ctx.connection();
+    const int customers = invoices / 10;
+    c.exec(files::Store::Data, "BEGIN");
+    files::Statement cus = c.prepare(files::Store::Data, "INSERT INTO \"Customer\" (\"RECORDNO\",\"CustomerNo\","
+                                                         "\"LName\",\"Balance\") VALUES (?,?,'Hale',0)");
+    for (int i = 1; i <= customers + 1; ++i) {
+        cus.bindInt(1, i);
+        cus.bindText(2, i > customers ? std::string(Renamed) : customerNo(i));
+        cus.step();
+        sqlite3_reset(cus.get());
+    }
+    files::Statement inv = c.prepare(
+        files::Store::Data, "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"LName\",\"Date\","
+                            "\"RETAIL\",\"TotalDue\",\"AmountOwed\") VALUES (?,?,?,'Hale',?,100,100,100)");
+    files::Statement dec = c.prepare(files::Store::Data,
+                                     "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"CustomerNo\","
+                                     "\"StockNo\",\"QUANTITY\",\"AMOUNT\",\"Date\") VALUES (?,?,1,?,'WIDGET',1,100,?)");
+    files::Statement fin = c.prepare(
+        files::Store::Data, "INSERT INTO \"Finance\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\","
+                            "\"InvoiceTotal\",\"AmountDue\") VALUES (?,?,?,?,100,100)");
+    files::Statement cre = c.prepare(files::Store::Data,
+                                     "INSERT INTO \"Credit\" (\"RECORDNO\",\"CreditMemoNo\",\"INVOICENO\",\"CustomerNo\","
+                                     "\"Date\") VALUES (?,?,?,?,?)");
+    for (int i = 1; i <= invoices; ++i) {
+        const std::string who = i > invoices - 5 ? std::string(Renamed) : customerNo(1 + i % customers);
+        const int date = 80000 + i % 700;
+        for (files::Statement* s : {&inv, &dec, &fin}) {
+            s->bindInt(1, i);
+            s->bindInt(2, i);
+            s->bindText(3, who);
+            s->bindInt(4, date);
+            s->step();
+            sqlite3_reset(s->get());
+        }
+        if (i % 100 == 0 || i > invoices - 5) {
+            cre.bindInt(1, i);
+            cre.bindInt(2, i);
+            cre.bindInt(3, i);
+            cre.bindText(4, who);
+            cre.bindInt(5, date);
+            cre.step();
+            sqlite3_reset(cre.get());
+        }
+    }
+    c.exec(files::Store::Data, "UPDATE \"TotalInv\" SET \"TotalItems\" = " + std::to_string(invoices) +
+                                   " WHERE \"RecordNo\" IN (1,4,5,6,7,8,9,10)");
+    c.exec(files::Store::Data, "COMMIT");
+}
+
+void openFiles(data::Context& ctx)
+{
+    for (files::FileManager* m :
+         {&ctx.Access.Invoice, &ctx.Access.Description, &ctx.Access.Finance, &ctx.Access.Customer, &ctx.Access.Stock,
+          &ctx.Access.TotalInv, &ctx.Access.Credit, &ctx.Access.Crscription})
+        m->open();
+}
+
+std::map<int, Books>& books()
+{
+    static std::map<int, Books> m;
+    return m;
+}
+
+std::unique_ptr<Fixture>& current()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
+// A size's books are made when its first run comes, and opened again as a
+// program that starts opens them.
+Fixture& fixture(int invoices)
+{
+    std::unique_ptr<Fixture>& f = current();
+    if (f && f->invoices == invoices)
+        return *f;
+    f.reset();
+    Books& b = books()[invoices];
+    f = std::make_unique<Fixture>();
+    f->world = bench::benchWorld(b.dir.path(), 81000);
+    if (!b.filled) {
+        data::createAndSeed(*f->world);
+        data::Context maker(*f->world);
+        openFiles(maker);
+        fill(maker, invoices);
+        b.filled = true;
+    }
+    f->ctx = std::make_unique<data::Context>(*f->world);
+    openFiles(*f->ctx);
+    f->invoices = invoices;
+    return *f;
+}
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What the fastest tenth of the runs took: a busy machine only ever adds to a run.
+double lowTenth(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t[t.size() / 10];
+}
+
+// Milliseconds by benchmark and size, over every round.
+std::map<std::string, std::map<int, std::vector<double>>>& times()
+{
+    static std::map<std::string, std::map<int, std::vector<double>>> m;
+    return m;
+}
+
+// The product's save: ten lines and the invoice with its postings, one transaction.
+bool productSave(data::Context& ctx, int customers, int round)
+{
+    files::Posting p(ctx.connection());
+    p.writes(ctx.Access.Description);
+    if (!p.begin())
+        return false;
+    const std::string who = customerNo(1 + round % customers);
+    ctx.INV = data::Invoice{};
+    ctx.INV.CustomerNo = who;
+    ctx.INV.LName = "Hale";
+    ctx.INV.Date = 81000;
+    if (ctx.Access.Invoice.tryPrimeAutoInc() != files::Level::Benign)
+        return p.fail(ctx.Access.Invoice), p.end(), false;
+    for (int item = 1; item <= Lines && p.ok(); ++item) {
+        ctx.DEC = data::Description{};
+        ctx.DEC.InvoiceNo = ctx.INV.InvoiceNo;
+        ctx.DEC.CustomerNo = who;
+        ctx.DEC.StockNo = "WIDGET";
+        ctx.DEC.QUANTITY = 1;
+        ctx.DEC.AMOUNT = 10;
+        ctx.DEC.Date = 81000;
+        if (ctx.Access.Description.tryInsert() != files::Level::Benign)
+            p.fail(ctx.Access.Description);
+    }
+    ctx.INV.RETAIL = 100;
+    ctx.INV.TotalDue = 100;
+    ctx.INV.AmountOwed = 100;
+    rules::InvoiceEdit edit;
+    edit.insert = true;
+    if (p.ok() && !rules::InvoiceSave(ctx).save(edit))
+        p.refuse();
+    return bool(p.end()) && p.ok();
+}
+
+// The same rows written straight through SQLite: the invoice, its lines and
+// charge, the customer's balance and two running totals.
+bool bareSave(files::Connection& c, int customers, int round, int& number)
+{
+    auto run = [&c](const std::string& sql) { return c.exec(files::Store::Data, sql) == SQLITE_OK; };
+    if (!run("BEGIN IMMEDIATE"))
+        return false;
+    const int no = number -= 100;
+    const std::string who = "'" + customerNo(1 + round % customers) + "'";
+    bool ok = true;
+    files::Statement inv = c.prepare(files::Store::Data, "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\","
+                                                         "\"CustomerNo\",\"LName\",\"Date\",\"RETAIL\",\"TotalDue\","
+                                                         "\"AmountOwed\") VALUES (?,?," +
+                                                             who + ",'Hale',81000,100,100,100)");
+    inv.bindInt(1, no);
+    inv.bindInt(2, no);
+    ok = ok && inv.step() == SQLITE_DONE;
+    files::Statement dec = c.prepare(files::Store::Data,
+                                     "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"CustomerNo\","
+                                     "\"StockNo\",\"QUANTITY\",\"AMOUNT\",\"Date\") VALUES (?,?,?," +
+                                         who + ",'WIDGET',1,10,81000)");
+    for (int item = 1; item <= Lines; ++item) {
+        sqlite3_reset(dec.get());
+        dec.bindInt(1, no - item);
+        dec.bindInt(2, no);
+        dec.bindInt(3, item);
+        ok = ok && dec.step() == SQLITE_DONE;
+    }
+    files::Statement fin = c.prepare(files::Store::Data,
+                                     "INSERT INTO \"Finance\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\","
+                                     "\"InvoiceTotal\",\"AmountDue\") VALUES (?,?," +
+                                         who + ",81000,100,100)");
+    fin.bindInt(1, no);
+    fin.bindInt(2, no);
+    ok = ok && fin.step() == SQLITE_DONE;
+    // By the customer number's key, as a hand-written query would.
+    const files::KeyDesc& key = data::Customer::CustomerNo_Key.get();
+    ok = ok && run("UPDATE \"Customer\" SET \"_rowver\" = \"_rowver\" + 1, \"Balance\" = \"Balance\" + 100 "
+                   "WHERE " + key.columnExpr[0] + " = " + who + " AND " + key.condition);
+    ok = ok && run("UPDATE \"TotalInv\" SET \"_rowver\" = \"_rowver\" + 1, \"TotalItems\" = \"TotalItems\" + 1, "
+                   "\"TOTALDUE\" = \"TOTALDUE\" + 100 WHERE \"RecordNo\" IN (1,4)");
+    return run(ok ? "COMMIT" : "ROLLBACK") && ok;
+}
+
+void BM_InvoiceSave(benchmark::State& state)
+{
+    const int invoices = int(state.range(0));
+    Fixture& f = fixture(invoices);
+    const int customers = invoices / 10;
+    // The bare side numbers below zero, out of the way of the product's numbering.
+    int bareNumber = -int(times()["bare"][invoices].size()) * 100 - 100;
+    std::vector<double>& product = times()["save"][invoices];
+    std::vector<double>& bare = times()["bare"][invoices];
+    int round = 0;
+    for (auto _ : state) {
+        // The two sides in turn, so a busy spell of the machine falls on both.
+        auto start = std::chrono::steady_clock::now();
+        const bool ok = productSave(*f.ctx, customers, ++round);
+        product.push_back(msSince(start));
+        start = std::chrono::steady_clock::now();
+        const bool bareOk = bareSave(f.ctx->connection(), customers, round, bareNumber);
+        bare.push_back(msSince(start));
+        if (!ok || !bareOk) {
+            state.SkipWithError(ok ? "the bare transaction failed" : "the save failed");
+            break;
+        }
+    }
+    state.counters["save_ms"] = lowTenth(product);
+    state.counters["bare_ms"] = lowTenth(bare);
+    state.counters["ratio"] = lowTenth(bare) > 0 ? lowTenth(product) / lowTenth(bare) : 0;
+}
+
+// Renames the customer that has five invoices, and back again.
+void BM_CustomerRename(benchmark::State& state)
+{
+    const int invoices = int(state.range(0));
+    Fixture& f = fixture(invoices);
+    data::Context& ctx = *f.ctx;
+    std::vector<double>& taken = times()["rename"][invoices];
+    bool renamed = false;
+    for (auto _ : state) {
+        ctx.CUS = data::Customer{};
+        ctx.CUS.CustomerNo = renamed ? "RENAMED" : Renamed;
+        if (ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign) {
+            state.SkipWithError("the customer is missing");
+            break;
+        }
+        ctx.CUS.CustomerNo = renamed ? Renamed : "RENAMED";
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = ctx.Relate.Customer.tryUpdate() == files::Level::Benign;
+        taken.push_back(msSince(start));
+        if (!ok) {
+            state.SkipWithError("the rename failed");
+            break;
+        }
+        renamed = !renamed;
+    }
+    state.counters["rename_ms"] = lowTenth(taken);
+}
+
+// Each size twice in turn, so that a busy spell does not fall on one size alone.
+BENCHMARK(BM_InvoiceSave)->Arg(Small)->Arg(Large)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_CustomerRename)
+    ->Arg(Small)
+    ->Arg(Large)
+    ->Arg(Small)
+    ->Arg(Large)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
+// Prints one goal's figure; false when it is missed.
+bool goal(const char* what, double ratio, double limit)
+{
+    const bool met = ratio <= limit;
+    std::printf("%s: ratio %.2f (goal at most %.1f) %s\n", what, ratio, limit, met ? "met" : "MISSED");
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Closed while the application and the open files still exist.
+    current().reset();
+    books().clear();
+    auto& t = times();
+    auto low = [&t](const char* what, int size) { return lowTenth(t[what][size]); };
+    bool met = true;
+    if (!t["save"][Small].empty() && !t["save"][Large].empty()) {
+        std::printf("10-line invoice save: %.3f ms among 10,000 invoices, %.3f ms among 1,000,000; bare %.3f / %.3f ms\n",
+                    low("save", Small), low("save", Large), low("bare", Small), low("bare", Large));
+        met &= goal("save against the bare transaction (1,000,000)", low("save", Large) / low("bare", Large), BareGoal);
+        met &= goal("save from 10,000 to 1,000,000 invoices", low("save", Large) / low("save", Small), GrowthGoal);
+    }
+    if (!t["rename"][Small].empty() && !t["rename"][Large].empty()) {
+        std::printf("cascading customer rename: %.3f ms among 10,000 invoices, %.3f ms among 1,000,000\n",
+                    low("rename", Small), low("rename", Large));
+        met &= goal("rename from 10,000 to 1,000,000 invoices", low("rename", Large) / low("rename", Small),
+                    GrowthGoal);
+    }
+    return met ? 0 : 1;
+}
