@@ -43,7 +43,7 @@ RebillResult outcome(RebillResult::Kind kind)
 PostResult postTotals(data::Context& ctx, const data::Invoice& before, const data::Invoice& stopped,
                       const data::Invoice& made)
 {
-    RunningTotals totals(ctx, RunningTotals::Counting::Relative);
+    RunningTotals totals(ctx);
     if (PostResult p = totals.move(invoiceEntry(before), invoiceEntry(stopped)); !p)
         return p;
     return totals.add(invoiceEntry(made));

@@ -135,23 +135,23 @@ const std::vector<int>& countedRecords(CountedFile f)
     return f == CountedFile::Invoice ? invoice : credit;
 }
 
-RunningTotals::RunningTotals(data::Context& ctx, Counting counting) : ctx_(ctx), counting_(counting) {}
+RunningTotals::RunningTotals(data::Context& ctx) : ctx_(ctx) {}
 
 PostResult RunningTotals::add(const TotalsEntry& doc)
 {
-    return post(nullptr, &doc, doc.file, counting_ == Counting::Refresh);
+    return post(nullptr, &doc, doc.file, false);
 }
 
 PostResult RunningTotals::takeOut(const TotalsEntry& doc)
 {
-    return post(&doc, nullptr, doc.file, counting_ == Counting::Refresh);
+    return post(&doc, nullptr, doc.file, false);
 }
 
 PostResult RunningTotals::move(const TotalsEntry& before, const TotalsEntry& after)
 {
     if (before.file != after.file)
         return {&ctx_.Access.TotalInv, files::Status::FileSystem};
-    return post(&before, &after, after.file, counting_ == Counting::Refresh);
+    return post(&before, &after, after.file, false);
 }
 
 PostResult RunningTotals::count(CountedFile f)

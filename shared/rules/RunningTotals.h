@@ -5,7 +5,7 @@
 // take it out again or move it from the figures it had when it was opened to
 // the ones it is saved with. Amounts change relative to the stored values, so
 // a posting of another station in between is kept, and each record's count of
-// documents is refreshed. A posting runs in the caller's transaction (a
+// documents moves by one. A posting runs in the caller's transaction (a
 // savepoint of it, so each call is all or nothing) and reports nothing: on a
 // failure the caller's posting rolls back, then reports the file error.
 
@@ -95,15 +95,12 @@ const std::vector<int>& countedRecords(CountedFile f);
 
 class RunningTotals {
 public:
-    // How the counts follow a posting: Refresh counts the file again (what a
-    // save does); Relative adds one for a document added and takes one off for
-    // one taken out, for runs that post many documents on a large file.
-    enum class Counting { Refresh, Relative };
-    explicit RunningTotals(data::Context& ctx, Counting counting = Counting::Refresh);
+    explicit RunningTotals(data::Context& ctx);
 
     // Call these once the document itself is written or deleted in the same
-    // transaction, so that the counts include the change. A category record
-    // that does not exist is passed over.
+    // transaction. The counts move by one: a document added adds one, one
+    // taken out takes one off, a move leaves them; a posting never counts the
+    // file. A category record that does not exist is passed over.
     PostResult add(const TotalsEntry& doc);
     PostResult takeOut(const TotalsEntry& doc);
     // From the document as it was opened to the document as it is saved: each
@@ -111,14 +108,13 @@ public:
     // the new ones where it belongs now (a quote that became an invoice leaves
     // record 6 and reaches record 1).
     PostResult move(const TotalsEntry& before, const TotalsEntry& after);
-    // Only refreshes the counts of the file's records.
+    // Counts the file again into its records: for rebuilds, never a posting.
     PostResult count(CountedFile f);
 
 private:
     PostResult post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount);
 
     data::Context& ctx_;
-    Counting counting_;
 };
 
 } // namespace rules

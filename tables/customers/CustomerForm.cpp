@@ -103,7 +103,7 @@ bool CustomerForm::open()
     if (!begin()) {
         // Invoices and payments of a deleted customer stay; the count follows.
         if (deleting && ctx_.GlobalResponse == platform::RequestCompleted)
-            countCustomers(ctx_);
+            moveCustomerCount(ctx_, -1);
         return false;
     }
     insert_ = request() == platform::InsertRecord;
@@ -674,7 +674,7 @@ bool CustomerForm::validate()
 void CustomerForm::saved()
 {
     if (insert_)
-        countCustomers(ctx_);
+        moveCustomerCount(ctx_, 1);
     if (copyButton_->text() == QLatin1String("Clear &Shipping Address"))
         showCopyButton(false);
 }

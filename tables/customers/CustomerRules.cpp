@@ -175,16 +175,13 @@ std::optional<std::int32_t> customerCount(data::Context& ctx)
     return std::int32_t(ctx.TOT.TotalItems);
 }
 
-bool countCustomers(data::Context& ctx)
+bool moveCustomerCount(data::Context& ctx, int by)
 {
     rules::FileInUse totals(ctx.Access.TotalInv);
-    rules::FileInUse customers(ctx.Access.Customer);
     ctx.TOT.RecordNo = CustomerTotals;
-    if (!totals.ok() || !customers.ok() ||
-        ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
+    if (!totals.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
         return false;
-    ctx.TOT.TotalItems = std::int32_t(ctx.Access.Customer.records());
-    return ctx.Access.TotalInv.tryUpdate() == files::Level::Benign;
+    return ctx.Access.TotalInv.tryAddTo({{"TotalItems", double(by)}}) == files::Level::Benign;
 }
 
 const QStringList& paymentKinds()

@@ -399,14 +399,14 @@ TEST(RunningTotals, DocumentsMoveTheirCategoriesRelativeToTheStoredFigures)
     }
 }
 
-// A run that posts many documents counts them relatively instead of counting the file again.
-TEST(RunningTotals, RelativeCountingAddsAndTakesOffOneWithoutCountingTheFile)
+// A posting moves the counts by one instead of counting the file again.
+TEST(RunningTotals, PostingsAddAndTakeOffOneWithoutCountingTheFile)
 {
     Books books;
     books.addInvoice(1);
     books.addInvoice(2);
     ASSERT_TRUE(RunningTotals(books.ctx).count(rules::CountedFile::Invoice));
-    RunningTotals relative(books.ctx, RunningTotals::Counting::Relative);
+    RunningTotals relative(books.ctx);
     const auto counts = [&] {
         std::vector<int> out;
         for (int record : rules::countedRecords(rules::CountedFile::Invoice))

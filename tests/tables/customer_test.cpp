@@ -223,7 +223,7 @@ TEST(CustomerList, addChangeDeleteAsAnOperatorDoes)
     QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(p.stored("AC00000099"));
-    EXPECT_EQ(p.count(), 1) << "the count is the file's, whatever record 19 held";
+    EXPECT_EQ(p.count(), before) << "the delete takes one off the count, which is never counted again";
     {
         data::Context ctx(p.tw.world());
         ctx.Access.Invoice.open();
