@@ -96,13 +96,22 @@ Status RelationManager::childIds(const Relation& r, const std::vector<Value>& va
     const TableDesc& t = r.child->file().table();
     const KeyDesc& key = *r.childKey;
     std::string sql = "SELECT \"_id\" FROM " + t.sqlName() + " WHERE 1";
+    bool inKey = true;
     for (const auto& link : r.links) {
         std::string expr = quoteName(t.fieldAt(link.second).name);
+        bool found = false;
         for (std::size_t i = 0; i < key.components.size(); ++i)
-            if (key.components[i].field == link.second)
+            if (key.components[i].field == link.second) {
                 expr = key.columnExpr[i];
+                found = true;
+            }
+        inKey = inKey && found;
         sql += " AND " + expr + " = ?";
     }
+    // The key's partial index serves only a query that repeats its condition;
+    // the links are never all empty here, so it leaves out no child.
+    if (inKey && !key.condition.empty())
+        sql += " AND " + key.condition;
     Connection& conn = r.child->file().connection();
     if (Status st = conn.ensureTable(t); st != Status::Ok)
         return st;
