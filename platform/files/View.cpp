@@ -27,6 +27,20 @@ std::string draftCondition(Drafts d)
 {
     return d == Drafts::Hidden ? "\"_draft\" = 0" : "(\"_draft\" = 0 OR \"_station\" = ?)";
 }
+
+// Equal as a key column compares them: text without regard to (ASCII) case.
+bool sameKeyValue(const Value& a, const Value& b)
+{
+    const auto* x = std::get_if<std::string>(&a);
+    const auto* y = std::get_if<std::string>(&b);
+    if (x && y)
+        return std::equal(x->begin(), x->end(), y->begin(), y->end(), [](unsigned char p, unsigned char q) {
+            return (p >= 'A' && p <= 'Z' ? p + 32 : p) == (q >= 'A' && q <= 'Z' ? q + 32 : q);
+        });
+    if (x || y)
+        return false;
+    return toReal(a) == toReal(b);
+}
 } // namespace
 
 Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, const std::vector<int>& fields,
@@ -194,11 +208,12 @@ void View::setPosition(const std::vector<Value>& keyValues, bool before, std::in
 
 // Level e: the first e key components equal the position's, the next one
 // lies beyond it; level k (all equal) splits ties on the record id.
-const std::string& View::levelSql(int level, bool forward, int idCompare, int width)
+const std::string& View::levelSql(int level, bool forward, int idCompare, int width, int fixed)
 {
     // idCompare: 0 none, 1 strict, 2 inclusive (level k only); width: the key
-    // components the position gives.
-    const int code = (width << 16) | (level << 3) | (forward ? 4 : 0) | idCompare;
+    // components the position gives; fixed: the leading ones the range holds
+    // equal, which the comparison leaves out so that the index seeks.
+    const int code = (fixed << 24) | (width << 16) | (level << 3) | (forward ? 4 : 0) | idCompare;
     auto it = sqlCache_.find(code);
     if (it != sqlCache_.end())
         return it->second;
@@ -207,15 +222,19 @@ const std::string& View::levelSql(int level, bool forward, int idCompare, int wi
     if (level == RowLevel) {
         // One seek for a key whose components all ascend: a row-value comparison.
         std::string lhs, rhs;
-        for (int i = 0; i < k; ++i) {
-            lhs += (i ? ", " : "") + key_->columnExpr[std::size_t(i)];
-            rhs += i ? ", ?" : "?";
+        for (int i = fixed; i < k; ++i) {
+            lhs += (i > fixed ? ", " : "") + key_->columnExpr[std::size_t(i)];
+            rhs += i > fixed ? ", ?" : "?";
         }
         if (idCompare & 1) {
-            lhs += ", \"_id\"";
-            rhs += ", ?";
+            lhs += lhs.empty() ? "\"_id\"" : ", \"_id\"";
+            rhs += rhs.empty() ? "?" : ", ?";
         }
-        sql += " AND (" + lhs + ") " + (forward ? ">" : "<") + ((idCompare & 2) ? "=" : "") + " (" + rhs + ")";
+        if (!lhs.empty())
+            sql += " AND (" + lhs + ") " + (forward ? ">" : "<") + ((idCompare & 2) ? "=" : "") + " (" + rhs + ")";
+        else if (!(idCompare & 2))
+            sql += " AND 0"; // past every record of the range
+
         sql += orderBy(forward, 0) + " LIMIT ?";
         return sqlCache_.emplace(code, std::move(sql)).first->second;
     }
@@ -259,8 +278,16 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
     if ((from.kind == Position::Start && !forward) || (from.kind == Position::End && forward))
         return Status::Ok;
 
+    // The leading components the range holds equal, where the position lies
+    // among them: the next page is sought among the components left free.
+    int fixed = 0;
+    if (from.kind == Position::At && key_)
+        while (fixed < int(std::min(rangeEqual_.size(), from.values.size())) &&
+               sameKeyValue(rangeEqual_[std::size_t(fixed)], from.values[std::size_t(fixed)]))
+            ++fixed;
+
     auto run = [&](int level, int idCompare) -> Status {
-        const std::string& sql = levelSql(level, forward, idCompare, int(from.values.size()));
+        const std::string& sql = levelSql(level, forward, idCompare, int(from.values.size()), fixed);
         Statement s = conn_.prepare(table_.store(), sql);
         if (!s.valid())
             return conn_.lastStatus();
@@ -268,8 +295,8 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
         for (const Value& v : baseBinds_)
             s.bind(b++, v);
         if (level == RowLevel) {
-            for (const Value& v : from.values)
-                s.bind(b++, v);
+            for (std::size_t i = std::size_t(fixed); i < from.values.size(); ++i)
+                s.bind(b++, from.values[i]);
             if (idCompare & 1)
                 s.bindInt(b++, from.id);
         } else if (level >= 0) {
@@ -306,7 +333,8 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
         st = run(k, hasId && !unique ? 2 : 0);
     else if (hasId && !unique)
         st = run(k, 1);
-    for (int level = k - 1; st == Status::Ok && level >= 0 && int(out.size()) < limit; --level)
+    // A level the range fixes has nothing beyond the position.
+    for (int level = k - 1; st == Status::Ok && level >= fixed && int(out.size()) < limit; --level)
         st = run(level, 0);
     return st;
 }

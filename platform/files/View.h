@@ -95,7 +95,7 @@ private:
 
     Status fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out);
     bool complete(RecordPtr rec, Row& row);
-    const std::string& levelSql(int level, bool forward, int idCompare, int width);
+    const std::string& levelSql(int level, bool forward, int idCompare, int width, int fixed);
     void rebuildBase();
     std::string orderBy(bool forward, std::size_t equalComponents) const;
     void resetBuffer();
