@@ -138,23 +138,24 @@ Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, 
                   const std::vector<Value>& values, Drafts drafts, Record& into);
 
 // Every record of R whose leading key fields equal `equal`, in key order: for
-// the few records of one document (its lines, its finance rows).
-template <class R> std::vector<R> readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal)
+// the few records of one document (its lines, its finance rows). A read that
+// fails stops there and says why; `out` then holds only what was read before.
+template <class R>
+Status readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal, std::vector<R>& out)
 {
-    std::vector<R> out;
+    out.clear();
     View v(conn, R::table(), &key);
     v.setRange(std::move(equal));
     constexpr int Page = 50;
     for (;;) {
         std::vector<Row> rows;
-        if (v.read(Page, true, rows) != Status::Ok && rows.empty())
-            break;
+        if (Status st = v.read(Page, true, rows); st != Status::Ok)
+            return st;
         for (const Row& r : rows)
             out.push_back(static_cast<const R&>(*r.record));
         if (int(rows.size()) < Page)
-            break;
+            return Status::Ok;
     }
-    return out;
 }
 
 } // namespace files

@@ -47,8 +47,12 @@ DocumentMail creditMemoMail(data::Context& ctx, int creditMemoNo, const QString&
         return documentFailure(
             F::Unreadable,
             QStringLiteral("The lines of credit memo %1 cannot be read: the file cannot be opened.").arg(number));
-    const std::vector<data::Crscription> crs = files::readRange<data::Crscription>(
-        ctx.connection(), data::Crscription::CreditMemoNo_Key.get(), {files::Value(std::int64_t(creditMemoNo))});
+    std::vector<data::Crscription> crs;
+    const files::Status read = files::readRange<data::Crscription>(
+        ctx.connection(), data::Crscription::CreditMemoNo_Key.get(), {files::Value(std::int64_t(creditMemoNo))}, crs);
+    // A message with some of the lines missing is never sent.
+    if (read != files::Status::Ok)
+        return documentFailure(F::Unreadable, QStringLiteral("The lines of credit memo %1 cannot be read.").arg(number));
     const DocumentPictures pics = currencyPictures(set, cre.DISPLAYCURRENCYTYPE.qstr(), cre.CURRENCYSYMBOL.qstr());
     m.message.text = creditMemoText({set, ctx.SER, cre, crs, *customer, pics, variant});
     return m;

@@ -47,8 +47,12 @@ InvoiceMail invoiceMail(data::Context& ctx, int invoiceNo, const QString& toAddr
         return documentFailure(
             F::Unreadable,
             QStringLiteral("The lines of invoice %1 cannot be read: the file cannot be opened.").arg(number));
-    const std::vector<data::Description> decs = files::readRange<data::Description>(
-        ctx.connection(), data::Description::InvoiceNo_Key.get(), {files::Value(std::int64_t(invoiceNo))});
+    std::vector<data::Description> decs;
+    const files::Status read = files::readRange<data::Description>(
+        ctx.connection(), data::Description::InvoiceNo_Key.get(), {files::Value(std::int64_t(invoiceNo))}, decs);
+    // A message with some of the lines missing is never sent.
+    if (read != files::Status::Ok)
+        return documentFailure(F::Unreadable, QStringLiteral("The lines of invoice %1 cannot be read.").arg(number));
     const DocumentPictures pics = currencyPictures(set, inv.DISPLAYCURRENCYTYPE.qstr(), inv.CURRENCYSYMBOL.qstr());
     m.message.text = invoiceText({set, ctx.SER, inv, decs, *customer, pics, variant});
     return m;

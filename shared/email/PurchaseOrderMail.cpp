@@ -151,8 +151,12 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
         return failed(
             F::Unreadable,
             QStringLiteral("The lines of purchase order %1 cannot be read: the file cannot be opened.").arg(number));
-    const std::vector<data::PurDescription> puds = files::readRange<data::PurDescription>(
-        ctx.connection(), data::PurDescription::PurOrderNo_Key.get(), {files::Value(std::int64_t(orderNo))});
+    std::vector<data::PurDescription> puds;
+    const files::Status read = files::readRange<data::PurDescription>(
+        ctx.connection(), data::PurDescription::PurOrderNo_Key.get(), {files::Value(std::int64_t(orderNo))}, puds);
+    // A message with some of the lines missing is never sent.
+    if (read != files::Status::Ok)
+        return failed(F::Unreadable, QStringLiteral("The lines of purchase order %1 cannot be read.").arg(number));
     const DocumentPictures pics = documentPictures(set, pur.DISPLAYCURRENCYTYPE.qstr(), pur.CURRENCYSYMBOL.qstr(), {},
                                                    data::GLO().DateName.qstr());
     msg.text = purchaseOrderText({set, ctx.SER, pur, puds, vendor, shipTo, pics});

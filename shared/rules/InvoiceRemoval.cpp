@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::string_view CreditTerms = "CREDIT";
 
-template <class R> std::vector<R> rowsOf(data::Context& ctx, const files::KeyRef& key, files::Int32 no)
-{
-    return files::readRange<R>(ctx.connection(), key.get(), {files::Value(std::int64_t(no))});
-}
-
 PostResult deleted(files::FileManager& f)
 {
     return f.tryDeleteRecord() == files::Level::Benign ? PostResult{} : failedOn(f);
@@ -137,7 +132,7 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
         if (BalanceResult b = CustomerBalance(ctx_).recompute(inv.CustomerNo.str()); !b)
             return b;
     }
-    // After the delete, so that the counts leave it out; a void invoice only refreshes them.
+    // One off the counts (a void invoice took its amounts out when it was voided).
     return RunningTotals(ctx_).takeOut(invoiceEntry(inv));
 }
 
@@ -145,8 +140,10 @@ PostResult InvoiceRemoval::returnLines(const data::Invoice& inv, bool giveBack, 
                                        const std::vector<files::Int32>& notBooked)
 {
     StockBooking booking(ctx_);
-    for (const data::Description& line :
-         rowsOf<data::Description>(ctx_, data::Description::Invoice_Key, inv.InvoiceNo)) {
+    std::vector<data::Description> lines;
+    if (PostResult r = rowsOf(ctx_.Access.Description, data::Description::Invoice_Key, inv.InvoiceNo, lines); !r)
+        return r;
+    for (const data::Description& line : lines) {
         const bool booked = std::find(notBooked.begin(), notBooked.end(), line.RECORDNO) == notBooked.end();
         if (giveBack && booked) {
             if (const StockResult s = booking.returnLine(line, inv); !s)
@@ -184,9 +181,15 @@ PostResult InvoiceRemoval::clearBackOrderMark(const data::Description& line)
 PostResult InvoiceRemoval::removeCreditMemos(files::Int32 invoiceNo)
 {
     RunningTotals totals(ctx_);
-    for (const data::Credit& cre : rowsOf<data::Credit>(ctx_, data::Credit::Invoice_Key, invoiceNo)) {
-        for (const data::Crscription& line :
-             rowsOf<data::Crscription>(ctx_, data::Crscription::CreditMemoNo_Key, cre.CreditMemoNo)) {
+    std::vector<data::Credit> memos;
+    if (PostResult r = rowsOf(ctx_.Access.Credit, data::Credit::Invoice_Key, invoiceNo, memos); !r)
+        return r;
+    for (const data::Credit& cre : memos) {
+        std::vector<data::Crscription> lines;
+        if (PostResult r = rowsOf(ctx_.Access.Crscription, data::Crscription::CreditMemoNo_Key, cre.CreditMemoNo, lines);
+            !r)
+            return r;
+        for (const data::Crscription& line : lines) {
             // A void memo took its returns back when it was voided.
             if (!cre.VoidCreditMemo) {
                 if (PostResult r = takeBackReturn(line); !r)
@@ -196,7 +199,10 @@ PostResult InvoiceRemoval::removeCreditMemos(files::Int32 invoiceNo)
             if (PostResult r = deleted(ctx_.Access.Crscription); !r)
                 return r;
         }
-        for (const data::Finance& fin : rowsOf<data::Finance>(ctx_, data::Finance::CreditMemoNo_Key, cre.CreditMemoNo))
+        std::vector<data::Finance> finance;
+        if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::CreditMemoNo_Key, cre.CreditMemoNo, finance); !r)
+            return r;
+        for (const data::Finance& fin : finance)
             if (PostResult r = deleteFinance(fin); !r)
                 return r;
         ctx_.CRE = cre;
@@ -225,7 +231,10 @@ PostResult InvoiceRemoval::takeBackReturn(const data::Crscription& line)
 PostResult InvoiceRemoval::removeFinance(files::Int32 invoiceNo, bool keepPayments)
 {
     bool chargeSeen = false;
-    for (const data::Finance& fin : rowsOf<data::Finance>(ctx_, data::Finance::InvoiceNo_Key, invoiceNo)) {
+    std::vector<data::Finance> finance;
+    if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, finance); !r)
+        return r;
+    for (const data::Finance& fin : finance) {
         const bool credit = fin.DisplayPaymentTerms.str() == CreditTerms;
         const bool memo = fin.CreditMemoNo != 0;
         // The charge is the invoice's first record that is not its "CREDIT" record.

@@ -21,20 +21,15 @@ double cents(double x)
     return picture::round(x, 2);
 }
 
-template <class R> std::vector<R> rowsOf(data::Context& ctx, const files::KeyRef& key, files::Int32 invoiceNo)
+PostResult financeOf(data::Context& ctx, files::Int32 invoiceNo, std::vector<data::Finance>& out)
 {
-    return files::readRange<R>(ctx.connection(), key.get(), {files::Value(std::int64_t(invoiceNo))});
-}
-
-std::vector<data::Finance> financeOf(data::Context& ctx, files::Int32 invoiceNo)
-{
-    return rowsOf<data::Finance>(ctx, data::Finance::InvoiceNo_Key, invoiceNo);
+    return rowsOf(ctx.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, out);
 }
 
 // In item order.
-std::vector<data::Description> linesOf(data::Context& ctx, files::Int32 invoiceNo)
+PostResult linesOf(data::Context& ctx, files::Int32 invoiceNo, std::vector<data::Description>& out)
 {
-    return rowsOf<data::Description>(ctx, data::Description::InvoiceNo_Key, invoiceNo);
+    return rowsOf(ctx.Access.Description, data::Description::InvoiceNo_Key, invoiceNo, out);
 }
 
 bool isCredit(const data::Finance& f)
@@ -118,7 +113,9 @@ PostResult InvoiceSave::bookLines(const data::Invoice& inv, const std::vector<da
 PostResult InvoiceSave::writeCharge(const InvoiceEdit& edit, const data::Invoice& inv)
 {
     files::FileManager& f = ctx_.Access.Finance;
-    const std::vector<data::Finance> rows = financeOf(ctx_, inv.InvoiceNo);
+    std::vector<data::Finance> rows;
+    if (PostResult r = financeOf(ctx_, inv.InvoiceNo, rows); !r)
+        return r;
     data::Finance& fin = ctx_.FIN;
     if (const data::Finance* charge = chargeOf(rows)) {
         // Brought up to date whatever the Payment button wrote: lines added since count.
@@ -141,7 +138,9 @@ PostResult InvoiceSave::writeCredit(const data::Invoice& inv, bool insertMissing
     if (!inv.USECUSTOMERCREDIT)
         return {};
     files::FileManager& f = ctx_.Access.Finance;
-    const std::vector<data::Finance> rows = financeOf(ctx_, inv.InvoiceNo);
+    std::vector<data::Finance> rows;
+    if (PostResult r = financeOf(ctx_, inv.InvoiceNo, rows); !r)
+        return r;
     const auto credit = std::find_if(rows.begin(), rows.end(), isCredit);
     const CreditApplied applied = creditApplied(inv);
     data::Finance& fin = ctx_.FIN;
@@ -185,9 +184,13 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
 
     std::vector<data::Description> toBook;
     if (!edit.insert && edit.atOpen.Quotes) {
-        toBook = linesOf(ctx_, inv.InvoiceNo);
+        if (failed(linesOf(ctx_, inv.InvoiceNo, toBook)))
+            return out;
     } else if (edit.insert && !edit.copiedLines.empty()) {
-        for (const data::Description& d : linesOf(ctx_, inv.InvoiceNo))
+        std::vector<data::Description> lines;
+        if (failed(linesOf(ctx_, inv.InvoiceNo, lines)))
+            return out;
+        for (const data::Description& d : lines)
             if (std::find(edit.copiedLines.begin(), edit.copiedLines.end(), d.RECORDNO) != edit.copiedLines.end())
                 toBook.push_back(d);
     }
@@ -277,7 +280,9 @@ PostResult InvoiceSave::paymentStep(const InvoiceEdit& edit, int& testData)
     if (!p.begin())
         return p.end();
     const bool newCharge = edit.insert || inv.Quotes != edit.atOpen.Quotes;
-    const std::vector<data::Finance> rows = financeOf(ctx_, inv.InvoiceNo);
+    std::vector<data::Finance> rows;
+    if (!p.check(financeOf(ctx_, inv.InvoiceNo, rows)))
+        return p.end();
     const data::Finance* charge = chargeOf(rows);
     int state = newCharge ? 1 : 2;
     data::Finance& fin = ctx_.FIN;
@@ -325,7 +330,10 @@ PostResult InvoiceSave::copyLines(files::Int32 from, InvoiceEdit& edit)
     if (!p.begin())
         return p.end();
     std::vector<files::Int32> copied;
-    for (const data::Description& source : linesOf(ctx_, from)) {
+    std::vector<data::Description> sources;
+    if (!p.check(linesOf(ctx_, from, sources)))
+        return p.end();
+    for (const data::Description& source : sources) {
         data::Description& dec = ctx_.DEC;
         dec = source;
         dec._id = 0;

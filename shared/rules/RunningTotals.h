@@ -28,6 +28,19 @@ using files::Posting;
 // which the posting reports once its transaction is rolled back.
 PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts);
 
+// The records of R whose key's first field holds `no` (a document's lines or
+// finance records), in key order. A read that fails is the posting's failure
+// on `file`: a posting never goes on with a short list.
+template <class R>
+PostResult rowsOf(files::FileManager& file, const files::KeyRef& key, files::Int32 no, std::vector<R>& out)
+{
+    const files::Status st = files::readRange<R>(file.connection(), key.get(), {files::Value(std::int64_t(no))}, out);
+    if (st == files::Status::Ok)
+        return {};
+    file.note(st);
+    return failedOn(file);
+}
+
 // Category record numbers of TotalInv.
 namespace totals {
 inline constexpr int Invoices = 1;

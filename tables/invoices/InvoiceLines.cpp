@@ -53,8 +53,14 @@ QString swapErrorText(const std::string& driverError, Int32 invoiceNo, Int32 ite
 
 std::vector<data::Description> LineFile::lines(Int32 invoiceNo)
 {
-    return files::readRange<data::Description>(ctx_.connection(), data::Description::InvoiceNo_Key.get(),
-                                               {files::Value(std::int64_t(invoiceNo))});
+    std::vector<data::Description> out;
+    readLines(invoiceNo, out);
+    return out;
+}
+
+files::PostResult LineFile::readLines(Int32 invoiceNo, std::vector<data::Description>& out)
+{
+    return rules::rowsOf(ctx_.Access.Description, data::Description::InvoiceNo_Key, invoiceNo, out);
 }
 
 rules::LineSums LineFile::sums(Int32 invoiceNo)
@@ -105,7 +111,11 @@ LineChange LineFile::renumberFrom(Int32 invoiceNo, Int32 from)
         out.error = swapErrorText(ctx_.connection().lastError(), invoiceNo, from, QStringLiteral("Put Upd Seq"));
         return out;
     }
-    std::vector<data::Description> all = lines(invoiceNo);
+    std::vector<data::Description> all;
+    if (!p.check(readLines(invoiceNo, all))) {
+        out.error = swapErrorText(ctx_.connection().lastError(), invoiceNo, from, QStringLiteral("Put Upd Seq"));
+        return out;
+    }
     if (!renumberIn(all, from, out))
         return out;
     out.done = bool(p.end());
@@ -121,7 +131,11 @@ LineChange LineFile::move(Int32 invoiceNo, std::int64_t lineId, LineMove m)
         out.error = swapErrorText(ctx_.connection().lastError(), invoiceNo, 0, QStringLiteral("Put Swap Out"));
         return out;
     }
-    std::vector<data::Description> all = lines(invoiceNo);
+    std::vector<data::Description> all;
+    if (!p.check(readLines(invoiceNo, all))) {
+        out.error = swapErrorText(ctx_.connection().lastError(), invoiceNo, 0, QStringLiteral("Put Swap Out"));
+        return out;
+    }
     int at = -1;
     for (int i = 0; i < int(all.size()); ++i)
         if (all[std::size_t(i)]._id == lineId)
@@ -181,7 +195,9 @@ LineChange LineFile::deleteLine(const data::Invoice& inv, std::int64_t lineId)
     p.writes(ctx_.Access.Description);
     if (!p.begin())
         return out;
-    std::vector<data::Description> all = lines(inv.InvoiceNo);
+    std::vector<data::Description> all;
+    if (!p.check(readLines(inv.InvoiceNo, all)))
+        return out;
     auto it = std::find_if(all.begin(), all.end(), [&](const data::Description& d) { return d._id == lineId; });
     if (it == all.end())
         return out; // deleted meanwhile: nothing to give back

@@ -66,6 +66,8 @@ public:
     LineChange deleteLine(const data::Invoice& inv, std::int64_t lineId);
 
 private:
+    // The lines for a posting: a read that fails stops it.
+    files::PostResult readLines(files::Int32 invoiceNo, std::vector<data::Description>& out);
     bool put(data::Description& line, files::Int32 itemNo, const QString& section, LineChange& out);
     bool renumberIn(std::vector<data::Description>& all, files::Int32 from, LineChange& out);
     bool returnAndDelete(files::Posting& p, const data::Invoice& inv, const data::Description& line);

@@ -121,8 +121,11 @@ struct Books : testing_support::PostingWorld {
     std::vector<std::string> financeOf(files::Int32 invoiceNo)
     {
         std::vector<std::string> out;
-        for (const data::Finance& f : files::readRange<data::Finance>(
-                 db.connection(), data::Finance::InvoiceNo_Key.get(), {files::Value(std::int64_t(invoiceNo))}))
+        std::vector<data::Finance> rows;
+        EXPECT_EQ(files::readRange<data::Finance>(db.connection(), data::Finance::InvoiceNo_Key.get(),
+                                                  {files::Value(std::int64_t(invoiceNo))}, rows),
+                  files::Status::Ok);
+        for (const data::Finance& f : rows)
             out.push_back(f.DisplayPaymentTerms.str() + " " + std::to_string(int(f.AmountDue)));
         return out;
     }
