@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace files {
 
@@ -450,6 +451,15 @@ Status FileManager::doInsert()
     code_ = 0;
     errorKey_.clear();
     const bool draft = false;
+    // The highest value read and the insert are one step (a savepoint inside
+    // the caller's transaction), so no other station numbers in between.
+    std::optional<Transaction> own;
+    if (table_.store() == Store::Data &&
+        std::any_of(table_.keys().begin(), table_.keys().end(), [](const KeyDesc& k) { return k.autoNumber != 0; })) {
+        own.emplace(conn_);
+        if (!own->ok())
+            return own->status();
+    }
     Status st = Status::Ok;
     for (int attempt = 0; attempt < 3; ++attempt) {
         st = numberKeys(buffer_, attempt > 0);
@@ -457,13 +467,20 @@ Status FileManager::doInsert()
             return st;
         st = writeNew(draft);
         if (st != Status::DupKey)
-            return st;
+            break;
         bool onNumbered = false;
         for (const KeyDesc& k : table_.keys())
             if (k.autoNumber && k.name == errorKey_)
                 onNumbered = true;
         if (!onNumbered)
-            return st;
+            break;
+    }
+    if (st == Status::Ok && own) {
+        st = own->commit();
+        if (st != Status::Ok) {
+            detail_ = conn_.lastError();
+            buffer_._id = 0;
+        }
     }
     return st;
 }
