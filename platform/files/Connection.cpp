@@ -136,6 +136,23 @@ Status Connection::fail(Store store, int rc)
     return failure_.status;
 }
 
+namespace {
+// The journal row and the table of versions are there already.
+bool hasMeta(sqlite3* db)
+{
+    sqlite3_stmt* s = nullptr;
+    const char* sql = "SELECT (SELECT COUNT(*) FROM \"sqlite_master\" WHERE \"type\" = 'table' AND \"name\" = '_versions')"
+                      " + (SELECT COUNT(*) FROM \"_meta\" WHERE \"key\" = 'journal')";
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return false;
+    }
+    const bool both = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == 2;
+    sqlite3_finalize(s);
+    return both;
+}
+} // namespace
+
 bool Connection::openDb(Store store)
 {
     Db& d = db(store);
@@ -165,8 +182,12 @@ bool Connection::openDb(Store store)
     if (store == Store::Data) {
         run("PRAGMA synchronous = FULL");
         run("PRAGMA cache_size = -65536");
-        rc = run("BEGIN IMMEDIATE");
-        if (rc == SQLITE_OK) {
+        // A database made earlier is only read: taking the write lock would
+        // wait for every station that is reading just then.
+        rc = hasMeta(d.db) ? SQLITE_DONE : run("BEGIN IMMEDIATE");
+        if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_OK) {
             rc = run("CREATE TABLE IF NOT EXISTS \"_meta\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT NOT NULL)");
             if (rc == SQLITE_OK)
                 rc = run(std::string("INSERT OR IGNORE INTO \"_meta\" VALUES ('journal', '")
