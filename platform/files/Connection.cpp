@@ -61,8 +61,20 @@ Connection::Connection(const platform::World& world) : Connection(defaults(world
 
 Connection::Connection(Options options) : options_(std::move(options)) {}
 
+namespace {
+const char* const OptimizeSql = "PRAGMA analysis_limit = 400; PRAGMA optimize";
+} // namespace
+
 Connection::~Connection()
 {
+    // The planner's statistics of the tables this connection used, where
+    // they are missing or stale (the product never runs a full ANALYZE);
+    // bounded, so a closing station waits neither for a long analysis nor
+    // long for another station's lock.
+    if (data_.db && depth_ == 0) {
+        sqlite3_busy_timeout(data_.db, 250);
+        sqlite3_exec(data_.db, OptimizeSql, nullptr, nullptr, nullptr);
+    }
     closeDb(data_);
     closeDb(work_);
 }

@@ -197,6 +197,9 @@ Result upgradeTables(files::Connection& conn, const std::vector<const files::Tab
             r.upgraded.clear();
             return r;
         }
+        // Bulk work: the planner's statistics of what was rebuilt, where it helps.
+        if (!r.upgraded.empty())
+            conn.exec(store, "PRAGMA analysis_limit = 400; PRAGMA optimize");
     }
     return r;
 }
