@@ -544,23 +544,34 @@ void ListFrame::tagAll()
     if (!tagField_)
         return;
     runtime::WaitCursor wait;
-    // Every record the list holds, in one run; the page shown is read again after.
+    // Every record the list holds: the keys are read first, then written in
+    // one short run, so the write lock is not held while the list is read.
     files::View& v = list_->view();
     v.toStart();
-    data::STREAMTAG_(ctx_);
+    std::vector<files::Value> values;
+    std::vector<files::Row> told; // for the list's own follow-up of each tag
     std::vector<files::Row> rows;
     do {
-        v.read(200, true, rows);
-        for (const files::Row& row : rows) {
-            const files::Value value = tagField_->get(*row.record);
-            if (config_.tagging.byPosition)
-                data::SETTAGPOS_(ctx_, config_.tagging.table, files::toText(value));
-            else
-                data::SETTAG_(ctx_, config_.tagging.table, files::Int32(files::toInt(value)));
+        if (v.read(200, true, rows) != files::Status::Ok) {
+            data::Library::get().errors()->show(tr("The records could not be tagged."), errors::caption::Whoops);
+            list_->refresh();
+            return;
+        }
+        for (files::Row& row : rows) {
+            values.push_back(tagField_->get(*row.record));
             if (config_.tagChanged)
-                config_.tagChanged(row, true);
+                told.push_back(std::move(row));
         }
     } while (!rows.empty());
+    data::STREAMTAG_(ctx_);
+    for (const files::Value& value : values) {
+        if (config_.tagging.byPosition)
+            data::SETTAGPOS_(ctx_, config_.tagging.table, files::toText(value));
+        else
+            data::SETTAG_(ctx_, config_.tagging.table, files::Int32(files::toInt(value)));
+    }
+    for (const files::Row& row : told)
+        config_.tagChanged(row, true);
     if (!data::FLUSHTAG_(ctx_))
         data::Library::get().errors()->show(tr("The records could not be tagged."), errors::caption::Whoops);
     list_->refresh();
