@@ -1,0 +1,252 @@
+// The plans of what the postings ask the database, on seeded books that were
+// never analysed: every statement a save, a void, a delete, a rebill, a
+// cascade, a numbering or a count issues finds its rows through a key, and a
+// ranged walk takes one seek per page.
+#include "shared/rules/InvoiceRemoval.h"
+#include "shared/rules/InvoiceSave.h"
+#include "shared/rules/Recurring.h"
+#include "tests/shared/PostingWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using files::Level;
+
+namespace {
+
+constexpr std::int32_t Today = 81000;
+
+// The statements run on a connection while it is watched, in order.
+class Watch {
+public:
+    explicit Watch(files::Connection& c) : db_(c.handle(files::Store::Data))
+    {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &Watch::seen, this);
+    }
+    ~Watch() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    std::vector<std::string> statements;
+
+private:
+    static int seen(unsigned, void* self, void* stmt, void* text)
+    {
+        const std::string sql = static_cast<const char*>(text);
+        // Trigger programs report themselves as comments.
+        if (sql.rfind("--", 0) != 0)
+            static_cast<Watch*>(self)->statements.push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+    }
+    sqlite3* db_;
+};
+
+// The plan lines of a statement, as EXPLAIN QUERY PLAN gives them.
+std::vector<std::string> plan(files::Connection& c, const std::string& sql)
+{
+    std::vector<std::string> out;
+    sqlite3_stmt* s = nullptr;
+    const std::string explain = "EXPLAIN QUERY PLAN " + sql;
+    if (sqlite3_prepare_v2(c.handle(files::Store::Data), explain.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot explain: " << sql;
+        return out;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+    sqlite3_finalize(s);
+    return out;
+}
+
+// The tables a statement reads from end to end.
+std::set<std::string> scanned(files::Connection& c, const std::string& sql)
+{
+    std::set<std::string> out;
+    for (const std::string& line : plan(c, sql)) {
+        if (line.rfind("SCAN ", 0) != 0)
+            continue;
+        const std::string table = line.substr(5, line.find(' ', 5) - 5);
+        // A covering or partial index walked whole is still a read of the table's size.
+        if (table != "CONSTANT")
+            out.insert(table);
+    }
+    return out;
+}
+
+struct Books : testing_support::PostingWorld {
+    Books()
+    {
+        files::Connection& c = db.connection();
+        EXPECT_EQ(c.exec(files::Store::Data, "BEGIN"), SQLITE_OK);
+        for (int i = 1; i <= 40; ++i) {
+            const std::string no = std::to_string(i);
+            const std::string who = "'C" + std::to_string(1 + i % 4) + "'";
+            const std::string date = std::to_string(Today - 40 - i % 7);
+            c.exec(files::Store::Data,
+                   "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"LName\",\"Date\",\"ReBill\","
+                   "\"DISPLAYREBILLCYCLE\",\"RETAIL\",\"TotalDue\",\"AmountOwed\") VALUES (" +
+                       no + "," + no + "," + who + ",'Hale'," + date + "," + (i % 10 == 0 ? "1,'Monthly'" : "0,''") +
+                       ",100,100,100)");
+            for (int item = 1; item <= 2; ++item)
+                c.exec(files::Store::Data,
+                       "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"CustomerNo\",\"StockNo\","
+                       "\"QUANTITY\",\"AMOUNT\",\"Date\") VALUES (" +
+                           std::to_string(i * 2 + item) + "," + no + "," + std::to_string(item) + "," + who +
+                           ",'WIDGET',1,50," + date + ")");
+            c.exec(files::Store::Data, "INSERT INTO \"Finance\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\","
+                                       "\"InvoiceTotal\",\"AmountDue\") VALUES (" +
+                                           no + "," + no + "," + who + "," + date + ",100,100)");
+            if (i % 5 == 0)
+                c.exec(files::Store::Data,
+                       "INSERT INTO \"Credit\" (\"RECORDNO\",\"CreditMemoNo\",\"INVOICENO\",\"CustomerNo\",\"Date\") "
+                       "VALUES (" +
+                           no + "," + no + "," + no + "," + who + "," + date + ")");
+        }
+        for (int k = 1; k <= 4; ++k)
+            c.exec(files::Store::Data, "INSERT INTO \"Customer\" (\"RECORDNO\",\"CustomerNo\",\"LName\") VALUES (" +
+                                           std::to_string(k) + ",'C" + std::to_string(k) + "','Hale')");
+        c.exec(files::Store::Data, "INSERT INTO \"Stock\" (\"StockNo\",\"AmountInStock\") VALUES ('WIDGET',1000)");
+        EXPECT_EQ(c.exec(files::Store::Data, "COMMIT"), SQLITE_OK);
+        for (files::FileManager* f :
+             {&ctx.Access.Customer, &ctx.Access.Invoice, &ctx.Access.Finance, &ctx.Access.TotalInv, &ctx.Access.Stock,
+              &ctx.Access.Description, &ctx.Access.Credit, &ctx.Access.Crscription, &ctx.Access.SerialNo,
+              &ctx.Access.TagFile_})
+            EXPECT_EQ(f->open(), Level::Benign) << f->table().label();
+    }
+};
+
+data::Invoice stored(Books& b, files::Int32 no)
+{
+    return b.stored(no);
+}
+
+struct PostingCase {
+    const char* name;
+    std::function<bool(Books&)> run;
+};
+
+TEST(QueryPlans, EveryStatementOfAPostingFindsItsRowsThroughAKey)
+{
+    const PostingCase cases[] = {
+        {"a new invoice numbered and saved",
+         [](Books& b) {
+             b.ctx.INV = data::Invoice{};
+             b.ctx.INV.CustomerNo = "C1";
+             b.ctx.INV.Date = Today;
+             if (b.ctx.Access.Invoice.tryPrimeAutoInc() != Level::Benign)
+                 return false;
+             b.ctx.DEC = data::Description{};
+             b.ctx.DEC.InvoiceNo = b.ctx.INV.InvoiceNo;
+             b.ctx.DEC.StockNo = "WIDGET";
+             b.ctx.DEC.QUANTITY = 1;
+             if (b.ctx.Access.Description.tryInsert() != Level::Benign)
+                 return false;
+             b.ctx.INV.RETAIL = b.ctx.INV.TotalDue = b.ctx.INV.AmountOwed = 50;
+             rules::InvoiceEdit edit;
+             edit.insert = true;
+             return bool(rules::InvoiceSave(b.ctx).save(edit));
+         }},
+        {"a change of an invoice",
+         [](Books& b) {
+             rules::InvoiceEdit edit;
+             edit.atOpen = stored(b, 3);
+             b.ctx.INV = edit.atOpen;
+             b.ctx.INV.TotalDue = b.ctx.INV.AmountOwed = 120;
+             return bool(rules::InvoiceSave(b.ctx).save(edit));
+         }},
+        {"the payment step and copied lines",
+         [](Books& b) {
+             rules::InvoiceEdit edit;
+             edit.atOpen = stored(b, 4);
+             b.ctx.INV = edit.atOpen;
+             int testData = 0;
+             return bool(rules::InvoiceSave(b.ctx).paymentStep(edit, testData)) &&
+                    bool(rules::InvoiceSave(b.ctx).copyLines(6, edit));
+         }},
+        {"a void", [](Books& b) { return bool(rules::InvoiceRemoval(b.ctx).voidInvoice(5, "Ann", Today)); }},
+        {"a delete with credit memos", [](Books& b) { return bool(rules::InvoiceRemoval(b.ctx).remove(15, true)); }},
+        {"the recurring run",
+         [](Books& b) {
+             const std::vector<files::Int32> due = rules::dueInvoices(b.ctx, Today);
+             return !due.empty() && rules::rebill(b.ctx, due.front(), Today).kind == rules::RebillResult::Rebilled;
+         }},
+        {"a customer renamed through its invoices, lines, finance and credit memos",
+         [](Books& b) {
+             b.ctx.CUS = data::Customer{};
+             b.ctx.CUS.CustomerNo = "C2";
+             if (b.ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != Level::Benign)
+                 return false;
+             b.ctx.CUS.CustomerNo = "C9";
+             return b.ctx.Relate.Customer.tryUpdate() == Level::Benign;
+         }},
+        {"a customer deleted",
+         [](Books& b) {
+             b.ctx.CUS = data::Customer{};
+             b.ctx.CUS.CustomerNo = "C3";
+             return b.ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) == Level::Benign &&
+                    b.ctx.Relate.Customer.tryDeleteRecord() == Level::Benign;
+         }},
+        {"a numbered insert",
+         [](Books& b) {
+             b.ctx.FIN = data::Finance{};
+             b.ctx.FIN.InvoiceNo = 7;
+             b.ctx.FIN.CustomerNo = "C4";
+             return b.ctx.Access.Finance.tryInsert() == Level::Benign && b.ctx.FIN.RECORDNO == 41;
+         }},
+    };
+    for (const PostingCase& c : cases) {
+        Books b;
+        files::Connection& conn = b.ctx.connection();
+        std::vector<std::string> statements;
+        {
+            Watch w(conn);
+            ASSERT_TRUE(c.run(b)) << c.name;
+            statements = w.statements;
+        }
+        EXPECT_FALSE(statements.empty()) << c.name;
+        for (const std::string& sql : std::set<std::string>(statements.begin(), statements.end())) {
+            EXPECT_EQ(sql.find("COUNT("), std::string::npos) << c.name << " counts a table: " << sql;
+            EXPECT_TRUE(scanned(conn, sql).empty()) << c.name << " scans a table: " << sql;
+        }
+    }
+}
+
+// A walk through the invoices of one customer in its key (customer, invoice
+// number) reads each next page with one statement that seeks the index.
+TEST(QueryPlans, ARangedWalkSeeksOncePerPage)
+{
+    Books b;
+    files::Connection& conn = b.ctx.connection();
+    const files::KeyDesc& key = data::Invoice::Customer_Key.get();
+    files::View v(conn, data::Invoice::table(), &key);
+    v.setRange({files::Value(std::string("c2"))});
+    std::vector<files::Int32> walked;
+    std::vector<std::vector<std::string>> pages;
+    for (;;) {
+        std::vector<files::Row> rows;
+        Watch w(conn);
+        ASSERT_EQ(v.read(3, true, rows), files::Status::Ok);
+        pages.push_back(w.statements);
+        for (const files::Row& r : rows)
+            walked.push_back(static_cast<const data::Invoice&>(*r.record).InvoiceNo);
+        if (rows.size() < 3)
+            break;
+    }
+    std::vector<files::Int32> want;
+    for (int i = 1; i <= 40; ++i)
+        if (1 + i % 4 == 2)
+            want.push_back(i);
+    EXPECT_EQ(walked, want);
+    ASSERT_GE(pages.size(), 3u);
+    for (std::size_t p = 1; p < pages.size(); ++p) {
+        ASSERT_EQ(pages[p].size(), 1u) << "page " << p;
+        const std::vector<std::string> lines = plan(conn, pages[p].front());
+        ASSERT_EQ(lines.size(), 1u) << pages[p].front();
+        EXPECT_NE(lines.front().find("SEARCH Invoice USING INDEX"), std::string::npos) << lines.front();
+        EXPECT_NE(lines.front().find("InvoiceNo>?"), std::string::npos) << "seeks past the page: " << lines.front();
+    }
+}
+
+} // namespace
