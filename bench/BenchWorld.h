@@ -1,13 +1,17 @@
 #pragma once
 
-// A world of the benchmark's own: working and data folder and settings file
-// below one temporary folder.
+// What the benchmarks share: a world of the benchmark's own (working and data
+// folder and settings file below one temporary folder), a scratch folder, and
+// the figure they compare.
 
 #include "platform/world/World.h"
 
 #include <QDir>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -20,6 +24,27 @@ inline std::unique_ptr<platform::World> benchWorld(const QString& folder, std::i
     o.today = today;
     QDir().mkpath(o.dataFolder);
     return std::make_unique<platform::World>(o);
+}
+
+// In memory where there is a memory file system: the disk's sync at each
+// commit would otherwise hide what the size of the books costs.
+inline QString scratchFolder(const QString& name)
+{
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + "/" + name + "-XXXXXX";
+}
+
+inline double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What the fastest tenth of the runs took: the other programs of a busy
+// machine only ever add to a run, so the low end is what the work costs.
+inline double lowTenth(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t[t.size() / 10];
 }
 
 } // namespace bench

@@ -34,18 +34,10 @@ constexpr double BareGoal = 2.0;
 constexpr double GrowthGoal = 1.2;
 constexpr const char* Renamed = "RENAME";
 
-// In memory where there is a memory file system: the disk's sync at each
-// commit would otherwise hide what the size of the books costs.
-QString scratchFolder()
-{
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return base + QStringLiteral("/posting_bench-XXXXXX");
-}
-
 // The books of one size, kept in their folder for the whole run; a world and
 // a context stand on them while that size is measured (one world at a time).
 struct Books {
-    QTemporaryDir dir{scratchFolder()};
+    QTemporaryDir dir{bench::scratchFolder(QStringLiteral("posting_bench"))};
     bool filled = false;
 };
 
@@ -154,18 +146,6 @@ Fixture& fixture(int invoices)
     return *f;
 }
 
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// What the fastest tenth of the runs took: a busy machine only ever adds to a run.
-double lowTenth(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t.empty() ? 0 : t[t.size() / 10];
-}
-
 // Milliseconds by benchmark and size, over every round.
 std::map<std::string, std::map<int, std::vector<double>>>& times()
 {
@@ -266,18 +246,18 @@ void BM_InvoiceSave(benchmark::State& state)
         // The two sides in turn, so a busy spell of the machine falls on both.
         auto start = std::chrono::steady_clock::now();
         const bool ok = productSave(*f.ctx, customers, ++round);
-        product.push_back(msSince(start));
+        product.push_back(bench::msSince(start));
         start = std::chrono::steady_clock::now();
         const bool bareOk = bareSave(f.ctx->connection(), customers, round, bareNumber);
-        bare.push_back(msSince(start));
+        bare.push_back(bench::msSince(start));
         if (!ok || !bareOk) {
             state.SkipWithError(ok ? "the bare transaction failed" : "the save failed");
             break;
         }
     }
-    state.counters["save_ms"] = lowTenth(product);
-    state.counters["bare_ms"] = lowTenth(bare);
-    state.counters["ratio"] = lowTenth(bare) > 0 ? lowTenth(product) / lowTenth(bare) : 0;
+    state.counters["save_ms"] = bench::lowTenth(product);
+    state.counters["bare_ms"] = bench::lowTenth(bare);
+    state.counters["ratio"] = bench::lowTenth(bare) > 0 ? bench::lowTenth(product) / bench::lowTenth(bare) : 0;
 }
 
 // Renames the customer that has five invoices, and back again.
@@ -298,14 +278,14 @@ void BM_CustomerRename(benchmark::State& state)
         ctx.CUS.CustomerNo = renamed ? Renamed : "RENAMED";
         const auto start = std::chrono::steady_clock::now();
         const bool ok = ctx.Relate.Customer.tryUpdate() == files::Level::Benign;
-        taken.push_back(msSince(start));
+        taken.push_back(bench::msSince(start));
         if (!ok) {
             state.SkipWithError("the rename failed");
             break;
         }
         renamed = !renamed;
     }
-    state.counters["rename_ms"] = lowTenth(taken);
+    state.counters["rename_ms"] = bench::lowTenth(taken);
 }
 
 // Each size twice in turn, so that a busy spell does not fall on one size alone.
@@ -338,7 +318,7 @@ int main(int argc, char** argv)
     current().reset();
     books().clear();
     auto& t = times();
-    auto low = [&t](const char* what, int size) { return lowTenth(t[what][size]); };
+    auto low = [&t](const char* what, int size) { return bench::lowTenth(t[what][size]); };
     bool met = true;
     if (!t["save"][Small].empty() && !t["save"][Large].empty()) {
         std::printf("10-line invoice save: %.3f ms among 10,000 invoices, %.3f ms among 1,000,000; bare %.3f / %.3f ms\n",

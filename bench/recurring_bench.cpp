@@ -151,12 +151,6 @@ std::map<int, std::vector<double>>& walks()
     return m;
 }
 
-double lowTenth(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t.empty() ? 0 : t[t.size() / 10];
-}
-
 void BM_WorkListWalk(benchmark::State& state)
 {
     const int recurring = int(state.range(0));
@@ -187,7 +181,7 @@ int main(int argc, char** argv)
     const auto& w = walks();
     if (!w.count(1000) || !w.count(10000))
         return 0; // a filtered run has nothing to compare
-    const double small = lowTenth(w.at(1000)), large = lowTenth(w.at(10000));
+    const double small = bench::lowTenth(w.at(1000)), large = bench::lowTenth(w.at(10000));
     const double ratio = small > 0 ? large / small : 0;
     const bool met = ratio <= WalkGoal;
     std::printf("work-list walk: %.3f ms through 1,000 recurring invoices, %.3f ms through 10,000: ratio %.2f "

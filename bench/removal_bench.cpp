@@ -30,16 +30,8 @@ constexpr int TargetLines = 10;
 constexpr files::Int32 Target = 1;
 constexpr double Limit = 1.5;
 
-// In memory where there is a memory file system: the disk's sync at each
-// commit would otherwise swamp what the size of the file costs.
-QString scratchFolder()
-{
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return base + QStringLiteral("/removal_bench-XXXXXX");
-}
-
 struct Fixture {
-    QTemporaryDir dir{scratchFolder()};
+    QTemporaryDir dir{bench::scratchFolder(QStringLiteral("removal_bench"))};
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
     int lines = 0;
@@ -145,14 +137,6 @@ std::map<int, std::vector<double>>& times()
     return m;
 }
 
-// What the fastest tenth of the runs took: the other programs of a busy
-// machine only ever add to a run, so the low end is what the delete costs.
-double lowTenth(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 10];
-}
-
 void BM_DeleteInvoice(benchmark::State& state)
 {
     const int lines = int(state.range(0));
@@ -178,7 +162,7 @@ void BM_DeleteInvoice(benchmark::State& state)
         state.ResumeTiming();
     }
     if (taken.size() > first)
-        state.counters["low_tenth_ms"] = lowTenth({taken.begin() + std::ptrdiff_t(first), taken.end()});
+        state.counters["low_tenth_ms"] = bench::lowTenth({taken.begin() + std::ptrdiff_t(first), taken.end()});
     state.counters["lines"] = lines;
 }
 // Two rounds of each size in turn, so that a busy spell of the machine does not fall on one size alone.
@@ -203,7 +187,7 @@ int main(int argc, char** argv)
     const auto& t = times();
     if (!t.count(1000) || !t.count(1000000) || t.at(1000).empty() || t.at(1000000).empty())
         return 0; // a filtered run has nothing to compare
-    const double small = lowTenth(t.at(1000)), large = lowTenth(t.at(1000000));
+    const double small = bench::lowTenth(t.at(1000)), large = bench::lowTenth(t.at(1000000));
     const double ratio = large / small;
     std::printf("10-line delete: %.3f ms among 1,000 lines, %.3f ms among 1,000,000: ratio %.2f (at most %.1f)\n",
                 small, large, ratio, Limit);

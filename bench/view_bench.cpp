@@ -3,6 +3,7 @@
 // a walk through a range of about 1,000 and one of about 10,000 records among
 // 1,000,000, which must cost no more than linear: ten times the range within
 // twelve times the time.
+#include "bench/BenchWorld.h"
 #include "platform/files/View.h"
 
 #include <benchmark/benchmark.h>
@@ -211,12 +212,6 @@ void rangeWalk(benchmark::State& state)
     state.counters["city"] = double(walked()["city"]);
 }
 
-double lowTenth(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t.empty() ? 0 : t[t.size() / 10];
-}
-
 } // namespace
 
 BENCHMARK(directPage)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -231,7 +226,7 @@ int main(int argc, char** argv)
     auto& w = walks();
     if (w["company"].empty() || w["city"].empty() || walked()["company"] == 0)
         return 0; // a filtered run has nothing to compare
-    const double small = lowTenth(w["company"]), large = lowTenth(w["city"]);
+    const double small = bench::lowTenth(w["company"]), large = bench::lowTenth(w["city"]);
     const double range = double(walked()["city"]) / double(walked()["company"]);
     // Linear: the time grows no more than 1.2 times as fast as the range.
     const double ratio = (large / small) / range;
