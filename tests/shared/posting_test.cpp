@@ -371,7 +371,7 @@ TEST(RunningTotals, DocumentsMoveTheirCategoriesRelativeToTheStoredFigures)
          filled(100, {"customer"}),
          filled(100, {"void", "customer"}),
          {{1, 900}, {4, 900}}},
-        {"a void invoice deleted only refreshes the counts", filled(100, {"void", "customer"}), {}, {}},
+        {"a void invoice deleted only takes one off the counts", filled(100, {"void", "customer"}), {}, {}},
     };
     for (const TotalsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,6 +380,7 @@ TEST(RunningTotals, DocumentsMoveTheirCategoriesRelativeToTheStoredFigures)
             books.setTotalDue(record, 1000);
         books.addInvoice(1);
         books.addInvoice(2);
+        ASSERT_TRUE(RunningTotals(books.ctx).count(rules::CountedFile::Invoice));
         RunningTotals totals(books.ctx);
         rules::PostResult r;
         if (c.before && c.after)
@@ -393,8 +394,10 @@ TEST(RunningTotals, DocumentsMoveTheirCategoriesRelativeToTheStoredFigures)
             data::TotalInv tot = books.total(record);
             auto want = c.totalDue.find(record);
             EXPECT_DOUBLE_EQ(tot.TOTALDUE, want == c.totalDue.end() ? 1000 : want->second) << "record " << record;
+            // The two stored, moved by one for a document added or taken out.
+            const int counted = 2 + (c.after && !c.before) - (c.before && !c.after);
             const bool invoiceCount = record == 1 || (record >= 4 && record <= 10);
-            EXPECT_EQ(tot.TotalItems, invoiceCount ? 2 : 0) << "record " << record;
+            EXPECT_EQ(tot.TotalItems, invoiceCount ? counted : 0) << "record " << record;
         }
     }
 }
