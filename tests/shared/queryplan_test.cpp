@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,11 +110,12 @@ struct Books : testing_support::PostingWorld {
                                            std::to_string(k) + ",'C" + std::to_string(k) + "','Hale')");
         c.exec(files::Store::Data, "INSERT INTO \"Stock\" (\"StockNo\",\"AmountInStock\") VALUES ('WIDGET',1000)");
         EXPECT_EQ(c.exec(files::Store::Data, "COMMIT"), SQLITE_OK);
-        for (files::FileManager* f :
-             {&ctx.Access.Customer, &ctx.Access.Invoice, &ctx.Access.Finance, &ctx.Access.TotalInv, &ctx.Access.Stock,
-              &ctx.Access.Description, &ctx.Access.Credit, &ctx.Access.Crscription, &ctx.Access.SerialNo,
-              &ctx.Access.TagFile_})
-            EXPECT_EQ(f->open(), Level::Benign) << f->table().label();
+        for (data::Context* x : {&ctx, &db})
+            for (files::FileManager* f :
+                 {&x->Access.Customer, &x->Access.Invoice, &x->Access.Finance, &x->Access.TotalInv, &x->Access.Stock,
+                  &x->Access.Description, &x->Access.Credit, &x->Access.Crscription, &x->Access.SerialNo,
+                  &x->Access.TagFile_})
+                EXPECT_EQ(f->open(), Level::Benign) << f->table().label();
     }
 };
 
