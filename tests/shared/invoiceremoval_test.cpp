@@ -39,6 +39,13 @@ struct Books : testing_support::PostingWorld {
             EXPECT_EQ(f->open(), Level::Benign) << f->table().label();
     }
 
+    // The counts as the saves of what is stored left them (a rebuild's recount).
+    void recount()
+    {
+        ASSERT_TRUE(rules::RunningTotals(db).count(rules::CountedFile::Invoice));
+        ASSERT_TRUE(rules::RunningTotals(db).count(rules::CountedFile::Credit));
+    }
+
     void customer(const char* no, double balance, double limit = 0)
     {
         db.CUS = data::Customer{};
@@ -255,6 +262,7 @@ TEST(InvoiceRemoval, VoidGivesBackStockAndMemoKeepsPaymentsAndMarksTheOperator)
 {
     Books b;
     b.sale();
+    b.recount();
     const Dump before = b.snapshot();
     b.ctx.INV = b.stored(2); // the caller's buffer is left as it was
     ASSERT_TRUE(InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000));
@@ -303,6 +311,7 @@ TEST(InvoiceRemoval, DeleteTakesEverythingOutWithOrWithoutTheStock)
         SCOPED_TRACE(returnStock ? "Yes to the stock" : "No to the stock");
         Books b;
         b.sale();
+        b.recount();
         const Dump before = b.snapshot();
         ASSERT_TRUE(InvoiceRemoval(b.ctx).remove(1, returnStock));
 
@@ -338,6 +347,7 @@ TEST(InvoiceRemoval, AVoidInvoiceDeletedGoesWithItsLinesAlone)
 {
     Books b;
     b.sale();
+    b.recount();
     ASSERT_TRUE(InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000));
     const Dump voided = b.snapshot();
     ASSERT_TRUE(InvoiceRemoval(b.ctx).remove(1, true));
@@ -357,6 +367,7 @@ TEST(InvoiceRemoval, AQuoteDeletedLeavesRecordSixAndTouchesNoStock)
     b.store(q);
     b.line(3, 1, {"S1", 2});
     b.setTotalDue(6, 300);
+    b.recount();
     const Dump before = b.snapshot();
     ASSERT_TRUE(InvoiceRemoval(b.ctx).remove(3, true));
     EXPECT_EQ(changed(before, b.snapshot()), (std::set<std::string>{"Invoice", "Description", "TotalInv"}));
@@ -374,6 +385,7 @@ TEST(InvoiceRemoval, BlankCustomerNumberRecomputesNoBalance)
     b.store(b.invoice(1, "", 25));
     b.finance(1, 0, "", "", 25, 25, 0);
     b.setTotalDue(4, 500);
+    b.recount();
     const Dump before = b.snapshot();
     ASSERT_TRUE(InvoiceRemoval(b.ctx).remove(1, true));
     EXPECT_EQ(changed(before, b.snapshot()), (std::set<std::string>{"Invoice", "Finance", "TotalInv"}));
