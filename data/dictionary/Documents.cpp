@@ -30,7 +30,7 @@ const files::TableDesc& Description::table()
 {
     using Self = Description;
     static const auto t = files::describe<Description>(
-        {"Description", "DEC", "Descript.rkd", 103, files::Store::Data},
+        {"Description", "DEC", "Descript.rkd", 103, files::Store::Data, {&Invoice::table, "INV:InvoiceNo_Key", {"InvoiceNo"}}},
         {DESCRIPTION_FIELDS(FILES_FIELD)},
         {
             {"DEC:RecordNo_Key", {"RECORDNO"}, files::Primary, 1},

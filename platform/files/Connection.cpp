@@ -297,6 +297,10 @@ Status Connection::ensureTable(const TableDesc& table)
         return Status::Ok;
     if (!handle(table.store()))
         return failure_.status;
+    // Its reads ask whether the record's document is a draft.
+    if (const TableDesc* owner = table.draftOwner())
+        if (Status st = ensureTable(*owner); st != Status::Ok)
+            return st;
     {
         Statement s = prepare(table.store(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
         if (!s.valid())

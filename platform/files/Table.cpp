@@ -196,6 +196,30 @@ const KeyDesc* TableDesc::key(std::string_view name) const
 
 void TableDesc::clear(Record& r) const { copy_(r, *blank_); }
 
+std::string TableDesc::ownerIsDraftSql(bool otherStations) const
+{
+    const TableDesc* owner = draftOwner();
+    if (!owner)
+        return {};
+    const KeyDesc* k = owner->key(info_.owner.key);
+    if (!k || k->components.size() < info_.owner.fields.size())
+        badDescription(info_.label, "its owner's key " + info_.owner.key + " does not fit");
+    // Unqualified names are the owner's; the key's condition lets its index serve.
+    std::string sql = "EXISTS (SELECT 1 FROM " + owner->sqlName() + " WHERE ";
+    if (!k->condition.empty())
+        sql += k->condition + " AND ";
+    for (std::size_t i = 0; i < info_.owner.fields.size(); ++i) {
+        const FieldDesc* f = field(info_.owner.fields[i]);
+        if (!f)
+            badDescription(info_.label, "its owner's field " + info_.owner.fields[i] + " is unknown");
+        sql += k->columnExpr[i] + " = " + sqlName_ + "." + quoteName(f->name) + " AND ";
+    }
+    sql += "\"_draft\" <> 0";
+    if (otherStations)
+        sql += " AND \"_station\" <> ?";
+    return sql + ")";
+}
+
 void TableDesc::addAlternateName(std::string oldName, std::string fieldName)
 {
     if (!field(fieldName))

@@ -87,12 +87,21 @@ enum class Store : std::uint8_t {
     Work,  // the station's own database in the working folder
 };
 
+// The document a table's records belong to (an invoice's lines): while that
+// document is a draft, they are left out wherever the draft itself is.
+struct DraftOwner {
+    const TableDesc& (*table)() = nullptr;
+    std::string key;                 // the owner's key, by name
+    std::vector<std::string> fields; // this table's fields holding that key's values, in order
+};
+
 struct TableInfo {
     std::string label;     // "Customer", the name in messages
     std::string prefix;    // "CUS"
     std::string diskName;  // "Customer.rkd", the file name users know
     int version = 1;
     Store store = Store::Data;
+    DraftOwner owner = {};
 };
 
 struct RecordDeleter {
@@ -115,6 +124,11 @@ public:
     const std::string& diskName() const { return info_.diskName; }
     int version() const { return info_.version; }
     Store store() const { return info_.store; }
+    // The table of the document its records belong to; null for none.
+    const TableDesc* draftOwner() const { return info_.owner.table ? &info_.owner.table() : nullptr; }
+    // "EXISTS (…)": the record's document is a draft (of another station than
+    // the one bound to its one ?, when otherStations); empty without an owner.
+    std::string ownerIsDraftSql(bool otherStations) const;
 
     const std::vector<FieldDesc>& fields() const { return fields_; }
     const std::vector<KeyDesc>& keys() const { return keys_; }

@@ -23,9 +23,21 @@ Condition Condition::both(Condition a, Condition b)
 }
 
 namespace {
-std::string draftCondition(Drafts d)
+// The part of every query that keeps drafts out, with the values it binds.
+std::string draftCondition(const TableDesc& table, Drafts d, std::int64_t station, std::vector<Value>& binds)
 {
-    return d == Drafts::Hidden ? "\"_draft\" = 0" : "(\"_draft\" = 0 OR \"_station\" = ?)";
+    std::string sql = "\"_draft\" = 0";
+    if (d == Drafts::OwnStation) {
+        sql = "(\"_draft\" = 0 OR \"_station\" = ?)";
+        binds.emplace_back(station);
+    }
+    const std::string owner = table.ownerIsDraftSql(d != Drafts::Hidden);
+    if (!owner.empty()) {
+        sql += " AND NOT " + owner;
+        if (d != Drafts::Hidden)
+            binds.emplace_back(station);
+    }
+    return sql;
 }
 
 // Equal as a key column compares them: text without regard to (ASCII) case.
@@ -46,7 +58,9 @@ bool sameKeyValue(const Value& a, const Value& b)
 Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, const std::vector<int>& fields,
                   const std::vector<Value>& values, Drafts drafts, Record& into)
 {
-    std::string sql = "SELECT " + table.selectList() + " FROM " + table.sqlName() + " WHERE " + draftCondition(drafts);
+    std::vector<Value> draftBinds;
+    std::string sql = "SELECT " + table.selectList() + " FROM " + table.sqlName() + " WHERE " +
+                      draftCondition(table, drafts, conn.station(), draftBinds);
     if (!key.condition.empty())
         sql += " AND " + key.condition;
     for (int f : fields) {
@@ -64,8 +78,8 @@ Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, 
     if (!s.valid())
         return conn.lastStatus();
     int b = 1;
-    if (drafts == Drafts::OwnStation)
-        s.bindInt(b++, conn.station());
+    for (const Value& v : draftBinds)
+        s.bind(b++, v);
     for (const Value& v : values)
         s.bind(b++, v);
     int rc = s.step();
@@ -123,10 +137,8 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
 
 void View::rebuildBase()
 {
-    base_ = draftCondition(drafts_);
     baseBinds_.clear();
-    if (drafts_ == Drafts::OwnStation)
-        baseBinds_.emplace_back(conn_.station());
+    base_ = draftCondition(table_, drafts_, conn_.station(), baseBinds_);
     if (key_) {
         if (!key_->condition.empty())
             base_ += " AND " + key_->condition;

@@ -28,9 +28,11 @@ struct Condition {
     static Condition both(Condition a, Condition b);
 };
 
-// Which reserved drafts a read sees: views, lists and reports none; a file
-// manager its own station's too, so a form finds what it reserved.
-enum class Drafts { Hidden, OwnStation };
+// Which reserved drafts a read sees: views, lists and reports none, nor the
+// records of a draft document (the lines of a new invoice); a document's own
+// reads the records of this station's draft documents; a file manager this
+// station's drafts too, so a form finds what it reserved.
+enum class Drafts { Hidden, OwnDocument, OwnStation };
 
 // Records of one table in a key's order, from a position, within a range and
 // a filter, read in pages by key. Reading the next page costs the same however
@@ -138,13 +140,15 @@ Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, 
                   const std::vector<Value>& values, Drafts drafts, Record& into);
 
 // Every record of R whose leading key fields equal `equal`, in key order: for
-// the few records of one document (its lines, its finance rows). A read that
-// fails stops there and says why; `out` then holds only what was read before.
+// the few records of one document (its lines, its finance rows), also while
+// this station's document is a draft. A read that fails stops there and says
+// why; `out` then holds only what was read before.
 template <class R>
 Status readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal, std::vector<R>& out)
 {
     out.clear();
     View v(conn, R::table(), &key);
+    v.setDrafts(Drafts::OwnDocument);
     v.setRange(std::move(equal));
     constexpr int Page = 50;
     for (;;) {

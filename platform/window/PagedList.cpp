@@ -275,6 +275,7 @@ void PagedList::setKey(const files::KeyDesc* key)
     key_ = key;
     bounds_.reset();
     reader_ = std::make_unique<files::View>(conn_, table_, key_);
+    reader_->setDrafts(drafts_);
     reader_->setRange(rangeEqual_, rangeLow_, rangeHigh_);
     reader_->setFilter(filter_);
     for (const Join& j : joins_)
@@ -294,6 +295,16 @@ void PagedList::setRange(std::vector<files::Value> equal, std::optional<files::V
     bounds_.reset();
     if (reader_) {
         reader_->setRange(rangeEqual_, rangeLow_, rangeHigh_);
+        home();
+    }
+}
+
+void PagedList::setDrafts(files::Drafts d)
+{
+    drafts_ = d;
+    bounds_.reset();
+    if (reader_) {
+        reader_->setDrafts(drafts_);
         home();
     }
 }

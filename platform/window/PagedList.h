@@ -99,6 +99,9 @@ public:
     bool setFilter(files::Condition c);
     // Where a read the database refuses is reported; none: it is only not shown.
     void setErrors(files::ErrorHandler* e) { errors_ = e; }
+    // Which drafts the list shows: none, or (a document's own lines) the
+    // records of this station's draft documents.
+    void setDrafts(files::Drafts d);
     // A record of another table read with each row (Row::joined, in the order
     // added), kept through every change of order.
     struct Join {
@@ -175,6 +178,7 @@ private:
     files::Condition filter_;
     files::ErrorHandler* errors_ = nullptr;
     bool refused_ = false;
+    files::Drafts drafts_ = files::Drafts::Hidden;
     std::vector<Join> joins_;
     int rows_ = 15;
     int current_ = -1;

@@ -272,6 +272,8 @@ InvoiceLines::InvoiceLines(data::Context& ctx, errors::ErrorManager& errors, QWi
     list_->setObjectName("LIST");
     list_->setErrors(&errors_);
     list_->setLocatorPrompt(QString());
+    // A new invoice is a draft until it is saved: its own lines show here all the same.
+    list_->setDrafts(files::Drafts::OwnDocument);
     list_->setRowsShown(8);
     list_->setGridLines(ctx.SET.SPREADSHEETSTYLE != 0);
     list_->table()->installEventFilter(this);

@@ -166,11 +166,12 @@ struct Road {
         data::Context c(tw.world());
         return testing_support::dump(c.connection(), false);
     }
-    // The stored lines in item order, drafts left out.
+    // The stored lines in item order, drafts left out, as the invoice's own station reads them.
     std::vector<data::Description> lines(int number)
     {
         data::Context c(tw.world());
         files::View v(c.connection(), data::Description::table(), &data::Description::InvoiceNo_Key.get());
+        v.setDrafts(files::Drafts::OwnDocument);
         v.setRange({files::Value(std::int64_t(number))});
         std::vector<data::Description> out;
         data::Description d;
