@@ -177,9 +177,7 @@ void Library::tick()
     stations_->observe();
     // Once other stations have been watched long enough, undo what dead ones left.
     if (++ticks_ % 6 == 0)
-        for (std::int64_t id : stations_->dead())
-            if (undoDrafts(*conn_, id))
-                stations_->forget(id);
+        undoDeadStations(*stations_, platform::World::current());
 }
 
 } // namespace data

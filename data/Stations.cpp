@@ -1,5 +1,6 @@
 #include "data/Stations.h"
 
+#include "data/Context.h"
 #include "data/dictionary/Dictionary.h"
 #include "platform/world/World.h"
 
@@ -134,9 +135,14 @@ void registerDraftCanceller(const QString& table, DraftCanceller f)
     platform::World::current().part<Cancellers>().byTable[table.toLower()] = std::move(f);
 }
 
-bool undoDrafts(files::Connection& conn, std::int64_t station)
+bool undoDrafts(platform::World& world, std::int64_t station)
 {
-    auto& cancellers = platform::World::current().part<Cancellers>().byTable;
+    auto& cancellers = world.part<Cancellers>().byTable;
+    Context ctx(world);
+    // A clean-up in the background shows no message; what it could not undo stays for the next round.
+    ctx.setErrors(nullptr);
+    files::Connection& conn = ctx.connection();
+    conn.setStation(station);
     bool clean = true;
     for (const files::TableDesc* t : allTables()) {
         if (t->store() != files::Store::Data || conn.storedVersion(*t) == 0)
@@ -159,9 +165,16 @@ bool undoDrafts(files::Connection& conn, std::int64_t station)
             continue;
         }
         for (std::int64_t id : ids)
-            clean = it->second(conn, id) && clean;
+            clean = it->second(ctx, id) && clean;
     }
     return clean;
+}
+
+void undoDeadStations(Stations& stations, platform::World& world)
+{
+    for (std::int64_t id : stations.dead())
+        if (undoDrafts(world, id))
+            stations.forget(id);
 }
 
 } // namespace data

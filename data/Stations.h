@@ -9,7 +9,13 @@
 #include <map>
 #include <vector>
 
+namespace platform {
+class World;
+}
+
 namespace data {
+
+class Context;
 
 // The running programs that share the data folder. Each registers, advances
 // its beat while it runs and leaves at its end. Another station is live while
@@ -57,9 +63,13 @@ private:
 // Undoes the drafts a dead station left: each form registers the routine that
 // cancels its own kind of draft (stock or payments it posted included), by
 // table label. A draft whose routine is not registered stays hidden and kept.
-using DraftCanceller = std::function<bool(files::Connection&, std::int64_t id)>;
+// The routine runs on a context that acts for the dead station, so it reads
+// that station's drafts and the records of its draft documents as their form did.
+using DraftCanceller = std::function<bool(Context& ctx, std::int64_t id)>;
 void registerDraftCanceller(const QString& table, DraftCanceller f);
 // Hands the drafts of the station to their routines; true when none is left.
-bool undoDrafts(files::Connection& conn, std::int64_t station);
+bool undoDrafts(platform::World& world, std::int64_t station);
+// Undoes the drafts of every station seen dead; those left clean are forgotten.
+void undoDeadStations(Stations& stations, platform::World& world);
 
 } // namespace data

@@ -2,6 +2,7 @@
 
 #include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
+#include "shared/rules/InvoiceSave.h"
 
 namespace tables {
 
@@ -110,6 +111,27 @@ bool startRegistered(const QString& procedure, const platform::Parameters& p)
     }
     rt.statusNote(QStringLiteral("%1 is not available yet.").arg(procedure));
     return false;
+}
+
+bool cancelInvoiceDraft(data::Context& ctx, std::int64_t id)
+{
+    files::FileManager& invoices = ctx.Access.Invoice;
+    rules::FileInUse use(invoices);
+    if (!use.ok())
+        return false;
+    files::Transaction tx(ctx.connection());
+    if (!tx.ok())
+        return false;
+    if (invoices.tryReget(id) != files::Level::Benign)
+        return invoices.status() == files::Status::RecordNotFound;
+    // Saved after all: nothing to undo.
+    if (!ctx.INV._draft)
+        return true;
+    rules::InvoiceEdit edit;
+    edit.insert = true;
+    if (!rules::InvoiceSave(ctx).cancel(edit) || invoices.cancelAutoInc() != files::Level::Benign)
+        return false;
+    return tx.commit() == files::Status::Ok;
 }
 
 void closeInvoiceForm(data::Context& ctx, errors::ErrorManager& errors, const ClosePlan& plan)

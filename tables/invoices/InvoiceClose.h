@@ -76,6 +76,12 @@ int writeToPort(platform::ThreadContext& ctx, const QString& control, const QStr
 // registered is passed over with a note on the frame's status bar.
 bool startRegistered(const QString& procedure, const platform::Parameters& p = {});
 
+// Undoes a new invoice or quote a station left unsaved, record `id` of the
+// invoice file: what cancelling it in the form gives back (its lines' stock,
+// its finance records, the balance its payments moved) and its number, in one
+// transaction. True when nothing of it is left.
+bool cancelInvoiceDraft(data::Context& ctx, std::int64_t id);
+
 // Carries the plan out for the invoice in ctx.INV and resets the form's
 // globals. A cancelled new invoice is cleaned up by the form before this.
 void closeInvoiceForm(data::Context& ctx, errors::ErrorManager& errors, const ClosePlan& plan);

@@ -610,7 +610,9 @@ namespace tables {
 void registerLineForm(runtime::Runtime& rt)
 {
     rt.registerProcedure("Upd:InvoiceDescription", Upd::openInvoiceDescription);
-    data::registerDraftCanceller(QStringLiteral("Description"), tables::cancelLineDraft);
+    data::registerDraftCanceller(QStringLiteral("Description"), [](data::Context& ctx, std::int64_t id) {
+        return tables::cancelLineDraft(ctx.connection(), id);
+    });
 }
 
 } // namespace tables

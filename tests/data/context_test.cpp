@@ -244,13 +244,13 @@ TEST(Stations, aStationIsDeadOnlyAfterASilenceSeenByAnother)
     ASSERT_EQ(ctx.Access.Shipping.open(), Level::Benign);
     ASSERT_EQ(ctx.Access.Shipping.primeAutoInc(), Level::Benign);
     std::vector<std::int64_t> cancelled;
-    data::registerDraftCanceller("Memos", [&](files::Connection& c, std::int64_t id) {
+    data::registerDraftCanceller("Memos", [&](data::Context& c, std::int64_t id) {
         cancelled.push_back(id);
-        files::Statement s = c.prepare(files::Store::Data, "DELETE FROM \"Memos\" WHERE \"_id\" = ?");
+        files::Statement s = c.connection().prepare(files::Store::Data, "DELETE FROM \"Memos\" WHERE \"_id\" = ?");
         s.bindInt(1, id);
         return s.step() == SQLITE_DONE;
     });
-    EXPECT_FALSE(data::undoDrafts(ca, b.self())) << "the shipping draft has no routine yet";
+    EXPECT_FALSE(data::undoDrafts(tw.world(), b.self())) << "the shipping draft has no routine yet";
     EXPECT_EQ(cancelled, std::vector<std::int64_t>{ctx.MEM._id});
     a.forget(b.self());
     EXPECT_TRUE(a.others().empty());

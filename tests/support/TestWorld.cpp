@@ -4,12 +4,14 @@
 
 namespace testing_support {
 
-TestWorld::TestWorld(std::int32_t today)
+TestWorld::TestWorld(std::int32_t today) : TestWorld(QString(), today) {}
+
+TestWorld::TestWorld(const QString& base, std::int32_t today) : base_(base.isEmpty() ? dir_.path() : base)
 {
     platform::World::Options o;
-    o.workingFolder = dir_.path() + "/work";
-    o.dataFolder = dir_.path() + "/work/data";
-    o.settingsFile = dir_.path() + "/settings.ini";
+    o.workingFolder = base_ + "/work";
+    o.dataFolder = base_ + "/work/data";
+    o.settingsFile = base_ + "/settings.ini";
     o.today = today;
     QDir().mkpath(o.dataFolder);
     world_ = std::make_unique<platform::World>(o);

@@ -14,6 +14,11 @@ namespace testing_support {
 class TestWorld {
 public:
     explicit TestWorld(std::int32_t today = 81000);
+    // The folders of another test's world (`work` and `work/data` below base),
+    // for a child process that works on them as a second station.
+    explicit TestWorld(const QString& base, std::int32_t today = 81000);
+    // The folder below which the working and data folders lie.
+    const QString& base() const { return base_; }
     ~TestWorld();
 
     platform::World& world() { return *world_; }
@@ -22,6 +27,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString base_;
     std::unique_ptr<platform::World> world_;
 };
 

@@ -6,6 +6,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "data/Stations.h"
 #include "platform/access/Session.h"
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
@@ -25,8 +26,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
+#include <cstdio>
 
 #include <map>
 #include <set>
@@ -40,7 +46,8 @@ namespace {
 struct Road {
     testing_support::TestWorld tw;
     testing_support::Operator person;
-    Road()
+    // base: the folders of another test's world, for a second station on them.
+    explicit Road(const QString& base = {}) : tw(base)
     {
         runtime::Runtime& rt = runtime::Runtime::get();
         rt.errors().setPresenter(&person);
@@ -417,4 +424,126 @@ TEST(InvoiceRoad, OkOverTheCreditLimitSavesTheInvoiceThenWarns)
     ASSERT_EQ(road.person.shown.size(), before + 1);
     EXPECT_EQ(road.person.shown.back().caption, "Hey!...");
     EXPECT_TRUE(road.person.shown.back().text.startsWith("Warning, Customer has exceeded their Credit Limit!"));
+}
+
+namespace {
+const char* const KilledStationFolder = "CORVANTA_TEST_KILLED_STATION";
+}
+
+// The station the next test starts in a process of its own and kills: it
+// signs on to the folders it is given, opens a new invoice, saves two lines
+// (one back-ordered), starts a third, says "ready" and waits to be killed.
+TEST(InvoiceRoad, DISABLED_StationWithANewInvoiceOpen)
+{
+    const QString base = qEnvironmentVariable(KilledStationFolder);
+    ASSERT_FALSE(base.isEmpty()) << "run by StationKilledWithANewInvoiceOpenIsUndoneByTheNext";
+    Road road(base);
+    data::Library::get().start();
+    ASSERT_TRUE(data::Library::get().stopReason().isEmpty());
+    ASSERT_NE(road.tw.world().station(), 0);
+    tables::InvoiceForm* form = newInvoiceWith("C100", "BOLT", "2");
+    ASSERT_TRUE(form);
+    QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
+    settle();
+    window::Form* line = lineForm();
+    ASSERT_TRUE(line);
+    type(line, "STOCKNO", "GEAR");
+    road.person.answers = {errors::Yes}; // more than is on hand
+    type(line, "QUANTITY", "3");
+    QTest::mouseClick(line->okButton(), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(lineForm());
+    QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(lineForm());
+    type(lineForm(), "STOCKNO", "BOLT");
+    std::printf("ready %d\n", form->findChild<QLineEdit*>("INVOICENO")->text().toInt());
+    std::fflush(stdout);
+    for (;;)
+        QTest::qWait(1000);
+}
+
+TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
+{
+    Road road;
+    road.company("United States (TAX)", 0.05);
+    road.customer("C100", "Baker", 0.08);
+    road.item("BOLT", 10, 10, true);
+    road.item("GEAR", 1, 25, true);
+    road.totalsRecord(1);
+    {
+        data::Context c(road.tw.world());
+        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
+            ASSERT_EQ(f->open(), Level::Benign);
+        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
+            f->close();
+    }
+    const auto before = road.tables();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(KilledStationFolder, road.tw.base());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=InvoiceRoad.DISABLED_StationWithANewInvoiceOpen", "--gtest_also_run_disabled_tests"});
+    const QRegularExpression ready(QStringLiteral("ready (\\d+)\n"));
+    QString said;
+    for (int waited = 0; !ready.match(said).hasMatch() && waited < 120; ++waited)
+        if (child.waitForReadyRead(1000) || child.state() == QProcess::NotRunning)
+            said += QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QRegularExpressionMatch m = ready.match(said);
+    ASSERT_TRUE(m.hasMatch()) << said.toStdString();
+    const int number = m.captured(1).toInt();
+    ASSERT_GT(number, 0);
+
+    // While it runs: its invoice is a draft, the two lines booked their stock,
+    // and no view by stock number shows them.
+    data::Context c(road.tw.world());
+    ASSERT_EQ(c.Access.Invoice.open(), Level::Benign);
+    c.INV.InvoiceNo = number;
+    ASSERT_NE(c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), Level::Benign) << "a draft";
+    c.Access.Invoice.close();
+    EXPECT_DOUBLE_EQ(road.stock("BOLT").AmountInStock, 8);
+    EXPECT_DOUBLE_EQ(road.stock("GEAR").AmountBackOrdered, 2);
+    {
+        files::Statement raw = c.connection().prepare(
+            files::Store::Data, "SELECT COUNT(*) FROM \"Description\" WHERE \"InvoiceNo\" = ? AND \"_draft\" = 0");
+        raw.bindInt(1, number);
+        ASSERT_EQ(raw.step(), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(raw.get(), 0), 2) << "both lines are written";
+    }
+    for (const char* stockNo : {"BOLT", "GEAR"}) {
+        files::View byStock(c.connection(), data::Description::table(), &data::Description::StockNo_Key.get());
+        byStock.setRange({files::Value(std::string(stockNo))});
+        data::Description d;
+        EXPECT_EQ(byStock.next(d), files::Status::RecordNotFound) << stockNo << ": a line of a draft shows";
+    }
+
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
+    ASSERT_TRUE(child.waitForFinished(30000));
+
+    // The next station: the killed one is dead once its beat has stood still
+    // for the silence, as this station sees it.
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    files::Connection conn(road.tw.world());
+    data::Stations next(conn, [&] { return now; });
+    ASSERT_NE(next.join("next"), 0);
+    next.observe();
+    now += data::Stations::Silence - std::chrono::seconds(1);
+    data::undoDeadStations(next, road.tw.world());
+    EXPECT_DOUBLE_EQ(road.stock("BOLT").AmountInStock, 8) << "not dead yet";
+    ASSERT_EQ(next.others().size(), 1u);
+
+    now += std::chrono::seconds(2);
+    data::undoDeadStations(next, road.tw.world());
+    const auto after = road.tables();
+    for (const auto& [name, rows] : after) {
+        const auto at = before.find(name);
+        EXPECT_EQ(rows, at == before.end() ? std::vector<std::string>{} : at->second) << name;
+    }
+    EXPECT_DOUBLE_EQ(road.stock("GEAR").AmountInStock, 1);
+    EXPECT_DOUBLE_EQ(road.stock("GEAR").AmountBackOrdered, 0);
+    EXPECT_TRUE(next.others().empty()) << "the dead station is forgotten once clean";
 }

@@ -587,7 +587,7 @@ TEST_F(LineForm, UnsavedLineOfADeadStationIsUndone)
     ASSERT_TRUE(form);
     const std::int64_t draft = ctx->DEC._id;
     ASSERT_NE(draft, 0);
-    EXPECT_TRUE(data::undoDrafts(reader->connection(), ctx->connection().station()));
+    EXPECT_TRUE(data::undoDrafts(tw.world(), ctx->connection().station()));
     files::FileManager& f = reader->Access.Description;
     ASSERT_EQ(f.open(), Level::Benign);
     EXPECT_NE(f.tryReget(draft), Level::Benign);
