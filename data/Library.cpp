@@ -8,9 +8,15 @@
 #include "platform/world/World.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace data {
 
@@ -29,17 +35,50 @@ const std::pair<const char*, std::pair<const char*, const char*>> RenamedFields[
     {"Vendor", {"VEN:ShippingMethod", "Ven:DisplayShipping"}},
 };
 
-bool hasSetupRecord(files::Connection& conn)
+// What the data folder holds: new books (no database, or one without its
+// setup record), books ready to use, or a database that exists but cannot be
+// opened or read (disk full, a write held by another station, a path that
+// runs through a file). Only new books may be given to the first-run program.
+enum class Books { New, Ready, Unreadable };
+
+Books booksIn(files::Connection& conn, QString& why)
 {
-    if (!conn.handle(files::Store::Data))
-        return false;
+    const QString file = conn.path(files::Store::Data);
+    // Missing is new; a path that cannot be looked at (one running through a file) is not.
+    struct stat info;
+    const bool exists = ::stat(QFile::encodeName(file).constData(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return Books::Unreadable;
+    }
+    if (!conn.handle(files::Store::Data)) {
+        // A folder not made yet is made by the first run; anything else is no new folder.
+        if (!exists && !QFileInfo::exists(QFileInfo(file).absolutePath()))
+            return Books::New;
+        why = QString::fromStdString(conn.lastError());
+        return Books::Unreadable;
+    }
+    auto failed = [&](int rc) {
+        why = QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (") +
+              QString::fromUtf8(sqlite3_errmsg(conn.handle(files::Store::Data))) + QStringLiteral(")");
+        return Books::Unreadable;
+    };
     files::Statement t =
         conn.prepare(files::Store::Data, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SetUp'");
-    if (!t.valid() || t.step() != SQLITE_ROW)
-        return false;
+    if (!t.valid()) {
+        why = QString::fromStdString(conn.lastError());
+        return Books::Unreadable;
+    }
+    if (const int rc = t.step(); rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? Books::New : failed(rc);
     t.reset();
     files::Statement s = conn.prepare(files::Store::Data, "SELECT 1 FROM \"SetUp\" WHERE \"RECORDNO\" = 1");
-    return s.valid() && s.step() == SQLITE_ROW;
+    if (!s.valid()) {
+        why = QString::fromStdString(conn.lastError());
+        return Books::Unreadable;
+    }
+    const int rc = s.step();
+    return rc == SQLITE_ROW ? Books::Ready : rc == SQLITE_DONE ? Books::New : failed(rc);
 }
 } // namespace
 
@@ -72,10 +111,20 @@ QString Library::openProgram()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/open");
 }
 
-void Library::firstRun(files::Connection& conn)
+bool Library::firstRun(files::Connection& conn)
 {
-    if (hasSetupRecord(conn))
-        return;
+    QString why;
+    switch (booksIn(conn, why)) {
+    case Books::Ready:
+        return true;
+    case Books::Unreadable:
+        stopReason_ = QStringLiteral("The data files (%1) cannot be opened: %2|The program stops; nothing was changed.")
+                          .arg(conn.path(files::Store::Data), why);
+        errors_->show(stopReason_, errors::caption::Whoops, errors::Icon::Hand);
+        return false;
+    case Books::New:
+        break;
+    }
     neededFirstRun_ = true;
     // Wait for it: the program's own tables must not be made beside the first run's.
     const QString program = openProgram();
@@ -84,7 +133,7 @@ void Library::firstRun(files::Connection& conn)
                                        "the tables will be created empty as they are first used.")
                             .arg(program);
         errors_->show(firstRunNote_, errors::caption::ExcuseMe);
-        return;
+        return true;
     }
     QProcess p;
     p.setWorkingDirectory(platform::World::current().workingFolder());
@@ -93,9 +142,10 @@ void Library::firstRun(files::Connection& conn)
         firstRunNote_ = QStringLiteral("Creating the data files did not finish (%1): %2")
                             .arg(program, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
         errors_->show(firstRunNote_, errors::caption::ExcuseMe);
-        return;
+        return true;
     }
     firstRunNote_ = QStringLiteral("The data files were created.");
+    return true;
 }
 
 void Library::start()
@@ -112,7 +162,8 @@ void Library::start()
 
     conn_ = std::make_unique<files::Connection>(world);
     if (world.once("data.startup")) {
-        firstRun(*conn_);
+        if (!firstRun(*conn_))
+            return;
         upgrade::ds_SetUPGPath(world.dataFolder(), 0);
         accesskit::ds_SetPath(world.dataFolder());
         accesskit::ds_SetLogo(QString());

@@ -36,6 +36,9 @@ public:
     const QString& firstRunNote() const { return firstRunNote_; }
     // Whether the start-up found the data folder new (no setup record).
     bool neededFirstRun() const { return neededFirstRun_; }
+    // Why the start-up stopped: the database exists but could not be opened
+    // or read ("" when it went on). The program must not go on then.
+    const QString& stopReason() const { return stopReason_; }
 
     // The program that creates the data files: CORVANTA_OPEN, else beside this program.
     static QString openProgram();
@@ -44,7 +47,8 @@ public:
     bool killDone = false;
 
 private:
-    void firstRun(files::Connection& conn);
+    // False when the start-up must stop (see stopReason).
+    bool firstRun(files::Connection& conn);
     void startStation(files::Connection& conn);
     void tick();
 
@@ -59,6 +63,7 @@ private:
     int ticks_ = 0;
     QString firstRunNote_;
     bool neededFirstRun_ = false;
+    QString stopReason_;
 };
 
 } // namespace data

@@ -47,6 +47,12 @@ int main(int argc, char** argv)
     ROUTINES::INIT(&rt.errors(), &settings);
     TABLES::INIT(&rt.errors(), &settings);
     data::Library::get().start();
+    // Books that exist but cannot be read are never taken for new ones: the reason was shown.
+    if (!data::Library::get().stopReason().isEmpty()) {
+        rt.setHost(nullptr);
+        rt.errors().setPresenter(nullptr);
+        return 1;
+    }
 
     // The windows of the libraries, by name.
     reports::registerProcedures(rt);

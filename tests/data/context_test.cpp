@@ -3,11 +3,19 @@
 #include "data/seed/Seed.h"
 #include "platform/upgrade/Upgrade.h"
 #include "tests/support/FailingDisk.h"
+#include "tests/support/HeldWrite.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 using files::Level;
 using files::Value;
@@ -214,6 +222,100 @@ TEST(Library, aStationThatCannotRegisterSaysWhyAtStart)
         texts << m.text;
     EXPECT_TRUE(texts.contains("This station could not register in the data folder: the disk is full."))
         << texts.join("\n").toStdString();
+}
+
+TEST(Library, onlyMissingBooksAreNewOnesThatCannotBeReadStopTheStartUp)
+{
+    QTemporaryDir tmp;
+    // A first-run program that only leaves a mark that it was started.
+    const QString started = tmp.filePath("first-run-started");
+    {
+        QFile script(tmp.filePath("open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\ntouch '" + started + "'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("CORVANTA_OPEN", QFile::encodeName(tmp.filePath("open")));
+
+    struct Case {
+        const char* name;
+        // Makes what the data folder holds; returns the data folder.
+        std::function<QString(const QString& base)> folder;
+        bool seeded = false;    // books with their setup record
+        bool heldWrite = false; // another station is in the middle of a write
+        const char* reason = nullptr; // part of the message; none: the books are new
+    };
+    const Case cases[] = {
+        {"no database yet", [](const QString& base) { return base + "/data"; }},
+        {"a folder that is not made yet", [](const QString& base) { return base + "/share/data"; }},
+        {"a database without its setup record",
+         [](const QString& base) {
+             QDir().mkpath(base + "/data");
+             files::Connection::Options o;
+             o.dataDatabase = base + "/data/Corvanta.rkd";
+             files::Connection(o).handle(files::Store::Data);
+             return base + "/data";
+         }},
+        {"a data folder below a regular file",
+         [](const QString& base) {
+             QFile blocker(base + "/blocker");
+             EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+             return base + "/blocker/data";
+         },
+         false, false, "Not a directory"},
+        {"a database that is not one",
+         [](const QString& base) {
+             QDir().mkpath(base + "/data");
+             QFile f(base + "/data/Corvanta.rkd");
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+             return base + "/data";
+         },
+         false, false, "not a database"},
+        {"a write held longer than the busy timeout", [](const QString& base) { return base + "/data"; }, true, true,
+         "locked"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(started);
+        const QString base = tmp.filePath(QString::number(++n));
+        QDir().mkpath(base);
+        platform::World::Options o;
+        o.workingFolder = base;
+        o.dataFolder = c.folder(base);
+        o.settingsFile = base + "/settings.ini";
+        o.today = 81000;
+        platform::World world(o);
+        testing_support::Operator person;
+        errors::ErrorManager errors;
+        errors.setPresenter(&person);
+        ROUTINES::INIT(&errors, nullptr);
+        if (c.seeded) {
+            ASSERT_EQ(data::createAndSeed(world), files::Status::Ok);
+        }
+        std::optional<testing_support::HeldWrite> other;
+        if (c.heldWrite) {
+            other.emplace(world.dataPath("Corvanta.rkd"));
+            ASSERT_TRUE(other->held());
+        }
+        data::Library& lib = data::Library::get();
+        lib.start();
+        if (!c.reason) {
+            EXPECT_TRUE(lib.neededFirstRun());
+            EXPECT_TRUE(QFileInfo::exists(started)) << "new books get the first run";
+            EXPECT_TRUE(lib.stopReason().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(lib.neededFirstRun());
+        EXPECT_FALSE(QFileInfo::exists(started)) << "the first run was started against existing books";
+        EXPECT_TRUE(lib.stopReason().contains(c.reason)) << lib.stopReason().toStdString();
+        EXPECT_TRUE(lib.stopReason().contains(world.dataPath("Corvanta.rkd")));
+        EXPECT_EQ(person.texts(), QStringList{lib.stopReason()}) << "the operator is told why";
+        EXPECT_EQ(world.station(), 0) << "a stopped start-up joins no station";
+    }
+    qunsetenv("CORVANTA_OPEN");
 }
 
 TEST(Stations, aStationIsDeadOnlyAfterASilenceSeenByAnother)

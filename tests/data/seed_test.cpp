@@ -1,6 +1,7 @@
 #include "data/Context.h"
 #include "data/Library.h"
 #include "data/seed/Seed.h"
+#include "tests/support/HeldWrite.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -434,4 +435,37 @@ TEST(Seed, ProgramSaysWhetherItMadeTheFiles)
         ASSERT_TRUE(s.valid()) << conn.lastError();
         EXPECT_EQ(s.step(), SQLITE_ROW);
     }
+}
+
+TEST(Seed, ProgramStopsAtBooksItCannotReadAndWritesNothing)
+{
+    testing_support::TestWorld tw;
+    ASSERT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
+    {
+        // A record the program would add again, could it read the books.
+        data::Context ctx(tw.world());
+        ASSERT_TRUE(fetchNo(ctx.Access.TotalInv, 22));
+        ASSERT_EQ(ctx.Access.TotalInv.tryDeleteRecord(), Level::Benign);
+    }
+    QString err;
+    {
+        testing_support::HeldWrite other(tw.dataPath("Corvanta.rkd"));
+        ASSERT_TRUE(other.held());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CORVANTA_HOME", tw.world().workingFolder());
+        env.insert("CORVANTA_DATA", tw.world().dataFolder());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(data::Library::openProgram(), {});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    }
+    EXPECT_TRUE(err.contains(tw.world().dataFolder())) << err.toStdString();
+    EXPECT_TRUE(err.contains("locked")) << err.toStdString();
+    data::Context ctx(tw.world());
+    EXPECT_FALSE(fetchNo(ctx.Access.TotalInv, 22)) << "nothing was added to books it could not read";
+    EXPECT_EQ(ctx.Access.TotalInv.records(), 21);
 }
