@@ -166,6 +166,15 @@ struct Road {
                           QString::number(f.AmountPaid, 'f', 2).toStdString());
         return out;
     }
+    // Every table an invoice touches made, so that a picture of the tables holds them.
+    void invoiceTables()
+    {
+        data::Context c(tw.world());
+        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
+            ASSERT_EQ(f->open(), Level::Benign);
+        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
+            f->close();
+    }
     // Every stored table, every row as text; the row versions, which count
     // writes, left out.
     std::map<std::string, std::vector<std::string>> tables()
@@ -374,14 +383,7 @@ TEST(InvoiceRoad, CancelOfANewInvoiceWithALineAndItsChargeLeavesEveryTableAsItWa
     // Sold before: the sales mark a line sets has nothing to change.
     road.item("BOLT", 10, 10, true);
     road.totalsRecord(1);
-    // Every table the invoice touches exists before the picture is taken.
-    {
-        data::Context c(road.tw.world());
-        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
-            ASSERT_EQ(f->open(), Level::Benign);
-        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
-            f->close();
-    }
+    road.invoiceTables();
     const auto before = road.tables();
 
     tables::InvoiceForm* form = newInvoiceWith("C100", "BOLT", "2");
@@ -471,13 +473,7 @@ TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
     road.item("BOLT", 10, 10, true);
     road.item("GEAR", 1, 25, true);
     road.totalsRecord(1);
-    {
-        data::Context c(road.tw.world());
-        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
-            ASSERT_EQ(f->open(), Level::Benign);
-        for (files::FileManager* f : {&c.Access.Invoice, &c.Access.Description, &c.Access.Finance})
-            f->close();
-    }
+    road.invoiceTables();
     const auto before = road.tables();
 
     QProcess child;
