@@ -1,6 +1,7 @@
 #include "tables/invoices/InvoiceClose.h"
 
 #include "data/tagging/Tagging.h"
+#include "platform/files/Posting.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/rules/InvoiceSave.h"
 
@@ -116,22 +117,26 @@ bool startRegistered(const QString& procedure, const platform::Parameters& p)
 bool cancelInvoiceDraft(data::Context& ctx, std::int64_t id)
 {
     files::FileManager& invoices = ctx.Access.Invoice;
-    rules::FileInUse use(invoices);
-    if (!use.ok())
+    // Nobody is there to be told: what fails stays for the next round.
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
+    p.writes(invoices);
+    if (!p.begin())
         return false;
-    files::Transaction tx(ctx.connection());
-    if (!tx.ok())
-        return false;
-    if (invoices.tryReget(id) != files::Level::Benign)
-        return invoices.status() == files::Status::RecordNotFound;
-    // Saved after all: nothing to undo.
-    if (!ctx.INV._draft)
-        return true;
-    rules::InvoiceEdit edit;
-    edit.insert = true;
-    if (!rules::InvoiceSave(ctx).cancel(edit) || invoices.cancelAutoInc() != files::Level::Benign)
-        return false;
-    return tx.commit() == files::Status::Ok;
+    if (invoices.tryReget(id) != files::Level::Benign) {
+        const bool gone = invoices.status() == files::Status::RecordNotFound;
+        p.refuse();
+        p.end();
+        return gone;
+    }
+    if (ctx.INV._draft) { // else saved after all: nothing to undo
+        // The form's cancel, through the invoice's one inverse.
+        rules::InvoiceEdit opened;
+        opened.insert = true;
+        if (p.check(rules::InvoiceSave(ctx).cancel(opened)) && invoices.cancelAutoInc() != files::Level::Benign)
+            p.fail(invoices);
+    }
+    const files::PostResult r = p.end();
+    return p.ok() && bool(r);
 }
 
 void closeInvoiceForm(data::Context& ctx, errors::ErrorManager& errors, const ClosePlan& plan)
