@@ -4,6 +4,7 @@
 #include "platform/picture/Picture.h"
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/StockBooking.h"
+#include "shared/rules/UnbookedLines.h"
 
 #include <algorithm>
 #include <string>
@@ -87,7 +88,11 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
 {
     const data::Invoice inv = stored;
     if (how.kind == Unpost::Kind::Cancel) {
-        PostResult r = returnLines(inv, true, false, how.notBooked);
+        PostResult r = returnLines(inv, true, false, unbookedLines(ctx_.connection(), inv.InvoiceNo));
+        if (r) {
+            if (const files::Status st = clearUnbooked(ctx_.connection(), inv.InvoiceNo); st != files::Status::Ok)
+                r = {&ctx_.Access.Description, st};
+        }
         if (r)
             r = removeFinance(inv.InvoiceNo, false);
         if (r && how.paid != 0)
@@ -98,7 +103,7 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
         // Another station voided it, or it is a quote again: there is nothing to take back.
         if (inv.VoidInvoice || inv.Quotes)
             return {&ctx_.Access.Invoice, files::Status::RecordChanged};
-        PostResult r = returnLines(inv, true, true, {});
+        PostResult r = returnLines(inv, true, true);
         if (r)
             r = removeCreditMemos(inv.InvoiceNo);
         if (r)
@@ -117,7 +122,7 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
         return RunningTotals(ctx_).move(invoiceEntry(inv), invoiceEntry(voided));
     }
     const bool invoice = !inv.Quotes && !inv.VoidInvoice;
-    PostResult r = returnLines(inv, invoice && how.returnStock, false, {});
+    PostResult r = returnLines(inv, invoice && how.returnStock, false);
     if (r && invoice)
         r = removeCreditMemos(inv.InvoiceNo);
     if (r && invoice)

@@ -36,9 +36,9 @@ struct Unpost {
     // Void: by whom and on which day.
     std::string voidedBy;
     files::Date today = 0;
-    // Cancel: lines copied from another invoice, which took no stock yet, and
-    // what the draft's payments took off the customer's balance.
-    std::vector<files::Int32> notBooked;
+    // Cancel: what the draft's payments took off the customer's balance.
+    // Lines it copied from another invoice took no stock yet: they are known
+    // from what the copy noted, so any station's clean-up leaves their stock.
     double paid = 0;
 };
 
@@ -74,7 +74,7 @@ private:
     PostResult unposted(const data::Invoice& inv, const Unpost& how);
     // Gives back each line's stock and serial numbers; deletes the lines unless they stay.
     PostResult returnLines(const data::Invoice& inv, bool giveBack, bool keepLines,
-                           const std::vector<files::Int32>& notBooked);
+                           const std::vector<files::Int32>& notBooked = {});
     PostResult clearBackOrderMark(const data::Description& line);
     PostResult removeCreditMemos(files::Int32 invoiceNo);
     PostResult takeBackReturn(const data::Crscription& line);

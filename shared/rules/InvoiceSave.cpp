@@ -6,6 +6,7 @@
 #include "platform/picture/Picture.h"
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/StockBooking.h"
+#include "shared/rules/UnbookedLines.h"
 
 #include <algorithm>
 
@@ -174,6 +175,15 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
     RunningTotals totals(ctx_);
     const TotalsEntry now = invoiceEntry(inv);
     const TotalsEntry before = edit.insert ? TotalsEntry{} : invoiceEntry(edit.atOpen);
+    // Copied lines are booked now (a quote's never are): the draft's note of them goes.
+    const std::vector<files::Int32> copied =
+        edit.insert ? unbookedLines(ctx_.connection(), inv.InvoiceNo) : std::vector<files::Int32>{};
+    if (!copied.empty()) {
+        if (const files::Status st = clearUnbooked(ctx_.connection(), inv.InvoiceNo); st != files::Status::Ok) {
+            failed({&ctx_.Access.Description, st});
+            return out;
+        }
+    }
     if (inv.Quotes) {
         failed(edit.insert ? totals.add(now) : totals.move(before, now));
         return out;
@@ -186,12 +196,12 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
     if (!edit.insert && edit.atOpen.Quotes) {
         if (failed(linesOf(ctx_, inv.InvoiceNo, toBook)))
             return out;
-    } else if (edit.insert && !edit.copiedLines.empty()) {
+    } else if (!copied.empty()) {
         std::vector<data::Description> lines;
         if (failed(linesOf(ctx_, inv.InvoiceNo, lines)))
             return out;
         for (const data::Description& d : lines)
-            if (std::find(edit.copiedLines.begin(), edit.copiedLines.end(), d.RECORDNO) != edit.copiedLines.end())
+            if (std::find(copied.begin(), copied.end(), d.RECORDNO) != copied.end())
                 toBook.push_back(d);
     }
     if (failed(bookLines(inv, toBook, out)) || !out.refusedStockNo.empty())
@@ -316,12 +326,11 @@ PostResult InvoiceSave::cancel(const InvoiceEdit& edit)
         return {};
     Unpost how;
     how.kind = Unpost::Kind::Cancel;
-    how.notBooked = edit.copiedLines;
     how.paid = edit.paidDuringEdit(ctx_.INV);
     return unpostInvoice(ctx_, ctx_.INV, how);
 }
 
-PostResult InvoiceSave::copyLines(files::Int32 from, InvoiceEdit& edit)
+PostResult InvoiceSave::copyLines(files::Int32 from)
 {
     const data::Invoice& inv = ctx_.INV;
     files::FileManager& f = ctx_.Access.Description;
@@ -349,10 +358,11 @@ PostResult InvoiceSave::copyLines(files::Int32 from, InvoiceEdit& edit)
         }
         copied.push_back(dec.RECORDNO);
     }
-    const PostResult out = p.end();
-    if (p.ok())
-        edit.copiedLines.insert(edit.copiedLines.end(), copied.begin(), copied.end());
-    return out;
+    if (p.ok()) {
+        if (const files::Status st = markUnbooked(ctx_.connection(), inv.InvoiceNo, copied); st != files::Status::Ok)
+            p.fail(PostResult{&f, st});
+    }
+    return p.end();
 }
 
 } // namespace rules

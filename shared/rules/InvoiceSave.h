@@ -30,9 +30,6 @@ struct InvoiceEdit {
     bool insert = false;
     // The invoice as it was read when the form opened a change.
     data::Invoice atOpen;
-    // Lines copied from another invoice when the form opened (DEC:RECORDNO);
-    // their stock is taken when the invoice is saved, not before.
-    std::vector<files::Int32> copiedLines;
 
     // What payments made during the edit took off the balance.
     double paidDuringEdit(const data::Invoice& now) const;
@@ -80,9 +77,10 @@ public:
     // are deleted. A cancelled change writes nothing. Reports a failure.
     PostResult cancel(const InvoiceEdit& edit);
 
-    // Adds the lines of invoice `from` under the invoice in ctx.INV (dated
-    // with it) and keeps their record numbers in edit.copiedLines. Reports a failure.
-    PostResult copyLines(files::Int32 from, InvoiceEdit& edit);
+    // Adds the lines of invoice `from` under the new invoice in ctx.INV (dated
+    // with it), noted as not booked: their stock is taken when the invoice is
+    // saved, not before. Reports a failure.
+    PostResult copyLines(files::Int32 from);
 
 private:
     InvoiceSaveResult postInvoice(const InvoiceEdit& edit, const data::Invoice& inv);

@@ -132,7 +132,7 @@ bool InvoiceForm::open()
     edit_.atOpen = ctx_.INV;
     // Their stock is taken when the copy is saved; a failure is reported and the copy starts without them.
     if (insert_ && copying_)
-        rules::InvoiceSave(ctx_).copyLines(copyFrom_, edit_);
+        rules::InvoiceSave(ctx_).copyLines(copyFrom_);
 
     const auto own = routine::moneyPictures(ctx_.SET);
     auto pictureOf = [&](const data::Text<15>& global, int i) {

@@ -1,5 +1,6 @@
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/InvoiceSave.h"
+#include "shared/rules/UnbookedLines.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/FailingDisk.h"
 
@@ -466,14 +467,15 @@ TEST(InvoiceSave, CopiedLinesTakeTheirStockWhenTheInvoiceIsSaved)
     b.line(7, 2, {"S1", 3});
     InvoiceEdit edit = inserting();
     b.ctx.INV = invoice(1, "A", 50);
-    ASSERT_TRUE(InvoiceSave(b.ctx).copyLines(7, edit));
-    ASSERT_EQ(edit.copiedLines.size(), 2u);
+    ASSERT_TRUE(InvoiceSave(b.ctx).copyLines(7));
+    EXPECT_EQ(rules::unbookedLines(b.ctx.connection(), 1).size(), 2u) << "noted in the books, not in the form";
     EXPECT_EQ(b.storedItem("S1").AmountInStock, 10);
     ASSERT_EQ(b.lines(1).size(), 2u);
     EXPECT_EQ(b.lines(1)[1].QUANTITY, 3);
 
     ASSERT_TRUE(InvoiceSave(b.ctx).save(edit));
     EXPECT_EQ(b.storedItem("S1").AmountInStock, 5);
+    EXPECT_TRUE(rules::unbookedLines(b.ctx.connection(), 1).empty()) << "booked now";
 }
 
 TEST(InvoiceSave, CancelledCopiesGoWithoutGivingBackStock)
@@ -484,11 +486,12 @@ TEST(InvoiceSave, CancelledCopiesGoWithoutGivingBackStock)
     c.line(7, 1, {"S1", 2});
     InvoiceEdit e = inserting();
     c.ctx.INV = invoice(1, "A", 50);
-    ASSERT_TRUE(InvoiceSave(c.ctx).copyLines(7, e));
+    ASSERT_TRUE(InvoiceSave(c.ctx).copyLines(7));
     ASSERT_TRUE(InvoiceSave(c.ctx).cancel(e));
     EXPECT_TRUE(c.lines(1).empty());
     EXPECT_EQ(c.lines(7).size(), 1u);
     EXPECT_EQ(c.storedItem("S1").AmountInStock, 10);
+    EXPECT_TRUE(rules::unbookedLines(c.ctx.connection(), 1).empty());
 }
 
 // ---- cancelling a new invoice ----

@@ -11,6 +11,7 @@
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/Procedures.h"
+#include "shared/rules/InvoiceSave.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/InvoiceLines.h"
 #include "tables/invoices/InvoiceWindows.h"
@@ -542,4 +543,55 @@ TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
     EXPECT_DOUBLE_EQ(road.stock("GEAR").AmountInStock, 1);
     EXPECT_DOUBLE_EQ(road.stock("GEAR").AmountBackOrdered, 0);
     EXPECT_TRUE(next.others().empty()) << "the dead station is forgotten once clean";
+}
+
+// A station that dies with a copy of an invoice open: the copied lines took
+// no stock yet, so the clean-up of another station gives none back.
+TEST(InvoiceRoad, DeadStationsCopiedInvoiceIsUndoneWithoutGivingBackStock)
+{
+    Road road;
+    road.company("United States (TAX)", 0.05);
+    road.customer("C100", "Baker", 0.08);
+    road.item("BOLT", 10, 10, true);
+    road.item("GEAR", 1, 25, true);
+    road.totalsRecord(1);
+    road.invoiceTables();
+    {
+        // The invoice copied from, saved long ago with its stock taken.
+        data::Context c(road.tw.world());
+        ASSERT_EQ(c.Access.Description.open(), Level::Benign);
+        const std::pair<const char*, double> sold[] = {{"BOLT", 4}, {"GEAR", 3}};
+        for (const auto& [stockNo, quantity] : sold) {
+            data::Description::table().clear(c.DEC);
+            c.DEC.InvoiceNo = 500;
+            c.DEC.StockNo = stockNo;
+            c.DEC.QUANTITY = quantity;
+            ASSERT_EQ(c.Access.Description.insert(), Level::Benign);
+        }
+        c.Access.Description.close();
+    }
+    const auto before = road.tables();
+
+    // The dying station: its new invoice reserved, the lines copied in.
+    constexpr std::int64_t Dead = 9001;
+    {
+        data::Context s(road.tw.world());
+        s.connection().setStation(Dead);
+        ASSERT_EQ(s.Access.Invoice.open(), Level::Benign);
+        data::Invoice::table().clear(s.INV);
+        ASSERT_EQ(s.Access.Invoice.primeAutoInc(), Level::Benign);
+        s.INV.CustomerNo = "C100";
+        ASSERT_TRUE(rules::InvoiceSave(s).copyLines(500)) << road.person.texts().join(" / ").toStdString();
+        s.Access.Invoice.close();
+    }
+    EXPECT_DOUBLE_EQ(road.stock("BOLT").AmountInStock, 10) << "a copy takes its stock when saved";
+
+    ASSERT_TRUE(data::undoDrafts(road.tw.world(), Dead));
+    const auto after = road.tables();
+    for (const auto& [name, rows] : after) {
+        const auto at = before.find(name);
+        EXPECT_EQ(rows, at == before.end() ? std::vector<std::string>{} : at->second) << name;
+    }
+    EXPECT_DOUBLE_EQ(road.stock("BOLT").AmountInStock, 10);
+    EXPECT_DOUBLE_EQ(road.stock("GEAR").AmountInStock, 1);
 }
