@@ -274,7 +274,7 @@ TEST(Library, onlyMissingBooksAreNewOnesThatCannotBeReadStopTheStartUp)
          },
          false, false, "not a database"},
         {"a write held longer than the busy timeout", [](const QString& base) { return base + "/data"; }, true, true,
-         "locked"},
+         "another station holds the data"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -310,6 +310,12 @@ TEST(Library, onlyMissingBooksAreNewOnesThatCannotBeReadStopTheStartUp)
         }
         EXPECT_FALSE(lib.neededFirstRun());
         EXPECT_FALSE(QFileInfo::exists(started)) << "the first run was started against existing books";
+        if (c.heldWrite) {
+            // The books can still be read under another station's write: the
+            // start-up goes on, and the station that cannot register says why.
+            EXPECT_TRUE(person.saw(c.reason)) << person.texts().join('|').toStdString();
+            continue;
+        }
         EXPECT_TRUE(lib.stopReason().contains(c.reason)) << lib.stopReason().toStdString();
         EXPECT_TRUE(lib.stopReason().contains(world.dataPath("Corvanta.rkd")));
         EXPECT_EQ(person.texts(), QStringList{lib.stopReason()}) << "the operator is told why";

@@ -464,7 +464,7 @@ TEST(Seed, ProgramStopsAtBooksItCannotReadAndWritesNothing)
         EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
     }
     EXPECT_TRUE(err.contains(tw.world().dataFolder())) << err.toStdString();
-    EXPECT_TRUE(err.contains("locked")) << err.toStdString();
+    EXPECT_TRUE(err.contains("another station holds the data")) << err.toStdString();
     data::Context ctx(tw.world());
     EXPECT_FALSE(fetchNo(ctx.Access.TotalInv, 22)) << "nothing was added to books it could not read";
     EXPECT_EQ(ctx.Access.TotalInv.records(), 21);

@@ -72,7 +72,9 @@ std::set<std::string> scanned(files::Connection& c, const std::string& sql)
         // An index read in its order that stops after a few rows (the highest
         // number) is a seek to one end, not a read of the table.
         const bool toOneEnd = line.find(" INDEX ") != std::string::npos && sql.find(" LIMIT ") != std::string::npos;
-        if (table != "CONSTANT" && !toOneEnd)
+        // The schema has no keys and does not grow with the books.
+        const bool schema = table == "sqlite_master" || table == "sqlite_schema";
+        if (table != "CONSTANT" && !toOneEnd && !schema)
             out.insert(table);
     }
     return out;
@@ -167,7 +169,7 @@ TEST(QueryPlans, EveryStatementOfAPostingFindsItsRowsThroughAKey)
              b.ctx.INV = edit.atOpen;
              int testData = 0;
              return bool(rules::InvoiceSave(b.ctx).paymentStep(edit, testData)) &&
-                    bool(rules::InvoiceSave(b.ctx).copyLines(6, edit));
+                    bool(rules::InvoiceSave(b.ctx).copyLines(6));
          }},
         {"a void", [](Books& b) { return bool(rules::InvoiceRemoval(b.ctx).voidInvoice(5, "Ann", Today)); }},
         {"a delete with credit memos", [](Books& b) { return bool(rules::InvoiceRemoval(b.ctx).remove(15, true)); }},
