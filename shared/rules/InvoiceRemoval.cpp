@@ -88,7 +88,12 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
 {
     const data::Invoice inv = stored;
     if (how.kind == Unpost::Kind::Cancel) {
-        PostResult r = returnLines(inv, true, false, unbookedLines(ctx_.connection(), inv.InvoiceNo));
+        std::vector<files::Int32> unbooked;
+        PostResult r;
+        if (const files::Status st = unbookedLines(ctx_.connection(), inv.InvoiceNo, unbooked); st != files::Status::Ok)
+            r = {&ctx_.Access.Description, st};
+        if (r)
+            r = returnLines(inv, true, false, unbooked);
         if (r) {
             if (const files::Status st = clearUnbooked(ctx_.connection(), inv.InvoiceNo); st != files::Status::Ok)
                 r = {&ctx_.Access.Description, st};

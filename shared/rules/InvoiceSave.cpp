@@ -176,8 +176,13 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
     const TotalsEntry now = invoiceEntry(inv);
     const TotalsEntry before = edit.insert ? TotalsEntry{} : invoiceEntry(edit.atOpen);
     // Copied lines are booked now (a quote's never are): the draft's note of them goes.
-    const std::vector<files::Int32> copied =
-        edit.insert ? unbookedLines(ctx_.connection(), inv.InvoiceNo) : std::vector<files::Int32>{};
+    std::vector<files::Int32> copied;
+    if (edit.insert) {
+        if (const files::Status st = unbookedLines(ctx_.connection(), inv.InvoiceNo, copied); st != files::Status::Ok) {
+            failed({&ctx_.Access.Description, st});
+            return out;
+        }
+    }
     if (!copied.empty()) {
         if (const files::Status st = clearUnbooked(ctx_.connection(), inv.InvoiceNo); st != files::Status::Ok) {
             failed({&ctx_.Access.Description, st});

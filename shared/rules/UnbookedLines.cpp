@@ -36,19 +36,21 @@ files::Status markUnbooked(files::Connection& conn, files::Int32 invoiceNo, cons
     return files::Status::Ok;
 }
 
-std::vector<files::Int32> unbookedLines(files::Connection& conn, files::Int32 invoiceNo)
+files::Status unbookedLines(files::Connection& conn, files::Int32 invoiceNo, std::vector<files::Int32>& out)
 {
-    std::vector<files::Int32> out;
+    out.clear();
     if (!tableExists(conn))
-        return out;
+        return files::Status::Ok;
     files::Statement s =
         conn.prepare(files::Store::Data, "SELECT \"RECORDNO\" FROM \"_unbooked\" WHERE \"InvoiceNo\" = ?");
     if (!s.valid())
-        return out;
+        return conn.lastStatus();
     s.bindInt(1, invoiceNo);
-    while (s.step() == SQLITE_ROW)
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
         out.push_back(files::Int32(sqlite3_column_int64(s.get(), 0)));
-    return out;
+    // A note that cannot be read would book or give back the wrong stock.
+    return rc == SQLITE_DONE ? files::Status::Ok : conn.fail(files::Store::Data, rc);
 }
 
 files::Status clearUnbooked(files::Connection& conn, files::Int32 invoiceNo)

@@ -16,7 +16,7 @@ namespace rules {
 // Notes the lines (DEC:RECORDNO) of the invoice as not booked yet.
 files::Status markUnbooked(files::Connection& conn, files::Int32 invoiceNo, const std::vector<files::Int32>& lines);
 // The invoice's lines that took no stock yet; none when nothing was noted.
-std::vector<files::Int32> unbookedLines(files::Connection& conn, files::Int32 invoiceNo);
+files::Status unbookedLines(files::Connection& conn, files::Int32 invoiceNo, std::vector<files::Int32>& out);
 // The invoice's notes go: its lines are booked, or gone.
 files::Status clearUnbooked(files::Connection& conn, files::Int32 invoiceNo);
 

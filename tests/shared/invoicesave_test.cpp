@@ -458,6 +458,14 @@ TEST(InvoiceSave, ASaveOnAFullDiskSaysTheDiskIsFull)
     EXPECT_TRUE(b.person.shown[0].text.contains("the disk is full")) << b.person.shown[0].text.toStdString();
 }
 
+// The lines an invoice's draft notes as not booked yet.
+std::vector<files::Int32> noted(files::Connection& conn, files::Int32 invoiceNo)
+{
+    std::vector<files::Int32> out;
+    EXPECT_EQ(rules::unbookedLines(conn, invoiceNo, out), files::Status::Ok);
+    return out;
+}
+
 TEST(InvoiceSave, CopiedLinesTakeTheirStockWhenTheInvoiceIsSaved)
 {
     Books b;
@@ -468,14 +476,14 @@ TEST(InvoiceSave, CopiedLinesTakeTheirStockWhenTheInvoiceIsSaved)
     InvoiceEdit edit = inserting();
     b.ctx.INV = invoice(1, "A", 50);
     ASSERT_TRUE(InvoiceSave(b.ctx).copyLines(7));
-    EXPECT_EQ(rules::unbookedLines(b.ctx.connection(), 1).size(), 2u) << "noted in the books, not in the form";
+    EXPECT_EQ(noted(b.ctx.connection(), 1).size(), 2u) << "noted in the books, not in the form";
     EXPECT_EQ(b.storedItem("S1").AmountInStock, 10);
     ASSERT_EQ(b.lines(1).size(), 2u);
     EXPECT_EQ(b.lines(1)[1].QUANTITY, 3);
 
     ASSERT_TRUE(InvoiceSave(b.ctx).save(edit));
     EXPECT_EQ(b.storedItem("S1").AmountInStock, 5);
-    EXPECT_TRUE(rules::unbookedLines(b.ctx.connection(), 1).empty()) << "booked now";
+    EXPECT_TRUE(noted(b.ctx.connection(), 1).empty()) << "booked now";
 }
 
 TEST(InvoiceSave, CancelledCopiesGoWithoutGivingBackStock)
@@ -491,7 +499,7 @@ TEST(InvoiceSave, CancelledCopiesGoWithoutGivingBackStock)
     EXPECT_TRUE(c.lines(1).empty());
     EXPECT_EQ(c.lines(7).size(), 1u);
     EXPECT_EQ(c.storedItem("S1").AmountInStock, 10);
-    EXPECT_TRUE(rules::unbookedLines(c.ctx.connection(), 1).empty());
+    EXPECT_TRUE(noted(c.ctx.connection(), 1).empty());
 }
 
 // ---- cancelling a new invoice ----
