@@ -81,6 +81,9 @@ InvoiceSave::InvoiceSave(data::Context& ctx) : ctx_(ctx) {}
 
 void InvoiceSave::prepare(data::Invoice& inv, const InvoiceEdit& edit)
 {
+    // Annual and monthly reports select on these, whichever way the date got in.
+    inv.Month = picture::month(inv.Date);
+    inv.Year = picture::year(inv.Date);
     if (!inv.ADDSHIPPING)
         inv.ShippingDate = 0;
     if (inv.Quotes) {

@@ -49,8 +49,8 @@ class InvoiceSave {
 public:
     explicit InvoiceSave(data::Context& ctx);
 
-    // The marks the invoice gets before it is written: no shipping date
-    // without shipping, "Q" on a new quote, none once a quote is an invoice.
+    // The marks the invoice gets before it is written: its year and month from
+    // its date, no shipping date without shipping, "Q" on a new quote, none once a quote is an invoice.
     static void prepare(data::Invoice& inv, const InvoiceEdit& edit);
 
     // The postings of the invoice in ctx.INV, once that record is written, in

@@ -2,6 +2,7 @@
 #include "data/Library.h"
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
+#include "platform/picture/Date.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/Procedures.h"
 #include "tables/invoices/InvoiceForm.h"
@@ -645,6 +646,8 @@ TEST(InvoiceFormWindow, NewInvoiceTypedCustomerTotalsAndOk)
     EXPECT_EQ(check.INV.TOTALITEMS, 2);
     EXPECT_EQ(check.INV.DISPLAYREBILLCYCLE, "None");
     EXPECT_EQ(check.INV.Date, p.tw.world().today());
+    EXPECT_EQ(check.INV.Year, picture::year(p.tw.world().today())) << "the date was never typed";
+    EXPECT_EQ(check.INV.Month, picture::month(p.tw.world().today()));
     EXPECT_EQ(check.INV.TERMNAME2, "60 Days");
     check.Access.Invoice.close();
     EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Invoice\" WHERE \"_draft\" = 0"), 1);
