@@ -17,8 +17,10 @@ const files::TableDesc* tableByPrefix(QStringView prefix)
     return nullptr;
 }
 
-QVariant shown(const files::Value& v)
+QVariant shown(const files::FieldDesc& f, const files::Value& v)
 {
+    if (f.type == files::FieldType::Date)
+        return dateValue(std::int32_t(std::get<std::int64_t>(v)));
     if (const std::string* s = std::get_if<std::string>(&v)) {
         size_t n = s->size();
         while (n > 0 && (*s)[n - 1] == ' ')
@@ -31,6 +33,11 @@ QVariant shown(const files::Value& v)
 }
 
 } // namespace
+
+QVariant dateValue(std::int32_t day)
+{
+    return day == 0 ? QVariant() : QVariant(double(day));
+}
 
 report::ValueSource recordField(data::Context& w, const QString& name)
 {
@@ -45,7 +52,7 @@ report::ValueSource recordField(data::Context& w, const QString& name)
     if (!f || !fm)
         throw std::out_of_range("The report names a field the dictionary does not have: " + name.toStdString());
     const files::Record* record = &fm->buffer();
-    return [f, record] { return shown(f->get(*record)); };
+    return [f, record] { return shown(*f, f->get(*record)); };
 }
 
 report::FieldBinder dictionaryBinder(data::Context& w)

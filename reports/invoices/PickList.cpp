@@ -5,6 +5,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/DocumentBlocks.h"
+#include "reports/framework/FieldBinding.h"
 #include "reports/framework/ReportProcedure.h"
 #include "shared/routine/Routine.h"
 
@@ -135,7 +136,7 @@ Layout PickListRun::layout()
     // Page header: the invoice's header, sold-to and ship-to blocks.
     Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
     // The held copies, so a page begun late still shows its own invoice.
-    addInvoiceHeaderFields(h, {.date = [this] { return QVariant(double(inv_.Date)); },
+    addInvoiceHeaderFields(h, {.date = [this] { return dateValue(inv_.Date); },
                                .customerNo = [this] { return QVariant(clip(cus_.CustomerNo)); },
                                .salesmanNo = [this] { return QVariant(clip(inv_.SalesmanNo)); },
                                .customerTaxNo = [this] { return QVariant(customerTaxNo_); },

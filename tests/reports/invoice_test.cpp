@@ -259,6 +259,7 @@ TEST(InvoiceDocument, blankFormShowsTheMemoAndMarksNothing)
     const report::Page& pg = pages[0];
     EXPECT_EQ(textOf(pg, "GLO:Memos"), "Thank you for your order");
     EXPECT_EQ(textOf(pg, "INV:InvoiceNo"), "");
+    EXPECT_EQ(textOf(pg, "INV:Date"), "") << "no date prints blank, not 0";
     EXPECT_EQ(textOf(pg, "GLO:CustomerCompany"), "");
     EXPECT_FALSE(printedControl(pg, "REPORTPAGENO"));
     EXPECT_FALSE(printedControl(pg, "INV:Memos"));
