@@ -68,28 +68,25 @@ void laborLine(data::Description& dec, data::Invoice& inv, const data::Customer&
     dec.AMOUNTWITHTAX = total;
 }
 
-// Graduated tax: every whole unit pays the normal rate on the base price and
-// the overage rate on the part of its discounted price above it. A line whose
-// discounted unit price is at or below the base pays the normal rate on its
-// whole amount. DEC:GST keeps the normal-rate tax of one unit.
+// Graduated tax: a line whose price is above the base pays, for every whole
+// unit, the normal rate on the base price and the overage rate on the part of
+// its discounted price above it; any other line pays the normal rate on its
+// whole amount. County and city tax do not apply and are left as they were.
+// DEC:GST keeps the normal-rate tax of one unit.
 void graduated(data::Description& dec, const data::Invoice& inv, const data::SetUp& set, double percent, double& amount,
-               double& discount, double& discounted, double base)
+               double& discount, double base)
 {
     const double unit = dec.PRICE - dec.PRICE * percent / 100;
-    dec.COUNTYTAX = 0;
-    dec.CITYTAX = 0;
-    dec.GST = std::min(unit, set.GRADUATEDTAXBASE) * inv.TAXRATE;
-    if (unit <= set.GRADUATEDTAXBASE) {
+    if (dec.PRICE <= set.GRADUATEDTAXBASE) {
+        dec.GST = unit * inv.TAXRATE;
         dec.TAX = base * inv.TAXRATE;
         return;
     }
     const double units = std::trunc(dec.QUANTITY);
+    dec.GST = set.GRADUATEDTAXBASE * inv.TAXRATE;
     dec.TAX = units * (set.GRADUATEDTAXBASE * inv.TAXRATE + (unit - set.GRADUATEDTAXBASE) * set.GRADUATEDTAXAMOUNT);
     amount = units * dec.PRICE;
-    if (percent != 0) {
-        discount = amount * percent / 100;
-        discounted = amount - discount;
-    }
+    discount = amount * percent / 100;
 }
 
 double itemLine(data::Description& dec, const data::Invoice& inv, const data::SetUp& set, const data::Customer& cus,
@@ -119,7 +116,11 @@ double itemLine(data::Description& dec, const data::Invoice& inv, const data::Se
         if (!taxable) {
             dec.TAX = dec.COUNTYTAX = dec.CITYTAX = 0;
         } else if (set.GraduatedTax) {
-            graduated(dec, inv, set, percent, amount, discount, discounted, base);
+            graduated(dec, inv, set, percent, amount, discount, base);
+            // Under a percent discount the line's discounted amount is shown
+            // whether or not it has a discount; the units counted may have changed it.
+            if (inv.USEPERCENTDISCOUNT || percent != 0)
+                discounted = amount - discount;
         } else {
             dec.TAX = base * inv.TAXRATE;
             dec.COUNTYTAX = base * inv.COUNTYTAXRATE;
@@ -137,10 +138,12 @@ double itemLine(data::Description& dec, const data::Invoice& inv, const data::Se
     }
     dec.AMOUNT = amount;
     dec.DISCOUNTAMOUNT = discount;
+    // Under an amount discount the invoice charges the line's undiscounted
+    // amount, its own discount included, so its total price does too.
     if (sys == TaxSystem::Australia)
         dec.AMOUNTWITHTAX = amount;
     else
-        dec.AMOUNTWITHTAX = (percent != 0 ? discounted : amount) + taxes;
+        dec.AMOUNTWITHTAX = (percent != 0 && inv.USEPERCENTDISCOUNT ? discounted : amount) + taxes;
     return discounted;
 }
 
@@ -204,6 +207,7 @@ void LineSums::add(const data::Description& dec)
     gst += dec.GST;
     if (dec.LINEITEMDISCOUNT != 0)
         lineDiscounts += dec.DISCOUNTAMOUNT;
+    discountAmounts += dec.DISCOUNTAMOUNT;
     if (!dec.TAXABLE)
         nonTaxableRetail += dec.AMOUNT;
     lastGstMark = dec.GSTTAXABLE != 0;
@@ -222,8 +226,8 @@ double invoiceTotals(data::Invoice& inv, const LineSums& sums, const data::SetUp
     double discount = 0;
     if (pct) {
         if (sys == TaxSystem::Australia) {
-            // The lines already carry their discount and tax.
-            discount = sums.lineDiscounts;
+            // The lines already carry their discount and tax, the invoice's percentage included.
+            discount = sums.discountAmounts;
             inv.TOTALDISCOUNT = inv.RETAIL;
         } else {
             // The invoice percentage as it stands now, unless lines have their own discounts.

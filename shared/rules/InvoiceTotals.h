@@ -17,7 +17,8 @@ namespace rules {
 // weight. The invoice gives the discount and the rates; under the Canadian
 // GST/PST system a labor line also sets its INV:LABORRATE. Returns the
 // discounted line amount (the form's "Discount Total:"), 0 when the line is
-// not discounted by a percentage.
+// not discounted by a percentage; under US graduated tax with a percent
+// discount it is always the line's amount after the discount.
 double computeLine(data::Description& dec, data::Invoice& inv, const data::SetUp& set, const data::Customer& cus,
                    double unitWeight);
 
@@ -38,6 +39,8 @@ struct LineSums {
     double gst = 0;
     // Discount amounts of the lines that carry a discount of their own.
     double lineDiscounts = 0;
+    // Discount amounts of all lines, whichever percentage gave them.
+    double discountAmounts = 0;
     double nonTaxableRetail = 0;
     // The GST mark of the last line added (the highest item number).
     bool lastGstMark = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const char* const GstPst = "Canadian (GST/PST)";
@@ -21,6 +23,8 @@ struct LineCase {
     bool gstTaxable = false;
     Discount discount = None;
     double percent = 0; // the invoice's or the line's discount
+    // With a line discount: the invoice's discount is this amount (0 included).
+    std::optional<double> invoiceAmount = std::nullopt;
     bool pstOnGst = false;
     bool graduated = false;
     double quantity = 2;
@@ -84,15 +88,20 @@ const LineCase lineCases[] = {
      .laborAmount = 100,
      .total = 109.5},
     {.name = "US labor untaxed", .system = US, .labor = true, .taxable = false, .laborAmount = 100, .total = 100},
+    // Graduated tax: county and city tax stay as they were (99 before the
+    // pass) and count in the total price as the invoice counts them.
     {.name = "graduated worked example",
      .system = US,
      .graduated = true,
      .price = 150,
      .taxRate = 0.06,
      .amount = 300,
+     .discounted = 300,
      .tax = 21,
      .gst = 6,
-     .total = 321},
+     .county = 99,
+     .city = 99,
+     .total = 519},
     {.name = "graduated counts whole units",
      .system = US,
      .graduated = true,
@@ -100,9 +109,12 @@ const LineCase lineCases[] = {
      .price = 150,
      .taxRate = 0.06,
      .amount = 300,
+     .discounted = 300,
      .tax = 21,
      .gst = 6,
-     .total = 321},
+     .county = 99,
+     .city = 99,
+     .total = 519},
     {.name = "graduated at the base taxes the whole line",
      .system = US,
      .graduated = true,
@@ -110,9 +122,12 @@ const LineCase lineCases[] = {
      .price = 100,
      .taxRate = 0.06,
      .amount = 300,
+     .discounted = 300,
      .tax = 18,
      .gst = 6,
-     .total = 318},
+     .county = 99,
+     .city = 99,
+     .total = 516},
     {.name = "graduated below the base",
      .system = US,
      .graduated = true,
@@ -120,9 +135,12 @@ const LineCase lineCases[] = {
      .price = 80,
      .taxRate = 0.06,
      .amount = 240,
+     .discounted = 240,
      .tax = 14.4,
      .gst = 4.8,
-     .total = 254.4},
+     .county = 99,
+     .city = 99,
+     .total = 452.4},
     {.name = "graduated percent discount taxes the discounted units",
      .system = US,
      .discount = Percent,
@@ -135,7 +153,25 @@ const LineCase lineCases[] = {
      .discounted = 270,
      .tax = 18.3,
      .gst = 6,
-     .total = 288.3},
+     .county = 99,
+     .city = 99,
+     .total = 486.3},
+    // 110 less 20 % is 88 a unit: the price, not the discounted price, is above the base.
+    {.name = "graduated compares the undiscounted price with the base",
+     .system = US,
+     .discount = Percent,
+     .percent = 20,
+     .graduated = true,
+     .price = 110,
+     .taxRate = 0.06,
+     .amount = 220,
+     .discountAmount = 44,
+     .discounted = 176,
+     .tax = 9.84,
+     .gst = 6,
+     .county = 99,
+     .city = 99,
+     .total = 383.84},
     {.name = "graduated amount discount",
      .system = US,
      .discount = Amount,
@@ -146,7 +182,9 @@ const LineCase lineCases[] = {
      .amount = 300,
      .tax = 21,
      .gst = 6,
-     .total = 321},
+     .county = 99,
+     .city = 99,
+     .total = 519},
     {.name = "GST/PST both, PST on GST",
      .system = GstPst,
      .gstTaxable = true,
@@ -209,6 +247,27 @@ const LineCase lineCases[] = {
      .system = Vat,
      .discount = Amount,
      .percent = 15,
+     .taxRate = 0.2,
+     .amount = 100,
+     .tax = 20,
+     .total = 120},
+    // The invoice charges the undiscounted amount under an amount discount.
+    {.name = "VAT line discount without an invoice percentage",
+     .system = Vat,
+     .discount = Line,
+     .percent = 10,
+     .invoiceAmount = 0,
+     .taxRate = 0.2,
+     .amount = 100,
+     .discountAmount = 10,
+     .discounted = 90,
+     .tax = 18,
+     .total = 118},
+    {.name = "VAT line discount under an invoice amount",
+     .system = Vat,
+     .discount = Line,
+     .percent = 10,
+     .invoiceAmount = 15,
      .taxRate = 0.2,
      .amount = 100,
      .tax = 20,
@@ -291,8 +350,8 @@ TEST_P(LineFigures, FollowTheTaxSystem)
     inv.GSTTAXRATE = 0.05;
     inv.COUNTYTAXRATE = c.graduated ? 0 : 0.01;
     inv.CITYTAXRATE = c.graduated ? 0 : c.cityRate;
-    inv.USEPERCENTDISCOUNT = c.discount != Amount;
-    inv.CUSTOMERDISCOUNT = (c.discount == Percent || c.discount == Amount) ? c.percent : 0;
+    inv.USEPERCENTDISCOUNT = c.discount != Amount && !c.invoiceAmount;
+    inv.CUSTOMERDISCOUNT = (c.discount == Percent || c.discount == Amount) ? c.percent : c.invoiceAmount.value_or(0);
     data::Customer cus;
     cus.LongDistance = c.pstOnGst;
     data::Description dec;
@@ -303,7 +362,8 @@ TEST_P(LineFigures, FollowTheTaxSystem)
     dec.PRICE = c.price;
     dec.COST = 20;
     dec.LINEITEMDISCOUNT = c.discount == Line ? c.percent : 0;
-    // Figures left over from an earlier pass must not survive where they no longer apply.
+    // Figures left over from an earlier pass must not survive where they no
+    // longer apply; graduated tax leaves them alone.
     dec.COUNTYTAX = dec.CITYTAX = 99;
 
     const double discounted = rules::computeLine(dec, inv, set, cus, 1.5);
@@ -434,6 +494,7 @@ struct TotalsCase {
     double customerDiscount = 0;
     double retail = 0;
     double lineDiscounts = 0;
+    double discountAmounts = 0; // of every line
     double nonTaxable = 0;
     double lineTax = 0;
     double lineGst = 0;
@@ -566,9 +627,11 @@ const TotalsCase totalsCases[] = {
      .system = Aus,
      .customerDiscount = 10,
      .retail = 99,
+     .discountAmounts = 10,
      .lineTax = 9,
      .labor = 11,
      .cod = 1,
+     .discount = 10,
      .totalDiscount = 99,
      .tax = 9,
      .totalDue = 111,
@@ -672,6 +735,7 @@ TEST_P(InvoiceFigures, FollowTheLineSums)
     rules::LineSums sums;
     sums.retail = c.retail;
     sums.lineDiscounts = c.lineDiscounts;
+    sums.discountAmounts = c.discountAmounts;
     sums.nonTaxableRetail = c.nonTaxable;
     sums.tax = c.lineTax;
     sums.gst = c.lineGst;
@@ -796,6 +860,7 @@ TEST(LineSums, AddTheLinesInItemOrder)
     EXPECT_DOUBLE_EQ(sums.retail, 200);
     EXPECT_DOUBLE_EQ(sums.nonTaxableRetail, 40);
     EXPECT_DOUBLE_EQ(sums.lineDiscounts, 10);
+    EXPECT_DOUBLE_EQ(sums.discountAmounts, 14);
     EXPECT_DOUBLE_EQ(sums.labor, 3);
     EXPECT_DOUBLE_EQ(sums.cost, 6);
     EXPECT_DOUBLE_EQ(sums.weight, 9);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +33,7 @@ struct Item {
     bool serialised = false;
     bool auction = false;
     double backOrdered = 0;
+    bool taxable = false;
 };
 
 struct Company {
@@ -39,6 +41,7 @@ struct Company {
     bool doNotTrack = false;
     bool addNewItems = false;
     bool prohibitSelling = false;
+    bool graduatedTax = false; // above a base price of 100 at 9 %
 };
 
 TEST(LineRules, QuantityChecksFollowTrackingAndTheSellingRules)
@@ -165,6 +168,9 @@ protected:
         set.DONOTTRACKSTOCK = s.doNotTrack;
         set.ADDNEWITEMSTOSTOCK = s.addNewItems;
         set.PROHIBITESELLING = s.prohibitSelling;
+        set.GraduatedTax = s.graduatedTax;
+        set.GRADUATEDTAXBASE = 100;
+        set.GRADUATEDTAXAMOUNT = 0.09;
         ASSERT_EQ(exists ? f.update() : f.insert(), Level::Benign);
         f.close();
     }
@@ -182,6 +188,7 @@ protected:
         sto.DoNotTrackStock = i.untracked;
         sto.SerialNoHistory = i.serialised;
         sto.AuctionItem = i.auction;
+        sto.Taxable = i.taxable;
         sto.Retail = retail;
         sto.Price1 = "RETAIL";
         ASSERT_EQ(f.insert(), Level::Benign) << i.no;
@@ -288,6 +295,26 @@ TEST_F(LineForm, ShortSaleBacksOrderWhatIsMissingAndChargesOnlyWhatShips)
         EXPECT_DOUBLE_EQ(d.AMOUNT, r.amount);
         EXPECT_EQ(d.DESCRIPTION.str(), "Item A");
     }
+}
+
+TEST_F(LineForm, GraduatedTaxShowsTheDiscountTotalOfTheUnitsCounted)
+{
+    configure({.graduatedTax = true});
+    addItem({.no = "G", .inStock = 10, .taxable = true}, 150);
+    window::Form* form = open(platform::InsertRecord);
+    ASSERT_TRUE(form);
+    type(form, "STOCKNO", "G");
+    type(form, "QUANTITY", "2.5");
+    auto* total = form->findChild<QLabel*>("TAXDISCOUNTED");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->text().trimmed(), "300.00") << "two whole units of 150";
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    const std::vector<data::Description> ls = lines();
+    ASSERT_EQ(ls.size(), 1u);
+    // Each unit: 5 % of the base 100 and 9 % of the 50 above it.
+    EXPECT_NEAR(ls[0].TAX, 19, 1e-9);
+    EXPECT_DOUBLE_EQ(ls[0].AMOUNT, 300);
 }
 
 TEST_F(LineForm, UntrackedStockKeepsItsQuantityButRecordsTheSale)
