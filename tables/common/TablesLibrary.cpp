@@ -2,6 +2,7 @@
 
 #include "data/Library.h"
 #include "platform/world/World.h"
+#include "reports/framework/ReportsLibrary.h"
 
 namespace tables {
 
@@ -18,6 +19,7 @@ void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* setting
 {
     if (!tables::managers().init(errorManager, settingsManager))
         return;
+    REPORTS::INIT(errorManager, settingsManager);
     ROUTINES::INIT(errorManager, settingsManager);
 }
 
@@ -25,6 +27,7 @@ void KILL()
 {
     if (!tables::managers().kill())
         return;
+    REPORTS::KILL();
     ROUTINES::KILL();
 }
 

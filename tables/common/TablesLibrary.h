@@ -14,9 +14,10 @@ Managers& managers();
 } // namespace tables
 
 namespace TABLES {
-// Hands over the program's managers (either may be null) and passes them on to
-// the data library; runs once per process.
+// Hands over the program's managers (either may be null) and passes them on,
+// as received, to the reports and data libraries; runs once per process.
 void INIT(errors::ErrorManager* errorManager, settings::SettingsManager* settingsManager);
-// Marks the library's end and ends the data library; runs once per process.
+// Marks the library's end and ends the reports and data libraries; runs once
+// per process.
 void KILL();
 } // namespace TABLES

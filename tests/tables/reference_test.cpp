@@ -7,6 +7,7 @@
 #include "platform/window/FileDrop.h"
 #include "platform/window/Form.h"
 #include "platform/window/Query.h"
+#include "reports/framework/ReportsLibrary.h"
 #include "shared/Procedures.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "tables/Procedures.h"
@@ -315,16 +316,19 @@ TEST(Referers, aNewShortNameReachesTheInvoicesThatCarryIt)
     settle();
 }
 
-TEST(TablesLibrary, initAndKillRunOncePassingOnToTheDataLibrary)
+TEST(TablesLibrary, initAndKillRunOncePassingOnToTheReportsAndDataLibraries)
 {
     testing_support::TestWorld tw;
     errors::ErrorManager first, second;
     TABLES::KILL();
     EXPECT_TRUE(data::Library::get().killDone) << "an early kill still ends the data library";
+    EXPECT_TRUE(reports::managers().killDone) << "and the reports library";
     EXPECT_FALSE(tables::managers().initDone);
     TABLES::INIT(&first, nullptr);
     EXPECT_EQ(tables::managers().errors, &first);
     EXPECT_EQ(data::Library::get().errors(), &first) << "passed on to the data library";
+    EXPECT_EQ(reports::managers().errors, &first) << "passed on to the reports library";
+    EXPECT_EQ(reports::managers().settings, reports::managers().ownSettings.get()) << "the null as received";
     EXPECT_EQ(tables::managers().settings, tables::managers().ownSettings.get())
         << "a null manager keeps the library's own";
     TABLES::INIT(&second, nullptr);
