@@ -117,7 +117,6 @@ MainFrame::MainFrame(SignOnWindows signOn, QWidget* parent)
     setWindowTitle("Corvanta");
     mdi_->setObjectName("MdiArea");
     setCentralWidget(mdi_);
-    resize(1024, 720);
     buildMenus();
     buildToolbar();
     buildStatusBar();
@@ -287,9 +286,10 @@ bool MainFrame::open()
     c.GlobalRequest = 0;
     c.GlobalResponse = 0;
     rights_ = 0;
+    signOnCancelled_ = false;
     refreshItems();
     showOperator();
-    show();
+    showPlaced();
 
     data::Globals& g = glo();
     for (;;) {
@@ -297,6 +297,7 @@ bool MainFrame::open()
         if (prompted) {
             const bool ok = signOn_.login && signOn_.login(c, this);
             if (!ok || g.Login.empty() || g.Password.empty()) {
+                signOnCancelled_ = !ok;
                 g.Password.clear();
                 c.GlobalResponse = platform::RequestCancelled;
                 hide();
@@ -314,6 +315,9 @@ bool MainFrame::open()
             hide();
             return false;
         }
+        // The kit has already waited as long as the refusals in a row have earned.
+        const accesskit::KitMessage refused = accesskit::ds_KitMessage(QStringLiteral("LoginRefused"));
+        errs().show(refused.text, refused.caption, errors::Icon::Exclamation);
     }
     g.AppNumQueue.push_back(g.AppNumBuffer);
 
@@ -343,6 +347,46 @@ bool MainFrame::open()
     showOperator();
     startSplash();
     return true;
+}
+
+// The frame's size and place as the operator left them; the whole screen on the first run.
+const QString PlacementEntry = QStringLiteral("Placement");
+
+void MainFrame::showPlaced()
+{
+    const QByteArray stored = QByteArray::fromBase64(setting(PlacementEntry, QString()).toLatin1());
+    if (!stored.isEmpty() && restoreGeometry(stored))
+        show();
+    else
+        showMaximized();
+}
+
+void MainFrame::storePlacement()
+{
+    if (settings::SettingsManager* s = data::Library::get().settings())
+        s->update(SettingsSection, PlacementEntry, QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+// Every window closes through its own close, so lists keep their tab and
+// settings and forms give back what they reserved. False when one stays open.
+bool MainFrame::closeWindows()
+{
+    auto open = [this] {
+        qsizetype n = 0;
+        for (const QMdiSubWindow* sub : mdi_->subWindowList())
+            n += sub->isHidden() ? 0 : 1;
+        return n;
+    };
+    // A window that closes resumes its caller once it is gone, and the caller
+    // may open another window or close in turn.
+    for (int rounds = 0; rounds < 8 && open() > 0; ++rounds) {
+        const qsizetype before = open();
+        mdi_->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (open() >= before)
+            break;
+    }
+    return open() == 0;
 }
 
 bool MainFrame::readSetUp()
@@ -838,6 +882,13 @@ void MainFrame::closeEvent(QCloseEvent* e)
     closing_ = true;
     // At exit the splash goes without its start-up checks.
     delete splash_.data();
+    if (!closeWindows()) {
+        closing_ = false;
+        e->ignore();
+        return;
+    }
+    if (opened_)
+        storePlacement();
     data::Globals& g = glo();
     const std::int32_t handle = g.AppNumBuffer.APPNUM;
     if (handle != 0) {

@@ -57,6 +57,9 @@ public:
     // Shows the frame and signs the operator on. False when the frame may not
     // open (sign-on cancelled, or no right to the frame): the program ends.
     bool open();
+    // The operator cancelled the sign-on prompt: the program ends at once,
+    // without any of its shut-down steps.
+    bool signOnCancelled() const { return signOnCancelled_; }
 
     // The frame's own context, on which the windows it waits for run.
     data::Context& context();
@@ -89,6 +92,9 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
+    void showPlaced();
+    void storePlacement();
+    bool closeWindows();
     ItemState itemState() const;
     void refreshItems();
     void fetchRights();
@@ -141,6 +147,7 @@ private:
     bool unitedStates_ = true;
     int blocked_ = 0;
     bool opened_ = false;
+    bool signOnCancelled_ = false;
     bool closing_ = false;
     bool ended_ = false;
     bool dying_ = false;

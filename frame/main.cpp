@@ -66,7 +66,14 @@ int main(int argc, char** argv)
     }
 
     int code = 0;
-    if (frame.open()) {
+    const bool opened = frame.open();
+    if (frame.signOnCancelled()) {
+        // Cancel at the sign-on ends the program on the spot: nothing is shut down or written.
+        rt.setHost(nullptr);
+        rt.errors().setPresenter(nullptr);
+        return 0;
+    }
+    if (opened) {
         if (!screenshot.isEmpty())
             QTimer::singleShot(1500, &frame, [&frame, &screenshot, &code] {
                 if (!frame::saveScreenshot(&frame, screenshot)) {

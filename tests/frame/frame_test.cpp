@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
+#include <QTabBar>
 #include <QTest>
 
 #include <chrono>
@@ -444,6 +445,8 @@ TEST(FrameRoad, FreshFolderSignsOnAfterAWrongPassword)
     st.typed = {{"CLERK", "wrong"}, {"CLERK", "clerk-pw"}};
     ASSERT_TRUE(st.open());
     EXPECT_EQ(st.prompts, 2) << "a refused password asks again";
+    EXPECT_EQ(st.person.texts(), QStringList{accesskit::ds_KitMessage("LoginRefused").text})
+        << "the refusal is said, not only the prompt shown again";
     EXPECT_GT(st.now, std::chrono::steady_clock::time_point{}) << "the refusal was slowed down";
     EXPECT_TRUE(st.frame->isVisible());
     EXPECT_NE(data::GLO().AppNumBuffer.APPNUM, 0);
@@ -462,7 +465,16 @@ TEST(FrameRoad, OpeningFailsWithoutSignOnOrFrameRight)
         st.addOperators();
         st.typed = {}; // Cancel on the prompt
         EXPECT_FALSE(st.open());
+        EXPECT_TRUE(st.frame->signOnCancelled()) << "the program ends without its shut-down";
         EXPECT_EQ(data::GLO().AppNumBuffer.APPNUM, 0);
+    }
+    {
+        // A blank password is a failed opening, which shuts down as usual.
+        Station st;
+        st.addOperators();
+        st.typed = {{"CLERK", ""}};
+        EXPECT_FALSE(st.open());
+        EXPECT_FALSE(st.frame->signOnCancelled());
     }
     {
         Station st;
@@ -991,6 +1003,52 @@ TEST(FrameRoad, ClosingSignsOffAndOffersTheBackup)
     settle();
     EXPECT_TRUE(ended);
     EXPECT_FALSE(st.frame->isVisible());
+}
+
+TEST(FrameRoad, OpensOnTheWholeScreenFirstAndThenWhereItWasLeft)
+{
+    Station st;
+    st.openAsBoss();
+    EXPECT_TRUE(st.frame->isMaximized()) << "nothing stored yet";
+    st.frame->showNormal();
+    st.frame->setGeometry(30, 40, 640, 420);
+    settle();
+    const QRect left = st.frame->geometry();
+    st.frame->action("File_Exit")->trigger();
+    settle();
+    ASSERT_FALSE(st.frame->isVisible());
+
+    st.typed = {{"BOSS", "boss-pw"}};
+    ASSERT_TRUE(st.open());
+    EXPECT_FALSE(st.frame->isMaximized());
+    EXPECT_EQ(st.frame->geometry(), left);
+}
+
+TEST(FrameRoad, ClosingClosesEachWindowThroughItsOwnClose)
+{
+    Station st;
+    st.openAsBoss();
+    if (QWidget* splash = st.frame->splash())
+        splash->close();
+    settle();
+    st.frame->action("Tables_InvoicesTable")->trigger();
+    settle();
+    QTabBar* tabs = nullptr;
+    for (QMdiSubWindow* sub : st.frame->mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == "Brw:Invoice")
+            tabs = sub->widget()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr) << "the invoice list opened";
+    ASSERT_GT(tabs->count(), 2);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    settle();
+    ASSERT_EQ(tabs->currentIndex(), 2);
+
+    st.frame->action("File_Exit")->trigger();
+    settle();
+    EXPECT_TRUE(st.frame->mdiArea()->subWindowList().isEmpty());
+    settings::SettingsManager* s = data::Library::get().settings();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->fetchInt("Corvanta", "InvoiceTabChoice"), 3) << "the list kept its tab as it closed";
 }
 
 TEST(FrameRoad, ScreenshotOfTheFrameIsAPicture)
