@@ -264,6 +264,7 @@ OperatorForm::OperatorForm(data::Context& ctx, accesskit::Handle h, int request,
     lastName_ = textField(this, "LastName", 20);
     firstName_ = textField(this, "FirstName", 20);
     loginEdit_ = textField(this, "Login", 12);
+    password_ = textField(this, "Password", 12, true);
     workGroup_ = new QSpinBox(this);
     workGroup_->setObjectName("WorkGroup");
     workGroup_->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -272,6 +273,7 @@ OperatorForm::OperatorForm(data::Context& ctx, accesskit::Handle h, int request,
     form->addRow(QStringLiteral("Last Name:"), lastName_);
     form->addRow(QStringLiteral("First Name:"), firstName_);
     form->addRow(QStringLiteral("Login Code:"), loginEdit_);
+    form->addRow(QStringLiteral("Password:"), password_);
     form->addRow(QStringLiteral("Work Group:"), workGroup_);
     form->addRow(QStringLiteral("User Group:"), group_);
     layout->addLayout(form);
@@ -291,6 +293,8 @@ OperatorForm::OperatorForm(data::Context& ctx, accesskit::Handle h, int request,
         if (QWidget* prompt = form->labelForField(loginEdit_))
             prompt->setEnabled(false);
         accessBox_->hide();
+        // An operator changes their own password with Change Password.
+        form->setRowVisible(password_, false);
         if (const std::optional<OperatorFields> f = readOperator(ctx_.connection(), handle_, login_)) {
             lastName_->setText(f->lastName);
             firstName_->setText(f->firstName);
@@ -311,6 +315,8 @@ OperatorFields OperatorForm::fields() const
     f.lastName = lastName_->text();
     f.firstName = firstName_->text();
     f.login = loginEdit_->text();
+    if (request_ != platform::ChangeRecord)
+        f.password = password_->text();
     f.workGroup = workGroup_->value();
     f.group = group_->currentData().toInt();
     f.level = level_->level();
@@ -321,6 +327,13 @@ OperatorFields OperatorForm::fields() const
 void OperatorForm::accept()
 {
     const OperatorFields f = fields();
+    if (request_ != platform::ChangeRecord && f.password.trimmed().isEmpty()) {
+        // Stays open for the password: a new operator cannot sign on without one.
+        const accesskit::KitMessage m = accesskit::ds_KitMessage(QStringLiteral("PasswordNeeded"));
+        errorManager().show(m.text, OperatorFormTitle, errors::Icon::Exclamation, errors::Ok, errors::Ok);
+        password_->setFocus();
+        return;
+    }
     const Outcome o = request_ == platform::ChangeRecord ? changeOperator(ctx_, handle_, login_, f)
                                                          : insertOperator(ctx_, handle_, f);
     tellFailure(o, OperatorFormTitle);

@@ -70,7 +70,7 @@ private:
     accesskit::Handle handle_;
     int request_;
     QString login_;
-    QLineEdit *lastName_, *firstName_, *loginEdit_;
+    QLineEdit *lastName_, *firstName_, *loginEdit_, *password_;
     QSpinBox* workGroup_;
     QComboBox* group_;
     QGroupBox *levelBox_ = nullptr, *accessBox_ = nullptr;

@@ -47,6 +47,8 @@ Outcome insertMessage(InsertResult r, bool group)
                       : QStringLiteral("This login code is already in use")};
     case InsertResult::NotAllowed:
         return {kitText("AccessRestrictedLevel")};
+    case InsertResult::NoPassword:
+        return {kitText("PasswordNeeded")};
     }
     return {writeError(kitText("WriteError"))};
 }
@@ -196,6 +198,7 @@ Outcome insertOperator(data::Context& ctx, accesskit::Handle h, const OperatorFi
             u.level = f.level;
             u.group = f.group;
             u.login = f.login.trimmed();
+            u.password = f.password;
             u.lastName = f.lastName;
             u.firstName = f.firstName;
             result = insertMessage(accesskit::ds_InsertUserEx(ctx.connection(), h, u), false);

@@ -46,6 +46,7 @@ struct OperatorFields {
     QString lastName;  // 20 characters
     QString firstName; // 20 characters
     QString login;     // 12 characters
+    QString password;  // 12 characters; a new operator's first password
     int workGroup = 0;
     int group = 0; // 0: none
     int level = accesskit::Operator;

@@ -39,6 +39,9 @@ public:
     {
         QLineEdit* e = signon::textField(this, name, FieldWidth, password);
         form_->addRow(prompt, e);
+        // The buttons come first in the Tab order; the window opens in its first entry.
+        if (form_->rowCount() == 1)
+            e->setFocus();
         return e;
     }
 

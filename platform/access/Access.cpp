@@ -382,6 +382,7 @@ KitMessage ds_KitMessage(const QString& id)
         {"PasswordWrong", "Change Password", "The old password is not correct."},
         {"PasswordMismatch", "Change Password", "The new password and its verification are not the same."},
         {"PasswordBlank", "Change Password", "The new password cannot be blank."},
+        {"PasswordNeeded", "Update User...", "A new user needs a password to sign on with."},
         {"NotSignedOn", "Access Restricted", "Nobody is signed on."},
         {"WriteError", "Access Control", "The change could not be saved. Please try again."},
     };
@@ -484,8 +485,10 @@ InsertResult ds_InsertUserEx(files::Connection& conn, Handle h, const NewUser& u
     // Hashed before the transaction, which then stays short.
     std::string hash;
     if (!group) {
-        const QString password = user.password.trimmed().isEmpty() ? login : user.password;
-        hash = hashPassword(password, Session::instance().hashCost());
+        // No password the program knows of beforehand: the login would be one anybody can guess.
+        if (user.password.trimmed().isEmpty())
+            return InsertResult::NoPassword;
+        hash = hashPassword(user.password, Session::instance().hashCost());
         if (hash.empty())
             return InsertResult::WriteError;
     }

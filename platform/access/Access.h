@@ -50,8 +50,8 @@ struct NewUser {
     QString login; // an operator's; a group's is given by the kit
     QString lastName;
     QString firstName;
-    // Blank: the login, until the operator changes it; operators are added
-    // without a password of their own and must still be able to sign on.
+    // An operator's first password, kept as its hash; an operator without
+    // one is refused (NoPassword). A group has none.
     QString password;
 };
 
@@ -66,7 +66,14 @@ struct UserChange {
     QString firstName;
 };
 
-enum class InsertResult { Done = 0, InvalidParameters = 1, WriteError = 2, Duplicate = 3, NotAllowed = 4 };
+enum class InsertResult {
+    Done = 0,
+    InvalidParameters = 1,
+    WriteError = 2,
+    Duplicate = 3,
+    NotAllowed = 4,
+    NoPassword = 5,
+};
 enum class ChangeResult {
     Done = 0,
     NotFound = 1,

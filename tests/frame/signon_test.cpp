@@ -212,6 +212,9 @@ TEST(SignOnWindows, passwordChangeStaysOpenUntilTheKitAcceptsIt)
     std::function<void(std::size_t)> run = [&](std::size_t i) {
         onModal("Win:MyChangePassword", [&, i](QWidget* w) {
             EXPECT_EQ(w->windowTitle(), "Change Password...");
+            if (i == 0) {
+                EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit*>("OldPassword")) << "opens in its first entry";
+            }
             const Attempt& a = attempts[i];
             o.person.shown.clear();
             type(w, "OldPassword", a.oldPw);
@@ -278,12 +281,24 @@ TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
         EXPECT_EQ(list->windowTitle(), "Users...");
         EXPECT_FALSE(list->findChild<QPushButton*>("Change")->isEnabled());
         EXPECT_FALSE(list->findChild<QPushButton*>("Delete")->isEnabled());
-        onModal("Win:MyOperatorForm", [](QWidget* form) {
+        onModal("Win:MyOperatorForm", [&o](QWidget* form) {
             EXPECT_EQ(form->windowTitle(), "Update User...");
             EXPECT_TRUE(form->findChild<QRadioButton*>("Supervisor")->isChecked());
+            auto* password = form->findChild<QLineEdit*>("Password");
+            ASSERT_NE(password, nullptr);
+            EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(password->maxLength(), 12);
             type(form, "LastName", "Boss");
             type(form, "FirstName", "Ann");
             type(form, "Login", "annboss12345"); // 12 characters
+            // Without a password the form says so and stays open, in the password entry.
+            QPointer<QWidget> guard(form);
+            click(form, "Ok");
+            ASSERT_TRUE(guard && form->isVisible()) << "refused without a password";
+            EXPECT_EQ(o.person.texts(), QStringList{accesskit::ds_KitMessage("PasswordNeeded").text});
+            EXPECT_EQ(form->focusWidget(), password);
+            o.person.shown.clear();
+            QTest::keyClicks(password, "first-pw");
             click(form, "Ok");
         });
         click(list, "Add");
@@ -296,6 +311,7 @@ TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
             type(form, "LastName", "Young");
             type(form, "FirstName", "Zed");
             type(form, "Login", "zed");
+            type(form, "Password", "zed-pw");
             click(form, "Ok");
         });
         click(list, "Add");
@@ -305,6 +321,9 @@ TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
     Win::MyBrowseOperator(*o.ctx, nullptr);
     EXPECT_EQ(o.level("annboss12345"), accesskit::Supervisor);
     EXPECT_EQ(o.level("zed"), accesskit::Operator);
+    // The typed password signs on; the login is no password.
+    EXPECT_NE(accesskit::ds_LoginText(o.conn(), "zed", "zed-pw"), 0);
+    EXPECT_EQ(accesskit::ds_LoginText(o.conn(), "zed", "zed"), 0);
     const auto sal = o.salesman("annboss123");
     ASSERT_TRUE(sal.has_value());
     EXPECT_EQ(sal->SALESMAN.qstr(), "Boss, Ann");
@@ -330,6 +349,7 @@ TEST(Operators, insertReusesASalesPersonOfTheSameNames)
     f.lastName = "Taylor";
     f.firstName = "Sam";
     f.login = "sam";
+    f.password = "pw-sam";
     EXPECT_TRUE(signon::insertOperator(*o.ctx, o.boss, f).done());
     EXPECT_EQ(o.salesmen(), before);
     EXPECT_FALSE(o.salesman("OLD").has_value());
@@ -342,9 +362,11 @@ TEST(Operators, aRefusedInsertLeavesNoSalesPerson)
     struct Case {
         QString login;
         QString message;
+        QString password = QStringLiteral("pw-other");
     } cases[] = {
         {"ZED", "This login code is already in use"}, // logins are unique without regard to case
         {"", "Invalid Parameters calling ds_InsertUserEx"},
+        {"other", accesskit::ds_KitMessage("PasswordNeeded").text, "  "},
     };
     Office o;
     for (const Case& c : cases) {
@@ -353,6 +375,7 @@ TEST(Operators, aRefusedInsertLeavesNoSalesPerson)
         f.lastName = "Other";
         f.firstName = "Person";
         f.login = c.login;
+        f.password = c.password;
         EXPECT_EQ(signon::insertOperator(*o.ctx, o.boss, f).message, c.message);
         EXPECT_EQ(o.salesmen(), before) << c.login.toStdString();
     }
@@ -361,6 +384,7 @@ TEST(Operators, aRefusedInsertLeavesNoSalesPerson)
     signon::OperatorFields f;
     f.lastName = "New";
     f.login = "new";
+    f.password = "pw-new";
     EXPECT_FALSE(signon::insertOperator(*o.ctx, zed, f).done());
     EXPECT_FALSE(o.entry("new").has_value());
     EXPECT_FALSE(o.salesman("new").has_value());
@@ -403,6 +427,7 @@ TEST(Operators, changeKeepsTheLoginAndTheSalesPerson)
     f.lastName = "Taylor";
     f.firstName = "Sam";
     f.login = "sam";
+    f.password = "pw-sam";
     ASSERT_TRUE(signon::insertOperator(*o.ctx, o.boss, f).done());
     onModal("Win:MyBrowseOperator", [&o](QWidget* list) {
         selectRow(list, "Sam Taylor");
@@ -410,6 +435,7 @@ TEST(Operators, changeKeepsTheLoginAndTheSalesPerson)
             EXPECT_FALSE(form->findChild<QLineEdit*>("Login")->isEnabled());
             EXPECT_EQ(form->findChild<QLineEdit*>("Login")->text(), "sam");
             EXPECT_FALSE(form->findChild<QGroupBox*>("InitialAccess")->isVisible());
+            EXPECT_FALSE(form->findChild<QLineEdit*>("Password")->isVisible()) << "set by Change Password";
             EXPECT_EQ(form->findChild<QLineEdit*>("LastName")->text(), "Taylor");
             type(form, "LastName", "Tailor");
             form->findChild<QRadioButton*>("NoAccess")->click();

@@ -142,8 +142,11 @@ TEST_F(AccessTest, insertAndChangeRefuseWhatWouldBreakTheStore)
         int level;
         int group;
         InsertResult expected;
+        QString password = {}; // null: one of its own
     } cases[] = {
         {"blank login", "   ", Operator, 0, InsertResult::InvalidParameters},
+        {"no password", "bob", Operator, 0, InsertResult::NoPassword, ""},
+        {"a blank password", "bob", Operator, 0, InsertResult::NoPassword, "   "},
         {"same login in other case", "ALICE", Operator, 0, InsertResult::Duplicate},
         {"same login with blanks", " alice ", Operator, 0, InsertResult::Duplicate},
         {"a group's kind of login", "#7", Operator, 0, InsertResult::InvalidParameters},
@@ -153,7 +156,7 @@ TEST_F(AccessTest, insertAndChangeRefuseWhatWouldBreakTheStore)
         {"in a group", "bob", Operator, clerks, InsertResult::Done},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(add(c.login, c.level, c.group), c.expected) << c.what;
+        EXPECT_EQ(add(c.login, c.level, c.group, c.password), c.expected) << c.what;
 
     NewUser sameGroup;
     sameGroup.group = UserEntry::IsGroup;
@@ -290,13 +293,13 @@ TEST_F(AccessTest, theLastSupervisorCannotBeRemovedOrDemoted)
 TEST_F(AccessTest, changingLoginAndPassword)
 {
     ASSERT_EQ(add("boss", Supervisor), InsertResult::Done);
-    ASSERT_EQ(add("dave", Operator, 0, ""), InsertResult::Done);
+    ASSERT_EQ(add("dave", Operator, 0, "dave"), InsertResult::Done);
     const Handle h = signOn("boss");
     ASSERT_NE(h, 0);
 
     EXPECT_FALSE(ds_ChangeLoginEx(conn, h, "dave", "wrong"));
     EXPECT_EQ(ds_CurrentLogin(conn, h), "boss") << "a refused change keeps who was signed on";
-    EXPECT_TRUE(ds_ChangeLoginEx(conn, h, "Dave", "dave")) << "added without a password: the login is one";
+    EXPECT_TRUE(ds_ChangeLoginEx(conn, h, "Dave", "dave")) << "the login is found in any case";
     EXPECT_EQ(ds_CurrentLogin(conn, h), "dave");
     EXPECT_EQ(ds_CurrentLevel(conn, h), Operator);
     EXPECT_FALSE(ds_ChangeLoginEx(conn, 0, "boss", "pw-boss")) << "only a signed-on handle changes hands";
