@@ -3,7 +3,6 @@
 #include "platform/picture/Picture.h"
 #include "shared/rules/TaxSystem.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace rules {
