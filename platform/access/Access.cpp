@@ -4,6 +4,8 @@
 #include "platform/access/SecurityTables.h"
 #include "platform/files/FileManager.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace accesskit {
@@ -585,6 +587,15 @@ DeleteResult ds_DeleteUser(files::Connection& conn, Handle h, const QString& log
     if (!t.removeReferences(entry.Number) || t.users.tryDeleteRecord() != Benign)
         return DeleteResult::Failed;
     return tx.commit() == files::Status::Ok ? DeleteResult::Done : DeleteResult::Failed;
+}
+
+QString actionList(std::initializer_list<Action> actions)
+{
+    QStringList names(32);
+    for (const Action& a : actions)
+        if (a.bit >= 0 && a.bit < 32)
+            names[a.bit] = QString::fromUtf8(a.name);
+    return names.join(u'|');
 }
 
 } // namespace accesskit

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace accesskit {
@@ -23,6 +24,17 @@ namespace accesskit {
 enum Level : int { NoAccess = 0, Operator = 2, Supervisor = 3 };
 
 inline constexpr std::uint32_t AllRights = 0xFFFFFFFFu;
+// Bit 0 of every window's mask: the window may open.
+inline constexpr int AccessBit = 0;
+
+// One action of a window's rights mask, as the rights editor titles its column.
+struct Action {
+    int bit;
+    const char* name;
+};
+// The action list a window hands the rights editor: the names of all 32 bits
+// in bit order, "|" between them, a bit no action names left blank.
+QString actionList(std::initializer_list<Action> actions);
 // The key under which ds_GetAccessEx and ds_SetAccessEx read and write an entry's level.
 inline constexpr const char* LevelKey = "Level";
 // User groups get logins of their own, which start with this; an operator's may not.

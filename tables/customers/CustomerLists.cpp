@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "platform/access/Access.h"
 #include "platform/expr/Expression.h"
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
@@ -36,6 +37,10 @@ struct TabLayout {
 };
 
 // Column indices of the window's own layout.
+// Rights bits of the customer list's own actions and the lookup's Select.
+enum Right { FinanceRight = 4, WebSiteRight, MailMergeRight, QueryRight, InventoryRight, EmailRight };
+constexpr int SelectBit = 4;
+
 enum ListColumnIndex { CNo, CName, CPhone, CCompany, CEmail, CCity, CState, CCountry, CCounty, CZip, CInventory };
 
 const std::vector<TabLayout>& listTabs()
@@ -403,13 +408,13 @@ private:
             glo.CustomerEmailAddress = "";
         if (any && !hasSite)
             glo.CustomerWebSiteAddress = "";
-        on(finance_, any && available(FinanceHistory), 4);
-        on(web_, hasSite, 5);
-        on(merge_, any && !setUp_.mailMergeProgram.isEmpty() && available(SelectionList), 6);
+        on(finance_, any && available(FinanceHistory), FinanceRight);
+        on(web_, hasSite, WebSiteRight);
+        on(merge_, any && !setUp_.mailMergeProgram.isEmpty() && available(SelectionList), MailMergeRight);
         if (QPushButton* q = frame_.button("Query"))
-            on(q, any, 7);
-        on(inventory_, any && c->InventoryPresent != 0 && available(InventoryHistory), 8);
-        on(email_, hasEmail && available(DirectEmail), 9);
+            on(q, any, QueryRight);
+        on(inventory_, any && c->InventoryPresent != 0 && available(InventoryHistory), InventoryRight);
+        on(email_, hasEmail && available(DirectEmail), EmailRight);
     }
 
     runtime::Task callOnThread(const char* name)
@@ -477,7 +482,7 @@ public:
 private:
     void apply()
     {
-        if (!((frame_.rights() >> 4) & 1u))
+        if (!((frame_.rights() >> SelectBit) & 1u))
             frame_.button("Select")->setEnabled(false);
     }
     ListFrame& frame_;
@@ -497,8 +502,16 @@ QWidget* Customer(platform::ThreadContext& base, const platform::Parameters&)
     const QString state = listStateHeading(setUp.taxSystem);
     tables::ListConfig c;
     c.procedure = QStringLiteral("Brw:Customer");
-    c.actions = QStringLiteral("Access|Add|Change|Delete|Finance|WebSite|MailMerge|Query|Inventory|Email") +
-                QString(22, QChar('|'));
+    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
+                                       {c.insertBit, "Add"},
+                                       {c.changeBit, "Change"},
+                                       {c.deleteBit, "Delete"},
+                                       {FinanceRight, "Finance"},
+                                       {WebSiteRight, "WebSite"},
+                                       {MailMergeRight, "MailMerge"},
+                                       {QueryRight, "Query"},
+                                       {InventoryRight, "Inventory"},
+                                       {EmailRight, "Email"}});
     c.caption = QStringLiteral("Customers...");
     c.helpPage = QStringLiteral("idh_brwcustomers.htm");
     c.tabEntry = QStringLiteral("CusTabChoice");
@@ -546,7 +559,11 @@ QWidget* GetCustomer(platform::ThreadContext& base, const platform::Parameters&)
     const SetUpValues setUp = readSetUp(ctx);
     tables::ListConfig c;
     c.procedure = QStringLiteral("Brw:GetCustomer");
-    c.actions = QStringLiteral("Access|Add|Change|Delete|Select") + QString(27, QChar('|'));
+    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
+                                       {c.insertBit, "Add"},
+                                       {c.changeBit, "Change"},
+                                       {c.deleteBit, "Delete"},
+                                       {SelectBit, "Select"}});
     c.caption = role == QLatin1String("CreditMemo")      ? QStringLiteral("Select a Customer for the Credit Memo...")
                 : role == QLatin1String("Invoice")       ? QStringLiteral("Select a Customer for the Invoice...")
                 : role == QLatin1String("PurchaseOrder") ? QStringLiteral("Select a Customer for the Purchase Order...")

@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
 #include "data/tagging/Tagging.h"
+#include "platform/access/Access.h"
 #include "platform/runtime/Runtime.h"
 #include "tables/common/ListFrame.h"
 #include "tables/customers/CustomerLists.h"
@@ -228,7 +229,7 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
 
     tables::ListConfig c;
     c.procedure = QString::fromLatin1(SelectionList);
-    c.actions = QStringLiteral("Access|Print") + QString(30, QChar('|'));
+    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"}, {PrintBit, "Print"}});
     c.caption = jobTexts(job).caption;
     c.helpPage = QStringLiteral("idh_brwcustomersinvenv.htm");
     // The mailing jobs open on the e-mail tab and leave the operator's tab alone.

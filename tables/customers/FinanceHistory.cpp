@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "platform/world/World.h"
 #include "shared/rules/RunningTotals.h"
@@ -21,6 +22,9 @@
 
 namespace tables::customers {
 namespace {
+
+// Rights bits of the history's actions.
+enum Right { AddRight = 1, ChangeRight, DeleteRight, InvoiceRight, CreditRight, PrintRight };
 
 enum Column { CDate, CInv, CCredit, CTerms, CTotal, CPaid, CDue };
 
@@ -211,13 +215,13 @@ private:
         change->setText(a.view ? QStringLiteral("View") : QStringLiteral("&Change"));
         change->setToolTip(a.view ? QStringLiteral("View Payment Method")
                                   : QStringLiteral("Change Highlighted Record"));
-        change->setEnabled(a.change && allowed(2));
-        remove->setEnabled(a.remove && allowed(3));
+        change->setEnabled(a.change && allowed(ChangeRight));
+        remove->setEnabled(a.remove && allowed(DeleteRight));
         runtime::Runtime& rt = runtime::Runtime::get();
-        invoice_->setEnabled(a.invoice && joinedInvoice() && allowed(4) && rt.hasProcedure(InvoiceFormName));
-        credit_->setEnabled(a.credit && joinedCredit() && allowed(5) && rt.hasProcedure(CreditMemoFormName));
+        invoice_->setEnabled(a.invoice && joinedInvoice() && allowed(InvoiceRight) && rt.hasProcedure(InvoiceFormName));
+        credit_->setEnabled(a.credit && joinedCredit() && allowed(CreditRight) && rt.hasProcedure(CreditMemoFormName));
         QPushButton* print = frame_.button("Print");
-        print->setEnabled(row && allowed(6) && rt.hasProcedure(FinanceHistoryReport));
+        print->setEnabled(row && allowed(PrintRight) && rt.hasProcedure(FinanceHistoryReport));
         showBalance();
         deciding_ = false;
     }
@@ -305,7 +309,17 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
 
     tables::ListConfig c;
     c.procedure = QStringLiteral("Brw:CustomerFinanceHistory");
-    c.actions = QStringLiteral("Access|Add|Change|Delete|Invoice|Credit|Print") + QString(25, QChar('|'));
+    c.insertBit = AddRight;
+    c.changeBit = ChangeRight;
+    c.deleteBit = DeleteRight;
+    c.printBit = PrintRight;
+    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
+                                       {AddRight, "Add"},
+                                       {ChangeRight, "Change"},
+                                       {DeleteRight, "Delete"},
+                                       {InvoiceRight, "Invoice"},
+                                       {CreditRight, "Credit"},
+                                       {PrintRight, "Print"}});
     c.caption = caption(customer);
     c.helpPage = QStringLiteral("idh_brwcustomersfin.htm");
     c.tabEntry = QStringLiteral("CusFinTabChoice");
@@ -323,7 +337,6 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
                  {"Due", "AmountDue", money, 12, Qt::AlignRight | Qt::AlignVCenter}};
     c.form = QString::fromLatin1(PaymentFormName);
     c.report = QString::fromLatin1(FinanceHistoryReport);
-    c.printBit = 6;
     c.tabColours = true;
     c.menuItems = {QStringLiteral("Invoice"), QStringLiteral("Credit"), QStringLiteral("Print")};
     // The invoice and credit memo of each row, for its buttons and their forms.

@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
 #include "data/tagging/Tagging.h"
+#include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "shared/routine/Tracking.h"
 #include "shared/rules/RunningTotals.h"
@@ -713,8 +714,18 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
 
     tables::ListConfig c;
     c.procedure = QStringLiteral("Brw:Invoice");
-    c.actions = QStringLiteral("Access|Add|Change|Delete|Copy|Payment|Query|Print|Memo|Totals|Void|Ship") +
-                QString(20, QChar('|'));
+    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
+                                       {c.insertBit, "Add"},
+                                       {c.changeBit, "Change"},
+                                       {c.deleteBit, "Delete"},
+                                       {CopyRight, "Copy"},
+                                       {PaymentRight, "Payment"},
+                                       {QueryRight, "Query"},
+                                       {PrintRight, "Print"},
+                                       {MemoRight, "Memo"},
+                                       {TotalsRight, "Totals"},
+                                       {VoidRight, "Void"},
+                                       {ShipRight, "Ship"}});
     c.caption = QStringLiteral("Invoices...");
     c.helpPage = QStringLiteral("idh_brwinvoices.htm");
     c.tabEntry = QStringLiteral("InvoiceTabChoice");

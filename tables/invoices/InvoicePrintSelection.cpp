@@ -3,6 +3,7 @@
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
 #include "data/tagging/Tagging.h"
+#include "platform/access/Access.h"
 #include "platform/files/View.h"
 #include "tables/common/ListFrame.h"
 #include "tables/customers/CustomerRules.h"
@@ -131,7 +132,8 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
 
     ListConfig c;
     c.procedure = InvoicePrintSelectionName;
-    c.actions = QStringLiteral("Access|Print") + QString(30, QChar('|'));
+    c.printBit = 1;
+    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"}, {c.printBit, "Print"}});
     c.caption = printSelectionCaption(mode);
     c.helpPage = QStringLiteral("idh_brwinvpicklistmul.htm");
     c.tabEntry = QStringLiteral("GetInvoiceTabChoice");
@@ -163,7 +165,6 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
     for (const auto& t : tabs)
         c.tabs.push_back({QString::fromLatin1(t.title), &t.key.get(), QString::fromLatin1(t.locator),
                           printSelectionFilter(int(c.tabs.size()), mode), t.columns});
-    c.printBit = 1;
     c.closeText = QStringLiteral("Cancel");
     c.tabColours = true;
     c.tagging = {InvoiceTagTable, false, QStringLiteral("InvoiceNo")};

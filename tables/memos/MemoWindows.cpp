@@ -2,6 +2,7 @@
 
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
+#include "platform/access/Access.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "shared/dialogs/SmallWindow.h"
@@ -143,12 +144,12 @@ private:
     bool done_ = false;
 };
 
-const QString Actions = [] {
-    QString a = QStringLiteral("Access|Add|Change|Delete|Select");
-    for (int i = 5; i < 32; ++i)
-        a += QChar('|');
-    return a;
-}();
+enum Right { AddRight = 1, ChangeRight, DeleteRight, SelectRight };
+const QString Actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
+                                               {AddRight, "Add"},
+                                               {ChangeRight, "Change"},
+                                               {DeleteRight, "Delete"},
+                                               {SelectRight, "Select"}});
 
 // ---------------------------------------------------------------------------
 // One memo
@@ -231,9 +232,9 @@ QWidget* StandardMemo(platform::ThreadContext& base, const platform::Parameters&
               {QStringLiteral("&Title"), &data::Memos::Title_Key.get(), QStringLiteral("Search by Title Name:")}};
     c.columns = {{QStringLiteral("Memo #"), QStringLiteral("RECORDNO"), QStringLiteral("@n06"), 8},
                  {QStringLiteral("Title"), QStringLiteral("TITLE"), QStringLiteral("@s50"), 50}};
-    c.insertBit = 1;
-    c.changeBit = 2;
-    c.deleteBit = 3;
+    c.insertBit = AddRight;
+    c.changeBit = ChangeRight;
+    c.deleteBit = DeleteRight;
     c.form = QStringLiteral("Upd:StandardMemo");
     c.closeText = select ? QStringLiteral("Cancel") : QStringLiteral("Close");
     c.tabColours = true;

@@ -1,11 +1,15 @@
 #include "tables/reference/ShippingReferer.h"
 
 #include "data/Library.h"
+#include "platform/access/Access.h"
 #include "platform/window/Form.h"
 #include "tables/common/ListFrame.h"
 
 namespace {
-const QString Actions = QStringLiteral("Access|Add|Change||Print|||||||||||||||||||||||||||");
+// Delete goes with the Change right; bit 3 has no action of its own.
+enum Right { AddRight = 1, ChangeRight = 2, PrintRight = 4 };
+const QString Actions = accesskit::actionList(
+    {{accesskit::AccessBit, "Access"}, {AddRight, "Add"}, {ChangeRight, "Change"}, {PrintRight, "Print"}});
 } // namespace
 
 namespace Brw {
@@ -22,10 +26,10 @@ QWidget* ShippingMethod(platform::ThreadContext& base, const platform::Parameter
     c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QStringLiteral("Search for Method:")}};
     c.columns = {{QStringLiteral("Shipping Method"), QStringLiteral("SHIPPINGMETHOD"), QStringLiteral("@s20"), 20}};
     // Delete follows the Change right: there is no Delete right in this list.
-    c.insertBit = 1;
-    c.changeBit = 2;
-    c.deleteBit = 2;
-    c.printBit = 4;
+    c.insertBit = AddRight;
+    c.changeBit = ChangeRight;
+    c.deleteBit = ChangeRight;
+    c.printBit = PrintRight;
     c.form = QStringLiteral("Upd:ShippingMethod");
     c.report = QStringLiteral("Prn:ShippingMethodListing");
     return tables::ListFrame::open(ctx, std::move(c));
@@ -43,10 +47,10 @@ QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
     c.tabs = {{QString(), &data::Referer::ShortNamer_Key.get(), QStringLiteral("Search for Name:")}};
     c.columns = {{QStringLiteral("Name"), QStringLiteral("SHORTNAME"), QStringLiteral("@s20"), 6},
                  {QStringLiteral("Full Name"), QStringLiteral("FULLNAME"), QStringLiteral("@s20"), 30}};
-    c.insertBit = 1;
-    c.changeBit = 2;
-    c.deleteBit = 2;
-    c.printBit = 4;
+    c.insertBit = AddRight;
+    c.changeBit = ChangeRight;
+    c.deleteBit = ChangeRight;
+    c.printBit = PrintRight;
     c.form = QStringLiteral("Upd:Referer");
     c.report = QStringLiteral("Prn:RefererListing");
     return tables::ListFrame::open(ctx, std::move(c));

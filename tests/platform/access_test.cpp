@@ -369,3 +369,14 @@ TEST_F(AccessTest, theKitWritesInsideTheCallersTransaction)
     EXPECT_EQ(number("temp"), 0) << "the caller's rollback undid the kit's insert";
     EXPECT_EQ(ds_CountUsers(conn), 0);
 }
+
+TEST(ActionList, namesEachBitWhereItsActionSaysAndLeavesTheRestBlank)
+{
+    const QStringList names =
+        actionList({{AccessBit, "Access"}, {4, "Print"}, {31, "Last"}, {32, "Beyond"}}).split(u'|');
+    ASSERT_EQ(names.size(), 32);
+    EXPECT_EQ(names[0], "Access");
+    EXPECT_EQ(names[4], "Print");
+    EXPECT_EQ(names[31], "Last");
+    EXPECT_TRUE(names[1].isEmpty() && names[3].isEmpty() && names[30].isEmpty());
+}
