@@ -44,12 +44,14 @@ enum : unsigned {
 
 // Where a Drop's choices come from: the file's records in the key's order,
 // each shown and stored as `field`; a typed value the file lacks opens `form`
-// (an update form of that file) to add it.
+// (an update form of that file) to add it. `beside` is a second field shown
+// after the first in each choice.
 struct DropSource {
     files::FileManager* file = nullptr;
     const files::KeyDesc* key = nullptr;
     QString field;
     QString form;
+    QString beside{};
 };
 
 // One row of a form's control table. Rows are laid out top to bottom; an

@@ -10,8 +10,9 @@
 namespace window {
 
 FileDrop::FileDrop(files::Connection& conn, const files::TableDesc& table, const files::KeyDesc& key,
-                   const QString& field, bool editable, QWidget* parent)
-    : QComboBox(parent), conn_(conn), table_(table), key_(key), field_(table.field(field.toStdString()))
+                   const QString& field, bool editable, QWidget* parent, const QString& shownBeside)
+    : QComboBox(parent), conn_(conn), table_(table), key_(key), field_(table.field(field.toStdString())),
+      beside_(shownBeside.isEmpty() ? nullptr : table.field(shownBeside.toStdString()))
 {
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
@@ -72,25 +73,34 @@ void FileDrop::reload()
     do {
         v.read(200, true, rows);
         for (const files::Row& r : rows)
-            if (n++ < MaxChoices)
-                addItem(QString::fromStdString(files::toText(field_->get(*r.record))));
+            if (n++ < MaxChoices) {
+                const QString v = QString::fromStdString(files::toText(field_->get(*r.record))).trimmed();
+                addItem(beside_ ? v + QStringLiteral("  ") +
+                                      QString::fromStdString(files::toText(beside_->get(*r.record))).trimmed()
+                                : v,
+                        v);
+            }
     } while (!rows.empty() && n < MaxChoices);
     setValue(keep);
 }
 
 QString FileDrop::value() const
 {
-    return isEditable() ? currentText().trimmed() : currentText();
+    // Typed over a choice, the combo holds the text typed.
+    const int i = currentIndex();
+    if (i >= 0 && (!isEditable() || currentText() == itemText(i)))
+        return itemData(i).toString();
+    return isEditable() ? currentText().trimmed() : QString();
 }
 
 bool FileDrop::holds(const QString& v) const
 {
-    return findText(v.trimmed(), Qt::MatchFixedString) >= 0;
+    return findData(v.trimmed(), Qt::UserRole, Qt::MatchFixedString) >= 0;
 }
 
 void FileDrop::setValue(const QString& v)
 {
-    const int i = findText(v.trimmed(), Qt::MatchFixedString);
+    const int i = findData(v.trimmed(), Qt::UserRole, Qt::MatchFixedString);
     if (i >= 0)
         setCurrentIndex(i);
     else if (isEditable())

@@ -11,12 +11,13 @@ namespace window {
 // A drop list filled from a table in a key's order: the choices of a form's
 // entry (the shipping methods, the categories). Editable, it is the combo
 // form: a typed text the table does not hold is announced, so the form can add
-// it through its own update form.
+// it through its own update form. A second field may be shown beside the one
+// chosen (a code with its full name); the value stays the first field's.
 class FileDrop : public QComboBox {
     Q_OBJECT
 public:
     FileDrop(files::Connection& conn, const files::TableDesc& table, const files::KeyDesc& key, const QString& field,
-             bool editable, QWidget* parent = nullptr);
+             bool editable, QWidget* parent = nullptr, const QString& shownBeside = {});
 
     // Reads the choices again (reference tables are small; at most MaxChoices are kept).
     void reload();
@@ -47,6 +48,7 @@ private:
     const files::TableDesc& table_;
     const files::KeyDesc& key_;
     const files::FieldDesc* field_;
+    const files::FieldDesc* beside_ = nullptr;
     bool offering_ = false;
     friend struct Offer;
 };

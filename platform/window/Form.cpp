@@ -451,7 +451,7 @@ QWidget* Form::add(const Control& c)
     case Kind::Drop: {
         const DropSource& s = c.source;
         auto* drop = new FileDrop(s.file->connection(), s.file->table(), *s.key, s.field,
-                                  (c.flags & flag::Editable) != 0, parent);
+                                  (c.flags & flag::Editable) != 0, parent, s.beside);
         if (drop->lineEdit() && b->desc && b->desc->isText())
             drop->lineEdit()->setMaxLength(b->desc->width);
         if (!s.form.isEmpty())
@@ -734,9 +734,13 @@ bool Form::store(Binding& b, bool report)
             b.desc->set(r, b.c.items[std::size_t(at)].value);
         break;
     }
-    case Kind::Drop:
-        b.desc->set(r, files::Value(static_cast<FileDrop*>(b.widget)->value().toStdString()));
+    case Kind::Drop: {
+        // As a drop list of fixed items: nothing chosen keeps a stored value the file no longer holds.
+        auto* drop = static_cast<FileDrop*>(b.widget);
+        if (drop->isEditable() || drop->currentIndex() >= 0)
+            b.desc->set(r, files::Value(drop->value().toStdString()));
         break;
+    }
     case Kind::Memo:
         b.desc->set(r, files::Value(static_cast<QPlainTextEdit*>(b.widget)->toPlainText().toStdString()));
         break;

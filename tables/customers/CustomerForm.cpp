@@ -5,20 +5,10 @@
 #include "platform/access/Access.h"
 #include "shared/routine/PostalCode.h"
 #include "shared/rules/RunningTotals.h"
-#include "tables/customers/CustomerRules.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QIntValidator>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
-#include <map>
 
 namespace tables {
 
@@ -26,20 +16,18 @@ using namespace customers;
 
 namespace {
 
+using window::available;
+using window::Kind;
+namespace flag = window::flag;
+
 const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
-const QString ShippingForm = QStringLiteral("Upd:ShippingMethod");
 const QStringList Kinds = {
     "American Express", "Cash",       "Check",       "Cheque",     "Credit Card", "COD",  "Debit",        "Diners",
     "Discover",         "MasterCard", "Money Order", "On Account", "PayPal",      "Visa", "Wire Transfer"};
 const QStringList Symbols = {QStringLiteral("$ - Dollar"), QStringLiteral("€ - Euro"), QStringLiteral("£ - Pound"),
                              QStringLiteral("O - Other")};
-const QStringList HelpTopics = {"idh_updcustomerinfo.htm", "idh_updcustomerbilling.htm", "idh_updcustomercomments.htm"};
-
-// The card and bank entries of the two payment groups.
-const char* const CardFields[2][4] = {{"Bank", "BankAccountNo", "CreditCardNo", "CreditCardDate"},
-                                      {"Bank1", "BankAccountNo1", "CreditCardNo1", "CreditCardDate1"}};
-
-using window::available;
+const QString Information = QStringLiteral("Customer &Information"), Billing = QStringLiteral("Customer &Billing"),
+              Shipping = QStringLiteral("Cust&omer Shipping");
 
 window::Form::Config config(data::Context& ctx)
 {
@@ -48,39 +36,155 @@ window::Form::Config config(data::Context& ctx)
     c.caption = QStringLiteral("Update the Customer File");
     c.insertTitle = QStringLiteral("Add a New Customer...");
     c.changeTitle = QStringLiteral("Change Customers Information...");
-    c.helpPage = HelpTopics.front();
+    c.helpPage = QStringLiteral("idh_updcustomerinfo.htm");
     c.cancelText = QStringLiteral("Close");
     c.cancelTip = QStringLiteral("Close and Return...");
     c.setUp = &ctx.Access.SetUp;
     return c;
 }
 
-QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, bool editable = false)
+window::Control entry(const char* prompt, const char* field, const QString& picture, unsigned flags = 0,
+                      Kind kind = Kind::Text)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->addItems(items);
-    c->setEditable(editable);
+    return {{}, {}, kind, QString::fromLatin1(field), QString::fromUtf8(prompt), picture, {}, flags};
+}
+window::Control number(const char* prompt, const char* field, const QString& picture, unsigned flags = 0)
+{
+    return entry(prompt, field, picture, flags, Kind::Number);
+}
+// The drop lists and boxes keep the record's own field names as their object names.
+window::Control check(const char* caption, const char* field)
+{
+    return {{}, {}, Kind::Check, QString::fromLatin1(field), QString::fromLatin1(caption), {}, QString::fromLatin1(field)};
+}
+window::Control choice(const char* prompt, const char* field, const QStringList& items)
+{
+    return {{},
+            {},
+            Kind::Choice,
+            QString::fromLatin1(field),
+            QString::fromLatin1(prompt),
+            {},
+            QString::fromLatin1(field),
+            0,
+            window::textItems(items)};
+}
+window::Control button(const char* caption, const char* name)
+{
+    return {{}, {}, Kind::Button, {}, QString::fromLatin1(caption), {}, QString::fromLatin1(name)};
+}
+window::Control at(const QString& page, const QString& group, window::Control c)
+{
+    c.page = page;
+    c.group = group;
     return c;
 }
 
-QCheckBox* check(QWidget* parent, const char* name, const QString& text)
+// The payment kind and details of the primary ("") or secondary ("1") group;
+// card data is never put back from the last customer saved.
+void paymentGroup(std::vector<window::Control>& rows, const QString& group, const char* suffix)
 {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
+    auto f = [suffix](const char* field) { return QByteArray(field) + suffix; };
+    rows.push_back(at(Billing, group, choice("Payment Type:", f("DisplayPaymentTerms").constData(), Kinds)));
+    rows.push_back(entry("Bank:", f("Bank").constData(), "@s40", flag::NoHistory));
+    rows.push_back(entry("Account #:", f("BankAccountNo").constData(), "@s20", flag::NoHistory));
+    rows.push_back(entry("CC #:", f("CreditCardNo").constData(), "@s25", flag::NoHistory));
+    rows.push_back(number("Vin #:", f("VinNo").constData(), "@n3", flag::NoHistory));
+    rows.push_back(entry("Date Expires:", f("CreditCardDate").constData(), "@s5", flag::NoHistory));
 }
 
-void choose(QComboBox* c, const QString& text)
+window::Layout controlTable(data::Context& ctx)
 {
-    const QSignalBlocker b(c);
-    const int at = c->findText(text.trimmed());
-    if (at >= 0)
-        c->setCurrentIndex(at);
-    else if (c->isEditable())
-        c->setEditText(text.trimmed());
-    else
-        c->setCurrentIndex(-1);
+    data::Globals& g = data::GLO();
+    const QString date = datePicture(ctx.SET, g.DateName.qstr());
+    const QString money = moneyPicture(ctx.SET, g.CurrencyName.qstr(), 0);
+    const QString percent = moneyPicture(ctx.SET, g.CurrencyName6.qstr(), 6);
+    const QString rate = moneyPicture(ctx.SET, g.CurrencyName7.qstr(), 7);
+    const QString exchange = moneyPicture(ctx.SET, g.CurrencyName10.qstr(), 10);
+
+    window::Layout l;
+    l.pages = {{Information, {}, QStringLiteral("idh_updcustomerinfo.htm")},
+               {Billing, {}, QStringLiteral("idh_updcustomerbilling.htm")},
+               {Shipping, {}, QStringLiteral("idh_updcustomercomments.htm")}};
+    window::Control referer{{}, {}, Kind::Drop, QStringLiteral("ShortName"), QStringLiteral("Referred By:")};
+    referer.name = QStringLiteral("ShortName");
+    referer.source = {&ctx.Access.Referer, &data::Referer::ShortNamer_Key.get(), QStringLiteral("SHORTNAME"), {},
+                      QStringLiteral("FULLNAME")};
+    window::Control method{{}, {}, Kind::Drop, QStringLiteral("ShippingMethod"), QStringLiteral("Shipping Method:")};
+    method.name = QStringLiteral("ShippingMethod");
+    method.flags = flag::Editable;
+    method.source = {&ctx.Access.Shipping, &data::Shipping::ShippingMethod_Key.get(), QStringLiteral("SHIPPINGMETHOD"),
+                     QStringLiteral("Upd:ShippingMethod")};
+    window::Control sales = button("&Sales Rep", "SALESBUTTON");
+
+    l.rows = {
+        at(Information, {}, entry("Date:", "Date", date, 0, Kind::Date)),
+        referer,
+        sales,
+        entry("Sales ID #:", "SalesNo", "@s10"),
+        entry("Last Name:", "LName", "@s25"),
+        entry("First Name:", "FName", "@s15"),
+        entry("Customer #:", "CustomerNo", "@s10"),
+        entry("Company:", "Company", "@s40"),
+        entry("ATTN:", "ATTN", "@s40"),
+        entry("Phone #:", "PhoneNo", "@s30"),
+        entry("Fax #:", "FaxNo", "@s30"),
+        entry("Email:", "EmailAddress", "@s40"),
+        entry("Web Site:", "WebSiteAddress", "@s40"),
+        entry("Address:", "Address", "@s40"),
+        entry("Address 2:", "Address2", "@s40"),
+        entry("Address 3:", "Address3", "@s40"),
+        entry("City:", "City", "@s25"),
+        entry("State:", "State", "@s3"),
+        entry("Postal Code:", "ZipCode", "@s10"),
+        entry("County:", "County", "@s20"),
+        entry("Country:", "Country", "@s25"),
+        entry("Comments:", "CommentList", "@s5000"),
+
+        at(Billing, QStringLiteral("Currency"),
+           choice("Currency Format:", "DisplayCurrencyType", {"x,xxx.xx", "x.xxx,xx", "xxx.xxx", "xxxxxx"})),
+        choice("Currency Symbol:", "DisplayCurrencySymbolOther", Symbols),
+        entry("Currency Symbol:", "CurrencySymbol", "@s3"),
+        check(" Locate Symbol on Right Side of Currency?", "CurrencyLocation"),
+        number("Customers Exchange Rate:", "CurrencyRate", exchange),
+        choice("Price Level:", "DefaultPriceLabel", priceLevels(ctx.SET)),
+        check(" Use Alternate Language for Report Headers.", "UseAlternateLanguage"),
+        at(Billing, QStringLiteral("Taxes and Terms"), entry("Tax #:", "TaxNumber", "@s20")),
+        number("Discount:", "CustomerDiscount", percent),
+        number("Tax Rate:", "TaxAmount", rate),
+        number("County Tax Rate:", "CountyTax", rate),
+        number("City Tax Rate:", "CityTax", rate),
+        check(" Figure PST on GST.", "LongDistance"),
+        check(" Do not charge PST.", "NoPSTTax"),
+        check(" Do not Charge GST.", "NoGSTTax"),
+        number("Credit Limit:", "CreditLimit", money),
+        number("Available Credit:", "CreditLeft", money, flag::ReadOnly),
+        number("30 Days:", "Terms30Days", "@n-7.2"),
+        number("60 Days:", "Terms60Days", "@n-7.2"),
+        number("90 Days:", "Terms90Days", "@n-7.2"),
+    };
+    paymentGroup(l.rows, QStringLiteral("Primary Payment"), "");
+    paymentGroup(l.rows, QStringLiteral("Secondary Payment"), "1");
+    const window::Control shipping[] = {
+        at(Shipping, {}, method),
+        check(" Use PerCent for Shipping Charge.", "UseShippingPerCent"),
+        number("Customer Shipping Charge:", "ShippingAmount", money, flag::Sign),
+        entry("Shipping Zone:", "ShippingZone", "@s10"),
+        entry("Name:", "SName", "@s35"),
+        entry("Company:", "SCompany", "@s40"),
+        entry("Address:", "SAddress", "@s40"),
+        entry("Address 2:", "SAddress2", "@s40"),
+        entry("Address 3:", "SAddress3", "@s40"),
+        entry("City:", "SCity", "@s25"),
+        entry("State:", "SState", "@s3"),
+        entry("Postal Code:", "SZipCode", "@s10"),
+        entry("County:", "SCounty", "@s20"),
+        entry("Country:", "SCountry", "@s25"),
+        entry("Phone #:", "SPHONENO", "@s30"),
+        button("", "COPYADDRESSBUTTON"),
+    };
+    l.rows.insert(l.rows.end(), std::begin(shipping), std::end(shipping));
+    return l;
 }
 
 } // namespace
@@ -106,14 +210,33 @@ bool CustomerForm::open()
             moveCustomerCount(ctx_, -1);
         return false;
     }
-    insert_ = request() == platform::InsertRecord;
-    if (insert_)
+    state_.insert = request() == platform::InsertRecord;
+    if (state_.insert)
         prime();
-    openingLimit_ = ctx_.CUS.CreditLimit;
-    symbolChoice_ = ctx_.CUS.DisplayCurrencySymbolOther.qstr().trimmed();
-    build();
-    afterEvent();
-    loadWindow();
+    state_.symbolChoice = ctx_.CUS.DisplayCurrencySymbolOther.qstr().trimmed();
+    {
+        // The drop lists read the referers and shipping methods as they are laid out.
+        rules::FileInUse refs(ctx_.Access.Referer), methods(ctx_.Access.Shipping);
+        build(controlTable(ctx_));
+    }
+    for (const char* f : {"VinNo", "VinNo1"})
+        entry(QString::fromLatin1(f))->setValidator(new QIntValidator(0, 999, this));
+    addCheck({QStringLiteral("CustomerNo"),
+              [](const files::Record& r) { return !static_cast<const data::Customer&>(r).CustomerNo.empty(); },
+              QStringLiteral("Please enter a Customer before trying to save!"), QStringLiteral("Pardon me...")});
+    auto* sales = control<QPushButton>("SALESBUTTON");
+    sales->setToolTip(QStringLiteral("Select a Sales Representative..."));
+    connect(sales, &QPushButton::clicked, this, [this] {
+        storeEntries();
+        salesLookup(false);
+    });
+    // The sales-person lookup stays off until it is there.
+    apply({{QStringLiteral("SALESBUTTON"), available(SalesLookup)}});
+    connect(control<QPushButton>("COPYADDRESSBUTTON"), &QPushButton::clicked, this,
+            &CustomerForm::copyOrClearShipping);
+    showCopyButton(!ctx_.CUS.SName.empty() || !ctx_.CUS.SAddress.empty());
+    follow();
+    loadEntries();
     if (viewOnly())
         maskCardData();
     return true;
@@ -142,403 +265,27 @@ void CustomerForm::prime()
     c.DefaultPriceLabel = "NONE";
 }
 
-void CustomerForm::build()
+void CustomerForm::follow()
 {
-    data::Globals& g = data::GLO();
-    const QString date = datePicture(ctx_.SET, g.DateName.qstr());
-    const QString money = moneyPicture(ctx_.SET, g.CurrencyName.qstr(), 0);
-    const QString percent = moneyPicture(ctx_.SET, g.CurrencyName6.qstr(), 6);
-    const QString rate = moneyPicture(ctx_.SET, g.CurrencyName7.qstr(), 7);
-    const QString exchange = moneyPicture(ctx_.SET, g.CurrencyName10.qstr(), 10);
-
-    struct EntryDef {
-        int tab;
-        const char* prompt;
-        const char* field;
-        QString picture;
-    };
-    const EntryDef defs[] = {
-        {0, "Date:", "Date", date},
-        {0, "Sales ID #:", "SalesNo", "@s10"},
-        {0, "Last Name:", "LName", "@s25"},
-        {0, "First Name:", "FName", "@s15"},
-        {0, "Customer #:", "CustomerNo", "@s10"},
-        {0, "Company:", "Company", "@s40"},
-        {0, "ATTN:", "ATTN", "@s40"},
-        {0, "Phone #:", "PhoneNo", "@s30"},
-        {0, "Fax #:", "FaxNo", "@s30"},
-        {0, "Email:", "EmailAddress", "@s40"},
-        {0, "Web Site:", "WebSiteAddress", "@s40"},
-        {0, "Address:", "Address", "@s40"},
-        {0, "Address 2:", "Address2", "@s40"},
-        {0, "Address 3:", "Address3", "@s40"},
-        {0, "City:", "City", "@s25"},
-        {0, "State:", "State", "@s3"},
-        {0, "Postal Code:", "ZipCode", "@s10"},
-        {0, "County:", "County", "@s20"},
-        {0, "Country:", "Country", "@s25"},
-        {0, "Comments:", "CommentList", "@s5000"},
-        {1, "Currency Symbol:", "CurrencySymbol", "@s3"},
-        {1, "Customers Exchange Rate:", "CurrencyRate", exchange},
-        {1, "Tax #:", "TaxNumber", "@s20"},
-        {1, "Discount:", "CustomerDiscount", percent},
-        {1, "Tax Rate:", "TaxAmount", rate},
-        {1, "County Tax Rate:", "CountyTax", rate},
-        {1, "City Tax Rate:", "CityTax", rate},
-        {1, "Credit Limit:", "CreditLimit", money},
-        {1, "Available Credit:", "CreditLeft", money},
-        {1, "30 Days:", "Terms30Days", "@n-7.2"},
-        {1, "60 Days:", "Terms60Days", "@n-7.2"},
-        {1, "90 Days:", "Terms90Days", "@n-7.2"},
-        {1, "Bank:", "Bank", "@s40"},
-        {1, "Account #:", "BankAccountNo", "@s20"},
-        {1, "CC #:", "CreditCardNo", "@s25"},
-        {1, "Vin #:", "VinNo", "@n3"},
-        {1, "Date Expires:", "CreditCardDate", "@s5"},
-        {1, "Bank:", "Bank1", "@s40"},
-        {1, "Account #:", "BankAccountNo1", "@s20"},
-        {1, "CC #:", "CreditCardNo1", "@s25"},
-        {1, "Vin #:", "VinNo1", "@n3"},
-        {1, "Date Expires:", "CreditCardDate1", "@s5"},
-        {2, "Customer Shipping Charge:", "ShippingAmount", money},
-        {2, "Shipping Zone:", "ShippingZone", "@s10"},
-        {2, "Name:", "SName", "@s35"},
-        {2, "Company:", "SCompany", "@s40"},
-        {2, "Address:", "SAddress", "@s40"},
-        {2, "Address 2:", "SAddress2", "@s40"},
-        {2, "Address 3:", "SAddress3", "@s40"},
-        {2, "City:", "SCity", "@s25"},
-        {2, "State:", "SState", "@s3"},
-        {2, "Postal Code:", "SZipCode", "@s10"},
-        {2, "County:", "SCounty", "@s20"},
-        {2, "Country:", "SCountry", "@s25"},
-        {2, "Phone #:", "SPHONENO", "@s30"},
-    };
-
-    sheet_ = new QTabWidget(this);
-    sheet_->setObjectName("CurrentTab");
-    QFormLayout* pages[3];
-    const char* titles[] = {"Customer &Information", "Customer &Billing", "Cust&omer Shipping"};
-    for (int i = 0; i < 3; ++i) {
-        auto* page = new QWidget(sheet_);
-        pages[i] = new QFormLayout(page);
-        sheet_->addTab(page, QString::fromLatin1(titles[i]));
-    }
-    auto* fields = findChild<QFormLayout*>();
-    for (const EntryDef& d : defs) {
-        QLineEdit* e = addEntry(QString::fromLatin1(d.prompt), QString::fromLatin1(d.field), d.picture);
-        const QFormLayout::TakeRowResult r = fields->takeRow(e);
-        QWidget* label = r.labelItem ? r.labelItem->widget() : nullptr;
-        delete r.labelItem;
-        delete r.fieldItem;
-        if (label)
-            label->setObjectName(QString::fromLatin1(d.field).toUpper() + QStringLiteral("PROMPT"));
-        pages[d.tab]->addRow(label, e);
-    }
-    auto before = [this, &pages](int page, const char* field, const QString& label, QWidget* w) {
-        int row = -1;
-        QFormLayout::ItemRole role;
-        pages[page]->getWidgetPosition(entry(QString::fromLatin1(field)), &row, &role);
-        pages[page]->insertRow(row < 0 ? pages[page]->rowCount() : row, label, w);
-    };
-    QWidget* info = sheet_->widget(0);
-    QWidget* billing = sheet_->widget(1);
-    QWidget* ship = sheet_->widget(2);
-
-    // Customer information.
-    referer_ = combo(info, "ShortName", {});
-    referer_->addItem(QString(), QString());
-    {
-        rules::FileInUse refs(ctx_.Access.Referer);
-        if (refs.ok()) {
-            files::View v(ctx_.connection(), data::Referer::table(), &data::Referer::ShortNamer_Key.get());
-            std::vector<files::Row> rows;
-            v.toStart();
-            do {
-                v.read(200, true, rows);
-                for (const files::Row& row : rows) {
-                    const auto& r = static_cast<const data::Referer&>(*row.record);
-                    referer_->addItem(r.SHORTNAME.qstr() + QStringLiteral("  ") + r.FULLNAME.qstr(),
-                                      r.SHORTNAME.qstr());
-                }
-            } while (!rows.empty());
-        }
-    }
-    salesButton_ = new QPushButton(QStringLiteral("&Sales Rep"), info);
-    salesButton_->setObjectName("SALESBUTTON");
-    salesButton_->setToolTip(QStringLiteral("Select a Sales Representative..."));
-
-    before(0, "SalesNo", QStringLiteral("Referred By:"), referer_);
-    before(0, "SalesNo", QString(), salesButton_);
-
-    // Billing.
-    currencyType_ = combo(billing, "DisplayCurrencyType", {"x,xxx.xx", "x.xxx,xx", "xxx.xxx", "xxxxxx"});
-    symbolOther_ = combo(billing, "DisplayCurrencySymbolOther", Symbols);
-    location_ = check(billing, "CurrencyLocation", QStringLiteral(" Locate Symbol on Right Side of Currency?"));
-    priceLevel_ = combo(billing, "DefaultPriceLabel", priceLevels(ctx_.SET));
-    language_ = check(billing, "UseAlternateLanguage", QStringLiteral(" Use Alternate Language for Report Headers."));
-    longDistance_ = check(billing, "LongDistance", QStringLiteral(" Figure PST on GST."));
-    noPst_ = check(billing, "NoPSTTax", QStringLiteral(" Do not charge PST."));
-    noGst_ = check(billing, "NoGSTTax", QStringLiteral(" Do not Charge GST."));
-    kind_ = combo(billing, "DisplayPaymentTerms", Kinds);
-    kind1_ = combo(billing, "DisplayPaymentTerms1", Kinds);
-    before(1, "CurrencySymbol", QStringLiteral("Currency Format:"), currencyType_);
-    before(1, "CurrencySymbol", QStringLiteral("Currency Symbol:"), symbolOther_);
-    before(1, "CurrencyRate", QString(), location_);
-    before(1, "TaxNumber", QStringLiteral("Price Level:"), priceLevel_);
-    before(1, "TaxNumber", QString(), language_);
-    for (QCheckBox* b : {longDistance_, noPst_, noGst_})
-        before(1, "CreditLimit", QString(), b);
-    before(1, "Bank", QStringLiteral("Payment Type:"), kind_);
-    before(1, "Bank1", QStringLiteral("Payment Type:"), kind1_);
-
-    // Shipping.
-    shipping_ = combo(ship, "ShippingMethod", {}, true);
-    {
-        rules::FileInUse methods(ctx_.Access.Shipping);
-        if (methods.ok()) {
-            files::View v(ctx_.connection(), data::Shipping::table(), &data::Shipping::ShippingMethod_Key.get());
-            std::vector<files::Row> rows;
-            v.toStart();
-            do {
-                v.read(200, true, rows);
-                for (const files::Row& row : rows)
-                    shipping_->addItem(static_cast<const data::Shipping&>(*row.record).SHIPPINGMETHOD.qstr());
-            } while (!rows.empty());
-        }
-    }
-    percent_ = check(ship, "UseShippingPerCent", QStringLiteral(" Use PerCent for Shipping Charge."));
-    percentSign_ = new QLabel(QStringLiteral("%"), ship);
-    percentSign_->setObjectName("PERCENTSIGN");
-    before(2, "ShippingAmount", QStringLiteral("Shipping Method:"), shipping_);
-    before(2, "ShippingAmount", QString(), percent_);
-    before(2, "ShippingZone", QString(), percentSign_);
-    copyButton_ = new QPushButton(ship);
-    copyButton_->setObjectName("COPYADDRESSBUTTON");
-    pages[2]->addRow(QString(), copyButton_);
-    showCopyButton(!ctx_.CUS.SName.empty() || !ctx_.CUS.SAddress.empty());
-
-    if (auto* outer = qobject_cast<QVBoxLayout*>(layout()))
-        outer->insertWidget(2, sheet_);
-    applyTaxControls();
-
-    // The tab in use is marked, and help follows it.
-    auto markTab = [this](int index) {
-        for (int i = 0; i < sheet_->count(); ++i)
-            sheet_->tabBar()->setTabTextColor(i, i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        setHelpPage(HelpTopics.value(index));
-    };
-    connect(sheet_, &QTabWidget::currentChanged, this, markTab);
-    markTab(0);
-
-    for (QLineEdit* e : findChildren<QLineEdit*>()) {
-        if (e == entry("SalesNo"))
-            connect(e, &QLineEdit::editingFinished, this, [this] { salesAccepted(); });
-        else if (!e->parent() || !qobject_cast<QComboBox*>(e->parent()))
-            connect(e, &QLineEdit::editingFinished, this, &CustomerForm::changed);
-    }
-    for (QComboBox* c : {referer_, currencyType_, symbolOther_, priceLevel_, kind_, kind1_})
-        connect(c, &QComboBox::currentIndexChanged, this, &CustomerForm::changed);
-    for (QCheckBox* c : {location_, language_, longDistance_, noPst_, noGst_, percent_})
-        connect(c, &QCheckBox::toggled, this, &CustomerForm::changed);
-    connect(shipping_->lineEdit(), &QLineEdit::editingFinished, this, [this] { shippingAccepted(); });
-    connect(shipping_, &QComboBox::activated, this, &CustomerForm::changed);
-    connect(copyButton_, &QPushButton::clicked, this, &CustomerForm::copyOrClearShipping);
-    connect(salesButton_, &QPushButton::clicked, this, [this] {
-        storeWindow();
-        salesLookup(false);
-    });
-    // The sales-person lookup stays off until it is there.
-    salesButton_->setEnabled(!viewOnly() && available(SalesLookup));
-    // Checks before anything is saved, in the order the form makes them.
-    addCheck({QStringLiteral("CustomerNo"),
-              [](const files::Record& r) { return !static_cast<const data::Customer&>(r).CustomerNo.empty(); },
-              QStringLiteral("Please enter a Customer before trying to save!"), QStringLiteral("Pardon me...")});
-    entry("CreditLeft")->setReadOnly(true);
-    for (const char* f : {"VinNo", "VinNo1"})
-        entry(QString::fromLatin1(f))->setValidator(new QIntValidator(0, 999, this));
-    // The last saved customer's card data is never put back into another's.
-    for (const auto& group : CardFields)
-        for (const char* f : group)
-            entry(QString::fromLatin1(f))->setProperty("cardData", true);
-    for (const char* f : {"VinNo", "VinNo1"})
-        entry(QString::fromLatin1(f))->setProperty("cardData", true);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{referer_, currencyType_, symbolOther_, priceLevel_, kind_, kind1_, shipping_,
-                                         location_, language_, longDistance_, noPst_, noGst_, percent_, copyButton_})
-        w->setEnabled(!viewOnly());
+    followChanges(ctx_.CUS, ctx_.SET, state_);
+    apply(formStates(ctx_.CUS, ctx_.SET));
 }
 
-void CustomerForm::applyTaxControls()
+void CustomerForm::changedControl(const QString& name)
 {
-    const auto c = taxControls(ctx_.SET.DisplayTaxType.qstr());
-    auto prompt = [this](const char* field) {
-        return findChild<QLabel*>(QString::fromLatin1(field).toUpper() + QStringLiteral("PROMPT"));
-    };
-    auto show = [&](const char* field, bool on) {
-        entry(QString::fromLatin1(field))->setVisible(on);
-        if (QLabel* l = prompt(field))
-            l->setVisible(on);
-    };
-    const bool county = c && c->countyFields;
-    const bool rates = c && c->countyCityRates;
-    show("County", county);
-    show("SCounty", county);
-    show("CountyTax", rates);
-    show("CityTax", rates);
-    if (!c)
-        return;
-    prompt("TaxAmount")->setText(c->ratePrompt);
-    prompt("TaxNumber")->setText(c->numberPrompt);
-    if (rates) {
-        prompt("CountyTax")->setText(QStringLiteral("County Tax Rate:"));
-        prompt("CityTax")->setText(QStringLiteral("City Tax Rate:"));
-    }
-    longDistance_->setVisible(c->longDistance);
-    noGst_->setVisible(c->noGst);
-    if (!c->noPstText.isEmpty())
-        noPst_->setText(c->noPstText);
-    prompt("State")->setText(c->statePrompt);
-    prompt("SState")->setText(c->statePrompt);
-}
-
-void CustomerForm::loadWindow()
-{
-    loadEntries();
-    const data::Customer& c = ctx_.CUS;
-    const QSignalBlocker b1(referer_), b2(location_), b3(language_), b4(longDistance_), b5(noPst_), b6(noGst_),
-        b7(percent_);
-    const int ref = referer_->findData(c.ShortName.qstr().trimmed());
-    referer_->setCurrentIndex(ref >= 0 ? ref : 0);
-    choose(currencyType_, c.DisplayCurrencyType.qstr());
-    choose(symbolOther_, c.DisplayCurrencySymbolOther.qstr());
-    choose(priceLevel_, c.DefaultPriceLabel.qstr());
-    choose(kind_, c.DisplayPaymentTerms.qstr());
-    choose(kind1_, c.DisplayPaymentTerms1.qstr());
-    choose(shipping_, c.ShippingMethod.qstr());
-    location_->setChecked(c.CurrencyLocation != 0);
-    language_->setChecked(c.UseAlternateLanguage != 0);
-    longDistance_->setChecked(c.LongDistance != 0);
-    noPst_->setChecked(c.NoPSTTax != 0);
-    noGst_->setChecked(c.NoGSTTax != 0);
-    percent_->setChecked(c.UseShippingPerCent != 0);
-}
-
-void CustomerForm::storeWindow()
-{
-    storeEntries();
-    data::Customer& c = ctx_.CUS;
-    c.ShortName = referer_->currentData().toString();
-    c.DisplayCurrencyType = currencyType_->currentText();
-    c.DisplayCurrencySymbolOther = symbolOther_->currentText();
-    c.DefaultPriceLabel = priceLevel_->currentText();
-    c.DisplayPaymentTerms = kind_->currentText();
-    c.DisplayPaymentTerms1 = kind1_->currentText();
-    c.ShippingMethod = shipping_->currentText();
-    c.CurrencyLocation = location_->isChecked();
-    c.UseAlternateLanguage = language_->isChecked();
-    c.LongDistance = longDistance_->isChecked();
-    c.NoPSTTax = noPst_->isChecked();
-    c.NoGSTTax = noGst_->isChecked();
-    c.UseShippingPerCent = percent_->isChecked();
-}
-
-void CustomerForm::changed()
-{
-    if (busy_ || viewOnly())
-        return;
-    busy_ = true;
-    storeWindow();
-    afterEvent();
-    loadWindow();
-    busy_ = false;
-}
-
-void CustomerForm::afterEvent()
-{
-    data::Customer& c = ctx_.CUS;
-    // Currency symbol: the three named ones fill it in; Other after one of them empties it for typing.
-    const QString choice = c.DisplayCurrencySymbolOther.qstr().trimmed();
-    QLineEdit* symbol = entry("CurrencySymbol");
-    const int named = Symbols.indexOf(choice);
-    if (named >= 0 && named < 3) {
-        c.CurrencySymbol = QString(QStringLiteral("$€£").at(named));
-        symbol->setEnabled(false);
-    } else if (choice == QLatin1String("O - Other")) {
-        const int before = Symbols.indexOf(symbolChoice_);
-        if (before >= 0 && before < 3)
-            c.CurrencySymbol = "";
-        symbol->setEnabled(!viewOnly());
-    }
-    symbolChoice_ = choice;
-    if (QLabel* l = findChild<QLabel*>("CURRENCYSYMBOLPROMPT"))
-        l->setEnabled(symbol->isEnabled());
-
-    const bool perCent = c.UseShippingPerCent != 0;
-    if (QLabel* l = findChild<QLabel*>("SHIPPINGAMOUNTPROMPT"))
-        l->setText(perCent ? QStringLiteral("Customer Per Cent Rate:") : QStringLiteral("Customer Shipping Charge:"));
-    percentSign_->setVisible(perCent);
-
-    const bool ownCurrency = c.CurrencySymbol.qstr().trimmed() == ctx_.SET.CURRENCYSYMBOL.qstr().trimmed();
-    if (ownCurrency)
-        c.CurrencyRate = 1.0;
-    entry("CurrencyRate")->setVisible(!ownCurrency);
-    if (QLabel* l = findChild<QLabel*>("CURRENCYRATEPROMPT"))
-        l->setVisible(!ownCurrency);
-
-    if (c.CustomerNo.empty())
-        c.CustomerNo = customerNumber(c.LName.qstr(), c.Company.qstr(), c.RECORDNO);
-    if (const auto name = displayName(c.LName.qstr(), c.FName.qstr()))
-        c.Customer_ = *name;
-
-    for (int g = 0; g < 2; ++g) {
-        const QString kind = (g == 0 ? c.DisplayPaymentTerms : c.DisplayPaymentTerms1).qstr();
-        const bool none = kindKeepsNoDetails(kind);
-        if (none) {
-            (g == 0 ? c.Bank : c.Bank1) = "";
-            (g == 0 ? c.BankAccountNo : c.BankAccountNo1) = "";
-            (g == 0 ? c.CreditCardNo : c.CreditCardNo1) = "";
-            (g == 0 ? c.CreditCardDate : c.CreditCardDate1) = "";
-            (g == 0 ? c.VinNo : c.VinNo1) = 0;
-        }
-        QStringList names;
-        for (const char* f : CardFields[g])
-            names << QString::fromLatin1(f);
-        names << QString::fromLatin1(g == 0 ? "VinNo" : "VinNo1");
-        for (const QString& f : names) {
-            entry(f)->setVisible(!none);
-            if (QLabel* l = findChild<QLabel*>(f.toUpper() + QStringLiteral("PROMPT")))
-                l->setVisible(!none);
-        }
-        const bool dc = kind.trimmed() == QLatin1String("DC");
-        findChild<QLabel*>(names[2].toUpper() + QStringLiteral("PROMPT"))
-            ->setText(dc ? QStringLiteral("DC #:") : QStringLiteral("CC #:"));
-        findChild<QLabel*>(names[3].toUpper() + QStringLiteral("PROMPT"))
-            ->setText(dc ? QStringLiteral("Valid From:") : QStringLiteral("Date Expires:"));
-    }
-
-    c.CreditLeft = formCreditLeft(c.CreditLimit, c.Balance);
-
-    if (insert_ && !taxTicked_ && !c.TaxNumber.empty()) {
-        taxTicked_ = true;
-        c.NoPSTTax = 1;
-    }
-}
-
-bool CustomerForm::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonDblClick && o->property("cardData").toBool())
-        return true;
-    return window::Form::eventFilter(o, e);
+    if (name == QLatin1String("SALESNO"))
+        salesAccepted();
+    else
+        follow();
 }
 
 void CustomerForm::maskCardData()
 {
     // Shown in full only while the form changes them.
-    for (const auto& group : CardFields)
-        for (int i = 1; i < 4; ++i)
-            if (QLineEdit* e = entry(QString::fromLatin1(group[i])))
-                e->setText(masked(e->text()));
+    for (const char* f : {"BankAccountNo", "CreditCardNo", "CreditCardDate", "BankAccountNo1", "CreditCardNo1",
+                          "CreditCardDate1"})
+        if (QLineEdit* e = entry(QString::fromLatin1(f)))
+            e->setText(masked(e->text()));
     for (const char* f : {"VinNo", "VinNo1"})
         if (QLineEdit* e = entry(QString::fromLatin1(f)))
             e->setText(e->text().isEmpty() || e->text() == QLatin1String("0") ? e->text() : QStringLiteral("***"));
@@ -546,18 +293,19 @@ void CustomerForm::maskCardData()
 
 void CustomerForm::showCopyButton(bool clears, bool afterSave)
 {
+    auto* copyButton = control<QPushButton>("COPYADDRESSBUTTON");
     if (clears) {
-        copyButton_->setText(afterSave ? QStringLiteral("Clear &Shipping Address") : QStringLiteral("Clear &Shipping"));
-        copyButton_->setToolTip(QStringLiteral("Clear Shipping Address Fields..."));
+        copyButton->setText(afterSave ? QStringLiteral("Clear &Shipping Address") : QStringLiteral("Clear &Shipping"));
+        copyButton->setToolTip(QStringLiteral("Clear Shipping Address Fields..."));
     } else {
-        copyButton_->setText(QStringLiteral("Copy B&illing Address"));
-        copyButton_->setToolTip(QStringLiteral("Copies Billing Address to Shipping Address..."));
+        copyButton->setText(QStringLiteral("Copy B&illing Address"));
+        copyButton->setToolTip(QStringLiteral("Copies Billing Address to Shipping Address..."));
     }
 }
 
 void CustomerForm::copyOrClearShipping()
 {
-    storeWindow();
+    storeEntries();
     data::Customer& c = ctx_.CUS;
     if (!c.SName.empty()) {
         for (auto* f : {&c.SCompany, &c.SAddress, &c.SAddress2, &c.SAddress3})
@@ -584,22 +332,19 @@ void CustomerForm::copyOrClearShipping()
         c.SZipCode = c.ZipCode.qstr().trimmed();
         c.SPHONENO = c.PhoneNo.qstr().trimmed();
         c.SATTN = c.ATTN.qstr().trimmed();
-        copyButton_->setText(QStringLiteral("Clear &Shipping Address"));
-        copyButton_->setToolTip(QStringLiteral("Clear Shipping Address Fields..."));
+        control<QPushButton>("COPYADDRESSBUTTON")->setText(QStringLiteral("Clear &Shipping Address"));
+        control<QPushButton>("COPYADDRESSBUTTON")->setToolTip(QStringLiteral("Clear Shipping Address Fields..."));
     }
-    afterEvent();
-    loadWindow();
+    follow();
+    loadEntries();
 }
 
-runtime::Task CustomerForm::salesAccepted()
+void CustomerForm::salesAccepted()
 {
-    if (busy_ || viewOnly())
-        co_return;
-    storeWindow();
     data::Customer& c = ctx_.CUS;
     if (c.SalesNo.empty()) {
-        changed();
-        co_return;
+        follow();
+        return;
     }
     bool found = false;
     {
@@ -611,8 +356,8 @@ runtime::Task CustomerForm::salesAccepted()
     if (found) {
         c.SalesNo = ctx_.SAL.SalesNo.str();
         c.Salesman = ctx_.SAL.SALESMAN.str();
-        changed();
-        co_return;
+        follow();
+        return;
     }
     salesLookup(true);
 }
@@ -634,34 +379,12 @@ runtime::Task CustomerForm::salesLookup(bool typed)
         c.Salesman = ctx_.SAL.SALESMAN.str();
     } else if (typed) {
         // A number nobody has: a new customer's is taken back, and the cursor returns to it.
-        if (insert_)
+        if (state_.insert)
             c.SalesNo = "";
         entry("SalesNo")->setFocus();
     }
-    afterEvent();
-    loadWindow();
-}
-
-runtime::Task CustomerForm::shippingAccepted()
-{
-    if (busy_ || viewOnly())
-        co_return;
-    const QString typed = shipping_->currentText().trimmed();
-    if (!typed.isEmpty() && shipping_->findText(typed, Qt::MatchFixedString) < 0 && available(ShippingForm)) {
-        // A method the file does not hold is added through its own form.
-        ctx_.GlobalRequest = platform::InsertRecord;
-        QPointer<CustomerForm> self(this);
-        const int response = co_await runtime::call(ShippingForm, ctx_);
-        if (!self)
-            co_return;
-        if (response == platform::RequestCompleted) {
-            const QString added = ctx_.SHI.SHIPPINGMETHOD.qstr().trimmed();
-            const QSignalBlocker b(shipping_);
-            shipping_->addItem(added);
-            shipping_->setCurrentText(added);
-        }
-    }
-    changed();
+    follow();
+    loadEntries();
 }
 
 bool CustomerForm::validate()
@@ -673,9 +396,9 @@ bool CustomerForm::validate()
 
 void CustomerForm::saved()
 {
-    if (insert_)
+    if (state_.insert)
         moveCustomerCount(ctx_, 1);
-    if (copyButton_->text() == QLatin1String("Clear &Shipping Address"))
+    if (control<QPushButton>("COPYADDRESSBUTTON")->text() == QLatin1String("Clear &Shipping Address"))
         showCopyButton(false);
 }
 

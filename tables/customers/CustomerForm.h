@@ -8,11 +8,7 @@
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QTabWidget;
+#include "tables/customers/CustomerRules.h"
 
 namespace tables {
 
@@ -23,41 +19,24 @@ public:
 
     // The opening steps; false when the form ends at once (a delete, or no record).
     bool open();
-    QTabWidget* sheet() const { return sheet_; }
 
 protected:
+    void changedControl(const QString& name) override;
     bool validate() override;
     void saved() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void build();
     void prime();
-    void applyTaxControls();
-    void afterEvent();
-    void loadWindow();
-    void storeWindow();
-    void changed();
+    // The derived fields and the controls' states after an event.
+    void follow();
     void maskCardData();
     void copyOrClearShipping();
     void showCopyButton(bool clears, bool afterSave = false);
-    runtime::Task salesAccepted();
+    void salesAccepted();
     runtime::Task salesLookup(bool typed);
-    runtime::Task shippingAccepted();
 
     data::Context& ctx_;
-    bool insert_ = false;
-    bool taxTicked_ = false;
-    bool busy_ = false;
-    double openingLimit_ = 0;
-    QString symbolChoice_;
-    QTabWidget* sheet_ = nullptr;
-    QComboBox *referer_ = nullptr, *currencyType_ = nullptr, *symbolOther_ = nullptr, *priceLevel_ = nullptr;
-    QComboBox *kind_ = nullptr, *kind1_ = nullptr, *shipping_ = nullptr;
-    QCheckBox *location_ = nullptr, *language_ = nullptr, *longDistance_ = nullptr, *noPst_ = nullptr,
-              *noGst_ = nullptr, *percent_ = nullptr;
-    QLabel* percentSign_ = nullptr;
-    QPushButton *salesButton_ = nullptr, *copyButton_ = nullptr;
+    customers::FormState state_;
 };
 
 } // namespace tables

@@ -94,6 +94,99 @@ std::optional<TaxControls> taxControls(const QString& taxSystem)
     return c;
 }
 
+namespace {
+const QStringList& symbolChoices()
+{
+    static const QStringList s = {QStringLiteral("$ - Dollar"), QStringLiteral("€ - Euro"), QStringLiteral("£ - Pound"),
+                                  QStringLiteral("O - Other")};
+    return s;
+}
+constexpr int OtherSymbol = 3;
+} // namespace
+
+void followChanges(data::Customer& c, const data::SetUp& set, FormState& state)
+{
+    const QString choice = c.DisplayCurrencySymbolOther.qstr().trimmed();
+    const int named = symbolChoices().indexOf(choice);
+    if (named >= 0 && named < OtherSymbol) {
+        c.CurrencySymbol = QString(QStringLiteral("$€£").at(named));
+    } else if (named == OtherSymbol) {
+        // A symbol typed after Other stays; one a named choice filled in goes.
+        const int before = symbolChoices().indexOf(state.symbolChoice);
+        if (before >= 0 && before < OtherSymbol)
+            c.CurrencySymbol = "";
+    }
+    state.symbolChoice = choice;
+    if (c.CurrencySymbol.qstr().trimmed() == set.CURRENCYSYMBOL.qstr().trimmed())
+        c.CurrencyRate = 1.0;
+    if (c.CustomerNo.empty())
+        c.CustomerNo = customerNumber(c.LName.qstr(), c.Company.qstr(), c.RECORDNO);
+    if (const auto name = displayName(c.LName.qstr(), c.FName.qstr()))
+        c.Customer_ = *name;
+    if (kindKeepsNoDetails(c.DisplayPaymentTerms.qstr())) {
+        c.Bank = "";
+        c.BankAccountNo = "";
+        c.CreditCardNo = "";
+        c.CreditCardDate = "";
+        c.VinNo = 0;
+    }
+    if (kindKeepsNoDetails(c.DisplayPaymentTerms1.qstr())) {
+        c.Bank1 = "";
+        c.BankAccountNo1 = "";
+        c.CreditCardNo1 = "";
+        c.CreditCardDate1 = "";
+        c.VinNo1 = 0;
+    }
+    c.CreditLeft = formCreditLeft(c.CreditLimit, c.Balance);
+    if (state.insert && !state.taxTicked && !c.TaxNumber.empty()) {
+        state.taxTicked = true;
+        c.NoPSTTax = 1;
+    }
+}
+
+window::ControlStates formStates(const data::Customer& c, const data::SetUp& set)
+{
+    window::ControlStates s;
+    const int named = symbolChoices().indexOf(c.DisplayCurrencySymbolOther.qstr().trimmed());
+    if (named >= 0)
+        s.push_back({QStringLiteral("CURRENCYSYMBOL"), named == OtherSymbol});
+    const bool perCent = c.UseShippingPerCent != 0;
+    s.push_back({QStringLiteral("SHIPPINGAMOUNT"), {}, {}, {},
+                 perCent ? QStringLiteral("Customer Per Cent Rate:") : QStringLiteral("Customer Shipping Charge:")});
+    s.push_back({QStringLiteral("SHIPPINGAMOUNTSIGN"), {}, perCent});
+    s.push_back({QStringLiteral("CURRENCYRATE"), {},
+                 c.CurrencySymbol.qstr().trimmed() != set.CURRENCYSYMBOL.qstr().trimmed()});
+    for (const QString& group : {QString(), QStringLiteral("1")}) {
+        const QString kind = (group.isEmpty() ? c.DisplayPaymentTerms : c.DisplayPaymentTerms1).qstr();
+        const bool details = !kindKeepsNoDetails(kind);
+        for (const char* f : {"BANK", "BANKACCOUNTNO", "CREDITCARDNO", "CREDITCARDDATE", "VINNO"})
+            s.push_back({QString::fromLatin1(f) + group, {}, details});
+        const bool dc = kind.trimmed() == QLatin1String("DC");
+        s.push_back({QStringLiteral("CREDITCARDNO") + group, {}, {}, {},
+                     dc ? QStringLiteral("DC #:") : QStringLiteral("CC #:")});
+        s.push_back({QStringLiteral("CREDITCARDDATE") + group, {}, {}, {},
+                     dc ? QStringLiteral("Valid From:") : QStringLiteral("Date Expires:")});
+    }
+    const auto tax = taxControls(set.DisplayTaxType.qstr());
+    const bool county = tax && tax->countyFields;
+    const bool rates = tax && tax->countyCityRates;
+    for (const char* f : {"COUNTY", "SCOUNTY"})
+        s.push_back({QString::fromLatin1(f), {}, county});
+    for (const char* f : {"COUNTYTAX", "CITYTAX"})
+        s.push_back({QString::fromLatin1(f), {}, rates});
+    if (!tax)
+        return s;
+    s.push_back({QStringLiteral("TAXAMOUNT"), {}, {}, {}, tax->ratePrompt});
+    s.push_back({QStringLiteral("TAXNUMBER"), {}, {}, {}, tax->numberPrompt});
+    s.push_back({QStringLiteral("LongDistance"), {}, tax->longDistance});
+    s.push_back({QStringLiteral("NoGSTTax"), {}, tax->noGst});
+    if (!tax->noPstText.isEmpty())
+        s.push_back({QStringLiteral("NoPSTTax"), {}, {}, {}, tax->noPstText});
+    for (const char* f : {"STATE", "SSTATE"})
+        s.push_back({QString::fromLatin1(f), {}, {}, {}, tax->statePrompt});
+    return s;
+}
+
 QStringList priceLevels(const data::SetUp& set)
 {
     QStringList out{QStringLiteral("NONE")};
@@ -227,6 +320,32 @@ KindDetails kindDetails(const QString& kind)
     return d;
 }
 
+window::ControlStates paymentStates(const data::Finance& fin)
+{
+    const bool opening = fin.InitialBalance != 0;
+    const KindDetails d = kindDetails(fin.DisplayPaymentTerms.qstr());
+    const std::pair<const char*, bool> details[] = {
+        {"BANK", d.bank},          {"CREDITCARDNO", d.card},     {"CREDITCARDVINNO", d.vin},
+        {"CREDITCARDDATE", d.expiry}, {"CREDITCARDAUTHORIZENO", d.authorization}, {"CREDITCARDORDERID", d.orderId},
+        {"MONEYORDERNO", d.moneyOrder}, {"CHECKNO", d.check}};
+    window::ControlStates s = {
+        {QStringLiteral("INITIALBALANCE"), {}, fin.InvoiceNo == 0},
+        {QStringLiteral("INVOICENO"), {}, !opening},
+        {QStringLiteral("DISPLAYPAYMENTTERMS"), {}, !opening},
+        {QStringLiteral("FINANCEAMOUNTPAID"), {}, {}, {},
+         opening ? QStringLiteral("New Balance:") : QStringLiteral("Amount Paid:")},
+    };
+    for (const auto& [name, shown] : details)
+        s.push_back({QString::fromLatin1(name), {}, !opening && shown});
+    if (opening)
+        return s;
+    if (d.check)
+        s.push_back({QStringLiteral("CHECKNO"), {}, {}, {}, d.checkPrompt});
+    s.push_back({QStringLiteral("CREDITCARDNO"), {}, {}, {}, d.cardPrompt});
+    s.push_back({QStringLiteral("CREDITCARDDATE"), {}, {}, {}, d.expiryPrompt});
+    return s;
+}
+
 QString maskedCheckCode(const QString& value)
 {
     const QString v = value.trimmed();
@@ -341,28 +460,22 @@ rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id)
 {
     rules::BalanceResult r;
     files::FileManager& fin = ctx.Access.Finance;
-    files::Transaction t(ctx.connection());
-    if (!t.ok()) {
-        failed(r, {&fin, t.status()});
-        return r;
-    }
-    rules::FileInUse use(fin);
-    if (!use.ok() || fin.tryReget(id) != files::Level::Benign || fin.tryDeleteRecord() != files::Level::Benign) {
-        failed(r, rules::failedOn(fin));
-        return r;
-    }
-    const data::Finance row = ctx.FIN;
-    if (paysInvoice(row)) {
-        if (rules::PostResult p = payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt); !p) {
-            failed(r, p);
-            return r;
+    files::Posting p(ctx.connection());
+    p.writes(fin).writes(ctx.Access.Invoice).writes(ctx.Access.Customer);
+    if (p.begin()) {
+        if (fin.tryReget(id) != files::Level::Benign || fin.tryDeleteRecord() != files::Level::Benign) {
+            p.fail(fin);
+        } else {
+            const data::Finance row = ctx.FIN;
+            if (!paysInvoice(row) || p.check(payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt))) {
+                r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), -rules::ledgerAmount(row));
+                p.check(r);
+            }
         }
     }
-    r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), -rules::ledgerAmount(row));
-    if (r) {
-        if (files::Status st = t.commit(); st != files::Status::Ok)
-            failed(r, {&fin, st});
-    }
+    const files::PostResult end = p.end();
+    if (!p.ok())
+        failed(r, end.file ? end : files::PostResult{&fin, files::Status::FileSystem});
     return r;
 }
 

@@ -6,6 +6,7 @@
 // the lists.
 
 #include "data/Context.h"
+#include "platform/window/Controls.h"
 #include "shared/rules/CustomerBalance.h"
 
 #include <QColor>
@@ -45,6 +46,22 @@ struct TaxControls {
     bool countyFields = false;
 };
 std::optional<TaxControls> taxControls(const QString& taxSystem);
+
+// What the customer form remembers from one event to the next.
+struct FormState {
+    bool insert = false;
+    QString symbolChoice; // the currency symbol choice of the last event
+    bool taxTicked = false;
+};
+// The fields the customer form derives after every event, in this order: the
+// currency symbol of a named choice (an Other after one of them blanks it for
+// typing), rate 1 for the company's own currency, the number while it is
+// blank, the display name, no bank or card details for a kind that keeps
+// none, the credit left, and a new customer's first tax number ticking the
+// exemption once.
+void followChanges(data::Customer& c, const data::SetUp& set, FormState& state);
+// What the record and the company's tax system make of the form's controls.
+window::ControlStates formStates(const data::Customer& c, const data::SetUp& set);
 
 // "NONE" and the company's price-level names that are set.
 QStringList priceLevels(const data::SetUp& set);
@@ -96,6 +113,10 @@ struct KindDetails {
 };
 KindDetails kindDetails(const QString& kind);
 
+// What a payment's kind and an opening balance make of the payment form's
+// controls: the details the kind shows, with their prompts.
+window::ControlStates paymentStates(const data::Finance& fin);
+
 // A card's verification number outside the form that changes it: nothing of it shows.
 QString maskedCheckCode(const QString& value);
 
@@ -119,7 +140,8 @@ void proposePayment(data::Finance& fin, const data::Customer& cus, int chosen);
 rules::BalanceResult postPayment(data::Context& ctx, const data::Finance* before, const data::Finance& after);
 // Deletes the finance record with this id and takes back what it posted (its
 // payment out of the invoice, its own share out of the balance), as one
-// transaction. Reports nothing; on a failure nothing changed.
+// posting. On a failure nothing changed, the buffers are as they were, and the
+// failure was reported once.
 rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id);
 
 // The finance history's buttons for a row (null: the list is empty) and the

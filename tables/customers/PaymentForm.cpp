@@ -25,12 +25,8 @@ namespace {
 
 const QString AmountField = QStringLiteral("FINANCEAMOUNTPAID");
 const QString OnAccountText = QStringLiteral("Sorry, you cannot use On Account as a payment against an Invoice!");
-// The entries that hold card data: never put back from another payment, masked when only viewed.
-const char* const CardFields[] = {"CreditCardNo", "CreditCardDate", "CreditCardVinNo"};
-// Every detail entry, hidden unless the kind shows it.
-const char* const DetailFields[] = {
-    "Bank",         "CreditCardNo", "CreditCardVinNo", "CreditCardDate", "CreditCardAuthorizeNo", "CreditCardOrderID",
-    "MoneyOrderNo", "CheckNo"};
+using window::Kind;
+namespace flag = window::flag;
 
 window::Form::Config config(data::Context& ctx)
 {
@@ -63,6 +59,42 @@ bool readInvoice(data::Context& ctx, std::int32_t no)
     data::Invoice::table().clear(ctx.INV);
     ctx.INV.InvoiceNo = no;
     return use.ok() && ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign;
+}
+
+window::Control entry(const char* prompt, const char* field, const QString& picture, unsigned flags = 0,
+                      Kind kind = Kind::Text)
+{
+    return {{}, {}, kind, QString::fromLatin1(field), QString::fromLatin1(prompt), picture, {}, flags};
+}
+
+// Card data is never put back from the last payment saved.
+window::Layout controlTable(const QString& date, const QString& money)
+{
+    window::Control amount = entry("Amount Paid:", "", money, 0, Kind::Number);
+    amount.name = AmountField; // a value of the form, not a field: OK copies it into the record
+    window::Control initial{{}, {}, Kind::Check, QStringLiteral("InitialBalance"),
+                            QStringLiteral(" Check here if this is an Initial Customer Balance.")};
+    window::Control kind{{}, {}, Kind::Choice, QStringLiteral("DisplayPaymentTerms"),
+                         QStringLiteral("Select Customer Payment Method:")};
+    kind.items = window::textItems(paymentKinds());
+    window::Layout l;
+    l.rows = {
+        entry("Customer #:", "CustomerNo", "@s10"),
+        entry("Invoice #:", "InvoiceNo", "@n08b", 0, Kind::Number),
+        entry("Date:", "Date", date, 0, Kind::Date),
+        initial,
+        kind,
+        entry("Bank Name:", "Bank", "@s40"),
+        entry("CC #:", "CreditCardNo", "@s25", flag::NoHistory),
+        entry("Vin #:", "CreditCardVinNo", "@n3b", flag::NoHistory, Kind::Number),
+        entry("Date Expires:", "CreditCardDate", "@s5", flag::NoHistory),
+        entry("Authorization #:", "CreditCardAuthorizeNo", "@s8"),
+        entry("Order ID:", "CreditCardOrderID", "@s20"),
+        entry("Money Order #:", "MoneyOrderNo", "@s20"),
+        entry("Check #:", "CheckNo", "@n9b", 0, Kind::Number),
+        amount,
+    };
+    return l;
 }
 
 } // namespace
@@ -110,30 +142,35 @@ bool PaymentForm::open()
         if (a.view)
             ctx_.GlobalRequest = platform::ViewRecord;
     }
+    // Asked before anything is read for the save, so no transaction can be open.
+    const int card = ctx_.GlobalRequest == platform::InsertRecord ? askCard() : -1;
     if (!begin())
         return false;
     atOpen_ = ctx_.FIN;
-    build();
+    build(controlTable(datePicture(ctx_.SET, data::GLO().DateName.qstr()), money_));
+    amountEntry_ = entry(AmountField);
+    okButton()->setText(QStringLiteral("Ok"));
+    okButton()->setToolTip(QStringLiteral("Save Customer Finance Information and Return..."));
+    entry("CreditCardVinNo")->setValidator(new QIntValidator(0, 999, this));
     const data::Finance& f = ctx_.FIN;
     amount_ = f.InitialBalance ? f.AmountDue : f.AmountPaid;
     if (request() == platform::InsertRecord) {
         amount_ = 0;
-        propose();
+        proposePayment(ctx_.FIN, ctx_.CUS, card);
     } else if (request() == platform::ChangeRecord && !f.InitialBalance) {
         // The invoice a payment was made against stays the one it was made against.
-        QLineEdit* invoice = entry("InvoiceNo");
         if (f.InvoiceNo != 0) {
-            invoice->setReadOnly(true);
-            kind_->setFocus();
+            apply({{QStringLiteral("INVOICENO"), {}, {}, true}});
+            control("DisplayPaymentTerms")->setFocus();
         } else {
-            invoice->setEnabled(false);
+            apply({{QStringLiteral("INVOICENO"), false}});
         }
-        initial_->setEnabled(false);
+        apply({{QStringLiteral("INITIALBALANCE"), false}});
     }
     if (viewOnly()) {
         for (QLineEdit* e : findChildren<QLineEdit*>())
             e->setEnabled(false);
-        showDetails();
+        apply(paymentStates(ctx_.FIN));
         loadEntries();
         showAmount();
         maskCardData();
@@ -146,81 +183,32 @@ bool PaymentForm::open()
     return true;
 }
 
-void PaymentForm::build()
+int PaymentForm::askCard() const
 {
-    data::Globals& g = data::GLO();
-    const QString date = datePicture(ctx_.SET, g.DateName.qstr());
-    addEntry(QStringLiteral("Customer #:"), QStringLiteral("CustomerNo"), QStringLiteral("@s10"));
-    addEntry(QStringLiteral("Invoice #:"), QStringLiteral("InvoiceNo"), QStringLiteral("@n08b"));
-    addEntry(QStringLiteral("Date:"), QStringLiteral("Date"), date);
-    initial_ = addCheckBox(QStringLiteral(" Check here if this is an Initial Customer Balance."),
-                           QStringLiteral("InitialBalance"));
-    std::vector<window::DropItem> kinds;
-    for (const QString& k : paymentKinds())
-        kinds.push_back({k, files::Value(k.toStdString())});
-    kind_ = addDropList(QStringLiteral("Select Customer Payment Method:"), QStringLiteral("DisplayPaymentTerms"),
-                        std::move(kinds));
-    addEntry(QStringLiteral("Bank Name:"), QStringLiteral("Bank"), QStringLiteral("@s40"));
-    addEntry(QStringLiteral("CC #:"), QStringLiteral("CreditCardNo"), QStringLiteral("@s25"));
-    addEntry(QStringLiteral("Vin #:"), QStringLiteral("CreditCardVinNo"), QStringLiteral("@n3b"));
-    addEntry(QStringLiteral("Date Expires:"), QStringLiteral("CreditCardDate"), QStringLiteral("@s5"));
-    addEntry(QStringLiteral("Authorization #:"), QStringLiteral("CreditCardAuthorizeNo"), QStringLiteral("@s8"));
-    addEntry(QStringLiteral("Order ID:"), QStringLiteral("CreditCardOrderID"), QStringLiteral("@s20"));
-    addEntry(QStringLiteral("Money Order #:"), QStringLiteral("MoneyOrderNo"), QStringLiteral("@s20"));
-    addEntry(QStringLiteral("Check #:"), QStringLiteral("CheckNo"), QStringLiteral("@n9b"));
-    // A value of the form, not a field: OK copies it into the record.
-    amountEntry_ = addEntry(QStringLiteral("Amount Paid:"), AmountField, money_);
-
-    okButton()->setText(QStringLiteral("Ok"));
-    okButton()->setToolTip(QStringLiteral("Save Customer Finance Information and Return..."));
-    entry("CreditCardVinNo")->setValidator(new QIntValidator(0, 999, this));
-    for (const char* f : CardFields)
-        entry(QString::fromLatin1(f))->setProperty("cardData", true);
-
-    for (QLineEdit* e : findChildren<QLineEdit*>())
-        if (!qobject_cast<QComboBox*>(e->parent()))
-            connect(e, &QLineEdit::editingFinished, this, &PaymentForm::accepted);
-    connect(kind_, &QComboBox::currentIndexChanged, this, &PaymentForm::accepted);
-    connect(initial_, &QCheckBox::toggled, this, [this](bool on) {
-        // A payment again: the opening balance's mark is no kind of payment.
-        if (!on && sameKind(ctx_.FIN.DisplayPaymentTerms.qstr(), QStringLiteral("INIBAL")))
-            ctx_.FIN.DisplayPaymentTerms = "";
-        accepted();
-    });
+    const QStringList choices = cardChoices(ctx_.CUS);
+    if (choices.isEmpty())
+        return -1;
+    QMessageBox box(QMessageBox::Question, errors::caption::ExcuseMe,
+                    QStringLiteral("Please select a Credit Card to use."), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setObjectName("CardChoice");
+    QPushButton* first = box.addButton(choices[0], QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(choices[1], QMessageBox::AcceptRole);
+    QPushButton* none = box.addButton(QStringLiteral("&None"), QMessageBox::RejectRole);
+    box.setDefaultButton(first);
+    box.setEscapeButton(none);
+    box.exec();
+    return box.clickedButton() == first ? 0 : box.clickedButton() == second ? 1 : -1;
 }
 
-void PaymentForm::propose()
+void PaymentForm::changedControl(const QString& name)
 {
-    const data::Customer& cus = ctx_.CUS;
-    int chosen = -1;
-    const QStringList choices = cardChoices(cus);
-    if (!choices.isEmpty()) {
-        QMessageBox box(QMessageBox::Question, errors::caption::ExcuseMe,
-                        QStringLiteral("Please select a Credit Card to use."), QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        box.setObjectName("CardChoice");
-        QPushButton* first = box.addButton(choices[0], QMessageBox::AcceptRole);
-        QPushButton* second = box.addButton(choices[1], QMessageBox::AcceptRole);
-        QPushButton* none = box.addButton(QStringLiteral("&None"), QMessageBox::RejectRole);
-        box.setDefaultButton(first);
-        box.setEscapeButton(none);
-        box.exec();
-        chosen = box.clickedButton() == first ? 0 : box.clickedButton() == second ? 1 : -1;
-    }
-    proposePayment(ctx_.FIN, cus, chosen);
-}
-
-void PaymentForm::accepted()
-{
-    if (busy_ || viewOnly())
-        return;
-    busy_ = true;
-    if (storeEntries()) {
-        applyRules();
-        loadEntries();
-        showAmount();
-    }
-    busy_ = false;
+    // A payment again: the opening balance's mark is no kind of payment.
+    if (name == QLatin1String("INITIALBALANCE") && !ctx_.FIN.InitialBalance &&
+        sameKind(ctx_.FIN.DisplayPaymentTerms.qstr(), QStringLiteral("INIBAL")))
+        ctx_.FIN.DisplayPaymentTerms = "";
+    applyRules();
+    showAmount();
 }
 
 bool PaymentForm::applyRules()
@@ -241,59 +229,22 @@ bool PaymentForm::applyRules()
         f.AmountDue = amount_;
         f.DisplayPaymentTerms = "INIBAL";
     }
-    initial_->setVisible(f.InvoiceNo == 0);
     bool refused = false;
     if (f.InvoiceNo != 0 && sameKind(f.DisplayPaymentTerms.qstr(), QStringLiteral("On Account"))) {
         refused = true;
         f.DisplayPaymentTerms = "";
         loadEntries();
         errors_.show(OnAccountText, errors::caption::ExcuseMe);
-        kind_->setFocus();
+        control("DisplayPaymentTerms")->setFocus();
     }
-    showDetails();
-    return !refused;
-}
-
-void PaymentForm::showDetails()
-{
-    data::Finance& f = ctx_.FIN;
-    auto show = [this](const char* field, bool on) {
-        const QString name = QString::fromLatin1(field);
-        if (QLineEdit* e = entry(name))
-            e->setVisible(on);
-        setPromptVisible(name, on);
-    };
-    for (const char* d : DetailFields)
-        show(d, false);
-    const bool opening = f.InitialBalance != 0;
-    show("InvoiceNo", !opening);
-    kind_->setVisible(!opening);
-    setPromptVisible(QStringLiteral("DisplayPaymentTerms"), !opening);
-    if (QLabel* l = prompt(AmountField))
-        l->setText(opening ? QStringLiteral("New Balance:") : QStringLiteral("Amount Paid:"));
-    if (opening)
-        return;
-    const KindDetails d = kindDetails(f.DisplayPaymentTerms.qstr());
-    show("Bank", d.bank);
-    show("CreditCardNo", d.card);
-    show("CreditCardVinNo", d.vin);
-    show("CreditCardDate", d.expiry);
-    show("CreditCardAuthorizeNo", d.authorization);
-    show("CreditCardOrderID", d.orderId);
-    show("MoneyOrderNo", d.moneyOrder);
-    show("CheckNo", d.check);
-    if (QLabel* l = prompt(QStringLiteral("CheckNo")); l && d.check)
-        l->setText(d.checkPrompt);
-    if (QLabel* l = prompt(QStringLiteral("CreditCardNo")))
-        l->setText(d.cardPrompt);
-    if (QLabel* l = prompt(QStringLiteral("CreditCardDate")))
-        l->setText(d.expiryPrompt);
-    if (!d.keepsCard && !viewOnly()) {
+    apply(paymentStates(f));
+    if (!f.InitialBalance && !kindDetails(f.DisplayPaymentTerms.qstr()).keepsCard) {
         // A kind without a card keeps none of its data, the check code included.
         f.CreditCardNo = "";
         f.CreditCardDate = "";
         f.CreditCardVinNo = 0;
     }
+    return !refused;
 }
 
 void PaymentForm::showAmount()
@@ -328,34 +279,23 @@ bool PaymentForm::validate()
 
 bool PaymentForm::write()
 {
-    customerBefore_ = ctx_.CUS;
-    invoiceBefore_ = ctx_.INV;
+    // The invoice and the balance go with the payment, and come back with it when it does not commit.
+    posting()->writes(ctx_.Access.Invoice).writes(ctx_.Access.Customer);
     posted_ = {};
     if (!Form::write())
         return false;
     posted_ = postPayment(ctx_, request() == platform::InsertRecord ? nullptr : &atOpen_, ctx_.FIN);
+    if (!posted_)
+        posting()->fail(posted_);
     return bool(posted_);
 }
 
 void PaymentForm::refused()
 {
-    // Rolled back: the buffers hold what is stored again.
-    ctx_.CUS = customerBefore_;
-    ctx_.INV = invoiceBefore_;
     // Read again after another station changed it: the next OK moves from what is stored now.
     if (request() == platform::ChangeRecord && ctx_.FIN._rowver != atOpen_._rowver)
         atOpen_ = ctx_.FIN;
-    if (posted_.file && posted_.status != files::Status::Ok)
-        posted_.file->report(posted_.status);
     posted_ = {};
-}
-
-bool PaymentForm::eventFilter(QObject* o, QEvent* e)
-{
-    // Another payment's card data is never put back into this one.
-    if (e->type() == QEvent::MouseButtonDblClick && o->property("cardData").toBool())
-        return true;
-    return window::Form::eventFilter(o, e);
 }
 
 } // namespace tables
@@ -384,11 +324,8 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
             return nullptr;
         errors.setProcedureName(QStringLiteral("Upd:CustomerFinanceHistory"));
         if (errors.confirmDelete()) {
-            const rules::BalanceResult r = tables::customers::deleteHistoryRow(ctx, row._id);
-            if (r)
+            if (tables::customers::deleteHistoryRow(ctx, row._id))
                 ctx.GlobalResponse = platform::RequestCompleted;
-            else if (r.file)
-                r.file->report(r.status);
         }
         errors.setProcedureName(QString());
         return nullptr;

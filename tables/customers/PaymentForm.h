@@ -10,8 +10,7 @@
 #include "platform/window/Form.h"
 #include "shared/rules/CustomerBalance.h"
 
-class QCheckBox;
-class QComboBox;
+class QLineEdit;
 
 namespace tables {
 
@@ -27,33 +26,26 @@ public:
 
 protected:
     void priming() override;
+    void changedControl(const QString& name) override;
     bool validate() override;
     bool write() override;
     void refused() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void build();
-    void propose();
-    void accepted();
-    // The rules of every event: the amount proposed and copied, the box, the kind's refusal.
+    // The operator's pick between the customer's two stored cards (none: -1).
+    int askCard() const;
+    // The rules of every event: the amount proposed and copied, the details, the kind's refusal.
     bool applyRules();
-    void showDetails();
     void showAmount();
     void maskCardData();
     bool findInvoice(std::int32_t no);
 
     data::Context& ctx_;
-    bool busy_ = false;
     double amount_ = 0;
     data::Finance atOpen_;
-    data::Customer customerBefore_;
-    data::Invoice invoiceBefore_;
     rules::BalanceResult posted_;
     QString money_;
     QLineEdit* amountEntry_ = nullptr;
-    QCheckBox* initial_ = nullptr;
-    QComboBox* kind_ = nullptr;
 };
 
 } // namespace tables

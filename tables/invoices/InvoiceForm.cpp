@@ -86,12 +86,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
-void enable(QWidget* w, const std::optional<bool>& on)
-{
-    if (w && on)
-        w->setEnabled(*on);
-}
-
 } // namespace
 
 InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
@@ -296,9 +290,9 @@ void InvoiceForm::build()
     quotes_ = new QCheckBox(QStringLiteral(" This is a Quote."), panel);
     quotes_->setObjectName("QUOTES");
     options->addWidget(quotes_);
-    memoSign_ = new QLabel(QStringLiteral("MEMO"), panel);
-    memoSign_->setObjectName("INVOICEMEMOSTRING");
-    options->addWidget(memoSign_);
+    auto* memoSign = new QLabel(QStringLiteral("MEMO"), panel);
+    memoSign->setObjectName("INVOICEMEMOSTRING");
+    options->addWidget(memoSign);
     options->addStretch();
     v->addLayout(options);
 
@@ -325,7 +319,6 @@ void InvoiceForm::build()
     countyPrompt_ = panel->findChild<QLabel*>("COUNTYTAXPROMPT");
     cityPrompt_ = panel->findChild<QLabel*>("CITYTAXPROMPT");
     shippingPrompt_ = panel->findChild<QLabel*>("SHIPPINGPROMPT");
-    creditPrompt_ = panel->findChild<QLabel*>("AMOUNTCUSTOMERCREDITPROMPT");
 
     auto* actions = new QHBoxLayout;
     shippingButton_ = makeButton(panel, "SHIPPINGBUTTON", QStringLiteral("Shi&pping"),
@@ -359,8 +352,7 @@ void InvoiceForm::build()
         addressButton_->setToolTip(captions.addressTip);
     }
     // The currency rate shows only for a customer of another currency.
-    currencyPrompt_ = prompt(QStringLiteral("CURRENCYRATE"));
-    showCurrencyRate(false);
+    apply({{QStringLiteral("CURRENCYRATE"), {}, false}});
 
     // Events.
     connect(lines_, &InvoiceLines::summed, this, [this] { afterEvent(); });
@@ -501,52 +493,20 @@ void InvoiceForm::lockAll()
 void InvoiceForm::applyStates()
 {
     const InvoiceControls c = invoiceControls(ctx_.INV, ctx_.CUS, ctx_.SET, ctx_.SER, insert_);
-    memoSign_->setEnabled(c.memoSign);
-    memoSign_->setVisible(c.memoSign);
-    creditPrompt_->setVisible(c.creditShown);
-    findChild<QLabel*>("AMOUNTCUSTOMERCREDIT")->setVisible(c.creditShown);
     if (c.lockAll && !locked_)
         lockAll();
-    if (locked_ || c.keepLocked || viewOnly())
+    const bool open = !locked_ && !c.keepLocked && !viewOnly();
+    apply(invoiceStates(c, open));
+    if (!open)
         return;
-    enable(customerButton_, c.customerButton);
-    for (const char* f : {"CustomerNo", "CUSTOMER", "Company"})
-        enable(entry(QString::fromLatin1(f)), c.customerEntries);
-    enable(entry("CUSTOMERDISCOUNT"), c.discountEntry);
-    if (c.discountGroup) {
-        for (QWidget* w : {static_cast<QWidget*>(percent_), static_cast<QWidget*>(entry("CUSTOMERDISCOUNT")),
-                           static_cast<QWidget*>(percentSign_)})
-            w->setEnabled(*c.discountGroup);
-    }
-    enable(entry("CURRENCYRATE"), c.currencyRate);
-    if (c.currencyRateShown)
-        showCurrencyRate(*c.currencyRateShown);
-    enable(addressButton_, c.shippingAddress);
-    enable(memoButton_, c.memo);
-    enable(shippingButton_, c.shipping);
-    enable(termsButton_, c.terms);
-    enable(paymentButton_, c.payment);
-    enable(cycle_, c.recurring);
-    enable(lines_->button("INSERT"), c.insertLine);
-    enable(lines_->button("CHANGE"), c.changeLine);
-    enable(lines_->button("DELETE"), c.deleteLine);
-    enable(okButton(), c.ok);
     // Windows of later parts of the program stay off until they are there.
-    if (!available(CustomerLookup))
-        customerButton_->setEnabled(false);
-    if (!available(SalesLookup))
-        salesButton_->setEnabled(false);
-    if (!available(PaymentWindow))
-        paymentButton_->setEnabled(false);
-    if (!available(MemoWindow))
-        memoButton_->setEnabled(false);
-}
-
-void InvoiceForm::showCurrencyRate(bool on)
-{
-    entry("CURRENCYRATE")->setVisible(on);
-    if (currencyPrompt_)
-        currencyPrompt_->setVisible(on);
+    const std::pair<const char*, const QString*> later[] = {{"CUSTOMERBUTTON", &CustomerLookup},
+                                                            {"SALESMANBUTTON", &SalesLookup},
+                                                            {"PAYMENTBUTTON", &PaymentWindow},
+                                                            {"MEMOBUTTON", &MemoWindow}};
+    for (const auto& [name, procedure] : later)
+        if (!available(*procedure))
+            apply({{QString::fromLatin1(name), false}});
 }
 
 void InvoiceForm::setSaveMode(SaveMode m)

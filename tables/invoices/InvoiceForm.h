@@ -59,7 +59,6 @@ private:
     void loadWindow();
     void storeWindow();
     void setSaveMode(SaveMode m);
-    void showCurrencyRate(bool on);
     void lockAll();
     void keepInvoiceAnInvoice();
     void showDiscountPicture();
@@ -106,13 +105,10 @@ private:
     QPushButton* termsButton_ = nullptr;
     QPushButton* paymentButton_ = nullptr;
     QPushButton* memoButton_ = nullptr;
-    QLabel* currencyPrompt_ = nullptr;
     QComboBox* cycle_ = nullptr;
     QCheckBox* percent_ = nullptr;
     QCheckBox* quotes_ = nullptr;
     QLabel* percentSign_ = nullptr;
-    QLabel* memoSign_ = nullptr;
-    QLabel* creditPrompt_ = nullptr;
     QLabel* taxPrompt_ = nullptr;
     QLabel* gstPrompt_ = nullptr;
     QLabel* countyPrompt_ = nullptr;

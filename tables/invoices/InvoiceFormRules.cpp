@@ -61,6 +61,44 @@ InvoiceControls invoiceControls(const data::Invoice& inv, const data::Customer& 
     return c;
 }
 
+window::ControlStates invoiceStates(const InvoiceControls& c, bool open)
+{
+    window::ControlStates s = {
+        {QStringLiteral("INVOICEMEMOSTRING"), c.memoSign, c.memoSign},
+        {QStringLiteral("AMOUNTCUSTOMERCREDITPROMPT"), {}, c.creditShown},
+        {QStringLiteral("AMOUNTCUSTOMERCREDIT"), {}, c.creditShown},
+    };
+    if (!open)
+        return s;
+    const std::pair<const char*, const std::optional<bool>*> enabled[] = {
+        {"CUSTOMERBUTTON", &c.customerButton},
+        {"CUSTOMERNO", &c.customerEntries},
+        {"CUSTOMER", &c.customerEntries},
+        {"COMPANY", &c.customerEntries},
+        {"CUSTOMERDISCOUNT", &c.discountEntry},
+        {"USEPERCENTDISCOUNT", &c.discountGroup},
+        {"CUSTOMERDISCOUNT", &c.discountGroup},
+        {"STRING1", &c.discountGroup}, // the discount's "%" sign
+        {"CURRENCYRATE", &c.currencyRate},
+        {"ADDRESSBUTTON", &c.shippingAddress},
+        {"MEMOBUTTON", &c.memo},
+        {"SHIPPINGBUTTON", &c.shipping},
+        {"TERMSBUTTON", &c.terms},
+        {"PAYMENTBUTTON", &c.payment},
+        {"DISPLAYREBILLCYCLE", &c.recurring},
+        {"INSERT", &c.insertLine},
+        {"CHANGE", &c.changeLine},
+        {"DELETE", &c.deleteLine},
+        {"OK", &c.ok},
+    };
+    for (const auto& [name, on] : enabled)
+        if (*on)
+            s.push_back({QString::fromLatin1(name), *on});
+    if (c.currencyRateShown)
+        s.push_back({QStringLiteral("CURRENCYRATE"), {}, *c.currencyRateShown});
+    return s;
+}
+
 SaveMode openingSaveMode(const data::SetRep& ser)
 {
     if (ser.PRINTINVOICE)

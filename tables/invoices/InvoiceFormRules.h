@@ -8,6 +8,7 @@
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
+#include "platform/window/Controls.h"
 
 #include <QString>
 
@@ -51,6 +52,11 @@ struct InvoiceControls {
 // customer; `insert` is true while the form adds the invoice.
 InvoiceControls invoiceControls(const data::Invoice& inv, const data::Customer& cus, const data::SetUp& set,
                                 const data::SetRep& ser, bool insert);
+
+// The same states by the controls' object names: the memo sign and the
+// credit pair in every case, the others only while the form is `open` to
+// changes (not locked, not viewed).
+window::ControlStates invoiceStates(const InvoiceControls& c, bool open);
 
 // How the invoice is handed on when it is saved, with the OK button's text.
 enum class SaveMode { Save = 0, Print = 1, Email = 2 };

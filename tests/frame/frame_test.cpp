@@ -17,6 +17,9 @@
 #include "shared/Procedures.h"
 #include "shared/rules/Recurring.h"
 #include "tables/Procedures.h"
+#include "tables/common/ListFrame.h"
+#include "tables/customers/CustomerForm.h"
+#include "tables/setup/SetupForm.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -1098,4 +1101,94 @@ TEST(FrameRoad, ShippingMethodListingPreviewsFromTheList)
         texts << page.texts();
     EXPECT_TRUE(texts.contains("Shipping Method Listing")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("UPS Grd")) << texts.join("|").toStdString();
+}
+
+// A form taller than the frame at 1280x800 scrolls its pages: its OK stays
+// inside the frame's area above the status bar, and a click on it saves what
+// the operator typed.
+TEST(FrameRoad, TallFormsKeepTheirOkInViewAt1280x800)
+{
+    Station st;
+    {
+        data::Context& c = st.data();
+        ASSERT_EQ(c.Access.Customer.open(), Level::Benign);
+        data::Customer::table().clear(c.CUS);
+        ASSERT_EQ(c.Access.Customer.primeAutoInc(), Level::Benign);
+        c.CUS.CustomerNo = "S000000001";
+        c.CUS.LName = "Smith";
+        ASSERT_EQ(c.Access.Customer.insert(), Level::Benign);
+        c.Access.Customer.close();
+    }
+    st.openAsBoss();
+    st.frame->splash()->close();
+    st.frame->resize(1280, 800);
+    st.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(st.frame.get()));
+    settle();
+    ASSERT_EQ(st.frame->size(), QSize(1280, 800));
+
+    auto formIn = [&](auto* kind) -> decltype(kind) {
+        for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+            if (auto* f = qobject_cast<decltype(kind)>(s->widget()); f && f->isVisible())
+                return f;
+        return nullptr;
+    };
+    auto okInView = [&](window::Form* form, const char* what) {
+        QWidget* area = st.frame->mdiArea()->viewport();
+        const QRect visible(area->mapToGlobal(QPoint(0, 0)), area->size());
+        QPushButton* ok = form->okButton();
+        const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(ok->isVisible()) << what;
+        EXPECT_TRUE(visible.contains(button)) << what << ": OK at " << button.y() << "+" << button.height()
+                                              << ", the frame's area ends at " << visible.bottom();
+        EXPECT_GT(form->sizeHint().height(), visible.height()) << what << " is taller than the frame's area";
+    };
+    auto typeInto = [](window::Form* form, const char* field, const QString& text) {
+        QLineEdit* e = form->entry(QString::fromLatin1(field));
+        ASSERT_TRUE(e) << field;
+        QTest::mouseClick(e, Qt::LeftButton);
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    };
+
+    runtime::Runtime::get().start("Upd:SetUp");
+    settle();
+    tables::SetupForm* setup = formIn(static_cast<tables::SetupForm*>(nullptr));
+    ASSERT_TRUE(setup);
+    okInView(setup, "the setup form");
+    typeInto(setup, "FIRSTNAME", "Bea");
+    QTest::mouseClick(setup->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(formIn(static_cast<tables::SetupForm*>(nullptr))) << "saved and closed";
+    {
+        data::Context c(st.tw.world());
+        ASSERT_EQ(c.Access.SetUp.open(), Level::Benign);
+        c.SET.RECORDNO = 1;
+        ASSERT_EQ(c.Access.SetUp.fetch(data::SetUp::RecordNo_Key), Level::Benign);
+        EXPECT_EQ(c.SET.FIRSTNAME.qstr(), "Bea");
+    }
+
+    auto* list = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:Customer"));
+    ASSERT_TRUE(list);
+    settle();
+    list->list()->setCurrentRow(0);
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    settle();
+    tables::CustomerForm* customer = formIn(static_cast<tables::CustomerForm*>(nullptr));
+    ASSERT_TRUE(customer);
+    okInView(customer, "the customer form");
+    typeInto(customer, "Company", "Widgets Ltd");
+    QTest::mouseClick(customer->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(formIn(static_cast<tables::CustomerForm*>(nullptr))) << "saved and closed";
+    {
+        data::Context c(st.tw.world());
+        ASSERT_EQ(c.Access.Customer.open(), Level::Benign);
+        c.CUS.CustomerNo = "S000000001";
+        ASSERT_EQ(c.Access.Customer.fetch(data::Customer::CustomerNo_Key), Level::Benign);
+        EXPECT_EQ(c.CUS.Company.qstr(), "Widgets Ltd");
+    }
+    st.frame->mdiArea()->closeAllSubWindows();
+    settle();
 }

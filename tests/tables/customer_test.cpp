@@ -739,3 +739,60 @@ TEST(CustomerForm, aChangeRefusedInsideTheCascadeSavesOnTheCorrectedOk)
     list->close();
     settle();
 }
+
+// The referer list shows each code with its full name and stores the code; a
+// code the file no longer holds chooses nothing and stays as stored.
+TEST(CustomerForm, refererListShowsNamesAndKeepsACodeTheFileLacks)
+{
+    Program p;
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.Referer.open();
+        data::Referer::table().clear(ctx.REF);
+        ctx.REF.SHORTNAME = "WEB";
+        ctx.REF.FULLNAME = "Web Site";
+        ASSERT_EQ(ctx.Access.Referer.insert(), files::Level::Benign);
+    }
+    for (const auto& [no, referer] : {std::pair{"A000000001", "web"}, std::pair{"B000000002", "GONE"}})
+        p.customer([&](data::Customer& c) {
+            c.CustomerNo = no;
+            c.LName = no;
+            c.ShortName = referer;
+        });
+    tables::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    auto change = [&](const char* no) {
+        list->list()->setCurrentRow(column(list, 0).indexOf(no));
+        QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+        return openForm();
+    };
+
+    tables::CustomerForm* form = change("A000000001");
+    ASSERT_TRUE(form);
+    auto* referer = form->findChild<QComboBox*>("ShortName");
+    ASSERT_TRUE(referer);
+    EXPECT_EQ(referer->currentText(), "WEB  Web Site");
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+
+    form = change("B000000002");
+    ASSERT_TRUE(form);
+    referer = form->findChild<QComboBox*>("ShortName");
+    EXPECT_EQ(referer->currentIndex(), -1);
+    type(form, "Company", "Kept");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.stored("B000000002")->ShortName.qstr(), "GONE");
+
+    form = change("B000000002");
+    ASSERT_TRUE(form);
+    referer = form->findChild<QComboBox*>("ShortName");
+    referer->setFocus();
+    QTest::keyClick(referer, Qt::Key_Down);
+    EXPECT_EQ(referer->currentText(), "WEB  Web Site");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.stored("B000000002")->ShortName.qstr(), "WEB");
+    list->close();
+    settle();
+}

@@ -638,6 +638,71 @@ TEST(FinanceHistory, deletingAPaymentTakesItBack)
     EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, -150);
 }
 
+// A payment or a delete whose invoice cannot be written posts nothing: the
+// refusal is told once, the form stays with what was typed, and the same
+// action goes through once the invoice can be written again.
+TEST(FinanceHistory, aPostingTheInvoiceRefusesLeavesTheBooksAsTheyWere)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) { c.Balance = 100; });
+    p.invoice(1, "S000000001", 100, 0);
+    data::Context db(p.tw.world());
+    auto refuse = [&](bool on) {
+        ASSERT_EQ(db.connection().exec(files::Store::Data,
+                                       on ? "CREATE TRIGGER refuse BEFORE UPDATE ON \"Invoice\" BEGIN "
+                                            "SELECT RAISE(ABORT, 'refused'); END"
+                                          : "DROP TRIGGER refuse"),
+                  SQLITE_OK);
+    };
+    tables::ListFrame* list = p.history("S000000001");
+    ASSERT_TRUE(list);
+
+    refuse(true);
+    press(list, "Insert");
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    type(form, "InvoiceNo", "1");
+    type(form, "FINANCEAMOUNTPAID", "40");
+    p.person.shown.clear();
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.person.shown.size(), 1u) << "the refusal, once";
+    ASSERT_EQ(paymentForm(), form) << "the form stays open";
+    EXPECT_EQ(form->entry("InvoiceNo")->text(), "00000001") << "what was typed stays";
+    EXPECT_EQ(p.ledger("S000000001").size(), 1u) << "no payment was written";
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 100);
+    EXPECT_DOUBLE_EQ(list->context().CUS.Balance, 100) << "the customer's buffer is as it was";
+
+    refuse(false);
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(paymentForm());
+    EXPECT_EQ(p.ledger("S000000001").size(), 2u);
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountOwed, 60);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 60);
+
+    // The payment's delete, refused the same way, then carried out.
+    list->list()->refresh();
+    list->list()->setCurrentRow(paymentRow(list, 1));
+    settle();
+    refuse(true);
+    p.person.shown.clear();
+    p.person.answers = {errors::Yes};
+    press(list, "Delete");
+    settle();
+    EXPECT_EQ(p.person.shown.size(), 2u) << "the question and the refusal, once";
+    EXPECT_EQ(p.ledger("S000000001").size(), 2u);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 60);
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountOwed, 60);
+    refuse(false);
+    p.person.answers = {errors::Yes};
+    press(list, "Delete");
+    settle();
+    EXPECT_EQ(p.ledger("S000000001").size(), 1u);
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountOwed, 100);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 100);
+}
+
 TEST(FinanceHistory, oneWindowPerCustomerWithItsOwnRowsAndColours)
 {
     Program p;

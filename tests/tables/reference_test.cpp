@@ -418,6 +418,28 @@ TEST(FileDrops, choicesComeFromTheTableAndUnknownTextIsAnnounced)
     EXPECT_EQ(combo.value(), "Courier") << "a value the table holds is shown as the table has it";
 }
 
+TEST(FileDrops, aSecondFieldIsShownBesideTheValueItStores)
+{
+    Program p;
+    data::Context ctx(p.tw.world());
+    ctx.Access.Referer.open();
+    for (const auto& [code, name] : {std::pair{"WEB", "Web Site"}, std::pair{"AD", "Newspaper Ad"}}) {
+        data::Referer::table().clear(ctx.REF);
+        ctx.REF.SHORTNAME = code;
+        ctx.REF.FULLNAME = name;
+        ASSERT_EQ(ctx.Access.Referer.insert(), Level::Benign);
+    }
+    window::FileDrop drop(ctx.connection(), data::Referer::table(), data::Referer::ShortNamer_Key, "SHORTNAME", false,
+                          nullptr, "FULLNAME");
+    ASSERT_EQ(drop.count(), 2);
+    EXPECT_EQ(drop.itemText(0), "AD  Newspaper Ad");
+    drop.setValue("web");
+    EXPECT_EQ(drop.currentText(), "WEB  Web Site");
+    EXPECT_EQ(drop.value(), "WEB") << "the code is the value, not what is shown";
+    EXPECT_TRUE(drop.holds("ad"));
+    EXPECT_FALSE(drop.holds("AD  Newspaper Ad"));
+}
+
 TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
 {
     const std::vector<window::QueryField> fields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"},
