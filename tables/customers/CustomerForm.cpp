@@ -5,6 +5,7 @@
 #include "platform/access/Access.h"
 #include "shared/routine/PostalCode.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/setup/SetupRules.h"
 
 #include <QIntValidator>
 #include <QLineEdit>
@@ -21,11 +22,6 @@ using window::Kind;
 namespace flag = window::flag;
 
 const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
-const QStringList Kinds = {
-    "American Express", "Cash",       "Check",       "Cheque",     "Credit Card", "COD",  "Debit",        "Diners",
-    "Discover",         "MasterCard", "Money Order", "On Account", "PayPal",      "Visa", "Wire Transfer"};
-const QStringList Symbols = {QStringLiteral("$ - Dollar"), QStringLiteral("€ - Euro"), QStringLiteral("£ - Pound"),
-                             QStringLiteral("O - Other")};
 const QString Information = QStringLiteral("Customer &Information"), Billing = QStringLiteral("Customer &Billing"),
               Shipping = QStringLiteral("Cust&omer Shipping");
 
@@ -85,7 +81,7 @@ window::Control at(const QString& page, const QString& group, window::Control c)
 void paymentGroup(std::vector<window::Control>& rows, const QString& group, const char* suffix)
 {
     auto f = [suffix](const char* field) { return QByteArray(field) + suffix; };
-    rows.push_back(at(Billing, group, choice("Payment Type:", f("DisplayPaymentTerms").constData(), Kinds)));
+    rows.push_back(at(Billing, group, choice("Payment Type:", f("DisplayPaymentTerms").constData(), paymentKinds())));
     rows.push_back(entry("Bank:", f("Bank").constData(), "@s40", flag::NoHistory));
     rows.push_back(entry("Account #:", f("BankAccountNo").constData(), "@s20", flag::NoHistory));
     rows.push_back(entry("CC #:", f("CreditCardNo").constData(), "@s25", flag::NoHistory));
@@ -142,8 +138,8 @@ window::Layout controlTable(data::Context& ctx)
         entry("Comments:", "CommentList", "@s5000"),
 
         at(Billing, QStringLiteral("Currency"),
-           choice("Currency Format:", "DisplayCurrencyType", {"x,xxx.xx", "x.xxx,xx", "xxx.xxx", "xxxxxx"})),
-        choice("Currency Symbol:", "DisplayCurrencySymbolOther", Symbols),
+           choice("Currency Format:", "DisplayCurrencyType", setup::currencyForms())),
+        choice("Currency Symbol:", "DisplayCurrencySymbolOther", setup::symbolChoices()),
         entry("Currency Symbol:", "CurrencySymbol", "@s3"),
         check(" Locate Symbol on Right Side of Currency?", "CurrencyLocation"),
         number("Customers Exchange Rate:", "CurrencyRate", exchange),

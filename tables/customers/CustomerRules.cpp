@@ -4,6 +4,7 @@
 #include "shared/routine/Routine.h"
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/setup/SetupRules.h"
 
 #include <QTabBar>
 
@@ -95,12 +96,7 @@ std::optional<TaxControls> taxControls(const QString& taxSystem)
 }
 
 namespace {
-const QStringList& symbolChoices()
-{
-    static const QStringList s = {QStringLiteral("$ - Dollar"), QStringLiteral("€ - Euro"), QStringLiteral("£ - Pound"),
-                                  QStringLiteral("O - Other")};
-    return s;
-}
+using setup::symbolChoices; // the same choices as the company's own
 constexpr int OtherSymbol = 3;
 } // namespace
 
