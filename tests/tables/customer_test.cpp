@@ -796,3 +796,44 @@ TEST(CustomerForm, refererListShowsNamesAndKeepsACodeTheFileLacks)
     list->close();
     settle();
 }
+
+// The company's tax system names the form's tax prompts and shows the boxes and rates it has.
+TEST(CustomerForm, taxControlsFollowTheCompanysTaxSystem)
+{
+    struct Case {
+        const char* system;
+        const char *rate, *number, *state, *noPst;
+        bool longDistance, noGst, county, countyRates;
+    } cases[] = {
+        {"Canadian (GST/PST)", "PST Tax Rate:", "PST #:", "PROV:", " Do not charge PST.", true, true, false, false},
+        {"Canadian (HST)", "HST Tax Rate:", "HST #:", "PROV:", "Do Not Charge HST", false, false, true, false},
+        {"United States (TAX)", "State Tax Rate:", "Tax #:", "ST:", "Do Not Charge Tax", false, false, true, true},
+        {"Unknown", "Tax Rate:", "Tax #:", "State:", " Do not charge PST.", true, true, false, false},
+    };
+    Program p;
+    tables::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    for (const Case& c : cases) {
+        p.setUp([&](data::SetUp& s) { s.DisplayTaxType = c.system; });
+        QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+        tables::CustomerForm* form = openForm();
+        ASSERT_TRUE(form) << c.system;
+        EXPECT_EQ(form->prompt("TaxAmount")->text(), c.rate) << c.system;
+        EXPECT_EQ(form->prompt("TaxNumber")->text(), c.number) << c.system;
+        EXPECT_EQ(form->prompt("State")->text(), c.state) << c.system;
+        EXPECT_EQ(form->prompt("SState")->text(), c.state) << c.system;
+        EXPECT_EQ(form->findChild<QCheckBox*>("NoPSTTax")->text(), c.noPst) << c.system;
+        EXPECT_EQ(!form->findChild<QCheckBox*>("LongDistance")->isHidden(), c.longDistance) << c.system;
+        EXPECT_EQ(!form->findChild<QCheckBox*>("NoGSTTax")->isHidden(), c.noGst) << c.system;
+        for (const char* f : {"County", "SCounty"}) {
+            EXPECT_EQ(!form->entry(f)->isHidden(), c.county) << c.system << " " << f;
+            EXPECT_EQ(!form->prompt(f)->isHidden(), c.county) << c.system << " " << f;
+        }
+        for (const char* f : {"CountyTax", "CityTax"})
+            EXPECT_EQ(!form->entry(f)->isHidden(), c.countyRates) << c.system << " " << f;
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        settle();
+    }
+    list->close();
+    settle();
+}
