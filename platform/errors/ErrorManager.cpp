@@ -61,13 +61,18 @@ bool ErrorManager::strict()
     return strictMode;
 }
 
-unsigned ErrorManager::show(const Message& m)
+void ErrorManager::keepOutOfTransactions(const Message& m)
 {
     if (strictMode && files::Transaction::openOnThisThread() > 0) {
         std::fprintf(stderr, "A message was asked for inside an open transaction: %s: %s\n",
                      m.caption.toLocal8Bit().constData(), m.text.toLocal8Bit().constData());
         std::abort();
     }
+}
+
+unsigned ErrorManager::show(const Message& m)
+{
+    keepOutOfTransactions(m);
     last_ = m;
     history_.push_back(m);
     if (silent_ || !presenter_)

@@ -22,6 +22,8 @@ public:
     // that every window keeps the rule; otherwise the caller's care keeps it).
     static void setStrict(bool on);
     static bool strict();
+    // The strict check, for a message box of a window's own (a question with buttons of its own).
+    static void keepOutOfTransactions(const Message& m);
     bool silent() const { return silent_; }
 
     // The procedure whose window is reporting: windows set it when they open.

@@ -188,8 +188,11 @@ int PaymentForm::askCard() const
     const QStringList choices = cardChoices(ctx_.CUS);
     if (choices.isEmpty())
         return -1;
-    QMessageBox box(QMessageBox::Question, errors::caption::ExcuseMe,
-                    QStringLiteral("Please select a Credit Card to use."), QMessageBox::NoButton,
+    const errors::Message question{errors::caption::ExcuseMe, QStringLiteral("Please select a Credit Card to use."),
+                                   errors::Icon::Question};
+    // Modal as every message is, so never while a transaction is open.
+    errors::ErrorManager::keepOutOfTransactions(question);
+    QMessageBox box(QMessageBox::Question, question.caption, question.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setObjectName("CardChoice");
     QPushButton* first = box.addButton(choices[0], QMessageBox::AcceptRole);
