@@ -1121,6 +1121,7 @@ TEST(FrameRoad, TallFormsKeepTheirOkInViewAt1280x800)
     }
     st.openAsBoss();
     st.frame->splash()->close();
+    st.frame->showNormal();
     st.frame->resize(1280, 800);
     st.frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(st.frame.get()));
