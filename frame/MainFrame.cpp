@@ -725,12 +725,23 @@ void MainFrame::runConvert()
                     errors::caption::Whoops);
 }
 
-void MainFrame::printerSetup()
+runtime::Task MainFrame::printerSetup()
 {
+    // One at a time; asked again, the open one comes forward.
+    if (printerDialog_) {
+        printerDialog_->raise();
+        printerDialog_->activateWindow();
+        co_return;
+    }
+    // The printer outlives the dialog: the frame's children go first.
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-    dialog.exec();
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);
+    dialog->setObjectName("PrinterSetup");
+    dialog->setWindowTitle(QStringLiteral("Printer Setup"));
+    printerDialog_ = dialog.data();
+    co_await runtime::ask(dialog, nullptr);
+    if (dialog)
+        dialog->deleteLater();
 }
 
 void MainFrame::blankDocument(const MenuItem& item)

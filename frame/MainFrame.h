@@ -117,7 +117,7 @@ private:
     void editRights();
     void runCalculator();
     void runConvert();
-    void printerSetup();
+    runtime::Task printerSetup();
     void blankDocument(const MenuItem& item);
     void singlePrint(Doc d);
     bool readSetRep();
@@ -152,6 +152,7 @@ private:
     bool ended_ = false;
     bool dying_ = false;
     QPointer<QWidget> splash_;
+    QPointer<QWidget> printerDialog_;
 };
 
 // Saves a picture of the window as it stands; false when it could not be written.

@@ -117,10 +117,7 @@ EntryList::EntryList(data::Context& ctx, Kind kind, accesskit::Handle h, QWidget
     if (kind_ == Kind::Operators) {
         QPushButton* groups = addButton("Groups", QStringLiteral("&Groups"));
         buttons->addWidget(groups);
-        connect(groups, &QPushButton::clicked, this, [this] {
-            EntryList g(ctx_, Kind::Groups, handle_, this);
-            g.exec();
-        });
+        connect(groups, &QPushButton::clicked, this, [this] { showGroups(); });
     }
     buttons->addStretch();
     QPushButton* helpButton = addButton("Help", QStringLiteral("&Help"));
@@ -164,36 +161,53 @@ void EntryList::fill(int select)
     button("Delete")->setEnabled(any);
 }
 
-void EntryList::runForm(int request, const QString& login)
+runtime::Task EntryList::runForm(int request, QString login, int select)
 {
+    const QString caption = kind_ == Kind::Operators ? OperatorFormTitle : GroupFormTitle;
+    if (request == platform::DeleteRecord) {
+        tellFailure(deleteEntry(ctx_, handle_, login), caption);
+        fill(select);
+        co_return;
+    }
+    QPointer<QDialog> form;
     if (kind_ == Kind::Operators)
-        runOperatorForm(ctx_, handle_, request, login, this);
+        form = new OperatorForm(ctx_, handle_, request, login, nullptr);
     else
-        runGroupForm(ctx_, handle_, request, login, this);
+        form = new GroupForm(ctx_, handle_, request, login, nullptr);
+    // Resumed only while the list is open.
+    co_await runtime::ask(form, this);
+    if (form)
+        form->deleteLater();
+    fill(select);
 }
 
-void EntryList::add()
+runtime::Task EntryList::showGroups()
 {
-    runForm(platform::InsertRecord, QString());
-    fill(list_->currentRow());
+    QPointer<QDialog> groups = new EntryList(ctx_, Kind::Groups, handle_, nullptr);
+    co_await runtime::ask(groups, this);
+    if (groups)
+        groups->deleteLater();
 }
 
-void EntryList::change()
+runtime::Task EntryList::add()
+{
+    return runForm(platform::InsertRecord, QString(), list_->currentRow());
+}
+
+runtime::Task EntryList::change()
 {
     const int row = list_->currentRow();
     if (row < 0 || row >= logins_.size())
-        return;
-    runForm(platform::ChangeRecord, logins_[row]);
-    fill(row);
+        return {};
+    return runForm(platform::ChangeRecord, logins_[row], row);
 }
 
-void EntryList::remove()
+runtime::Task EntryList::remove()
 {
     const int row = list_->currentRow();
     if (row < 0 || row >= logins_.size() || !errorManager().confirmDelete())
-        return;
-    runForm(platform::DeleteRecord, logins_[row]);
-    fill(0);
+        return {};
+    return runForm(platform::DeleteRecord, logins_[row], 0);
 }
 
 // --- The forms -------------------------------------------------------------
@@ -383,31 +397,11 @@ void GroupForm::accept()
     QDialog::accept();
 }
 
-void runOperatorForm(data::Context& ctx, accesskit::Handle h, int request, const QString& login, QWidget* parent)
-{
-    if (request == platform::DeleteRecord) {
-        tellFailure(deleteEntry(ctx, h, login), OperatorFormTitle);
-        return;
-    }
-    OperatorForm form(ctx, h, request, login, parent);
-    form.exec();
-}
-
-void runGroupForm(data::Context& ctx, accesskit::Handle h, int request, const QString& login, QWidget* parent)
-{
-    if (request == platform::DeleteRecord) {
-        tellFailure(deleteEntry(ctx, h, login), GroupFormTitle);
-        return;
-    }
-    GroupForm form(ctx, h, request, login, parent);
-    form.exec();
-}
-
 } // namespace signon
 
 namespace Win {
 
-void MyBrowseOperator(data::Context& ctx, QWidget* parent)
+runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent)
 {
     const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
     if (accesskit::ds_CurrentLevel(ctx.connection(), h) != accesskit::Supervisor) {
@@ -417,10 +411,13 @@ void MyBrowseOperator(data::Context& ctx, QWidget* parent)
         const accesskit::KitMessage m = accesskit::ds_KitMessage(QStringLiteral("AccessRestricted"));
         em.show(m.text, m.caption, errors::Icon::Hand);
         em.setProcedureName(previous);
-        return;
+        co_return;
     }
-    signon::EntryList list(ctx, signon::EntryList::Kind::Operators, h, parent);
-    list.exec();
+    // A window of the frame's own, awaited while the frame stays live.
+    QPointer<QDialog> list = new signon::EntryList(ctx, signon::EntryList::Kind::Operators, h, parent);
+    co_await runtime::ask(list, nullptr);
+    if (list)
+        list->deleteLater();
 }
 
 } // namespace Win

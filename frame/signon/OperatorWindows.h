@@ -4,6 +4,7 @@
 
 #include "frame/signon/Operators.h"
 #include "frame/signon/WindowKit.h"
+#include "platform/runtime/Runtime.h"
 
 #include <functional>
 
@@ -28,13 +29,16 @@ public:
     // The hidden login of each row, in list order.
     QStringList logins() const { return logins_; }
 
-    void add();
-    void change();
-    void remove();
+    runtime::Task add();
+    runtime::Task change();
+    runtime::Task remove();
 
 private:
     void fill(int select);
-    void runForm(int request, const QString& login);
+    // The form's request on an entry, awaited; a delete asks nothing and shows
+    // no window, only its failure. The list is filled again after it.
+    runtime::Task runForm(int request, QString login, int select);
+    runtime::Task showGroups();
 
     Kind kind_;
     accesskit::Handle handle_;
@@ -92,9 +96,5 @@ private:
     QGroupBox *levelBox_ = nullptr, *accessBox_ = nullptr;
     std::unique_ptr<LevelChoice> level_;
 };
-
-// A form's request on an entry: a delete asks nothing and shows no window, only its failure.
-void runOperatorForm(data::Context& ctx, accesskit::Handle h, int request, const QString& login, QWidget* parent);
-void runGroupForm(data::Context& ctx, accesskit::Handle h, int request, const QString& login, QWidget* parent);
 
 } // namespace signon

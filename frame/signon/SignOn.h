@@ -1,6 +1,8 @@
 #pragma once
 
-// The operator's identity windows of the program. All are modal and run on the frame's thread.
+// The operator's identity windows of the program, on the frame's thread.
+
+#include "platform/runtime/Runtime.h"
 
 #include <QString>
 
@@ -24,8 +26,9 @@ bool MyChangeLogin(data::Context& ctx, QWidget* parent);
 // Changes the signed-on operator's password.
 void MyChangePassword(data::Context& ctx, QWidget* parent);
 
-// The operator list with its forms and the user groups; returns when the list closes.
-void MyBrowseOperator(data::Context& ctx, QWidget* parent);
+// The operator list with its forms and the user groups, awaited: the frame
+// and its windows stay live while it is open.
+runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent);
 
 // The rights editor for the frame's own rights key.
 void MySetAccess(data::Context& ctx, QWidget* parent, std::int32_t handle, const QString& key,

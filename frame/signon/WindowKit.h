@@ -16,7 +16,7 @@ namespace signon {
 
 errors::ErrorManager& errorManager();
 
-// A modal window of the frame's thread.
+// A window of the frame's thread: modal at sign-on, awaited once the frame is there.
 class KitDialog : public QDialog {
 public:
     // helpPage blank: F1 opens the help's contents.

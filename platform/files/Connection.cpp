@@ -1,5 +1,6 @@
 #include "platform/files/Connection.h"
 
+#include "platform/files/Changes.h"
 #include "platform/world/World.h"
 
 #include <QFileInfo>
@@ -79,11 +80,33 @@ Connection::~Connection()
     closeDb(work_);
 }
 
+void Connection::noteWrite(void* db, int, const char*, const char* table, sqlite3_int64)
+{
+    auto& written = static_cast<Db*>(db)->written;
+    if (written.find(std::string_view(table)) == written.end())
+        written.emplace(table);
+}
+
+int Connection::announceCommit(void* db)
+{
+    auto& written = static_cast<Db*>(db)->written;
+    if (!written.empty())
+        Changes::get().post({written.begin(), written.end()});
+    written.clear();
+    return 0; // the commit goes ahead
+}
+
+void Connection::forgetWrites(void* db)
+{
+    static_cast<Db*>(db)->written.clear();
+}
+
 void Connection::closeDb(Db& d)
 {
     for (auto& [sql, c] : d.cache)
         sqlite3_finalize(c.stmt);
     d.cache.clear();
+    d.written.clear();
     if (d.db)
         sqlite3_close_v2(d.db);
     d.db = nullptr;
@@ -186,6 +209,9 @@ bool Connection::openDb(Store store)
     }
     sqlite3_extended_result_codes(d.db, 1);
     sqlite3_busy_timeout(d.db, options_.busyTimeoutMs);
+    sqlite3_update_hook(d.db, &Connection::noteWrite, &d);
+    sqlite3_commit_hook(d.db, &Connection::announceCommit, &d);
+    sqlite3_rollback_hook(d.db, &Connection::forgetWrites, &d);
 
     auto run = [&](const std::string& sql) { return sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, nullptr); };
     // Card and bank numbers that are replaced or deleted must not linger in free

@@ -111,7 +111,12 @@ private:
         };
         std::unordered_map<std::string, Cached> cache;
         std::set<const TableDesc*> ensured;
+        // Tables written since the last commit or rollback, announced at the commit.
+        std::set<std::string, std::less<>> written;
     };
+    static void noteWrite(void* db, int op, const char* schema, const char* table, sqlite3_int64 rowid);
+    static int announceCommit(void* db);
+    static void forgetWrites(void* db);
     Db& db(Store s) { return s == Store::Data ? data_ : work_; }
     bool openDb(Store store);
     void closeDb(Db& d);

@@ -74,38 +74,68 @@ void AccountWindow::accept()
     QDialog::accept();
 }
 
-std::optional<QString> passwordFor(QWidget* parent, const Account& a)
+PasswordAwaiter::PasswordAwaiter(QWidget* caller, Account a) : account_(std::move(a)), caller_(caller)
 {
-    if (!a.needsLogin())
-        return QString();
-    if (std::optional<QString> known = rememberedPassword(a))
-        return known;
-    QInputDialog prompt(parent);
-    prompt.setObjectName(QStringLiteral("MailPassword"));
-    prompt.setWindowTitle(QObject::tr("Mail Server"));
-    prompt.setLabelText(QObject::tr("Password of %1 on %2:").arg(a.user.trimmed(), a.host.trimmed()));
-    prompt.setTextEchoMode(QLineEdit::Password);
-    prompt.setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    if (prompt.exec() != QDialog::Accepted)
+    if (!account_.needsLogin()) {
+        known_ = QString();
+        return;
+    }
+    known_ = rememberedPassword(account_);
+    if (known_)
+        return;
+    prompt_ = new QInputDialog;
+    prompt_->setObjectName(QStringLiteral("MailPassword"));
+    prompt_->setWindowTitle(QObject::tr("Mail Server"));
+    prompt_->setLabelText(
+        QObject::tr("Password of %1 on %2:").arg(account_.user.trimmed(), account_.host.trimmed()));
+    prompt_->setTextEchoMode(QLineEdit::Password);
+    prompt_->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+}
+
+PasswordAwaiter::~PasswordAwaiter()
+{
+    // A prompt never shown; one that was goes with its wait.
+    if (prompt_ && !asking_)
+        delete prompt_.data();
+}
+
+void PasswordAwaiter::await_suspend(std::coroutine_handle<> h)
+{
+    asking_.emplace(prompt_.data(), caller_.data());
+    asking_->await_suspend(h);
+}
+
+std::optional<QString> PasswordAwaiter::await_resume()
+{
+    if (!prompt_)
+        return known_;
+    const bool given = asking_ && asking_->await_resume() == QDialog::Accepted;
+    const QString password = prompt_->textValue();
+    prompt_->deleteLater();
+    if (!given)
         return std::nullopt;
-    const QString password = prompt.textValue();
-    rememberPassword(a, password);
+    rememberPassword(account_, password);
     return password;
 }
 
-std::optional<SendOptions> prepareSend(QWidget* parent, const Message& m, const Account& a, bool popUp,
-                                       const QString& stagingFolder)
+SendPreparation::SendPreparation(QWidget* caller, const Message& m, const Account& a, bool popUp,
+                                 const QString& stagingFolder)
 {
-    SendOptions o;
-    o.popUp = popUp;
-    o.stagingFolder = stagingFolder;
-    if (chooseRoute(m, a, popUp) == Route::Smtp) {
-        std::optional<QString> password = passwordFor(parent, a);
+    options_.popUp = popUp;
+    options_.stagingFolder = stagingFolder;
+    if (chooseRoute(m, a, popUp) == Route::Smtp)
+        password_.emplace(caller, a);
+}
+
+std::optional<SendOptions> SendPreparation::await_resume()
+{
+    if (password_) {
+        std::optional<QString> password = password_->await_resume();
         if (!password)
             return std::nullopt;
-        o.password = *password;
+        options_.password = *password;
     }
-    return o;
+    return options_;
 }
 
 } // namespace mail

@@ -2,8 +2,11 @@
 
 #include "platform/mail/Account.h"
 #include "platform/mail/Mail.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QDialog>
+#include <QInputDialog>
+#include <QPointer>
 
 #include <optional>
 
@@ -34,16 +37,53 @@ private:
     QLineEdit* user_;
 };
 
-// The password of the account for this run: the one already given, else a
-// prompt (its text hidden). Accounts without a login need none (an empty
-// text); nullopt when the operator cancels. Call on the GUI thread, before
-// the send goes to a worker.
-std::optional<QString> passwordFor(QWidget* parent, const Account& a);
+// co_await passwordFor(caller, account): the password of the account for this
+// run: the one already given, else an awaited prompt (its text hidden) while
+// the caller waits disabled. Accounts without a login need none (an empty
+// text); nullopt when the operator cancels. On the GUI thread, before the
+// send goes to a worker.
+class PasswordAwaiter {
+public:
+    PasswordAwaiter(QWidget* caller, Account a);
+    ~PasswordAwaiter();
+    PasswordAwaiter(const PasswordAwaiter&) = delete;
+    PasswordAwaiter& operator=(const PasswordAwaiter&) = delete;
+    bool await_ready() const noexcept { return !prompt_; }
+    void await_suspend(std::coroutine_handle<> h);
+    std::optional<QString> await_resume();
 
-// What a window does on the GUI thread before it hands the send to a worker:
-// the password is asked only when the message goes to the server. nullopt:
-// the operator cancelled the prompt.
-std::optional<SendOptions> prepareSend(QWidget* parent, const Message& m, const Account& a, bool popUp,
-                                       const QString& stagingFolder = {});
+private:
+    Account account_;
+    QPointer<QWidget> caller_;
+    std::optional<QString> known_;
+    QPointer<QInputDialog> prompt_;
+    std::optional<runtime::DialogAwaiter> asking_;
+};
+
+inline PasswordAwaiter passwordFor(QWidget* caller, const Account& a)
+{
+    return PasswordAwaiter(caller, a);
+}
+
+// co_await prepareSend(...): what a window does on the GUI thread before it
+// hands the send to a worker; the password is asked only when the message
+// goes to the server. nullopt: the operator cancelled the prompt.
+class SendPreparation {
+public:
+    SendPreparation(QWidget* caller, const Message& m, const Account& a, bool popUp, const QString& stagingFolder);
+    bool await_ready() const noexcept { return !password_ || password_->await_ready(); }
+    void await_suspend(std::coroutine_handle<> h) { password_->await_suspend(h); }
+    std::optional<SendOptions> await_resume();
+
+private:
+    SendOptions options_;
+    std::optional<PasswordAwaiter> password_;
+};
+
+inline SendPreparation prepareSend(QWidget* caller, const Message& m, const Account& a, bool popUp,
+                                   const QString& stagingFolder = {})
+{
+    return SendPreparation(caller, m, a, popUp, stagingFolder);
+}
 
 } // namespace mail

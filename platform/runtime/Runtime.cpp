@@ -4,6 +4,7 @@
 #include "platform/world/World.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -222,6 +223,7 @@ public:
         if (h_)
             h_.destroy();
     }
+    bool answered = false; // the awaited thing is done; the resumption is on its way
     void fire()
     {
         auto h = h_;
@@ -239,6 +241,45 @@ void AfterAwaiter::await_suspend(std::coroutine_handle<> h)
 {
     auto* r = new Resumer(h, owner_.data());
     QTimer::singleShot(ms_, r, [r] { r->fire(); });
+}
+
+DialogAwaiter::DialogAwaiter(QDialog* dialog, QWidget* caller) : dialog_(dialog), caller_(caller) {}
+
+void DialogAwaiter::await_suspend(std::coroutine_handle<> h)
+{
+    QDialog* d = dialog_.data();
+    QWidget* caller = caller_.data();
+    // Owned by the caller, the wait is dropped with it; else by the dialog.
+    auto* r = new Resumer(h, caller ? static_cast<QObject*>(caller) : d);
+    if (caller) {
+        // A window of its own, kept on top of the caller's window (or of what
+        // holds a caller that is a window itself), and not disabled with the caller.
+        QWidget* top = caller->window();
+        if (top == caller)
+            top = caller->parentWidget() ? caller->parentWidget()->window() : nullptr;
+        d->setParent(top, d->windowFlags() | Qt::Dialog);
+        QObject::connect(caller, &QObject::destroyed, d, &QObject::deleteLater);
+        caller->setEnabled(false);
+    }
+    d->setWindowModality(Qt::NonModal);
+    int* result = &result_;
+    QPointer<QWidget> guard = caller;
+    auto done = [r, result, guard](int answer) {
+        if (r->answered)
+            return;
+        r->answered = true;
+        if (guard)
+            guard->setEnabled(true);
+        *result = answer;
+        // Resumed after the dialog's own handling of the button, which may still touch it.
+        QTimer::singleShot(0, r, [r] { r->fire(); });
+    };
+    QObject::connect(d, &QDialog::finished, r, done);
+    // Deleted without an answer: taken as a refusal.
+    QObject::connect(d, &QObject::destroyed, r, [done] { done(QDialog::Rejected); });
+    d->show();
+    d->raise();
+    d->activateWindow();
 }
 
 WaitCursor::WaitCursor()

@@ -3,6 +3,7 @@
 #include "platform/context/ThreadContext.h"
 #include "platform/errors/ErrorManager.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHash>
 #include <QObject>
@@ -153,6 +154,31 @@ private:
 inline AfterAwaiter after(int ms, QObject* owner)
 {
     return AfterAwaiter(ms, owner);
+}
+
+// co_await ask(dialog, caller): shows a dialog (a chooser, a prompt) as a
+// window of its own and goes on with its result (QDialog::Accepted or
+// Rejected) when it finishes; the dialog still exists then, for its values,
+// and the awaiting code deletes it. The caller's window is disabled meanwhile
+// and every other window stays live; when the caller closes first, the dialog
+// goes with it and the waiting code is dropped. Without a caller (the frame's
+// own dialogs) nothing is disabled and the wait lasts as long as the dialog.
+class DialogAwaiter {
+public:
+    DialogAwaiter(QDialog* dialog, QWidget* caller);
+    bool await_ready() const noexcept { return !dialog_; }
+    void await_suspend(std::coroutine_handle<> h);
+    int await_resume() const noexcept { return result_; }
+
+private:
+    QPointer<QDialog> dialog_;
+    QPointer<QWidget> caller_;
+    int result_ = 0; // rejected
+};
+
+inline DialogAwaiter ask(QDialog* dialog, QWidget* caller)
+{
+    return DialogAwaiter(dialog, caller);
 }
 
 // The wait cursor for as long as the object lives.

@@ -1,5 +1,6 @@
 #include "platform/window/PagedList.h"
 
+#include "platform/files/Changes.h"
 #include "platform/picture/Picture.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -78,18 +80,14 @@ QVariant PageModel::data(const QModelIndex& index, int role) const
         return int(columns_[std::size_t(index.column())].align);
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
-        if (colours_) {
-            auto [fg, bg] = colours_(rows_[std::size_t(index.row())]);
-            const QColor& c = role == Qt::ForegroundRole ? fg : bg;
-            if (c.isValid())
-                return c;
-        }
-        return {};
     case SelectedForegroundRole:
     case SelectedBackgroundRole:
-        if (selectedColours_) {
-            auto [fg, bg] = selectedColours_(rows_[std::size_t(index.row())]);
-            const QColor& c = role == SelectedForegroundRole ? fg : bg;
+        if (colours_) {
+            const RowColours rc = colours_(rows_[std::size_t(index.row())]);
+            const QColor& c = role == Qt::ForegroundRole       ? rc.text
+                              : role == Qt::BackgroundRole     ? rc.background
+                              : role == SelectedForegroundRole ? rc.selectedText
+                                                               : rc.selectedBackground;
             if (c.isValid())
                 return c;
         }
@@ -241,6 +239,49 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
         setCurrentRow(i.row());
         emit activated();
     });
+
+    // What another window committed shows at once; the commits of one event
+    // cost one read.
+    connect(&files::Changes::get(), &files::Changes::tableChanged, this, [this](const QString& label) {
+        if (shows(label.toStdString()))
+            followSoon();
+    });
+}
+
+void PagedList::followSoon()
+{
+    if (followPending_)
+        return;
+    followPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        followPending_ = false;
+        if (!reader_)
+            return;
+        // A window waiting for one it called keeps its page until it is back:
+        // the callee works on the buffers a new highlight would fill.
+        if (!isEnabled()) {
+            followWhenEnabled_ = true;
+            return;
+        }
+        refresh();
+        emit followed();
+    });
+}
+
+void PagedList::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange && isEnabled() && followWhenEnabled_) {
+        followWhenEnabled_ = false;
+        followSoon();
+    }
+}
+
+bool PagedList::shows(const std::string& label) const
+{
+    if (label == table_.label())
+        return true;
+    return std::any_of(joins_.begin(), joins_.end(), [&](const Join& j) { return j.table->label() == label; });
 }
 
 PagedList::~PagedList() = default;

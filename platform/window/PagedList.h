@@ -2,6 +2,7 @@
 
 #include "platform/files/FileManager.h"
 #include "platform/files/View.h"
+#include "platform/window/RowColours.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -58,13 +59,9 @@ public:
     std::vector<files::Row>& rows() { return rows_; }
     const files::Row* row(int i) const;
     const std::vector<ListColumn>& columns() const { return columns_; }
-    // Colours by rule: foreground and background of a row, and of the row
-    // while it is highlighted (SelectedForegroundRole, SelectedBackgroundRole).
-    void setRowColours(std::function<std::pair<QColor, QColor>(const files::Row&)> f) { colours_ = std::move(f); }
-    void setSelectedRowColours(std::function<std::pair<QColor, QColor>(const files::Row&)> f)
-    {
-        selectedColours_ = std::move(f);
-    }
+    // Colours by rule: of a row, and of the row while it is highlighted
+    // (SelectedForegroundRole, SelectedBackgroundRole).
+    void setRowColours(std::function<RowColours(const files::Row&)> f) { colours_ = std::move(f); }
     static constexpr int SelectedForegroundRole = Qt::UserRole + 1;
     static constexpr int SelectedBackgroundRole = Qt::UserRole + 2;
     QString cellText(int row, int column) const;
@@ -74,8 +71,7 @@ private:
     std::vector<ListColumn> columns_;
     std::vector<int> fieldIndex_;
     std::vector<files::Row> rows_;
-    std::function<std::pair<QColor, QColor>(const files::Row&)> colours_;
-    std::function<std::pair<QColor, QColor>(const files::Row&)> selectedColours_;
+    std::function<RowColours(const files::Row&)> colours_;
 };
 
 // A list of records in a key's order that moves by keyset steps: the page
@@ -153,10 +149,13 @@ public:
 signals:
     void currentChanged();
     void activated();
+    // The page was read again after a commit to its table or a joined one.
+    void followed();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     // Reads through the view; a failed read is reported once and changes no row.
@@ -165,6 +164,8 @@ private:
     void readForward(std::vector<files::Row>& out, int n);
     void placeScrollBar();
     void jumpTo(int permille);
+    bool shows(const std::string& label) const;
+    void followSoon();
     using Bounds = std::pair<std::vector<files::Value>, std::vector<files::Value>>;
     const Bounds& bounds() const;
     std::vector<files::Value> boundsKey(bool last) const;
@@ -189,6 +190,8 @@ private:
     QLabel* prompt_;
     QLineEdit* locator_;
     bool placing_ = false;
+    bool followPending_ = false;
+    bool followWhenEnabled_ = false;
     mutable std::optional<Bounds> bounds_;
 };
 

@@ -78,7 +78,7 @@ public:
             finish(false);
             co_return;
         }
-        const std::optional<mail::SendOptions> options = mail::prepareSend(this, m.message, account_, popUp_);
+        const std::optional<mail::SendOptions> options = co_await mail::prepareSend(this, m.message, account_, popUp_);
         if (!options) {
             finish(false);
             co_return;
@@ -151,7 +151,7 @@ public:
                 notSent.push_back({invoiceName(n), m.error});
                 continue;
             }
-            const std::optional<mail::SendOptions> options = mail::prepareSend(this, m.message, account_, popUp_);
+            const std::optional<mail::SendOptions> options = co_await mail::prepareSend(this, m.message, account_, popUp_);
             if (!options) {
                 stopped = true;
                 break;
@@ -338,7 +338,7 @@ public:
                 done(false);
                 co_return;
             }
-            const std::optional<mail::SendOptions> options = mail::prepareSend(this, c.mail.message, account_, popUp_);
+            const std::optional<mail::SendOptions> options = co_await mail::prepareSend(this, c.mail.message, account_, popUp_);
             if (!options) {
                 done(false);
                 co_return;
@@ -378,7 +378,7 @@ public:
                 notSent.push_back({itemName(d), c.mail.error});
                 continue;
             }
-            const std::optional<mail::SendOptions> options = mail::prepareSend(this, c.mail.message, account_, popUp_);
+            const std::optional<mail::SendOptions> options = co_await mail::prepareSend(this, c.mail.message, account_, popUp_);
             if (!options) {
                 stopped = true;
                 break;

@@ -46,7 +46,7 @@ public:
             done(false);
             co_return;
         }
-        const std::optional<mail::SendOptions> options = mail::prepareSend(this, m.message, account_, popUp_);
+        const std::optional<mail::SendOptions> options = co_await mail::prepareSend(this, m.message, account_, popUp_);
         if (!options) {
             done(false);
             co_return;
@@ -123,7 +123,7 @@ public:
                 break;
             }
             const BulkPart& part = plan.parts[i];
-            const std::optional<mail::SendOptions> options = mail::prepareSend(this, part.message, account_, false);
+            const std::optional<mail::SendOptions> options = co_await mail::prepareSend(this, part.message, account_, false);
             if (!options) {
                 stopped = true;
                 break;
@@ -187,7 +187,7 @@ public:
             }
             const QString customerNo = messages.customers()[i].CustomerNo.qstr();
             const mail::Message m = messages.message(i);
-            const std::optional<mail::SendOptions> options = mail::prepareSend(this, m, account_, popUp_);
+            const std::optional<mail::SendOptions> options = co_await mail::prepareSend(this, m, account_, popUp_);
             if (!options) {
                 stopped = true;
                 break;

@@ -27,10 +27,15 @@ namespace {
 
 // The client may keep its compose window open for as long as the operator
 // writes, so the hand-over waits on a worker while every window stays live.
-runtime::Task handOver(mail::Message m, mail::Account account, mail::SendOptions options, QObject* owner)
+runtime::Task handOver(mail::Message m, mail::Account account, QWidget* caller)
 {
+    // Asked before the hand-over, while the caller waits.
+    const std::optional<mail::SendOptions> options = co_await mail::prepareSend(caller, m, account, true);
+    if (!options)
+        co_return;
+    QObject* owner = caller ? static_cast<QObject*>(caller) : QCoreApplication::instance();
     const QString to = m.to.isEmpty() ? QString() : m.to.front().address;
-    const mail::Result r = co_await mail::sendInBackground(std::move(m), account, std::move(options), owner);
+    const mail::Result r = co_await mail::sendInBackground(std::move(m), account, *options, owner);
     if (r.ok || r.cancelled)
         co_return;
     const QString why = r.reason.isEmpty() ? QStringLiteral("The mail client gave no reason.") : r.reason;
@@ -65,12 +70,7 @@ QWidget* CustomerDirectEmail(platform::ThreadContext& base, const platform::Para
     // Always the compose window: the operator writes the message there.
     const mail::Account account = mail::loadAccount(settings::SettingsManager(ctx.world()));
     auto* caller = qobject_cast<QWidget*>(ctx.window.data());
-    std::optional<mail::SendOptions> options = mail::prepareSend(caller, m, account, true);
-    ctx.GlobalResponse = platform::RequestCancelled;
-    if (!options)
-        return nullptr;
-    QObject* owner = caller ? static_cast<QObject*>(caller) : QCoreApplication::instance();
-    handOver(std::move(m), account, std::move(*options), owner);
+    handOver(std::move(m), account, caller);
     ctx.GlobalResponse = platform::RequestCompleted;
     return nullptr;
 }

@@ -7,7 +7,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
 #include "shared/rules/RunningTotals.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QGridLayout>
@@ -20,6 +20,9 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+
+using lists::ListConfig;
+using lists::ListFrame;
 
 namespace tables::customers {
 namespace {
@@ -241,12 +244,10 @@ std::vector<ListConfig::Tab> frameTabs(const std::vector<TabLayout>& tabs)
     return out;
 }
 
-std::function<std::pair<QColor, QColor>(const files::Row&)> colourRule(bool redLine)
+std::function<window::RowColours(const files::Row&)> colourRule(bool redLine)
 {
     return [redLine](const files::Row& row) {
-        const auto& c = static_cast<const data::Customer&>(*row.record);
-        const RowColours colours = rowColours(redLine, c.Balance);
-        return std::make_pair(colours.text, colours.background);
+        return rowColours(redLine, static_cast<const data::Customer&>(*row.record).Balance);
     };
 }
 
@@ -500,7 +501,7 @@ QWidget* Customer(platform::ThreadContext& base, const platform::Parameters&)
     data::Context& ctx = data::dataContext(base);
     const SetUpValues setUp = readSetUp(ctx);
     const QString state = listStateHeading(setUp.taxSystem);
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:Customer");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
@@ -542,7 +543,7 @@ QWidget* Customer(platform::ThreadContext& base, const platform::Parameters&)
         return QStringLiteral("Total # Customers: %1")
             .arg(n ? picture::format(u"@n12", double(*n)).trimmed() : QString());
     };
-    tables::ListFrame* frame = tables::ListFrame::open(ctx, std::move(c));
+    lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
     new TabArranger(*frame, listTabs(), 5, setUp.taxSystem);
@@ -557,7 +558,7 @@ QWidget* GetCustomer(platform::ThreadContext& base, const platform::Parameters&)
     const QString role = QString::fromStdString(data::GLO().SelectString.str()).trimmed();
     data::GLO().SelectString = "";
     const SetUpValues setUp = readSetUp(ctx);
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:GetCustomer");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
@@ -584,7 +585,7 @@ QWidget* GetCustomer(platform::ThreadContext& base, const platform::Parameters&)
     c.closeText = QStringLiteral("Cancel");
     c.tabColours = true;
     c.rowColours = colourRule(setUp.redLine);
-    tables::ListFrame* frame = tables::ListFrame::open(ctx, std::move(c));
+    lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
     new TabArranger(*frame, lookupTabs(), 4, setUp.taxSystem, 6);

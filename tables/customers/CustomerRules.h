@@ -7,6 +7,7 @@
 
 #include "data/Context.h"
 #include "platform/window/Controls.h"
+#include "platform/window/RowColours.h"
 #include "shared/rules/CustomerBalance.h"
 
 #include <QColor>
@@ -75,9 +76,7 @@ void captionStateTab(QTabBar& bar, int tab, const QString& taxSystem);
 
 // Row colours with red-lining on: a debt of a cent or more red, a credit blue,
 // else the list's own (invalid colours).
-struct RowColours {
-    QColor text, background, selectedText, selectedBackground;
-};
+using RowColours = window::RowColours;
 RowColours rowColours(bool redLine, double balance);
 // The colour of the "Acct Balance" field after a new selection; nullopt keeps the one it had.
 std::optional<QColor> balanceColour(double balance);

@@ -6,7 +6,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/runtime/Runtime.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerLists.h"
 #include "tables/customers/CustomerRules.h"
 
@@ -15,6 +15,9 @@
 #include <QTabBar>
 
 #include <memory>
+
+using lists::ListConfig;
+using lists::ListFrame;
 
 namespace tables::customers {
 
@@ -227,7 +230,7 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
         return job == EmailJob ? QStringLiteral("Clip(Cus:EmailAddress)") : QString::fromLatin1(own);
     };
 
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QString::fromLatin1(SelectionList);
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"}, {PrintBit, "Print"}});
     c.caption = jobTexts(job).caption;
@@ -299,10 +302,9 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
     c.tagging = {CustomerTags, true, QStringLiteral("CustomerNo")};
     c.tabColours = true;
     c.rowColours = [redLine = s.redLine](const files::Row& row) {
-        const RowColours colours = rowColours(redLine, static_cast<const data::Customer&>(*row.record).Balance);
-        return std::make_pair(colours.text, colours.background);
+        return rowColours(redLine, static_cast<const data::Customer&>(*row.record).Balance);
     };
-    tables::ListFrame* frame = tables::ListFrame::open(ctx, std::move(c));
+    lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
     if (QTabBar* bar = frame->findChild<QTabBar*>()) {

@@ -6,7 +6,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/world/World.h"
 #include "shared/rules/RunningTotals.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QEvent>
@@ -19,6 +19,9 @@
 #include <QTimer>
 
 #include <map>
+
+using lists::ListConfig;
+using lists::ListFrame;
 
 namespace tables::customers {
 namespace {
@@ -293,7 +296,7 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
     const bool selecting = ctx.GlobalRequest == platform::SelectRecord;
     if (!selecting)
         if (QWidget* w = open[key]) {
-            tables::bringForward(w);
+            lists::bringForward(w);
             ctx.GlobalResponse = platform::RequestCancelled;
             return nullptr;
         }
@@ -307,7 +310,7 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
     const QString date = datePicture(ctx.SET, data::GLO().DateName.qstr());
     const QString money = moneyPicture(ctx.SET, data::GLO().CurrencyName.qstr(), 0);
 
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:CustomerFinanceHistory");
     c.insertBit = AddRight;
     c.changeBit = ChangeRight;
@@ -343,7 +346,7 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
     c.joins = {
         {&data::Invoice::table(), &data::Invoice::InvoiceNo_Key.get(), {{"InvoiceNo", "InvoiceNo"}}, false},
         {&data::Credit::table(), &data::Credit::CreditMemoNo_Key.get(), {{"CreditMemoNo", "CreditMemoNo"}}, false}};
-    tables::ListFrame* frame = tables::ListFrame::open(ctx, std::move(c));
+    lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
     new HistoryExtras(*frame, customer, date, money);

@@ -9,7 +9,7 @@
 #include "shared/routine/Tracking.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/TaxSystem.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
@@ -23,6 +23,9 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+
+using lists::ListConfig;
+using lists::ListFrame;
 
 namespace tables::invoices {
 
@@ -48,12 +51,15 @@ std::pair<QColor, QColor> invoiceRowColours(bool redLine, const data::Invoice& i
     return {};
 }
 
-std::pair<QColor, QColor> invoiceSelectedColours(const std::pair<QColor, QColor>& rowColours)
+window::RowColours invoiceListColours(const std::pair<QColor, QColor>& rowColours)
 {
+    window::RowColours c{rowColours.first, rowColours.second, {}, {}};
     // A coloured row keeps its mark while highlighted: black on cyan.
-    if (rowColours.first.isValid())
-        return {QColor(0, 0, 0), QColor(0, 255, 255)};
-    return {};
+    if (rowColours.first.isValid()) {
+        c.selectedText = QColor(0, 0, 0);
+        c.selectedBackground = QColor(0, 255, 255);
+    }
+    return c;
 }
 
 QColor balanceColour(double amountOwed)
@@ -712,7 +718,7 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
     const QString date = tables::customers::datePicture(settings.set, glo.DateName.qstr());
     const ListLayout layout = listLayout(tax, money, money4, date);
 
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:Invoice");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
@@ -740,10 +746,7 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
     c.tabColours = true;
     const bool redLine = settings.set.REDLINEINVOICE == 1;
     c.rowColours = [redLine](const files::Row& row) {
-        return invoiceRowColours(redLine, static_cast<const data::Invoice&>(*row.record));
-    };
-    c.selectedRowColours = [redLine](const files::Row& row) {
-        return invoiceSelectedColours(invoiceRowColours(redLine, static_cast<const data::Invoice&>(*row.record)));
+        return invoiceListColours(invoiceRowColours(redLine, static_cast<const data::Invoice&>(*row.record)));
     };
     c.updatesInMenu = false;
     c.menuItems = {QStringLiteral("Copy"),      QStringLiteral("Void"), QStringLiteral("Payment"),
@@ -757,7 +760,7 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
         if (*extras)
             (*extras)->print();
     };
-    tables::ListFrame* frame = tables::ListFrame::open(ctx, std::move(c));
+    lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
     *extras = new InvoiceListExtras(*frame, std::move(settings), tax);

@@ -6,6 +6,7 @@
 
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/window/RowColours.h"
 
 #include <QColor>
 #include <QString>
@@ -23,8 +24,8 @@ QString recurringLetter(const QString& cycle);
 // Text and background of a row: unpaid rows red with the red-line setting,
 // void rows blue; invalid colours are the list's own.
 std::pair<QColor, QColor> invoiceRowColours(bool redLine, const data::Invoice& inv);
-// The highlighted row's colours of a row coloured by that rule: black on cyan.
-std::pair<QColor, QColor> invoiceSelectedColours(const std::pair<QColor, QColor>& rowColours);
+// A row coloured by such a rule, and black on cyan while highlighted.
+window::RowColours invoiceListColours(const std::pair<QColor, QColor>& rowColours);
 
 // The colour of the highlighted invoice's balance: red owing, blue overpaid, black settled.
 QColor balanceColour(double amountOwed);

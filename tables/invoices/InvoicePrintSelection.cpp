@@ -5,7 +5,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/files/View.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceList.h"
@@ -13,6 +13,9 @@
 #include <QPushButton>
 
 #include <memory>
+
+using lists::ListConfig;
+using lists::ListFrame;
 
 namespace tables {
 
@@ -169,10 +172,7 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
     c.tabColours = true;
     c.tagging = {InvoiceTagTable, false, QStringLiteral("InvoiceNo")};
     c.rowColours = [redLine](const files::Row& r) {
-        return printSelectionColours(redLine, static_cast<const data::Invoice&>(*r.record));
-    };
-    c.selectedRowColours = [redLine](const files::Row& r) {
-        return tables::invoices::invoiceSelectedColours(
+        return tables::invoices::invoiceListColours(
             printSelectionColours(redLine, static_cast<const data::Invoice&>(*r.record)));
     };
     c.tagChanged = [&ctx](const files::Row& row, bool tagged) {

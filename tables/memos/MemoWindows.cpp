@@ -6,7 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "shared/dialogs/SmallWindow.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/memos/MemoRules.h"
 
 #include <QCheckBox>
@@ -109,7 +109,7 @@ private:
 // the memo chosen goes to the document, which is printed either way.
 class BlankDocument : public QObject {
 public:
-    BlankDocument(tables::ListFrame* list, int startUp) : QObject(list), list_(list), startUp_(startUp)
+    BlankDocument(lists::ListFrame* list, int startUp) : QObject(list), list_(list), startUp_(startUp)
     {
         list->installEventFilter(this);
     }
@@ -139,7 +139,7 @@ private:
             rt.start(document);
     }
 
-    tables::ListFrame* list_;
+    lists::ListFrame* list_;
     int startUp_;
     bool done_ = false;
 };
@@ -221,7 +221,7 @@ QWidget* StandardMemo(platform::ThreadContext& base, const platform::Parameters&
         g.Memos = "";
     }
     const bool select = ctx.GlobalRequest == platform::SelectRecord;
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:StandardMemo");
     c.actions = Actions;
     c.caption = QStringLiteral("Standard Memo Records...");
@@ -238,12 +238,12 @@ QWidget* StandardMemo(platform::ThreadContext& base, const platform::Parameters&
     c.form = QStringLiteral("Upd:StandardMemo");
     c.closeText = select ? QStringLiteral("Cancel") : QStringLiteral("Close");
     c.tabColours = true;
-    c.rowColours = [](const files::Row& r) -> std::pair<QColor, QColor> {
+    c.rowColours = [](const files::Row& r) -> window::RowColours {
         if (static_cast<const data::Memos&>(*r.record).DEFAULTMEMO)
-            return {QColor(255, 0, 0), QColor()};
-        return {QColor(), QColor()};
+            return {QColor(255, 0, 0), {}, {}, {}};
+        return {};
     };
-    tables::ListFrame* list = tables::ListFrame::open(ctx, std::move(c));
+    lists::ListFrame* list = lists::ListFrame::open(ctx, std::move(c));
     if (!list)
         return nullptr;
     const QString title = memos::listTitle(g.SelectString.qstr());

@@ -3,7 +3,7 @@
 #include "data/Library.h"
 #include "platform/access/Access.h"
 #include "platform/window/Form.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 
 namespace {
 // Delete goes with the Change right; bit 3 has no action of its own.
@@ -17,7 +17,7 @@ namespace Brw {
 QWidget* ShippingMethod(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:ShippingMethod");
     c.actions = Actions;
     c.caption = QStringLiteral("Shipping Methods...");
@@ -32,13 +32,13 @@ QWidget* ShippingMethod(platform::ThreadContext& base, const platform::Parameter
     c.printBit = PrintRight;
     c.form = QStringLiteral("Upd:ShippingMethod");
     c.report = QStringLiteral("Prn:ShippingMethodListing");
-    return tables::ListFrame::open(ctx, std::move(c));
+    return lists::ListFrame::open(ctx, std::move(c));
 }
 
 QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:Referer");
     c.actions = Actions;
     c.caption = QStringLiteral("Referers...");
@@ -53,7 +53,7 @@ QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
     c.printBit = PrintRight;
     c.form = QStringLiteral("Upd:Referer");
     c.report = QStringLiteral("Prn:RefererListing");
-    return tables::ListFrame::open(ctx, std::move(c));
+    return lists::ListFrame::open(ctx, std::move(c));
 }
 
 } // namespace Brw

@@ -2,7 +2,7 @@
 
 #include "data/Library.h"
 #include "shared/routine/Routine.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 
 #include <QColorDialog>
 #include <QPushButton>
@@ -267,7 +267,7 @@ SetupForm* SetupForm::open(data::Context& ctx)
     }
     auto& single = platform::World::current().part<OpenSetup>();
     if (QWidget* open = single.form) {
-        tables::bringForward(open);
+        lists::bringForward(open);
         ctx.GlobalRequest = 0;
         ctx.GlobalResponse = platform::RequestCancelled;
         return nullptr;
@@ -328,22 +328,27 @@ void SetupForm::changedControl(const QString&)
     layOut();
 }
 
-void SetupForm::chooseColour(bool lists)
+runtime::Task SetupForm::chooseColour(bool lists)
 {
-    data::SetUp& set = ctx_.SET;
-    QColorDialog d(this);
-    d.setObjectName("ColourDialog");
-    d.setWindowTitle(lists ? QStringLiteral("Choose BackGround Color for Tables")
-                           : QStringLiteral("Choose BackGround Color for Update Windows"));
+    QPointer<QColorDialog> d = new QColorDialog;
+    d->setObjectName("ColourDialog");
+    d->setWindowTitle(lists ? QStringLiteral("Choose BackGround Color for Tables")
+                            : QStringLiteral("Choose BackGround Color for Update Windows"));
     bool known = false;
-    const long now = lists ? set.WALLPAPER.qstr().trimmed().toLong(&known) : long(set.COLOR);
+    const long now = lists ? ctx_.SET.WALLPAPER.qstr().trimmed().toLong(&known) : long(ctx_.SET.COLOR);
     if (lists ? known : now != 0)
-        d.setCurrentColor(window::colourFromNumber(now));
-    const bool chosen = d.exec() == QDialog::Accepted;
+        d->setCurrentColor(window::colourFromNumber(now));
+    // Resumed only while the form is open: it goes with the form.
+    const int answer = co_await runtime::ask(d, this);
+    const bool chosen = answer == QDialog::Accepted && d;
+    const QColor colour = chosen ? d->selectedColor() : QColor();
+    if (d)
+        d->deleteLater();
+    data::SetUp& set = ctx_.SET;
     if (lists) {
-        set.WALLPAPER = QString::number(chosen ? colourNumber(d.selectedColor()) : setup::DefaultListColour);
+        set.WALLPAPER = QString::number(chosen ? colourNumber(colour) : setup::DefaultListColour);
     } else {
-        set.COLOR = files::Int32(chosen ? colourNumber(d.selectedColor()) : setup::DefaultFormColour);
+        set.COLOR = files::Int32(chosen ? colourNumber(colour) : setup::DefaultFormColour);
         window::setBackground(*this, set.COLOR);
     }
 }

@@ -29,7 +29,7 @@ protected:
 private:
     explicit SetupForm(data::Context& ctx);
     void layOut();
-    void chooseColour(bool lists);
+    runtime::Task chooseColour(bool lists);
 
     data::Context& ctx_;
     setup::FormState state_;

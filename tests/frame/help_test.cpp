@@ -34,7 +34,7 @@ TEST(HelpOnWindows, f1AndHelpOpenThePageOfTheWindowInFront)
     testing_support::TablesProgram p;
 
     // A list: F1 anywhere in it, and its Help button.
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     EXPECT_EQ(pressF1(list->button("Insert")), "idh_brwcustomers.htm");
     EXPECT_FALSE(help::HelpWindow::current()->pageMissing());

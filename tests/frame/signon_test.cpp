@@ -50,6 +50,30 @@ void onModal(const QString& name, std::function<void(QWidget*)> step, int triesL
     });
 }
 
+// The awaited window of that name, shown as a window of its own that leaves the
+// rest of the program live; null when there is none.
+QWidget* awaited(const QString& name)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            found = w;
+    EXPECT_TRUE(found) << "no window " << name.toStdString();
+    EXPECT_FALSE(QApplication::activeModalWidget()) << name.toStdString();
+    return found;
+}
+
+// Closed windows go.
+void settleDown()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 void click(QWidget* w, const char* button)
 {
     auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
@@ -277,48 +301,54 @@ TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
 {
     Office o(true);
     data::GLO().TestData = 7; // no window relies on this global
-    onModal("Win:MyBrowseOperator", [&o](QWidget* list) {
-        EXPECT_EQ(list->windowTitle(), "Users...");
-        EXPECT_FALSE(list->findChild<QPushButton*>("Change")->isEnabled());
-        EXPECT_FALSE(list->findChild<QPushButton*>("Delete")->isEnabled());
-        onModal("Win:MyOperatorForm", [&o](QWidget* form) {
-            EXPECT_EQ(form->windowTitle(), "Update User...");
-            EXPECT_TRUE(form->findChild<QRadioButton*>("Supervisor")->isChecked());
-            auto* password = form->findChild<QLineEdit*>("Password");
-            ASSERT_NE(password, nullptr);
-            EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-            EXPECT_EQ(password->maxLength(), 12);
-            type(form, "LastName", "Boss");
-            type(form, "FirstName", "Ann");
-            type(form, "Login", "annboss12345"); // 12 characters
-            // Without a password the form says so and stays open, in the password entry.
-            QPointer<QWidget> guard(form);
-            click(form, "Ok");
-            ASSERT_TRUE(guard && form->isVisible()) << "refused without a password";
-            EXPECT_EQ(o.person.texts(), QStringList{accesskit::ds_KitMessage("PasswordNeeded").text});
-            EXPECT_EQ(form->focusWidget(), password);
-            o.person.shown.clear();
-            QTest::keyClicks(password, "first-pw");
-            click(form, "Ok");
-        });
-        click(list, "Add");
-        EXPECT_EQ(column(list, 0), QStringList{"Ann Boss"});
-        EXPECT_EQ(column(list, 2), QStringList{"Supervisor"});
-        EXPECT_EQ(list->findChild<QLabel*>("Total")->text(), "1");
-        // The next one is an operator unless chosen otherwise.
-        onModal("Win:MyOperatorForm", [](QWidget* form) {
-            EXPECT_TRUE(form->findChild<QRadioButton*>("Operator")->isChecked());
-            type(form, "LastName", "Young");
-            type(form, "FirstName", "Zed");
-            type(form, "Login", "zed");
-            type(form, "Password", "zed-pw");
-            click(form, "Ok");
-        });
-        click(list, "Add");
-        EXPECT_EQ(column(list, 2), (QStringList{"Supervisor", "Operator"}));
-        click(list, "Close");
-    });
     Win::MyBrowseOperator(*o.ctx, nullptr);
+    QWidget* list = awaited("Win:MyBrowseOperator");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Users...");
+    EXPECT_FALSE(list->findChild<QPushButton*>("Change")->isEnabled());
+    EXPECT_FALSE(list->findChild<QPushButton*>("Delete")->isEnabled());
+    click(list, "Add");
+    QWidget* form = awaited("Win:MyOperatorForm");
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(list->isEnabled()) << "the list waits for its form";
+    EXPECT_EQ(form->windowTitle(), "Update User...");
+    EXPECT_TRUE(form->findChild<QRadioButton*>("Supervisor")->isChecked());
+    auto* password = form->findChild<QLineEdit*>("Password");
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->maxLength(), 12);
+    type(form, "LastName", "Boss");
+    type(form, "FirstName", "Ann");
+    type(form, "Login", "annboss12345"); // 12 characters
+    // Without a password the form says so and stays open, in the password entry.
+    QPointer<QWidget> guard(form);
+    click(form, "Ok");
+    settleDown();
+    ASSERT_TRUE(guard && form->isVisible()) << "refused without a password";
+    EXPECT_EQ(o.person.texts(), QStringList{accesskit::ds_KitMessage("PasswordNeeded").text});
+    EXPECT_EQ(form->focusWidget(), password);
+    o.person.shown.clear();
+    QTest::keyClicks(password, "first-pw");
+    click(form, "Ok");
+    settleDown();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(column(list, 0), QStringList{"Ann Boss"});
+    EXPECT_EQ(column(list, 2), QStringList{"Supervisor"});
+    EXPECT_EQ(list->findChild<QLabel*>("Total")->text(), "1");
+    // The next one is an operator unless chosen otherwise.
+    click(list, "Add");
+    form = awaited("Win:MyOperatorForm");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->findChild<QRadioButton*>("Operator")->isChecked());
+    type(form, "LastName", "Young");
+    type(form, "FirstName", "Zed");
+    type(form, "Login", "zed");
+    type(form, "Password", "zed-pw");
+    click(form, "Ok");
+    settleDown();
+    EXPECT_EQ(column(list, 2), (QStringList{"Supervisor", "Operator"}));
+    click(list, "Close");
+    settleDown();
     EXPECT_EQ(o.level("annboss12345"), accesskit::Supervisor);
     EXPECT_EQ(o.level("zed"), accesskit::Operator);
     // The typed password signs on; the login is no password.
@@ -393,7 +423,8 @@ TEST(Operators, aRefusedInsertLeavesNoSalesPerson)
 TEST(Operators, deleteAsksFirstAndKeepsTheLastSupervisor)
 {
     Office o;
-    onModal("Win:MyBrowseOperator", [&o](QWidget* list) {
+    Win::MyBrowseOperator(*o.ctx, nullptr);
+    if (QWidget* list = awaited("Win:MyBrowseOperator")) {
         selectRow(list, "Zed Young");
         o.person.answers = {errors::No};
         click(list, "Delete");
@@ -414,8 +445,8 @@ TEST(Operators, deleteAsksFirstAndKeepsTheLastSupervisor)
         EXPECT_EQ(o.person.texts(), (QStringList{"Are you sure you want to delete the highlighted record?",
                                                  "Can't delete last supervisor"}));
         click(list, "Close");
-    });
-    Win::MyBrowseOperator(*o.ctx, nullptr);
+        settleDown();
+    }
     EXPECT_FALSE(o.entry("zed").has_value());
     EXPECT_TRUE(o.entry("boss").has_value());
 }
@@ -429,24 +460,26 @@ TEST(Operators, changeKeepsTheLoginAndTheSalesPerson)
     f.login = "sam";
     f.password = "pw-sam";
     ASSERT_TRUE(signon::insertOperator(*o.ctx, o.boss, f).done());
-    onModal("Win:MyBrowseOperator", [&o](QWidget* list) {
-        selectRow(list, "Sam Taylor");
-        onModal("Win:MyOperatorForm", [](QWidget* form) {
-            EXPECT_FALSE(form->findChild<QLineEdit*>("Login")->isEnabled());
-            EXPECT_EQ(form->findChild<QLineEdit*>("Login")->text(), "sam");
-            EXPECT_FALSE(form->findChild<QGroupBox*>("InitialAccess")->isVisible());
-            EXPECT_FALSE(form->findChild<QLineEdit*>("Password")->isVisible()) << "set by Change Password";
-            EXPECT_EQ(form->findChild<QLineEdit*>("LastName")->text(), "Taylor");
-            type(form, "LastName", "Tailor");
-            form->findChild<QRadioButton*>("NoAccess")->click();
-            click(form, "Ok");
-        });
-        click(list, "Change");
-        EXPECT_EQ(column(list, 0), (QStringList{"Ann Boss", "Sam Tailor", "Zed Young"}));
-        EXPECT_EQ(column(list, 2), (QStringList{"Supervisor", "No Access", "Operator"}));
-        click(list, "Close");
-    });
     Win::MyBrowseOperator(*o.ctx, nullptr);
+    QWidget* list = awaited("Win:MyBrowseOperator");
+    ASSERT_TRUE(list);
+    selectRow(list, "Sam Taylor");
+    click(list, "Change");
+    QWidget* form = awaited("Win:MyOperatorForm");
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->findChild<QLineEdit*>("Login")->isEnabled());
+    EXPECT_EQ(form->findChild<QLineEdit*>("Login")->text(), "sam");
+    EXPECT_FALSE(form->findChild<QGroupBox*>("InitialAccess")->isVisible());
+    EXPECT_FALSE(form->findChild<QLineEdit*>("Password")->isVisible()) << "set by Change Password";
+    EXPECT_EQ(form->findChild<QLineEdit*>("LastName")->text(), "Taylor");
+    type(form, "LastName", "Tailor");
+    form->findChild<QRadioButton*>("NoAccess")->click();
+    click(form, "Ok");
+    settleDown();
+    EXPECT_EQ(column(list, 0), (QStringList{"Ann Boss", "Sam Tailor", "Zed Young"}));
+    EXPECT_EQ(column(list, 2), (QStringList{"Supervisor", "No Access", "Operator"}));
+    click(list, "Close");
+    settleDown();
     ASSERT_TRUE(o.salesman("sam").has_value());
     EXPECT_EQ(o.salesman("sam")->LName.qstr(), "Taylor");
     EXPECT_EQ(o.level("sam"), accesskit::NoAccess);
@@ -501,25 +534,30 @@ TEST(Operators, listsShowGroupsByNameAndCountEveryEntry)
     EXPECT_EQ(l.groups[0].name, "Clerks Group");
     EXPECT_EQ(l.groups[0].level, "No Access");
 
-    onModal("Win:MyBrowseOperator", [](QWidget* list) {
-        EXPECT_EQ(list->findChild<QLabel*>("Total")->text(), "3");
-        onModal("Win:MyBrowseUserGroup", [](QWidget* groups) {
-            EXPECT_EQ(groups->windowTitle(), "User Groups...");
-            EXPECT_EQ(column(groups, 0), QStringList{"Clerks Group"});
-            onModal("Win:MyUserGroupForm", [](QWidget* form) {
-                EXPECT_EQ(form->windowTitle(), "Update User Group...");
-                type(form, "GroupName", "Stock");
-                click(form, "Ok");
-            });
-            click(groups, "Add");
-            EXPECT_EQ(column(groups, 0), (QStringList{"Clerks Group", "Stock Group"}));
-            EXPECT_EQ(groups->findChild<QLabel*>("Total")->text(), "4");
-            click(groups, "Close");
-        });
-        click(list, "Groups");
-        click(list, "Close");
-    });
     Win::MyBrowseOperator(*o.ctx, nullptr);
+    QWidget* list = awaited("Win:MyBrowseOperator");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->findChild<QLabel*>("Total")->text(), "3");
+    click(list, "Groups");
+    QWidget* groups = awaited("Win:MyBrowseUserGroup");
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(groups->windowTitle(), "User Groups...");
+    EXPECT_EQ(column(groups, 0), QStringList{"Clerks Group"});
+    click(groups, "Add");
+    QWidget* form = awaited("Win:MyUserGroupForm");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Update User Group...");
+    type(form, "GroupName", "Stock");
+    click(form, "Ok");
+    settleDown();
+    EXPECT_EQ(column(groups, 0), (QStringList{"Clerks Group", "Stock Group"}));
+    EXPECT_EQ(groups->findChild<QLabel*>("Total")->text(), "4");
+    click(groups, "Close");
+    settleDown();
+    EXPECT_TRUE(list->isEnabled());
+    click(list, "Close");
+    settleDown();
+    EXPECT_FALSE(QApplication::topLevelWidgets().contains(list)) << "gone with its close";
 }
 
 TEST(Operators, onlyASupervisorGetsTheList)

@@ -1,7 +1,10 @@
 #include "platform/errors/ErrorManager.h"
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
+#include "platform/runtime/MdiHost.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
+#include "platform/window/PagedList.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +15,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -485,6 +492,146 @@ TEST(WindowBase, theFirstEntryTakesTheFocusAndTheCallerGetsItBack)
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), callersButton);
     }
+}
+
+namespace {
+// A window of the kit with one entry, calling the next procedure from its button.
+class Caller : public window::Window {
+public:
+    Caller(errors::ErrorManager& errors, platform::ThreadContext& ctx, const QString& procedure, QString calls)
+        : Window(errors, procedure), ctx_(ctx), calls_(std::move(calls))
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* entry = new QLineEdit(this);
+        entry->setObjectName("Entry");
+        layout->addWidget(entry);
+        auto* next = new QPushButton("Next", this);
+        next->setObjectName("Next");
+        layout->addWidget(next);
+        connect(next, &QPushButton::clicked, this, [this] { callNext(); });
+    }
+
+private:
+    runtime::Task callNext()
+    {
+        co_await runtime::call(calls_, ctx_);
+    }
+    platform::ThreadContext& ctx_;
+    QString calls_;
+};
+} // namespace
+
+// In the frame's MDI area, a window called from a form that was called from a
+// list gives the focus back to the form as it closes: the list, earlier in
+// the area's order and live all along, does not come to the front.
+TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
+{
+    testing_support::TestWorld tw;
+    errors::ErrorManager errors;
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1000, 700);
+    runtime::MdiHost host(area, &frame);
+    runtime::Runtime& rt = runtime::Runtime::get();
+    rt.setHost(&host);
+    const std::pair<const char*, const char*> chain[] = {
+        {"Brw:Trial", "Upd:Trial"}, {"Upd:Trial", "Upd:TrialLine"}, {"Upd:TrialLine", ""}};
+    for (const auto& [name, calls] : chain)
+        rt.registerProcedure(name, [&errors, name, calls](platform::ThreadContext& c, const platform::Parameters&) {
+            return new Caller(errors, c, name, calls);
+        });
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget* list = rt.start("Brw:Trial");
+    ASSERT_TRUE(list);
+    auto window = [&](const char* name) { return area->findChild<Caller*>(name); };
+    QTest::mouseClick(list->findChild<QPushButton*>("Next"), Qt::LeftButton);
+    ASSERT_TRUE(window("Upd:Trial"));
+    QTest::mouseClick(window("Upd:Trial")->findChild<QPushButton*>("Next"), Qt::LeftButton);
+    ASSERT_TRUE(window("Upd:TrialLine"));
+    window("Upd:TrialLine")->close();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Caller* form = window("Upd:Trial");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isEnabled());
+    ASSERT_TRUE(area->activeSubWindow());
+    EXPECT_EQ(area->activeSubWindow()->widget(), form) << "the caller is in front, not the list";
+    EXPECT_TRUE(form->isAncestorOf(QApplication::focusWidget()));
+    rt.closeAll();
+    rt.setHost(nullptr);
+}
+
+// An open list follows what any connection commits to its table: it reads its
+// page again, keeping its highlight. A rolled-back write announces nothing; a
+// list whose window waits for one it called reads once that window is back.
+TEST(PagedList, followsCommittedChangesKeepingItsHighlight)
+{
+    Bench b;
+    for (const char* n : {"Amber", "Green", "Red"}) {
+        noteTable().clear(b.NOT);
+        b.NOT.Note = n;
+        ASSERT_EQ(b.notes.insert(), Level::Benign);
+    }
+    window::PagedList list(b.ctx.connection(), noteTable(), {{"Note", "Note", "@s20", 20}});
+    list.setKey(&noteTable().keys().front());
+    list.setCurrentRow(1);
+    QSignalSpy followed(&list, &window::PagedList::followed);
+    auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < list.model()->rowCount(); ++r)
+            out << list.model()->cellText(r, 0);
+        return out;
+    };
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    // Another window's connection changes the highlighted record and adds one.
+    platform::ThreadContext other{b.tw.world()};
+    NoteRec r;
+    FileManager f(other.connection(), noteTable(), r);
+    ASSERT_EQ(f.open(), Level::Benign);
+    r.NoteNo = 2;
+    ASSERT_EQ(f.tryFetch(noteTable().keys().front()), Level::Benign);
+    r.Note = "Olive";
+    {
+        files::Transaction t(other.connection());
+        ASSERT_EQ(f.tryUpdate(), Level::Benign);
+        noteTable().clear(r);
+        r.Note = "Blue";
+        ASSERT_EQ(f.tryInsert(), Level::Benign);
+        ASSERT_EQ(t.commit(), Status::Ok);
+    }
+    settle();
+    EXPECT_EQ(shown(), (QStringList{"Amber", "Olive", "Red", "Blue"}));
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_EQ(followed.count(), 1) << "one read for one commit of several writes";
+
+    {
+        files::Transaction t(other.connection());
+        noteTable().clear(r);
+        r.Note = "Cyan";
+        ASSERT_EQ(f.tryInsert(), Level::Benign);
+    } // rolled back
+    settle();
+    EXPECT_EQ(followed.count(), 1);
+
+    list.setEnabled(false);
+    noteTable().clear(r);
+    r.Note = "Zinc";
+    ASSERT_EQ(f.tryInsert(), Level::Benign);
+    settle();
+    EXPECT_EQ(shown().size(), 4) << "kept while its window waits";
+    list.setEnabled(true);
+    settle();
+    EXPECT_EQ(shown(), (QStringList{"Amber", "Olive", "Red", "Blue", "Zinc"}));
+    EXPECT_EQ(list.currentRow(), 1);
+    f.close();
 }
 
 namespace {

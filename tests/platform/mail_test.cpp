@@ -4,6 +4,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/Settings.h"
 #include "tests/support/MailStandIns.h"
+#include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -484,6 +485,18 @@ TEST(MailAccount, windowStoresTheAccountThroughSettings)
     EXPECT_EQ(loadAccount(settings::SettingsManager(tw.world())).host, "smtp.dunmere.example");
 }
 
+namespace {
+// Await the prompt as a window does, into *out.
+runtime::Task awaitPassword(Account a, std::optional<std::optional<QString>>* out)
+{
+    *out = co_await passwordFor(nullptr, a);
+}
+runtime::Task awaitSend(Message m, Account a, bool popUp, std::optional<std::optional<SendOptions>>* out)
+{
+    *out = co_await prepareSend(nullptr, m, a, popUp);
+}
+} // namespace
+
 TEST(MailAccount, passwordIsAskedOncePerRunAndStoredNowhere)
 {
     testing_support::TestWorld tw;
@@ -492,26 +505,43 @@ TEST(MailAccount, passwordIsAskedOncePerRunAndStoredNowhere)
     saveAccount(store, a);
 
     int prompts = 0;
+    // The prompt is a window of its own, not a nested loop over the program.
     auto answer = [&](const char* text, bool ok) {
-        QTimer::singleShot(0, [&prompts, text, ok] {
-            auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            EXPECT_EQ(d->objectName(), "MailPassword");
-            EXPECT_EQ(d->textEchoMode(), QLineEdit::Password);
-            ++prompts;
-            d->setTextValue(text);
-            ok ? d->accept() : d->reject();
-        });
+        QInputDialog* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = qobject_cast<QInputDialog*>(w); i && i->isVisible())
+                d = i;
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->objectName(), "MailPassword");
+        EXPECT_EQ(d->textEchoMode(), QLineEdit::Password);
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        ++prompts;
+        d->setTextValue(text);
+        ok ? d->accept() : d->reject();
+        testing_support::settle();
+    };
+    std::optional<std::optional<QString>> got;
+    auto password = [&](const Account& acc) {
+        got.reset();
+        awaitPassword(acc, &got);
     };
 
+    password(a);
+    EXPECT_FALSE(got) << "waits for the answer";
     answer("", false);
-    EXPECT_FALSE(passwordFor(nullptr, a)) << "cancelled";
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(*got) << "cancelled";
+    password(a);
     answer("s3cret-Ø", true);
-    EXPECT_EQ(passwordFor(nullptr, a), QString("s3cret-Ø"));
-    EXPECT_EQ(passwordFor(nullptr, a), QString("s3cret-Ø")) << "no second prompt";
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, QString("s3cret-Ø"));
+    password(a);
+    ASSERT_TRUE(got) << "no second prompt";
+    EXPECT_EQ(*got, QString("s3cret-Ø"));
     EXPECT_EQ(prompts, 2);
-    EXPECT_EQ(passwordFor(nullptr, Account{"h", 0, Account::Security::None, "office"}), QString())
-        << "no login, no prompt";
+    password(Account{"h", 0, Account::Security::None, "office"});
+    ASSERT_TRUE(got) << "no login, no prompt";
+    EXPECT_EQ(*got, QString());
     EXPECT_EQ(prompts, 2);
 
     store.flush();
@@ -524,14 +554,16 @@ TEST(MailAccount, passwordIsAskedOncePerRunAndStoredNowhere)
     m.from = {"office@dunmere.example"};
     m.to = {{"ann@customer.example"}};
     m.subject = "Invoice";
-    std::optional<SendOptions> o = prepareSend(nullptr, m, a, true);
-    ASSERT_TRUE(o);
-    EXPECT_TRUE(o->popUp);
-    EXPECT_TRUE(o->password.isEmpty());
+    std::optional<std::optional<SendOptions>> o;
+    awaitSend(m, a, true, &o);
+    ASSERT_TRUE(o && *o);
+    EXPECT_TRUE((*o)->popUp);
+    EXPECT_TRUE((*o)->password.isEmpty());
     EXPECT_EQ(prompts, 2) << "the desktop client needs no password";
+    o.reset();
+    awaitSend(m, a, false, &o);
     answer("again", true);
-    o = prepareSend(nullptr, m, a, false);
-    ASSERT_TRUE(o);
-    EXPECT_EQ(o->password, "again");
+    ASSERT_TRUE(o && *o);
+    EXPECT_EQ((*o)->password, "again");
     EXPECT_EQ(prompts, 3);
 }

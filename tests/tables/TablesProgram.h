@@ -13,7 +13,7 @@
 #include "platform/window/Form.h"
 #include "shared/Procedures.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -53,9 +53,9 @@ struct TablesProgram {
     TablesProgram& operator=(const TablesProgram&) = delete;
 
     // A list started by its procedure's name, as the frame's menu starts it.
-    tables::ListFrame* open(const char* name)
+    lists::ListFrame* open(const char* name)
     {
-        return qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start(name));
+        return qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start(name));
     }
 
     // Changes record 1 of SetUp as the company's setup would.

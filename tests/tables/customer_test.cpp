@@ -7,7 +7,7 @@
 #include "platform/window/Form.h"
 #include "shared/Procedures.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/common/TablesLibrary.h"
 #include "tables/customers/CustomerForm.h"
 #include "tables/customers/CustomerRules.h"
@@ -65,7 +65,7 @@ void type(window::Form* form, const char* field, const QString& text)
     testing_support::typeInto(form, field, text);
 }
 
-QStringList column(tables::ListFrame* list, int c)
+QStringList column(lists::ListFrame* list, int c)
 {
     QStringList out;
     for (int r = 0; r < list->list()->model()->rowCount(); ++r)
@@ -73,7 +73,7 @@ QStringList column(tables::ListFrame* list, int c)
     return out;
 }
 
-QString currentNo(tables::ListFrame* list)
+QString currentNo(lists::ListFrame* list)
 {
     const auto* c = static_cast<const data::Customer*>(list->list()->current());
     return c ? c->CustomerNo.qstr() : QString();
@@ -134,7 +134,7 @@ TEST(CustomerList, addChangeDeleteAsAnOperatorDoes)
     Program p;
     const std::int32_t before = p.count();
     ASSERT_GE(before, 0) << "running totals record 19 is seeded";
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Customers...");
     EXPECT_FALSE(list->button("Change")->isEnabled());
@@ -260,7 +260,7 @@ TEST(CustomerList, tabsLocatorHeadingsAndGlobals)
             c.Company = r.company;
             c.State = r.state;
         });
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     auto* tabs = list->findChild<QTabBar*>();
     ASSERT_EQ(tabs->count(), 9);
@@ -356,6 +356,42 @@ TEST(CustomerList, tabsLocatorHeadingsAndGlobals)
     settle();
 }
 
+// With red-lining, a row owing (red) or in credit (blue) keeps the list's cyan
+// highlight when selected; a plain row takes the desktop's.
+TEST(CustomerList, colouredRowsKeepTheCyanHighlight)
+{
+    Program p;
+    p.setUp([](data::SetUp& s) { s.REDLINECUSTOMER = 1; });
+    const struct {
+        const char* no;
+        double balance;
+        bool cyan;
+    } cases[] = {{"A000000001", 5, true}, {"B000000002", -5, true}, {"C000000003", 0, false}};
+    for (const auto& c : cases)
+        p.customer([&](data::Customer& r) {
+            r.CustomerNo = c.no;
+            r.LName = c.no;
+            r.Customer_ = c.no;
+            r.Balance = c.balance;
+        });
+    lists::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    QTableView* view = list->list()->table();
+    view->resize(600, 300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no);
+        const int row = int(column(list, 0).indexOf(c.no));
+        ASSERT_GE(row, 0);
+        list->list()->setCurrentRow(row);
+        settle();
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        const QImage shot = view->viewport()->grab().toImage();
+        // Near cyan: the style blends the cell's edge a little.
+        const QColor px(shot.pixel(cell.right() - 3, cell.center().y()));
+        EXPECT_EQ(px.red() < 0x30 && px.green() > 0xF0 && px.blue() > 0xF0, c.cyan) << px.name().toStdString();
+    }
+}
+
 TEST(CustomerLookup, selectAnswersTheCaller)
 {
     Program p;
@@ -381,9 +417,9 @@ TEST(CustomerLookup, selectAnswersTheCaller)
             out = co_await runtime::call("Brw:GetCustomer", ctx);
         }(caller, answer);
         settle();
-        tables::ListFrame* lookup = nullptr;
+        lists::ListFrame* lookup = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<tables::ListFrame*>(w); f && f->isVisible())
+            if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible())
                 lookup = f;
         ASSERT_TRUE(lookup) << c.role;
         EXPECT_EQ(lookup->windowTitle(), c.caption);
@@ -448,7 +484,7 @@ TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
         c.Balance = 200;
         c.CreditLimit = 300;
     });
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     auto openOn = [&](const char* no, int request) -> tables::CustomerForm* {
         list->list()->setCurrentRow(column(list, 0).indexOf(no));
@@ -579,7 +615,7 @@ TEST(CustomerList, aRefusedFilterIsReportedAndTheRowsStay)
             c.CustomerNo = std::string(1, name[0]) + "000000001";
             c.LName = name;
         });
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     settle();
     ASSERT_TRUE(list->applyQuery("UPPER(CUS:LName) <> 'BROWN'"));
@@ -640,9 +676,9 @@ TEST(CustomerList, missingRightsDisableTheirButtons)
             ctx.GlobalRequest = platform::SelectRecord;
         [](data::Context& ctx, const char* name) -> runtime::Task { co_await runtime::call(name, ctx); }(ctx, c.window);
         settle();
-        tables::ListFrame* list = nullptr;
+        lists::ListFrame* list = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<tables::ListFrame*>(w); f && f->isVisible())
+            if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible())
                 list = f;
         ASSERT_TRUE(list) << c.window;
         ASSERT_TRUE(list->button(c.button)) << c.button;
@@ -671,7 +707,7 @@ TEST(CustomerList, laterWindowsStartByNameOnTheHighlightedCustomer)
         seenCustomer = data::dataContext(base).CUS.CustomerNo.qstr();
         seenStartUp = data::GLO().StartUp;
     };
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     // Recording stand-ins take the windows' names.
     p.standIn("Brw:CustomerFinanceHistory", record);
@@ -710,7 +746,7 @@ TEST(CustomerForm, aChangeRefusedInsideTheCascadeSavesOnTheCorrectedOk)
                                                        "SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
 
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     list->list()->setCurrentRow(column(list, 0).indexOf("AC00000099"));
     QTest::mouseClick(list->button("Change"), Qt::LeftButton);

@@ -6,7 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "shared/Procedures.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerSelection.h"
 #include "tables/customers/CustomerWindows.h"
 #include "tests/support/Scripted.h"
@@ -39,7 +39,7 @@ using testing_support::settle;
 constexpr const char* Selection = "Brw:GetCustomerPrintBillingLabelInventoryEnvelope";
 
 struct Program : testing_support::TablesProgram {
-    tables::ListFrame* open(int job, const char* name = Selection)
+    lists::ListFrame* open(int job, const char* name = Selection)
     {
         data::GLO().StartUp = files::UInt8(job);
         return TablesProgram::open(name);
@@ -92,7 +92,7 @@ struct Program : testing_support::TablesProgram {
     }
 };
 
-QStringList numbers(tables::ListFrame* list)
+QStringList numbers(lists::ListFrame* list)
 {
     QStringList out;
     for (int r = 0; r < list->list()->model()->rowCount(); ++r)
@@ -100,12 +100,12 @@ QStringList numbers(tables::ListFrame* list)
     return out;
 }
 
-QTabBar* tabs(tables::ListFrame* list)
+QTabBar* tabs(lists::ListFrame* list)
 {
     return list->findChild<QTabBar*>();
 }
 
-void press(tables::ListFrame* list, const char* button)
+void press(lists::ListFrame* list, const char* button)
 {
     QPushButton* b = list->button(QString::fromLatin1(button));
     ASSERT_TRUE(b) << button;
@@ -141,7 +141,7 @@ TEST(CustomerSelection, tagGesturesAndCancel)
 {
     Program p;
     p.threeCustomers();
-    tables::ListFrame* list = p.open(4);
+    lists::ListFrame* list = p.open(4);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Select Customer(s) for Billing...");
     ASSERT_EQ(numbers(list), (QStringList{"A000000001", "B000000002", "C000000003"}));
@@ -213,7 +213,7 @@ TEST(CustomerSelection, emailJobListsOnlyCustomersWithAnAddress)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "job " << c.job << " tab " << c.tab);
-        tables::ListFrame* list = p.open(c.job);
+        lists::ListFrame* list = p.open(c.job);
         ASSERT_TRUE(list);
         tabs(list)->setCurrentIndex(c.tab);
         settle();
@@ -225,7 +225,7 @@ TEST(CustomerSelection, emailJobListsOnlyCustomersWithAnAddress)
         EXPECT_EQ(p.tagged(), all);
         press(list, "Close"); // Cancel
     }
-    tables::ListFrame* list = p.open(39);
+    lists::ListFrame* list = p.open(39);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Select Customer(s) to Email...");
     EXPECT_EQ(list->button("Print")->text(), "Email");
@@ -251,7 +251,7 @@ TEST(CustomerSelection, taxSystemAndMailingJobsArrangeTheTabs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tax);
         p.setUp([&](data::SetUp& s) { s.DisplayTaxType = c.tax; });
-        tables::ListFrame* list = p.open(1);
+        lists::ListFrame* list = p.open(1);
         ASSERT_TRUE(list);
         EXPECT_EQ(tabs(list)->isTabVisible(5), c.countyShown);
         EXPECT_EQ(tabs(list)->tabText(6), c.stateTab);
@@ -261,7 +261,7 @@ TEST(CustomerSelection, taxSystemAndMailingJobsArrangeTheTabs)
     }
 
     // The operator's tab is stored; the mailing jobs open on E&mail and keep it.
-    tables::ListFrame* list = p.open(9);
+    lists::ListFrame* list = p.open(9);
     ASSERT_TRUE(list);
     tabs(list)->setCurrentIndex(2);
     list->close();
@@ -311,7 +311,7 @@ TEST(CustomerSelection, eachJobStartsItsProcedureByName)
         {56, false, false, false, "Prn:CustomerInvoiceNoPaidInFullListing", "&Print"},
     };
     // Until its procedure is in the program, a job's button stays disabled.
-    tables::ListFrame* list = p.open(9);
+    lists::ListFrame* list = p.open(9);
     ASSERT_TRUE(list);
     EXPECT_FALSE(list->button("Print")->isEnabled());
     list->close();
@@ -375,13 +375,13 @@ TEST(CustomerSelection, rightsGuardTheListAndItsJob)
         data::GLO().AppNumBuffer.APPNUM = h;
         p.person.shown.clear();
         started.clear();
-        tables::ListFrame* list = p.open(4);
+        lists::ListFrame* list = p.open(4);
         EXPECT_EQ(list != nullptr, c.opens);
         if (!list) {
             EXPECT_EQ(p.person.shown.size(), 1u) << "the kit's refusal";
         } else {
             EXPECT_EQ(list->button("Print")->isEnabled(), c.print);
-            QPointer<tables::ListFrame> open(list);
+            QPointer<lists::ListFrame> open(list);
             press(list, "Print");
             EXPECT_EQ(started.size(), c.print ? 1u : 0u);
             EXPECT_EQ(open.isNull(), c.print) << "only the job closes the list";
@@ -417,7 +417,7 @@ TEST(CustomerSelection, envelopeSizeChoosesTheReport)
                 r.EnvelopeReverse = reverse;
             });
             started.clear();
-            tables::ListFrame* list = p.open(6);
+            lists::ListFrame* list = p.open(6);
             ASSERT_TRUE(list);
             EXPECT_EQ(list->windowTitle(), "Select Customer(s) for Envelopes...");
             press(list, "Print");
@@ -433,7 +433,7 @@ TEST(CustomerSelection, envelopeSizeChoosesTheReport)
         p.setRep([&](data::SetRep& r) { r.DisplayEnvelopeSize = size; });
         started.clear();
         p.person.shown.clear();
-        tables::ListFrame* list = p.open(6);
+        lists::ListFrame* list = p.open(6);
         ASSERT_TRUE(list);
         EXPECT_TRUE(list->button("Print")->isEnabled());
         press(list, "Print");
@@ -500,7 +500,7 @@ TEST(CustomerDirectEmail, sendsOnlySenderAndRecipientAndReportsFailures)
     p.setUp([](data::SetUp& s) { s.EMAILADDRESS = "office@dunmere.example "; });
     p.customers({{"A000000001", "Adams", "ann@customer.example", 0, "", "", ""},
                  {"B000000002", "Baker", "-x@customer.example", 0, "", "", ""}});
-    tables::ListFrame* list = p.open(0, "Brw:Customer");
+    lists::ListFrame* list = p.open(0, "Brw:Customer");
     ASSERT_TRUE(list);
     list->list()->setCurrentRow(0);
     settle();

@@ -5,7 +5,7 @@
 #include "platform/window/Form.h"
 #include "shared/Procedures.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/customers/CustomerWindows.h"
 #include "tables/customers/PaymentForm.h"
@@ -45,7 +45,7 @@ struct Program : testing_support::TablesProgram {
     {
         runtime::Runtime::get().closeAll();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<tables::ListFrame*>(w))
+            if (qobject_cast<lists::ListFrame*>(w))
                 w->close();
         settle();
     }
@@ -125,7 +125,7 @@ struct Program : testing_support::TablesProgram {
     }
 
     // The customer list's call: the history on a context whose Customer buffer holds the customer.
-    tables::ListFrame* history(const char* no)
+    lists::ListFrame* history(const char* no)
     {
         callers.push_back(std::make_unique<data::Context>(tw.world()));
         data::Context& ctx = *callers.back();
@@ -133,7 +133,7 @@ struct Program : testing_support::TablesProgram {
         [](data::Context& c) -> runtime::Task { co_await runtime::call("Brw:CustomerFinanceHistory", c); }(ctx);
         settle();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<tables::ListFrame*>(w);
+            if (auto* f = qobject_cast<lists::ListFrame*>(w);
                 f && f->isVisible() && &f->context() == &ctx && f->objectName() == "Brw:CustomerFinanceHistory")
                 return f;
         return nullptr;
@@ -158,7 +158,7 @@ void chooseKind(window::Form* form, const char* kind)
 }
 
 // The history row of this invoice (by the Inv # column) that carries a payment.
-int paymentRow(tables::ListFrame* list, std::int32_t invoiceNo)
+int paymentRow(lists::ListFrame* list, std::int32_t invoiceNo)
 {
     const auto* m = list->list()->model();
     for (int r = 0; r < m->rowCount(); ++r) {
@@ -169,7 +169,7 @@ int paymentRow(tables::ListFrame* list, std::int32_t invoiceNo)
     return -1;
 }
 
-void press(tables::ListFrame* list, const char* button)
+void press(lists::ListFrame* list, const char* button)
 {
     settle();
     QPushButton* b = list->button(QString::fromLatin1(button));
@@ -278,7 +278,7 @@ TEST(PaymentForm, paymentsMoveInvoiceBalanceAndCreditLeft)
     });
     p.invoice(1, "S000000001", 70, 0);
     p.invoice(2, "S000000001", 100, 0);
-    tables::ListFrame* list = p.history("S000000001");
+    lists::ListFrame* list = p.history("S000000001");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Browse Finance History of  S000000001");
 
@@ -380,13 +380,53 @@ TEST(PaymentForm, paymentsMoveInvoiceBalanceAndCreditLeft)
     EXPECT_EQ(static_cast<const data::Finance*>(list->list()->current())->InvoiceNo, 2);
 }
 
+// An open invoice list follows a payment at once, without being used again:
+// the paid invoice shows its new balance and the highlight stays where it was.
+TEST(PaymentForm, anOpenInvoiceListFollowsThePaymentKeepingItsHighlight)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) { c.Balance = 170; });
+    p.invoice(1, "S000000001", 70, 0);
+    p.invoice(2, "S000000001", 100, 0);
+    lists::ListFrame* invoices = p.open("Brw:Invoice");
+    ASSERT_TRUE(invoices);
+    const auto* rows = invoices->list()->model();
+    auto owed = [&](std::int32_t no) -> double {
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (const auto* i = static_cast<const data::Invoice*>(rows->row(r)->record.get()); i->InvoiceNo == no)
+                return i->AmountOwed;
+        return -1.0;
+    };
+    auto highlighted = [&] {
+        const auto* i = static_cast<const data::Invoice*>(invoices->list()->current());
+        return i ? i->InvoiceNo : 0;
+    };
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (static_cast<const data::Invoice*>(rows->row(r)->record.get())->InvoiceNo == 2)
+            invoices->list()->setCurrentRow(r);
+    ASSERT_EQ(highlighted(), 2);
+    EXPECT_DOUBLE_EQ(owed(1), 70);
+
+    lists::ListFrame* list = p.history("S000000001");
+    ASSERT_TRUE(list);
+    press(list, "Insert");
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    type(form, "InvoiceNo", "1");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(owed(1), 0);
+    EXPECT_DOUBLE_EQ(owed(2), 100);
+    EXPECT_EQ(highlighted(), 2);
+}
+
 TEST(PaymentForm, aChangeRefusedAsChangedElsewherePostsOnceWhenRetried)
 {
     Program p;
     p.customer("S000000001", [](data::Customer& c) { c.Balance = 50; });
     p.invoice(1, "S000000001", 100, 50);
     p.payment(1, "S000000001", 50);
-    tables::ListFrame* list = p.history("S000000001");
+    lists::ListFrame* list = p.history("S000000001");
     ASSERT_TRUE(list);
     list->list()->setCurrentRow(paymentRow(list, 1));
     press(list, "Change");
@@ -427,7 +467,7 @@ TEST(PaymentForm, openingBalanceAndOnAccount)
         Program p;
         p.customer("S000000001", [](data::Customer& c) { c.Balance = 10; });
         p.invoice(1, "S000000001", 100, 0);
-        tables::ListFrame* list = p.history("S000000001");
+        lists::ListFrame* list = p.history("S000000001");
         ASSERT_TRUE(list);
         press(list, "Insert");
         tables::PaymentForm* form = paymentForm();
@@ -498,7 +538,7 @@ TEST(PaymentForm, cardChoiceAndCardDataMaskedWhenViewed)
         c.Balance = 40;
     });
     p.invoice(1, "V000000001", 40, 0);
-    tables::ListFrame* list = p.history("V000000001");
+    lists::ListFrame* list = p.history("V000000001");
     ASSERT_TRUE(list);
 
     QStringList offered;
@@ -568,7 +608,7 @@ TEST(FinanceHistory, deletingAPaymentTakesItBack)
     });
     p.invoice(1, "S000000001", 100, 30);
     p.payment(1, "S000000001", 30);
-    tables::ListFrame* list = p.history("S000000001");
+    lists::ListFrame* list = p.history("S000000001");
     ASSERT_TRUE(list);
     ASSERT_EQ(list->list()->model()->rowCount(), 2);
 
@@ -730,9 +770,9 @@ TEST(FinanceHistory, oneWindowPerCustomerWithItsOwnRowsAndColours)
         ctx.CRE.CustomerNo = "A000000001";
         ASSERT_EQ(ctx.Access.Credit.insert(), files::Level::Benign);
     }
-    std::vector<tables::ListFrame*> windows;
+    std::vector<lists::ListFrame*> windows;
     for (const Case& c : cases) {
-        tables::ListFrame* w = p.history(c.no);
+        lists::ListFrame* w = p.history(c.no);
         ASSERT_TRUE(w) << c.no;
         windows.push_back(w);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Browse Finance History of  ") + c.no);
@@ -744,7 +784,7 @@ TEST(FinanceHistory, oneWindowPerCustomerWithItsOwnRowsAndColours)
     }
     // Each window lists its own customer's rows only.
     EXPECT_EQ(windows[0]->list()->model()->rowCount(), 2);
-    for (tables::ListFrame* w : {windows[1], windows[2]})
+    for (lists::ListFrame* w : {windows[1], windows[2]})
         EXPECT_EQ(w->list()->model()->rowCount(), 1);
     // The credit-memo tab shows only rows with a credit memo, still of that customer.
     auto* tabs = windows[0]->findChild<QTabBar*>();
@@ -808,16 +848,16 @@ TEST(FinanceHistory, theCustomerListOpensItForTheHighlightedCustomer)
         p.payment(0, no, 10);
     }
     p.payment(0, "B000000002", 20);
-    auto* customers = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:Customer"));
+    auto* customers = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start("Brw:Customer"));
     ASSERT_TRUE(customers);
     for (int row : {0, 1}) {
         customers->list()->setCurrentRow(row);
         const QString no = static_cast<const data::Customer*>(customers->list()->current())->CustomerNo.qstr();
         press(customers, "Finance");
         settle();
-        tables::ListFrame* history = nullptr;
+        lists::ListFrame* history = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<tables::ListFrame*>(w);
+            if (auto* f = qobject_cast<lists::ListFrame*>(w);
                 f && f->isVisible() && f->objectName() == "Brw:CustomerFinanceHistory")
                 history = f;
         ASSERT_TRUE(history) << no.toStdString();

@@ -8,7 +8,7 @@
 #include "shared/Procedures.h"
 #include "shared/routine/Tracking.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceList.h"
 #include "tests/support/Scripted.h"
@@ -173,15 +173,15 @@ struct Program : testing_support::TablesProgram {
         return out;
     }
 
-    tables::ListFrame* open() { return qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:Invoice")); }
+    lists::ListFrame* open() { return qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start("Brw:Invoice")); }
 };
 
-QTabBar* tabs(tables::ListFrame* list)
+QTabBar* tabs(lists::ListFrame* list)
 {
     return list->findChild<QTabBar*>();
 }
 
-std::vector<int> numbers(tables::ListFrame* list)
+std::vector<int> numbers(lists::ListFrame* list)
 {
     std::vector<int> out;
     auto* model = list->list()->model();
@@ -190,21 +190,21 @@ std::vector<int> numbers(tables::ListFrame* list)
     return out;
 }
 
-int rowOf(tables::ListFrame* list, int no)
+int rowOf(lists::ListFrame* list, int no)
 {
     const std::vector<int> all = numbers(list);
     const auto at = std::find(all.begin(), all.end(), no);
     return at == all.end() ? -1 : int(at - all.begin());
 }
 
-void select(tables::ListFrame* list, int no)
+void select(lists::ListFrame* list, int no)
 {
     const int row = rowOf(list, no);
     ASSERT_GE(row, 0) << no;
     list->list()->setCurrentRow(row);
 }
 
-QStringList headings(tables::ListFrame* list)
+QStringList headings(lists::ListFrame* list)
 {
     QStringList out;
     QHeaderView* h = list->list()->table()->horizontalHeader();
@@ -216,20 +216,20 @@ QStringList headings(tables::ListFrame* list)
     return out;
 }
 
-QString label(tables::ListFrame* list, const char* name)
+QString label(lists::ListFrame* list, const char* name)
 {
     auto* l = list->findChild<QLabel*>(name);
     return l ? l->text() : QStringLiteral("<none>");
 }
 
-bool shown(tables::ListFrame* list, const char* name)
+bool shown(lists::ListFrame* list, const char* name)
 {
     auto* w = list->findChild<QWidget*>(name);
     return w && w->isVisibleTo(list);
 }
 
 // Enabled state of the list's action buttons, in a fixed order.
-QString states(tables::ListFrame* list)
+QString states(lists::ListFrame* list)
 {
     QString out;
     for (const char* b : {"Insert", "Copy", "Query", "Print", "Email", "Memo", "Void", "Payment", "TrackUSPS"})
@@ -305,7 +305,7 @@ TEST(InvoiceList, TabsFilterQuotesRecurringSalesIdsAndPaidInvoices)
 {
     Program p;
     p.books();
-    tables::ListFrame* list = p.open();
+    lists::ListFrame* list = p.open();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Invoices...");
     ASSERT_EQ(tabs(list)->count(), 9);
@@ -355,7 +355,7 @@ TEST(InvoiceList, RowColoursBalanceAndButtonStatesFollowTheRow)
     p.books();
     p.setUp([](data::SetUp& s) { s.REDLINEINVOICE = 1; });
     p.record("Brw:InvoiceFinanceHistory");
-    tables::ListFrame* list = p.open();
+    lists::ListFrame* list = p.open();
     ASSERT_TRUE(list);
     tabs(list)->setCurrentIndex(InvoiceTab);
     const auto* model = list->list()->model();
@@ -442,7 +442,7 @@ TEST(InvoiceList, TotalsColumnsAndCaptionsFollowTheTabAndTaxSystem)
         t.TotalItems = 2;
     });
     p.setUp([](data::SetUp& s) { s.DisplayTaxType = "Canadian (GST/PST)"; });
-    tables::ListFrame* list = p.open();
+    lists::ListFrame* list = p.open();
     ASSERT_TRUE(list);
     tabs(list)->setCurrentIndex(InvoiceTab);
     EXPECT_EQ(headings(list), (QStringList{"N", "R", "Inv #", "Cust #", "Date", "Cost", "Price", "SubTotal", "Shipping",
@@ -484,7 +484,7 @@ TEST(InvoiceList, GlobalsAndFrameEventsFollowTheSelection)
     Program p;
     p.books();
     runtime::Runtime::get().setHost(&host);
-    tables::ListFrame* list = p.open();
+    lists::ListFrame* list = p.open();
     ASSERT_TRUE(list);
     tabs(list)->setCurrentIndex(InvoiceTab);
     settle();
@@ -562,7 +562,7 @@ TEST(InvoiceList, PrintStartsByReceiptPrinterCashDrawerAndLogo)
             r.ReceiptPrinter = c.receipt;
             r.ReverseLogo = c.reverse;
         });
-        tables::ListFrame* list = p.open();
+        lists::ListFrame* list = p.open();
         ASSERT_TRUE(list) << c.name;
         tabs(list)->setCurrentIndex(InvoiceTab);
         select(list, 2);
@@ -589,7 +589,7 @@ TEST(InvoiceList, EmailStartsTheDocumentOrTheMailWindowOrSaysWhyNot)
     for (const QString& n : {tables::InvoiceDocument, tables::EmailInvoiceWindow})
         p.record(n);
     data::GLO().SendEmail = 0;
-    tables::ListFrame* list = p.open();
+    lists::ListFrame* list = p.open();
     ASSERT_TRUE(list);
     tabs(list)->setCurrentIndex(InvoiceTab);
     select(list, 1);
@@ -634,7 +634,7 @@ TEST(InvoiceList, TrackUspsOpensTheServiceAddressWithTheNumberIntact)
     Program p;
     p.books();
     shell::setDesktop(&browser);
-    tables::ListFrame* list = p.open();
+    lists::ListFrame* list = p.open();
     ASSERT_TRUE(list);
     tabs(list)->setCurrentIndex(InvoiceTab);
     select(list, 1);
@@ -679,7 +679,7 @@ TEST(InvoiceList, CopyHandsTheRowToTheFormUnlessAddIsRefused)
             calls.push_back({g.CopyFlag, ctx.GlobalRequest, g.CustomerNo.qstr(), g.InvoiceNo, ctx.INV.InvoiceNo});
             return nullptr;
         });
-    tables::ListFrame* list = p.open();
+    lists::ListFrame* list = p.open();
     ASSERT_TRUE(list);
     tabs(list)->setCurrentIndex(InvoiceTab);
     select(list, 3);
@@ -784,7 +784,7 @@ TEST(InvoiceList, VoidAndDeleteThroughTheListReturnStockAndBalance)
         return c.CUS.Balance;
     };
 
-    tables::ListFrame* list = p.open();
+    lists::ListFrame* list = p.open();
     ASSERT_TRUE(list);
     tabs(list)->setCurrentIndex(InvoiceTab);
     select(list, 7);

@@ -5,7 +5,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "shared/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/memos/MemoRules.h"
 #include "tables/setup/SetupWindows.h"
 #include "tests/support/Scripted.h"
@@ -72,13 +72,13 @@ template <class T> T* shownWindow(const char* name)
     return nullptr;
 }
 
-tables::ListFrame* memoList()
+lists::ListFrame* memoList()
 {
-    return shownWindow<tables::ListFrame>("Brw:StandardMemo");
+    return shownWindow<lists::ListFrame>("Brw:StandardMemo");
 }
 
 // Selects the list's row whose title is given, as a click on it does.
-void pick(tables::ListFrame* list, const QString& title)
+void pick(lists::ListFrame* list, const QString& title)
 {
     auto* m = list->list()->model();
     for (int r = 0; r < m->rowCount(); ++r)
@@ -144,7 +144,7 @@ TEST(InvoiceMemo, selectAppendsTheChosenMemo)
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), "Invoice Memo...");
         QTest::mouseClick(w->findChild<QPushButton*>("Select"), Qt::LeftButton);
-        tables::ListFrame* list = memoList();
+        lists::ListFrame* list = memoList();
         ASSERT_TRUE(list);
         EXPECT_EQ(list->windowTitle(), "Select a Standard Memo for the Invoice...");
         EXPECT_EQ(list->button("Close")->text(), "Cancel");
@@ -179,7 +179,7 @@ TEST(InvoiceMemo, cancelKeepsTheMemoAndReadOnlyTypesNothing)
     text->setFocus();
     QTest::keyClicks(text, " please");
     QTest::mouseClick(w->findChild<QPushButton*>("Select"), Qt::LeftButton);
-    tables::ListFrame* list = memoList();
+    lists::ListFrame* list = memoList();
     ASSERT_TRUE(list);
     pick(list, "Short");
     QTest::mouseClick(list->button("Select"), Qt::LeftButton);
@@ -208,7 +208,7 @@ TEST(StandardMemos, oneDefaultAndTheGlobalFollowsTheStoredMemos)
     Program p;
     p.addMemo("Thanks", "Thank you for your business.");
     data::Globals& g = data::GLO();
-    auto* list = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:StandardMemo"));
+    auto* list = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start("Brw:StandardMemo"));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Standard Memo Records...");
     EXPECT_EQ(list->button("Close")->text(), "Close");
@@ -326,7 +326,7 @@ TEST(StandardMemos, blankDocumentPrintsAfterTheListCloses)
         }
         data::GLO().StartUp = c.startUp;
         data::GLO().Memos = "left over";
-        auto* list = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:StandardMemo"));
+        auto* list = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start("Brw:StandardMemo"));
         ASSERT_TRUE(list);
         EXPECT_TRUE(list->button("Select")->isVisible()) << "select mode whatever the request";
         if (c.choose) {

@@ -9,7 +9,7 @@
 #include "platform/settings/Settings.h"
 #include "shared/Procedures.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/invoices/InvoicePrintSelection.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -104,10 +104,10 @@ struct Program : testing_support::TablesProgram {
                 startUpSeen.push_back(data::GLO().StartUp);
             });
     }
-    tables::ListFrame* open(int mode)
+    lists::ListFrame* open(int mode)
     {
         data::GLO().StartUp = std::uint8_t(mode);
-        auto* list = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start(tables::InvoicePrintSelectionName));
+        auto* list = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start(tables::InvoicePrintSelectionName));
         settle();
         return list;
     }
@@ -134,12 +134,12 @@ struct Program : testing_support::TablesProgram {
     }
 };
 
-int invoiceAt(tables::ListFrame* list, int row)
+int invoiceAt(lists::ListFrame* list, int row)
 {
     return static_cast<const data::Invoice&>(*list->list()->model()->row(row)->record).InvoiceNo;
 }
 
-Numbers listed(tables::ListFrame* list)
+Numbers listed(lists::ListFrame* list)
 {
     Numbers out;
     for (int r = 0; r < list->list()->model()->rowCount(); ++r)
@@ -147,7 +147,7 @@ Numbers listed(tables::ListFrame* list)
     return out;
 }
 
-int rowOf(tables::ListFrame* list, int invoiceNo)
+int rowOf(lists::ListFrame* list, int invoiceNo)
 {
     for (int r = 0; r < list->list()->model()->rowCount(); ++r)
         if (invoiceAt(list, r) == invoiceNo)
@@ -156,12 +156,12 @@ int rowOf(tables::ListFrame* list, int invoiceNo)
     return -1;
 }
 
-void pick(tables::ListFrame* list, int invoiceNo)
+void pick(lists::ListFrame* list, int invoiceNo)
 {
     list->list()->setCurrentRow(rowOf(list, invoiceNo));
 }
 
-void press(tables::ListFrame* list, const char* button)
+void press(lists::ListFrame* list, const char* button)
 {
     QPushButton* b = list->button(QString::fromLatin1(button));
     ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << button;
@@ -169,7 +169,7 @@ void press(tables::ListFrame* list, const char* button)
     settle();
 }
 
-void clickTagColumn(tables::ListFrame* list, int invoiceNo)
+void clickTagColumn(lists::ListFrame* list, int invoiceNo)
 {
     QTableView* view = list->list()->table();
     const QRect cell = view->visualRect(list->list()->model()->index(rowOf(list, invoiceNo), 0));
@@ -178,7 +178,7 @@ void clickTagColumn(tables::ListFrame* list, int invoiceNo)
 }
 
 // The shown column headings, left to right.
-QStringList headings(tables::ListFrame* list)
+QStringList headings(lists::ListFrame* list)
 {
     QHeaderView* h = list->list()->table()->horizontalHeader();
     QStringList out;
@@ -188,7 +188,7 @@ QStringList headings(tables::ListFrame* list)
     return out;
 }
 
-void showTab(tables::ListFrame* list, int tab)
+void showTab(lists::ListFrame* list, int tab)
 {
     list->findChild<QTabBar*>()->setCurrentIndex(tab);
     settle();
@@ -253,7 +253,7 @@ TEST(PrintSelection, tabsListByMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Program p;
-        tables::ListFrame* list = p.open(c.mode);
+        lists::ListFrame* list = p.open(c.mode);
         ASSERT_TRUE(list);
         EXPECT_EQ(list->windowTitle(), c.caption);
         EXPECT_EQ(list->button("Print")->text(), c.printText);
@@ -287,7 +287,7 @@ TEST(PrintSelection, tabsListByMode)
 TEST(PrintSelection, singleTagsCarryTheCustomer)
 {
     Program p;
-    tables::ListFrame* list = p.open(7);
+    lists::ListFrame* list = p.open(7);
     ASSERT_TRUE(list);
     pick(list, 101);
     press(list, "Tag");
@@ -319,7 +319,7 @@ TEST(PrintSelection, tagAllUntagAllAndTagsOutliveTheWindow)
 {
     Program p;
     p.standIns();
-    tables::ListFrame* list = p.open(7);
+    lists::ListFrame* list = p.open(7);
     ASSERT_TRUE(list);
     showTab(list, 4);
     press(list, "TagAll");
@@ -338,7 +338,7 @@ TEST(PrintSelection, tagAllUntagAllAndTagsOutliveTheWindow)
     EXPECT_EQ(p.taggedCustomers(), (Names{"C1"}));
 
     showTab(list, 2);
-    QPointer<tables::ListFrame> gone(list);
+    QPointer<lists::ListFrame> gone(list);
     list->close();
     settle();
     EXPECT_FALSE(gone);
@@ -359,7 +359,7 @@ TEST(PrintSelection, cancelClearsInvoiceAndCustomerTags)
 {
     Program p;
     p.standIns();
-    tables::ListFrame* list = p.open(8);
+    lists::ListFrame* list = p.open(8);
     ASSERT_TRUE(list);
     pick(list, 101);
     press(list, "Tag");
@@ -368,7 +368,7 @@ TEST(PrintSelection, cancelClearsInvoiceAndCustomerTags)
     pick(list, 103);
     press(list, "Tag");
     ASSERT_EQ(p.taggedCustomers(), (Names{"C1", "C2"}));
-    QPointer<tables::ListFrame> gone(list);
+    QPointer<lists::ListFrame> gone(list);
     press(list, "Close");
     EXPECT_FALSE(gone);
     EXPECT_EQ(data::GLO().StartUp, 0);
@@ -404,11 +404,11 @@ TEST(PrintSelection, printStartsTheDocumentOfTheMode)
         Program p;
         p.settings(c.reverse, c.pdf);
         p.standIns();
-        tables::ListFrame* list = p.open(c.mode);
+        lists::ListFrame* list = p.open(c.mode);
         ASSERT_TRUE(list);
         pick(list, 101);
         press(list, "Tag");
-        QPointer<tables::ListFrame> gone(list);
+        QPointer<lists::ListFrame> gone(list);
         press(list, "Print");
         EXPECT_FALSE(gone);
         EXPECT_EQ(p.started, QStringList{c.document});
@@ -434,9 +434,9 @@ TEST(PrintSelection, aMissingDocumentLeavesANote)
     runtime::Runtime& rt = runtime::Runtime::get();
     rt.setHost(&frame);
     ASSERT_FALSE(rt.hasProcedure("Prn:InvoiceTagged"));
-    tables::ListFrame* list = p.open(7);
+    lists::ListFrame* list = p.open(7);
     ASSERT_TRUE(list);
-    QPointer<tables::ListFrame> gone(list);
+    QPointer<lists::ListFrame> gone(list);
     press(list, "Print");
     EXPECT_FALSE(gone);
     EXPECT_TRUE(frame.statusBar()->currentMessage().contains("Prn:InvoiceTagged"));
@@ -465,7 +465,7 @@ TEST(PrintSelection, rightsGuardTheWindowAndPrint)
         ASSERT_NE(h, 0);
         data::GLO().AppNumBuffer.APPNUM = h;
         p.person.shown.clear();
-        tables::ListFrame* list = p.open(7);
+        lists::ListFrame* list = p.open(7);
         EXPECT_EQ(list != nullptr, c.opens);
         EXPECT_EQ(p.person.shown.empty(), c.opens) << "the kit's refusal";
         if (list) {

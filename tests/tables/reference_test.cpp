@@ -11,7 +11,7 @@
 #include "shared/Procedures.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/common/TablesLibrary.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tests/support/Scripted.h"
@@ -57,9 +57,9 @@ struct Program {
     }
     ~Program() { runtime::Runtime::get().errors().setPresenter(nullptr); }
 
-    tables::ListFrame* open(const char* name)
+    lists::ListFrame* open(const char* name)
     {
-        return qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start(name));
+        return qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start(name));
     }
 };
 
@@ -68,7 +68,7 @@ window::Form* openForm()
     return testing_support::shownForm<window::Form>();
 }
 
-QStringList shown(tables::ListFrame* list, int column = 0)
+QStringList shown(lists::ListFrame* list, int column = 0)
 {
     QStringList out;
     for (int r = 0; r < list->list()->model()->rowCount(); ++r)
@@ -77,7 +77,7 @@ QStringList shown(tables::ListFrame* list, int column = 0)
 }
 
 // Adds through the list's own button and form, as an operator does.
-void add(tables::ListFrame* list, const QStringList& entries)
+void add(lists::ListFrame* list, const QStringList& entries)
 {
     QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
     window::Form* form = openForm();
@@ -96,7 +96,7 @@ void add(tables::ListFrame* list, const QStringList& entries)
 TEST(ShippingMethods, addChangeDeleteAndLocateAsAnOperatorDoes)
 {
     Program p;
-    tables::ListFrame* list = p.open("Brw:ShippingMethod");
+    lists::ListFrame* list = p.open("Brw:ShippingMethod");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Shipping Methods...");
     EXPECT_FALSE(list->button("Change")->isEnabled()) << "nothing to change in an empty list";
@@ -167,7 +167,7 @@ TEST(ShippingMethods, addChangeDeleteAndLocateAsAnOperatorDoes)
 TEST(ShippingMethods, theFocusIsInTheFirstEntryAndComesBackToTheList)
 {
     Program p;
-    tables::ListFrame* list = p.open("Brw:ShippingMethod");
+    lists::ListFrame* list = p.open("Brw:ShippingMethod");
     ASSERT_TRUE(list);
     list->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(list));
@@ -237,7 +237,7 @@ TEST(ShippingMethods, rightsGovernTheButtonsAndTheOpen)
             ctx.Access.Shipping.insert();
         }
         p.person.shown.clear();
-        tables::ListFrame* list = p.open("Brw:ShippingMethod");
+        lists::ListFrame* list = p.open("Brw:ShippingMethod");
         EXPECT_EQ(list != nullptr, c.opens) << c.mask;
         if (!list) {
             ASSERT_EQ(p.person.shown.size(), 1u);
@@ -285,7 +285,7 @@ TEST(Referers, aNewShortNameReachesTheInvoicesThatCarryIt)
         ctx.INV.SHORTNAME = "WEB";
         ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
     }
-    tables::ListFrame* list = p.open("Brw:Referer");
+    lists::ListFrame* list = p.open("Brw:Referer");
     ASSERT_TRUE(list);
     add(list, {"WEB", "Our web site"});
     add(list, {"TOOLONGNAME", "Cut at five"});
@@ -345,13 +345,13 @@ TEST(TaggingLists, tagsFollowTheButtonsTheColumnAndTheWholeList)
         ctx.CUS.CustomerNo = no;
         ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
     }
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = "Brw:TagTest";
     c.table = &data::Customer::table();
     c.tabs = {{QString(), &data::Customer::CustomerNo_Key.get(), QString()}};
     c.columns = {{"Customer", "CustomerNo", "@s10", 10}};
     c.tagging = {1, true, "CustomerNo"};
-    tables::ListFrame* list = tables::ListFrame::open(ctx, c);
+    lists::ListFrame* list = lists::ListFrame::open(ctx, c);
     ASSERT_TRUE(list);
     list->show();
     auto tags = [&] { return shown(list, 0).join(""); };
@@ -534,13 +534,13 @@ TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
         ctx.SHI.SHIPPINGMETHOD = m;
         ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
     }
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = "Brw:QueryTest";
     c.table = &data::Shipping::table();
     c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QString()}};
     c.columns = {{"Method", "SHIPPINGMETHOD", "@s20", 20}};
     c.queryFields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"}};
-    tables::ListFrame* list = tables::ListFrame::open(ctx, c);
+    lists::ListFrame* list = lists::ListFrame::open(ctx, c);
     ASSERT_TRUE(list);
     QTest::mouseClick(list->button("Query"), Qt::LeftButton);
     ASSERT_TRUE(list->queryForm());
@@ -568,7 +568,7 @@ TEST(ListFrames, tabColoursTotalsAndASingleCopy)
         ctx.REF.FULLNAME = f;
         ASSERT_EQ(ctx.Access.Referer.insert(), Level::Benign);
     }
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = "Brw:Single";
     c.table = &data::Referer::table();
     c.tabs = {{"By Name", &data::Referer::ShortNamer_Key.get(), QString()},
@@ -579,9 +579,9 @@ TEST(ListFrames, tabColoursTotalsAndASingleCopy)
     c.totalsLine = [](data::Context&, int tab) { return QStringLiteral("Tab %1").arg(tab + 1); };
     c.rowColours = [](const files::Row& r) {
         const bool tv = static_cast<const data::Referer&>(*r.record).SHORTNAME == "TV";
-        return std::pair{tv ? QColor(Qt::red) : QColor(), QColor()};
+        return window::RowColours{tv ? QColor(Qt::red) : QColor(), {}, {}, {}};
     };
-    tables::ListFrame* list = tables::ListFrame::open(ctx, c);
+    lists::ListFrame* list = lists::ListFrame::open(ctx, c);
     ASSERT_TRUE(list);
     auto* tabs = list->findChild<QTabBar*>();
     ASSERT_TRUE(tabs);
@@ -598,12 +598,12 @@ TEST(ListFrames, tabColoursTotalsAndASingleCopy)
     EXPECT_EQ(shown(list), (QStringList{"TV", "WEB"})) << "Television before Web site";
 
     data::Context again(p.tw.world());
-    EXPECT_EQ(tables::ListFrame::open(again, c), nullptr) << "the open copy is brought forward instead";
+    EXPECT_EQ(lists::ListFrame::open(again, c), nullptr) << "the open copy is brought forward instead";
     EXPECT_EQ(again.GlobalResponse, platform::RequestCancelled);
     list->close();
     delete static_cast<QWidget*>(list);
     data::Context third(p.tw.world());
-    tables::ListFrame* next = tables::ListFrame::open(third, c);
+    lists::ListFrame* next = lists::ListFrame::open(third, c);
     EXPECT_TRUE(next) << "once the copy is closed a new one opens";
     delete static_cast<QWidget*>(next);
 }
@@ -645,7 +645,7 @@ TEST(FormNavigation, theFormMovesThroughItsListSavingWhatWasTypedOnTheWay)
 {
     Program p;
     addReferers(p, {{"A", "Alpha"}, {"B", "Bravo"}, {"C", "Charlie"}, {"D", "Delta"}});
-    tables::ListFrame* list = p.open("Brw:Referer");
+    lists::ListFrame* list = p.open("Brw:Referer");
     ASSERT_TRUE(list);
     list->list()->setCurrentRow(1);
     QTest::mouseClick(list->button("Change"), Qt::LeftButton);
@@ -772,7 +772,7 @@ TEST(FormNavigation, anInsertMovesOnAsAChangeOfTheRecordReached)
     for (const auto& c : cases) {
         Program p;
         addReferers(p, {{"A", "Alpha"}, {"B", "Bravo"}, {"C", "Charlie"}});
-        tables::ListFrame* list = p.open("Brw:Referer");
+        lists::ListFrame* list = p.open("Brw:Referer");
         ASSERT_TRUE(list);
         list->list()->setCurrentRow(1);
         QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
@@ -809,7 +809,7 @@ TEST(FormNavigation, pageMovesGoARowsShownAtATimeAndViewModeOnlyReads)
 {
     Program p;
     addReferers(p, {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}, {"F", "6"}, {"G", "7"}});
-    tables::ListFrame* list = p.open("Brw:Referer");
+    lists::ListFrame* list = p.open("Brw:Referer");
     ASSERT_TRUE(list);
     list->list()->setRowsShown(3);
     list->list()->home();
@@ -858,7 +858,7 @@ TEST(FormChecks, aBlankKeyIsRefusedWithItsMessageAndTheFormStaysOpen)
     };
     for (const auto& c : cases) {
         Program p;
-        tables::ListFrame* list = p.open(c.list);
+        lists::ListFrame* list = p.open(c.list);
         ASSERT_TRUE(list);
         add(list, c.entries);
         window::Form* form = openForm();
@@ -892,7 +892,7 @@ TEST(FormFrame, setUpColourAndTheListsRightClickMenu)
         ctx.SET.COLOR = 0x0000FF; // red, in blue-green-red bytes
         ASSERT_EQ(there ? ctx.Access.SetUp.update() : ctx.Access.SetUp.insert(), Level::Benign);
     }
-    tables::ListFrame* list = p.open("Brw:ShippingMethod");
+    lists::ListFrame* list = p.open("Brw:ShippingMethod");
     ASSERT_TRUE(list);
     add(list, {"FedEx"});
 
@@ -940,7 +940,7 @@ TEST(ListFrames, aListReadsItsRecordsAgainWhenItIsActiveAgain)
 {
     Program p;
     addReferers(p, {{"B", "Bravo"}});
-    tables::ListFrame* list = p.open("Brw:Referer");
+    lists::ListFrame* list = p.open("Brw:Referer");
     ASSERT_TRUE(list);
     addReferers(p, {{"A", "Alpha"}}); // by another window or station
     EXPECT_EQ(shown(list), QStringList{"B"});
@@ -965,7 +965,7 @@ TEST(FormFrame, theHistoryKeyPutsBackTheValueLastSavedOnTheContext)
     };
     for (const auto& c : cases) {
         Program p;
-        tables::ListFrame* list = p.open(c.list);
+        lists::ListFrame* list = p.open(c.list);
         ASSERT_TRUE(list);
         add(list, c.entries);
         QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
@@ -1004,7 +1004,7 @@ TEST(ListFrames, tellTheFrameAsTheyOpenMoveAndGo)
         ctx.REF.SHORTNAME = s;
         ASSERT_EQ(ctx.Access.Referer.insert(), Level::Benign);
     }
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = "Brw:Told";
     c.table = &data::Referer::table();
     c.tabs = {{QString(), &data::Referer::ShortNamer_Key.get(), QString()}};
@@ -1018,7 +1018,7 @@ TEST(ListFrames, tellTheFrameAsTheyOpenMoveAndGo)
         return out;
     };
 
-    tables::ListFrame* first = tables::ListFrame::open(ctx, c);
+    lists::ListFrame* first = lists::ListFrame::open(ctx, c);
     ASSERT_TRUE(first);
     first->show();
     auto h = heard();
@@ -1034,7 +1034,7 @@ TEST(ListFrames, tellTheFrameAsTheyOpenMoveAndGo)
     EXPECT_EQ(std::count(h.begin(), h.end(), std::pair<int, QVariant>{1027, false}), 1);
 
     // Deleted without a close, as the runtime ends its windows: still told once.
-    tables::ListFrame* second = tables::ListFrame::open(ctx, c);
+    lists::ListFrame* second = lists::ListFrame::open(ctx, c);
     ASSERT_TRUE(second);
     heard();
     second->deleteLater();

@@ -4,7 +4,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/Rights.h"
 #include "tables/security/RightsEditor.h"
@@ -251,7 +251,7 @@ TEST(RightsEditor, emptyListDisablesOk)
 TEST(RightsEditor, listsOpenItOnCtrlF8WithTheirOwnKey)
 {
     Office o;
-    auto* list = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:ShippingMethod"));
+    auto* list = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start("Brw:ShippingMethod"));
     ASSERT_NE(list, nullptr);
     list->show();
     QTest::keyClick(list, Qt::Key_F8, Qt::ControlModifier);

@@ -582,17 +582,23 @@ TEST(SetupForm, colourButtonsStoreTheChoiceOrTheDefault)
         Program p;
         tables::SetupForm* form = p.open();
         ASSERT_TRUE(form);
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            if (c.choose) {
-                d->setCurrentColor(window::colourFromNumber(c.wallpaper ? c.wallpaper : c.colour));
-                d->accept();
-            } else {
-                d->reject();
-            }
-        });
         QTest::mouseClick(form->findChild<QPushButton*>(c.button), Qt::LeftButton);
+        // A window of its own that leaves the rest of the program live; the form waits, disabled.
+        QColorDialog* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* cd = qobject_cast<QColorDialog*>(w); cd && cd->isVisible())
+                d = cd;
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        EXPECT_FALSE(form->isEnabled());
+        if (c.choose) {
+            d->setCurrentColor(window::colourFromNumber(c.wallpaper ? c.wallpaper : c.colour));
+            d->accept();
+        } else {
+            d->reject();
+        }
+        testing_support::settle();
+        EXPECT_TRUE(form->isEnabled());
         if (c.colour) {
             EXPECT_EQ(form->palette().color(QPalette::Window), window::colourFromNumber(c.colour))
                 << "the form takes its colour at once";

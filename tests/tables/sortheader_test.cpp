@@ -2,8 +2,8 @@
 #include "platform/access/Session.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/Settings.h"
-#include "tables/common/ListFrame.h"
-#include "tables/common/SortHeader.h"
+#include "shared/lists/ListFrame.h"
+#include "shared/lists/SortHeader.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -35,7 +35,7 @@ std::vector<window::ListColumn> customerColumns()
 QWidget* customerList(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
-    tables::ListConfig c;
+    lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:SortedCustomers");
     c.actions = QStringLiteral("Access");
     c.caption = QStringLiteral("Customers...");
@@ -43,7 +43,7 @@ QWidget* customerList(platform::ThreadContext& base, const platform::Parameters&
     c.tabs = {{QStringLiteral("Name"), &data::Customer::Customer_Key.get(), QStringLiteral("Search for Name:")},
               {QStringLiteral("Number"), &data::Customer::CustomerNo_Key.get(), QStringLiteral("Search for No:")}};
     c.columns = customerColumns();
-    return tables::ListFrame::open(ctx, std::move(c));
+    return lists::ListFrame::open(ctx, std::move(c));
 }
 
 // A program with the customer list registered and four customers, chosen so
@@ -74,9 +74,9 @@ struct Program {
         }
     }
 
-    tables::ListFrame* open()
+    lists::ListFrame* open()
     {
-        auto* list = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:SortedCustomers"));
+        auto* list = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start("Brw:SortedCustomers"));
         if (list) {
             list->window()->resize(900, 600);
             list->window()->show();
@@ -126,7 +126,7 @@ struct Step {
 };
 enum Column { Customer, CustNo, Date, Tag };
 
-void perform(tables::ListFrame* frame, const Step& s)
+void perform(lists::ListFrame* frame, const Step& s)
 {
     QHeaderView* h = frame->list()->table()->horizontalHeader();
     QWidget* port = h->viewport();
@@ -269,7 +269,7 @@ TEST(HeaderSort, clicksSortTheListAndMarkTheHeaders)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tables::ListFrame* frame = p.open();
+        lists::ListFrame* frame = p.open();
         ASSERT_TRUE(frame);
         window::PagedList* list = frame->list();
         ASSERT_EQ(text(numbers(list)), text(byName));
@@ -277,7 +277,7 @@ TEST(HeaderSort, clicksSortTheListAndMarkTheHeaders)
         for (const Step& s : c.steps)
             perform(frame, s);
         EXPECT_EQ(text(headers(list)), text(c.headers));
-        EXPECT_EQ(frame->findChild<tables::SortHeaderClass*>()->orderText().toStdString(), c.order.toStdString());
+        EXPECT_EQ(frame->findChild<lists::SortHeaderClass*>()->orderText().toStdString(), c.order.toStdString());
         EXPECT_EQ(text(numbers(list)), text(c.rows));
         EXPECT_EQ(highlighted(list).toStdString(), "B2") << "the highlighted customer stays highlighted";
         frame->close();
@@ -288,7 +288,7 @@ TEST(HeaderSort, clicksSortTheListAndMarkTheHeaders)
 TEST(HeaderSort, thePressedLookFollowsThePointerAndRowClicksStayTheLists)
 {
     Program p;
-    tables::ListFrame* frame = p.open();
+    lists::ListFrame* frame = p.open();
     ASSERT_TRUE(frame);
     QTableView* table = frame->list()->table();
     QHeaderView* h = table->horizontalHeader();
@@ -325,7 +325,7 @@ TEST(HeaderSort, thePressedLookFollowsThePointerAndRowClicksStayTheLists)
 namespace {
 // A header sort on a bare list, applied as the program's lists apply it.
 struct BareList {
-    struct Sort : tables::SortHeaderClass {
+    struct Sort : lists::SortHeaderClass {
         window::PagedList* list = nullptr;
         void ApplySort(const QString& order) override
         {
@@ -418,7 +418,7 @@ TEST(HeaderSort, aHeaderOrderShowsTheRecordsOfItsTabAndNoOthers)
         ctx.CUS.CustomerNo = "Z1";
         ASSERT_EQ(ctx.Access.Customer.insert(), files::Level::Benign);
     }
-    tables::ListFrame* frame = p.open();
+    lists::ListFrame* frame = p.open();
     ASSERT_TRUE(frame);
     const struct {
         std::vector<Step> steps;

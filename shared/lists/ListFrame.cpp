@@ -1,11 +1,11 @@
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 
 #include "data/Library.h"
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/expr/Expression.h"
 #include "platform/window/Form.h"
-#include "tables/common/SortHeader.h"
+#include "shared/lists/SortHeader.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -22,7 +22,7 @@
 
 #include <utility>
 
-namespace tables {
+namespace lists {
 
 std::uint32_t rightsOn(data::Context& ctx, const QString& key)
 {
@@ -153,8 +153,6 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     list_->table()->viewport()->installEventFilter(this);
     if (config_.rowColours)
         list_->model()->setRowColours(config_.rowColours);
-    if (config_.selectedRowColours)
-        list_->model()->setSelectedRowColours(config_.selectedRowColours);
     if (config_.totalsLine) {
         totals_ = new QLabel(this);
         totals_->setObjectName("Totals");
@@ -237,6 +235,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         else if (change_->isVisible() && change_->isEnabled())
             changeRecord();
     });
+    connect(list_, &window::PagedList::followed, this, &ListFrame::showTotals);
     connect(list_, &window::PagedList::currentChanged, this, [this] {
         applyRights();
         // The open list's query goes to the reports its frame menu starts.
@@ -705,4 +704,4 @@ QWidget* ListFrame::firstEntry() const
     return list_->table();
 }
 
-} // namespace tables
+} // namespace lists

@@ -1,4 +1,4 @@
-#include "tables/common/SortHeader.h"
+#include "shared/lists/SortHeader.h"
 
 #include "data/Library.h"
 #include "platform/files/Order.h"
@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace tables {
+namespace lists {
 
 namespace {
 
@@ -572,4 +572,4 @@ void SortHeaderClass::restoreSort()
     applyHeaderSort();
 }
 
-} // namespace tables
+} // namespace lists

@@ -16,7 +16,7 @@ class QHBoxLayout;
 class QPushButton;
 class QTabBar;
 
-namespace tables {
+namespace lists {
 
 // The values a list window is made of; everything else is the shared frame.
 struct ListConfig {
@@ -74,10 +74,8 @@ struct ListConfig {
     // The line under the list (running totals of the tab's category), read
     // again when the tab changes and after every update.
     std::function<QString(data::Context&, int tab)> totalsLine;
-    // Row colours by rule: foreground and background of a row (invalid: the list's own).
-    std::function<std::pair<QColor, QColor>(const files::Row&)> rowColours;
-    // And while the row is highlighted (invalid: the desktop's highlight).
-    std::function<std::pair<QColor, QColor>(const files::Row&)> selectedRowColours;
+    // Row colours by rule, plain and highlighted.
+    std::function<window::RowColours(const files::Row&)> rowColours;
     // The buttons (by object name) the right-click menu offers after the
     // update items, in order; a tagging list's default is its Print button.
     QStringList menuItems;
@@ -87,7 +85,7 @@ struct ListConfig {
     int queryEvent = 0;
 };
 
-// What every list window of the tables library shares: the access rights read
+// What every list window shares: the access rights read
 // from the kit and applied to its buttons, the update buttons calling the form
 // on the same context, the SetUp colours and list style, the stored sort tab,
 // help, the rights editor on Ctrl+F8, select mode for lookups.
@@ -185,4 +183,4 @@ std::uint32_t rightsOn(data::Context& ctx, const QString& key);
 // A single-instance window asked for again: brought back, not opened twice.
 void bringForward(QWidget* open);
 
-} // namespace tables
+} // namespace lists

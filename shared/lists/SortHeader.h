@@ -18,7 +18,7 @@ namespace window {
 class PagedList;
 }
 
-namespace tables {
+namespace lists {
 
 // Sorting a list by its column headers, on top of the list's own sort tabs. A
 // click on a header sorts by that column alone, a second click turns it round;
@@ -134,4 +134,4 @@ private:
     std::unique_ptr<files::KeyDesc> order_, previousOrder_;
 };
 
-} // namespace tables
+} // namespace lists
