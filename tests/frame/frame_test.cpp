@@ -17,7 +17,7 @@
 #include "shared/Procedures.h"
 #include "shared/rules/Recurring.h"
 #include "tables/Procedures.h"
-#include "tables/common/ListFrame.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerForm.h"
 #include "tables/setup/SetupForm.h"
 #include "tests/support/Scripted.h"
@@ -1170,7 +1170,7 @@ TEST(FrameRoad, TallFormsKeepTheirOkInViewAt1280x800)
         EXPECT_EQ(c.SET.FIRSTNAME.qstr(), "Bea");
     }
 
-    auto* list = qobject_cast<tables::ListFrame*>(runtime::Runtime::get().start("Brw:Customer"));
+    auto* list = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start("Brw:Customer"));
     ASSERT_TRUE(list);
     settle();
     list->list()->setCurrentRow(0);

@@ -795,7 +795,7 @@ TEST(CustomerForm, refererListShowsNamesAndKeepsACodeTheFileLacks)
             c.LName = no;
             c.ShortName = referer;
         });
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     auto change = [&](const char* no) {
         list->list()->setCurrentRow(column(list, 0).indexOf(no));
@@ -847,7 +847,7 @@ TEST(CustomerForm, taxControlsFollowTheCompanysTaxSystem)
         {"Unknown", "Tax Rate:", "Tax #:", "State:", " Do not charge PST.", true, true, false, false},
     };
     Program p;
-    tables::ListFrame* list = p.open("Brw:Customer");
+    lists::ListFrame* list = p.open("Brw:Customer");
     ASSERT_TRUE(list);
     for (const Case& c : cases) {
         p.setUp([&](data::SetUp& s) { s.DisplayTaxType = c.system; });

@@ -694,7 +694,7 @@ TEST(FinanceHistory, aPostingTheInvoiceRefusesLeavesTheBooksAsTheyWere)
                                           : "DROP TRIGGER refuse"),
                   SQLITE_OK);
     };
-    tables::ListFrame* list = p.history("S000000001");
+    lists::ListFrame* list = p.history("S000000001");
     ASSERT_TRUE(list);
 
     refuse(true);
