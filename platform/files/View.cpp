@@ -460,4 +460,22 @@ Status View::next(Record& into) { return step(into, true); }
 
 Status View::previous(Record& into) { return step(into, false); }
 
+Status readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal,
+                 const std::function<void(const Record&)>& each)
+{
+    View v(conn, *key.table, &key);
+    v.setDrafts(Drafts::OwnDocument);
+    v.setRange(std::move(equal));
+    constexpr int Page = 50;
+    for (;;) {
+        std::vector<Row> rows;
+        if (Status st = v.read(Page, true, rows); st != Status::Ok)
+            return st;
+        for (const Row& r : rows)
+            each(*r.record);
+        if (int(rows.size()) < Page)
+            return Status::Ok;
+    }
+}
+
 } // namespace files

@@ -139,27 +139,18 @@ private:
 Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, const std::vector<int>& fields,
                   const std::vector<Value>& values, Drafts drafts, Record& into);
 
-// Every record of R whose leading key fields equal `equal`, in key order: for
-// the few records of one document (its lines, its finance rows), also while
-// this station's document is a draft. A read that fails stops there and says
-// why; `out` then holds only what was read before.
+// Every record of the key's table whose leading key fields equal `equal`, in
+// key order: for the few records of one document (its lines, its finance
+// rows), also while this station's document is a draft. A read that fails
+// stops there and says why; `each` has then seen only what was read before.
+Status readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal,
+                 const std::function<void(const Record&)>& each);
+
 template <class R>
 Status readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal, std::vector<R>& out)
 {
     out.clear();
-    View v(conn, R::table(), &key);
-    v.setDrafts(Drafts::OwnDocument);
-    v.setRange(std::move(equal));
-    constexpr int Page = 50;
-    for (;;) {
-        std::vector<Row> rows;
-        if (Status st = v.read(Page, true, rows); st != Status::Ok)
-            return st;
-        for (const Row& r : rows)
-            out.push_back(static_cast<const R&>(*r.record));
-        if (int(rows.size()) < Page)
-            return Status::Ok;
-    }
+    return readRange(conn, key, std::move(equal), [&](const Record& r) { out.push_back(static_cast<const R&>(r)); });
 }
 
 } // namespace files

@@ -7,6 +7,7 @@
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "shared/routine/Routine.h"
+#include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceLines.h"
@@ -183,7 +184,7 @@ bool InvoiceForm::open()
     keepInvoiceAnInvoice();
 
     loadWindow();
-    lines_->showInvoice();
+    lines_->showDocument();
     return true;
 }
 
@@ -296,7 +297,7 @@ void InvoiceForm::build()
     options->addStretch();
     v->addLayout(options);
 
-    lines_ = new InvoiceLines(ctx_, errors_, panel);
+    lines_ = new window::DocumentLines(ctx_, errors_, invoiceLines(ctx_), panel);
     lines_->setViewOnly(viewOnly());
     lines_->beforeAction = [this] { storeWindow(); };
     v->addWidget(lines_);
@@ -355,7 +356,7 @@ void InvoiceForm::build()
     apply({{QStringLiteral("CURRENCYRATE"), {}, false}});
 
     // Events.
-    connect(lines_, &InvoiceLines::summed, this, [this] { afterEvent(); });
+    connect(lines_, &window::DocumentLines::summed, this, [this] { afterEvent(); });
     connect(cycle_, &QComboBox::currentTextChanged, this, [this] {
         storeWindow();
         afterEvent();
@@ -442,7 +443,7 @@ void InvoiceForm::afterEvent()
     state.insert = insert_;
     state.testData = testData_;
     state.currentLineIsLabor = ctx_.DEC.LABORBUTTON != 0;
-    const double discount = rules::invoiceTotals(inv, lines_->sums(), ctx_.SET, state);
+    const double discount = rules::invoiceTotals(inv, lines_->sums<data::Description, rules::LineSums>(), ctx_.SET, state);
     showTotals(discount);
     percentSign_->setVisible(inv.USEPERCENTDISCOUNT != 0);
     applyStates();

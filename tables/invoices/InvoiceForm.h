@@ -15,9 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tables {
+namespace window {
+class DocumentLines;
+}
 
-class InvoiceLines;
+namespace tables {
 
 class InvoiceForm : public window::Form {
     Q_OBJECT
@@ -27,7 +29,7 @@ public:
     // The opening steps; false when the form ends at once (a delete, or no record).
     bool open();
 
-    InvoiceLines* lines() const { return lines_; }
+    window::DocumentLines* lines() const { return lines_; }
     SaveMode saveMode() const { return mode_; }
     // Reads the lines again and recomputes the window, as after a called window.
     void refreshWindow();
@@ -84,7 +86,7 @@ private:
     data::Invoice copySource_;
     bool saved_ = false;
     bool closed_ = false;
-    InvoiceLines* lines_ = nullptr;
+    window::DocumentLines* lines_ = nullptr;
     SaveMode mode_ = SaveMode::Save;
     bool customerFound_ = false;
     bool discountKept_ = false;

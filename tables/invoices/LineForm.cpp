@@ -10,6 +10,7 @@
 #include "shared/routine/Routine.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/TaxSystem.h"
+#include "tables/invoices/InvoiceLines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,7 +117,7 @@ void InvoiceDescription::priming()
     // The line belongs to the invoice open on this context, after its last line.
     const data::Invoice& inv = dctx_.INV;
     dec_.InvoiceNo = inv.InvoiceNo;
-    dec_.ItemNo = tables::nextItemNo(dctx_, inv.InvoiceNo);
+    dec_.ItemNo = window::LineFile(tables::invoiceLines(dctx_)).nextItemNo(inv.InvoiceNo);
     dec_.CustomerNo = inv.CustomerNo;
     dec_.LABORBUTTON = 0;
     dec_.QUANTITY = dctx_.SET.QUANTITY;

@@ -1,7 +1,6 @@
 #include "tables/invoices/LineFormRules.h"
 
 #include "data/tagging/Tagging.h"
-#include "platform/files/View.h"
 #include "platform/picture/Picture.h"
 #include "shared/rules/InvoiceTotals.h"
 
@@ -16,12 +15,46 @@ std::string plain(double v)
     return picture::plainText(v).toStdString();
 }
 
-rules::StockResult stockFailedOn(files::FileManager& f)
+rules::StockResult failedPosting(const files::PostResult& e)
 {
     rules::StockResult r;
     r.kind = rules::StockResult::Failed;
-    r.file = &f;
-    r.status = f.status();
+    r.file = e.file;
+    r.status = e.status;
+    return r;
+}
+
+// The line's booking inside postLine's posting, which has the stock file open.
+rules::StockResult bookLine(data::Context& ctx, data::Description& dec, const LinePosting& how)
+{
+    rules::StockBooking booking(ctx);
+    booking.deleteSoldOutAuctionItems = how.deleteSoldOutAuction;
+    if (how.stored) {
+        if (rules::StockResult r = booking.undoSale(*how.stored, ctx.INV); !r)
+            return r;
+    }
+    if (how.createItem) {
+        // Nothing of it is on hand yet: the line's sale back-orders all it sells.
+        data::Stock& sto = ctx.STO;
+        ctx.Access.Stock.table().clear(sto);
+        sto.StockNo = dec.StockNo;
+        sto.AccountNo = ctx.PUR.AccountNo;
+        sto.Catagory = dec.CATAGORY;
+        sto.PackageSize = dec.PACKAGESIZE;
+        sto.Cost = dec.COST;
+        sto.Description = dec.DESCRIPTION;
+        sto.SoldCustomerHistory = 1;
+        if (ctx.Access.Stock.tryInsert() != files::Level::Benign)
+            return failedPosting(files::failedOn(ctx.Access.Stock));
+    }
+    rules::StockResult r = booking.bookSale(dec, ctx.INV);
+    if (!r)
+        return r;
+    if (!ctx.SET.ADDBACKORDERPRICE) {
+        // The back order just booked changes what the line charges.
+        const double weight = ctx.STO.StockNo == dec.StockNo.str() ? double(ctx.STO.Weight) : 0.0;
+        rules::computeLine(dec, ctx.INV, ctx.SET, ctx.CUS, weight);
+    }
     return r;
 }
 
@@ -152,18 +185,6 @@ std::vector<std::string> taggedSerials(data::Context& ctx)
     return out;
 }
 
-files::Int32 nextItemNo(data::Context& ctx, files::Int32 invoiceNo)
-{
-    files::View v(ctx.connection(), data::Description::table(), &data::Description::InvoiceNo_Key.get());
-    v.setRange({files::Value(std::int64_t(invoiceNo))});
-    v.setDrafts(files::Drafts::OwnStation);
-    v.toEnd();
-    data::Description last;
-    if (v.previous(last) != files::Status::Ok)
-        return 1;
-    return last.ItemNo + 1;
-}
-
 bool cancelLineDraft(files::Connection& conn, std::int64_t id)
 {
     data::Description dec;
@@ -178,37 +199,18 @@ bool cancelLineDraft(files::Connection& conn, std::int64_t id)
 
 rules::StockResult postLine(data::Context& ctx, data::Description& dec, const LinePosting& how)
 {
-    rules::StockBooking booking(ctx);
-    booking.deleteSoldOutAuctionItems = how.deleteSoldOutAuction;
-    if (how.stored) {
-        if (rules::StockResult r = booking.undoSale(*how.stored, ctx.INV); !r)
-            return r;
-    }
-    rules::FileInUse stock(ctx.Access.Stock);
-    if (!stock.ok())
-        return stockFailedOn(ctx.Access.Stock);
-    if (how.createItem) {
-        // Nothing of it is on hand yet: the line's sale back-orders all it sells.
-        data::Stock& sto = ctx.STO;
-        ctx.Access.Stock.table().clear(sto);
-        sto.StockNo = dec.StockNo;
-        sto.AccountNo = ctx.PUR.AccountNo;
-        sto.Catagory = dec.CATAGORY;
-        sto.PackageSize = dec.PACKAGESIZE;
-        sto.Cost = dec.COST;
-        sto.Description = dec.DESCRIPTION;
-        sto.SoldCustomerHistory = 1;
-        if (ctx.Access.Stock.tryInsert() != files::Level::Benign)
-            return stockFailedOn(ctx.Access.Stock);
-    }
-    rules::StockResult r = booking.bookSale(dec, ctx.INV);
-    if (!r)
-        return r;
-    if (!ctx.SET.ADDBACKORDERPRICE) {
-        // The back order just booked changes what the line charges.
-        const double weight = ctx.STO.StockNo == dec.StockNo.str() ? double(ctx.STO.Weight) : 0.0;
-        rules::computeLine(dec, ctx.INV, ctx.SET, ctx.CUS, weight);
-    }
+    // The stock file stays in use for the whole posting: when it cannot be
+    // opened (busy, or held by another station) nothing is booked.
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
+    p.writes(ctx.Access.Stock);
+    if (!p.begin())
+        return failedPosting(p.end());
+    // A refusal wrote nothing the caller does not roll back: the buffers keep the item it read.
+    rules::StockResult r = bookLine(ctx, dec, how);
+    if (r.kind == rules::StockResult::Failed)
+        p.fail(r);
+    if (const files::PostResult e = p.end(); !e)
+        return failedPosting(e);
     return r;
 }
 

@@ -71,10 +71,6 @@ void applySerials(data::Description& dec, const std::vector<std::string>& serial
 // numbers no longer stored are left out.
 std::vector<std::string> taggedSerials(data::Context& ctx);
 
-// The number after the invoice's last line (its drafts included): a new line
-// goes to the end.
-files::Int32 nextItemNo(data::Context& ctx, files::Int32 invoiceNo);
-
 // Undoes a new line a station left unsaved: its draft has posted nothing, so it only goes.
 bool cancelLineDraft(files::Connection& conn, std::int64_t id);
 

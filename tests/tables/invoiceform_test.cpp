@@ -7,6 +7,7 @@
 #include "shared/Procedures.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/InvoiceFormRules.h"
+#include "tables/common/LineColumns.h"
 #include "tables/invoices/InvoiceLines.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
 #include "tables/invoices/InvoiceWindows.h"
@@ -290,7 +291,7 @@ class Lines : public ::testing::Test {
 protected:
     testing_support::TestWorld tw;
     data::Context ctx{tw.world()};
-    tables::LineFile file{ctx};
+    window::LineFile file{tables::invoiceLines(ctx)};
 
     void SetUp() override
     {
@@ -333,17 +334,24 @@ protected:
         reader.Access.Stock.close();
         return n;
     }
+    std::vector<data::Description> lines()
+    {
+        std::vector<data::Description> out;
+        for (const files::RecordPtr& r : file.lines(7))
+            out.push_back(static_cast<const data::Description&>(*r));
+        return out;
+    }
     // The descriptions in item order, with their numbers.
     std::vector<std::string> order()
     {
         std::vector<std::string> out;
-        for (const data::Description& d : file.lines(7))
+        for (const data::Description& d : lines())
             out.push_back(std::to_string(d.ItemNo) + d.DESCRIPTION.str());
         return out;
     }
     std::int64_t idOf(int itemNo)
     {
-        for (const data::Description& d : file.lines(7))
+        for (const data::Description& d : lines())
             if (d.ItemNo == itemNo)
                 return d._id;
         return 0;
@@ -368,7 +376,7 @@ TEST_F(Lines, DeleteLineThreeOfFiveGivesItsStockAndSerialsBackAndClosesTheGap)
     ctx.DEC.DESCRIPTION = "L3 Serial #(s): A1, B2, C3.";
     ASSERT_EQ(ctx.Access.Description.update(), Level::Benign);
 
-    const tables::LineChange c = file.deleteLine(ctx.INV, idOf(3));
+    const window::LineChange c = file.deleteLine(7, idOf(3));
     ASSERT_TRUE(c.done);
     EXPECT_EQ(c.itemNo, 2) << "the line before the deleted one is highlighted";
     EXPECT_EQ(order(), (Order{"1L1", "2L2", "3L4", "4L5"}));
@@ -382,7 +390,7 @@ TEST_F(Lines, DeleteLineThreeOfFiveGivesItsStockAndSerialsBackAndClosesTheGap)
     }
     ctx.Access.SerialNo.close();
 
-    ASSERT_TRUE(file.deleteLine(ctx.INV, idOf(1)).done);
+    ASSERT_TRUE(file.deleteLine(7, idOf(1)).done);
     EXPECT_EQ(order(), (Order{"1L2", "2L4", "3L5"}));
 }
 
@@ -391,20 +399,20 @@ TEST_F(Lines, MovesShiftTheLinesOnTheWay)
     addLines(6);
     struct Move {
         int from;
-        tables::LineMove how;
+        window::LineMove how;
         bool moves;
         Order after;
     };
     const Move moves[] = {
-        {4, tables::LineMove::Top, true, {"1L4", "2L1", "3L2", "4L3", "5L5", "6L6"}},
-        {1, tables::LineMove::Up, false, {"1L4", "2L1", "3L2", "4L3", "5L5", "6L6"}},
-        {6, tables::LineMove::Down, false, {"1L4", "2L1", "3L2", "4L3", "5L5", "6L6"}},
-        {4, tables::LineMove::Down, true, {"1L4", "2L1", "3L2", "4L5", "5L3", "6L6"}},
-        {2, tables::LineMove::Bottom, true, {"1L4", "2L2", "3L5", "4L3", "5L6", "6L1"}},
-        {3, tables::LineMove::Up, true, {"1L4", "2L5", "3L2", "4L3", "5L6", "6L1"}},
+        {4, window::LineMove::Top, true, {"1L4", "2L1", "3L2", "4L3", "5L5", "6L6"}},
+        {1, window::LineMove::Up, false, {"1L4", "2L1", "3L2", "4L3", "5L5", "6L6"}},
+        {6, window::LineMove::Down, false, {"1L4", "2L1", "3L2", "4L3", "5L5", "6L6"}},
+        {4, window::LineMove::Down, true, {"1L4", "2L1", "3L2", "4L5", "5L3", "6L6"}},
+        {2, window::LineMove::Bottom, true, {"1L4", "2L2", "3L5", "4L3", "5L6", "6L1"}},
+        {3, window::LineMove::Up, true, {"1L4", "2L5", "3L2", "4L3", "5L6", "6L1"}},
     };
     for (const Move& m : moves) {
-        const tables::LineChange c = file.move(7, idOf(m.from), m.how);
+        const window::LineChange c = file.move(7, idOf(m.from), m.how);
         EXPECT_EQ(c.done, m.moves) << m.from;
         EXPECT_TRUE(c.error.isEmpty()) << c.error.toStdString();
         EXPECT_EQ(order(), m.after) << "moving line " << m.from;
@@ -419,7 +427,7 @@ TEST_F(Lines, FailedRenumberingKeepsTheDeletedLineAndItsStock)
         files::Store::Data, "CREATE TRIGGER refuse BEFORE UPDATE ON \"Description\" WHEN NEW.\"ItemNo\" = 3 "
                             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     ASSERT_EQ(s.step(), SQLITE_DONE);
-    const tables::LineChange c = file.deleteLine(ctx.INV, idOf(2));
+    const window::LineChange c = file.deleteLine(7, idOf(2));
     EXPECT_FALSE(c.done);
     EXPECT_TRUE(c.error.contains("Section = Put Upd Seq|")) << c.error.toStdString();
     EXPECT_EQ(order(), (Order{"1L1", "2L2", "3L3", "4L4"}));
@@ -434,7 +442,7 @@ TEST_F(Lines, FailedUpdateRollsTheWholeMoveBack)
         files::Store::Data, "CREATE TRIGGER refuse BEFORE UPDATE ON \"Description\" WHEN NEW.\"ItemNo\" = 1 "
                             "AND NEW.\"DESCRIPTION\" = 'L4' BEGIN SELECT RAISE(ABORT, 'refused'); END");
     ASSERT_EQ(s.step(), SQLITE_DONE);
-    const tables::LineChange c = file.move(7, idOf(4), tables::LineMove::Top);
+    const window::LineChange c = file.move(7, idOf(4), window::LineMove::Top);
     EXPECT_FALSE(c.done);
     EXPECT_TRUE(c.error.startsWith("Record swap error: |")) << c.error.toStdString();
     EXPECT_TRUE(c.error.contains("Key Field DEC:InvoiceNo = 7|Key Field DEC:ItemNo = 1|Section = Final Move|"))
@@ -450,12 +458,12 @@ TEST(LineRows, ShownPriceRefusalsAndDiscountMark)
     d.LINEITEMDISCOUNT = 25;
     d.DISCOUNTAMOUNT = 10;
     data::SetUp set;
-    EXPECT_DOUBLE_EQ(tables::shownPrice(d), 15);
-    EXPECT_DOUBLE_EQ(tables::shownExtended(d, set), 30);
+    EXPECT_DOUBLE_EQ(tables::shownPrice(d.PRICE, d.LINEITEMDISCOUNT), 15);
+    EXPECT_DOUBLE_EQ(tables::shownExtended(d.AMOUNT, d.DISCOUNTAMOUNT, d.LINEITEMDISCOUNT, set), 30);
     set.DisplayTaxType = "Australia (GST)";
-    EXPECT_DOUBLE_EQ(tables::shownExtended(d, set), 40);
+    EXPECT_DOUBLE_EQ(tables::shownExtended(d.AMOUNT, d.DISCOUNTAMOUNT, d.LINEITEMDISCOUNT, set), 40);
     d.LINEITEMDISCOUNT = 0;
-    EXPECT_DOUBLE_EQ(tables::shownPrice(d), 20);
+    EXPECT_DOUBLE_EQ(tables::shownPrice(d.PRICE, d.LINEITEMDISCOUNT), 20);
 
     data::Invoice inv;
     EXPECT_TRUE(tables::lineActionRefusal(inv, set).isEmpty());

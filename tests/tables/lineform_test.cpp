@@ -670,3 +670,27 @@ TEST_F(LineForm, ItemCreatedFromALineIsSoldFromZeroStock)
 }
 
 } // namespace
+
+TEST_F(LineForm, StockFileHeldElsewhereStopsTheBookingAndNamesTheFile)
+{
+    addItem({"A", 3});
+    data::Context holder(tw.world());
+    holder.Access.Stock.setOpenMode(files::OpenMode::Exclusive);
+    ASSERT_EQ(holder.Access.Stock.open(), Level::Benign);
+    data::Description before;
+    before.InvoiceNo = 500;
+    before.StockNo = "A";
+    before.QUANTITY = 1;
+    data::Description dec = before;
+    dec.QUANTITY = 2;
+    tables::LinePosting how;
+    how.stored = &before;
+    const rules::StockResult r = tables::postLine(*ctx, dec, how);
+    holder.Access.Stock.close();
+    EXPECT_EQ(r.kind, rules::StockResult::Failed);
+    EXPECT_EQ(r.file, &ctx->Access.Stock);
+    EXPECT_EQ(r.status, files::Status::AccessDenied);
+    EXPECT_FALSE(ctx->connection().inTransaction());
+    EXPECT_DOUBLE_EQ(stored("A")->AmountInStock, 3) << "neither the old sale undone nor the new one booked";
+    EXPECT_DOUBLE_EQ(dec.AMOUNTBACKORDERED, 0);
+}
