@@ -21,8 +21,7 @@ const QString FinalMove = QStringLiteral("Final Move");
 } // namespace
 
 LineFile::LineFile(LinesConfig config)
-    : config_(std::move(config)),
-      document_(&table().fieldAt(config_.key->components[0].field)),
+    : config_(std::move(config)), document_(&table().fieldAt(config_.key->components[0].field)),
       item_(&table().fieldAt(config_.key->components[1].field))
 {
 }

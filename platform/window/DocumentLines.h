@@ -71,8 +71,7 @@ public:
     // The lines of a document in line order.
     files::Status read(files::Int32 documentNo, std::vector<files::RecordPtr>& out);
     std::vector<files::RecordPtr> lines(files::Int32 documentNo);
-    template <class R, class Sums>
-    Sums sums(files::Int32 documentNo)
+    template <class R, class Sums> Sums sums(files::Int32 documentNo)
     {
         Sums s;
         for (const files::RecordPtr& r : lines(documentNo))
@@ -127,8 +126,7 @@ public:
     void refresh();
     // The document's lines as last read.
     const std::vector<files::RecordPtr>& lines() const { return lines_; }
-    template <class R, class Sums>
-    Sums sums() const
+    template <class R, class Sums> Sums sums() const
     {
         Sums s;
         for (const files::RecordPtr& r : lines_)

@@ -33,8 +33,7 @@ PostResult written(files::FileManager& f)
 }
 
 // One change of the stock file in a savepoint of the caller's posting.
-template <class Change>
-PostResult inStock(data::Context& ctx, Change change)
+template <class Change> PostResult inStock(data::Context& ctx, Change change)
 {
     Posting p(ctx.connection(), Posting::Reports::Silent);
     p.writes(ctx.Access.Stock);

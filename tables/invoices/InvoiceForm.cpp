@@ -443,7 +443,8 @@ void InvoiceForm::afterEvent()
     state.insert = insert_;
     state.testData = testData_;
     state.currentLineIsLabor = ctx_.DEC.LABORBUTTON != 0;
-    const double discount = rules::invoiceTotals(inv, lines_->sums<data::Description, rules::LineSums>(), ctx_.SET, state);
+    const double discount =
+        rules::invoiceTotals(inv, lines_->sums<data::Description, rules::LineSums>(), ctx_.SET, state);
     showTotals(discount);
     percentSign_->setVisible(inv.USEPERCENTDISCOUNT != 0);
     applyStates();

@@ -60,18 +60,21 @@ void PrintTo(const Kind& k, std::ostream* os)
 }
 
 const Kind Kinds[] = {
-    {"Invoice", [](data::Context& c) { return tables::invoiceLines(c); },
+    {"Invoice",
+     [](data::Context& c) { return tables::invoiceLines(c); },
      [](const files::TableDesc& t, files::Record& r) { set(t, r, "StockNo", std::string("S2")); },
      {{"AmountInStock", 12}, {"BackOrderAmount", 5}},
      {{"AmountInStock", 12}, {"BackOrderAmount", 5}}},
-    {"CreditMemo", [](data::Context& c) { return tables::creditMemoLines(c, [] { return false; }); },
+    {"CreditMemo",
+     [](data::Context& c) { return tables::creditMemoLines(c, [] { return false; }); },
      [](const files::TableDesc& t, files::Record& r) {
          set(t, r, "STOCKNO", std::string("S2"));
          set(t, r, "ADDITEMTOSTOCK", std::int64_t(1));
      },
      {{"AmountInStock", 8}, {"BackOrderAmount", 5}},
      {{"AmountInStock", 8}, {"BackOrderAmount", 5}}},
-    {"PurchaseOrder", [](data::Context& c) { return tables::purchaseOrderLines(c, [] { return KeptDate; }); },
+    {"PurchaseOrder",
+     [](data::Context& c) { return tables::purchaseOrderLines(c, [] { return KeptDate; }); },
      [](const files::TableDesc& t, files::Record& r) {
          set(t, r, "StockNo", std::string("S2"));
          set(t, r, "PARTNO", std::string("P2"));
@@ -275,7 +278,7 @@ TEST(CreditMemoLineList, DeleteAsksAboutTheStockAndASavedMemoRefuses)
         double inStock;
         int rows;
     } deletes[] = {
-        {{errors::No, errors::Yes}, 10, 2},  // the line goes, its goods stay
+        {{errors::No, errors::Yes}, 10, 2}, // the line goes, its goods stay
         {{errors::Yes, errors::Yes}, 8, 1}, // the next (2 units) takes them out
         {{errors::Yes, errors::No}, 8, 1},  // the delete itself not confirmed
     };
