@@ -494,8 +494,15 @@ QString Picture::format(const QString& value) const
 
 QString Picture::formatNumber(double value) const
 {
+    if (const std::optional<QString> t = numberText(value))
+        return *t;
+    return hashes(width_);
+}
+
+std::optional<QString> Picture::numberText(double value) const
+{
     if (!std::isfinite(value))
-        return hashes(width_);
+        return std::nullopt;
     const Decimal d = toDecimal(value, decimals_);
     const bool zero = d.whole == "0" && d.fraction.find_first_not_of('0') == std::string::npos;
     if (blank_ && zero)
@@ -526,8 +533,50 @@ QString Picture::formatNumber(double value) const
     if (out.size() > width_ && whole == u"0" && decimals_ > 0)
         out = compose(fraction);  // ".12345" in "@n6.5": drop the zero before the point
     if (out.size() > width_)
-        return hashes(width_);
+        return std::nullopt;
     return out.rightJustified(width_, u' ');
+}
+
+bool Picture::shows(double value) const
+{
+    switch (kind_) {
+    case Kind::Number:
+        return numberText(value).has_value();
+    case Kind::Pattern:
+        return std::isfinite(value) && value >= 0
+            && static_cast<qsizetype>(toDecimal(value, 0).whole.size())
+                   <= pattern_.count(u'#') + pattern_.count(u'<');
+    case Kind::Date:
+        return value == 0 || isValidDate(static_cast<std::int32_t>(std::trunc(value)));
+    case Kind::Time:
+        return value == 0 || isValidTime(static_cast<std::int32_t>(std::trunc(value)));
+    case Kind::String:
+        return true;
+    }
+    return true;
+}
+
+bool Picture::holdsFractionOnly() const
+{
+    return kind_ == Kind::Number && width_ > 0 && decimals_ > 0
+        && width_ - decimals_ - 1 - before_.size() - after_.size() <= 0;
+}
+
+bool Picture::mayHold(QChar c) const
+{
+    const bool digit = c.isDigit() && c.unicode() < 128;
+    switch (kind_) {
+    case Kind::Number:
+        return digit || c == u' ' || c == u'-' || c == u'+' || c == u'(' || c == u')' || c == point_
+            || (grouping_ && c == group_) || before_.contains(c) || after_.contains(c);
+    case Kind::Pattern:
+        return digit || c == u' ' || (c != u'#' && c != u'<' && pattern_.contains(c));
+    case Kind::Date:
+    case Kind::Time:
+    case Kind::String:
+        return true;
+    }
+    return true;
 }
 
 QString Picture::formatDate(double value) const
@@ -874,6 +923,53 @@ QString deformatText(QStringView picture, const QString& text)
 {
     const auto p = Picture::cached(picture);
     return p ? p->deformatText(text) : plainText(plainNumber(text));
+}
+
+std::optional<double> readPlain(QStringView text)
+{
+    return strictNumber(text.toString());
+}
+
+namespace {
+// The picture an entry reads through: none for a text picture or none at all.
+std::optional<Picture> entryPicture(QStringView picture)
+{
+    if (picture.trimmed().isEmpty())
+        return std::nullopt;
+    std::optional<Picture> p = Picture::cached(picture);
+    if (p && p->kind() == Picture::Kind::String)
+        return std::nullopt;
+    return p;
+}
+} // namespace
+
+EntryReading readEntry(QStringView picture, const QString& text)
+{
+    const std::optional<Picture> p = entryPicture(picture);
+    if (!p) {
+        const std::optional<double> v = readPlain(text);
+        return {v, v ? EntryFault::None : EntryFault::Unreadable};
+    }
+    const std::optional<double> v = p->deformat(text);
+    if (!v)
+        return {v, EntryFault::Unreadable};
+    if (p->shows(*v))
+        return {v, EntryFault::None};
+    if (p->holdsFractionOnly() && p->shows(*v / 100))
+        return {v, EntryFault::Fraction};
+    return {v, EntryFault::TooWide};
+}
+
+bool mayType(QStringView picture, QStringView text)
+{
+    const std::optional<Picture> p = entryPicture(picture);
+    for (const QChar c : text) {
+        const bool fits = p ? p->mayHold(c)
+                            : (c.isDigit() && c.unicode() < 128) || c == u' ' || c == u'-' || c == u'+' || c == u'.';
+        if (!fits)
+            return false;
+    }
+    return true;
 }
 
 } // namespace picture

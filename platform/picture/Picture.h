@@ -72,10 +72,19 @@ public:
     // plain text (empty when the text is not a value of this picture).
     QString deformatText(const QString& text) const;
 
+    // Whether the value shows as itself, not as the '#'s of a value too wide.
+    bool shows(double value) const;
+    // A number picture with room for decimals only: a rate kept as a fraction ("@n6.5").
+    bool holdsFractionOnly() const;
+    // Whether the character may stand in a text this picture reads (a letter
+    // never does in an amount; a date may name its month).
+    bool mayHold(QChar c) const;
+
 private:
     Picture() = default;
 
     QString formatNumber(double value) const;
+    std::optional<QString> numberText(double value) const;
     QString formatDate(double value) const;
     QString formatTime(double value) const;
     QString formatPatternDigits(const QString& digits) const;
@@ -109,5 +118,22 @@ QString format(QStringView picture, double value);
 QString format(QStringView picture, const QString& value);
 std::optional<double> deformat(QStringView picture, const QString& text);
 QString deformatText(QStringView picture, const QString& text);
+
+// A typed number with no picture of its own (none, or a text picture): blanks
+// around, a sign, digits and one point; blank text is 0, anything else nullopt.
+std::optional<double> readPlain(QStringView text);
+
+// What an entry makes of the text typed into it under its picture (a text
+// picture or none: a plain number). The value is what was read, also when it
+// cannot be shown; a fraction's fault is a value that would fit as a hundredth
+// ("6.25" for 0.0625).
+enum class EntryFault { None, Unreadable, TooWide, Fraction };
+struct EntryReading {
+    std::optional<double> value;
+    EntryFault fault = EntryFault::None;
+};
+EntryReading readEntry(QStringView picture, const QString& text);
+// Whether every character of the text may be typed into such an entry.
+bool mayType(QStringView picture, QStringView text);
 
 } // namespace picture

@@ -7,6 +7,9 @@
 #include "platform/files/View.h"
 
 #include <QStringList>
+#include <QValidator>
+
+#include <functional>
 
 #include <optional>
 #include <vector>
@@ -100,6 +103,18 @@ struct ControlState {
     std::optional<QString> caption{};
 };
 using ControlStates = std::vector<ControlState>;
+
+// An entry that holds a number (a date, a time) through its picture, as it is
+// typed: a character the picture can never read is not taken; a text it
+// cannot read or show may be typed on (Intermediate), but the entry neither
+// finishes nor is left with it. A text picture or none reads a plain number.
+QValidator::State entryState(const QString& picture, const QString& text);
+// Why such an entry cannot take the text, named by its prompt ("This entry"
+// without one); blank when it can.
+QString entryFault(const QString& prompt, const QString& picture, const QString& text);
+// The validator of such an entry; `judge` says what it makes of a text
+// (entryState(), or Acceptable for the text the entry showed itself).
+QValidator* entryValidator(std::function<QValidator::State(const QString&)> judge, QObject* parent);
 
 // The object name of a field's control: the field's name without prefix, upper cased.
 QString controlName(const QString& field);

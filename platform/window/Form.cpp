@@ -2,12 +2,14 @@
 
 #include "platform/files/Posting.h"
 
+#include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/PagedList.h"
 
 #include "platform/window/FileDrop.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,7 +30,9 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -70,6 +74,40 @@ int textWidth(const QString& pic)
     bool ok = false;
     const int n = pic.mid(2).remove(QChar('b'), Qt::CaseInsensitive).toInt(&ok);
     return ok ? n : 0;
+}
+
+// The judge of an entry's typing, asked at each change.
+class EntryValidator : public QValidator {
+public:
+    using Judge = std::function<State(const QString&)>;
+    EntryValidator(Judge judge, QObject* parent) : QValidator(parent), judge_(std::move(judge)) {}
+    State validate(QString& input, int&) const override { return judge_(input); }
+
+private:
+    Judge judge_;
+};
+
+// Whether anything chose where the focus goes while an entry's handlers ran:
+// a window, a message or a form's own choice (hiding what has the focus moves
+// it as Tab does).
+class FocusWatch : public QObject {
+public:
+    bool chosen = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+            if (r != Qt::TabFocusReason && r != Qt::BacktabFocusReason)
+                chosen = true;
+        }
+        return false;
+    }
+};
+
+bool operatorMove(Qt::FocusReason r)
+{
+    return r == Qt::MouseFocusReason || r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+           r == Qt::ShortcutFocusReason;
 }
 } // namespace
 
@@ -321,6 +359,17 @@ bool Form::Binding::lineEdit() const
     return c.kind == Kind::Text || c.kind == Kind::Number || c.kind == Kind::Date;
 }
 
+bool Form::Binding::numeric() const
+{
+    if (!lineEdit())
+        return false;
+    if (desc)
+        return !desc->isText();
+    // A value of the form's own, shown through a number, date or time picture.
+    const std::optional<picture::Picture> p = picture::Picture::cached(c.picture);
+    return p && p->kind() != picture::Picture::Kind::String;
+}
+
 void Form::build(const Layout& layout)
 {
     building_ = true;
@@ -410,6 +459,14 @@ QWidget* Form::add(const Control& c)
             e->setMaxLength(b->desc->type == files::FieldType::ZText ? b->desc->width - 1 : b->desc->width);
         if (c.flags & flag::Password)
             e->setEchoMode(QLineEdit::Password);
+        Binding* bound = b.get();
+        e->setValidator(entryValidator(
+            [bound](const QString& text) {
+                if (!bound->numeric() || text == bound->shown)
+                    return QValidator::Acceptable;
+                return entryState(bound->c.picture, text);
+            },
+            e));
         e->installEventFilter(this);
         connect(e, &QLineEdit::editingFinished, this, changed);
         b->widget = e;
@@ -546,8 +603,7 @@ void Form::setPicture(const QString& field, const QString& picture)
     // What was typed under the old picture is read with it first.
     std::optional<double> typed;
     if (b->desc && !b->desc->isText())
-        typed = b->c.picture.isEmpty() ? std::optional<double>(picture::plainNumber(e->text()))
-                                       : picture::deformat(b->c.picture, e->text());
+        typed = picture::readEntry(b->c.picture, e->text()).value;
     const bool untouched = e->text() == b->shown;
     b->c.picture = picture;
     if (const int w = textWidth(picture); w > 0)
@@ -694,8 +750,24 @@ void Form::load(Binding& b)
 
 bool Form::store(Binding& b, bool report)
 {
-    if (!b.desc)
+    auto refused = [&](const QString& fault) {
+        // An entry refused as it was left says so once, in its own message.
+        if (report && &b != refusing_) {
+            errors_.show(fault, errors::caption::Whoops);
+            auto* e = static_cast<QLineEdit*>(b.widget);
+            reveal(e);
+            e->setFocus();
+            e->selectAll();
+        }
+        return false;
+    };
+    if (!b.desc) {
+        if (b.numeric()) {
+            if (const QString fault = entryFault(b, static_cast<QLineEdit*>(b.widget)->text()); !fault.isEmpty())
+                return refused(fault);
+        }
         return true;
+    }
     files::Record& r = file_.buffer();
     switch (b.c.kind) {
     case Kind::Text:
@@ -710,17 +782,9 @@ bool Form::store(Binding& b, bool report)
         // Untouched, a number keeps its value: opening and saving rounds nothing.
         if (text == b.shown)
             break;
-        const std::optional<double> v = b.c.picture.isEmpty() ? std::optional<double>(picture::plainNumber(text))
-                                                              : picture::deformat(b.c.picture, text);
-        if (!v) {
-            if (report) {
-                errors_.show(tr("This entry is not valid: %1").arg(text), errors::caption::Whoops);
-                reveal(e);
-                e->setFocus();
-            }
-            return false;
-        }
-        b.desc->set(r, files::Value(*v));
+        if (const QString fault = entryFault(b, text); !fault.isEmpty())
+            return refused(fault);
+        b.desc->set(r, files::Value(picture::readEntry(b.c.picture, text).value.value_or(0)));
         break;
     }
     case Kind::Check:
@@ -749,6 +813,115 @@ bool Form::store(Binding& b, bool report)
         break;
     }
     return true;
+}
+
+QString Form::entryFault(const Binding& b, const QString& text) const
+{
+    if (!b.numeric() || text == b.shown)
+        return {};
+    return window::entryFault(b.prompt ? b.prompt->text() : b.c.prompt, b.c.picture, text);
+}
+
+QValidator::State entryState(const QString& picture, const QString& text)
+{
+    if (!picture::mayType(picture, text))
+        return QValidator::Invalid;
+    return picture::readEntry(picture, text).fault == picture::EntryFault::None ? QValidator::Acceptable
+                                                                                 : QValidator::Intermediate;
+}
+
+QValidator* entryValidator(std::function<QValidator::State(const QString&)> judge, QObject* parent)
+{
+    return new EntryValidator(std::move(judge), parent);
+}
+
+QString entryFault(const QString& prompt, const QString& picture, const QString& text)
+{
+    const picture::EntryReading read = picture::readEntry(picture, text);
+    if (read.fault == picture::EntryFault::None)
+        return {};
+    QString what = prompt;
+    what.remove(QChar('&'));
+    what = what.trimmed();
+    while (what.endsWith(QChar(':')))
+        what.chop(1);
+    what = what.trimmed();
+    if (what.isEmpty())
+        what = Form::tr("This entry");
+    const QString typed = text.trimmed();
+    const std::optional<picture::Picture> pic = picture::Picture::cached(picture);
+    const picture::Picture::Kind kind = pic ? pic->kind() : picture::Picture::Kind::String;
+    switch (read.fault) {
+    case picture::EntryFault::Fraction:
+        return Form::tr("%1 is a fraction: for %2% enter %3.")
+            .arg(what, picture::plainText(*read.value),
+                 picture::plainText(picture::round(*read.value / 100, pic->decimals())));
+    case picture::EntryFault::TooWide:
+        return Form::tr("%1 cannot hold %2: it is too large for this entry.").arg(what, typed);
+    default:
+        break;
+    }
+    switch (kind) {
+    case picture::Picture::Kind::Date:
+        return Form::tr("\"%1\" is not a date. %2 takes a date such as %3.")
+            .arg(typed, what, pic->format(picture::fromQDate(QDate::currentDate())).trimmed());
+    case picture::Picture::Kind::Time:
+        return Form::tr("\"%1\" is not a time. %2 takes a time such as %3.")
+            .arg(typed, what, pic->format(picture::time(9, 30)).trimmed());
+    case picture::Picture::Kind::Pattern:
+        return Form::tr("%1 takes the digits of %2; \"%3\" does not fit.").arg(what, pic->format(0.0), typed);
+    default:
+        return Form::tr("%1 takes a number; \"%2\" is not one.").arg(what, typed);
+    }
+}
+
+void Form::refuse(Binding& b)
+{
+    auto* e = static_cast<QLineEdit*>(b.widget);
+    reveal(e);
+    e->setFocus(Qt::OtherFocusReason);
+    if (refusing_ == &b)
+        return;
+    refusing_ = &b;
+    // Said once the focus has settled, so a click that went on (to OK, say) adds no second message.
+    QPointer<QLineEdit> guard(e);
+    QTimer::singleShot(0, this, [this, guard, bound = &b] {
+        if (refusing_ == bound)
+            refusing_ = nullptr;
+        if (!guard || done_)
+            return;
+        const QString fault = entryFault(*bound, guard->text());
+        if (fault.isEmpty())
+            return;
+        errors_.show(fault, errors::caption::Whoops);
+        reveal(guard);
+        guard->setFocus(Qt::OtherFocusReason);
+        guard->selectAll();
+    });
+}
+
+void Form::leave(QLineEdit* edit, QEvent* e, QWidget* landing, Qt::FocusReason reason)
+{
+    QPointer<QWidget> target(landing);
+    QPointer<Form> self(this);
+    FocusWatch watch;
+    qApp->installEventFilter(&watch);
+    // The entry's own leaving: its editing finished, the form's handlers run.
+    static_cast<QObject*>(edit)->event(e);
+    qApp->removeEventFilter(&watch);
+    if (!self || done_ || watch.chosen || !target)
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (now == target || !isAncestorOf(target) || !target->isVisible() || !target->isEnabled() ||
+        target->focusPolicy() == Qt::NoFocus)
+        return;
+    // The focus only passed through where it stands now: nothing was edited there.
+    restoring_ = true;
+    {
+        const QSignalBlocker quiet(now);
+        target->setFocus(reason);
+    }
+    restoring_ = false;
 }
 
 void Form::closeForView()
@@ -1203,6 +1376,22 @@ bool Form::eventFilter(QObject* o, QEvent* e)
             edit->setFocus();
             return shell::editPopupMenu(QString()) >= 0;
         }
+        // An entry hidden or closed while it had the focus just lets it go.
+        if (e->type() == QEvent::FocusOut && entered && !restoring_ && !done_ && edit->isVisible() &&
+            edit->isEnabled()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            QWidget* landing = QApplication::focusWidget();
+            if (operatorMove(reason) && landing && landing != edit && isAncestorOf(landing)) {
+                // Cancel and Help take the focus whatever the entry holds.
+                const bool away = landing == cancel_ || landing == help_;
+                if (!away && !viewOnly() && !edit->isReadOnly() && !edit->hasAcceptableInput()) {
+                    refuse(*entered);
+                    return true;
+                }
+                leave(edit, e, landing, reason);
+                return true;
+            }
+        }
         if (e->type() == QEvent::MouseButtonDblClick && config_.historyKey.isEmpty() && recalls) {
             showHistory(*entered);
             return true;
@@ -1221,7 +1410,12 @@ bool Form::eventFilter(QObject* o, QEvent* e)
                         navigate(m.vcr);
                         return true;
                     }
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && last && edit != last->widget) {
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (enter && entered && !viewOnly() && !edit->isReadOnly() && !edit->hasAcceptableInput()) {
+                refuse(*entered);
+                return true;
+            }
+            if (enter && last && edit != last->widget) {
                 // Enter moves through the entries; on the last one it is OK.
                 focusNextChild();
                 return true;

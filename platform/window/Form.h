@@ -228,6 +228,8 @@ private:
         QButtonGroup* radios = nullptr;
         QString shown; // what an entry last showed: untouched, its value stays
         bool lineEdit() const;
+        // An entry that holds a number (a date, a time) read through its picture.
+        bool numeric() const;
     };
     std::vector<std::unique_ptr<Binding>> bindings_;
     Binding* binding(const QString& fieldOrName);
@@ -235,6 +237,14 @@ private:
     void load(Binding& b);
     bool store(Binding& b, bool report);
     void showEntry(Binding& b, const files::Value& v);
+    // Why the entry cannot take the text (blank: it can).
+    QString entryFault(const Binding& b, const QString& text) const;
+    // Keeps the focus in an entry left with what it cannot take; its one message follows.
+    void refuse(Binding& b);
+    // Lets the entry be left towards where the operator put the focus, and
+    // puts it there again when the form's own handlers moved it off by
+    // hiding or closing what it landed on.
+    void leave(QLineEdit* edit, QEvent* e, QWidget* landing, Qt::FocusReason reason);
     void closeForView();
     void reveal(QWidget* w);
     void operatorChanged(const QString& name);
@@ -247,6 +257,8 @@ private:
     QString pageName_, groupName_;
     bool loading_ = false;
     bool changing_ = false;
+    bool restoring_ = false;
+    Binding* refusing_ = nullptr; // left with what it cannot take: its message is on its way
     bool building_ = false;
     files::RecordPtr loaded_; // the record as the entries last showed it
     files::Posting* posting_ = nullptr;

@@ -155,6 +155,15 @@ void SmallWindow::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
+NumberEntry::NumberEntry(QLineEdit* edit, QString picture) : edit_(edit), picture_(std::move(picture))
+{
+    edit_->setValidator(window::entryValidator(
+        [this](const QString& text) {
+            return text.trimmed() == shown_ ? QValidator::Acceptable : window::entryState(picture_, text);
+        },
+        edit_));
+}
+
 void NumberEntry::show(double v)
 {
     value_ = v;
@@ -167,9 +176,13 @@ std::optional<double> NumberEntry::value() const
     const QString text = edit_->text();
     if (text.trimmed() == shown_)
         return value_;
-    if (picture_.trimmed().isEmpty())
-        return picture::plainNumber(text);
-    return picture::deformat(picture_, text);
+    const picture::EntryReading read = picture::readEntry(picture_, text);
+    return read.fault == picture::EntryFault::None ? read.value : std::nullopt;
+}
+
+QString NumberEntry::fault() const
+{
+    return edit_->text().trimmed() == shown_ ? QString() : window::entryFault({}, picture_, edit_->text());
 }
 
 } // namespace dialogs

@@ -80,11 +80,16 @@ private:
 // the picture just by opening and closing the window.
 class NumberEntry {
 public:
-    NumberEntry(QLineEdit* edit, QString picture) : edit_(edit), picture_(std::move(picture)) {}
+    // The entry takes only what its picture can read and show, as the forms' entries do.
+    NumberEntry(QLineEdit* edit, QString picture);
+    NumberEntry(const NumberEntry&) = delete;
+    NumberEntry& operator=(const NumberEntry&) = delete;
     QLineEdit* edit() const { return edit_; }
     void show(double v);
-    // nullopt when the text is not a value of the picture.
+    // nullopt when the text is not a value the picture can show.
     std::optional<double> value() const;
+    // Why value() has none, as the message says it.
+    QString fault() const;
 
 private:
     QLineEdit* edit_;

@@ -70,9 +70,7 @@ QWidget* InvoiceTerm(platform::ThreadContext& base, const platform::Parameters&)
             const Row& r = (*rows)[i];
             const std::optional<double> v = r.amount->value();
             if (!v) {
-                data::Library::get().errors()->show(
-                    QStringLiteral("This entry is not valid: %1").arg(r.amount->edit()->text()),
-                    errors::caption::Whoops);
+                data::Library::get().errors()->show(r.amount->fault(), errors::caption::Whoops);
                 r.amount->edit()->setFocus();
                 return false;
             }

@@ -198,8 +198,7 @@ private:
     {
         dialogs::NumberEntry* bad = nullptr;
         if (!take(&bad)) {
-            data::Library::get().errors()->show(QStringLiteral("This entry is not valid: %1").arg(bad->edit()->text()),
-                                                errors::caption::Whoops);
+            data::Library::get().errors()->show(bad->fault(), errors::caption::Whoops);
             bad->edit()->setFocus();
             return false;
         }

@@ -1,5 +1,6 @@
 #include "platform/errors/ErrorManager.h"
 #include "platform/files/View.h"
+#include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "platform/runtime/MdiHost.h"
 #include "platform/runtime/Runtime.h"
@@ -879,4 +880,181 @@ TEST(FormKit, controlStatesAreAppliedByName)
     EXPECT_FALSE(form->checkBox("Active")->isEnabled());
     EXPECT_TRUE(form->entry("Name")->isReadOnly());
     form->reject();
+}
+
+namespace {
+
+// A form whose rules run on every change the operator makes.
+class RuledForm : public window::Form {
+public:
+    using window::Form::Form;
+    std::function<void(RuledForm&)> rule;
+
+protected:
+    void changedControl(const QString&) override
+    {
+        if (rule)
+            rule(*this);
+    }
+};
+
+// The record's name, amount, date and note, the amount under the picture a case gives.
+struct EntryBench : KitBench {
+    std::unique_ptr<RuledForm> open(const QString& amountPicture)
+    {
+        using window::Kind;
+        window::Layout l;
+        l.rows = {
+            {{}, {}, Kind::Text, "KIT:Name", "Name:", "@s20"},
+            {{}, {}, Kind::Number, "KIT:Amount", "&Amount:", amountPicture},
+            {{}, {}, Kind::Date, "KIT:Born", "Born:", "@d6"},
+            {{}, {}, Kind::Text, "KIT:Note", "Note:", "@s20"},
+        };
+        window::Form::Config config;
+        config.procedure = "Upd:Kit";
+        auto form = std::make_unique<RuledForm>(ctx, kits, nullptr, em, config);
+        KIT._id = id;
+        ctx.GlobalRequest = platform::ChangeRecord;
+        EXPECT_TRUE(form->begin());
+        form->build(l);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return form;
+    }
+};
+
+// Clicks into an entry, selects what it holds and types over it.
+void typeOver(QLineEdit* e, const QString& keys)
+{
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e, keys);
+}
+
+} // namespace
+
+TEST(FormEntries, anEntryTakesOnlyWhatItsPictureCanReadAndShowAndSaysSoOnce)
+{
+    const struct {
+        const char* field;
+        const char* picture; // the amount's
+        const char* keys;
+        const char* shown; // what the entry holds once typed
+        QString message;   // none: taken and saved
+        double amount;
+        std::int32_t born;
+    } cases[] = {
+        {"Amount", "@n-12.2", "12abc.5", "12.5", {}, 12.5, 80000},
+        // No picture of its own (a quantity): letters are not taken either, and never read as 0.
+        {"Amount", "", "3x", "3", {}, 3, 80000},
+        {"Amount", "", "1.2.3", "1.2.3", "Amount takes a number; \"1.2.3\" is not one.", 0, 0},
+        {"Amount", "@n6.5", "6.25", "6.25", "Amount is a fraction: for 6.25% enter 0.0625.", 0, 0},
+        {"Amount", "@n6.5", "0.0625", "0.0625", {}, 0.0625, 80000},
+        {"Amount", "@n5", "123456", "123456", "Amount cannot hold 123456: it is too large for this entry.", 0, 0},
+        {"Born", "@n-12.2", "31/02/2026", "31/02/2026",
+         QString("\"31/02/2026\" is not a date. Born takes a date such as %1.")
+             .arg(picture::format(u"@d6", picture::fromQDate(QDate::currentDate())).trimmed()),
+         0, 0},
+        {"Born", "@n-12.2", "2/1/2026", "2/1/2026", {}, 1234.5678, picture::date(2026, 1, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.keys);
+        EntryBench b;
+        auto form = b.open(c.picture);
+        QLineEdit* entry = form->entry(c.field);
+        typeOver(entry, c.keys);
+        EXPECT_EQ(entry->text(), c.shown);
+
+        // Leaving by a click into another entry.
+        QTest::mouseClick(form->entry("Note"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(b.person.shown.empty());
+            EXPECT_EQ(QApplication::focusWidget(), form->entry("Note"));
+            QTest::mouseClick(form->okButton(), Qt::LeftButton);
+            ASSERT_EQ(b.ctx.GlobalResponse, platform::RequestCompleted);
+            const KitRec r = b.stored();
+            EXPECT_DOUBLE_EQ(r.Amount, std::string(c.field) == "Amount" ? c.amount : 1234.5678);
+            EXPECT_EQ(r.Born, c.born);
+            continue;
+        }
+        ASSERT_EQ(b.person.shown.size(), 1u);
+        EXPECT_EQ(b.person.shown[0].text, c.message);
+        EXPECT_EQ(QApplication::focusWidget(), entry) << "the entry keeps the focus";
+        EXPECT_EQ(entry->text(), c.shown) << "what was typed stays to be mended";
+
+        // OK while it holds that: one message again, nothing saved.
+        b.person.shown.clear();
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b.person.shown.size(), 1u);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), entry);
+        // Enter on it says it once too.
+        b.person.shown.clear();
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b.person.shown.size(), 1u);
+        EXPECT_EQ(QApplication::focusWidget(), entry);
+
+        // Cancel goes whatever the entry holds.
+        b.person.shown.clear();
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(b.person.shown.empty());
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_DOUBLE_EQ(b.stored().Amount, 1234.5678);
+        EXPECT_EQ(b.stored().Born, 80000);
+    }
+}
+
+TEST(FormEntries, theFocusGoesWhereTheOperatorPutsItWhateverTheRulesHideOnTheWay)
+{
+    const struct {
+        const char* name;
+        bool tab;       // leaving by Tab, else by a click into the note
+        bool formTurns; // the rule puts the focus where it wants it
+        const char* focus;
+    } cases[] = {
+        {"a click", false, false, "NOTE"},
+        {"Tab", true, false, "BORN"},
+        {"the form's own choice", false, true, "NAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryBench b;
+        auto form = b.open("@n-12.2");
+        // As a form laying out the details of what was chosen: every entry
+        // below the amount is hidden and shown again.
+        form->rule = [&c](RuledForm& f) {
+            for (const char* n : {"BORN", "NOTE"})
+                f.apply({{n, {}, false}});
+            for (const char* n : {"BORN", "NOTE"})
+                f.apply({{n, {}, true}});
+            if (c.formTurns && static_cast<const KitRec&>(f.record()).Amount == 25)
+                f.focusControl("Name");
+        };
+        typeOver(form->entry("Amount"), "25");
+        if (c.tab)
+            QTest::keyClick(form->entry("Amount"), Qt::Key_Tab);
+        else
+            QTest::mouseClick(form->entry("Note"), Qt::LeftButton);
+        QWidget* landed = QApplication::focusWidget();
+        ASSERT_TRUE(landed);
+        EXPECT_EQ(landed->objectName(), c.focus);
+        // What is typed next goes where the focus is, not into the amount.
+        if (!c.tab) {
+            QTest::keyClick(landed, Qt::Key_End);
+            QTest::keyClicks(landed, "7");
+        }
+        EXPECT_EQ(form->entry("Amount")->text(), "25.00");
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        ASSERT_EQ(b.ctx.GlobalResponse, platform::RequestCompleted);
+        const KitRec r = b.stored();
+        EXPECT_DOUBLE_EQ(r.Amount, 25);
+        EXPECT_EQ(r.Note, c.tab || c.formTurns ? "Green" : "Green7");
+        EXPECT_EQ(r.Name, c.formTurns ? "Widget7" : "Widget");
+        EXPECT_TRUE(b.person.shown.empty());
+    }
 }

@@ -536,3 +536,55 @@ TEST(PictureParse, ReadsKindsWidthsAndFlags)
         EXPECT_EQ(p->blankWhenZero(), c.blank);
     }
 }
+
+// What an entry takes: what its picture can read and show, a rate only as a
+// fraction, a number without a picture of its own only as plain digits.
+TEST(PictureEntry, ReadsOnlyWhatThePictureCanShow)
+{
+    struct Case {
+        const char* picture;
+        const char* text;
+        EntryFault fault;
+        double value;  // when read
+    } cases[] = {
+        {"@n-12.2", "1,234.567", EntryFault::None, 1234.57},
+        {"@n-12.2", "(12)", EntryFault::None, -12},
+        {"@n-12.2", "12abc", EntryFault::Unreadable, 0},
+        {"", "abc", EntryFault::Unreadable, 0},  // never 0
+        {"", " -3.5 ", EntryFault::None, -3.5},
+        {"@s12", "1,5", EntryFault::Unreadable, 0},
+        {"", "", EntryFault::None, 0},
+        {"@n6.5", "6.25", EntryFault::Fraction, 6.25},
+        {"@n6.5", ".0625", EntryFault::None, 0.0625},
+        {"@n6.5", "123", EntryFault::TooWide, 123},  // not a fraction either
+        {"@n5", "123456", EntryFault::TooWide, 123456},
+        {"@n5", "-123", EntryFault::None, -123},
+        {"@n5", "-1234", EntryFault::TooWide, -1234},  // "-1,234" is six wide
+        {"@p###-##p", "12345", EntryFault::None, 12345},
+        {"@p###-##p", "1234567", EntryFault::TooWide, 1234567},
+        {"@d6", "31/02/2026", EntryFault::Unreadable, 0},
+        {"@d6", "28/02/2026", EntryFault::None, double(date(2026, 2, 28))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " / " + c.text);
+        const EntryReading r = readEntry(q(c.picture), q(c.text));
+        EXPECT_EQ(r.fault, c.fault);
+        if (c.fault != EntryFault::Unreadable) {
+            ASSERT_TRUE(r.value);
+            EXPECT_DOUBLE_EQ(*r.value, c.value);
+        }
+    }
+
+    struct Typed {
+        const char* picture;
+        const char* text;
+        bool taken;
+    } typed[] = {
+        {"@n-12.2", "-1,234.5", true},   {"@n-12.2", "12a", false},     {"@n~$~12.2", "$1,234.50", true},
+        {"@n_12.2", "1,234", false},      {"@n-12`2", "1.234,5", true}, {"", "-1.5", true},
+        {"", "1,5", false},               {"@s12", "x", false},         {"@d6", "2 Jan 2026", true},
+        {"@p(###)###-####p", "(555)", true}, {"@p###p", "1a", false},
+    };
+    for (const Typed& t : typed)
+        EXPECT_EQ(mayType(q(t.picture), q(t.text)), t.taken) << t.picture << " / " << t.text;
+}

@@ -415,10 +415,13 @@ TEST(PaymentTermsWindow, okWritesTheTermsAndCancelLeavesThem)
     p.caller.INV.TotalDue = 500;
     w = p.open("Win:InvoiceTerm");
     EXPECT_EQ(entry(w, "THIRTYDAYS")->text(), "204.00");
+    // Letters are not taken at all; a figure the picture cannot read is refused with why.
     type(w, "SIXTYDAYS", "abc");
+    EXPECT_EQ(entry(w, "SIXTYDAYS")->text(), "");
+    type(w, "SIXTYDAYS", "1.2.3");
     p.press(w, "OK");
     ASSERT_EQ(p.person.shown.size(), 1u);
-    EXPECT_EQ(p.person.shown[0].text, "This entry is not valid: abc");
+    EXPECT_EQ(p.person.shown[0].text, "This entry takes a number; \"1.2.3\" is not one.");
     EXPECT_EQ(p.caller.window.data(), w) << "still open";
     p.press(w, "Cancel");
     EXPECT_EQ(p.caller.INV.SIXTYDAYS, 123.456);

@@ -874,3 +874,57 @@ TEST(FinanceHistory, theCustomerListOpensItForTheHighlightedCustomer)
     customers->close();
     settle();
 }
+
+// A cheque recorded by clicking from entry to entry: after each edit the
+// click puts the cursor where it lands, though the form lays out its details again.
+TEST(PaymentForm, aChequeIsRecordedByClickingBetweenEntries)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) {
+        c.Balance = 200;
+        c.CreditLimit = 500;
+        c.CreditLeft = 300;
+    });
+    tables::ListFrame* list = p.history("S000000001");
+    ASSERT_TRUE(list);
+    press(list, "Insert");
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+
+    // To the payment method from the date, and "Check" picked by its first letters.
+    QLineEdit* date = form->entry("Date");
+    QTest::mouseClick(date, Qt::LeftButton);
+    QComboBox* kind = form->dropList("DisplayPaymentTerms");
+    for (int i = 0; i < 10 && QApplication::focusWidget() && QApplication::focusWidget() != kind; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), kind);
+    QTest::keyClicks(kind, "Chec");
+    ASSERT_EQ(kind->currentText(), "Check");
+    settle();
+
+    QLineEdit* amount = form->entry("FINANCEAMOUNTPAID");
+    QLineEdit* cheque = form->entry("CheckNo");
+    ASSERT_TRUE(cheque->isVisible());
+    QTest::mouseClick(amount, Qt::LeftButton);
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(amount, "125");
+    QTest::mouseClick(cheque, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), cheque);
+    QTest::keyClick(cheque, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cheque, "1001");
+    EXPECT_EQ(amount->text(), "125.00");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(paymentForm());
+    bool found = false;
+    for (const data::Finance& f : p.ledger("S000000001"))
+        if (f.DisplayPaymentTerms.qstr() == "Check") {
+            found = true;
+            EXPECT_EQ(f.CheckNo, 1001);
+            EXPECT_DOUBLE_EQ(f.AmountPaid, 125);
+        }
+    EXPECT_TRUE(found);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 75);
+}
