@@ -1,5 +1,6 @@
 #include "platform/mail/AccountWindow.h"
 
+#include "platform/help/Help.h"
 #include "platform/settings/Settings.h"
 
 #include <QComboBox>
@@ -12,10 +13,22 @@
 
 namespace mail {
 
+namespace {
+const QString HelpPage = QStringLiteral("idh_winmailserver.htm");
+
+// The settings file of a window opened on its own, for as long as the window lives.
+class SettingsHolder : public QObject {
+public:
+    explicit SettingsHolder(const platform::World& world) : store(world) {}
+    settings::SettingsManager store;
+};
+} // namespace
+
 AccountWindow::AccountWindow(settings::SettingsManager& store, QWidget* parent) : QDialog(parent), store_(store)
 {
     setObjectName(QStringLiteral("MailAccount"));
     setWindowTitle(tr("Mail Server"));
+    help::setPage(this, HelpPage);
     const Account a = loadAccount(store_);
 
     host_ = new QLineEdit(a.host, this);
@@ -35,12 +48,15 @@ AccountWindow::AccountWindow(settings::SettingsManager& store, QWidget* parent) 
     user_ = new QLineEdit(a.user, this);
     user_->setObjectName(QStringLiteral("MailUser"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->setObjectName(QStringLiteral("MailButtons"));
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("MailOk"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("MailCancel"));
+    buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("Help"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { help::showTopic(HelpPage); });
     connect(security_, &QComboBox::currentIndexChanged, this, [this] { securityChanged(); });
 
     auto* form = new QFormLayout(this);
@@ -72,6 +88,16 @@ void AccountWindow::accept()
 {
     saveAccount(store_, account());
     QDialog::accept();
+}
+
+AccountWindow* openAccountWindow(const platform::World& world, QWidget* parent)
+{
+    auto* held = new SettingsHolder(world);
+    auto* w = new AccountWindow(held->store, parent);
+    held->setParent(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->open();
+    return w;
 }
 
 PasswordAwaiter::PasswordAwaiter(QWidget* caller, Account a) : account_(std::move(a)), caller_(caller)

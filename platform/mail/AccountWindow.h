@@ -14,6 +14,10 @@ class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
+namespace platform {
+class World;
+}
+
 namespace settings {
 class SettingsManager;
 }
@@ -36,6 +40,10 @@ private:
     QComboBox* security_;
     QLineEdit* user_;
 };
+
+// The account window over `parent`, on the world's settings file: shown at
+// once, it goes when closed (OK stores the account first).
+AccountWindow* openAccountWindow(const platform::World& world, QWidget* parent = nullptr);
 
 // co_await passwordFor(caller, account): the password of the account for this
 // run: the one already given, else an awaited prompt (its text hidden) while

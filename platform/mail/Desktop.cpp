@@ -85,8 +85,11 @@ Result sendDesktop(const Message& m, const QString& stagingFolder)
         if (!QFileInfo(a.path).isFile())
             return failure(QObject::tr("The attachment %1 is missing.").arg(a.path));
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty())
-        return failure(QObject::tr("xdg-email was not found: no desktop mail client can be reached."));
+    if (program.isEmpty()) {
+        Result none = failure(QObject::tr("xdg-email was not found: no desktop mail client can be reached."));
+        none.noClient = true;
+        return none;
+    }
 
     // Each message gets a folder of its own, so names never collide.
     QString stage;
@@ -152,8 +155,11 @@ Result sendDesktop(const Message& m, const QString& stagingFolder)
     }
     if (p.exitStatus() != QProcess::NormalExit)
         return failure(QObject::tr("xdg-email ended abnormally."));
-    if (p.exitCode() != 0)
-        return failure(exitReason(p.exitCode()));
+    if (p.exitCode() != 0) {
+        Result refused = failure(exitReason(p.exitCode()));
+        refused.noClient = p.exitCode() == 3;
+        return refused;
+    }
     r.ok = true;
     return r;
 }

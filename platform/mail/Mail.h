@@ -56,6 +56,7 @@ struct Result {
     bool loginRefused = false;
     bool cancelled = false;    // the operator declined the password prompt
     bool textAttached = false; // desktop: the text was too long and went as an attached file
+    bool noClient = false;     // desktop: there is no mail client to take it (a server would)
 };
 
 // A body longer than this (in UTF-8 bytes) goes to the desktop client as a file.

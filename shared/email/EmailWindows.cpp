@@ -89,7 +89,7 @@ public:
         if (r.ok)
             markInvoiceEmailed(ctx_, invoiceNo_);
         else
-            errs().show(QStringLiteral("%1 was not sent: %2").arg(invoiceName(invoiceNo_), notSentReason(r)),
+            report(QStringLiteral("%1 was not sent: %2").arg(invoiceName(invoiceNo_), whyNotSent(r)),
                         errors::caption::Whoops);
         finish(r.ok);
     }
@@ -162,7 +162,7 @@ public:
                 markInvoiceEmailed(ctx_, n);
                 data::CLRTAG_(ctx_, InvoiceTags, n);
             } else {
-                notSent.push_back({invoiceName(n), notSentReason(r)});
+                notSent.push_back({invoiceName(n), whyNotSent(r)});
             }
             showPercent(int((i + 1) * 100 / invoices_.size()));
         }
@@ -172,7 +172,7 @@ public:
             finish(false);
             co_return;
         }
-        errs().show(documentBatchSummary(QStringLiteral("invoice"), sent, total, notSent, stopped, {},
+        report(documentBatchSummary(QStringLiteral("invoice"), sent, total, notSent, stopped, {},
                                          QStringLiteral("The invoices not sent stay tagged.")),
                     QStringLiteral("Invoice Email"),
                     notSent.empty() && !stopped ? errors::Icon::Information : errors::Icon::Exclamation);
@@ -349,7 +349,7 @@ public:
             if (r.ok)
                 accepted(d, c);
             else
-                errs().show(QStringLiteral("%1 was not sent: %2").arg(itemName(d), notSentReason(r)),
+                report(QStringLiteral("%1 was not sent: %2").arg(itemName(d), whyNotSent(r)),
                             errors::caption::Whoops);
             done(r.ok);
             co_return;
@@ -389,7 +389,7 @@ public:
                 accepted(d, c);
                 untag(d);
             } else {
-                notSent.push_back({itemName(d), notSentReason(r)});
+                notSent.push_back({itemName(d), whyNotSent(r)});
             }
             showPercent(int((i + 1) * 100 / docs.size()));
         }
@@ -398,7 +398,7 @@ public:
             noRecords();
             co_return;
         }
-        errs().show(documentBatchSummary(kind(), sent, total, notSent, stopped), caption(),
+        report(documentBatchSummary(kind(), sent, total, notSent, stopped), caption(),
                     notSent.empty() && !stopped ? errors::Icon::Information : errors::Icon::Exclamation);
         done(!stopped);
     }

@@ -55,8 +55,8 @@ public:
         const mail::Result r = co_await mail::sendInBackground(m.message, account_, *options, this);
         showPercent(100);
         if (!r.ok) {
-            errs().show(
-                QStringLiteral("Purchase order %1 was not sent: %2").arg(eightDigits(orderNo_), notSentReason(r)),
+            report(
+                QStringLiteral("Purchase order %1 was not sent: %2").arg(eightDigits(orderNo_), whyNotSent(r)),
                 errors::caption::Whoops);
             done(false);
             co_return;
@@ -133,12 +133,12 @@ public:
                 ++handedOver;
                 clearCustomerTags(ctx_, part.customers);
             } else {
-                notSent.push_back({int(i) + 1, notSentReason(r)});
+                notSent.push_back({int(i) + 1, whyNotSent(r)});
             }
             showPercent(int((i + 1) * 100 / plan.parts.size()));
         }
         if (!recipients.empty())
-            errs().show(bulkSummary(plan, handedOver, notSent, stopped), QStringLiteral("Customer Email"),
+            report(bulkSummary(plan, handedOver, notSent, stopped), QStringLiteral("Customer Email"),
                         notSent.empty() && !stopped && plan.blank.isEmpty() && plan.invalid.isEmpty()
                             ? errors::Icon::Information
                             : errors::Icon::Exclamation);
@@ -197,11 +197,11 @@ public:
                 ++sent;
                 data::CLRTAGPOS_(ctx_, CustomerTagTable, customerNo.toStdString());
             } else {
-                notSent.push_back({QStringLiteral("The catalogue to customer %1").arg(customerNo), notSentReason(r)});
+                notSent.push_back({QStringLiteral("The catalogue to customer %1").arg(customerNo), whyNotSent(r)});
             }
             showPercent(int((i + 1) * 100 / total));
         }
-        errs().show(documentBatchSummary(QStringLiteral("catalogue"), sent, int(total), notSent, stopped,
+        report(documentBatchSummary(QStringLiteral("catalogue"), sent, int(total), notSent, stopped,
                                          QStringLiteral("customer"),
                                          QStringLiteral("The customers not sent the catalogue stay tagged.")),
                     QStringLiteral("Catalogue Email"),

@@ -8,6 +8,7 @@
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
 #include "platform/mail/Account.h"
+#include "platform/mail/AccountWindow.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/Settings.h"
 #include "shared/email/EmailWindows.h"
@@ -51,6 +52,27 @@ public:
     }
 
 protected:
+    // Why a message was not sent; a desktop without a mail client is kept in
+    // mind for the run's last message.
+    QString whyNotSent(const mail::Result& r)
+    {
+        noClient_ = noClient_ || r.noClient;
+        return notSentReason(r);
+    }
+    // The run's last message. When the desktop had no mail client to take a
+    // message, it asks whether to set the mail server, and Yes opens the
+    // account window.
+    void report(const QString& text, const QString& caption, errors::Icon icon = errors::Icon::Exclamation)
+    {
+        if (!noClient_) {
+            errs().show(text, caption, icon);
+            return;
+        }
+        const QString offer = QStringLiteral("|Set the mail server now, so that e-mail goes out through it?");
+        if (errs().askYes(text + offer, caption))
+            mail::openAccountWindow(ctx_.world());
+    }
+
     // The procedure's response, and the window goes.
     void finish(bool completed)
     {
@@ -71,6 +93,9 @@ protected:
     bool haveSetUp_ = false;
     bool popUp_ = false;
     mail::Account account_;
+
+private:
+    bool noClient_ = false;
 };
 
 } // namespace email

@@ -1,6 +1,7 @@
 #include "tables/setup/SetupForm.h"
 
 #include "data/Library.h"
+#include "platform/mail/AccountWindow.h"
 #include "shared/routine/Routine.h"
 #include "shared/lists/ListFrame.h"
 
@@ -177,6 +178,7 @@ window::Layout controlTable(data::Context& ctx)
         check(QStringLiteral("Display Business Address in Email."), "EMAILDISPLAYBUSINESSADDRESS"),
         check(QStringLiteral("Display Email Message on Bottom of Email."), "EMAILMESSAGELOCATION"),
         check(QStringLiteral("PopUp Email Message Prior to Sending."), "EMAILPOPUPMESSAGE"),
+        button(QStringLiteral("Mail &Server..."), "MAILSERVER"),
     };
     const struct {
         const char* caption;
@@ -284,6 +286,9 @@ SetupForm* SetupForm::open(data::Context& ctx)
     for (const bool lists : {true, false})
         connect(form->control<QPushButton>(lists ? "LISTCOLOUR" : "FORMCOLOUR"), &QPushButton::clicked, form,
                 [form, lists] { form->chooseColour(lists); });
+    // The server is this station's, in its settings file, not the firm's record.
+    connect(form->control<QPushButton>("MAILSERVER"), &QPushButton::clicked, form,
+            [form] { mail::openAccountWindow(form->ctx_.world(), form); });
     form->layOut();
     window::setBackground(*form, ctx.SET.COLOR);
     single.form = form;

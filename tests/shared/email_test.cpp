@@ -1,16 +1,21 @@
 #include "data/tagging/Tagging.h"
+#include "platform/mail/AccountWindow.h"
+#include "platform/settings/Settings.h"
 #include "shared/email/EmailText.h"
 #include "shared/email/InvoiceMail.h"
 #include "tests/shared/MailOffice.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using email::CRLF;
 using testing_support::DesktopStub;
@@ -515,6 +520,60 @@ TEST(EmailInvoice, desktopClientWhenNoServerOrThePopUpIsSet)
         EXPECT_EQ(o.printed(c.invoice), "E");
     }
     EXPECT_EQ(o.server.count(), 0);
+}
+
+// No server and no desktop mail client: the message that says so offers to
+// set the mail server, and Yes opens it; other failures offer nothing.
+TEST(EmailInvoice, noDesktopClientOffersTheMailServer)
+{
+    Office o;
+    DesktopStub stub;
+    o.customer("C100", "ann@customer.example");
+    o.invoice(7, "C100");
+    o.setUp([](data::SetUp& s) {
+        s.MakePDF = 1;
+        s.EMAILPOPUPMESSAGE = 0;
+    });
+    auto accountWindow = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* a = qobject_cast<mail::AccountWindow*>(w); a && a->isVisible())
+                return a;
+        return static_cast<mail::AccountWindow*>(nullptr);
+    };
+    const struct {
+        const char* what;
+        int exit; // of the desktop client
+        unsigned answer;
+        bool offered;
+    } cases[] = {
+        {"declined", 3, errors::No, true},
+        {"taken up", 3, errors::Yes, true},
+        {"the client refused otherwise", 2, errors::Yes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::SettingsManager store(o.tw.world());
+        mail::saveAccount(store, {"", 0, mail::Account::Security::StartTls, ""});
+        qputenv("MAIL_STUB_EXIT", QByteArray::number(c.exit));
+        o.person.shown.clear();
+        o.person.answers = {c.answer};
+        ASSERT_TRUE(o.run("WIN:EMAILINVOICE", {{"InvoiceNo", 7}, {"EmailAddress", "ann@customer.example"}}));
+        ASSERT_EQ(o.person.shown.size(), 1u);
+        const errors::Message& m = o.person.shown[0];
+        EXPECT_TRUE(m.text.contains("00000007 was not sent")) << m.text.toStdString();
+        EXPECT_EQ(m.text.contains("No desktop mail client was found."), c.exit == 3);
+        EXPECT_EQ(m.text.contains("Set the mail server now"), c.offered);
+        EXPECT_EQ(o.printed(7), "");
+        mail::AccountWindow* w = accountWindow();
+        EXPECT_EQ(w != nullptr, c.offered && c.answer == errors::Yes);
+        if (!w)
+            continue;
+        QTest::keyClicks(w->findChild<QLineEdit*>("MailHost"), "smtp.firm.example");
+        QTest::mouseClick(w->findChild<QPushButton*>("MailOk"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mail::loadAccount(settings::SettingsManager(o.tw.world())).host, "smtp.firm.example");
+    }
+    qunsetenv("MAIL_STUB_EXIT");
 }
 
 // Cancel stops the batch before its next message; what was not sent stays tagged.

@@ -2,6 +2,10 @@
 #include "data/Library.h"
 #include "data/seed/Seed.h"
 #include "platform/access/Session.h"
+#include "platform/help/Help.h"
+#include "platform/mail/Account.h"
+#include "platform/mail/AccountWindow.h"
+#include "platform/settings/Settings.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/Procedures.h"
 #include "tables/setup/SetupForm.h"
@@ -22,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -647,4 +652,81 @@ TEST(SetupForm, inASmallFrameTheButtonsStayInView)
     EXPECT_EQ(p.storedSetUp().COMPANYNAME.str(), "Harbour Supplies");
     runtime::Runtime::get().closeAll();
     runtime::Runtime::get().setHost(&p.frame);
+}
+
+namespace {
+mail::AccountWindow* accountWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<mail::AccountWindow*>(w); a && a->isVisible())
+            return a;
+    return nullptr;
+}
+} // namespace
+
+// The mail server is set from the Email tab and kept in this station's settings.
+TEST(SetupForm, theEmailTabOpensTheMailServer)
+{
+    Program p;
+    tables::SetupForm* form = p.open();
+    ASSERT_TRUE(form);
+    QTabWidget* pages = form->pages();
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(3).center());
+    ASSERT_EQ(pages->tabText(pages->currentIndex()), "&Email");
+    auto* button = form->findChild<QPushButton*>("MAILSERVER");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    mail::AccountWindow* w = accountWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(help::pageFor(w), "idh_winmailserver.htm");
+    EXPECT_TRUE(help::pageExists("idh_winmailserver.htm"));
+    ASSERT_TRUE(w->findChild<QPushButton*>("Help"));
+    QTest::keyClicks(w->findChild<QLineEdit*>("MailHost"), "smtp.firm.example");
+    QTest::keyClicks(w->findChild<QLineEdit*>("MailUser"), "office");
+    QTest::mouseClick(w->findChild<QPushButton*>("MailOk"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(accountWindow()) << "gone once stored";
+
+    const mail::Account a = mail::loadAccount(settings::SettingsManager(p.tw.world()));
+    EXPECT_EQ(a.host, "smtp.firm.example");
+    EXPECT_EQ(a.user, "office");
+    ok(form);
+    EXPECT_EQ(p.storedSetUp().RECORDNO, 1) << "the setup saves as before";
+}
+
+// A rate is kept as a fraction: the entry says so once and keeps the focus
+// until it holds one.
+TEST(SetupForm, aRateTakesAFractionAndSaysSo)
+{
+    Program p;
+    p.setUp([](data::SetUp& s) { s.DISPLAYCURRENCYTYPE = "x,xxx.xx"; });
+    tables::SetupForm* form = p.open();
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+    QTabWidget* pages = form->pages();
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+    QLineEdit* rate = entry(form, "CUSTOMERTAXRATE");
+    ASSERT_TRUE(rate && rate->isVisible());
+    QTest::mouseClick(rate, Qt::LeftButton);
+    QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(rate, "6.25");
+    QTest::keyClick(rate, Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(p.person.shown.size(), 1u) << p.person.texts().join(" / ").toStdString();
+    EXPECT_TRUE(p.person.shown[0].text.endsWith("is a fraction: for 6.25% enter 0.0625."))
+        << p.person.shown[0].text.toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), rate);
+    EXPECT_NE(rate->text(), "######");
+
+    QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(rate, "0.0625");
+    QTest::keyClick(rate, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(p.person.shown.size(), 1u);
+    EXPECT_EQ(rate->text(), ".06250");
+    ok(form);
+    EXPECT_DOUBLE_EQ(p.storedSetUp().CUSTOMERTAXRATE, 0.0625);
 }
