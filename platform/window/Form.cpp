@@ -599,11 +599,18 @@ void Form::setPicture(const QString& field, const QString& picture)
     Binding* b = binding(field);
     if (!b || !b->lineEdit())
         return;
+    if (picture == b->c.picture)
+        return;
     auto* e = static_cast<QLineEdit*>(b->widget);
-    // What was typed under the old picture is read with it first.
+    // What was typed under the old picture is read with it first; what it
+    // cannot take stays as typed, to be refused as the entry is left.
     std::optional<double> typed;
-    if (b->desc && !b->desc->isText())
-        typed = picture::readEntry(b->c.picture, e->text()).value;
+    if (b->desc && !b->desc->isText()) {
+        const picture::EntryReading read = picture::readEntry(b->c.picture, e->text());
+        const std::optional<picture::Picture> next = picture::Picture::cached(picture);
+        if (read.fault == picture::EntryFault::None && (!next || next->shows(*read.value)))
+            typed = read.value;
+    }
     const bool untouched = e->text() == b->shown;
     b->c.picture = picture;
     if (const int w = textWidth(picture); w > 0)
@@ -879,7 +886,11 @@ void Form::refuse(Binding& b)
 {
     auto* e = static_cast<QLineEdit*>(b.widget);
     reveal(e);
-    e->setFocus(Qt::OtherFocusReason);
+    {
+        // Where the focus was going it only passed: nothing was edited there.
+        const QSignalBlocker quiet(QApplication::focusWidget());
+        e->setFocus(Qt::OtherFocusReason);
+    }
     if (refusing_ == &b)
         return;
     refusing_ = &b;
