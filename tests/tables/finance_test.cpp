@@ -885,7 +885,7 @@ TEST(PaymentForm, aChequeIsRecordedByClickingBetweenEntries)
         c.CreditLimit = 500;
         c.CreditLeft = 300;
     });
-    tables::ListFrame* list = p.history("S000000001");
+    lists::ListFrame* list = p.history("S000000001");
     ASSERT_TRUE(list);
     press(list, "Insert");
     tables::PaymentForm* form = paymentForm();
