@@ -40,6 +40,15 @@ std::string draftCondition(const TableDesc& table, Drafts d, std::int64_t statio
     return sql;
 }
 
+// A field as the key compares it, so that the key's index serves the comparison.
+std::string keyedExpr(const TableDesc& table, const KeyDesc& key, int field)
+{
+    for (std::size_t i = 0; i < key.components.size(); ++i)
+        if (key.components[i].field == field)
+            return key.columnExpr[i];
+    return quoteName(table.fieldAt(field).name);
+}
+
 // Equal as a key column compares them: text without regard to (ASCII) case.
 bool sameKeyValue(const Value& a, const Value& b)
 {
@@ -63,14 +72,8 @@ Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, 
                       draftCondition(table, drafts, conn.station(), draftBinds);
     if (!key.condition.empty())
         sql += " AND " + key.condition;
-    for (int f : fields) {
-        std::string expr = quoteName(table.fieldAt(f).name);
-        // Compare the way the key does, so its index serves the lookup.
-        for (std::size_t i = 0; i < key.components.size(); ++i)
-            if (key.components[i].field == f)
-                expr = key.columnExpr[i];
-        sql += " AND " + expr + " = ?";
-    }
+    for (int f : fields)
+        sql += " AND " + keyedExpr(table, key, f) + " = ?";
     sql += " ORDER BY " + key.orderForward + " LIMIT 1";
     if (Status st = conn.ensureTable(table); st != Status::Ok)
         return st;
@@ -123,13 +126,33 @@ void View::setDrafts(Drafts d)
 int View::addJoin(const TableDesc& joined, const KeyDesc& key,
                   const std::vector<std::pair<std::string, std::string>>& links, bool inner)
 {
-    JoinDesc j{&joined, &key, {}, inner, {}};
+    JoinDesc j{&joined, &key, {}, inner, {}, {}};
     for (const auto& [jf, pf] : links) {
         const FieldDesc* a = joined.field(jf);
         const FieldDesc* b = table_.field(pf);
         if (a && b)
             j.links.emplace_back(a->index, b->index);
     }
+    // Each value's first record in the key's order, found by its own seek
+    // inside one statement: "_v" numbers the values and carries them.
+    std::string values;
+    for (int n = 0; n < JoinBatch; ++n) {
+        values += (n ? ",(" : "(") + std::to_string(n);
+        for (std::size_t i = 0; i < j.links.size(); ++i)
+            values += ",?";
+        values += ")";
+    }
+    const std::string& name = joined.sqlName();
+    std::string first =
+        "SELECT \"_id\" FROM " + name + " WHERE " + draftCondition(joined, Drafts::Hidden, conn_.station(), j.binds);
+    if (!key.condition.empty())
+        first += " AND " + key.condition;
+    for (std::size_t i = 0; i < j.links.size(); ++i)
+        first +=
+            " AND " + keyedExpr(joined, key, j.links[i].first) + " = \"_v\".\"column" + std::to_string(i + 2) + "\"";
+    first += " ORDER BY " + key.orderForward + " LIMIT 1";
+    j.sql = "SELECT " + joined.selectList() + ", \"_v\".\"column1\" FROM (VALUES " + values + ") AS \"_v\" JOIN " +
+            name + " ON " + name + ".\"_id\" = (" + first + ")";
     joins_.push_back(std::move(j));
     toStart();
     return int(joins_.size()) - 1;
@@ -351,25 +374,78 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
     return st;
 }
 
-bool View::complete(RecordPtr rec, Row& row)
+Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vector<RecordPtr>>& found)
 {
-    row.joined.clear();
-    for (const JoinDesc& j : joins_) {
-        RecordPtr other = j.table->create();
-        std::vector<int> fields;
-        std::vector<Value> values;
-        for (const auto& [jf, pf] : j.links) {
-            fields.push_back(jf);
-            values.push_back(table_.fieldAt(pf).get(*rec));
+    found.clear();
+    found.resize(raw.size());
+    for (auto& f : found)
+        f.resize(joins_.size());
+    for (std::size_t j = 0; j < joins_.size(); ++j) {
+        const JoinDesc& jd = joins_[j];
+        if (Status st = conn_.ensureTable(*jd.table); st != Status::Ok)
+            return st;
+        // The page's distinct values; the rows that share one share its record.
+        std::vector<std::vector<Value>> distinct;
+        std::vector<std::size_t> valueOf(raw.size());
+        for (std::size_t r = 0; r < raw.size(); ++r) {
+            std::vector<Value> v;
+            for (const auto& link : jd.links)
+                v.push_back(table_.fieldAt(link.second).get(*raw[r]));
+            auto same = std::find(distinct.begin(), distinct.end(), v);
+            valueOf[r] = std::size_t(same - distinct.begin());
+            if (same == distinct.end())
+                distinct.push_back(std::move(v));
         }
-        Status st = fetchFirst(conn_, *j.table, *j.key, fields, values, Drafts::Hidden, *other);
-        if (st != Status::Ok) {
-            if (j.inner)
-                return false;
-            other.reset();
+        std::vector<RecordPtr> records(distinct.size());
+        for (std::size_t from = 0; from < distinct.size(); from += JoinBatch) {
+            const std::size_t count = std::min<std::size_t>(JoinBatch, distinct.size() - from);
+            Statement s = conn_.prepare(jd.table->store(), jd.sql);
+            if (!s.valid())
+                return conn_.lastStatus();
+            int b = 1;
+            for (int n = 0; n < JoinBatch; ++n)
+                for (const Value& v : distinct[from + std::min<std::size_t>(std::size_t(n), count - 1)])
+                    s.bind(b++, v);
+            for (const Value& v : jd.binds)
+                s.bind(b++, v);
+            const int numbered = 3 + int(jd.table->fields().size());
+            int rc;
+            while ((rc = s.step()) == SQLITE_ROW) {
+                const auto n = std::size_t(sqlite3_column_int(s.get(), numbered));
+                if (n >= count)
+                    continue; // a repeat that fills the statement
+                RecordPtr rec = jd.table->create();
+                jd.table->readRow(*rec, s.get());
+                records[from + n] = std::move(rec);
+            }
+            if (rc != SQLITE_DONE)
+                return conn_.fail(jd.table->store(), rc);
         }
-        row.joined.push_back(std::move(other));
+        // The last row of a value takes its record, the others a copy.
+        std::vector<std::size_t> last(distinct.size());
+        for (std::size_t r = 0; r < raw.size(); ++r)
+            last[valueOf[r]] = r;
+        for (std::size_t r = 0; r < raw.size(); ++r) {
+            RecordPtr& rec = records[valueOf[r]];
+            if (!rec)
+                continue;
+            if (last[valueOf[r]] == r) {
+                found[r][j] = std::move(rec);
+            } else {
+                found[r][j] = jd.table->create();
+                jd.table->copy(*found[r][j], *rec);
+            }
+        }
     }
+    return Status::Ok;
+}
+
+bool View::complete(RecordPtr rec, std::vector<RecordPtr> joined, Row& row)
+{
+    for (std::size_t j = 0; j < joins_.size(); ++j)
+        if (joins_[j].inner && !joined[j])
+            return false;
+    row.joined = std::move(joined);
     row.record = std::move(rec);
     return !filter_.check || filter_.check(row);
 }
@@ -388,6 +464,9 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
             break;
         }
         const bool short_ = int(raw.size()) < batch;
+        std::vector<std::vector<RecordPtr>> joined;
+        if (Status st = readJoins(raw, joined); st != Status::Ok)
+            return st;
         // The position follows every record scanned, taken or not; it is
         // worked out only where a read can stop.
         auto passed = [&](const Record& r) {
@@ -402,7 +481,7 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
             if (lastRaw)
                 passed(*rec);
             Row row;
-            if (complete(std::move(raw[i]), row)) {
+            if (complete(std::move(raw[i]), std::move(joined[i]), row)) {
                 out.push_back(std::move(row));
                 if (int(out.size()) == n) {
                     if (!lastRaw)

@@ -92,11 +92,13 @@ private:
         const KeyDesc* key;
         std::vector<std::pair<int, int>> links; // joined field, primary field
         bool inner;
-        std::string sql;
+        std::string sql; // a page's look-ups in one statement, built once
+        std::vector<Value> binds;
     };
 
     Status fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out);
-    bool complete(RecordPtr rec, Row& row);
+    Status readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vector<RecordPtr>>& found);
+    bool complete(RecordPtr rec, std::vector<RecordPtr> joined, Row& row);
     const std::string& levelSql(int level, bool forward, int idCompare, int width, int fixed);
     void rebuildBase();
     std::string orderBy(bool forward, std::size_t equalComponents) const;
@@ -105,6 +107,9 @@ private:
     void setPositionAfterCurrent(bool forward);
 
     static constexpr int RowLevel = 30;
+    // Distinct join values looked up by one statement; a page with fewer
+    // repeats its last, so that the statement is the same for every page.
+    static constexpr int JoinBatch = 16;
 
     Connection& conn_;
     const TableDesc& table_;
@@ -135,7 +140,7 @@ private:
 };
 
 // The first record of `table` whose fields equal the given values, in key
-// order; shared by fetches and joins.
+// order (a fetch by key).
 Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, const std::vector<int>& fields,
                   const std::vector<Value>& values, Drafts drafts, Record& into);
 

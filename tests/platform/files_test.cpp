@@ -189,6 +189,42 @@ TEST(Schema, tableDescribesItselfAndKeysArePartialIndexes)
     EXPECT_NE(indexSql("PER:CustomerNo_Key").find("CREATE UNIQUE INDEX"), std::string::npos);
 }
 
+namespace {
+struct Tally : Record {
+    Int32 No{};
+};
+} // namespace
+
+// A table of our own that goes with a described table is made with it, and
+// added to books made before it existed the first time the table is used.
+TEST(Schema, aCompanionComesWithItsTableAndJoinsOlderBooks)
+{
+    using Self = Tally;
+    static const auto tally = [] {
+        auto d = describe<Tally>({"Tally", "TAL", "Tally.rkd", 1, Store::Data}, {field<&Self::No>("No")},
+                                 {{"TAL:No_Key", {"No"}, Primary}});
+        d->addCompanion("_tallied", "CREATE TABLE IF NOT EXISTS \"_tallied\" (\"No\" INTEGER NOT NULL)");
+        return d;
+    }();
+    testing_support::TestWorld tw;
+    auto exists = [](Connection& c, const char* name) {
+        Statement s = c.prepare(Store::Data, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        s.bindText(1, name);
+        return s.step() == SQLITE_ROW;
+    };
+    {
+        Connection c(Connection::defaults(tw.world()));
+        ASSERT_EQ(c.ensureTable(*tally), Status::Ok);
+        EXPECT_TRUE(exists(c, "Tally"));
+        EXPECT_TRUE(exists(c, "_tallied"));
+        // As books from before the companion.
+        ASSERT_EQ(c.exec(Store::Data, "DROP TABLE \"_tallied\""), SQLITE_OK);
+    }
+    Connection c(Connection::defaults(tw.world()));
+    ASSERT_EQ(c.ensureTable(*tally), Status::Ok);
+    EXPECT_TRUE(exists(c, "_tallied"));
+}
+
 TEST(Keys, uniqueKeysTakeAnyNumberOfEmptyValues)
 {
     testing_support::TestWorld tw;
@@ -337,6 +373,29 @@ TEST(Concurrency, changedByAnotherStationIsRefused)
     ASSERT_EQ(b.person.deleteRecord(), Level::Benign);
     EXPECT_EQ(a.person.tryUpdate(), Level::Notify);
     EXPECT_EQ(a.person.status(), Status::RecordChanged);
+}
+
+// An update writes what differs from the stored record, by value: a change of
+// case alone is a change, although the key compares without case; a save
+// that changes nothing still moves the row version.
+TEST(Concurrency, anUpdateWritesEveryChangedValue)
+{
+    testing_support::TestWorld tw;
+    Station a(tw.world(), 1);
+    Station b(tw.world(), 2);
+    ASSERT_EQ(a.addPerson("C1", "smith"), Level::Benign);
+    const KeyDesc& byNo = *personTable().key("PER:CustomerNo_Key");
+    a.PER.LName = "Smith";
+    a.PER.Balance = 2.5;
+    ASSERT_EQ(a.person.update(), Level::Benign);
+    b.PER.CustomerNo = "C1";
+    ASSERT_EQ(b.person.fetch(byNo), Level::Benign);
+    EXPECT_EQ(b.PER.LName, "Smith");
+    EXPECT_DOUBLE_EQ(b.PER.Balance, 2.5);
+    const std::int64_t version = b.PER._rowver;
+    ASSERT_EQ(b.person.update(), Level::Benign);
+    EXPECT_EQ(b.PER._rowver, version + 1);
+    EXPECT_EQ(a.person.tryUpdate(), Level::Notify) << "the unchanged save was a change all the same";
 }
 
 namespace {
@@ -521,6 +580,68 @@ TEST(Views, rangesFiltersAndJoins)
         } else {
             EXPECT_EQ(found.size(), 12u);
         }
+    }
+}
+
+// A page's joined records are read together, one statement for up to sixteen
+// distinct values however often the page repeats them; each row still gets
+// its own value's record, compared as the key compares (without regard to
+// case), and none where nobody has the value.
+TEST(Views, aPagesJoinsAreReadTogether)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 30);
+    auto valueOf = [](int i) {
+        const int n = i % 20;
+        return n == 19 ? std::string("X1") : n == 7 ? std::string("p7") : "P" + std::to_string(n);
+    };
+    {
+        Transaction t(st.conn);
+        for (int i = 0; i < 40; ++i) {
+            lineTable().clear(st.LIN);
+            st.LIN.DocNo = 1;
+            st.LIN.CustomerNo = valueOf(i);
+            ASSERT_EQ(st.line.insert(), Level::Benign);
+        }
+        ASSERT_EQ(t.commit(), Status::Ok);
+    }
+    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false);
+    std::vector<std::string> sqls;
+    sqlite3_trace_v2(
+        st.conn.handle(Store::Data), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* p, void*) {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+            return 0;
+        },
+        &sqls);
+    std::vector<Row> rows;
+    ASSERT_EQ(v.read(40, true, rows), Status::Ok);
+    sqlite3_trace_v2(st.conn.handle(Store::Data), 0, nullptr, nullptr);
+    ASSERT_EQ(rows.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        const Row& r = rows[std::size_t(i)];
+        ASSERT_EQ(r.joined.size(), 1u);
+        const std::string want = i % 20 == 19 ? "-" : "P" + std::to_string(i % 20);
+        EXPECT_EQ(r.joined[0] ? static_cast<const Person&>(*r.joined[0]).CustomerNo.str() : "-", want) << i;
+    }
+    // Twenty distinct values: two look-up statements for the page, not forty.
+    const auto lookups = std::count_if(
+        sqls.begin(), sqls.end(), [](const std::string& q) { return q.find("FROM \"Person\"") != std::string::npos; });
+    EXPECT_EQ(lookups, 2);
+    // Each value is a seek on the key, never a read of the whole table.
+    for (const std::string& q : sqls) {
+        if (q.find("FROM \"Person\"") == std::string::npos)
+            continue;
+        Statement plan = st.conn.prepare(Store::Data, "EXPLAIN QUERY PLAN " + q);
+        ASSERT_TRUE(plan.valid()) << q;
+        std::string lines;
+        while (plan.step() == SQLITE_ROW)
+            lines += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3))) + "\n";
+        EXPECT_EQ(lines.find("SCAN Person"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("SEARCH Person USING INDEX"), std::string::npos) << lines;
+        break;
     }
 }
 
