@@ -42,6 +42,41 @@ Status countGroup(files::Connection& conn, const files::TableDesc& t, Int32 usr,
     return Status::Ok;
 }
 
+Status keysInGroup(files::Connection& conn, const files::TableDesc& t, Int32 usr, Int16 tbl,
+                   const std::vector<files::Value>& keys, std::vector<files::Value>& found)
+{
+    found.clear();
+    if (keys.empty())
+        return Status::Ok;
+    if (Status st = conn.ensureTable(t); st != Status::Ok)
+        return st;
+    const files::KeyDesc& k = t.keys().front();
+    const files::FieldDesc& f = t.fieldAt(k.components[2].field);
+    std::string in = "?";
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        in += ",?";
+    files::Statement s = conn.prepare(t.store(), "SELECT " + files::quoteName(f.name) + " FROM " + t.sqlName() +
+                                                     " WHERE \"_draft\" = 0 AND " + groupCondition(t) + " AND " +
+                                                     k.columnExpr[2] + " IN (" + in + ")");
+    if (!s.valid())
+        return conn.lastStatus();
+    s.bindInt(1, usr);
+    s.bindInt(2, tbl);
+    int b = 3;
+    for (const files::Value& v : keys)
+        s.bind(b++, v);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        if (f.isText()) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+            found.emplace_back(std::string(text ? text : ""));
+        } else {
+            found.emplace_back(std::int64_t(sqlite3_column_int64(s.get(), 0)));
+        }
+    }
+    return rc == SQLITE_DONE ? Status::Ok : conn.fail(t.store(), rc);
+}
+
 Status deleteGroup(files::Connection& conn, const files::TableDesc& t, Int32 usr, Int16 tbl, std::string& why)
 {
     Status st = conn.ensureTable(t);

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace data::tagging {
 
@@ -36,6 +37,10 @@ std::optional<files::Int16> tagTable(files::Int32 table);
 
 files::Status countGroup(files::Connection& conn, const files::TableDesc& t, files::Int32 usr, files::Int16 tbl,
                          files::Int32& count);
+// Which of `keys` (the third component of the first key) the group holds, in
+// one statement; `found` has them as stored.
+files::Status keysInGroup(files::Connection& conn, const files::TableDesc& t, files::Int32 usr, files::Int16 tbl,
+                          const std::vector<files::Value>& keys, std::vector<files::Value>& found);
 // One statement: all of the group goes, or none of it. `why` says what failed.
 files::Status deleteGroup(files::Connection& conn, const files::TableDesc& t, files::Int32 usr, files::Int16 tbl,
                           std::string& why);

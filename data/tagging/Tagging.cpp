@@ -6,6 +6,7 @@
 #include "data/tagging/Module.h"
 
 #include <limits>
+#include <set>
 
 namespace data::tagging {
 
@@ -312,6 +313,50 @@ template <class F> UInt8 getTag(Context& ctx, Int32 table, typename F::In key)
     return 0;
 }
 
+// As the key compares them: text without regard to (ASCII) case.
+std::string keyText(const files::Value& v)
+{
+    std::string t = files::toText(v);
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return t;
+}
+
+template <class F> std::vector<bool> tagsAmong(Context& ctx, Int32 table, const std::vector<typename F::Out>& keys)
+{
+    std::vector<bool> out(keys.size(), false);
+    auto tbl = tagTable(table);
+    if (!tbl || keys.empty())
+        return out;
+    Opened open(F::access(ctx));
+    if (!open.ok())
+        return out;
+    // Each key as the tag file holds it (a position cut to its width).
+    std::vector<files::Value> asked;
+    std::vector<std::string> wanted;
+    const files::FieldDesc& f = F::Rec::table().fieldAt(F::key().components[2].field);
+    for (const auto& k : keys) {
+        typename F::Rec probe;
+        F::setKey(probe, k);
+        wanted.push_back(F::none(k) ? std::string() : keyText(f.get(probe)));
+        if (!F::none(k))
+            asked.push_back(f.get(probe));
+    }
+    std::vector<files::Value> found;
+    if (Status st = keysInGroup(ctx.connection(), F::Rec::table(), ST::GETTAGUSR(), *tbl, asked, found);
+        st != Status::Ok) {
+        F::access(ctx).report(st);
+        return out;
+    }
+    std::set<std::string> tagged;
+    for (const files::Value& v : found)
+        tagged.insert(keyText(v));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        out[i] = !F::none(keys[i]) && tagged.count(wanted[i]) != 0;
+    return out;
+}
+
 template <class F> Int32 countTags(Context& ctx, Int32 table)
 {
     auto tbl = tagTable(table);
@@ -506,6 +551,15 @@ UInt8 GETTAG_(Context& ctx, Int32 table, Int32 record)
 UInt8 GETTAGPOS_(Context& ctx, Int32 table, std::string_view position)
 {
     return getTag<PositionFile>(ctx, table, position);
+}
+
+std::vector<bool> taggedAmong(Context& ctx, Int32 table, const std::vector<Int32>& records)
+{
+    return tagsAmong<NumberFile>(ctx, table, records);
+}
+std::vector<bool> taggedAmongPos(Context& ctx, Int32 table, const std::vector<std::string>& positions)
+{
+    return tagsAmong<PositionFile>(ctx, table, positions);
 }
 
 Int32 CNTTAG_(Context& ctx, Int32 table)

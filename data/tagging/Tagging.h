@@ -20,6 +20,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace data {
 
@@ -42,6 +43,11 @@ void RVSTAGPOS_(Context& ctx, files::Int32 table, std::string_view position, std
 // 1 when tagged; the tag then stays in the buffer, so its value can be read.
 files::UInt8 GETTAG_(Context& ctx, files::Int32 table, files::Int32 record);
 files::UInt8 GETTAGPOS_(Context& ctx, files::Int32 table, std::string_view position);
+
+// Whether each record is tagged, read in one statement (the rows a list
+// shows); a read that fails is reported and leaves them all untagged.
+std::vector<bool> taggedAmong(Context& ctx, files::Int32 table, const std::vector<files::Int32>& records);
+std::vector<bool> taggedAmongPos(Context& ctx, files::Int32 table, const std::vector<std::string>& positions);
 
 // The table's tag count. The context remembers the count of the table it
 // counted or changed last, and is not told of other contexts' changes.

@@ -108,6 +108,9 @@ void PageModel::setRows(std::vector<files::Row> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    for (const ListColumn& c : columns_)
+        if (c.pageRead)
+            c.pageRead(rows_);
     endResetModel();
 }
 

@@ -40,6 +40,9 @@ struct ListColumn {
     int widthChars = 10;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     std::function<QString(const files::Row&)> text; // computed columns
+    // Called with each page before it shows: a computed column that looks
+    // something up for its rows reads it for the whole page at once here.
+    std::function<void(const std::vector<files::Row>&)> pageRead;
 };
 
 // The rows a list shows: exactly the visible page, read from a view in key

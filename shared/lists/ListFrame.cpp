@@ -143,7 +143,10 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         tagField_ = config_.table->field(config_.tagging.field.toStdString());
         // The tag column comes first: "*" on a tagged row.
         window::ListColumn t(QStringLiteral("T"), QString(), QString(), 2, Qt::AlignCenter);
-        t.text = [this](const files::Row& row) { return tagged(*row.record) ? QStringLiteral("*") : QString(); };
+        t.text = [this](const files::Row& row) {
+            return pageTags_.count(row.record->_id) ? QStringLiteral("*") : QString();
+        };
+        t.pageRead = [this](const std::vector<files::Row>& rows) { readPageTags(rows); };
         config_.columns.insert(config_.columns.begin(), t);
     }
     list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
@@ -512,6 +515,28 @@ bool ListFrame::tagged(const files::Record& r) const
                                       : data::GETTAG_(ctx_, config_.tagging.table, files::Int32(files::toInt(v))) != 0;
 }
 
+void ListFrame::readPageTags(const std::vector<files::Row>& rows)
+{
+    pageTags_.clear();
+    if (!tagField_ || rows.empty())
+        return;
+    std::vector<bool> tagged;
+    if (config_.tagging.byPosition) {
+        std::vector<std::string> positions;
+        for (const files::Row& row : rows)
+            positions.push_back(files::toText(tagField_->get(*row.record)));
+        tagged = data::taggedAmongPos(ctx_, config_.tagging.table, positions);
+    } else {
+        std::vector<files::Int32> numbers;
+        for (const files::Row& row : rows)
+            numbers.push_back(files::Int32(files::toInt(tagField_->get(*row.record))));
+        tagged = data::taggedAmong(ctx_, config_.tagging.table, numbers);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (tagged[i])
+            pageTags_.insert(rows[i].record->_id);
+}
+
 void ListFrame::tagCurrent(bool on, bool moveDown)
 {
     const files::Record* r = list_->current();
@@ -524,6 +549,11 @@ void ListFrame::tagCurrent(bool on, bool moveDown)
     else
         on ? void(data::SETTAG_(ctx_, table, files::Int32(files::toInt(v))))
            : data::CLRTAG_(ctx_, table, files::Int32(files::toInt(v)));
+    // As stored: a tag that could not be written does not show.
+    if (tagged(*r))
+        pageTags_.insert(r->_id);
+    else
+        pageTags_.erase(r->_id);
     if (config_.tagChanged)
         if (const files::Row* row = list_->model()->row(list_->currentRow()))
             config_.tagChanged(*row, on);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <set>
 
 class QHBoxLayout;
 class QPushButton;
@@ -123,6 +124,8 @@ public:
 
     // Tagging lists.
     bool tagged(const files::Record& r) const;
+    // The tags of the rows shown, read with each page.
+    void readPageTags(const std::vector<files::Row>& rows);
     void tagCurrent(bool on, bool moveDown = true);
     void reverseCurrent();
     void tagAll();
@@ -166,6 +169,7 @@ private:
     QPushButton *insert_, *change_, *delete_, *select_, *print_, *help_, *close_;
     QPushButton *tag_ = nullptr, *untag_ = nullptr, *tagAll_ = nullptr, *untagAll_ = nullptr;
     const files::FieldDesc* tagField_ = nullptr;
+    std::set<std::int64_t> pageTags_; // record ids of the page's tagged rows
     QPushButton* queryButton_ = nullptr;
     class QLabel* totals_ = nullptr;
     QHBoxLayout* ownRow_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 using lists::ListConfig;
@@ -82,9 +83,12 @@ bool anyInvoiceTagged(data::Context& ctx, const QString& customerNo)
     std::vector<files::Row> rows;
     do {
         v.read(100, true, rows);
+        std::vector<files::Int32> numbers;
         for (const files::Row& r : rows)
-            if (data::GETTAG_(ctx, InvoiceTagTable, static_cast<const data::Invoice&>(*r.record).InvoiceNo))
-                return true;
+            numbers.push_back(static_cast<const data::Invoice&>(*r.record).InvoiceNo);
+        const std::vector<bool> tagged = data::taggedAmong(ctx, InvoiceTagTable, numbers);
+        if (std::find(tagged.begin(), tagged.end(), true) != tagged.end())
+            return true;
     } while (!rows.empty());
     return false;
 }

@@ -38,6 +38,10 @@ struct Numbers {
     static void rvs(Context& c, Int32 t, int n) { data::RVSTAG_(c, t, key(n)); }
     static UInt8 get(Context& c, Int32 t, int n) { return data::GETTAG_(c, t, key(n)); }
     static Int32 cnt(Context& c, Int32 t) { return data::CNTTAG_(c, t); }
+    static std::vector<bool> among(Context& c, Int32 t, const std::vector<int>& ns)
+    {
+        return data::taggedAmong(c, t, std::vector<Int32>(ns.begin(), ns.end()));
+    }
     static void clearAll(Context& c, Int32 t) { data::NEWTAG_(c, t); }
     static int fst(Context& c, Int32 t) { return number(data::FSTTAG_(c, t)); }
     static int nxt(Context& c, Int32 t) { return number(data::NXTTAG_(c, t)); }
@@ -66,6 +70,13 @@ struct Positions {
     static void rvs(Context& c, Int32 t, int n) { data::RVSTAGPOS_(c, t, key(n)); }
     static UInt8 get(Context& c, Int32 t, int n) { return data::GETTAGPOS_(c, t, key(n)); }
     static Int32 cnt(Context& c, Int32 t) { return data::CNTTAGPOS_(c, t); }
+    static std::vector<bool> among(Context& c, Int32 t, const std::vector<int>& ns)
+    {
+        std::vector<std::string> keys;
+        for (int n : ns)
+            keys.push_back(key(n));
+        return data::taggedAmongPos(c, t, keys);
+    }
     static void clearAll(Context& c, Int32 t) { data::NEWTAGPOS_(c, t); }
     static int fst(Context& c, Int32 t) { return number(data::FSTTAGPOS_(c, t)); }
     static int nxt(Context& c, Int32 t) { return number(data::NXTTAGPOS_(c, t)); }
@@ -163,6 +174,26 @@ TYPED_TEST(TagFiles, singleTagsAndTheirCount)
         EXPECT_EQ(F::get(this->ctx, 3, s.record), s.tagged ? 1 : 0);
         EXPECT_EQ(F::cnt(this->ctx, 3), s.count);
         EXPECT_EQ(this->storedCount(this->ctx, 3), s.count);
+    }
+}
+
+// A list's page asks for all of its rows at once: the tags of that table and
+// tag user only, nothing for an empty key or table 0.
+TYPED_TEST(TagFiles, aPageOfRecordsIsAskedAtOnce)
+{
+    using F = TypeParam;
+    F::set(this->ctx, 3, 2);
+    F::set(this->ctx, 3, 5);
+    F::set(this->ctx, 1, 4);
+    this->setFor(9, 3, 4);
+    const std::vector<int> page = {1, 2, 4, 5, 0, 2};
+    EXPECT_EQ(F::among(this->ctx, 3, page), (std::vector<bool>{false, true, false, true, false, true}));
+    EXPECT_EQ(F::among(this->ctx, 1, page), (std::vector<bool>{false, false, true, false, false, false}));
+    EXPECT_EQ(F::among(this->ctx, 0, page), std::vector<bool>(page.size(), false));
+    EXPECT_TRUE(F::among(this->ctx, 3, {}).empty());
+    if constexpr (std::is_same_v<F, Positions>) {
+        // A position compares as its key does: without regard to case.
+        EXPECT_EQ(data::taggedAmongPos(this->ctx, 3, {"k002", "K005 "}), (std::vector<bool>{true, true}));
     }
 }
 
