@@ -29,26 +29,33 @@ const files::TableDesc& Invoice::table()
 const files::TableDesc& Description::table()
 {
     using Self = Description;
-    static const auto t = files::describe<Description>(
-        {"Description", "DEC", "Descript.rkd", 103, files::Store::Data, {&Invoice::table, "INV:InvoiceNo_Key", {"InvoiceNo"}}},
-        {DESCRIPTION_FIELDS(FILES_FIELD)},
-        {
-            {"DEC:RecordNo_Key", {"RECORDNO"}, files::Primary, 1},
-            {"DEC:InvoiceNo_Key", {"InvoiceNo", "ItemNo"}, files::Dup, 2},
-            {"DEC:CustomerNo_Key", {"CustomerNo"}, files::Dup},
-            {"DEC:StockNoDate_Key", {"StockNo", "Date", "CustomerNo"}, files::Dup},
-            {"DEC:Invoice_Key", {"InvoiceNo"}, files::Dup},
-            {"DEC:CustomerNoStockNo_Key", {"CustomerNo", "StockNo"}, files::Dup},
-            {"DEC:CustomerNoStockNoR_Key", {"-CustomerNo", "StockNo"}, files::Dup},
-            {"DEC:VendorStockNo_Key", {"VENDOR", "StockNo"}, files::Dup},
-            {"DEC:StockNo_Key", {"StockNo"}, files::Dup},
-            {"DEC:Date_Key", {"Date"}, files::Dup},
-            {"DEC:StockNoCustomerNo_Key", {"StockNo", "CustomerNo", "Date"}, files::Dup},
-            {"DEC:CustomerNoBackOrder_Key", {"CustomerNo", "BackOrder"}, files::Dup},
-            {"DEC:SalesNo_Key", {"SalesNo", "StockNo"}, files::Dup},
-            {"DEC:Category_Key", {"CATAGORY", "SUBCATAGORY", "StockNo"}, files::Dup},
-            {"DEC:SubCategory", {"SUBCATAGORY", "CATAGORY", "StockNo"}, files::Dup},
-        });
+    static const auto t = [] {
+        auto d = files::describe<Description>(
+            {"Description", "DEC", "Descript.rkd", 103, files::Store::Data, {&Invoice::table, "INV:InvoiceNo_Key", {"InvoiceNo"}}},
+            {DESCRIPTION_FIELDS(FILES_FIELD)},
+            {
+                {"DEC:RecordNo_Key", {"RECORDNO"}, files::Primary, 1},
+                {"DEC:InvoiceNo_Key", {"InvoiceNo", "ItemNo"}, files::Dup, 2},
+                {"DEC:CustomerNo_Key", {"CustomerNo"}, files::Dup},
+                {"DEC:StockNoDate_Key", {"StockNo", "Date", "CustomerNo"}, files::Dup},
+                {"DEC:Invoice_Key", {"InvoiceNo"}, files::Dup},
+                {"DEC:CustomerNoStockNo_Key", {"CustomerNo", "StockNo"}, files::Dup},
+                {"DEC:CustomerNoStockNoR_Key", {"-CustomerNo", "StockNo"}, files::Dup},
+                {"DEC:VendorStockNo_Key", {"VENDOR", "StockNo"}, files::Dup},
+                {"DEC:StockNo_Key", {"StockNo"}, files::Dup},
+                {"DEC:Date_Key", {"Date"}, files::Dup},
+                {"DEC:StockNoCustomerNo_Key", {"StockNo", "CustomerNo", "Date"}, files::Dup},
+                {"DEC:CustomerNoBackOrder_Key", {"CustomerNo", "BackOrder"}, files::Dup},
+                {"DEC:SalesNo_Key", {"SalesNo", "StockNo"}, files::Dup},
+                {"DEC:Category_Key", {"CATAGORY", "SUBCATAGORY", "StockNo"}, files::Dup},
+                {"DEC:SubCategory", {"SUBCATAGORY", "CATAGORY", "StockNo"}, files::Dup},
+            });
+        // The lines a copied invoice holds that took no stock yet, by invoice.
+        d->addCompanion("_unbooked", "CREATE TABLE IF NOT EXISTS \"_unbooked\" (\"InvoiceNo\" INTEGER NOT NULL,"
+                                     " \"RECORDNO\" INTEGER NOT NULL, PRIMARY KEY (\"InvoiceNo\", \"RECORDNO\"))"
+                                     " WITHOUT ROWID");
+        return d;
+    }();
     return *t;
 }
 

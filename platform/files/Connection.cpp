@@ -327,15 +327,31 @@ Status Connection::ensureTable(const TableDesc& table)
     if (const TableDesc* owner = table.draftOwner())
         if (Status st = ensureTable(*owner); st != Status::Ok)
             return st;
+    // What is missing: the table, or a companion that books made before it lack.
+    bool tableMissing = false;
+    std::vector<std::string> sqls;
     {
         Statement s = prepare(table.store(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
         if (!s.valid())
             return failure_.status;
-        s.bindText(1, table.label());
-        if (s.step() == SQLITE_ROW) {
-            d.ensured.insert(&table);
-            return Status::Ok;
+        auto missing = [&](const std::string& name) {
+            sqlite3_reset(s.get());
+            s.bindText(1, name);
+            return s.step() != SQLITE_ROW;
+        };
+        if (missing(table.label())) {
+            tableMissing = true;
+            sqls.push_back(table.createSql());
+            for (auto& i : table.indexSql())
+                sqls.push_back(std::move(i));
         }
+        for (const auto& [name, create] : table.companions())
+            if (missing(name))
+                sqls.push_back(create);
+    }
+    if (sqls.empty()) {
+        d.ensured.insert(&table);
+        return Status::Ok;
     }
     // Created in one go, so a half-made table never shows to another station.
     const bool outer = table.store() == Store::Work || depth_ == 0;
@@ -343,15 +359,12 @@ Status Connection::ensureTable(const TableDesc& table)
     int rc = exec(table.store(), outer ? "BEGIN IMMEDIATE" : "SAVEPOINT " + sp);
     if (rc != SQLITE_OK)
         return failure_.status;
-    std::vector<std::string> sqls{table.createSql()};
-    for (auto& i : table.indexSql())
-        sqls.push_back(std::move(i));
     for (const std::string& sql : sqls) {
         rc = exec(table.store(), sql);
         if (rc != SQLITE_OK)
             break;
     }
-    if (rc == SQLITE_OK) {
+    if (rc == SQLITE_OK && tableMissing) {
         Statement v = prepare(table.store(), "INSERT OR IGNORE INTO \"_versions\" VALUES (?, ?)");
         v.bindText(1, table.label());
         v.bindInt(2, table.version());

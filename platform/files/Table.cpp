@@ -227,6 +227,11 @@ void TableDesc::addAlternateName(std::string oldName, std::string fieldName)
     alternates_.emplace_back(std::move(oldName), std::move(fieldName));
 }
 
+void TableDesc::addCompanion(std::string name, std::string createSql)
+{
+    companions_.emplace_back(std::move(name), std::move(createSql));
+}
+
 std::string TableDesc::createSql() const
 {
     std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlName_

@@ -145,6 +145,11 @@ public:
     void addAlternateName(std::string oldName, std::string field);
     const std::vector<std::pair<std::string, std::string>>& alternateNames() const { return alternates_; }
 
+    // A table of our own that goes with this one: created with it, and added
+    // to books made before it existed when this table is first used.
+    void addCompanion(std::string name, std::string createSql);
+    const std::vector<std::pair<std::string, std::string>>& companions() const { return companions_; }
+
     // Generated SQL.
     const std::string& sqlName() const { return sqlName_; }
     const std::string& selectList() const { return selectList_; }  // _id, _rowver, _draft, fields...
@@ -159,6 +164,7 @@ private:
     std::vector<FieldDesc> fields_;
     std::vector<KeyDesc> keys_;
     std::vector<std::pair<std::string, std::string>> alternates_;
+    std::vector<std::pair<std::string, std::string>> companions_; // name, CREATE statement
     Record* (*create_)();
     void (*destroy_)(Record*);
     void (*copy_)(Record&, const Record&);

@@ -1,17 +1,15 @@
 #include "shared/rules/UnbookedLines.h"
 
+#include "data/dictionary/Documents.h"
+
 namespace rules {
 
 namespace {
 
-const char* CreateSql = "CREATE TABLE IF NOT EXISTS \"_unbooked\" (\"InvoiceNo\" INTEGER NOT NULL,"
-                        " \"RECORDNO\" INTEGER NOT NULL, PRIMARY KEY (\"InvoiceNo\", \"RECORDNO\")) WITHOUT ROWID";
-
-bool tableExists(files::Connection& conn)
+// The notes are made with the lines' table, in new books and old alike.
+files::Status notesReady(files::Connection& conn)
 {
-    files::Statement s = conn.prepare(files::Store::Data,
-                                      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '_unbooked'");
-    return s.valid() && s.step() == SQLITE_ROW;
+    return conn.ensureTable(data::Description::table());
 }
 
 } // namespace
@@ -20,8 +18,8 @@ files::Status markUnbooked(files::Connection& conn, files::Int32 invoiceNo, cons
 {
     if (lines.empty())
         return files::Status::Ok;
-    if (const int rc = conn.exec(files::Store::Data, CreateSql); rc != SQLITE_OK)
-        return conn.fail(files::Store::Data, rc);
+    if (const files::Status st = notesReady(conn); st != files::Status::Ok)
+        return st;
     files::Statement s = conn.prepare(files::Store::Data,
                                       "INSERT OR IGNORE INTO \"_unbooked\" (\"InvoiceNo\", \"RECORDNO\") VALUES (?, ?)");
     if (!s.valid())
@@ -39,8 +37,8 @@ files::Status markUnbooked(files::Connection& conn, files::Int32 invoiceNo, cons
 files::Status unbookedLines(files::Connection& conn, files::Int32 invoiceNo, std::vector<files::Int32>& out)
 {
     out.clear();
-    if (!tableExists(conn))
-        return files::Status::Ok;
+    if (const files::Status st = notesReady(conn); st != files::Status::Ok)
+        return st;
     files::Statement s =
         conn.prepare(files::Store::Data, "SELECT \"RECORDNO\" FROM \"_unbooked\" WHERE \"InvoiceNo\" = ?");
     if (!s.valid())
@@ -55,8 +53,8 @@ files::Status unbookedLines(files::Connection& conn, files::Int32 invoiceNo, std
 
 files::Status clearUnbooked(files::Connection& conn, files::Int32 invoiceNo)
 {
-    if (!tableExists(conn))
-        return files::Status::Ok;
+    if (const files::Status st = notesReady(conn); st != files::Status::Ok)
+        return st;
     files::Statement s = conn.prepare(files::Store::Data, "DELETE FROM \"_unbooked\" WHERE \"InvoiceNo\" = ?");
     if (!s.valid())
         return conn.lastStatus();

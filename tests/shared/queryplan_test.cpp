@@ -72,9 +72,7 @@ std::set<std::string> scanned(files::Connection& c, const std::string& sql)
         // An index read in its order that stops after a few rows (the highest
         // number) is a seek to one end, not a read of the table.
         const bool toOneEnd = line.find(" INDEX ") != std::string::npos && sql.find(" LIMIT ") != std::string::npos;
-        // The schema has no keys and does not grow with the books.
-        const bool schema = table == "sqlite_master" || table == "sqlite_schema";
-        if (table != "CONSTANT" && !toOneEnd && !schema)
+        if (table != "CONSTANT" && !toOneEnd)
             out.insert(table);
     }
     return out;
