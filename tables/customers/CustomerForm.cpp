@@ -3,6 +3,7 @@
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "platform/access/Access.h"
+#include "platform/files/Posting.h"
 #include "shared/routine/PostalCode.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/setup/SetupRules.h"
@@ -36,6 +37,8 @@ window::Form::Config config(data::Context& ctx)
     c.cancelText = QStringLiteral("Close");
     c.cancelTip = QStringLiteral("Close and Return...");
     c.setUp = &ctx.Access.SetUp;
+    // A new customer and the count that includes it are one transaction.
+    c.writeInTransaction = true;
     return c;
 }
 
@@ -199,11 +202,7 @@ bool CustomerForm::open()
         if (!set.ok() || ctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) != files::Level::Benign)
             data::SetUp::table().clear(ctx_.SET);
     }
-    const bool deleting = ctx_.GlobalRequest == platform::DeleteRecord;
-    if (!begin()) {
-        // Invoices and payments of a deleted customer stay; the count follows.
-        if (deleting && ctx_.GlobalResponse == platform::RequestCompleted)
-            moveCustomerCount(ctx_, -1);
+    if (!begin())
         return false;
     }
     state_.insert = request() == platform::InsertRecord;
@@ -390,10 +389,43 @@ bool CustomerForm::validate()
     return true;
 }
 
+namespace {
+// Books without the running totals' record keep no count: nothing to move.
+bool countFollows(data::Context& ctx, int by)
+{
+    return tables::customers::moveCustomerCount(ctx, by) ||
+           ctx.Access.TotalInv.status() == files::Status::RecordNotFound;
+}
+} // namespace
+
+bool CustomerForm::write()
+{
+    if (!window::Form::write())
+        return false;
+    if (state_.insert && !countFollows(ctx_, 1)) {
+        posting()->fail(ctx_.Access.TotalInv);
+        return false;
+    }
+    return true;
+}
+
+bool CustomerForm::deleteStored()
+{
+    // Invoices and payments of a deleted customer stay; the count follows, in
+    // the delete's own transaction.
+    files::Posting p(ctx_.connection());
+    p.writes(ctx_.Access.Customer);
+    if (p.begin()) {
+        if (!window::Form::deleteStored())
+            p.fail(ctx_.Access.Customer);
+        else if (!countFollows(ctx_, -1))
+            p.fail(ctx_.Access.TotalInv);
+    }
+    return bool(p.end()) && p.ok();
+}
+
 void CustomerForm::saved()
 {
-    if (state_.insert)
-        moveCustomerCount(ctx_, 1);
     if (control<QPushButton>("COPYADDRESSBUTTON")->text() == QLatin1String("Clear &Shipping Address"))
         showCopyButton(false);
 }

@@ -23,6 +23,8 @@ public:
 protected:
     void changedControl(const QString& name) override;
     bool validate() override;
+    bool write() override;
+    bool deleteStored() override;
     void saved() override;
 
 private:

@@ -873,3 +873,40 @@ TEST(CustomerForm, taxControlsFollowTheCompanysTaxSystem)
     list->close();
     settle();
 }
+
+// A new customer and the count that includes it are written together: when
+// the count cannot be written the customer is not stored either, and the
+// corrected Ok stores both.
+TEST(CustomerForm, aNewCustomerAndItsCountAreOneTransaction)
+{
+    Program p;
+    const std::int32_t before = p.count();
+    ASSERT_GE(before, 0);
+    data::Context db(p.tw.world());
+    db.Access.TotalInv.open();
+    ASSERT_EQ(db.connection().exec(files::Store::Data, "CREATE TRIGGER refuse BEFORE UPDATE ON \"TotalInv\" BEGIN "
+                                                       "SELECT RAISE(ABORT, 'refused'); END"),
+              SQLITE_OK);
+    lists::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    tables::CustomerForm* form = openForm();
+    ASSERT_TRUE(form);
+    type(form, "LName", "Baker");
+    const QString number = form->entry("CustomerNo")->text();
+    p.person.shown.clear();
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(p.person.shown.size(), 1u) << "the refusal, once";
+    ASSERT_EQ(openForm(), form) << "the form stays open";
+    EXPECT_FALSE(p.stored(number.toLatin1().constData()));
+    EXPECT_EQ(p.count(), before);
+
+    ASSERT_EQ(db.connection().exec(files::Store::Data, "DROP TRIGGER refuse"), SQLITE_OK);
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(p.stored(number.toLatin1().constData()));
+    EXPECT_EQ(p.count(), before + 1);
+    list->close();
+    settle();
+}
