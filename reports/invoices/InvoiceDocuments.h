@@ -58,7 +58,12 @@ protected:
 
     std::vector<files::FileManager*> files(data::Context& w) override;
     qint64 recordsTotal(data::Context& w) override { return w.Access.Description.records(); }
-    bool openView(data::Context&, QString*) override { return true; }
+    bool openView(data::Context& w, QString*) override
+    {
+        // Before the first row, so a run cancelled early still offers its labels.
+        ser_ = w.SER;
+        return true;
+    }
     Read readNext(data::Context& w, QString* error) override;
     void openReport(data::Context& w, report::Report& r) override;
     void printRecord(data::Context& w, report::Report& r) override;

@@ -78,7 +78,13 @@ protected:
     {
         return kind_.tagged ? w.Access.TagFile_.records() : w.Access.Invoice.records();
     }
-    bool openView(data::Context&, QString*) override { return true; }
+    bool openView(data::Context& w, QString*) override
+    {
+        // Before the first row: a run cancelled before it reads any still
+        // offers the labels its settings ask for.
+        ser_ = w.SER;
+        return true;
+    }
     Read readNext(data::Context& w, QString* error) override;
     void openReport(data::Context& w, Report& r) override;
     void printRecord(data::Context& w, Report& r) override;
@@ -233,7 +239,6 @@ ReportProcedure::Read PickListRun::readNext(data::Context& w, QString* error)
 {
     if (!started_) {
         started_ = true;
-        ser_ = w.SER;
         if (kind_.tagged)
             tags_ = taggedInvoiceNumbers(w);
         else if (!loadInvoice(w, invoiceNo_))

@@ -523,23 +523,32 @@ TEST(PickListTagged, tagsStayUnlessInvoiceLabelsPrint)
     }
 }
 
-// A cancelled pick list prints nothing, and still offers the labels.
+// A cancelled pick list prints nothing, and still offers the labels: also
+// when the cancel comes before the run has read a single row (here the run
+// waits for another station's write until the operator has answered).
 TEST(PickList, cancelledPrintsNothingAndStillOffersTheLabels)
 {
     PickWorld w;
     w.captions([](data::SetRep& s) { s.PrintCustomerAddressLabel = 1; });
-    // Long enough that the cancel is heard while the lines are read.
-    w.invoice(7, 5000);
+    w.invoice(7, 2);
     Recorder labels;
     labels.add(QStringLiteral("Prn:CustomerLabel"));
     data::GLO().PrintPreview = 0;
     StartedRun run(QStringLiteral("PRN:INVOICEPICKLIST"));
     ASSERT_TRUE(run.proc);
-    ASSERT_TRUE(
-        settleUntil([&] { return !run.proc || run.proc->run()->outcome() != report::ReportRun::Outcome::NotStarted; }));
-    ASSERT_TRUE(run.proc);
-    w.person.answers = {errors::Yes};
-    QTest::mouseClick(run.proc->window()->cancelButton(), Qt::LeftButton);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(w.tw.dataPath(QStringLiteral("Corvanta.rkd")).toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const bool running =
+        settleUntil([&] { return !run.proc || run.proc->run()->outcome() != report::ReportRun::Outcome::NotStarted; });
+    if (running && run.proc) {
+        w.person.answers = {errors::Yes};
+        QTest::mouseClick(run.proc->window()->cancelButton(), Qt::LeftButton);
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(running);
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(run.response, 2);
     EXPECT_FALSE(QFileInfo::exists(w.printed()));
