@@ -339,11 +339,13 @@ std::string FileManager::insertSql() const
     return "INSERT INTO " + table_.sqlName() + " (" + cols + ") VALUES (" + marks + ")";
 }
 
-std::string FileManager::updateSql() const
+std::string FileManager::updateSql(bool draft, const std::vector<const FieldDesc*>& changed) const
 {
-    std::string sql = "UPDATE " + table_.sqlName() + " SET \"_rowver\" = \"_rowver\" + 1, \"_draft\" = ?";
-    for (const FieldDesc& f : table_.fields())
-        sql += ", " + quoteName(f.name) + " = ?";
+    std::string sql = "UPDATE " + table_.sqlName() + " SET \"_rowver\" = \"_rowver\" + 1";
+    if (draft)
+        sql += ", \"_draft\" = ?";
+    for (const FieldDesc* f : changed)
+        sql += ", " + quoteName(f->name) + " = ?";
     sql += " WHERE \"_id\" = ? AND \"_rowver\" = ?";
     return sql;
 }
@@ -568,13 +570,41 @@ Status FileManager::doUpdate()
     errorKey_.clear();
     if (buffer_._id == 0)
         return Status::RecordNotFound;
-    Statement s = conn_.prepare(table_.store(), updateSql());
+    // Only what differs from the stored record is written: SQLite rewrites
+    // every index on a column the statement sets, changed or not, and an
+    // invoice has two dozen of them.
+    RecordPtr stored = table_.create();
+    {
+        Statement r = conn_.prepare(table_.store(), "SELECT " + table_.selectList() + " FROM " + table_.sqlName() +
+                                                        " WHERE \"_id\" = ?");
+        if (!r.valid())
+            return conn_.lastStatus();
+        r.bindInt(1, buffer_._id);
+        const int rc = r.step();
+        if (rc == SQLITE_DONE)
+            return Status::RecordChanged; // deleted by another station
+        if (rc != SQLITE_ROW) {
+            Status st = conn_.fail(table_.store(), rc);
+            takeConnectionError();
+            return st;
+        }
+        table_.readRow(*stored, r.get());
+    }
+    if (stored->_rowver != buffer_._rowver)
+        return Status::RecordChanged;
+    std::vector<const FieldDesc*> changed;
+    for (const FieldDesc& f : table_.fields())
+        if (f.get(buffer_) != f.get(*stored))
+            changed.push_back(&f);
+    const bool draft = stored->_draft != buffer_._draft;
+    Statement s = conn_.prepare(table_.store(), updateSql(draft, changed));
     if (!s.valid())
         return conn_.lastStatus();
-    s.bindInt(1, buffer_._draft);
-    int i = 2;
-    for (const FieldDesc& f : table_.fields())
-        f.bind(buffer_, s.get(), i++);
+    int i = 1;
+    if (draft)
+        s.bindInt(i++, buffer_._draft);
+    for (const FieldDesc* f : changed)
+        f->bind(buffer_, s.get(), i++);
     s.bindInt(i++, buffer_._id);
     s.bindInt(i++, buffer_._rowver);
     int rc = s.step();

@@ -128,7 +128,7 @@ private:
     Status addAmounts(const std::vector<std::pair<std::string, double>>& amounts);
     Status identifyDuplicate();
     std::string insertSql() const;
-    std::string updateSql() const;
+    std::string updateSql(bool draft, const std::vector<const FieldDesc*>& changed) const;
 
     Connection& conn_;
     const TableDesc& table_;
