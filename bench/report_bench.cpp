@@ -1,7 +1,8 @@
 // A 1,000-page listing (45 lines a page, five columns) through the report
 // engine: into the page list, and on to a PDF file; beside a baseline that
 // draws the same texts at the same places straight onto QPdfWriter. The
-// engine's PDF run reports its time as a ratio to the baseline's.
+// engine's PDF run and the baseline run in turn, and the engine's time is
+// reported as a ratio to the baseline's.
 #include "platform/picture/Picture.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Painter.h"
@@ -15,7 +16,9 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 using namespace report;
@@ -105,18 +108,14 @@ PageList buildPages()
     return r.takePages();
 }
 
-double baselineSeconds = 0;
-
 // What a hand-written report would do: the same texts, formatted by the same
-// pictures, at the same places, drawn straight onto the PDF writer.
-void baselinePdf(benchmark::State& state)
+// pictures, at the same places, drawn straight onto the PDF writer. Seconds.
+double baselinePdf(const QString& file)
 {
-    QTemporaryDir dir;
     const QFont body = qfont(BodyFont), title = qfont(TitleFont);
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QPdfWriter writer(dir.filePath(QStringLiteral("baseline.pdf")));
+    const auto start = std::chrono::steady_clock::now();
+    {
+        QPdfWriter writer(file);
         writer.setResolution(1200);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
         QPainter p(&writer);
@@ -150,10 +149,8 @@ void baselinePdf(benchmark::State& state)
             p.drawText(QPointF(4300 * k, fy), QStringLiteral("of %1").arg(Pages));
         }
         p.end();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    baselineSeconds = total / double(state.iterations());
-    state.SetItemsProcessed(std::int64_t(state.iterations()) * Pages);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void enginePageList(benchmark::State& state)
@@ -165,26 +162,34 @@ void enginePageList(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * Pages);
 }
 
+// The engine's PDF and the baseline in turn, so that a busy spell of the
+// machine falls on both; the ratio compares the faster run of each.
 void enginePdf(benchmark::State& state)
 {
     QTemporaryDir dir;
-    double total = 0;
+    std::vector<double> engine, baseline;
     for (auto _ : state) {
+        baseline.push_back(baselinePdf(dir.filePath(QStringLiteral("baseline.pdf"))));
         const auto start = std::chrono::steady_clock::now();
         const QString error = writePdf(buildPages(), dir.filePath(QStringLiteral("listing.pdf")));
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        engine.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!error.isEmpty())
             state.SkipWithError(error.toStdString().c_str());
     }
-    if (baselineSeconds > 0)
-        state.counters["ratio"] = total / double(state.iterations()) / baselineSeconds;
+    if (engine.empty())
+        return;
+    const double e = *std::min_element(engine.begin(), engine.end());
+    const double b = *std::min_element(baseline.begin(), baseline.end());
+    state.counters["engine_ms"] = e * 1000;
+    state.counters["baseline_ms"] = b * 1000;
+    state.counters["ratio"] = b > 0 ? e / b : 0;
+    std::printf("1,000-page listing to PDF: %.0f ms through the engine, %.0f ms straight onto the writer: ratio %.2f\n",
+                e * 1000, b * 1000, b > 0 ? e / b : 0);
     state.SetItemsProcessed(std::int64_t(state.iterations()) * Pages);
 }
 
 } // namespace
 
-// The baseline runs first: the engine's ratio is measured against it.
-BENCHMARK(baselinePdf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(enginePageList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(enginePdf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

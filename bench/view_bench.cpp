@@ -104,66 +104,82 @@ Fixture& fixture(int records)
     return *f;
 }
 
-void viewPage(benchmark::State& state)
-{
-    Fixture& f = fixture(int(state.range(0)));
-    const auto& t = personTable();
-    files::View view(*f.conn, t, t.key("PER:Name_Key"));
-    std::vector<files::Row> rows;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto& [l, fn, id] = f.starts[i++ % f.starts.size()];
-        view.setPosition({files::Value(l), files::Value(fn)}, false, id);
-        view.read(50, true, rows);
-        benchmark::DoNotOptimize(rows.data());
-    }
-    state.SetItemsProcessed(std::int64_t(state.iterations()) * 50);
-}
-
 // The same page as one hand-written keyset query on the same index.
-void directPage(benchmark::State& state)
-{
-    Fixture& f = fixture(int(state.range(0)));
-    const std::string sql =
-        "SELECT \"_id\",\"_rowver\",\"_draft\",\"RecordNo\",\"CustomerNo\",\"LName\",\"FName\",\"Company\",\"City\","
-        "\"Balance\",\"DateOpened\" FROM \"Person\" WHERE \"_draft\" = 0 AND NOT (\"LName\" = '' AND \"FName\" = '')"
-        " AND (\"LName\",\"FName\",\"_id\") > (?,?,?) ORDER BY \"LName\",\"FName\",\"_id\" LIMIT 50";
-    sqlite3* db = f.conn->handle(files::Store::Data);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+class DirectPage {
+public:
+    explicit DirectPage(Fixture& f)
+    {
+        const std::string sql =
+            "SELECT \"_id\",\"_rowver\",\"_draft\",\"RecordNo\",\"CustomerNo\",\"LName\",\"FName\",\"Company\","
+            "\"City\",\"Balance\",\"DateOpened\" FROM \"Person\" WHERE \"_draft\" = 0 AND NOT (\"LName\" = '' AND "
+            "\"FName\" = '') AND (\"LName\",\"FName\",\"_id\") > (?,?,?) ORDER BY \"LName\",\"FName\",\"_id\" LIMIT 50";
+        sqlite3_prepare_v2(f.conn->handle(files::Store::Data), sql.c_str(), -1, &s_, nullptr);
+    }
+    ~DirectPage() { sqlite3_finalize(s_); }
+    DirectPage(const DirectPage&) = delete;
+    DirectPage& operator=(const DirectPage&) = delete;
+
+    void read(const std::string& l, const std::string& fn, std::int64_t id)
+    {
+        rows_.clear();
+        sqlite3_bind_text(s_, 1, l.c_str(), int(l.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s_, 2, fn.c_str(), int(fn.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s_, 3, id);
+        while (sqlite3_step(s_) == SQLITE_ROW) {
+            Out o;
+            o.id = sqlite3_column_int64(s_, 0);
+            o.rowver = sqlite3_column_int64(s_, 1);
+            o.draft = sqlite3_column_int(s_, 2);
+            o.recordNo = sqlite3_column_int(s_, 3);
+            o.customerNo = reinterpret_cast<const char*>(sqlite3_column_text(s_, 4));
+            o.lname = reinterpret_cast<const char*>(sqlite3_column_text(s_, 5));
+            o.fname = reinterpret_cast<const char*>(sqlite3_column_text(s_, 6));
+            o.company = reinterpret_cast<const char*>(sqlite3_column_text(s_, 7));
+            o.city = reinterpret_cast<const char*>(sqlite3_column_text(s_, 8));
+            o.balance = sqlite3_column_double(s_, 9);
+            o.date = sqlite3_column_int(s_, 10);
+            rows_.push_back(std::move(o));
+        }
+        sqlite3_reset(s_);
+        benchmark::DoNotOptimize(rows_.data());
+    }
+
+private:
     struct Out {
         std::int64_t id, rowver;
         int draft, recordNo, date;
         std::string customerNo, lname, fname, company, city;
         double balance;
     };
-    std::vector<Out> rows;
+    sqlite3_stmt* s_ = nullptr;
+    std::vector<Out> rows_;
+};
+
+// A page of 50 through View and the same page hand-written, in turn from the
+// same start, so that a busy spell of the machine falls on both.
+void viewPage(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
+    const auto& t = personTable();
+    files::View view(*f.conn, t, t.key("PER:Name_Key"));
+    DirectPage direct(f);
+    std::vector<files::Row> rows;
+    std::vector<double> viewed, straight;
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& [l, fn, id] = f.starts[i++ % f.starts.size()];
-        rows.clear();
-        sqlite3_bind_text(s, 1, l.c_str(), int(l.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, fn.c_str(), int(fn.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 3, id);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            Out o;
-            o.id = sqlite3_column_int64(s, 0);
-            o.rowver = sqlite3_column_int64(s, 1);
-            o.draft = sqlite3_column_int(s, 2);
-            o.recordNo = sqlite3_column_int(s, 3);
-            o.customerNo = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
-            o.lname = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
-            o.fname = reinterpret_cast<const char*>(sqlite3_column_text(s, 6));
-            o.company = reinterpret_cast<const char*>(sqlite3_column_text(s, 7));
-            o.city = reinterpret_cast<const char*>(sqlite3_column_text(s, 8));
-            o.balance = sqlite3_column_double(s, 9);
-            o.date = sqlite3_column_int(s, 10);
-            rows.push_back(std::move(o));
-        }
-        sqlite3_reset(s);
+        auto start = std::chrono::steady_clock::now();
+        view.setPosition({files::Value(l), files::Value(fn)}, false, id);
+        view.read(50, true, rows);
         benchmark::DoNotOptimize(rows.data());
+        viewed.push_back(bench::msSince(start) * 1000);
+        start = std::chrono::steady_clock::now();
+        direct.read(l, fn, id);
+        straight.push_back(bench::msSince(start) * 1000);
     }
-    sqlite3_finalize(s);
+    state.counters["view_us"] = bench::lowTenth(viewed);
+    state.counters["direct_us"] = bench::lowTenth(straight);
+    state.counters["ratio"] = bench::lowTenth(straight) > 0 ? bench::lowTenth(viewed) / bench::lowTenth(straight) : 0;
     state.SetItemsProcessed(std::int64_t(state.iterations()) * 50);
 }
 
@@ -214,7 +230,6 @@ void rangeWalk(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(directPage)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(viewPage)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(rangeWalk)->Unit(benchmark::kMillisecond)->Iterations(10);
 
