@@ -204,7 +204,6 @@ bool CustomerForm::open()
     }
     if (!begin())
         return false;
-    }
     state_.insert = request() == platform::InsertRecord;
     if (state_.insert)
         prime();
