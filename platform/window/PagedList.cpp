@@ -408,11 +408,6 @@ void PagedList::setCurrentRow(int row)
     emit currentChanged();
 }
 
-void PagedList::readForward(std::vector<files::Row>& out, int n)
-{
-    read(n, true, out);
-}
-
 bool PagedList::read(int n, bool forward, std::vector<files::Row>& out)
 {
     const files::Status st = reader_->read(n, forward, out);

@@ -164,7 +164,6 @@ private:
     // Reads through the view; a failed read is reported once and changes no row.
     bool read(int n, bool forward, std::vector<files::Row>& out);
     void fillFrom(const std::vector<files::Value>& values, std::int64_t id, bool before);
-    void readForward(std::vector<files::Row>& out, int n);
     void placeScrollBar();
     void jumpTo(int permille);
     bool shows(const std::string& label) const;
