@@ -18,6 +18,11 @@ FileDrop::FileDrop(files::Connection& conn, const files::TableDesc& table, const
     setInsertPolicy(QComboBox::NoInsert);
     if (editable)
         connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+            // Only what the operator typed: a value the form put there (a
+            // default, the record's own) is left alone when he passes it.
+            if (!lineEdit()->isModified())
+                return;
+            lineEdit()->setModified(false);
             const QString t = lineEdit()->text().trimmed();
             if (!t.isEmpty() && !holds(t))
                 emit unknownValue(t);

@@ -38,7 +38,7 @@ public:
     bool offering() const { return offering_; }
 
 signals:
-    // The operator left the entry with a text the table does not hold.
+    // The operator left the entry with a text he changed and the table does not hold.
     void unknownValue(const QString& text);
     // An offered form closed and the value is chosen.
     void settled();
