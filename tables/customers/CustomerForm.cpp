@@ -11,6 +11,7 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tables {
 
@@ -372,10 +373,12 @@ runtime::Task CustomerForm::salesLookup(bool typed)
         c.SalesNo = ctx_.SAL.SalesNo.str();
         c.Salesman = ctx_.SAL.SALESMAN.str();
     } else if (typed) {
-        // A number nobody has: a new customer's is taken back, and the cursor returns to it.
+        // A number nobody has: a new customer's is taken back, and the cursor
+        // returns to it once the Tab that left it is done (taken back at
+        // once, the leaving would store the refused number again).
         if (state_.insert)
             c.SalesNo = "";
-        entry("SalesNo")->setFocus();
+        QTimer::singleShot(0, this, [this] { focusControl(QStringLiteral("SalesNo")); });
     }
     follow();
     loadEntries();
