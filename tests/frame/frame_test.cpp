@@ -52,13 +52,7 @@ namespace {
 
 using Person = testing_support::Operator;
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using testing_support::settle;
 
 // What a window that is built elsewhere saw of the hand-over globals when it started.
 struct Start {

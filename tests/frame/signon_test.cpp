@@ -65,29 +65,9 @@ QWidget* awaited(const QString& name)
     return found;
 }
 
-// Closed windows go.
-void settleDown()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void click(QWidget* w, const char* button)
-{
-    auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
-    ASSERT_NE(b, nullptr) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void type(QWidget* w, const char* field, const QString& text)
-{
-    auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(field));
-    ASSERT_NE(e, nullptr) << field;
-    e->clear();
-    QTest::keyClicks(e, text);
-}
+using testing_support::click;
+using testing_support::settle;
+using testing_support::type;
 
 QStringList column(QWidget* w, int c)
 {
@@ -323,14 +303,14 @@ TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
     // Without a password the form says so and stays open, in the password entry.
     QPointer<QWidget> guard(form);
     click(form, "Ok");
-    settleDown();
+    settle();
     ASSERT_TRUE(guard && form->isVisible()) << "refused without a password";
     EXPECT_EQ(o.person.texts(), QStringList{accesskit::ds_KitMessage("PasswordNeeded").text});
     EXPECT_EQ(form->focusWidget(), password);
     o.person.shown.clear();
     QTest::keyClicks(password, "first-pw");
     click(form, "Ok");
-    settleDown();
+    settle();
     EXPECT_TRUE(list->isEnabled());
     EXPECT_EQ(column(list, 0), QStringList{"Ann Boss"});
     EXPECT_EQ(column(list, 2), QStringList{"Supervisor"});
@@ -345,10 +325,10 @@ TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
     type(form, "Login", "zed");
     type(form, "Password", "zed-pw");
     click(form, "Ok");
-    settleDown();
+    settle();
     EXPECT_EQ(column(list, 2), (QStringList{"Supervisor", "Operator"}));
     click(list, "Close");
-    settleDown();
+    settle();
     EXPECT_EQ(o.level("annboss12345"), accesskit::Supervisor);
     EXPECT_EQ(o.level("zed"), accesskit::Operator);
     // The typed password signs on; the login is no password.
@@ -445,7 +425,7 @@ TEST(Operators, deleteAsksFirstAndKeepsTheLastSupervisor)
         EXPECT_EQ(o.person.texts(), (QStringList{"Are you sure you want to delete the highlighted record?",
                                                  "Can't delete last supervisor"}));
         click(list, "Close");
-        settleDown();
+        settle();
     }
     EXPECT_FALSE(o.entry("zed").has_value());
     EXPECT_TRUE(o.entry("boss").has_value());
@@ -473,13 +453,13 @@ TEST(Operators, changeKeepsTheLoginAndTheSalesPerson)
     EXPECT_FALSE(form->findChild<QLineEdit*>("Password")->isVisible()) << "set by Change Password";
     EXPECT_EQ(form->findChild<QLineEdit*>("LastName")->text(), "Taylor");
     type(form, "LastName", "Tailor");
-    form->findChild<QRadioButton*>("NoAccess")->click();
+    click(form, "NoAccess");
     click(form, "Ok");
-    settleDown();
+    settle();
     EXPECT_EQ(column(list, 0), (QStringList{"Ann Boss", "Sam Tailor", "Zed Young"}));
     EXPECT_EQ(column(list, 2), (QStringList{"Supervisor", "No Access", "Operator"}));
     click(list, "Close");
-    settleDown();
+    settle();
     ASSERT_TRUE(o.salesman("sam").has_value());
     EXPECT_EQ(o.salesman("sam")->LName.qstr(), "Taylor");
     EXPECT_EQ(o.level("sam"), accesskit::NoAccess);
@@ -493,18 +473,18 @@ TEST(Operators, levelOptionGovernsInitialAccess)
     auto* access = form.findChild<QGroupBox*>("InitialAccess");
     auto* none = form.findChild<QRadioButton*>("InitialNoAccess");
     EXPECT_TRUE(access->isEnabled());
-    none->click();
+    click(none);
     struct Step {
         const char* level;
         bool enabled, allAccess;
     } steps[] = {{"Supervisor", false, true}, {"Operator", true, true}, {"NoAccess", false, true}};
     for (const Step& s : steps) {
-        form.findChild<QRadioButton*>(s.level)->click();
+        click(&form, s.level);
         EXPECT_EQ(access->isEnabled(), s.enabled) << s.level;
         EXPECT_EQ(form.fields().allAccess, s.allAccess) << s.level;
     }
-    form.findChild<QRadioButton*>("Operator")->click();
-    none->click();
+    click(&form, "Operator");
+    click(none);
     EXPECT_FALSE(form.fields().allAccess);
 }
 
@@ -549,14 +529,14 @@ TEST(Operators, listsShowGroupsByNameAndCountEveryEntry)
     EXPECT_EQ(form->windowTitle(), "Update User Group...");
     type(form, "GroupName", "Stock");
     click(form, "Ok");
-    settleDown();
+    settle();
     EXPECT_EQ(column(groups, 0), (QStringList{"Clerks Group", "Stock Group"}));
     EXPECT_EQ(groups->findChild<QLabel*>("Total")->text(), "4");
     click(groups, "Close");
-    settleDown();
+    settle();
     EXPECT_TRUE(list->isEnabled());
     click(list, "Close");
-    settleDown();
+    settle();
     EXPECT_FALSE(QApplication::topLevelWidgets().contains(list)) << "gone with its close";
 }
 

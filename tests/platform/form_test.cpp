@@ -6,6 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "platform/window/PagedList.h"
+#include "tests/support/Operator.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 #include <QVBoxLayout>
 
 using namespace files;
+using testing_support::click;
+using testing_support::type;
 
 namespace {
 
@@ -114,8 +117,8 @@ TEST(FormChecks, theFirstCheckThatFailsSpeaksAndTakesTheFocus)
         ctx.GlobalRequest = platform::InsertRecord;
         ASSERT_TRUE(form.begin());
         form.show();
-        QTest::keyClicks(form.entry("PartNo"), c.partNo);
-        form.entry("Quantity")->setText(c.quantity);
+        type(&form, "PartNo", c.partNo);
+        type(&form, "Quantity", c.quantity);
         person.shown.clear();
         QTest::mouseClick(form.okButton(), Qt::LeftButton);
         if (c.text.isEmpty()) {
@@ -275,7 +278,7 @@ TEST(FormSave, OneTransactionForTheRecordAndTheFormsOwnWrites)
             // Put right, the same reserved record is written; no draft stays behind.
             form.onWrite = [&] { return b.writeNote(); };
             form.onWriteAfter = nullptr;
-            form.entry("PartNo")->setText("P2");
+            type(&form, "PartNo", "P2");
             QTest::mouseClick(form.okButton(), Qt::LeftButton);
             EXPECT_EQ(b.ctx.GlobalResponse, platform::RequestCompleted) << c.what;
             EXPECT_EQ(b.rows("Note"), 1) << c.what;
@@ -400,10 +403,10 @@ TEST(FormBindings, CheckBoxesDropListsAndPicturesFollowTheRecord)
     EXPECT_FALSE(form->prompt("Quantity")->isVisibleTo(form.get()));
     EXPECT_TRUE(form->entry("Quantity")->isVisibleTo(form.get()));
 
-    QTest::keyClick(form->checkBox("Active"), Qt::Key_Space);
-    form->dropList("Colour")->setCurrentIndex(0);
-    form->dropList("Size")->setCurrentIndex(0);
-    form->entry("Quantity")->setText("4.125");
+    click(form.get(), "Active");
+    type(form.get(), "Colour", "Red");
+    type(form.get(), "Size", "Small");
+    type(form.get(), "Quantity", "4.125");
     form->accept();
     ASSERT_EQ(b.ctx.GlobalResponse, platform::RequestCompleted);
     PartRec r = stored();
@@ -432,7 +435,7 @@ TEST(FormBindings, CheckBoxesDropListsAndPicturesFollowTheRecord)
     form = open(platform::ChangeRecord);
     form->setDropItems("Colour", fromFile);
     EXPECT_EQ(form->dropList("Colour")->currentText(), "Red");
-    form->dropList("Colour")->setCurrentIndex(2);
+    type(form.get(), "Colour", "Green");
     form->accept();
     EXPECT_EQ(stored().Colour, "Green");
 
@@ -725,19 +728,6 @@ struct KitBench : Bench {
     }
 };
 
-// Types into an entry and leaves it with Tab, as the operator does.
-void typeInto(QWidget* w, const QString& text)
-{
-    ASSERT_TRUE(w);
-    w->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->selectAll();
-    else
-        QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-}
-
 } // namespace
 
 TEST(FormKit, everyKindOfControlRoundTripsThroughTheDictionary)
@@ -761,15 +751,14 @@ TEST(FormKit, everyKindOfControlRoundTripsThroughTheDictionary)
     EXPECT_DOUBLE_EQ(b.stored().Amount, 1234.5678);
 
     form = b.open(platform::ChangeRecord);
-    typeInto(form->entry("Name"), "Gadget");
-    typeInto(form->entry("Amount"), "99.5");
-    typeInto(form->entry("Born"), picture::format(u"@d6", 80010).trimmed());
-    QTest::mouseClick(form->checkBox("Active"), Qt::LeftButton, {}, QPoint(4, 4));
-    form->pages()->setCurrentIndex(1);
-    form->dropList("Colour")->setCurrentIndex(0);
-    QTest::mouseClick(form->control<QRadioButton>("SIZE1"), Qt::LeftButton, {}, QPoint(4, 4));
-    form->dropList("Note")->setCurrentIndex(0);
-    typeInto(form->control("MEMO"), " and a third");
+    type(form.get(), "Name", "Gadget");
+    type(form.get(), "Amount", "99.5");
+    type(form.get(), "Born", picture::format(u"@d6", 80010).trimmed());
+    click(form.get(), "Active");
+    type(form.get(), "Colour", "Red");
+    click(form.get(), "SIZE1");
+    type(form.get(), "Note", "Amber");
+    type(form.get(), "MEMO", "first line\nsecond line and a third");
     form->accept();
     ASSERT_EQ(b.ctx.GlobalResponse, platform::RequestCompleted);
     const KitRec r = b.stored();
@@ -828,7 +817,7 @@ TEST(FormKit, pagesAndGroupsReadTopToBottomAndHelpFollowsThePage)
     EXPECT_EQ(pages->tabBar()->tabTextColor(0), QColor(0, 0, 0));
 
     // A refused save shows the page of the entry at fault.
-    form->entry("Amount")->setText("lots");
+    type(form.get(), "Amount", "lots");
     b.person.shown.clear();
     form->accept();
     ASSERT_EQ(b.person.shown.size(), 1u);

@@ -3,6 +3,7 @@
 #include "platform/mail/Mail.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/Settings.h"
+#include "tests/support/Operator.h"
 #include "tests/support/MailStandIns.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -28,6 +29,8 @@
 
 using namespace mail;
 using testing_support::DesktopStub;
+using testing_support::click;
+using testing_support::type;
 using testing_support::SmtpServer;
 
 static void PrintTo(const QString& s, std::ostream* os)
@@ -458,15 +461,15 @@ TEST(MailAccount, windowStoresTheAccountThroughSettings)
         auto* user = w.findChild<QLineEdit*>("MailUser");
         ASSERT_TRUE(host && port && security && user);
         EXPECT_EQ(security->currentText(), "STARTTLS") << "the default";
-        QTest::keyClicks(host, "smtp.dunmere.example");
-        port->setValue(2525);
-        security->setCurrentIndex(security->findText("TLS"));
-        QTest::keyClicks(user, "office");
-        security->setCurrentIndex(security->findText("None"));
+        type(host, "smtp.dunmere.example");
+        type(port, "2525");
+        type(security, "TLS");
+        type(user, "office");
+        type(security, "None");
         EXPECT_FALSE(user->isEnabled()) << "no login in the clear";
-        security->setCurrentIndex(security->findText("TLS"));
+        type(security, "TLS");
         EXPECT_TRUE(user->isEnabled());
-        QTest::mouseClick(w.findChild<QPushButton*>("MailOk"), Qt::LeftButton);
+        click(&w, "MailOk");
         EXPECT_EQ(w.result(), QDialog::Accepted);
     }
     settings::SettingsManager again(tw.world());
@@ -478,10 +481,11 @@ TEST(MailAccount, windowStoresTheAccountThroughSettings)
 
     // Cancel keeps what was stored; the window opens with it.
     AccountWindow w(again);
+    w.show();
     auto* host = w.findChild<QLineEdit*>("MailHost");
     EXPECT_EQ(host->text(), "smtp.dunmere.example");
-    host->clear();
-    QTest::mouseClick(w.findChild<QPushButton*>("MailCancel"), Qt::LeftButton);
+    type(host, "");
+    click(&w, "MailCancel");
     EXPECT_EQ(loadAccount(settings::SettingsManager(tw.world())).host, "smtp.dunmere.example");
 }
 

@@ -3,6 +3,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/Settings.h"
 #include "platform/shell/Shell.h"
+#include "tests/support/Operator.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -72,12 +73,7 @@ struct Procedures {
     }
 };
 
-// One turn of the event loop, closed windows deleted.
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using testing_support::settle;
 
 } // namespace
 

@@ -31,7 +31,9 @@
 using documents::ShipTo;
 
 using testing_support::Operator;
+using testing_support::click;
 using testing_support::settle;
+using testing_support::type;
 
 namespace {
 
@@ -107,13 +109,6 @@ struct Program {
         callOn(name, caller, answer);
         return qobject_cast<QWidget*>(caller.window.data());
     }
-    void press(QWidget* w, const char* button)
-    {
-        auto* b = w->findChild<QPushButton*>(button);
-        ASSERT_TRUE(b) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-        settle();
-    }
 
     static runtime::Task callOn(const char* name, data::Context& ctx, int& out)
     {
@@ -126,20 +121,6 @@ QLineEdit* entry(QWidget* w, const char* name)
     auto* e = w->findChild<QLineEdit*>(name);
     EXPECT_TRUE(e) << name;
     return e;
-}
-
-void type(QWidget* w, const char* name, const QString& text)
-{
-    QLineEdit* e = entry(w, name);
-    e->clear();
-    QTest::keyClicks(e, text);
-}
-
-// Leaving an entry, as Tab or a click elsewhere does.
-void leave(QWidget* w, const char* name)
-{
-    emit entry(w, name)->editingFinished();
-    settle();
 }
 
 QString labelFor(QWidget* w, QWidget* buddy)
@@ -241,7 +222,7 @@ TEST(ShippingAddressWindow, okWritesTheDocumentAndOnYesTheCustomer)
         type(w, "SNAME", "Ann Smith");
         type(w, "SCITY", "Newtown");
         type(w, "SZIPCODE", c.zip);
-        p.press(w, "OK");
+        click(w, "OK");
         EXPECT_EQ(p.answer, platform::RequestCompleted);
         ASSERT_EQ(p.person.shown.size(), 1u);
         EXPECT_EQ(p.person.shown[0].text, "Would you like to update the Customer Record with these changes?");
@@ -297,7 +278,7 @@ TEST(ShippingAddressWindow, cancelAndUnchangedOkLeaveTheDocumentAsItWas)
             QTest::keyClick(w, Qt::Key_Escape);
             settle();
         } else {
-            p.press(w, "Cancel");
+            click(w, "Cancel");
         }
         EXPECT_EQ(p.answer, platform::RequestCancelled);
         EXPECT_TRUE(documents::shipToOf(p.caller.INV) == documents::shipToOf(before));
@@ -307,7 +288,7 @@ TEST(ShippingAddressWindow, cancelAndUnchangedOkLeaveTheDocumentAsItWas)
 
     // Ok without a change asks nothing and keeps the value of the customer's code.
     QWidget* w = p.open("Win:ChangeShippingAddressInvoice");
-    p.press(w, "OK");
+    click(w, "OK");
     EXPECT_EQ(p.answer, platform::RequestCompleted);
     EXPECT_TRUE(p.person.shown.empty());
     EXPECT_EQ(p.caller.INV.SUPSCSVALUE, "555550");
@@ -318,7 +299,7 @@ TEST(ShippingAddressWindow, cancelAndUnchangedOkLeaveTheDocumentAsItWas)
     p.person.reply = errors::Yes;
     w = p.open("Win:ChangeShippingAddressInvoice");
     type(w, "SZIPCODE", "12345");
-    p.press(w, "OK");
+    click(w, "OK");
     EXPECT_EQ(p.caller.INV.SZipCode, "12345");
     EXPECT_EQ(p.caller.INV.SUPSCSVALUE, "123455");
     EXPECT_EQ(p.stored("C1").SZipCode, "55555");
@@ -352,7 +333,7 @@ TEST(ShippingAddressWindow, aDocumentWithMoneyAgainstItOnlyShowsItsAddress)
         EXPECT_EQ(w->findChild<QPushButton*>("OK")->isEnabled(), !c.locked);
         EXPECT_TRUE(w->findChild<QPushButton*>("Cancel")->isEnabled());
         EXPECT_TRUE(w->findChild<QPushButton*>("Help")->isEnabled());
-        p.press(w, "Cancel");
+        click(w, "Cancel");
     }
 }
 
@@ -397,14 +378,14 @@ TEST(PaymentTermsWindow, okWritesTheTermsAndCancelLeavesThem)
     EXPECT_EQ(entry(w, "THIRTYDAYS")->text(), "204.00");
     EXPECT_EQ(entry(w, "SIXTYDAYS")->text(), "123.46");
     type(w, "TERMNAME1", "Net 30");
-    p.press(w, "Cancel");
+    click(w, "Cancel");
     EXPECT_EQ(p.answer, platform::RequestCancelled);
     EXPECT_TRUE(documents::termsOf(p.caller.INV) == documents::termsOf(before)) << "not even the default amount";
 
     w = p.open("Win:InvoiceTerm");
     type(w, "TERMNAME1", "Net 30");
     type(w, "NINETYDAYS", "1,000.5");
-    p.press(w, "OK");
+    click(w, "OK");
     EXPECT_EQ(p.answer, platform::RequestCompleted);
     EXPECT_EQ(p.caller.INV.TERMNAME1, "Net 30");
     EXPECT_EQ(p.caller.INV.THIRTYDAYS, 204);
@@ -419,11 +400,11 @@ TEST(PaymentTermsWindow, okWritesTheTermsAndCancelLeavesThem)
     type(w, "SIXTYDAYS", "abc");
     EXPECT_EQ(entry(w, "SIXTYDAYS")->text(), "");
     type(w, "SIXTYDAYS", "1.2.3");
-    p.press(w, "OK");
+    click(w, "OK");
     ASSERT_EQ(p.person.shown.size(), 1u);
     EXPECT_EQ(p.person.shown[0].text, "This entry takes a number; \"1.2.3\" is not one.");
     EXPECT_EQ(p.caller.window.data(), w) << "still open";
-    p.press(w, "Cancel");
+    click(w, "Cancel");
     EXPECT_EQ(p.caller.INV.SIXTYDAYS, 123.456);
 
     // Any positive payment locks the terms.
@@ -431,7 +412,7 @@ TEST(PaymentTermsWindow, okWritesTheTermsAndCancelLeavesThem)
         p.caller.INV.AmountPaid = paid;
         w = p.open("Win:InvoiceTerm");
         EXPECT_EQ(w->findChild<QGroupBox*>()->isEnabled(), paid <= 0) << paid;
-        p.press(w, "Cancel");
+        click(w, "Cancel");
     }
 }
 
@@ -525,16 +506,15 @@ TEST(ShippingWindow, invoiceDefaultsShowAtOnceButReachTheDocumentOnlyByOk)
     EXPECT_EQ(add->text(), "Add Shipping to Invoice?");
     EXPECT_FALSE(entry(w, "SHIPPING")->isEnabled());
     EXPECT_FALSE(entry(w, "SHIPPINGTRACKINGNO")->isEnabled());
-    add->setChecked(true);
+    click(add);
     settle();
     EXPECT_TRUE(entry(w, "SHIPPINGTRACKINGNO")->isEnabled());
     EXPECT_EQ(entry(w, "SHIPPING")->text(), "7.50");
     EXPECT_EQ(w->findChild<QComboBox*>("SHIPPINGMETHOD")->currentText(), "Post");
     type(w, "SHIPPING", "9.00");
-    leave(w, "SHIPPING");
     EXPECT_EQ(entry(w, "SHIPPING")->text(), "7.50") << "the customer's fixed charge comes back";
     type(w, "SHIPPINGTRACKINGNO", "T-NEW");
-    p.press(w, "Cancel");
+    click(w, "Cancel");
     EXPECT_EQ(p.answer, platform::RequestCancelled);
     EXPECT_TRUE(documents::shippingOf(p.caller.INV) == documents::shippingOf(before)) << "Cancel changes nothing";
 
@@ -542,16 +522,16 @@ TEST(ShippingWindow, invoiceDefaultsShowAtOnceButReachTheDocumentOnlyByOk)
     p.caller.CUS.ShippingAmount = 0;
     for (int round = 0; round < 2; ++round) {
         w = p.open("Win:ShippingMethodInvoice");
-        w->findChild<QCheckBox*>("ADDSHIPPING")->setChecked(true);
-        settle();
+        if (!w->findChild<QCheckBox*>("ADDSHIPPING")->isChecked())
+            click(w, "ADDSHIPPING");
         EXPECT_EQ(entry(w, "SHIPPING")->text(), round == 0 ? "5.00" : "3.00");
         type(w, "SHIPPING", "3");
         type(w, "SHIPPINGTRACKINGNO", "T-NEW");
         type(w, "SHIPPINGDATE", "03/05/2026");
         type(w, "WEIGHT", "2.5");
         type(w, "COD", "1.25");
-        w->findChild<QCheckBox*>("ADDTOMEMO")->setChecked(true);
-        p.press(w, "OK");
+        click(w, "ADDTOMEMO");
+        click(w, "OK");
         EXPECT_EQ(p.answer, platform::RequestCompleted);
     }
     const data::Invoice& inv = p.caller.INV;
@@ -568,8 +548,8 @@ TEST(ShippingWindow, invoiceDefaultsShowAtOnceButReachTheDocumentOnlyByOk)
 
     // Clearing the flag clears charge and method and keeps the rest.
     w = p.open("Win:ShippingMethodInvoice");
-    w->findChild<QCheckBox*>("ADDSHIPPING")->setChecked(false);
-    p.press(w, "OK");
+    click(w, "ADDSHIPPING");
+    click(w, "OK");
     EXPECT_EQ(inv.SHIPPING, 0);
     EXPECT_EQ(inv.SHIPPINGMETHOD, "");
     EXPECT_EQ(inv.SHIPPINGTRACKINGNO, "T-NEW");
@@ -613,10 +593,10 @@ TEST(ShippingWindow, chargesOfPaidDocumentsStayLockedAndAustraliaHasNoShippingTa
         if (invoice) {
             EXPECT_EQ(entry(w, "COD")->isEnabled(), !c.chargeLocked);
         }
-        p.press(w, "Cancel");
+        click(w, "Cancel");
         EXPECT_EQ(invoice ? p.caller.INV.TAXSHIPPING : p.caller.PUR.TAXSHIPPING, 1) << "Cancel changes nothing";
         w = p.open(c.window);
-        p.press(w, "OK");
+        click(w, "OK");
         EXPECT_EQ(invoice ? p.caller.INV.TAXSHIPPING : p.caller.PUR.TAXSHIPPING, australia ? 0 : 1);
         const double wantCharge = invoice && !c.chargeLocked ? 7.5 : 4; // the customer's charge, unless paid
         EXPECT_EQ(invoice ? p.caller.INV.SHIPPING : p.caller.PUR.SHIPPING, wantCharge);
@@ -639,20 +619,18 @@ TEST(ShippingWindow, aMethodTypedThatTheListLacksCanBeAddedToIt)
     ASSERT_TRUE(w);
     auto* method = w->findChild<QComboBox*>("SHIPPINGMETHOD");
     ASSERT_EQ(method->count(), 1);
-    method->lineEdit()->setText("Courier");
-    emit method->lineEdit()->editingFinished();
-    settle();
+    type(w, "SHIPPINGMETHOD", "Courier");
     auto* form = qobject_cast<QWidget*>(p.caller.window.data());
     ASSERT_TRUE(form);
     ASSERT_NE(form, w) << "the shipping method form is open";
     EXPECT_FALSE(w->isEnabled());
     EXPECT_EQ(entry(form, "SHIPPINGMETHOD")->text(), "Courier") << "the name typed is offered";
-    p.press(form, "OK");
+    click(form, "OK");
     ASSERT_EQ(p.caller.window.data(), w);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(method->count(), 2);
     EXPECT_EQ(method->currentText(), "Courier");
-    p.press(w, "OK");
+    click(w, "OK");
     EXPECT_EQ(p.answer, platform::RequestCompleted);
     EXPECT_EQ(p.caller.PUR.SHIPPINGMETHOD, "Courier");
 }
@@ -692,7 +670,7 @@ TEST(PictureViewer, showsTheItemsPictureAndKeepsTheGripInTheCorner)
         EXPECT_EQ(drawn.pixel(20 - 13, 19), light);
         EXPECT_EQ(drawn.pixel(19, 20 - 5), light);
         EXPECT_EQ(drawn.pixel(19, 20 - 3), dark);
-        p.press(w, "Close");
+        click(w, "Close");
         EXPECT_EQ(p.answer, platform::RequestCompleted);
     }
 }

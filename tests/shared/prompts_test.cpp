@@ -22,7 +22,9 @@ using prompts::DayRole;
 using prompts::Focus;
 
 using testing_support::Operator;
+using testing_support::click;
 using testing_support::settle;
+using testing_support::type;
 
 namespace {
 
@@ -53,24 +55,12 @@ struct Program {
         awaitPrompt(name, caller, answer);
         return qobject_cast<QWidget*>(caller.window.data());
     }
-    void press(QWidget* w, const char* button)
-    {
-        QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
-        settle();
-    }
 
     static runtime::Task awaitPrompt(const char* name, data::Context& ctx, int& out)
     {
         out = co_await runtime::call(name, ctx);
     }
 };
-
-void type(QWidget* w, const char* entry, const QString& text)
-{
-    auto* e = w->findChild<QLineEdit*>(entry);
-    e->clear();
-    QTest::keyClicks(e, text);
-}
 
 } // namespace
 
@@ -156,7 +146,7 @@ TEST(DatePrompt, answersTheCallerAndLeavesTheDatesInTheGlobals)
         type(w, "StartDate", c.start);
         if (!single)
             type(w, "EndDate", c.end);
-        p.press(w, c.button);
+        click(w, c.button);
         EXPECT_EQ(p.answer, c.answer);
         EXPECT_EQ(std::int32_t(data::GLO().StartDate), c.wantStart);
         EXPECT_EQ(std::int32_t(data::GLO().EndDate), c.wantEnd);
@@ -168,7 +158,7 @@ TEST(DatePrompt, answersTheCallerAndLeavesTheDatesInTheGlobals)
     QWidget* w = p.ask("Win:AskforDay");
     type(w, "StartDate", "3/31/2026");
     type(w, "EndDate", "3/1/2026");
-    p.press(w, "OK");
+    click(w, "OK");
     ASSERT_EQ(p.person.shown.size(), 1u);
     EXPECT_EQ(p.person.shown[0].text, "You must enter a valid Ending Date.");
     EXPECT_EQ(p.person.shown[0].caption, "Excuse me!...");
@@ -176,7 +166,7 @@ TEST(DatePrompt, answersTheCallerAndLeavesTheDatesInTheGlobals)
     EXPECT_EQ(p.answer, 0) << "the caller still waits";
     EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit*>("EndDate"));
     type(w, "EndDate", "4/1/2026");
-    p.press(w, "OK");
+    click(w, "OK");
     EXPECT_EQ(p.answer, platform::RequestCompleted);
     EXPECT_EQ(std::int32_t(data::GLO().EndDate), picture::date(2026, 4, 1));
 }
@@ -262,15 +252,15 @@ TEST(LabelPrompt, answersTheCallerWithPositionAndCopies)
     EXPECT_EQ(w->findChild<QLineEdit*>("Row")->text(), "1");
     EXPECT_EQ(copies->text(), "300");
     EXPECT_TRUE(onHand->isEnabled());
-    p.press(w, "OK");
+    click(w, "OK");
     ASSERT_EQ(p.person.shown.size(), 1u);
     EXPECT_EQ(p.person.shown[0].caption, "Excuse me!...");
     EXPECT_EQ(p.caller.window.data(), w) << "still open";
     EXPECT_EQ(w->focusWidget(), copies);
     EXPECT_EQ(data::GLO().NoCopies, 9) << "nothing cut to a byte";
-    onHand->setChecked(true);
+    click(onHand);
     EXPECT_FALSE(copies->isEnabled());
-    p.press(w, "OK");
+    click(w, "OK");
     EXPECT_EQ(p.answer, platform::RequestCompleted);
     EXPECT_EQ(data::GLO().NoCopies, 0);
 
@@ -305,7 +295,7 @@ TEST(LabelPrompt, answersTheCallerWithPositionAndCopies)
         type(w, "Row", c.row);
         if (c.copies)
             type(w, "NoCopies", c.copies);
-        p.press(w, c.button);
+        click(w, c.button);
         EXPECT_EQ(p.answer, c.answer);
         EXPECT_EQ(data::GLO().Row, c.wantRow);
         EXPECT_EQ(data::GLO().NoCopies, c.wantCopies);

@@ -59,8 +59,7 @@ QPushButton* button(QWidget* w, const char* name)
 
 void press(QWidget* w, const char* name)
 {
-    QTest::mouseClick(button(w, name), Qt::LeftButton);
-    settle();
+    testing_support::click(w, name);
 }
 
 QTreeWidget* list(QWidget* w)

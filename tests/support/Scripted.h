@@ -1,25 +1,15 @@
 #pragma once
 
-// What widget tests share: letting posted work run, and a person who answers messages.
+// What widget tests share: the operator's hands, and a person who answers messages.
 
 #include "platform/errors/Message.h"
+#include "tests/support/Operator.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QStringList>
 
 #include <vector>
 
 namespace testing_support {
-
-// Runs what the windows posted, deferred deletes included.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // Answers the messages with the scripted buttons in turn, then with `reply`
 // (0: the message's default button), and remembers them.

@@ -172,18 +172,4 @@ template <class F> F* shownForm()
     return nullptr;
 }
 
-// Types into a form's entry as an operator does, replacing what it held, and leaves it.
-inline void typeInto(window::Form* form, const char* field, const QString& text)
-{
-    QLineEdit* e = form->entry(QString::fromLatin1(field));
-    ASSERT_TRUE(e) << field;
-    e->setFocus();
-    e->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(e, Qt::Key_Delete);
-    else
-        QTest::keyClicks(e, text);
-    emit e->editingFinished();
-}
-
 } // namespace testing_support

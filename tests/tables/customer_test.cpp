@@ -33,6 +33,8 @@ namespace {
 
 using testing_support::Operator;
 using testing_support::settle;
+using testing_support::click;
+using testing_support::type;
 
 struct Program : testing_support::TablesProgram {
     // Postal codes for the lookup's last tab: A000000002 first, B000000001 after.
@@ -58,11 +60,6 @@ struct Program : testing_support::TablesProgram {
 tables::CustomerForm* openForm()
 {
     return testing_support::shownForm<tables::CustomerForm>();
-}
-
-void type(window::Form* form, const char* field, const QString& text)
-{
-    testing_support::typeInto(form, field, text);
 }
 
 QStringList column(lists::ListFrame* list, int c)
@@ -522,15 +519,18 @@ TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
     EXPECT_EQ(form->entry("CreditCardNo")->text(), "4111111111111111");
     EXPECT_EQ(form->entry("CurrencySymbol")->text(), "Kr") << "a symbol of its own is kept";
     EXPECT_FALSE(form->entry("CurrencyRate")->isHidden());
-    auto* symbol = form->findChild<QComboBox*>("DisplayCurrencySymbolOther");
-    symbol->setCurrentText("$ - Dollar");
+    type(form, "DisplayCurrencySymbolOther", "$ - Dollar");
     EXPECT_EQ(form->entry("CurrencySymbol")->text(), "$");
     EXPECT_TRUE(form->entry("CurrencyRate")->isHidden()) << "the company's own currency has rate 1";
-    symbol->setCurrentText("O - Other");
+    type(form, "DisplayCurrencySymbolOther", "O - Other");
     EXPECT_EQ(form->entry("CurrencySymbol")->text(), "");
-    form->findChild<QComboBox*>("DisplayPaymentTerms")->setCurrentText("COD");
+    type(form, "DisplayPaymentTerms", "COD");
     EXPECT_EQ(form->entry("CreditCardNo")->text(), "");
     EXPECT_TRUE(form->entry("CreditCardNo")->isHidden());
+    // A sales number nobody has stays on a customer already saved, the cursor back in it.
+    type(form, "SalesNo", "NOBODY");
+    EXPECT_EQ(form->entry("SalesNo")->text(), "NOBODY");
+    EXPECT_EQ(QApplication::focusWidget(), form->entry("SalesNo"));
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(p.stored("S000000001")->CreditCardNo.qstr(), "4111111111111111") << "cancel keeps what was stored";
@@ -553,7 +553,7 @@ TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
     QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
     form = openForm();
     ASSERT_TRUE(form);
-    form->findChild<QComboBox*>("DisplayPaymentTerms")->setCurrentText("Visa");
+    type(form, "DisplayPaymentTerms", "Visa");
     QTest::mouseDClick(form->entry("LName"), Qt::LeftButton);
     EXPECT_EQ(form->entry("LName")->text(), "Smith");
     QTest::mouseDClick(form->entry("CreditCardNo"), Qt::LeftButton);
@@ -576,12 +576,13 @@ TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
     auto* noPst = form->findChild<QCheckBox*>("NoPSTTax");
     type(form, "TaxNumber", "T-1");
     EXPECT_TRUE(noPst->isChecked());
-    noPst->setChecked(false);
+    click(noPst);
     type(form, "TaxNumber", "T-2");
     EXPECT_FALSE(noPst->isChecked()) << "ticked once only";
     // A typed sales number that exists fills in its name; one nobody has is taken back.
     type(form, "SalesNo", "NOBODY");
     EXPECT_EQ(form->entry("SalesNo")->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), form->entry("SalesNo")) << "the cursor returns to it";
     type(form, "SalesNo", "S1");
     EXPECT_FALSE(form->findChild<QPushButton*>("SALESBUTTON")->isEnabled()) << "the lookup is not there yet";
     type(form, "Company", "acme");

@@ -109,8 +109,7 @@ void press(lists::ListFrame* list, const char* button)
 {
     QPushButton* b = list->button(QString::fromLatin1(button));
     ASSERT_TRUE(b) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
-    settle();
+    testing_support::click(b);
 }
 
 // What the job's procedure saw when it was started.

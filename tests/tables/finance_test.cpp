@@ -34,6 +34,7 @@ namespace {
 
 using testing_support::Operator;
 using testing_support::settle;
+using testing_support::type;
 
 constexpr std::int32_t Today = 81000;
 
@@ -145,16 +146,9 @@ tables::PaymentForm* paymentForm()
     return testing_support::shownForm<tables::PaymentForm>();
 }
 
-void type(window::Form* form, const char* field, const QString& text)
-{
-    testing_support::typeInto(form, field, text);
-}
-
 void chooseKind(window::Form* form, const char* kind)
 {
-    QComboBox* c = form->dropList("DisplayPaymentTerms");
-    ASSERT_TRUE(c);
-    c->setCurrentIndex(c->findText(QString::fromLatin1(kind)));
+    type(form, "DisplayPaymentTerms", kind);
 }
 
 // The history row of this invoice (by the Inv # column) that carries a payment.
@@ -175,7 +169,7 @@ void press(lists::ListFrame* list, const char* button)
     QPushButton* b = list->button(QString::fromLatin1(button));
     ASSERT_TRUE(b) << button;
     ASSERT_TRUE(b->isEnabled()) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
+    testing_support::click(b);
 }
 
 } // namespace

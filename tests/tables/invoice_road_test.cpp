@@ -41,6 +41,7 @@
 
 using files::Level;
 using testing_support::settle;
+using testing_support::type;
 
 namespace {
 
@@ -202,18 +203,6 @@ QString shown(QWidget* form, const char* name)
 {
     auto* l = form->findChild<QLabel*>(name);
     return l ? l->text() : QStringLiteral("<none>");
-}
-
-// Types into an entry and leaves it with Tab, as an operator does.
-void type(QWidget* form, const char* name, const QString& text)
-{
-    auto* e = form->findChild<QLineEdit*>(name);
-    ASSERT_TRUE(e) << name;
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Tab);
-    settle();
 }
 
 // The line form the Add button opened.

@@ -30,6 +30,7 @@
 
 using files::Level;
 using testing_support::settle;
+using testing_support::type;
 
 namespace {
 
@@ -589,16 +590,6 @@ QString shown(QWidget* form, const char* name)
     return l ? l->text() : QStringLiteral("<none>");
 }
 
-void type(QWidget* form, const char* entry, const QString& text)
-{
-    auto* e = form->findChild<QLineEdit*>(entry);
-    ASSERT_TRUE(e) << entry;
-    e->clear();
-    QTest::keyClicks(e, text);
-    emit e->editingFinished();
-    settle();
-}
-
 TEST(InvoiceFormWindow, NewInvoiceTypedCustomerTotalsAndOk)
 {
     Program p;
@@ -983,6 +974,8 @@ std::unique_ptr<tables::InvoiceForm> changeForm(data::Context& ctx, files::Int32
     ctx.Access.Invoice.close();
     ctx.GlobalRequest = platform::ChangeRecord;
     auto* form = static_cast<tables::InvoiceForm*>(Upd::Invoice(ctx, {}));
+    if (form)
+        form->show(); // on screen, for the operator to type into
     settle();
     return std::unique_ptr<tables::InvoiceForm>(form);
 }

@@ -38,6 +38,7 @@ namespace {
 using files::Level;
 using testing_support::Operator;
 using testing_support::settle;
+using testing_support::shown;
 
 enum Tab { InvoiceTab = 0, CompanyTab = 4, QuotesTab = 6, RecurringTab = 7, SalesTab = 8 };
 
@@ -220,12 +221,6 @@ QString label(lists::ListFrame* list, const char* name)
 {
     auto* l = list->findChild<QLabel*>(name);
     return l ? l->text() : QStringLiteral("<none>");
-}
-
-bool shown(lists::ListFrame* list, const char* name)
-{
-    auto* w = list->findChild<QWidget*>(name);
-    return w && w->isVisibleTo(list);
 }
 
 // Enabled state of the list's action buttons, in a fixed order.

@@ -25,6 +25,8 @@ using files::Level;
 namespace {
 
 using testing_support::Operator;
+using testing_support::settle;
+using testing_support::type;
 
 struct Item {
     const char* no;
@@ -143,13 +145,6 @@ protected:
         runtime::Runtime::get().errors().setPresenter(nullptr);
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
 
     void configure(const Company& s)
     {
@@ -233,16 +228,6 @@ protected:
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form));
         return form;
-    }
-    // Types into an entry and leaves it, as an operator does.
-    static void type(window::Form* form, const char* name, const QString& text)
-    {
-        auto* e = form->findChild<QLineEdit*>(name);
-        ASSERT_TRUE(e) << name;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, text);
-        QTest::keyClick(e, Qt::Key_Tab);
     }
     // A new line of the item, quantity typed, OK pressed.
     void sell(const char* no, double quantity)

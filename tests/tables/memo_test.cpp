@@ -24,7 +24,9 @@
 #include <QTest>
 
 using files::Level;
+using testing_support::click;
 using testing_support::settle;
+using testing_support::type;
 
 namespace {
 
@@ -221,11 +223,11 @@ TEST(StandardMemos, oneDefaultAndTheGlobalFollowsTheStoredMemos)
     window::Form* form = openForm("Insert");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), "Add a Memo...");
-    QTest::keyClicks(form->findChild<QLineEdit*>("TITLE"), "Terms");
-    QTest::keyClicks(form->findChild<QPlainTextEdit*>("MEMOS"), "Net 30");
+    type(form, "TITLE", "Terms");
+    type(form, "MEMOS", "Net 30");
     auto* box = form->findChild<QCheckBox*>("DEFAULTMEMO");
     ASSERT_TRUE(box->isEnabled());
-    box->setChecked(true);
+    click(box);
     EXPECT_EQ(g.DefaultMemo, 0) << "nothing stored yet";
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     settle();
@@ -250,7 +252,7 @@ TEST(StandardMemos, oneDefaultAndTheGlobalFollowsTheStoredMemos)
         box = form->findChild<QCheckBox*>("DEFAULTMEMO");
         EXPECT_TRUE(box->isEnabled());
         EXPECT_TRUE(box->isChecked());
-        box->setChecked(false);
+        click(box);
         QTest::mouseClick(save ? form->okButton() : form->cancelButton(), Qt::LeftButton);
         settle();
         EXPECT_EQ(g.DefaultMemo, save ? 0 : 1) << save;
@@ -259,7 +261,7 @@ TEST(StandardMemos, oneDefaultAndTheGlobalFollowsTheStoredMemos)
     form = openForm("Change");
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->findChild<QCheckBox*>("DEFAULTMEMO")->isEnabled()) << "free again for the others";
-    form->findChild<QCheckBox*>("DEFAULTMEMO")->setChecked(true);
+    click(form, "DEFAULTMEMO");
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(g.DefaultMemo, 1);

@@ -165,8 +165,7 @@ void press(lists::ListFrame* list, const char* button)
 {
     QPushButton* b = list->button(QString::fromLatin1(button));
     ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
-    settle();
+    testing_support::click(b);
 }
 
 void clickTagColumn(lists::ListFrame* list, int invoiceNo)

@@ -14,6 +14,7 @@
 #include "shared/lists/ListFrame.h"
 #include "tables/common/TablesLibrary.h"
 #include "tables/reference/ShippingReferer.h"
+#include "tests/support/ListFormPair.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 #include "tests/tables/TablesProgram.h"
@@ -31,14 +32,18 @@
 #include <QTest>
 
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 using files::Level;
 
 namespace {
 
+using testing_support::ListFormPairTest;
 using testing_support::Operator;
+using testing_support::click;
 using testing_support::settle;
+using testing_support::type;
 
 // A program with its procedures registered, without a frame.
 struct Program {
@@ -68,7 +73,7 @@ window::Form* openForm()
     return testing_support::shownForm<window::Form>();
 }
 
-QStringList shown(lists::ListFrame* list, int column = 0)
+QStringList rows(lists::ListFrame* list, int column = 0)
 {
     QStringList out;
     for (int r = 0; r < list->list()->model()->rowCount(); ++r)
@@ -79,201 +84,72 @@ QStringList shown(lists::ListFrame* list, int column = 0)
 // Adds through the list's own button and form, as an operator does.
 void add(lists::ListFrame* list, const QStringList& entries)
 {
-    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    click(list->button("Insert"));
     window::Form* form = openForm();
     ASSERT_TRUE(form);
     auto edits = form->findChildren<QLineEdit*>();
-    for (int i = 0; i < entries.size(); ++i) {
-        edits[i]->clear();
-        QTest::keyClicks(edits[i], entries[i]);
-    }
-    QTest::mouseClick(form->okButton(), Qt::LeftButton);
-    settle();
+    for (int i = 0; i < entries.size(); ++i)
+        type(edits[i], entries[i]);
+    click(form->okButton());
 }
 
 } // namespace
 
-TEST(ShippingMethods, addChangeDeleteAndLocateAsAnOperatorDoes)
+testing_support::ListFormPair shippingMethods()
 {
-    Program p;
-    lists::ListFrame* list = p.open("Brw:ShippingMethod");
-    ASSERT_TRUE(list);
-    EXPECT_EQ(list->windowTitle(), "Shipping Methods...");
-    EXPECT_FALSE(list->button("Change")->isEnabled()) << "nothing to change in an empty list";
-    EXPECT_FALSE(list->button("Print")->isEnabled()) << "its listing is not there yet";
-
-    for (const char* m : {"UPS Ground", "FedEx", "Courier"})
-        add(list, {m});
-    EXPECT_EQ(shown(list), (QStringList{"Courier", "FedEx", "UPS Ground"}));
-    EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "Courier")
-        << "the record just added is highlighted";
-
-    // A name that exists is refused with the standard message; the form stays open.
-    p.person.shown.clear();
-    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
-    window::Form* form = openForm();
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->windowTitle(), "Record will be Added");
-    QTest::keyClicks(form->findChild<QLineEdit*>("SHIPPINGMETHOD"), "fedex");
-    QTest::mouseClick(form->okButton(), Qt::LeftButton);
-    settle();
-    ASSERT_EQ(p.person.shown.size(), 1u);
-    EXPECT_EQ(p.person.shown[0].caption, "Duplicate Key Error");
-    ASSERT_EQ(openForm(), form);
-    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-    settle();
-    {
-        data::Context check(p.tw.world());
-        files::Statement s = check.connection().prepare(files::Store::Data, "SELECT COUNT(*) FROM \"Shipping\"");
-        ASSERT_EQ(s.step(), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(s.get(), 0), 3) << "the cancelled form left no reserved record";
-    }
-    EXPECT_EQ(shown(list), (QStringList{"Courier", "FedEx", "UPS Ground"}));
-
-    // The locator, then a change of the highlighted record.
-    list->list()->table()->setFocus();
-    QTest::keyClicks(list->list()->table(), "fe");
-    EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "FedEx");
-    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
-    form = openForm();
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->windowTitle(), "Record will be Changed");
-    auto* edit = form->findChild<QLineEdit*>("SHIPPINGMETHOD");
-    EXPECT_EQ(edit->text(), "FedEx");
-    EXPECT_EQ(edit->maxLength(), 20);
-    edit->clear();
-    QTest::keyClicks(edit, "Air Freight");
-    QTest::mouseClick(form->okButton(), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(shown(list), (QStringList{"Air Freight", "Courier", "UPS Ground"}));
-
-    // Delete asks first; No keeps the record.
-    p.person.answers = {errors::No};
-    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(p.person.shown.back().text, "Are you sure you want to delete the highlighted record?");
-    EXPECT_EQ(shown(list).size(), 3);
-    p.person.answers = {errors::Yes};
-    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(shown(list), (QStringList{"Courier", "UPS Ground"}));
-    list->close();
-    settle();
-    EXPECT_EQ(runtime::Runtime::get().openContexts(), 0);
+    testing_support::ListFormPair p;
+    p.name = "ShippingMethods";
+    p.list = "Brw:ShippingMethod";
+    p.form = "Upd:ShippingMethod";
+    p.listTitle = "Shipping Methods...";
+    p.insertTitle = "Record will be Added";
+    p.changeTitle = "Record will be Changed";
+    p.file = &data::AccessSet::Shipping;
+    p.key = []() -> const files::KeyDesc& { return data::Shipping::ShippingMethod_Key.get(); };
+    p.entries = {"SHIPPINGMETHOD"};
+    p.records = {{"UPS Ground"}, {"FedEx"}, {"Courier"}};
+    p.elsewhere = "Courier Elsewhere";
+    return p;
 }
 
-// The list opens with the focus in its records, the form it calls in its
-// first entry, and the focus comes back to the list's button as the form goes.
-TEST(ShippingMethods, theFocusIsInTheFirstEntryAndComesBackToTheList)
+testing_support::ListFormPair referers()
 {
-    Program p;
-    lists::ListFrame* list = p.open("Brw:ShippingMethod");
-    ASSERT_TRUE(list);
-    list->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
-    EXPECT_EQ(QApplication::focusWidget(), list->list()->table());
-
-    // Saved with OK, then left with Cancel.
-    const struct {
-        const char* typed;
-        bool ok;
-    } cases[] = {{"Courier", true}, {"Air", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
-        window::Form* form = openForm();
-        ASSERT_TRUE(form);
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        auto* name = form->findChild<QLineEdit*>("SHIPPINGMETHOD");
-        EXPECT_EQ(QApplication::focusWidget(), name);
-        QTest::keyClicks(name, c.typed);
-        QTest::mouseClick(c.ok ? form->okButton() : form->cancelButton(), Qt::LeftButton);
-        settle();
-        EXPECT_FALSE(openForm());
-        EXPECT_EQ(QApplication::focusWidget(), list->button("Insert"));
-    }
-    EXPECT_EQ(shown(list), QStringList{"Courier"});
-    list->close();
-    settle();
+    testing_support::ListFormPair p;
+    p.name = "Referers";
+    p.list = "Brw:Referer";
+    p.form = "Upd:Referer";
+    p.listTitle = "Referers...";
+    p.insertTitle = "Add New Referer...";
+    p.changeTitle = "Change Referer Information...";
+    p.file = &data::AccessSet::Referer;
+    p.key = []() -> const files::KeyDesc& { return data::Referer::ShortNamer_Key.get(); };
+    p.entries = {"SHORTNAME", "FULLNAME"};
+    p.records = {{"WEB", "Our web site"}, {"TV", "Television"}, {"PRESS", "The papers"}};
+    p.elsewhere = "Changed elsewhere";
+    return p;
 }
 
-TEST(ShippingMethods, rightsGovernTheButtonsAndTheOpen)
+INSTANTIATE_TEST_SUITE_P(Reference, ListFormPairTest, testing::Values(shippingMethods(), referers()),
+                         testing_support::pairName);
+
+// A form called to delete leaves the files as it found them when the operator says No.
+TEST(ShippingMethods, aRefusedDeleteInTheFormOpensNothingForGood)
 {
     Program p;
-    files::Connection& conn = *new files::Connection(p.tw.world());
-    const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", ""); // no operators yet: everything allowed
-    accesskit::NewUser first;
-    first.login = "boss";
-    first.password = "secret1";
-    ASSERT_EQ(accesskit::ds_InsertUserEx(conn, boss, first), accesskit::InsertResult::Done);
-    accesskit::NewUser clerk;
-    clerk.login = "clerk";
-    clerk.password = "secret2";
-    ASSERT_EQ(accesskit::ds_InsertUserEx(conn, boss, clerk), accesskit::InsertResult::Done);
-    int number = 0;
-    for (const auto& u : accesskit::ds_UsersEx(conn, boss))
-        if (u.login == "clerk")
-            number = u.number;
-
-    struct Case {
-        std::uint32_t mask;
-        bool opens, add, change, remove;
-    } cases[] = {
-        {0x1 | 0x4, true, false, true, true}, // no Add; Delete follows Change
-        {0x1 | 0x2, true, true, false, false},
-        {0x2 | 0x4, false, false, false, false}, // without bit 0 the list does not open
-    };
-    for (const Case& c : cases) {
-        ASSERT_EQ(accesskit::ds_SetAccessEx(conn, boss, "Brw:ShippingMethod", number, c.mask),
-                  accesskit::ChangeResult::Done);
-        const accesskit::Handle h = accesskit::ds_LoginText(conn, "clerk", "secret2");
-        ASSERT_NE(h, 0);
-        data::GLO().AppNumBuffer.APPNUM = h;
-        {
-            data::Context ctx(p.tw.world());
-            ctx.Access.Shipping.open();
-            ctx.SHI.SHIPPINGMETHOD = "Post";
-            ctx.Access.Shipping.insert();
-        }
-        p.person.shown.clear();
-        lists::ListFrame* list = p.open("Brw:ShippingMethod");
-        EXPECT_EQ(list != nullptr, c.opens) << c.mask;
-        if (!list) {
-            ASSERT_EQ(p.person.shown.size(), 1u);
-            EXPECT_EQ(p.person.shown[0].caption, "Access Restricted");
-        } else {
-            EXPECT_EQ(list->button("Insert")->isEnabled(), c.add) << c.mask;
-            EXPECT_EQ(list->button("Change")->isEnabled(), c.change) << c.mask;
-            EXPECT_EQ(list->button("Delete")->isEnabled(), c.remove) << c.mask;
-            list->close();
-            settle();
-        }
-        accesskit::ds_Logout(h);
-    }
-
-    // A refused open answers cancelled to the window that called it.
-    data::GLO().AppNumBuffer.APPNUM = accesskit::ds_LoginText(conn, "clerk", "secret2");
     data::Context caller(p.tw.world());
-    int answer = 0;
-    [](data::Context& ctx, int& out) -> runtime::Task {
-        out = co_await runtime::call("Brw:ShippingMethod", ctx);
-    }(caller, answer);
-    EXPECT_EQ(answer, platform::RequestCancelled);
-
-    // A form leaves the files as it found them: a delete that was refused opened nothing for good.
-    p.person.answers = {errors::No};
-    caller.GlobalRequest = platform::DeleteRecord;
-    caller.SHI.SHIPPINGMETHOD = "Post";
     ASSERT_EQ(caller.Access.Shipping.open(), Level::Benign);
+    caller.SHI.SHIPPINGMETHOD = "Post";
+    ASSERT_EQ(caller.Access.Shipping.insert(), Level::Benign);
     ASSERT_EQ(caller.Access.Shipping.fetch(data::Shipping::ShippingMethod_Key), Level::Benign);
     caller.Access.Shipping.close();
+    p.person.answers = {errors::No};
+    caller.GlobalRequest = platform::DeleteRecord;
+    int answer = 0;
     [](data::Context& ctx, int& out) -> runtime::Task {
         out = co_await runtime::call("Upd:ShippingMethod", ctx);
     }(caller, answer);
     EXPECT_EQ(answer, platform::RequestCancelled);
     EXPECT_FALSE(caller.Access.Shipping.isOpen());
-    delete &conn;
 }
 
 TEST(Referers, aNewShortNameReachesTheInvoicesThatCarryIt)
@@ -289,23 +165,21 @@ TEST(Referers, aNewShortNameReachesTheInvoicesThatCarryIt)
     ASSERT_TRUE(list);
     add(list, {"WEB", "Our web site"});
     add(list, {"TOOLONGNAME", "Cut at five"});
-    EXPECT_EQ(shown(list), (QStringList{"TOOLO", "WEB"})) << "a short name holds five characters";
-    EXPECT_EQ(shown(list, 1), (QStringList{"Cut at five", "Our web site"}));
+    EXPECT_EQ(rows(list), (QStringList{"TOOLO", "WEB"})) << "a short name holds five characters";
+    EXPECT_EQ(rows(list, 1), (QStringList{"Cut at five", "Our web site"}));
 
     list->list()->setCurrentRow(1);
     QTest::mouseClick(list->button("Change"), Qt::LeftButton);
     window::Form* form = openForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), "Change Referer Information...");
-    auto* name = form->findChild<QLineEdit*>("SHORTNAME");
-    name->clear();
-    QTest::keyClicks(name, "NET");
+    type(form, "SHORTNAME", "NET");
     p.person.shown.clear();
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     settle();
     for (const auto& m : p.person.shown)
         ADD_FAILURE() << m.caption.toStdString() << ": " << m.text.toStdString();
-    EXPECT_EQ(shown(list), (QStringList{"NET", "TOOLO"}));
+    EXPECT_EQ(rows(list), (QStringList{"NET", "TOOLO"}));
 
     data::Context ctx(p.tw.world());
     ctx.Access.Invoice.open();
@@ -354,7 +228,7 @@ TEST(TaggingLists, tagsFollowTheButtonsTheColumnAndTheWholeList)
     lists::ListFrame* list = lists::ListFrame::open(ctx, c);
     ASSERT_TRUE(list);
     list->show();
-    auto tags = [&] { return shown(list, 0).join(""); };
+    auto tags = [&] { return rows(list, 0).join(""); };
     EXPECT_EQ(tags(), "");
     EXPECT_EQ(list->list()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "T");
 
@@ -365,13 +239,13 @@ TEST(TaggingLists, tagsFollowTheButtonsTheColumnAndTheWholeList)
     EXPECT_EQ(data::CNTTAGPOS_(ctx, 1), 2);
     list->list()->setCurrentRow(0);
     QTest::mouseClick(list->button("Untag"), Qt::LeftButton);
-    EXPECT_EQ(shown(list, 0), (QStringList{"", "*", "", ""}));
+    EXPECT_EQ(rows(list, 0), (QStringList{"", "*", "", ""}));
 
     // A click in the tag column reverses that row.
     QTableView* view = list->list()->table();
     const QRect cell = view->visualRect(view->model()->index(3, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(shown(list, 0), (QStringList{"", "*", "", "*"}));
+    EXPECT_EQ(rows(list, 0), (QStringList{"", "*", "", "*"}));
 
     QTest::mouseClick(list->button("TagAll"), Qt::LeftButton);
     EXPECT_EQ(tags(), "****");
@@ -401,21 +275,30 @@ TEST(FileDrops, choicesComeFromTheTableAndUnknownTextIsAnnounced)
     list.setValue("Pigeon");
     EXPECT_EQ(list.currentIndex(), -1) << "a plain drop list chooses nothing it does not hold";
 
-    window::FileDrop combo(ctx.connection(), data::Shipping::table(), data::Shipping::ShippingMethod_Key,
-                           "SHIPPINGMETHOD", true);
+    // The combo form on a screen with an entry after it, for Tab to go to.
+    QWidget screen;
+    auto* combo = new window::FileDrop(ctx.connection(), data::Shipping::table(), data::Shipping::ShippingMethod_Key,
+                                       "SHIPPINGMETHOD", true, &screen);
+    auto* rows = new QVBoxLayout(&screen);
+    rows->addWidget(combo);
+    rows->addWidget(new QLineEdit(&screen));
+    screen.show();
     QStringList announced;
-    QObject::connect(&combo, &window::FileDrop::unknownValue, [&](const QString& t) { announced << t; });
-    combo.lineEdit()->setText("Pigeon Post");
-    emit combo.lineEdit()->editingFinished();
-    combo.lineEdit()->setText("courier");
-    emit combo.lineEdit()->editingFinished();
+    QObject::connect(combo, &window::FileDrop::unknownValue, [&](const QString& t) { announced << t; });
+    // A default the table lacks, only passed by: nothing to add.
+    combo->setValue("Parcel Post");
+    click(combo->lineEdit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), combo->lineEdit());
+    type(combo, "Pigeon Post");
+    type(combo, "courier");
     EXPECT_EQ(announced, QStringList{"Pigeon Post"});
     data::Shipping::table().clear(ctx.SHI);
     ctx.SHI.SHIPPINGMETHOD = "Pigeon Post";
     ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
-    combo.reload();
-    EXPECT_TRUE(combo.holds("pigeon post"));
-    EXPECT_EQ(combo.value(), "Courier") << "a value the table holds is shown as the table has it";
+    combo->reload();
+    EXPECT_TRUE(combo->holds("pigeon post"));
+    EXPECT_EQ(combo->value(), "Courier") << "a value the table holds is shown as the table has it";
 }
 
 TEST(FileDrops, aSecondFieldIsShownBesideTheValueItStores)
@@ -546,12 +429,12 @@ TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
     ASSERT_TRUE(list->queryForm());
     list->queryForm()->setTerms({{0, window::QueryOp::BeginsWith, "ups"}});
     QTest::mouseClick(list->queryForm()->findChild<QPushButton*>("OK"), Qt::LeftButton);
-    EXPECT_EQ(shown(list), (QStringList{"UPS Air", "UPS Ground"}));
+    EXPECT_EQ(rows(list), (QStringList{"UPS Air", "UPS Ground"}));
     EXPECT_EQ(data::GLO().QBEFilter, "SUB(UPPER(SHI:SHIPPINGMETHOD), 1, 3) = 'UPS'");
     EXPECT_FALSE(list->applyQuery("SHI:SHIPPINGMETHOD = ")) << "a broken query is refused with a message";
-    EXPECT_EQ(shown(list).size(), 2);
+    EXPECT_EQ(rows(list).size(), 2);
     EXPECT_TRUE(list->applyQuery(""));
-    EXPECT_EQ(shown(list).size(), 3);
+    EXPECT_EQ(rows(list).size(), 3);
     EXPECT_TRUE(data::GLO().QBEFilter.empty());
     list->close();
     settle();
@@ -588,14 +471,14 @@ TEST(ListFrames, tabColoursTotalsAndASingleCopy)
     EXPECT_EQ(tabs->tabTextColor(0), QColor(255, 0, 0));
     EXPECT_EQ(tabs->tabTextColor(1), QColor(0, 0, 0));
     EXPECT_EQ(list->findChild<QLabel*>("Totals")->text(), "Tab 1");
-    EXPECT_EQ(shown(list), (QStringList{"TV", "WEB"}));
+    EXPECT_EQ(rows(list), (QStringList{"TV", "WEB"}));
     auto* model = list->list()->model();
     EXPECT_EQ(model->data(model->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(model->data(model->index(1, 0), Qt::ForegroundRole).isValid());
     tabs->setCurrentIndex(1);
     EXPECT_EQ(tabs->tabTextColor(1), QColor(255, 0, 0));
     EXPECT_EQ(list->findChild<QLabel*>("Totals")->text(), "Tab 2");
-    EXPECT_EQ(shown(list), (QStringList{"TV", "WEB"})) << "Television before Web site";
+    EXPECT_EQ(rows(list), (QStringList{"TV", "WEB"})) << "Television before Web site";
 
     data::Context again(p.tw.world());
     EXPECT_EQ(lists::ListFrame::open(again, c), nullptr) << "the open copy is brought forward instead";
@@ -682,13 +565,12 @@ TEST(FormNavigation, theFormMovesThroughItsListSavingWhatWasTypedOnTheWay)
     // What was typed is saved before the move.
     p.person.shown.clear();
     QLineEdit* full = form->findChild<QLineEdit*>("FULLNAME");
-    full->clear();
-    QTest::keyClicks(full, "Bravo Two");
+    type(full, "Bravo Two");
     QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
     EXPECT_EQ(name->text(), "C");
     EXPECT_TRUE(p.person.shown.empty());
     EXPECT_EQ(storedReferers(p), (QStringList{"A=Alpha", "B=Bravo Two", "C=Charlie", "D=Delta"}));
-    EXPECT_EQ(shown(list, 1), (QStringList{"Alpha", "Bravo Two", "Charlie", "Delta"}));
+    EXPECT_EQ(rows(list, 1), (QStringList{"Alpha", "Bravo Two", "Charlie", "Delta"}));
 
     // A save that is refused keeps the form on its record, the entry in focus.
     const struct {
@@ -701,9 +583,7 @@ TEST(FormNavigation, theFormMovesThroughItsListSavingWhatWasTypedOnTheWay)
     form->activateWindow();
     for (const auto& r : refused) {
         p.person.shown.clear();
-        name->clear();
-        QTest::keyClicks(name, r.name);
-        full->setFocus();
+        type(name, r.name);
         QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
         ASSERT_EQ(p.person.shown.size(), 1u) << r.name;
         EXPECT_EQ(p.person.shown[0].caption, r.caption);
@@ -724,8 +604,8 @@ TEST(FormNavigation, theFormMovesThroughItsListSavingWhatWasTypedOnTheWay)
         ASSERT_EQ(other.Access.Referer.update(), Level::Benign);
     }
     p.person.shown.clear();
-    name->setText("C");
-    full->setText("Charlie Here");
+    type(name, "C");
+    type(full, "Charlie Here");
     QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
     ASSERT_EQ(p.person.shown.size(), 1u);
     EXPECT_EQ(p.person.shown[0].text, "This record was changed by another station.");
@@ -745,16 +625,16 @@ TEST(FormNavigation, theFormMovesThroughItsListSavingWhatWasTypedOnTheWay)
     ASSERT_EQ(p.person.shown.size(), 1u);
     EXPECT_EQ(p.person.shown[0].caption, "Record Not Found");
     EXPECT_EQ(name->text(), "C");
-    EXPECT_EQ(shown(list), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(rows(list), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "C");
 
     // Cancel drops the typing; the list answers as after a completed update.
-    full->setText("Not kept");
+    type(full, "Not kept");
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(openForm());
     EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "C");
-    EXPECT_EQ(shown(list, 1), (QStringList{"Alpha", "Bravo Two", "Charlie Elsewhere"}));
+    EXPECT_EQ(rows(list, 1), (QStringList{"Alpha", "Bravo Two", "Charlie Elsewhere"}));
     EXPECT_EQ(storedReferers(p), (QStringList{"A=Alpha", "B=Bravo Two", "C=Charlie Elsewhere"}));
     list->close();
     settle();
@@ -779,8 +659,8 @@ TEST(FormNavigation, anInsertMovesOnAsAChangeOfTheRecordReached)
         window::Form* form = openForm();
         ASSERT_TRUE(form);
         EXPECT_EQ(form->windowTitle(), "Add New Referer...");
-        QTest::keyClicks(form->findChild<QLineEdit*>("SHORTNAME"), c.name);
-        QTest::keyClicks(form->findChild<QLineEdit*>("FULLNAME"), c.full);
+        type(form, "SHORTNAME", c.name);
+        type(form, "FULLNAME", c.full);
         QTest::mouseClick(form->navigationButton(window::VCRForward), Qt::LeftButton);
         EXPECT_EQ(typed(form, "SHORTNAME"), "C");
         EXPECT_EQ(form->windowTitle(), "Change Referer Information...");
@@ -793,8 +673,7 @@ TEST(FormNavigation, anInsertMovesOnAsAChangeOfTheRecordReached)
         }
         // OK now changes the record reached; it adds nothing.
         QLineEdit* full = form->findChild<QLineEdit*>("FULLNAME");
-        full->clear();
-        QTest::keyClicks(full, "Charles");
+        type(full, "Charles");
         QTest::mouseClick(form->okButton(), Qt::LeftButton);
         settle();
         QStringList after = c.stored;
@@ -835,7 +714,7 @@ TEST(FormNavigation, pageMovesGoARowsShownAtATimeAndViewModeOnlyReads)
         form->navigate(m.vcr);
         EXPECT_EQ(typed(form, "SHORTNAME"), m.shows);
     }
-    form->findChild<QLineEdit*>("FULLNAME")->setText("changed in view");
+    type(form, "FULLNAME", "changed in view");
     form->navigate(window::VCRForward);
     EXPECT_EQ(storedReferers(p).join(","), "A=1,B=2,C=3,D=4,E=5,F=6,G=7") << "a view saves nothing";
     form->close();
@@ -943,10 +822,10 @@ TEST(ListFrames, aListReadsItsRecordsAgainWhenItIsActiveAgain)
     lists::ListFrame* list = p.open("Brw:Referer");
     ASSERT_TRUE(list);
     addReferers(p, {{"A", "Alpha"}}); // by another window or station
-    EXPECT_EQ(shown(list), QStringList{"B"});
+    EXPECT_EQ(rows(list), QStringList{"B"});
     QEvent active(QEvent::WindowActivate);
     QApplication::sendEvent(list, &active);
-    EXPECT_EQ(shown(list), (QStringList{"A", "B"}));
+    EXPECT_EQ(rows(list), (QStringList{"A", "B"}));
     EXPECT_EQ(list->list()->model()->cellText(list->list()->currentRow(), 0), "B") << "the highlight stays";
     list->close();
     settle();

@@ -34,7 +34,9 @@
 #include <functional>
 
 using files::Level;
+using testing_support::click;
 using testing_support::settle;
+using testing_support::type;
 
 namespace {
 
@@ -134,35 +136,6 @@ struct Program {
     }
 };
 
-void choose(QWidget* form, const char* name, const QString& text)
-{
-    auto* c = form->findChild<QComboBox*>(name);
-    ASSERT_TRUE(c) << name;
-    const int i = c->findText(text);
-    ASSERT_GE(i, 0) << text.toStdString();
-    c->setCurrentIndex(i);
-    settle();
-}
-
-void click(QWidget* form, const char* name)
-{
-    auto* b = form->findChild<QCheckBox*>(name);
-    ASSERT_TRUE(b) << name;
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
-    settle();
-}
-
-void type(QWidget* form, const char* name, const QString& text)
-{
-    auto* e = form->findChild<QLineEdit*>(name);
-    ASSERT_TRUE(e) << name;
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    emit e->editingFinished();
-    settle();
-}
-
 QLineEdit* entry(QWidget* form, const char* name)
 {
     return form->findChild<QLineEdit*>(name);
@@ -219,7 +192,7 @@ TEST(SetupCaptions, aNewTaxSystemRewritesOnlyADefaultCaption)
         });
         tables::SetupForm* form = p.open();
         ASSERT_TRUE(form);
-        choose(form, "DISPLAYTAXTYPE", c.system);
+        type(form, "DISPLAYTAXTYPE", c.system);
         ok(form);
         EXPECT_FALSE(p.frame.take().empty());
         const data::SetRep r = p.storedSetRep();
@@ -263,7 +236,7 @@ TEST(SetupForm, theTaxSystemLaysOutItsPrompts)
     ASSERT_TRUE(form);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
-        choose(form, "DISPLAYTAXTYPE", c.system);
+        type(form, "DISPLAYTAXTYPE", c.system);
         EXPECT_EQ(promptOf(form, "CUSTOMERTAXRATE"), c.stateRate);
         EXPECT_EQ(promptOf(form, "GSTNUMBER"), c.number);
         EXPECT_EQ(!entry(form, "ABNUMBER")->isHidden(), c.second);
@@ -337,12 +310,12 @@ TEST(SetupForm, otherCurrencySymbolIsTheOperatorsOwn)
     type(form, "LABORRATE", "5");
     EXPECT_EQ(symbol->text(), "kr") << "another event keeps the symbol";
 
-    choose(form, "DISPLAYCURRENCYSYMBOLOTHER", "$ - Dollar");
+    type(form, "DISPLAYCURRENCYSYMBOLOTHER", "$ - Dollar");
     EXPECT_EQ(symbol->text(), "$");
     EXPECT_FALSE(symbol->isEnabled());
-    choose(form, "DISPLAYCURRENCYSYMBOLOTHER", QString::fromUtf8("\u20AC - Euro"));
+    type(form, "DISPLAYCURRENCYSYMBOLOTHER", QString::fromUtf8("\u20AC - Euro"));
     EXPECT_EQ(symbol->text(), QString::fromUtf8("\u20AC"));
-    choose(form, "DISPLAYCURRENCYSYMBOLOTHER", "O - Other");
+    type(form, "DISPLAYCURRENCYSYMBOLOTHER", "O - Other");
     EXPECT_EQ(symbol->text(), "");
     EXPECT_TRUE(symbol->isEnabled());
     type(form, "CURRENCYSYMBOL", "Fr");
@@ -388,7 +361,7 @@ TEST(SetupForm, cashDrawerOffErasesItsCodesAndOnNeedsThem)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(p.storedSetUp().USECASHDRAWER, 0);
     type(form, "ESCCASH1", "27");
-    choose(form, "CASHPORT", "LPT1");
+    type(form, "CASHPORT", "LPT1");
     ok(form);
     s = p.storedSetUp();
     EXPECT_EQ(s.USECASHDRAWER, 1);
@@ -462,7 +435,7 @@ TEST(SetupForm, picturesFollowTheChoiceHereAndTheProcessOnSave)
         tables::SetupForm* form = p.open();
         ASSERT_TRUE(form);
         EXPECT_EQ(entry(form, "LABORRATE")->text(), "1,234.50");
-        choose(form, "DISPLAYCURRENCYTYPE", "x.xxx,xx");
+        type(form, "DISPLAYCURRENCYTYPE", "x.xxx,xx");
         EXPECT_EQ(entry(form, "LABORRATE")->text(), "1.234,50");
         EXPECT_EQ(g.CurrencyName.str(), "@n-15.2") << "nothing process-wide before the save";
         QTest::mouseClick(save ? form->okButton() : form->cancelButton(), Qt::LeftButton);
@@ -486,10 +459,7 @@ TEST(SetupForm, trackingGroupFollowsTheMethodAndHidesThePassword)
     auto* group = form->findChild<QGroupBox*>("TRACKINGGROUP");
     EXPECT_FALSE(group->isEnabled());
     EXPECT_EQ(entry(form, "UPSPASSWORD")->echoMode(), QLineEdit::Password);
-    auto* method = form->findChild<QComboBox*>("SHIPPINGMETHOD");
-    method->setEditText("USPS Priority");
-    emit method->lineEdit()->editingFinished();
-    settle();
+    type(form, "SHIPPINGMETHOD", "USPS Priority");
     // The name is new: the shipping-method form offers to add it; the operator cancels.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "Upd:ShippingMethod" && w->isVisible())
