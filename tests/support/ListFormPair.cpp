@@ -32,30 +32,36 @@ void PrintTo(const ListFormPair& pair, std::ostream* os)
     *os << pair.name;
 }
 
+EmptyProgram::EmptyProgram()
+{
+    runtime::Runtime& rt = runtime::Runtime::get();
+    rt.errors().setPresenter(&person);
+    ROUTINES::INIT(&rt.errors(), nullptr);
+    data::useDataContexts(tw.world());
+    routines::registerProcedures(rt);
+    tables::registerProcedures(rt);
+    accesskit::Session::instance().reset();
+    accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
+}
+
+EmptyProgram::~EmptyProgram()
+{
+    runtime::Runtime::get().errors().setPresenter(nullptr);
+}
+
+lists::ListFrame* EmptyProgram::open(const char* list)
+{
+    return qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start(list));
+}
+
 namespace {
 
-// A program with its procedures registered and empty reference files.
-struct PairProgram {
-    TestWorld tw;
-    Operator person;
+struct PairProgram : EmptyProgram {
     const ListFormPair& pair;
 
-    explicit PairProgram(const ListFormPair& p) : pair(p)
-    {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        ROUTINES::INIT(&rt.errors(), nullptr);
-        data::useDataContexts(tw.world());
-        routines::registerProcedures(rt);
-        tables::registerProcedures(rt);
-        accesskit::Session::instance().reset();
-        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
-    }
-    ~PairProgram() { runtime::Runtime::get().errors().setPresenter(nullptr); }
-    PairProgram(const PairProgram&) = delete;
-    PairProgram& operator=(const PairProgram&) = delete;
+    explicit PairProgram(const ListFormPair& p) : pair(p) {}
 
-    lists::ListFrame* open() { return qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start(pair.list)); }
+    lists::ListFrame* open() { return EmptyProgram::open(pair.list); }
 
     // The records as stored, in key order, each as its entries' values joined by "|".
     QStringList stored()

@@ -12,6 +12,8 @@
 
 #include "data/Context.h"
 #include "platform/files/FileManager.h"
+#include "tests/support/Scripted.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,24 @@
 #include <string>
 #include <vector>
 
+namespace lists {
+class ListFrame;
+}
+
 namespace testing_support {
+
+// A program with the procedures of the libraries up to the tables one
+// registered and its files empty, with a person answering its messages.
+struct EmptyProgram {
+    TestWorld tw;
+    Operator person;
+    EmptyProgram();
+    ~EmptyProgram();
+    EmptyProgram(const EmptyProgram&) = delete;
+    EmptyProgram& operator=(const EmptyProgram&) = delete;
+    // A list started by its procedure's name, as the frame's menu starts it.
+    lists::ListFrame* open(const char* list);
+};
 
 struct ListFormPair {
     std::string name; // the pair's name in the tests' names

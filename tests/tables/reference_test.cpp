@@ -46,27 +46,7 @@ using testing_support::settle;
 using testing_support::type;
 
 // A program with its procedures registered, without a frame.
-struct Program {
-    testing_support::TestWorld tw;
-    Operator person;
-    Program()
-    {
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&person);
-        ROUTINES::INIT(&rt.errors(), nullptr);
-        data::useDataContexts(tw.world());
-        routines::registerProcedures(rt);
-        tables::registerProcedures(rt);
-        accesskit::Session::instance().reset();
-        accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
-    }
-    ~Program() { runtime::Runtime::get().errors().setPresenter(nullptr); }
-
-    lists::ListFrame* open(const char* name)
-    {
-        return qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start(name));
-    }
-};
+using Program = testing_support::EmptyProgram;
 
 window::Form* openForm()
 {
