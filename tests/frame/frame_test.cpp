@@ -53,6 +53,7 @@ namespace {
 using Person = testing_support::Operator;
 
 using testing_support::settle;
+using testing_support::type;
 
 // What a window that is built elsewhere saw of the hand-over globals when it started.
 struct Start {
@@ -1138,21 +1139,13 @@ TEST(FrameRoad, TallFormsKeepTheirOkInViewAt1280x800)
                                               << ", the frame's area ends at " << visible.bottom();
         EXPECT_GT(form->sizeHint().height(), visible.height()) << what << " is taller than the frame's area";
     };
-    auto typeInto = [](window::Form* form, const char* field, const QString& text) {
-        QLineEdit* e = form->entry(QString::fromLatin1(field));
-        ASSERT_TRUE(e) << field;
-        QTest::mouseClick(e, Qt::LeftButton);
-        e->selectAll();
-        QTest::keyClicks(e, text);
-        QTest::keyClick(e, Qt::Key_Tab);
-    };
 
     runtime::Runtime::get().start("Upd:SetUp");
     settle();
     tables::SetupForm* setup = formIn(static_cast<tables::SetupForm*>(nullptr));
     ASSERT_TRUE(setup);
     okInView(setup, "the setup form");
-    typeInto(setup, "FIRSTNAME", "Bea");
+    type(setup, "FIRSTNAME", "Bea");
     QTest::mouseClick(setup->okButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(formIn(static_cast<tables::SetupForm*>(nullptr))) << "saved and closed";
@@ -1173,7 +1166,7 @@ TEST(FrameRoad, TallFormsKeepTheirOkInViewAt1280x800)
     tables::CustomerForm* customer = formIn(static_cast<tables::CustomerForm*>(nullptr));
     ASSERT_TRUE(customer);
     okInView(customer, "the customer form");
-    typeInto(customer, "Company", "Widgets Ltd");
+    type(customer, "Company", "Widgets Ltd");
     QTest::mouseClick(customer->okButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(formIn(static_cast<tables::CustomerForm*>(nullptr))) << "saved and closed";

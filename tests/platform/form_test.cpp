@@ -32,6 +32,7 @@
 using namespace files;
 using testing_support::click;
 using testing_support::type;
+using testing_support::settle;
 
 namespace {
 
@@ -590,10 +591,6 @@ TEST(PagedList, followsCommittedChangesKeepingItsHighlight)
             out << list.model()->cellText(r, 0);
         return out;
     };
-    auto settle = [] {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    };
 
     // Another window's connection changes the highlighted record and adds one.
     platform::ThreadContext other{b.tw.world()};
@@ -816,8 +813,11 @@ TEST(FormKit, pagesAndGroupsReadTopToBottomAndHelpFollowsThePage)
     EXPECT_EQ(pages->tabBar()->tabTextColor(1), QColor(255, 0, 0));
     EXPECT_EQ(pages->tabBar()->tabTextColor(0), QColor(0, 0, 0));
 
-    // A refused save shows the page of the entry at fault.
-    type(form.get(), "Amount", "lots");
+    // A refused save shows the page of the entry at fault: a figure the
+    // picture cannot read, then the other page turned to.
+    type(form.get(), "Amount", "1.2.3");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+    ASSERT_EQ(pages->currentIndex(), 1);
     b.person.shown.clear();
     form->accept();
     ASSERT_EQ(b.person.shown.size(), 1u);

@@ -398,7 +398,8 @@ TEST(PaymentTermsWindow, okWritesTheTermsAndCancelLeavesThem)
     EXPECT_EQ(entry(w, "THIRTYDAYS")->text(), "204.00");
     // Letters are not taken at all; a figure the picture cannot read is refused with why.
     type(w, "SIXTYDAYS", "abc");
-    EXPECT_EQ(entry(w, "SIXTYDAYS")->text(), "");
+    EXPECT_EQ(entry(w, "SIXTYDAYS")->text(), "123.46") << "not even over the amount selected";
+    EXPECT_TRUE(p.person.shown.empty());
     type(w, "SIXTYDAYS", "1.2.3");
     click(w, "OK");
     ASSERT_EQ(p.person.shown.size(), 1u);
