@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <vector>
 
-using namespace report;
+using namespace reportkit;
 
 namespace {
 

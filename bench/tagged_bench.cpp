@@ -31,7 +31,7 @@ constexpr int LinesPerInvoice = 40; // two pages each
 constexpr double Allowed = 1.3;
 
 // Every page into one PDF file.
-class FilePrinter : public report::Printers {
+class FilePrinter : public reportkit::Printers {
 public:
     explicit FilePrinter(QString file) : file_(std::move(file)) {}
     QStringList names() const override { return {QStringLiteral("Office")}; }

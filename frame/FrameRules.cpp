@@ -31,7 +31,7 @@ QString timeOfDay(std::int32_t time, bool unitedStates)
 
 bool unitedStatesTax(const data::SetUp& set)
 {
-    return routine::taxSystem(set.DisplayTaxType) == routine::TaxSystem::UnitedStates;
+    return fillin::taxSystem(set.DisplayTaxType) == fillin::TaxSystem::UnitedStates;
 }
 
 } // namespace frame

@@ -405,13 +405,13 @@ void MainFrame::readSettingsRecords()
     data::Globals& g = glo();
     if (readSetUp()) {
         g.WinRoutine = 4;
-        WIN::ROUTINE(c);
+        Win::ROUTINE(c);
     }
     g.WinRoutine = 1;
-    WIN::ROUTINE(c);
+    Win::ROUTINE(c);
     if (readSetRep()) {
         g.WinRoutine = 6;
-        WIN::ROUTINE(c);
+        Win::ROUTINE(c);
     }
     if (c.Access.Memos.tryOpen() == files::Level::Benign) {
         c.MEM.DEFAULTMEMO = 1;

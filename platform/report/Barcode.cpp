@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace report {
+namespace reportkit {
 
 bool barcodesAvailable()
 {
@@ -71,4 +71,4 @@ std::vector<QRectF> barcodeBars(Symbology symbology, const QString& value, const
 #endif
 }
 
-} // namespace report
+} // namespace reportkit

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace report {
+namespace reportkit {
 
 // What the encoder is given: Code 39 without the start and stop asterisks that
 // stored values carry (the encoder adds its own), in capitals; the postal code
@@ -22,4 +22,4 @@ bool barcodesAvailable();
 std::vector<QRectF> barcodeBars(Symbology symbology, const QString& value, const QRectF& rect,
                                 QString* error = nullptr);
 
-} // namespace report
+} // namespace reportkit

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-namespace report {
+namespace reportkit {
 
 namespace {
 // The resolution text is measured at; the PDF writer's own.
@@ -110,4 +110,4 @@ QStringList TextMeasure::wrap(const Font& font, const QString& text, double widt
     return lines;
 }
 
-} // namespace report
+} // namespace reportkit

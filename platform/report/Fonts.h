@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace report {
+namespace reportkit {
 
 // The layouts name the fonts of the system they were drawn for; the Liberation
 // fonts are their metric twins. Safe to call often; acts once.
@@ -46,4 +46,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-} // namespace report
+} // namespace reportkit

@@ -1,6 +1,6 @@
 #include "platform/report/Layout.h"
 
-namespace report {
+namespace reportkit {
 
 double unitsPerInch(Units units)
 {
@@ -180,4 +180,4 @@ QString normalName(QStringView name)
     return name.trimmed().toString();
 }
 
-} // namespace report
+} // namespace reportkit

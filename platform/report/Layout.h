@@ -14,7 +14,7 @@
 
 // A report layout: bands of positioned controls, as plain data. A report
 // procedure builds one in code, and a Report run prints from its own copy.
-namespace report {
+namespace reportkit {
 
 // Coordinates of a layout: thousandths of an inch, or millimetres for some
 // envelopes; always measured from the paper's edge (page bands) or from the
@@ -204,4 +204,4 @@ struct Layout {
 // Names are compared without a leading "?" and without regard to case.
 QString normalName(QStringView name);
 
-} // namespace report
+} // namespace reportkit

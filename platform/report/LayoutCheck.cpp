@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace report {
+namespace reportkit {
 
 namespace {
 
@@ -132,4 +132,4 @@ QStringList layoutFaults(const PageList& pages)
     return faults;
 }
 
-} // namespace report
+} // namespace reportkit

@@ -9,7 +9,7 @@
 // What a page's texts cover on paper, and the faults of a printed page that an
 // operator sees at once: texts printed over each other, a text cut by a rule
 // or a box edge, anything beyond the paper.
-namespace report {
+namespace reportkit {
 
 // The ink of a text item: its glyphs' extent where its alignment puts it.
 QRectF inkOf(const Item& item, TextMeasure& measure);
@@ -18,4 +18,4 @@ QRectF inkOf(const Item& item, TextMeasure& measure);
 QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure);
 QStringList layoutFaults(const PageList& pages);
 
-} // namespace report
+} // namespace reportkit

@@ -1,6 +1,6 @@
 #include "platform/report/Page.h"
 
-namespace report {
+namespace reportkit {
 
 QStringList Page::texts() const
 {
@@ -40,4 +40,4 @@ std::vector<int> printOrder(int pageCount, int copies, bool collate)
     return order;
 }
 
-} // namespace report
+} // namespace reportkit

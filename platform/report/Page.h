@@ -12,7 +12,7 @@
 
 // The pages of a run as plain data: what to draw where, in the layout's units
 // from the paper's edge. Built on any thread, painted on the GUI thread.
-namespace report {
+namespace reportkit {
 
 // The placeholder that becomes the number of pages of its page group.
 inline const QString PageTotalMark = QStringLiteral("?PP?");
@@ -69,4 +69,4 @@ struct PageList {
 // The pages to send for copies of a run: 1 2 3 1 2 3 collated, 1 1 2 2 3 3 not.
 std::vector<int> printOrder(int pageCount, int copies, bool collate);
 
-} // namespace report
+} // namespace reportkit

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace report {
+namespace reportkit {
 
 const PagePainter::FontEntry& PagePainter::fontFor(const Font& font, QPaintDevice* device)
 {
@@ -174,4 +174,4 @@ QString writePdf(const PageList& pages, const QString& path, const QString& titl
     return {};
 }
 
-} // namespace report
+} // namespace reportkit

@@ -13,7 +13,7 @@
 
 class QPainter;
 
-namespace report {
+namespace reportkit {
 
 // Paints pages of the page list at the painter's device resolution, from the
 // paper's edge (the device must have no margins). Keeps its fonts and images
@@ -45,4 +45,4 @@ QPageLayout pageLayoutOf(const Page& page);
 // else why it failed (the file is then left as it was).
 QString writePdf(const PageList& pages, const QString& path, const QString& title = {});
 
-} // namespace report
+} // namespace reportkit

@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace report {
+namespace reportkit {
 
 namespace {
 const int Zooms[] = {25, 50, 75, 100, 125, 150, 200, 300};
@@ -175,4 +175,4 @@ void Previewer::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-} // namespace report
+} // namespace reportkit

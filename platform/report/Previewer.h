@@ -12,7 +12,7 @@ class QScrollArea;
 class QSpinBox;
 class QToolButton;
 
-namespace report {
+namespace reportkit {
 
 // Shows a run's pages: zoom, page n of m, next and previous, copies, print.
 // It answers once through done(): 1 when the operator chose to print (with
@@ -59,4 +59,4 @@ private:
     QLabel* view_ = nullptr;
 };
 
-} // namespace report
+} // namespace reportkit

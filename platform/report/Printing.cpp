@@ -7,7 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace report {
+namespace reportkit {
 
 QStringList SystemPrinters::names() const
 {
@@ -68,4 +68,4 @@ QString print(const PageList& pages, const PrintJob& job, const Printers& printe
     return {};
 }
 
-} // namespace report
+} // namespace reportkit

@@ -9,7 +9,7 @@
 
 class QPrinter;
 
-namespace report {
+namespace reportkit {
 
 // The printers of the system, by name; tests put in their own.
 class Printers {
@@ -40,4 +40,4 @@ struct PrintJob {
 // job asks for, so every driver prints them alike. Empty on success, else why not.
 QString print(const PageList& pages, const PrintJob& job, const Printers& printers);
 
-} // namespace report
+} // namespace reportkit

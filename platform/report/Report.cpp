@@ -9,7 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace report {
+namespace reportkit {
 
 namespace {
 
@@ -840,4 +840,4 @@ PageList Report::takePages()
     return out;
 }
 
-} // namespace report
+} // namespace reportkit

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <vector>
 
-namespace report {
+namespace reportkit {
 
 // One run of a layout: the report procedure changes controls, prints bands,
 // and finishes; the result is the page list. Plain C++ without widgets, so the
@@ -169,4 +169,4 @@ private:
     int sheetFirstPage_ = 0;
 };
 
-} // namespace report
+} // namespace reportkit

@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-namespace report {
+namespace reportkit {
 
 Report& RunControl::report()
 {
@@ -166,4 +166,4 @@ PageList ReportRun::takePartialPages()
     return report_.takePages();
 }
 
-} // namespace report
+} // namespace reportkit

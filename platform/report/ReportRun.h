@@ -13,7 +13,7 @@
 
 class QThread;
 
-namespace report {
+namespace reportkit {
 
 class ReportRun;
 
@@ -99,7 +99,7 @@ public:
 
 signals:
     void progress(qint64 recordsRead, int percent);
-    void finished(report::ReportRun::Outcome outcome);
+    void finished(reportkit::ReportRun::Outcome outcome);
 
 private:
     friend class RunControl;
@@ -122,4 +122,4 @@ private:
     Outcome result_ = Outcome::NotStarted;
 };
 
-} // namespace report
+} // namespace reportkit

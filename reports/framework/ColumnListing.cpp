@@ -9,7 +9,7 @@
 
 namespace reports {
 
-using namespace report;
+using namespace reportkit;
 
 namespace {
 

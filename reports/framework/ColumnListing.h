@@ -49,7 +49,7 @@ struct ListingTotal {
     Qt::Alignment align = Qt::AlignLeft;
     // A group's footer starts again after that group (and the report totals
     // never); Page: after every page; Never: running on over the report.
-    std::optional<report::Reset> reset = {};
+    std::optional<reportkit::Reset> reset = {};
     int tax = 0;          // shown with that tax column
     RunPicture runPicture = RunPicture::None;
 };
@@ -68,7 +68,7 @@ struct ListingLayout {
     std::vector<ListingGroup> groups = {};  // from the outermost in
     std::vector<ListingTotal> totals = {};  // once after the last line
     // Values computed in code, by the column's field name.
-    std::map<QString, report::ValueSource> computed = {};
+    std::map<QString, reportkit::ValueSource> computed = {};
     // The first tax column's caption under a tax system none of the six names
     // (empty: not printed); shipping tax printed always, or as SET:TAXSHIPPING says.
     QString otherTaxCaption = {};
@@ -79,7 +79,7 @@ struct ListingLayout {
 // the bands "detail", "<group>Header", "<group>Footer", "totals".
 QString captionControl(const QString& field);
 
-report::Layout buildListing(const ListingLayout& listing);
+reportkit::Layout buildListing(const ListingLayout& listing);
 
 // The tax columns of the tax system in SET:DisplayTaxType, one
 // classification for every report: the captions of the first to third tax
@@ -91,7 +91,7 @@ struct TaxColumns {
 TaxColumns taxColumns(const data::SetUp& set, const QString& otherCaption = {}, bool shippingTaxAlways = false);
 
 // Shows, hides and captions the tax columns of a listing's layout.
-void applyTaxColumns(report::Report& r, const ListingLayout& listing, const TaxColumns& tax);
+void applyTaxColumns(reportkit::Report& r, const ListingLayout& listing, const TaxColumns& tax);
 
 // A listing as one row of its family's table.
 struct ListingDefinition {
@@ -106,9 +106,9 @@ public:
     ColumnListingRun(data::Context& ctx, const ListingDefinition& definition);
 
 protected:
-    report::Layout layout() override;
-    void openReport(data::Context& w, report::Report& r) override;
-    void printRecord(data::Context&, report::Report& r) override { r.print(u"detail"); }
+    reportkit::Layout layout() override;
+    void openReport(data::Context& w, reportkit::Report& r) override;
+    void printRecord(data::Context&, reportkit::Report& r) override { r.print(u"detail"); }
 
 private:
     ListingLayout listing_;

@@ -27,12 +27,12 @@ QString joined(std::initializer_list<QString> pieces, std::initializer_list<cons
 
 Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser)
 {
-    using routine::TaxSystem;
+    using fillin::TaxSystem;
     Letterhead l;
     const QString email = clip(set.EMAILADDRESS), web = clip(set.WEBSITEADDRESS);
     l[6] = email;
     l[7] = web;
-    const TaxSystem tax = routine::taxSystem(set.DisplayTaxType.str());
+    const TaxSystem tax = fillin::taxSystem(set.DisplayTaxType.str());
     const QString place =
         tax == TaxSystem::European
             ? joined({clip(set.CITY), clip(set.COUNTY), clip(set.ZIPCODE), clip(set.STATE), clip(set.COUNTRY)},
@@ -81,7 +81,7 @@ Letterhead documentLetterhead(const data::SetUp& set, const data::SetRep& ser, i
 
 ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set)
 {
-    using routine::TaxSystem;
+    using fillin::TaxSystem;
     ShipTo s;
     if (clip(inv.SADDRESS).isEmpty() || !ser.PRINTSHIPPING)
         return s;
@@ -91,7 +91,7 @@ ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const da
     s.address2 = clip(inv.SADDRESS2);
     s.address3 = clip(inv.SADDRESS3);
     s.phone = clip(inv.SPHONENO);
-    switch (routine::taxSystem(set.DisplayTaxType.str())) {
+    switch (fillin::taxSystem(set.DisplayTaxType.str())) {
     case TaxSystem::CanadianGstPst:
     case TaxSystem::CanadianHst:
         s.address2 = clip(inv.SCity) + QLatin1Char(' ') + clip(inv.SState);
@@ -130,7 +130,7 @@ ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const da
 TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const data::Customer& cus,
                         const QString& customerTaxNo)
 {
-    using routine::TaxSystem;
+    using fillin::TaxSystem;
     TaxCaptions t;
     if (!ser.DISPLAYTAXNO)
         return t;
@@ -140,7 +140,7 @@ TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const d
     const QString customer = customerTaxNo.trimmed();
     t.taxNoCaption = taxCaption;
     t.taxNo = clip(set.GSTNUMBER);
-    const TaxSystem tax = routine::taxSystem(set.DisplayTaxType.str());
+    const TaxSystem tax = fillin::taxSystem(set.DisplayTaxType.str());
     if (tax == TaxSystem::CanadianGstPst) {
         t.abnCaption = abnCaption;
         t.abn = clip(set.ABNUMBER);
@@ -157,9 +157,9 @@ TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const d
     return t;
 }
 
-using report::Control;
+using reportkit::Control;
 
-Control sized(Control c, const report::Font& f)
+Control sized(Control c, const reportkit::Font& f)
 {
     c.font = f;
     return c;
@@ -190,26 +190,26 @@ Control hiddenControl(Control c)
     return c;
 }
 
-void addLetterheadFields(report::Band& form, const Letterhead& letterhead, double x, double y, double width,
+void addLetterheadFields(reportkit::Band& form, const Letterhead& letterhead, double x, double y, double width,
                          const QString& companyPicture)
 {
     const Letterhead* l = &letterhead;
-    form.add(sized(report::field(QStringLiteral("COMPANYNAME"), {x, 0, width, 0}, companyPicture,
+    form.add(sized(reportkit::field(QStringLiteral("COMPANYNAME"), {x, 0, width, 0}, companyPicture,
                                  [l] { return QVariant((*l)[0]); }),
-                   report::font(QStringLiteral("Arial"), 12, true, true)));
+                   reportkit::font(QStringLiteral("Arial"), 12, true, true)));
     const QString slotNames[] = {"ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3", "CITYSTATEANDZIP",
                                  "PHONEANDFAX", "EMAIL",        "WEBADDRESS"};
     // The first line clears the company name's descenders; all seven end above the header's first row.
     for (int i = 0; i < 7; ++i)
-        form.add(report::field(slotNames[i], {x, y + 24 + i * 130, width, 0}, QStringLiteral("@s65"),
+        form.add(reportkit::field(slotNames[i], {x, y + 24 + i * 130, width, 0}, QStringLiteral("@s65"),
                                [l, i] { return QVariant((*l)[size_t(i) + 1]); }));
 }
 
-void addInvoiceHeaderFields(report::Band& h, const InvoiceHeaderSources& from)
+void addInvoiceHeaderFields(reportkit::Band& h, const InvoiceHeaderSources& from)
 {
-    using report::field;
-    using report::text;
-    const report::Font large = report::font(QStringLiteral("Arial"), 12, true);
+    using reportkit::field;
+    using reportkit::text;
+    const reportkit::Font large = reportkit::font(QStringLiteral("Arial"), 12, true);
     h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
     h.add(text(QStringLiteral("CUSTOMERNOSTRING"), {52, 1219, 0, 0}, QStringLiteral("Customer #:")));
     h.add(text(QStringLiteral("SALESIDSTRING"), {52, 1354, 0, 0}, QStringLiteral("Sales ID#:")));
@@ -234,7 +234,7 @@ void addInvoiceHeaderFields(report::Band& h, const InvoiceHeaderSources& from)
                 large));
 }
 
-void addAddressFields(report::Band& header, const routine::CustomerBlock& soldTo, const ShipTo& shipTo)
+void addAddressFields(reportkit::Band& header, const fillin::CustomerBlock& soldTo, const ShipTo& shipTo)
 {
     const double rows[] = {1698, 1833, 1969, 2104, 2240, 2375, 2510};
     const QString soldNames[] = {"GLO:CustomerCompany",  "GLO:CustomerAddress",         "GLO:CustomerAddress2",
@@ -243,15 +243,15 @@ void addAddressFields(report::Band& header, const routine::CustomerBlock& soldTo
     const QString shipNames[] = {"GLO:ShippingCompany",  "GLO:ShippingAddress",         "GLO:ShippingAddress2",
                                  "GLO:ShippingAddress3", "GLO:ShippingCityStateAndZip", "GLO:ShippingName",
                                  "GLO:ShippingPhoneNo"};
-    const routine::CustomerBlock* b = &soldTo;
+    const fillin::CustomerBlock* b = &soldTo;
     const ShipTo* s = &shipTo;
     for (int i = 0; i < 7; ++i) {
-        header.add(report::field(soldNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"), [b, i] {
+        header.add(reportkit::field(soldNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"), [b, i] {
             const files::Text<40>* lines[] = {&b->company,         &b->address, &b->address2, &b->address3,
                                               &b->cityStateAndZip, &b->name,    &b->phoneNo};
             return QVariant(clip(*lines[i]));
         }));
-        header.add(report::field(shipNames[i], {3969, rows[i], 3500, 0}, QStringLiteral("@s40"), [s, i] {
+        header.add(reportkit::field(shipNames[i], {3969, rows[i], 3500, 0}, QStringLiteral("@s40"), [s, i] {
             const QString* lines[] = {&s->company, &s->address, &s->address2, &s->address3,
                                       &s->place,   &s->name,    &s->phone};
             return QVariant(*lines[i]);

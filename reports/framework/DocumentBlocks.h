@@ -48,33 +48,33 @@ TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const d
                         const QString& customerTaxNo);
 
 // The control modifiers the document layouts use.
-report::Control sized(report::Control c, const report::Font& f);
-report::Control rightAligned(report::Control c);
+reportkit::Control sized(reportkit::Control c, const reportkit::Font& f);
+reportkit::Control rightAligned(reportkit::Control c);
 // Wraps and grows to hold its text.
-report::Control wrapping(report::Control c);
+reportkit::Control wrapping(reportkit::Control c);
 // Wraps within its fixed box; what does not fit is cut.
-report::Control inBox(report::Control c);
-report::Control hiddenControl(report::Control c);
+reportkit::Control inBox(reportkit::Control c);
+reportkit::Control hiddenControl(reportkit::Control c);
 
 // The letterhead's eight fields of a document's form (COMPANYNAME and the
 // seven lines below it) at x, the lines from y down, each width wide; they
 // read the letterhead as it stands when a page prints.
-void addLetterheadFields(report::Band& form, const Letterhead& letterhead, double x, double y, double width,
+void addLetterheadFields(reportkit::Band& form, const Letterhead& letterhead, double x, double y, double width,
                          const QString& companyPicture);
 
 // What the invoice header's fields show; an empty source shows the record
 // field the control is named after (INV:Date, CUS:CustomerNo, ...).
 struct InvoiceHeaderSources {
-    report::ValueSource date = {}, customerNo = {}, salesmanNo = {}, customerTaxNo = {}, gstNumber = {},
+    reportkit::ValueSource date = {}, customerNo = {}, salesmanNo = {}, customerTaxNo = {}, gstNumber = {},
                         abNumber = {}, poNumber = {}, invoiceNo = {};
 };
 // The top of an invoice's page header: date, customer and sales numbers, the
 // tax numbers (hidden until a caption shows them), order and invoice number.
-void addInvoiceHeaderFields(report::Band& header, const InvoiceHeaderSources& from);
+void addInvoiceHeaderFields(reportkit::Band& header, const InvoiceHeaderSources& from);
 
 // The seven rows of the sold-to (GLO:Customer*) and ship-to (GLO:Shipping*)
 // fields of an invoice's page header. The fields read the blocks as they stand
 // when a page prints, so both must outlive the layout's runs.
-void addAddressFields(report::Band& header, const routine::CustomerBlock& soldTo, const ShipTo& shipTo);
+void addAddressFields(reportkit::Band& header, const fillin::CustomerBlock& soldTo, const ShipTo& shipTo);
 
 } // namespace reports

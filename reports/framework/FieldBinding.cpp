@@ -39,7 +39,7 @@ QVariant dateValue(std::int32_t day)
     return day == 0 ? QVariant() : QVariant(double(day));
 }
 
-report::ValueSource recordField(data::Context& w, const QString& name)
+reportkit::ValueSource recordField(data::Context& w, const QString& name)
 {
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     if (colon <= 0)
@@ -55,7 +55,7 @@ report::ValueSource recordField(data::Context& w, const QString& name)
     return [f, record] { return shown(*f, f->get(*record)); };
 }
 
-report::FieldBinder dictionaryBinder(data::Context& w)
+reportkit::FieldBinder dictionaryBinder(data::Context& w)
 {
     return [&w](const QString& name) { return recordField(w, name); };
 }

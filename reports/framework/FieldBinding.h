@@ -20,9 +20,9 @@ QVariant dateValue(std::int32_t day);
 // number as a real, a date through dateValue()); empty when the prefix names no table. A known prefix
 // with a field it does not have throws std::out_of_range: a misspelt name is
 // a fault of the layout.
-report::ValueSource recordField(data::Context& w, const QString& name);
+reportkit::ValueSource recordField(data::Context& w, const QString& name);
 
 // Binds by recordField() on that context.
-report::FieldBinder dictionaryBinder(data::Context& w);
+reportkit::FieldBinder dictionaryBinder(data::Context& w);
 
 } // namespace reports

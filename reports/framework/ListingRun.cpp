@@ -5,9 +5,9 @@
 
 namespace reports {
 
-using namespace report;
+using namespace reportkit;
 
-report::Layout listingLayout(const QString& title, bool landscape)
+reportkit::Layout listingLayout(const QString& title, bool landscape)
 {
     Layout layout;
     layout.paper = paper::Letter;

@@ -15,7 +15,7 @@ namespace reports {
 // the title, "Run Date:" and ReportRunDate in the header, "Page" n "of" m in
 // the footer; the detail area lies between them. Column captions and their
 // rule go into the header band named "header" below the title line, at y 450.
-report::Layout listingLayout(const QString& title, bool landscape = false);
+reportkit::Layout listingLayout(const QString& title, bool landscape = false);
 // The footer's page-number controls, which SER:PageNoDisplay 0 hides.
 QStringList listingPageNumberControls();
 

@@ -24,8 +24,8 @@ namespace reports {
 namespace {
 
 struct PrinterChoice {
-    report::SystemPrinters system;
-    const report::Printers* chosen = nullptr;
+    reportkit::SystemPrinters system;
+    const reportkit::Printers* chosen = nullptr;
 };
 
 PrinterChoice& printerChoice()
@@ -40,13 +40,13 @@ errors::ErrorManager& messages()
 
 } // namespace
 
-const report::Printers& reportPrinters()
+const reportkit::Printers& reportPrinters()
 {
     PrinterChoice& p = printerChoice();
     return p.chosen ? *p.chosen : p.system;
 }
 
-void setReportPrinters(const report::Printers* printers)
+void setReportPrinters(const reportkit::Printers* printers)
 {
     printerChoice().chosen = printers;
 }
@@ -69,9 +69,9 @@ QString percentText(int percent, const QString& pctText)
     return QStringLiteral("%1").arg(percent, 3) + pctText;
 }
 
-report::Font settingsFont(const data::SetRep& ser)
+reportkit::Font settingsFont(const data::SetRep& ser)
 {
-    report::Font f;
+    reportkit::Font f;
     const QString face = ser.TYPEFACE.qstr().trimmed();
     if (!face.isEmpty())
         f.family = face;
@@ -185,10 +185,10 @@ QWidget* ReportProcedure::begin()
     window_->setWindowTitle(preview_ ? strings_.ProgWinTitlePrvw : strings_.ProgWinTitlePrnt);
     window_->userString()->setText(progressTitle());
     window_->pctText()->setText(strings_.ProgWinPctText);
-    run_ = std::make_unique<report::ReportRun>(layout());
-    connect(run_.get(), &report::ReportRun::progress, window_,
+    run_ = std::make_unique<reportkit::ReportRun>(layout());
+    connect(run_.get(), &reportkit::ReportRun::progress, window_,
             [this](qint64, int percent) { window_->showPercent(percent, strings_.ProgWinPctText); });
-    connect(run_.get(), &report::ReportRun::finished, this, &ReportProcedure::onFinished);
+    connect(run_.get(), &reportkit::ReportRun::finished, this, &ReportProcedure::onFinished);
     connect(window_, &ProgressWindow::cancelRequested, this, &ReportProcedure::askCancel);
     // Once the window stands (and the runtime knows it as the context's window).
     QTimer::singleShot(0, this, [this] { ready(); });
@@ -209,10 +209,10 @@ void ReportProcedure::endAtOnce()
 
 void ReportProcedure::startPass()
 {
-    run_->start([this](report::RunControl& rc) { pass(rc); });
+    run_->start([this](reportkit::RunControl& rc) { pass(rc); });
 }
 
-void ReportProcedure::pass(report::RunControl& rc)
+void ReportProcedure::pass(reportkit::RunControl& rc)
 {
     std::unique_ptr<platform::ThreadContext> base = platform::ThreadContext::make(ctx_.world());
     data::Context& w = data::dataContext(*base);
@@ -254,7 +254,7 @@ void ReportProcedure::pass(report::RunControl& rc)
     QString error;
     if (!openView(w, &error))
         postMessage(36, {}, error);
-    report::Report& r = rc.report();
+    reportkit::Report& r = rc.report();
     while (rc.proceed()) {
         error.clear();
         const Read read = readNext(w, &error);
@@ -289,16 +289,16 @@ void ReportProcedure::pass(report::RunControl& rc)
         openReportCommon(w, r);
     // So that a run without rows still yields its page with header and footer.
     if (spacerAlways() || printed_ == 0)
-        r.printSpacer(report::unitsPerInch(r.layout().units) * 0.01);
+        r.printSpacer(reportkit::unitsPerInch(r.layout().units) * 0.01);
     r.finish();
 }
 
-void ReportProcedure::openReportCommon(data::Context& w, report::Report& r)
+void ReportProcedure::openReportCommon(data::Context& w, reportkit::Report& r)
 {
     job_.printer = printerName(w.SER);
     job_.copies = std::max(1, copies(w.SER));
     job_.collate = true;
-    if (setsPaper() && paperSize_ > 0 && report::pageSize(paperSize_).isValid())
+    if (setsPaper() && paperSize_ > 0 && reportkit::pageSize(paperSize_).isValid())
         r.setPaper(paperSize_);
     if (w.SER.PrintDotMatrix == 1)
         r.setAllRegular();
@@ -350,7 +350,7 @@ void ReportProcedure::note(const QString& caption, const QString& text)
 
 void ReportProcedure::askCancel()
 {
-    if (!run_ || ended_ || asking_ || cancelAsked_ || run_->outcome() == report::ReportRun::Outcome::NotStarted)
+    if (!run_ || ended_ || asking_ || cancelAsked_ || run_->outcome() == reportkit::ReportRun::Outcome::NotStarted)
         return;
     asking_ = true;
     run_->pause();
@@ -375,7 +375,7 @@ void ReportProcedure::askCancel()
         onFinished(run_->outcome());
 }
 
-void ReportProcedure::onFinished(report::ReportRun::Outcome outcome)
+void ReportProcedure::onFinished(reportkit::ReportRun::Outcome outcome)
 {
     if (asking_) {
         finishedWhileAsking_ = true;
@@ -393,7 +393,7 @@ void ReportProcedure::onFinished(report::ReportRun::Outcome outcome)
         end(2);
         return;
     }
-    if (nothing_ && outcome == report::ReportRun::Outcome::Completed) {
+    if (nothing_ && outcome == reportkit::ReportRun::Outcome::Completed) {
         if (noteWhenNothing()) {
             if (output_ == Output::Preview)
                 note(strings_.NothingToPrvwTitle, strings_.NothingToPrvwText);
@@ -404,17 +404,17 @@ void ReportProcedure::onFinished(report::ReportRun::Outcome outcome)
         return;
     }
     switch (outcome) {
-    case report::ReportRun::Outcome::Failed:
+    case reportkit::ReportRun::Outcome::Failed:
         messages().show(run_->error(), errors::caption::Whoops);
         end(2);
         return;
-    case report::ReportRun::Outcome::Cancelled:
+    case reportkit::ReportRun::Outcome::Cancelled:
         if (partial_)
             deliver(run_->takePartialPages());
         else
             end(2);
         return;
-    case report::ReportRun::Outcome::Completed:
+    case reportkit::ReportRun::Outcome::Completed:
         // Cancelled while the last rows were being read: the operator's answer holds.
         if (cancelAsked_ && !partial_)
             end(2);
@@ -426,7 +426,7 @@ void ReportProcedure::onFinished(report::ReportRun::Outcome outcome)
     }
 }
 
-void ReportProcedure::deliver(report::PageList pages)
+void ReportProcedure::deliver(reportkit::PageList pages)
 {
     if (pagesObserver() && !pages.empty())
         pagesObserver()(procedure_, pages);
@@ -436,7 +436,7 @@ void ReportProcedure::deliver(report::PageList pages)
             end(2);
             return;
         }
-        outputError_ = report::writePdf(pages, pdfPath_, job_.title);
+        outputError_ = reportkit::writePdf(pages, pdfPath_, job_.title);
         if (!outputError_.isEmpty())
             messages().show(outputError_, errors::caption::Whoops);
         end(outputError_.isEmpty() ? 1 : 2);
@@ -461,14 +461,14 @@ void ReportProcedure::deliver(report::PageList pages)
     }
 }
 
-void ReportProcedure::preview(report::PageList pages)
+void ReportProcedure::preview(reportkit::PageList pages)
 {
-    auto* view = new report::Previewer(std::move(pages));
+    auto* view = new reportkit::Previewer(std::move(pages));
     previewer_ = view;
     view->setWindowTitle(job_.title);
     view->setCopies(job_.copies);
     view->setAttribute(Qt::WA_DeleteOnClose);
-    connect(view, &report::Previewer::done, this, [this, view](int answer) {
+    connect(view, &reportkit::Previewer::done, this, [this, view](int answer) {
         if (answer == 1)
             printPages(view->pages(), view->copies());
         end(answer == 1 && outputError_.isEmpty() ? 1 : 2);
@@ -482,11 +482,11 @@ void ReportProcedure::preview(report::PageList pages)
     }
 }
 
-void ReportProcedure::printPages(const report::PageList& pages, int copies)
+void ReportProcedure::printPages(const reportkit::PageList& pages, int copies)
 {
-    report::PrintJob job = job_;
+    reportkit::PrintJob job = job_;
     job.copies = std::max(1, copies);
-    outputError_ = report::print(pages, job, reportPrinters());
+    outputError_ = reportkit::print(pages, job, reportPrinters());
     if (!outputError_.isEmpty())
         messages().show(outputError_, errors::caption::Whoops);
 }

@@ -25,12 +25,12 @@ class QPushButton;
 namespace reports {
 
 // The printers every report prints on; tests put in their own (null: the system's).
-const report::Printers& reportPrinters();
-void setReportPrinters(const report::Printers* printers);
+const reportkit::Printers& reportPrinters();
+void setReportPrinters(const reportkit::Printers* printers);
 
 // Sees the pages of every run as they go out to the previewer, the printer
 // or a PDF file (tests check what every report printed); null: none.
-using PagesObserver = std::function<void(const QString& procedure, const report::PageList& pages)>;
+using PagesObserver = std::function<void(const QString& procedure, const reportkit::PageList& pages)>;
 void setPagesObserver(PagesObserver observer);
 
 // The whole percentage in three characters, then the window's text: "  7% Completed".
@@ -38,7 +38,7 @@ QString percentText(int percent, const QString& pctText);
 
 // The layout font that SetRep's report font settings stand for: the style
 // holds the weight in its low bits and italic, underline and strike-out above.
-report::Font settingsFont(const data::SetRep& ser);
+reportkit::Font settingsFont(const data::SetRep& ser);
 
 // "Progress...": the thermometer, the progress title, the percentage line and
 // Cancel. Esc asks to cancel as the button does.
@@ -97,14 +97,14 @@ public:
 
     const QString& procedure() const { return procedure_; }
     ProgressWindow* window() const { return window_; }
-    report::ReportRun* run() const { return run_.get(); }
-    report::Previewer* previewer() const { return previewer_; }
+    reportkit::ReportRun* run() const { return run_.get(); }
+    reportkit::Previewer* previewer() const { return previewer_; }
     const ReportStrings& strings() const { return strings_; }
     // 1 completed, 2 cancelled; valid once ended() came.
     int response() const { return response_; }
     bool ended() const { return ended_; }
     // The printer, copies and title the pages went to (or would have).
-    const report::PrintJob& job() const { return job_; }
+    const reportkit::PrintJob& job() const { return job_; }
     // What the PDF or printer step reported; empty when it went well.
     const QString& outputError() const { return outputError_; }
 
@@ -122,7 +122,7 @@ protected:
     void startPass();
     // Ends without opening, printing or closing anything: GlobalResponse 2.
     void endAtOnce();
-    virtual report::Layout layout() = 0;
+    virtual reportkit::Layout layout() = 0;
     virtual QString progressTitle() const = 0;
     virtual QString iniFile() const { return {}; }
     // False: never previews, whatever GLO:PrintPreview says (the receipt).
@@ -144,10 +144,10 @@ protected:
     // The record check: false skips the row.
     virtual bool accept(data::Context&) { return true; }
     // The procedure's own report opening, after the common one.
-    virtual void openReport(data::Context&, report::Report&) {}
-    virtual void printRecord(data::Context& w, report::Report& r) = 0;
+    virtual void openReport(data::Context&, reportkit::Report&) {}
+    virtual void printRecord(data::Context& w, reportkit::Report& r) = 0;
     // Bands after the last row, also after a read error.
-    virtual void afterRecords(data::Context&, report::Report&) {}
+    virtual void afterRecords(data::Context&, reportkit::Report&) {}
     virtual void closeView(data::Context&) {}
     // The primary table's name in message 35.
     virtual QString primaryName() const = 0;
@@ -178,15 +178,15 @@ protected:
     std::int32_t runDate() const { return runDate_; }
 
 private:
-    void pass(report::RunControl& rc);
-    void openReportCommon(data::Context& w, report::Report& r);
+    void pass(reportkit::RunControl& rc);
+    void openReportCommon(data::Context& w, reportkit::Report& r);
     void postMessage(int number, const QString& name, const QString& errorText);
     void postMessages(const errors::ErrorManager& em);
     void askCancel();
-    void onFinished(report::ReportRun::Outcome outcome);
-    void deliver(report::PageList pages);
-    void preview(report::PageList pages);
-    void printPages(const report::PageList& pages, int copies);
+    void onFinished(reportkit::ReportRun::Outcome outcome);
+    void deliver(reportkit::PageList pages);
+    void preview(reportkit::PageList pages);
+    void printPages(const reportkit::PageList& pages, int copies);
     void end(int response);
     unsigned ask(const QString& caption, const QString& text, const QString& buttons);
     void note(const QString& caption, const QString& text);
@@ -203,13 +203,13 @@ private:
     std::int32_t runDate_ = 0;
 
     QPointer<ProgressWindow> window_;
-    std::unique_ptr<report::ReportRun> run_;
-    QPointer<report::Previewer> previewer_;
+    std::unique_ptr<reportkit::ReportRun> run_;
+    QPointer<reportkit::Previewer> previewer_;
     QPointer<QWidget> previewContainer_;
     data::Context* work_ = nullptr;
 
     // Set on the worker, read on the GUI thread after the pass has ended.
-    report::PrintJob job_;
+    reportkit::PrintJob job_;
     bool stopped_ = false; // a table would not open: the report ended itself
     bool nothing_ = false;
     bool reportOpened_ = false;

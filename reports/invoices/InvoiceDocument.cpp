@@ -17,7 +17,7 @@ namespace reports {
 
 namespace {
 
-using namespace report;
+using namespace reportkit;
 
 int modeValue(const platform::Parameters& p, const char* name, int global)
 {
@@ -62,7 +62,7 @@ InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
     return m;
 }
 
-routine::MoneyPictures globalPictures()
+fillin::MoneyPictures globalPictures()
 {
     const data::Globals& g = data::GLO();
     return {g.CurrencyName.str(),  g.CurrencyName1.str(), g.CurrencyName2.str(), g.CurrencyName3.str(),
@@ -411,7 +411,7 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
 
     // The invoice's own pictures and memo.
     pics_ = invoicePictures(w.SET, w.INV, options_.keepCompanyPosition, fallback_, dateName());
-    companyPics_ = DocumentPictures{routine::moneyPictures(w.SET).value_or(fallback_), dateName()};
+    companyPics_ = DocumentPictures{fillin::moneyPictures(w.SET).value_or(fallback_), dateName()};
     std::vector<data::Finance> payments;
     if (w.SER.DISPLAYPAYMENT) {
         files::View fin(w.connection(), data::Finance::table(), &data::Finance::InvoiceNo_Key.get());
@@ -433,7 +433,7 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
         r.setPicture(QString::fromLatin1(n), pics_.amountOrBlank());
     r.setPicture(u"TOTALDUE", pics_.due());
 
-    soldTo_ = routine::customerBlock(w.CUS, w.SER, w.SET, false);
+    soldTo_ = fillin::customerBlock(w.CUS, w.SER, w.SET, false);
     emailAddress_ = clip(soldTo_.emailAddress);
     shipTo_ = invoiceShipTo(w.INV, w.SER, w.SET);
 
@@ -473,7 +473,7 @@ void InvoiceDocumentRun::fillLine(data::Context& w, Report& r)
             description_ += "\r\n" + picture::plainText(dec.LINEITEMDISCOUNT) + "% Discount";
         }
     }
-    const bool australia = routine::taxSystem(w.SET.DisplayTaxType.str()) == routine::TaxSystem::Australia;
+    const bool australia = fillin::taxSystem(w.SET.DisplayTaxType.str()) == fillin::TaxSystem::Australia;
     double lineAmount = !australia && dec.LINEITEMDISCOUNT != 0
                             ? amount - dec.DISCOUNTAMOUNT * (w.SER.HIDEINVOICECOSTEXTENSIONS ? 1.0 : inv.CURRENCYRATE)
                             : amount;

@@ -54,7 +54,7 @@ protected:
     QStringList pageNumberControls() const override;
     int copies(const data::SetRep& ser) const override { return std::max(1, int(ser.COPIESINVOICE)); }
 
-    report::Layout layout() override;
+    reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
     qint64 recordsTotal(data::Context& w) override { return w.Access.Description.records(); }
@@ -65,9 +65,9 @@ protected:
         return true;
     }
     Read readNext(data::Context& w, QString* error) override;
-    void openReport(data::Context& w, report::Report& r) override;
-    void printRecord(data::Context& w, report::Report& r) override;
-    void afterRecords(data::Context&, report::Report& r) override
+    void openReport(data::Context& w, reportkit::Report& r) override;
+    void printRecord(data::Context& w, reportkit::Report& r) override;
+    void afterRecords(data::Context&, reportkit::Report& r) override
     {
         if (found_)
             r.print(u"totals");
@@ -76,16 +76,16 @@ protected:
     void after(int response) override;
 
     // Report-wide opening: letterhead, pre-printed forms, ship-to box.
-    void openDocument(data::Context& w, report::Report& r);
+    void openDocument(data::Context& w, reportkit::Report& r);
     // The invoice in the buffers (INV, CUS): its caption set and columns, its
     // pictures, memo, customer and ship-to blocks, tax captions and title.
-    void prepareInvoice(data::Context& w, report::Report& r);
+    void prepareInvoice(data::Context& w, reportkit::Report& r);
     // One line with its components, comment and blank line.
-    void printLine(data::Context& w, report::Report& r);
+    void printLine(data::Context& w, reportkit::Report& r);
 
     const Options options_;
     const InvoiceModes modes_;
-    const routine::MoneyPictures fallback_;
+    const fillin::MoneyPictures fallback_;
 
     // Worker: the invoice as prepared, read by the layout's sources.
     bool started_ = false, found_ = false;
@@ -96,12 +96,12 @@ protected:
     QString emailAddress_;
 
 private:
-    void hideGraphics(report::Report& r, bool captionsToo);
-    void showFooter(report::Report& r);
-    void fillLine(data::Context& w, report::Report& r);
+    void hideGraphics(reportkit::Report& r, bool captionsToo);
+    void showFooter(reportkit::Report& r);
+    void fillLine(data::Context& w, reportkit::Report& r);
 
     Letterhead letterhead_;
-    routine::CustomerBlock soldTo_;
+    fillin::CustomerBlock soldTo_;
     ShipTo shipTo_;
     InvoiceCaptions captions_;
     ColumnPlan columns_;
@@ -123,7 +123,7 @@ private:
 // The modes of PRN:INVOICE from its parameters, else the globals.
 InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p);
 // The process-wide money pictures, for a currency without pictures of its own.
-routine::MoneyPictures globalPictures();
+fillin::MoneyPictures globalPictures();
 
 } // namespace reports
 

@@ -68,7 +68,7 @@ InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
     return c;
 }
 
-void showHeaderCaptions(report::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax)
+void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax)
 {
     r.setText(u"SALESIDSTRING", clip(inv.SalesmanNo).isEmpty() ? QString() : c.salesId);
     r.setText(u"ORDERNOSTRING", clip(inv.POnumber).isEmpty() ? QString() : c.orderNo);
@@ -123,9 +123,9 @@ ColumnPlan columnPlan(const InvoiceCaptions& c)
 }
 
 DocumentPictures invoicePictures(const data::SetUp& company, const data::Invoice& inv, bool keepCompanyPosition,
-                                 const routine::MoneyPictures& fallback, const QString& dateName)
+                                 const fillin::MoneyPictures& fallback, const QString& dateName)
 {
-    return routine::documentPictures(company, inv.DISPLAYCURRENCYTYPE.qstr(), inv.CURRENCYSYMBOL.qstr(),
+    return fillin::documentPictures(company, inv.DISPLAYCURRENCYTYPE.qstr(), inv.CURRENCYSYMBOL.qstr(),
                                      keepCompanyPosition ? std::nullopt : std::optional<int>(inv.CURRENCYLOCATION),
                                      fallback, dateName);
 }
@@ -227,7 +227,7 @@ InvoiceFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, c
         f.gst.caption = c.gst + " " + ratePercent(inv.GSTTAXRATE) + "%";
         f.gst.captionShown = f.gst.amountShown = true;
     }
-    if (routine::taxSystem(set.DisplayTaxType.str()) == routine::TaxSystem::UnitedStates) {
+    if (fillin::taxSystem(set.DisplayTaxType.str()) == fillin::TaxSystem::UnitedStates) {
         // The county tax stands on the GST line.
         f.gst.captionShown = f.gst.amountShown = f.cityTax.captionShown = f.cityTax.amountShown = true;
         f.cityTax.caption = inv.CITYTAX != 0 ? c.cityTax + " " + ratePercent(inv.CITYTAXRATE) + "%" : QString();

@@ -42,7 +42,7 @@ InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alternate);
 // The page header's captions of one invoice: the sales ID and order number
 // captions only where the invoice has them, the tax numbers only with a
 // caption of their own, which the next invoice may lack.
-void showHeaderCaptions(report::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax);
+void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax);
 
 // The line columns without a caption give their room to their neighbours.
 struct ColumnPlan {
@@ -54,12 +54,12 @@ struct ColumnPlan {
 };
 ColumnPlan columnPlan(const InvoiceCaptions& c);
 
-using routine::DocumentPictures;
+using fillin::DocumentPictures;
 // The company's SetUp with the invoice's currency type and symbol (and its
 // position unless keepCompanyPosition); a currency form outside the known
 // ones keeps the fallback pictures.
 DocumentPictures invoicePictures(const data::SetUp& company, const data::Invoice& inv, bool keepCompanyPosition,
-                                 const routine::MoneyPictures& fallback, const QString& dateName);
+                                 const fillin::MoneyPictures& fallback, const QString& dateName);
 
 // The invoice's memo as printed: "Total Items: ", the payments (converted to
 // the invoice's currency) and the terms, and "PAID IN FULL" once.
@@ -120,7 +120,7 @@ std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpMo
 // done, when given, runs once the last has closed (at once when none starts).
 void runFollowUps(std::vector<FollowUp> steps, std::function<void()> done = {});
 
-using routine::documentPdfPath;
+using fillin::documentPdfPath;
 // Starts the e-mail window of a written PDF by name; while it is not
 // registered, a status-bar note says so.
 void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath);

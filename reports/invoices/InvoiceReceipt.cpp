@@ -10,7 +10,7 @@ namespace reports {
 
 namespace {
 
-using namespace report;
+using namespace reportkit;
 
 // The narrow receipt: one line per invoice line, the totals once.
 class ReceiptRun : public ReportProcedure {

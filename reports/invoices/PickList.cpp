@@ -15,7 +15,7 @@ namespace reports {
 
 namespace {
 
-using namespace report;
+using namespace reportkit;
 
 const char* const Headings[] = {"ITNOSTRING", "STOCKNOSTRING",  "QUANTITYSTRING",
                                 "UNITSTRING", "LOCATIONSTRING", "DESCRIPTIONSTRING"};
@@ -123,7 +123,7 @@ private:
     data::Invoice inv_;
     data::Customer cus_;
     Letterhead letterhead_;
-    routine::CustomerBlock soldTo_;
+    fillin::CustomerBlock soldTo_;
     ShipTo shipTo_;
     InvoiceCaptions captions_;
     QString memo_, customerTaxNo_, description_, backOrder_;
@@ -342,7 +342,7 @@ void PickListRun::prepareInvoice(data::Context& w, Report& r)
     cus_ = w.CUS;
     applyCaptions(w.SER, w.CUS.UseAlternateLanguage != 0, r);
     memo_ = pickListMemo(w.INV, w.SER);
-    soldTo_ = routine::customerBlock(w.CUS, w.SER, w.SET, false);
+    soldTo_ = fillin::customerBlock(w.CUS, w.SER, w.SET, false);
     shipTo_ = invoiceShipTo(w.INV, w.SER, w.SET);
 
     // Each invoice shows its own customer's tax numbers, and none of the last one's.

@@ -49,8 +49,8 @@ protected:
     }
     qint64 recordsTotal(data::Context& w) override;
     Read readNext(data::Context& w, QString* error) override;
-    void printRecord(data::Context& w, report::Report& r) override;
-    void afterRecords(data::Context&, report::Report& r) override
+    void printRecord(data::Context& w, reportkit::Report& r) override;
+    void afterRecords(data::Context&, reportkit::Report& r) override
     {
         if (open_)
             r.print(u"totals");
@@ -58,7 +58,7 @@ protected:
     void after(int response) override;
 
 private:
-    void endInvoice(data::Context& w, report::Report& r);
+    void endInvoice(data::Context& w, reportkit::Report& r);
     void markPrinted(data::Context& c);
 
     struct Printed {
@@ -119,7 +119,7 @@ ReportProcedure::Read TaggedInvoiceRun::readNext(data::Context& w, QString* erro
     }
 }
 
-void TaggedInvoiceRun::printRecord(data::Context& w, report::Report& r)
+void TaggedInvoiceRun::printRecord(data::Context& w, reportkit::Report& r)
 {
     if (!open_ || heldInv_.InvoiceNo != w.INV.InvoiceNo) {
         if (open_)
@@ -137,7 +137,7 @@ void TaggedInvoiceRun::printRecord(data::Context& w, report::Report& r)
 // The ended invoice's closing footer and last page, with its own page count.
 // The buffers hold the next invoice's row by now: a page that the footer
 // begins shows the ended invoice's header.
-void TaggedInvoiceRun::endInvoice(data::Context& w, report::Report& r)
+void TaggedInvoiceRun::endInvoice(data::Context& w, reportkit::Report& r)
 {
     const data::Invoice nextInv = w.INV;
     const data::Customer nextCus = w.CUS;

@@ -42,7 +42,7 @@ ListingLayout refererLayout()
                           .caption = "Total Referers:",
                           .picture = "@n3",
                           .x = 1500,
-                          .reset = report::Reset::Never}}}}};
+                          .reset = reportkit::Reset::Never}}}}};
 }
 
 // The whole table whatever query a list left behind, and that query stays.

@@ -2,7 +2,7 @@
 
 #include "platform/world/World.h"
 
-namespace routine {
+namespace fillin {
 
 DocumentPictures documentPictures(const data::SetUp& company, const QString& currencyType,
                                   const QString& currencySymbol, std::optional<int> currencyLocation,
@@ -29,4 +29,4 @@ QString documentPdfPath(const platform::World& world, const QString& prefix, int
     return world.workPath(QStringLiteral("Pdf/%1%2.pdf").arg(prefix).arg(number, 8, 10, QLatin1Char('0')));
 }
 
-} // namespace routine
+} // namespace fillin

@@ -14,7 +14,7 @@ namespace platform {
 class World;
 }
 
-namespace routine {
+namespace fillin {
 
 struct DocumentPictures {
     MoneyPictures money;
@@ -39,4 +39,4 @@ DocumentPictures documentPictures(const data::SetUp& company, const QString& cur
 // "<working folder>/Pdf/IN00000007.pdf".
 QString documentPdfPath(const platform::World& world, const QString& prefix, int number);
 
-} // namespace routine
+} // namespace fillin

@@ -27,7 +27,7 @@ void putCustomerShipTo(data::Customer& c, const ShipTo& s)
     c.SATTN = s.SATTN;
     c.SPHONENO = s.SPHONENO;
     if (newZip)
-        c.SUpscsValue = routine::postalBarCodeValue(c.SZipCode.str());
+        c.SUpscsValue = fillin::postalBarCodeValue(c.SZipCode.str());
 }
 
 bool shipToLocked(const data::Invoice& d)
@@ -47,10 +47,10 @@ bool shipToLocked(const data::PurOrder& d)
 
 QString statePrompt(std::string_view displayTaxType)
 {
-    switch (routine::taxSystem(displayTaxType)) {
-    case routine::TaxSystem::CanadianGstPst:
-    case routine::TaxSystem::CanadianHst:
-    case routine::TaxSystem::European:
+    switch (fillin::taxSystem(displayTaxType)) {
+    case fillin::TaxSystem::CanadianGstPst:
+    case fillin::TaxSystem::CanadianHst:
+    case fillin::TaxSystem::European:
         return QStringLiteral("PROV:");
     default:
         return QStringLiteral("ST:");
@@ -59,7 +59,7 @@ QString statePrompt(std::string_view displayTaxType)
 
 QString shipToTitle(std::string_view displayTaxType)
 {
-    return routine::taxSystem(displayTaxType) == routine::TaxSystem::European
+    return fillin::taxSystem(displayTaxType) == fillin::TaxSystem::European
                ? QStringLiteral("View/Change Customer Delivery Address...")
                : QStringLiteral("View/Change Customer Shipping Address...");
 }
@@ -69,7 +69,7 @@ std::optional<std::string> shipToBarCode(std::string_view oldZip, std::string_vi
 {
     if (files::rtrim(oldZip) == files::rtrim(newZip) && files::rtrim(newZip) == files::rtrim(customerShipZip))
         return std::nullopt;
-    return routine::postalBarCodeValue(files::rtrim(newZip));
+    return fillin::postalBarCodeValue(files::rtrim(newZip));
 }
 
 } // namespace documents

@@ -73,7 +73,7 @@ bool chargeLocked(const data::PurOrder& d)
 
 ShippingCaptions shippingCaptions(ShippingDocument doc, std::string_view displayTaxType)
 {
-    const bool delivery = routine::taxSystem(displayTaxType) == routine::TaxSystem::European;
+    const bool delivery = fillin::taxSystem(displayTaxType) == fillin::TaxSystem::European;
     const QString what = delivery ? QStringLiteral("Delivery") : QStringLiteral("Shipping");
     const QString document =
         doc == ShippingDocument::Invoice ? QStringLiteral("Invoice") : QStringLiteral("Purchase Order");
@@ -88,7 +88,7 @@ ShippingCaptions shippingCaptions(ShippingDocument doc, std::string_view display
 
 bool shippingTaxHidden(std::string_view displayTaxType)
 {
-    return routine::taxSystem(displayTaxType) == routine::TaxSystem::Australia;
+    return fillin::taxSystem(displayTaxType) == fillin::TaxSystem::Australia;
 }
 
 void followAddShipping(Shipping& s, const data::Customer* cus, const data::SetUp* set, bool chargeLocked)

@@ -9,7 +9,7 @@ namespace email {
 
 QString creditMemoPdfPath(const platform::World& world, int creditMemoNo)
 {
-    return routine::documentPdfPath(world, QStringLiteral("CM"), creditMemoNo);
+    return fillin::documentPdfPath(world, QStringLiteral("CM"), creditMemoNo);
 }
 
 DocumentMail creditMemoMail(data::Context& ctx, int creditMemoNo, const QString& toAddress, const QString& pdfPath,
@@ -34,7 +34,7 @@ DocumentMail creditMemoMail(data::Context& ctx, int creditMemoNo, const QString&
                                          .arg(number, QString::fromStdString(ctx.Access.Credit.errorDetail())));
     const data::Credit cre = ctx.CRE;
 
-    std::optional<routine::CustomerBlock> customer;
+    std::optional<fillin::CustomerBlock> customer;
     DocumentMail m = documentMessage(ctx,
                                      {QStringLiteral("credit memo"), number, cre.CustomerNo.str(), toAddress, pdfPath,
                                       set.EMAILCMSUBJECT.qstr(), set.EMAILCMMESSAGE.qstr()},

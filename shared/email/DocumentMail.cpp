@@ -12,13 +12,13 @@ namespace {
 
 // The pictures in force for the process: what a document falls back on when
 // neither its own nor the company's currency form is known.
-routine::MoneyPictures currentPictures()
+fillin::MoneyPictures currentPictures()
 {
     const data::Globals& g = data::GLO();
     const files::Text<15>* names[11] = {&g.CurrencyName,  &g.CurrencyName1, &g.CurrencyName2, &g.CurrencyName3,
                                         &g.CurrencyName4, &g.CurrencyName5, &g.CurrencyName6, &g.CurrencyName7,
                                         &g.CurrencyName8, &g.CurrencyName9, &g.CurrencyName10};
-    routine::MoneyPictures p;
+    fillin::MoneyPictures p;
     for (std::size_t i = 0; i < p.size(); ++i)
         p[i] = names[i]->str();
     return p;
@@ -40,7 +40,7 @@ DocumentPictures currencyPictures(const data::SetUp& set, const QString& type, c
 }
 
 DocumentMail documentMessage(data::Context& ctx, const DocumentHead& head,
-                             std::optional<routine::CustomerBlock>& customer)
+                             std::optional<fillin::CustomerBlock>& customer)
 {
     using F = DocumentMail::Failure;
     const data::SetUp& set = ctx.SET;
@@ -53,7 +53,7 @@ DocumentMail documentMessage(data::Context& ctx, const DocumentHead& head,
             return documentFailure(F::CustomerMissing,
                                    QStringLiteral("The customer %1 of %2 %3 cannot be read.")
                                        .arg(clip(QString::fromStdString(head.customerNo)), head.kind, head.number));
-        customer = routine::customerBlock(ctx.CUS, ctx.SER, set, false);
+        customer = fillin::customerBlock(ctx.CUS, ctx.SER, set, false);
     }
 
     DocumentMail m;

@@ -49,7 +49,7 @@ struct DocumentHead {
 // file goes under its own name with the PDF message, and the message is
 // whole; the text form's text is the caller's to write.
 DocumentMail documentMessage(data::Context& ctx, const DocumentHead& head,
-                             std::optional<routine::CustomerBlock>& customer);
+                             std::optional<fillin::CustomerBlock>& customer);
 
 // One document of a batch that was not sent, and why; `name` as the
 // operator knows it ("Credit memo 00000057", "Customer C100").

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace WIN {
+namespace Win {
 // E-mails one credit memo: "CreditMemoNo", "EmailAddress" and the PDF in
 // "File" as handed over (else GLO:CreditMemoNo, GLO:CustomerEmailAddress
 // and, with SET:MakePDF clear, the credit memo written into the text).
@@ -19,7 +19,7 @@ QWidget* EMAILCREDITMEMO(platform::ThreadContext& ctx, const platform::Parameter
 // takes "StartDate" and "EndDate") and posts the finance charge once the
 // message was taken.
 QWidget* EMAILFINANCESTATEMENT(platform::ThreadContext& ctx, const platform::Parameters& p);
-} // namespace WIN
+} // namespace Win
 
 namespace Win {
 // One message per credit memo: those in "CreditMemos" (with their PDFs in

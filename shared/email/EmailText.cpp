@@ -90,11 +90,11 @@ QString totalText(const DocumentPictures& pics, int picture, double value)
 }
 
 DocumentPictures documentPictures(const data::SetUp& company, const QString& currencyType,
-                                  const QString& currencySymbol, const routine::MoneyPictures& fallback,
+                                  const QString& currencySymbol, const fillin::MoneyPictures& fallback,
                                   const QString& fallbackDate)
 {
-    const auto date = routine::datePicture(company);
-    return routine::documentPictures(company, currencyType, currencySymbol, std::nullopt, fallback,
+    const auto date = fillin::datePicture(company);
+    return fillin::documentPictures(company, currencyType, currencySymbol, std::nullopt, fallback,
                                      date ? QString::fromStdString(*date) : fallbackDate);
 }
 
@@ -226,7 +226,7 @@ void taxEntries(TotalsLine& line, TaxSystem t, const TaxTexts& taxes)
 namespace {
 
 // The customer's company with its number, then its address lines.
-QString customerLines(const routine::CustomerBlock& c, const QString& numberCaption, const QString& customerNo)
+QString customerLines(const fillin::CustomerBlock& c, const QString& numberCaption, const QString& customerNo)
 {
     QString t;
     if (!c.company.empty())

@@ -42,12 +42,12 @@ QString documentSubject(const QString& subjectField, bool withNumber, const QStr
 // "Delivery: " under the European system, else "Shipping: ".
 QString shippingCaption(rules::TaxSystem t);
 
-using routine::DocumentPictures;
+using fillin::DocumentPictures;
 // A totals amount: the money picture into 15 characters.
 QString totalText(const DocumentPictures& pics, int picture, double value);
 // The document's own currency's pictures; an unknown date form gives `fallbackDate`.
 DocumentPictures documentPictures(const data::SetUp& company, const QString& currencyType,
-                                  const QString& currencySymbol, const routine::MoneyPictures& fallback,
+                                  const QString& currencySymbol, const fillin::MoneyPictures& fallback,
                                   const QString& fallbackDate);
 
 // Block 1 and block 7: the document message above or below the document.
@@ -121,7 +121,7 @@ struct InvoiceTextInput {
     const data::SetRep& ser;
     const data::Invoice& inv;
     const std::vector<data::Description>& lines;
-    const routine::CustomerBlock& customer;
+    const fillin::CustomerBlock& customer;
     const DocumentPictures& pictures;
     InvoiceVariant variant = InvoiceVariant::Single;
 };
@@ -192,7 +192,7 @@ struct CreditMemoTextInput {
     const data::SetRep& ser;
     const data::Credit& cre;
     const std::vector<data::Crscription>& lines;
-    const routine::CustomerBlock& customer;
+    const fillin::CustomerBlock& customer;
     const DocumentPictures& pictures;
     CreditMemoVariant variant = CreditMemoVariant::Single;
 };

@@ -239,7 +239,7 @@ void SendProgress::showPercent(int percent)
 
 } // namespace email
 
-namespace WIN {
+namespace Win {
 
 QWidget* EMAILINVOICE(platform::ThreadContext& base, const platform::Parameters& p)
 {
@@ -248,7 +248,7 @@ QWidget* EMAILINVOICE(platform::ThreadContext& base, const platform::Parameters&
     return w;
 }
 
-} // namespace WIN
+} // namespace Win
 
 namespace Win {
 
@@ -265,13 +265,13 @@ namespace routines {
 
 void registerEmailWindows(runtime::Runtime& rt)
 {
-    rt.registerProcedure(QStringLiteral("Win:EmailInvoice"), WIN::EMAILINVOICE);
+    rt.registerProcedure(QStringLiteral("Win:EmailInvoice"), Win::EMAILINVOICE);
     rt.registerProcedure(QStringLiteral("Win:EmailInvoiceTagged"), Win::EmailInvoiceTagged);
-    rt.registerProcedure(QStringLiteral("WIN:EMAILCREDITMEMO"), WIN::EMAILCREDITMEMO);
+    rt.registerProcedure(QStringLiteral("WIN:EMAILCREDITMEMO"), Win::EMAILCREDITMEMO);
     rt.registerProcedure(QStringLiteral("Win:EmailCreditMemoTagged"), Win::EmailCreditMemoTagged);
-    rt.registerProcedure(QStringLiteral("WIN:EMAILFINANCESTATEMENT"), WIN::EMAILFINANCESTATEMENT);
+    rt.registerProcedure(QStringLiteral("WIN:EMAILFINANCESTATEMENT"), Win::EMAILFINANCESTATEMENT);
     rt.registerProcedure(QStringLiteral("Win:EmailFinanceStatementTagged"), Win::EmailFinanceStatementTagged);
-    rt.registerProcedure(QStringLiteral("WIN:EMAILPURCHASEORDER"), WIN::EMAILPURCHASEORDER);
+    rt.registerProcedure(QStringLiteral("WIN:EMAILPURCHASEORDER"), Win::EMAILPURCHASEORDER);
     rt.registerProcedure(QStringLiteral("Win:EmailCustomerBulk"), Win::EmailCustomerBulk);
     rt.registerProcedure(QStringLiteral("Win:EmailCustomerCatalogTagged"), Win::EmailCustomerCatalogTagged);
 }
@@ -624,7 +624,7 @@ template <class Run> QWidget* startRun(platform::ThreadContext& base, const plat
 
 } // namespace email
 
-namespace WIN {
+namespace Win {
 
 QWidget* EMAILCREDITMEMO(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
@@ -636,7 +636,7 @@ QWidget* EMAILFINANCESTATEMENT(platform::ThreadContext& ctx, const platform::Par
     return email::startRun<email::StatementRun>(ctx, p, false);
 }
 
-} // namespace WIN
+} // namespace Win
 
 namespace Win {
 

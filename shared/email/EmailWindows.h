@@ -33,13 +33,13 @@ private:
 
 } // namespace email
 
-namespace WIN {
+namespace Win {
 // E-mails one invoice: "InvoiceNo", "EmailAddress" and the PDF in "File" as
 // handed over (else GLO:InvoiceNo, GLO:CustomerEmailAddress and, with
 // SET:MakePDF clear, the invoice written into the text). Marks it "E" once
 // the mail layer has taken the message; a failure is shown with its reason.
 QWidget* EMAILINVOICE(platform::ThreadContext& ctx, const platform::Parameters& p);
-} // namespace WIN
+} // namespace Win
 
 namespace Win {
 // One message per invoice: those in "Invoices" (with their PDFs in "Files")

@@ -8,7 +8,7 @@ namespace email {
 
 QString invoicePdfPath(const platform::World& world, int invoiceNo)
 {
-    return routine::documentPdfPath(world, QStringLiteral("IN"), invoiceNo);
+    return fillin::documentPdfPath(world, QStringLiteral("IN"), invoiceNo);
 }
 
 InvoiceMail invoiceMail(data::Context& ctx, int invoiceNo, const QString& toAddress, const QString& pdfPath,
@@ -34,7 +34,7 @@ InvoiceMail invoiceMail(data::Context& ctx, int invoiceNo, const QString& toAddr
 
     // The customer gives the address when none was handed over, and the
     // address block of the text form.
-    std::optional<routine::CustomerBlock> customer;
+    std::optional<fillin::CustomerBlock> customer;
     InvoiceMail m = documentMessage(ctx,
                                     {QStringLiteral("invoice"), number, inv.CustomerNo.str(), toAddress, pdfPath,
                                      set.EMAILINVOICESUBJECT.qstr(), set.EMAILINVOICEMESSAGE.qstr()},

@@ -214,7 +214,7 @@ public:
 
 } // namespace email
 
-namespace WIN {
+namespace Win {
 
 QWidget* EMAILPURCHASEORDER(platform::ThreadContext& base, const platform::Parameters& p)
 {
@@ -223,7 +223,7 @@ QWidget* EMAILPURCHASEORDER(platform::ThreadContext& base, const platform::Param
     return w;
 }
 
-} // namespace WIN
+} // namespace Win
 
 namespace Win {
 

@@ -7,13 +7,13 @@
 
 #include <QWidget>
 
-namespace WIN {
+namespace Win {
 // E-mails one purchase order: "PurchaseOrderNo", "EmailAddress" and the PDF
 // in "File" as handed over (else GLO:PurchaseOrderNo, GLO:VendorEmailAddress
 // and, with SET:MakePDF set, Pdf/PO<number>.pdf). The text form marks the
 // order "E" once the mail layer has taken the message.
 QWidget* EMAILPURCHASEORDER(platform::ThreadContext& ctx, const platform::Parameters& p);
-} // namespace WIN
+} // namespace Win
 
 namespace Win {
 // One mailing to the customers tagged in table 1: the company's address

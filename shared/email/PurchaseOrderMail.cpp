@@ -54,12 +54,12 @@ QString purchaseOrderText(const PurchaseOrderTextInput& in)
          rightAligned(picture::format(pics.date, double(pur.Date))) + CRLF;
     t += QStringLiteral("Vendor:") + CRLF + clip(vendorLine(pur)) + CRLF;
     if (in.vendor) {
-        const routine::VendorBlock& v = *in.vendor;
+        const fillin::VendorBlock& v = *in.vendor;
         for (const auto* line : {&v.address, &v.address2, &v.address3, &v.cityStateAndZip, &v.pocName})
             t += addressLine(line->qstr());
     }
     if (in.shipTo) {
-        const routine::ShipToBlock& s = *in.shipTo;
+        const fillin::ShipToBlock& s = *in.shipTo;
         if (!s.company.empty())
             t += CRLF + clipped(ser.POGROUP2STRING) + QLatin1Char(':') + CRLF +
                  s.company.qstr().leftJustified(40, QLatin1Char(' '), true) + CRLF;
@@ -89,7 +89,7 @@ QString purchaseOrderText(const PurchaseOrderTextInput& in)
 
 QString purchaseOrderPdfPath(const platform::World& world, int orderNo)
 {
-    return routine::documentPdfPath(world, QStringLiteral("PO"), orderNo);
+    return fillin::documentPdfPath(world, QStringLiteral("PO"), orderNo);
 }
 
 PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QString& toAddress, const QString& pdfPath)
@@ -128,22 +128,22 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
     const data::PurOrder pur = ctx.PUR;
 
     // A vendor or customer that cannot be read only leaves its lines out.
-    std::optional<routine::VendorBlock> vendor;
+    std::optional<fillin::VendorBlock> vendor;
     {
         rules::FileInUse vendors(ctx.Access.Vendor);
         data::Vendor::table().clear(ctx.VEN);
         ctx.VEN.Vendor_ = pur.Vendor;
         if (vendors.ok() && ctx.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) == files::Level::Benign)
-            vendor = routine::vendorBlock(ctx.VEN, ctx.SER, set);
+            vendor = fillin::vendorBlock(ctx.VEN, ctx.SER, set);
     }
-    std::optional<routine::ShipToBlock> shipTo;
+    std::optional<fillin::ShipToBlock> shipTo;
     if (ctx.SER.PRINTCUSTOMERSHIPPINGADDRESS) {
         rules::FileInUse customers(ctx.Access.Customer);
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = pur.CustomerNo;
         if (customers.ok() && !pur.CustomerNo.empty() &&
             ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) == files::Level::Benign)
-            shipTo = routine::shipToBlock(ctx.CUS, ctx.SER, set);
+            shipTo = fillin::shipToBlock(ctx.CUS, ctx.SER, set);
     }
 
     rules::FileInUse lines(ctx.Access.PurDescription);

@@ -26,8 +26,8 @@ struct PurchaseOrderTextInput {
     const data::SetRep& ser;
     const data::PurOrder& pur;
     const std::vector<data::PurDescription>& lines;
-    const std::optional<routine::VendorBlock>& vendor; // none: the vendor could not be read
-    const std::optional<routine::ShipToBlock>& shipTo; // none: not asked for, or no customer
+    const std::optional<fillin::VendorBlock>& vendor; // none: the vendor could not be read
+    const std::optional<fillin::ShipToBlock>& shipTo; // none: not asked for, or no customer
     const DocumentPictures& pictures;
 };
 // The whole message text of a purchase order in the text form.

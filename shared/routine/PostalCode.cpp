@@ -1,6 +1,6 @@
 #include "shared/routine/PostalCode.h"
 
-namespace routine {
+namespace fillin {
 
 std::string postalBarCodeValue(std::string_view postalCode)
 {
@@ -17,4 +17,4 @@ std::string postalBarCodeValue(std::string_view postalCode)
     return digits.substr(0, 10);
 }
 
-} // namespace routine
+} // namespace fillin

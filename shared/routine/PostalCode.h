@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace routine {
+namespace fillin {
 
 // The postal bar-code value of a postal code: its digits and a check digit
 // that brings the sum of the first nine digits up to a multiple of ten, cut
@@ -12,4 +12,4 @@ namespace routine {
 // Callers pass the ship-to postal code the value is printed with.
 std::string postalBarCodeValue(std::string_view postalCode);
 
-} // namespace routine
+} // namespace fillin

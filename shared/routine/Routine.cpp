@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-namespace routine {
+namespace fillin {
 
 namespace {
 
@@ -241,9 +241,9 @@ PrintSettings printSettings(const data::SetRep& ser)
     return {paperSize(ser.DISPLAYPAPERSIZE.str()), ser.PRINTPREVIEW, ser.PRINTCHOICE};
 }
 
-} // namespace routine
+} // namespace fillin
 
-namespace WIN {
+namespace Win {
 
 void ROUTINE(data::Context& ctx)
 {
@@ -253,7 +253,7 @@ void ROUTINE(data::Context& ctx)
 
     switch (mode) {
     case 0: {
-        const routine::CustomerBlock b = routine::customerBlock(ctx.CUS, ctx.SER, ctx.SET, g.TestData != 0);
+        const fillin::CustomerBlock b = fillin::customerBlock(ctx.CUS, ctx.SER, ctx.SET, g.TestData != 0);
         g.CustomerEmailAddress = b.emailAddress;
         g.SUpsCsValue = b.upsCsValue;
         g.CustomerTaxNo = b.taxNo;
@@ -276,7 +276,7 @@ void ROUTINE(data::Context& ctx)
         break;
     }
     case 1:
-        if (const auto p = routine::moneyPictures(ctx.SET)) {
+        if (const auto p = fillin::moneyPictures(ctx.SET)) {
             files::Text<15> data::Globals::*const names[11] = {
                 &data::Globals::CurrencyName,  &data::Globals::CurrencyName1,  &data::Globals::CurrencyName2,
                 &data::Globals::CurrencyName3, &data::Globals::CurrencyName4,  &data::Globals::CurrencyName5,
@@ -288,12 +288,12 @@ void ROUTINE(data::Context& ctx)
         }
         break;
     case 4:
-        if (const auto d = routine::datePicture(ctx.SET))
+        if (const auto d = fillin::datePicture(ctx.SET))
             g.DateName = *d;
         g.GSTNumber = ctx.SET.GSTNUMBER.str();
         break;
     case 5: {
-        const routine::VendorBlock b = routine::vendorBlock(ctx.VEN, ctx.SER, ctx.SET);
+        const fillin::VendorBlock b = fillin::vendorBlock(ctx.VEN, ctx.SER, ctx.SET);
         g.VendorEmailAddress = b.emailAddress;
         g.VUpsCsValue = b.upsCsValue;
         g.VendorName = b.name;
@@ -306,7 +306,7 @@ void ROUTINE(data::Context& ctx)
         break;
     }
     case 6: {
-        const routine::PrintSettings s = routine::printSettings(ctx.SER);
+        const fillin::PrintSettings s = fillin::printSettings(ctx.SER);
         if (s.paperSize)
             g.PaperSize = *s.paperSize;
         g.PrintPreview = s.printPreview;
@@ -318,4 +318,4 @@ void ROUTINE(data::Context& ctx)
     }
 }
 
-} // namespace WIN
+} // namespace Win

@@ -3,7 +3,7 @@
 // The fill-in routine of the documents: address blocks, money and date
 // pictures and print settings made from record buffers. The functions in
 // `routine` return values and touch no globals, so a document can ask for its
-// own customer's or currency's texts; WIN::ROUTINE fills the process-wide
+// own customer's or currency's texts; Win::ROUTINE fills the process-wide
 // globals from them for the callers that read those.
 
 #include "data/dictionary/Parties.h"
@@ -19,7 +19,7 @@ namespace data {
 class Context;
 }
 
-namespace routine {
+namespace fillin {
 
 using files::Int32;
 using files::Text;
@@ -91,9 +91,9 @@ struct PrintSettings {
 std::optional<Int32> paperSize(std::string_view displayPaperSize);
 PrintSettings printSettings(const data::SetRep& ser);
 
-} // namespace routine
+} // namespace fillin
 
-namespace WIN {
+namespace Win {
 
 // By GLO:WinRoutine: 0 customer block (and ship-to when GLO:TestData is set),
 // 1 money pictures, 4 date picture and tax number, 5 vendor block, 6 print
@@ -101,4 +101,4 @@ namespace WIN {
 // and SER buffers, writes the process's globals and leaves GLO:WinRoutine 0.
 void ROUTINE(data::Context& ctx);
 
-} // namespace WIN
+} // namespace Win

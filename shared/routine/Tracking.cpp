@@ -2,7 +2,7 @@
 
 #include "platform/shell/Shell.h"
 
-namespace routine {
+namespace fillin {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool trackShipment(errors::ErrorManager& errors, const data::SetUp& set, const Q
     return shell::desktop().openUrl(*url);
 }
 
-} // namespace routine
+} // namespace fillin

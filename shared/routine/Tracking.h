@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace routine {
+namespace fillin {
 
 inline constexpr const char* TrackingPath = "/ShippingAPITest.dll?API=TrackV2&XML=";
 
@@ -35,4 +35,4 @@ std::optional<QUrl> trackingAddress(const QString& serverName, const QString& us
 // address went to the desktop.
 bool trackShipment(errors::ErrorManager& errors, const data::SetUp& set, const QString& trackingNo);
 
-} // namespace routine
+} // namespace fillin

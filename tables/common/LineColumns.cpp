@@ -25,7 +25,7 @@ QString listPicture(const data::SetUp& set, int which)
     const data::Text<15>& global = which == 2 ? g.CurrencyName2 : g.CurrencyName;
     if (!global.empty())
         return global.qstr();
-    const auto own = routine::moneyPictures(set);
+    const auto own = fillin::moneyPictures(set);
     return own ? QString::fromStdString((*own)[std::size_t(which)]) : QStringLiteral("@n-12.2");
 }
 

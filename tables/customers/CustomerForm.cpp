@@ -387,7 +387,7 @@ runtime::Task CustomerForm::salesLookup(bool typed)
 bool CustomerForm::validate()
 {
     // The bar code goes on the labels sent to the ship-to address, so it is made from that postal code.
-    ctx_.CUS.SUpscsValue = routine::postalBarCodeValue(ctx_.CUS.SZipCode.str());
+    ctx_.CUS.SUpscsValue = fillin::postalBarCodeValue(ctx_.CUS.SZipCode.str());
     return true;
 }
 

@@ -241,7 +241,7 @@ QString moneyPicture(const data::SetUp& set, const QString& global, int index)
 {
     if (!global.trimmed().isEmpty())
         return global.trimmed();
-    if (const auto own = routine::moneyPictures(set))
+    if (const auto own = fillin::moneyPictures(set))
         return QString::fromStdString((*own)[std::size_t(index)]);
     return QStringLiteral("@n-12.2");
 }
@@ -250,7 +250,7 @@ QString datePicture(const data::SetUp& set, const QString& global)
 {
     if (!global.trimmed().isEmpty())
         return global.trimmed();
-    if (const auto own = routine::datePicture(set))
+    if (const auto own = fillin::datePicture(set))
         return QString::fromStdString(*own);
     return QStringLiteral("@d2");
 }

@@ -129,7 +129,7 @@ bool InvoiceForm::open()
     if (insert_ && copying_)
         rules::InvoiceSave(ctx_).copyLines(copyFrom_);
 
-    const auto own = routine::moneyPictures(ctx_.SET);
+    const auto own = fillin::moneyPictures(ctx_.SET);
     auto pictureOf = [&](const data::Text<15>& global, int i) {
         return !global.empty() ? global.qstr()
                : own           ? QString::fromStdString((*own)[std::size_t(i)])
@@ -138,7 +138,7 @@ bool InvoiceForm::open()
     money_ = pictureOf(g.CurrencyName, 0);
     taxMoney_ = pictureOf(g.CurrencyName4, 4);
     percentPicture_ = pictureOf(g.CurrencyName6, 6);
-    const auto date = routine::datePicture(ctx_.SET);
+    const auto date = fillin::datePicture(ctx_.SET);
     datePicture_ = !g.DateName.empty() ? g.DateName.qstr()
                    : date              ? QString::fromStdString(*date)
                                        : QStringLiteral("@d2");

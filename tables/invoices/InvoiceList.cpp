@@ -649,7 +649,7 @@ private:
     {
         if (!track_->isEnabled() || !bringIn())
             return;
-        routine::trackShipment(*data::Library::get().errors(), settings_.set,
+        fillin::trackShipment(*data::Library::get().errors(), settings_.set,
                                frame_.context().INV.SHIPPINGTRACKINGNO.qstr());
     }
 

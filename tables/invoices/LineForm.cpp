@@ -81,7 +81,7 @@ bool InvoiceDescription::open()
     data::readSetUp(dctx_);
     // The pictures are taken once, as the form opens.
     data::Globals& g = data::GLO();
-    const std::optional<routine::MoneyPictures> p = routine::moneyPictures(set);
+    const std::optional<fillin::MoneyPictures> p = fillin::moneyPictures(set);
     auto pick = [&](int i, const files::Text<15>& global, const char* fallback) {
         return numberPicture(p ? (*p)[std::size_t(i)] : global.str(), fallback);
     };
@@ -246,7 +246,7 @@ void InvoiceDescription::build()
 
     laborAmount_ = display(this, "LABOR");
     fields->addRow(QStringLiteral("Labor:"), laborAmount_);
-    std::string datePic = routine::datePicture(set).value_or(data::GLO().DateName.str());
+    std::string datePic = fillin::datePicture(set).value_or(data::GLO().DateName.str());
     onChange(addEntry(QStringLiteral("Delivery Date:"), QStringLiteral("DELIVERYDATE"),
                       QString::fromStdString(datePic.empty() ? std::string("@d02b") : datePic)));
     total_ = display(this, "AMOUNTWITHTAX");

@@ -388,9 +388,9 @@ void SetupForm::saved()
     // Only now do the other windows' pictures change.
     data::Globals& g = data::GLO();
     g.WinRoutine = 1;
-    WIN::ROUTINE(ctx_);
+    Win::ROUTINE(ctx_);
     g.WinRoutine = 4;
-    WIN::ROUTINE(ctx_);
+    Win::ROUTINE(ctx_);
     runtime::Runtime& rt = runtime::Runtime::get();
     rt.postToFrame(1028);
     rt.postToFrame(1030);

@@ -124,7 +124,7 @@ bool drawerIncomplete(const data::SetUp& set)
 
 std::optional<EntryPictures> entryPictures(const data::SetUp& set)
 {
-    const auto p = routine::moneyPictures(set);
+    const auto p = fillin::moneyPictures(set);
     if (!p)
         return std::nullopt;
     auto at = [&](int i) { return QString::fromStdString((*p)[std::size_t(i)]); };

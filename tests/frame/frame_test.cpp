@@ -1083,16 +1083,16 @@ TEST(FrameRoad, ShippingMethodListingPreviewsFromTheList)
     ASSERT_TRUE(print->isVisible() && print->isEnabled());
     data::GLO().PrintPreview = 1;
     QTest::mouseClick(print, Qt::LeftButton);
-    report::Previewer* shown = nullptr;
+    reportkit::Previewer* shown = nullptr;
     for (int i = 0; i < 500 && !shown; ++i) {
         QTest::qWait(10);
         for (QWidget* w : QApplication::allWidgets())
-            if (auto* p = qobject_cast<report::Previewer*>(w); p && !p->pages().empty())
+            if (auto* p = qobject_cast<reportkit::Previewer*>(w); p && !p->pages().empty())
                 shown = p;
     }
     ASSERT_TRUE(shown) << "no preview of the listing";
     QStringList texts;
-    for (const report::Page& page : shown->pages().pages)
+    for (const reportkit::Page& page : shown->pages().pages)
         texts << page.texts();
     EXPECT_TRUE(texts.contains("Shipping Method Listing")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("UPS Grd")) << texts.join("|").toStdString();

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-using namespace report;
+using namespace reportkit;
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-using namespace report;
+using namespace reportkit;
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

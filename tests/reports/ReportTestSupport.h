@@ -40,7 +40,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 // A printer that prints into a PDF file; any other name is not there.
-class FilePrinters : public report::Printers {
+class FilePrinters : public reportkit::Printers {
 public:
     explicit FilePrinters(QString file) : file_(std::move(file)) {}
     QStringList names() const override { return {QStringLiteral("Office")}; }
@@ -65,7 +65,7 @@ struct Program {
     Operator person;
     FilePrinters printers{tw.workPath("printed.pdf")};
     // The pages of every run, as they went to the previewer, printer or PDF.
-    std::vector<report::PageList> delivered;
+    std::vector<reportkit::PageList> delivered;
     Program()
     {
         runtime::Runtime& rt = runtime::Runtime::get();
@@ -75,7 +75,7 @@ struct Program {
         reports::registerProcedures(rt);
         reports::setReportPrinters(&printers);
         // Whatever a report prints, previewed, printed or written, is checked.
-        reports::setPagesObserver([this](const QString& procedure, const report::PageList& pages) {
+        reports::setPagesObserver([this](const QString& procedure, const reportkit::PageList& pages) {
             testing_support::expectCleanLayout(pages, procedure);
             delivered.push_back(pages);
         });
@@ -205,7 +205,7 @@ inline bool settleUntil(const std::function<bool()>& done)
 struct StartedRun {
     QPointer<reports::ReportProcedure> proc;
     int response = -1;
-    report::PageList pages;
+    reportkit::PageList pages;
 
     explicit StartedRun(const QString& name, const platform::Parameters& p = {})
     {
@@ -238,7 +238,7 @@ struct StartedRun {
 };
 
 // The pages of the named run, previewed.
-inline report::PageList previewPages(const char* name, const platform::Parameters& p = {})
+inline reportkit::PageList previewPages(const char* name, const platform::Parameters& p = {})
 {
     data::GLO().PrintPreview = 1;
     StartedRun run(QString::fromLatin1(name), p);
@@ -247,19 +247,19 @@ inline report::PageList previewPages(const char* name, const platform::Parameter
 }
 
 // The texts a control printed on a page, joined.
-inline QString textOf(const report::Page& page, const QString& control)
+inline QString textOf(const reportkit::Page& page, const QString& control)
 {
     QStringList out;
-    for (const report::Item& i : page.items)
-        if (i.control.compare(control, Qt::CaseInsensitive) == 0 && i.kind == report::Item::Kind::Text)
+    for (const reportkit::Item& i : page.items)
+        if (i.control.compare(control, Qt::CaseInsensitive) == 0 && i.kind == reportkit::Item::Kind::Text)
             out << i.text.trimmed();
     return out.join(QLatin1Char('\n'));
 }
 
-inline bool printedControl(const report::Page& page, const QString& control)
+inline bool printedControl(const reportkit::Page& page, const QString& control)
 {
     return std::any_of(page.items.begin(), page.items.end(),
-                       [&](const report::Item& i) { return i.control.compare(control, Qt::CaseInsensitive) == 0; });
+                       [&](const reportkit::Item& i) { return i.control.compare(control, Qt::CaseInsensitive) == 0; });
 }
 
 // Procedures a run starts, recorded as they start as "name:GLO:StartUp" with
@@ -282,24 +282,24 @@ struct Recorder {
 
 using Trace = std::vector<std::string>;
 
-inline QString bandTexts(const report::Page& page, const report::Placement& p)
+inline QString bandTexts(const reportkit::Page& page, const reportkit::Placement& p)
 {
     QStringList out;
     for (int i = p.firstItem; i < p.firstItem + p.itemCount; ++i)
-        if (page.items[size_t(i)].kind == report::Item::Kind::Text && !page.items[size_t(i)].text.trimmed().isEmpty())
+        if (page.items[size_t(i)].kind == reportkit::Item::Kind::Text && !page.items[size_t(i)].text.trimmed().isEmpty())
             out << page.items[size_t(i)].text.trimmed();
     return out.join(QStringLiteral(" | "));
 }
 
 // "band: text | text" for every band placed, "--" between pages; optionally
 // with the band's top, leaving out the bands in skip.
-inline Trace trace(const report::PageList& pages, const std::set<QString>& skip = {}, bool tops = false)
+inline Trace trace(const reportkit::PageList& pages, const std::set<QString>& skip = {}, bool tops = false)
 {
     Trace out;
     for (int n = 0; n < pages.size(); ++n) {
         if (n > 0)
             out.push_back("--");
-        for (const report::Placement& p : pages[n].bands) {
+        for (const reportkit::Placement& p : pages[n].bands) {
             if (skip.count(p.band))
                 continue;
             QString line = p.band;

@@ -95,14 +95,14 @@ struct InvoiceWorld : Program {
     bool customerAlternate = false;
 };
 
-report::PageList preview(const char* name = "PRN:INVOICE", const platform::Parameters& p = {})
+reportkit::PageList preview(const char* name = "PRN:INVOICE", const platform::Parameters& p = {})
 {
     return previewPages(name, p);
 }
 
-double xOf(const report::Page& page, const QString& control)
+double xOf(const reportkit::Page& page, const QString& control)
 {
-    for (const report::Item& i : page.items)
+    for (const reportkit::Item& i : page.items)
         if (i.control.compare(control, Qt::CaseInsensitive) == 0)
             return i.rect.left();
     return -1;
@@ -153,9 +153,9 @@ TEST(InvoiceDocument, followsTheTaxSystem)
             inv.SZipCode = "04101";
             inv.SCountry = "USA";
         });
-        const report::PageList pages = preview();
+        const reportkit::PageList pages = preview();
         ASSERT_EQ(pages.size(), 1);
-        const report::Page& pg = pages[0];
+        const reportkit::Page& pg = pages[0];
         EXPECT_EQ(textOf(pg, "STATETAXSTRING"), c.stateTax);
         EXPECT_EQ(printedControl(pg, "GSTSTRING"), c.gstShown);
         EXPECT_EQ(textOf(pg, "GSTSTRING"), c.gstShown ? c.gst : QString());
@@ -192,9 +192,9 @@ TEST(InvoiceDocument, printsInTheInvoicesOwnCurrency)
     });
     ASSERT_NO_FATAL_FAILURE(w.writePayment(7, 8));
     data::GLO().CurrencyName1 = "@n$-15.2";
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
-    const report::Page& pg = pages[0];
+    const reportkit::Page& pg = pages[0];
     EXPECT_EQ(textOf(pg, "DEC:PRICE"), "12.500\n12.500");
     EXPECT_EQ(textOf(pg, "LINEAMOUNT"), "12.50\n12.50");
     EXPECT_EQ(textOf(pg, "SUBTOTAL"), "25.00");
@@ -215,7 +215,7 @@ TEST(InvoiceDocument, reversedKeepsTheCompanysCurrencyPosition)
         inv.CURRENCYSYMBOL = "EUR";
         inv.CURRENCYLOCATION = 1;
     });
-    const report::PageList pages = preview("PRN:INVOICEREVERSE");
+    const reportkit::PageList pages = preview("PRN:INVOICEREVERSE");
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(textOf(pages[0], "TOTALDUE"), "EUR21.40");
 }
@@ -232,9 +232,9 @@ TEST(InvoiceDocument, alternateCaptionSet)
         inv.CUSTOMERDISCOUNT = 5;
         inv.USEPERCENTDISCOUNT = 1;
     });
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
-    const report::Page& pg = pages[0];
+    const reportkit::Page& pg = pages[0];
     EXPECT_EQ(textOf(pg, "DISCSTRING"), "Rabatt: 5.00%");
     EXPECT_EQ(textOf(pg, "SUBTOTALSTRING"), "Summe:");
     EXPECT_EQ(textOf(pg, "DESCRIPTIONSTRING"), "Artikel");
@@ -254,9 +254,9 @@ TEST(InvoiceDocument, blankFormShowsTheMemoAndMarksNothing)
     g.StartUp = 5;
     g.Memos = "Thank you for your order";
     g.ThreadNo = 0;
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
-    const report::Page& pg = pages[0];
+    const reportkit::Page& pg = pages[0];
     EXPECT_EQ(textOf(pg, "GLO:Memos"), "Thank you for your order");
     EXPECT_EQ(textOf(pg, "INV:InvoiceNo"), "");
     EXPECT_EQ(textOf(pg, "INV:Date"), "") << "no date prints blank, not 0";
@@ -268,7 +268,7 @@ TEST(InvoiceDocument, blankFormShowsTheMemoAndMarksNothing)
     EXPECT_EQ(int(g.StartUp), 0);
     EXPECT_EQ(g.Memos.str(), "");
     // The next document is the invoice again.
-    const report::PageList next = preview();
+    const reportkit::PageList next = preview();
     ASSERT_EQ(next.size(), 1);
     EXPECT_EQ(textOf(next[0], "INV:InvoiceNo"), "00000007");
     EXPECT_FALSE(printedControl(next[0], "GLO:Memos"));
@@ -298,7 +298,7 @@ TEST(InvoiceDocument, preprintedFormsAndHiddenGraphics)
         w.captions([&](data::SetRep& s) { s.HIDEGRAPHICLINES = UInt8(c.hideGraphics); });
         w.invoice();
         data::GLO().PrintChoice = files::UInt8(c.printChoice);
-        report::PageList pages;
+        reportkit::PageList pages;
         if (c.pdf) {
             // The PDF path comes out of the page list as well: read it back.
             StartedRun run(QStringLiteral("PRN:INVOICE"), {{QStringLiteral("SendEmail"), 1}});
@@ -310,7 +310,7 @@ TEST(InvoiceDocument, preprintedFormsAndHiddenGraphics)
         }
         pages = preview();
         ASSERT_EQ(pages.size(), 1);
-        const report::Page& pg = pages[0];
+        const reportkit::Page& pg = pages[0];
         EXPECT_EQ(printedControl(pg, "BOX4"), c.rules);
         EXPECT_EQ(printedControl(pg, "LINE7"), c.rules);
         EXPECT_EQ(printedControl(pg, "GROUP1"), c.rules);
@@ -332,9 +332,9 @@ TEST(InvoiceDocument, blankColumnCaptionsGiveTheirRoom)
         s.UNITSTRING = "";
     });
     w.invoice();
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
-    const report::Page& pg = pages[0];
+    const reportkit::Page& pg = pages[0];
     for (const char* gone : {"ITNOSTRING", "QUANTITYSTRING", "UNITSTRING", "DEC:ItemNo", "DEC:QUANTITY",
                              "DEC:PACKAGESIZE", "LINE7", "LINE5", "LINE11", "DEC:StockNo", "DEC:DESCRIPTION"})
         EXPECT_FALSE(printedControl(pg, gone)) << gone;
@@ -377,7 +377,7 @@ TEST(InvoiceDocument, linesWithComponentsSerialsAndDelivery)
             ASSERT_EQ(ctx.Access.Special.insert(), Level::Benign);
         }
     }
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
     testing_support::expectGolden(QStringLiteral("invoice_lines"), pages);
     EXPECT_EQ(textOf(pages[0], "INV:Memos").count(QStringLiteral("PAID IN FULL")), 1);
@@ -411,7 +411,7 @@ TEST(InvoiceDocument, crowdedHeaderLinesAndTotalsStayApart)
             if (i == 2)
                 d.AMOUNTBACKORDERED = 1250;
         });
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
     // Too long for the quantity column on one line: it wraps within it.
     EXPECT_EQ(textOf(pages[0], "BACKORDERSTRING"), "On Backorder:\n1250");
@@ -426,7 +426,7 @@ TEST(InvoiceDocument, numbersItsPages)
     w.setUp();
     w.captions();
     w.invoice({}, 40);
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_GE(pages.size(), 2);
     for (int n = 0; n < pages.size(); ++n) {
         EXPECT_EQ(textOf(pages[n], "PAGESTRING"), "Page");
@@ -562,9 +562,9 @@ TEST(InvoiceReversed, logoAndTitle)
             s.NETWORKPATH = c.path;
         });
         w.invoice();
-        const report::PageList pages = preview("PRN:INVOICEREVERSE");
+        const reportkit::PageList pages = preview("PRN:INVOICEREVERSE");
         ASSERT_EQ(pages.size(), 1);
-        const report::Page& pg = pages[0];
+        const reportkit::Page& pg = pages[0];
         for (const char* frame : {"IMAGE1", "IMAGE2", "IMAGE3"})
             EXPECT_EQ(printedControl(pg, frame), QString::fromLatin1(frame) == QLatin1String(c.logo)) << frame;
         EXPECT_EQ(printedControl(pg, "INVOICESTRING"), c.title);
@@ -696,7 +696,7 @@ TEST(InvoiceDocument, hiddenPricesAreNotConverted)
     w.setUp();
     w.captions([](data::SetRep& s) { s.HIDEINVOICECOSTEXTENSIONS = 1; });
     w.invoice([](data::Invoice& inv) { inv.CURRENCYRATE = 1.25; });
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
     EXPECT_FALSE(printedControl(pages[0], "DEC:PRICE"));
     EXPECT_FALSE(printedControl(pages[0], "LINEAMOUNT"));
@@ -726,7 +726,7 @@ TEST(InvoicePreparation, paymentLines)
         {"Cash", {}, "Paid:           12.50   Cash   " + date},
     };
     reports::DocumentPictures pics;
-    pics.money = *routine::moneyPictures([] {
+    pics.money = *fillin::moneyPictures([] {
         data::SetUp s;
         s.DISPLAYCURRENCYTYPE = "x,xxx.xx";
         return s;
@@ -760,7 +760,7 @@ TEST(InvoicePreparation, footerLines)
     inv.SHIPPING = 0;
     inv.AmountOwed = 4;
     reports::DocumentPictures pics;
-    pics.money = *routine::moneyPictures([] {
+    pics.money = *fillin::moneyPictures([] {
         data::SetUp s;
         s.DISPLAYCURRENCYTYPE = "x,xxx.xx";
         return s;

@@ -17,7 +17,7 @@ namespace {
 struct Started {
     QPointer<reports::ReportProcedure> proc;
     int response = -1;
-    report::PageList pages; // what the previewer showed
+    reportkit::PageList pages; // what the previewer showed
 
     explicit Started(const char* name)
     {
@@ -187,9 +187,9 @@ TEST(ReferenceListings, linesAtTheirPlacesAndPagesOfPages)
     EXPECT_EQ(trace(run.pages, {"header"}).back(), "footer: Page | 2 | of | 2");
 
     // The texts sit where their columns are, from the page's edge.
-    const report::Page& page = run.pages[0];
-    const report::Placement& line = page.bands[1];
-    const report::Item& item = page.items[size_t(line.firstItem)];
+    const reportkit::Page& page = run.pages[0];
+    const reportkit::Placement& line = page.bands[1];
+    const reportkit::Item& item = page.items[size_t(line.firstItem)];
     EXPECT_EQ(item.text, "Method 00");
     EXPECT_DOUBLE_EQ(item.rect.left(), 500);
     EXPECT_DOUBLE_EQ(item.rect.top(), 1300);

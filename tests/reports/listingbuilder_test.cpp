@@ -18,7 +18,7 @@ constexpr Qt::Alignment Right = Qt::AlignRight;
 ListingLayout invoicesByCustomer()
 {
     const QString money = QStringLiteral("@n10.2");
-    auto sumOf = [&](const char* name, const char* field, double x, std::optional<report::Reset> reset = {}) {
+    auto sumOf = [&](const char* name, const char* field, double x, std::optional<reportkit::Reset> reset = {}) {
         return ListingTotal{.name = name, .sumOf = field, .picture = money, .x = x, .width = 800, .align = Right,
                             .reset = reset};
     };
@@ -39,7 +39,7 @@ ListingLayout invoicesByCustomer()
                         {{.name = "CustomerCount", .caption = "Invoices:", .captionX = 1000, .picture = "@n3",
                           .x = 1900},
                          sumOf("CustomerDue", "INV:TotalDue", 5600),
-                         sumOf("PageDue", "INV:TotalDue", 3200, report::Reset::Page)}},
+                         sumOf("PageDue", "INV:TotalDue", 3200, reportkit::Reset::Page)}},
                        {"day", "INV:Date", {sumOf("DayDue", "INV:TotalDue", 5600), sumOf("DayTax", "INV:Tax", 6500)}}},
             .totals = {{.name = "TotalCaption", .caption = "Report Total:", .captionX = 1000, .picture = "@n3",
                         .x = 2500},
@@ -55,10 +55,10 @@ struct Row {
 };
 
 // Prints the rows through the built layout, fields bound by name on ctx.
-report::PageList print(data::Context& ctx, const std::vector<Row>& rows, const data::SetUp& set)
+reportkit::PageList print(data::Context& ctx, const std::vector<Row>& rows, const data::SetUp& set)
 {
     const ListingLayout listing = invoicesByCustomer();
-    report::Report r(buildListing(listing));
+    reportkit::Report r(buildListing(listing));
     r.bindFields(dictionaryBinder(ctx));
     applyTaxColumns(r, listing, taxColumns(set));
     for (const Row& row : rows) {
@@ -98,7 +98,7 @@ TEST(ListingBuilder, groupsSumsAndTheirResets)
                              {"ACME", 81000, 2, 20, 1.4, 0.2},
                              {"ACME", 81001, 3, 5.55, 0.35, 0},
                              {"BOLT", 81001, 4, 100, 7, 1}};
-    const report::PageList one = print(ctx, rows, unitedStates());
+    const reportkit::PageList one = print(ctx, rows, unitedStates());
     ASSERT_EQ(one.size(), 1);
     testing_support::expectGolden(QStringLiteral("listing_builder_groups"), one);
     testing_support::expectCleanLayout(one, QStringLiteral("builder"));
@@ -116,7 +116,7 @@ TEST(ListingBuilder, groupsSumsAndTheirResets)
     rows.clear();
     for (int i = 1; i <= 40; ++i)
         rows.push_back({i <= 20 ? "ACME" : "BOLT", 81000, i, 1, 0, 0});
-    const report::PageList two = print(ctx, rows, unitedStates());
+    const reportkit::PageList two = print(ctx, rows, unitedStates());
     ASSERT_EQ(two.size(), 2);
     testing_support::expectCleanLayout(two, QStringLiteral("builder"));
     EXPECT_EQ(textOf(two[0], "CustomerDue"), "20.00");
@@ -154,7 +154,7 @@ TEST(ListingBuilder, taxColumnsOfEachTaxSystem)
         set.DisplayTaxType = c.system;
         set.GraduatedTax = files::UInt8(c.graduated);
         set.TAXSHIPPING = files::UInt8(c.taxShipping);
-        const report::PageList pages = print(ctx, {{"ACME", 81000, 1, 10, 0.7, 0.1}}, set);
+        const reportkit::PageList pages = print(ctx, {{"ACME", 81000, 1, 10, 0.7, 0.1}}, set);
         ASSERT_EQ(pages.size(), 1);
         testing_support::expectCleanLayout(pages, QString::fromLatin1(c.system));
         QStringList shown;

@@ -86,7 +86,7 @@ struct PickWorld : Program {
     }
 };
 
-report::PageList preview(const char* name = "PRN:INVOICEPICKLIST", const platform::Parameters& p = {})
+reportkit::PageList preview(const char* name = "PRN:INVOICEPICKLIST", const platform::Parameters& p = {})
 {
     return previewPages(name, p);
 }
@@ -112,7 +112,7 @@ TEST(PickList, linesWithSerialNumbersAndBackOrders)
             if (i == 2)
                 dec.SERIALNO = "- See Description -";
         });
-        const report::PageList pages = preview();
+        const reportkit::PageList pages = preview();
         ASSERT_EQ(pages.size(), 1);
         testing_support::expectGolden(QStringLiteral("picklist_lines_backorders_%1").arg(display ? "shown" : "hidden"),
                                       pages);
@@ -144,7 +144,7 @@ TEST(PickList, memoWithTotalItems)
             s.PrintTotalItems = UInt8(c.totalItems);
         });
         w.invoice(7, 3, [](data::Invoice& inv) { inv.Memos = "Handle with care  "; });
-        const report::PageList pages = preview();
+        const reportkit::PageList pages = preview();
         ASSERT_EQ(pages.size(), 1);
         if (c.memo)
             EXPECT_EQ(textOf(pages[0], "INV:Memos"), c.memo);
@@ -160,9 +160,9 @@ TEST(PickList, alternateCaptionSetKeepsTheNumberCaption)
     PickWorld w;
     w.captions();
     w.invoice(7, 1, {}, {}, true);
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
-    const report::Page& pg = pages[0];
+    const reportkit::Page& pg = pages[0];
     EXPECT_EQ(textOf(pg, "PACKINGLISTSTRING"), "PACKLISTE");
     EXPECT_EQ(textOf(pg, "DESCRIPTIONSTRING"), "Artikel");
     EXPECT_EQ(textOf(pg, "LOCATIONSTRING"), "Lager");
@@ -180,7 +180,7 @@ TEST(PickList, threePagesCountThree)
         PickWorld w;
         w.captions();
         w.invoice(7, 75);
-        const report::PageList pages = preview(name);
+        const reportkit::PageList pages = preview(name);
         ASSERT_EQ(pages.size(), 3);
         for (int n = 0; n < 3; ++n) {
             EXPECT_EQ(textOf(pages[n], "PAGESTRING"), "Page");
@@ -219,7 +219,7 @@ TEST(PickList, logoOrTitleByLetterhead)
             s.NETWORKPATH = c.path;
         });
         w.invoice(7, 1);
-        const report::PageList pages = preview(c.name);
+        const reportkit::PageList pages = preview(c.name);
         ASSERT_EQ(pages.size(), 1);
         for (const char* frame : {"IMAGE1", "IMAGE2", "IMAGE3"})
             EXPECT_EQ(printedControl(pages[0], frame), QLatin1String(frame) == QLatin1String(c.logo)) << frame;
@@ -227,7 +227,7 @@ TEST(PickList, logoOrTitleByLetterhead)
         EXPECT_EQ(textOf(pages[0], "INVOICENOSTRING"), "PACKING LIST #:");
         // The company block stands opposite the logo.
         const bool reversed = QLatin1String(c.name) == QLatin1String("Prn:InvoicePickListReverse");
-        for (const report::Item& i : pages[0].items)
+        for (const reportkit::Item& i : pages[0].items)
             if (i.control == u"COMPANYNAME") {
                 EXPECT_DOUBLE_EQ(i.rect.left() - 479, reversed ? 3042 : 52);
             }
@@ -286,7 +286,7 @@ TEST(PickList, preprintedFormsHiddenGraphicsAndShipping)
         w.invoice(7, 1);
         w.tag(3, 7);
         data::GLO().PrintChoice = UInt8(c.choice);
-        const report::PageList pages = preview(c.name);
+        const reportkit::PageList pages = preview(c.name);
         ASSERT_EQ(pages.size(), 1);
         for (const char* n : c.shown)
             EXPECT_TRUE(printedControl(pages[0], n)) << n;
@@ -303,7 +303,7 @@ TEST(PickList, missingInvoicePrintsAnEmptyPage)
     w.captions();
     w.invoice(7, 1);
     data::GLO().InvoiceNo = 99;
-    const report::PageList pages = preview();
+    const reportkit::PageList pages = preview();
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(textOf(pages[0], "COMPANYNAME"), "Dunmere Trading");
     EXPECT_EQ(textOf(pages[0], "INV:InvoiceNo"), "");
@@ -399,7 +399,7 @@ TEST(PickListTagged, inInvoiceOrderEachWithItsOwnPages)
         for (int n : {9, 2, 5})
             w.tag(3, n);
         w.tag(4, 7); // a purchase order's tag
-        const report::PageList pages = preview(c.name);
+        const reportkit::PageList pages = preview(c.name);
         ASSERT_EQ(pages.size(), c.pagesOf2 + 2);
         std::vector<std::string> numbers, pageOf, memos;
         for (int n = 0; n < pages.size(); ++n) {
@@ -453,9 +453,9 @@ TEST(PickListTagged, headerCaptionsOfEachInvoiceAlone)
     }
     w.tag(3, 2);
     w.tag(3, 5);
-    const report::PageList pages = preview("PRN:INVOICEPICKLISTTAGGED");
+    const reportkit::PageList pages = preview("PRN:INVOICEPICKLISTTAGGED");
     ASSERT_EQ(pages.size(), 2);
-    const report::Page &first = pages[0], &second = pages[1];
+    const reportkit::Page &first = pages[0], &second = pages[1];
     EXPECT_EQ(textOf(first, "SALESIDSTRING"), "Sales ID#:");
     EXPECT_EQ(textOf(first, "INV:SalesmanNo"), "S1");
     EXPECT_EQ(textOf(first, "ORDERNOSTRING"), "Order #:");
@@ -483,7 +483,7 @@ TEST(PickListTagged, goneInvoicesAndNothingTagged)
     w.tag(3, 3);
     Recorder labels;
     labels.add(QStringLiteral("Prn:CustomerLabel"));
-    const report::PageList pages = preview("PRN:INVOICEPICKLISTTAGGED");
+    const reportkit::PageList pages = preview("PRN:INVOICEPICKLISTTAGGED");
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(textOf(pages[0], "INV:InvoiceNo"), "00000002");
     EXPECT_TRUE(w.tagged(3, 2));
@@ -541,7 +541,7 @@ TEST(PickList, cancelledPrintsNothingAndStillOffersTheLabels)
     sqlite3_busy_timeout(other, 5000);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const bool running =
-        settleUntil([&] { return !run.proc || run.proc->run()->outcome() != report::ReportRun::Outcome::NotStarted; });
+        settleUntil([&] { return !run.proc || run.proc->run()->outcome() != reportkit::ReportRun::Outcome::NotStarted; });
     if (running && run.proc) {
         w.person.answers = {errors::Yes};
         QTest::mouseClick(run.proc->window()->cancelButton(), Qt::LeftButton);

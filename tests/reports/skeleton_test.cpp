@@ -33,12 +33,12 @@ public:
     int failAfter = -1; // the read after this many rows fails
 
 protected:
-    report::Layout layout() override
+    reportkit::Layout layout() override
     {
-        report::Layout l = reports::listingLayout(QStringLiteral("Methods"));
+        reportkit::Layout l = reports::listingLayout(QStringLiteral("Methods"));
         l.detailArea = QRectF(500, 1300, 7500, 400);
-        l.addBand(report::BandKind::Detail, QStringLiteral("detail"), {0, 0, 7500, 200})
-            .add(report::field(QStringLiteral("SHI:SHIPPINGMETHOD"), {0, 0, 2400, 0}, QStringLiteral("@s20"),
+        l.addBand(reportkit::BandKind::Detail, QStringLiteral("detail"), {0, 0, 7500, 200})
+            .add(reportkit::field(QStringLiteral("SHI:SHIPPINGMETHOD"), {0, 0, 2400, 0}, QStringLiteral("@s20"),
                                [this] { return QVariant(work().SHI.SHIPPINGMETHOD.qstr()); }));
         return l;
     }
@@ -56,7 +56,7 @@ protected:
             ++rows;
         return r;
     }
-    void printRecord(data::Context&, report::Report& r) override { r.print(u"detail"); }
+    void printRecord(data::Context&, reportkit::Report& r) override { r.print(u"detail"); }
     bool spacerAlways() const override { return !document; }
     int copies(const data::SetRep&) const override { return copiesSetting; }
 };
@@ -90,7 +90,7 @@ struct Running {
     QPointer<GatedListing> proc;
     QPointer<QWidget> window;
     int response = -1;
-    report::PageList previewed;
+    reportkit::PageList previewed;
 
     Running(Program& p, reports::ListingParams params = methodParams(), int holdAfter = -1, const QString& pdf = {},
             const std::function<void(GatedListing&)>& setUp = {})
@@ -137,24 +137,24 @@ TEST(ReportSkeleton, percentLineAndSettingsFont)
     struct Case {
         const char* face;
         int size, style, colour;
-        report::Font font;
+        reportkit::Font font;
     };
     const Case cases[] = {
         {"Courier New", 12, 700, 0x0000FF,
          [] {
-             report::Font f = report::font("Courier New", 12, true);
+             reportkit::Font f = reportkit::font("Courier New", 12, true);
              f.color = QColor(255, 0, 0);
              return f;
          }()},
         {"  ", 0, 0x1000 | 0x2000 | 400, -1,
          [] {
-             report::Font f;
+             reportkit::Font f;
              f.italic = f.underline = true;
              return f;
          }()},
         {"Arial", 9, 0x4000, 0xFF0000,
          [] {
-             report::Font f = report::font("Arial", 9);
+             reportkit::Font f = reportkit::font("Arial", 9);
              f.strikeOut = true;
              f.color = QColor(0, 0, 255);
              return f;
@@ -265,16 +265,16 @@ TEST(ReportSkeleton, reportOpeningTakesTheSettings)
     });
     addMethods(p, 1);
     data::GLO().PrintPreview = 1;
-    data::GLO().PaperSize = report::paper::A4;
+    data::GLO().PaperSize = reportkit::paper::A4;
     data::GLO().DateName = "@d1 ";
     Running run(p);
     ASSERT_TRUE(run.finish(true));
     EXPECT_EQ(run.response, 1) << "printed from the preview";
     ASSERT_EQ(run.previewed.size(), 1);
-    const report::Page& page = run.previewed[0];
+    const reportkit::Page& page = run.previewed[0];
     EXPECT_EQ(page.pageSize.id(), QPageSize::A4);
-    for (const report::Item& item : page.items)
-        if (item.kind == report::Item::Kind::Text) {
+    for (const reportkit::Item& item : page.items)
+        if (item.kind == reportkit::Item::Kind::Text) {
             EXPECT_EQ(item.font.family, "Courier New") << item.control.toStdString();
             EXPECT_EQ(item.font.points, 11);
             EXPECT_TRUE(item.font.bold()) << "the settings' style comes after the dot-matrix switch";

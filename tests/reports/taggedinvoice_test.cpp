@@ -88,7 +88,7 @@ struct TaggedWorld : Program {
 };
 
 // Per page: "invoice:page/count".
-std::vector<std::string> pageNumbers(const report::PageList& pages)
+std::vector<std::string> pageNumbers(const reportkit::PageList& pages)
 {
     std::vector<std::string> out;
     for (int n = 0; n < pages.size(); ++n)
@@ -135,7 +135,7 @@ TEST(TaggedInvoices, eachInvoiceOnPagesOfItsOwn)
     data::GLO().PrintPreview = 1;
     StartedRun run("Prn:InvoiceTagged");
     ASSERT_TRUE(run.previewed());
-    const report::PageList& pages = run.pages;
+    const reportkit::PageList& pages = run.pages;
     const std::vector<std::string> expected = {"3:1/1", "5:1/2", "5:2/2", "9:1/1"};
     EXPECT_EQ(pageNumbers(pages), expected);
     ASSERT_EQ(pages.size(), 4);
@@ -206,7 +206,7 @@ TEST(TaggedInvoices, reversedTwinCountsEachInvoicesPages)
     EXPECT_EQ(textOf(run.pages[0], "SUBTOTAL"), "20.00");
     EXPECT_EQ(textOf(run.pages[2], "TOTALDUE"), "$300.00");
     // The mirrored letterhead: the company block at the right.
-    for (const report::Item& i : run.pages[0].items)
+    for (const reportkit::Item& i : run.pages[0].items)
         if (i.control == u"COMPANYNAME") {
             EXPECT_DOUBLE_EQ(i.rect.left() - 479, 3052);
         }
@@ -265,7 +265,7 @@ TEST(TaggedInvoices, cancelOrUnprintedPreviewMarksNothing)
         StartedRun run("Prn:InvoiceTagged");
         if (cancel) {
             ASSERT_TRUE(settleUntil(
-                [&] { return !run.proc || run.proc->run()->outcome() != report::ReportRun::Outcome::NotStarted; }));
+                [&] { return !run.proc || run.proc->run()->outcome() != reportkit::ReportRun::Outcome::NotStarted; }));
             ASSERT_TRUE(run.proc);
             w.person.answers = {errors::Yes, errors::No};
             QTest::mouseClick(run.proc->window()->findChild<QPushButton*>("Progress:Cancel"), Qt::LeftButton);

@@ -54,7 +54,7 @@ struct CreditSample {
     data::SetRep ser = captions();
     data::Credit cre;
     std::vector<data::Crscription> lines;
-    routine::CustomerBlock customer;
+    fillin::CustomerBlock customer;
 
     CreditSample()
     {

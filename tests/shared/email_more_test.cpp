@@ -52,8 +52,8 @@ struct OrderSample {
     data::SetRep ser;
     data::PurOrder pur;
     std::vector<data::PurDescription> lines;
-    std::optional<routine::VendorBlock> vendor = routine::VendorBlock{};
-    std::optional<routine::ShipToBlock> shipTo;
+    std::optional<fillin::VendorBlock> vendor = fillin::VendorBlock{};
+    std::optional<fillin::ShipToBlock> shipTo;
 
     OrderSample()
     {
@@ -157,7 +157,7 @@ TEST(PurchaseOrderText, variants)
     // not be read leaves its lines out.
     OrderSample shipped;
     shipped.vendor.reset();
-    shipped.shipTo = routine::ShipToBlock{};
+    shipped.shipTo = fillin::ShipToBlock{};
     shipped.shipTo->company = "Doe Works";
     shipped.shipTo->address = "4 Mill Lane";
     shipped.shipTo->name = "Pat Doe";

@@ -33,7 +33,7 @@ struct Sample {
     data::SetRep ser;
     data::Invoice inv;
     std::vector<data::Description> lines;
-    routine::CustomerBlock customer;
+    fillin::CustomerBlock customer;
 
     Sample()
     {

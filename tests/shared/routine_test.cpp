@@ -127,7 +127,7 @@ TEST(CustomerBlock, LinesFollowTheTaxSystemAndCloseUp)
         cus.ZipCode = c.place.zip;
         cus.County = c.place.county;
         cus.Country = c.place.country;
-        const auto b = routine::customerBlock(cus, setRep(), setUp(c.tax), false);
+        const auto b = fillin::customerBlock(cus, setRep(), setUp(c.tax), false);
         EXPECT_EQ(b.name.str(), c.name);
         EXPECT_EQ(b.company.str(), c.blockCompany);
         EXPECT_EQ(b.address.str(), "1 Main St");
@@ -157,9 +157,9 @@ TEST(CustomerBlock, ShipToReadsTheShippingFieldsWithoutAttention)
     cus.SCountry = "France";
     cus.SPHONENO = "555-0199";
 
-    auto b = routine::customerBlock(cus, setRep(), setUp("European (VAT)"), true);
+    auto b = fillin::customerBlock(cus, setRep(), setUp("European (VAT)"), true);
     ASSERT_TRUE(b.shipTo);
-    const routine::ShipToBlock& s = *b.shipTo;
+    const fillin::ShipToBlock& s = *b.shipTo;
     EXPECT_EQ(s.name.str(), "");
     EXPECT_EQ(s.company.str(), "Sam Roe");
     EXPECT_EQ(s.address.str(), "9 Dock Rd");
@@ -170,7 +170,7 @@ TEST(CustomerBlock, ShipToReadsTheShippingFieldsWithoutAttention)
     EXPECT_EQ(b.taxNo.str(), "T-77");
     EXPECT_EQ(b.upsCsValue.str(), "627015");
 
-    b = routine::customerBlock(cus, setRep(true), setUp("European (VAT)"), true);
+    b = fillin::customerBlock(cus, setRep(true), setUp("European (VAT)"), true);
     EXPECT_EQ(b.phoneNo.str(), "");
     EXPECT_EQ(b.shipTo->phoneNo.str(), "");
 }
@@ -208,7 +208,7 @@ TEST(VendorBlock, LinesFollowTheTaxSystemAndCloseUp)
         ven.ZipCode = c.place.zip;
         ven.County = c.place.county;
         ven.Country = c.place.country;
-        const auto b = routine::vendorBlock(ven, setRep(), setUp(c.tax));
+        const auto b = fillin::vendorBlock(ven, setRep(), setUp(c.tax));
         EXPECT_EQ(b.name.str(), "Parts Inc");
         EXPECT_EQ(b.address.str(), "7 Mill Lane");
         expectLower(b, c.lower);
@@ -231,7 +231,7 @@ TEST(VendorBlock, PhoneAndContactLines)
         data::Vendor ven;
         ven.PhoneNo = p.phone;
         ven.PhoneNo2 = p.fax;
-        EXPECT_EQ(routine::vendorBlock(ven, setRep(), setUp(US)).phoneNo.str(), p.line) << p.phone << "|" << p.fax;
+        EXPECT_EQ(fillin::vendorBlock(ven, setRep(), setUp(US)).phoneNo.str(), p.line) << p.phone << "|" << p.fax;
     }
 
     struct Contact {
@@ -250,7 +250,7 @@ TEST(VendorBlock, PhoneAndContactLines)
         ven.ATTN = c.attn;
         ven.FName = c.first;
         ven.LName = c.last;
-        EXPECT_EQ(routine::vendorBlock(ven, setRep(), setUp(US)).pocName.str(), c.line) << c.attn << "|" << c.last;
+        EXPECT_EQ(fillin::vendorBlock(ven, setRep(), setUp(US)).pocName.str(), c.line) << c.attn << "|" << c.last;
     }
 }
 
@@ -276,7 +276,7 @@ TEST(MoneyPictures, EachFormWithoutSymbolGivesItsColumn)
         for (const char* trailing : {"", " (rest ignored)"}) {
             data::SetUp set;
             set.DISPLAYCURRENCYTYPE = std::string(currencyForms[f]) + trailing;
-            const auto p = routine::moneyPictures(set);
+            const auto p = fillin::moneyPictures(set);
             ASSERT_TRUE(p) << set.DISPLAYCURRENCYTYPE.str();
             for (int i = 0; i < 11; ++i) {
                 EXPECT_EQ((*p)[i], plainPictures[i][f]) << currencyForms[f] << " CurrencyName" << i;
@@ -306,7 +306,7 @@ TEST(MoneyPictures, SymbolGoesIntoNamesOneAndThreeOnly)
         set.DISPLAYCURRENCYTYPE = currencyForms[c.form];
         set.CURRENCYSYMBOL = c.symbol;
         set.CURRENCYLOCATION = files::UInt8(c.location);
-        const auto p = routine::moneyPictures(set);
+        const auto p = fillin::moneyPictures(set);
         ASSERT_TRUE(p);
         for (int i = 0; i < 11; ++i) {
             const char* want = i == 1 ? c.name1 : i == 3 ? c.name3 : plainPictures[i][c.form];
@@ -321,7 +321,7 @@ TEST(MoneyPictures, UnknownFormGivesNothing)
     for (const char* form : {"", "x xxx,xx", "X,XXX.XX", "xxxxx"}) {
         data::SetUp set;
         set.DISPLAYCURRENCYTYPE = form;
-        EXPECT_FALSE(routine::moneyPictures(set)) << form;
+        EXPECT_FALSE(fillin::moneyPictures(set)) << form;
     }
 }
 
@@ -336,7 +336,7 @@ TEST(DatePicture, TwelveFormats)
         for (const char* trailing : {"", " (ISO)"}) {
             data::SetUp set;
             set.DISPLAYDATENAME = std::string(format) + trailing;
-            const auto d = routine::datePicture(set);
+            const auto d = fillin::datePicture(set);
             ASSERT_TRUE(d) << format;
             EXPECT_EQ(*d, pic) << format;
             EXPECT_TRUE(picture::Picture::parse(QString::fromStdString(*d))) << *d;
@@ -345,7 +345,7 @@ TEST(DatePicture, TwelveFormats)
     for (const char* other : {"", "dd/mm/yy", "mm dd yyyy"}) {
         data::SetUp set;
         set.DISPLAYDATENAME = other;
-        EXPECT_FALSE(routine::datePicture(set)) << other;
+        EXPECT_FALSE(fillin::datePicture(set)) << other;
     }
 }
 
@@ -362,15 +362,15 @@ TEST(PrintSettings, PaperCodes)
         {"A4 - 210 x 297mm (portrait)", 9},
     };
     for (const auto& [paper, code] : papers)
-        EXPECT_EQ(routine::paperSize(paper), code) << paper;
+        EXPECT_EQ(fillin::paperSize(paper), code) << paper;
     for (const char* other : {"", "A3 - 297 x 420mm", "Letter"})
-        EXPECT_FALSE(routine::paperSize(other)) << other;
+        EXPECT_FALSE(fillin::paperSize(other)) << other;
 
     data::SetRep ser;
     ser.DISPLAYPAPERSIZE = "A5 - 148 x 210mm";
     ser.PRINTPREVIEW = 1;
     ser.PRINTCHOICE = 2;
-    const auto s = routine::printSettings(ser);
+    const auto s = fillin::printSettings(ser);
     EXPECT_EQ(s.paperSize, 11);
     EXPECT_EQ(s.printPreview, 1);
     EXPECT_EQ(s.printChoice, 2);
@@ -386,7 +386,7 @@ protected:
     void run(int mode)
     {
         g.WinRoutine = files::UInt8(mode);
-        WIN::ROUTINE(ctx);
+        Win::ROUTINE(ctx);
         EXPECT_EQ(g.WinRoutine, 0) << "mode " << mode;
     }
 };
@@ -520,7 +520,7 @@ TEST(PostalBarCode, DigitsAndCheckDigit)
         {"ABC", ""},
     };
     for (const auto& [zip, value] : cases)
-        EXPECT_EQ(routine::postalBarCodeValue(zip), value) << zip;
+        EXPECT_EQ(fillin::postalBarCodeValue(zip), value) << zip;
 }
 
 // A print system of the test's making.

@@ -33,7 +33,7 @@ QString decodedRequest(const QUrl& url)
 TEST(Tracking, RequestCarriesEveryValueIntactWhateverItHolds)
 {
     const QString number = QStringLiteral("9400 A&B<7\"'");
-    const auto url = routine::trackingAddress("production.example.com", "user&1", "p<w>d", number);
+    const auto url = fillin::trackingAddress("production.example.com", "user&1", "p<w>d", number);
     ASSERT_TRUE(url);
     EXPECT_EQ(url->scheme(), "https");
     EXPECT_EQ(url->host(), "production.example.com");
@@ -51,7 +51,7 @@ TEST(Tracking, RequestCarriesEveryValueIntactWhateverItHolds)
 
     // A long request is sent whole, an explicit scheme and a trailing slash kept apart.
     const QString longNumber(24, QChar('9'));
-    const auto longUrl = routine::trackingAddress("http://secure.testing.shippingapis.example.com/", QString(20, 'u'),
+    const auto longUrl = fillin::trackingAddress("http://secure.testing.shippingapis.example.com/", QString(20, 'u'),
                                                   QString(20, 'p'), longNumber);
     ASSERT_TRUE(longUrl);
     EXPECT_GT(longUrl->toEncoded().size(), 255);
@@ -60,7 +60,7 @@ TEST(Tracking, RequestCarriesEveryValueIntactWhateverItHolds)
     EXPECT_EQ(longUrl->path(), "/ShippingAPITest.dll");
 
     // Trailing blanks of the stored fields are not part of the values.
-    EXPECT_TRUE(routine::trackingRequest("u  ", "p ", "12 ").contains("ID=\"12\""));
+    EXPECT_TRUE(fillin::trackingRequest("u  ", "p ", "12 ").contains("ID=\"12\""));
 }
 
 TEST(Tracking, ServerNameThatIsNoWebAddressOpensNothingAndKeepsTheSecrets)
@@ -76,18 +76,18 @@ TEST(Tracking, ServerNameThatIsNoWebAddressOpensNothingAndKeepsTheSecrets)
     for (const char* server : {"", "   ", "ftp://files.example.com", "not a host"}) {
         person.shown.clear();
         set.UPSSERVERNAME = server;
-        EXPECT_FALSE(routine::trackShipment(em, set, "9400")) << server;
+        EXPECT_FALSE(fillin::trackShipment(em, set, "9400")) << server;
         ASSERT_EQ(person.shown.size(), 1u) << server;
         EXPECT_EQ(person.shown[0].caption, "Whoops...");
-        EXPECT_EQ(person.shown[0].text, QString(server).trimmed().isEmpty() ? routine::NoTrackingServerText
-                                                                            : routine::TrackingServerNotWebText);
+        EXPECT_EQ(person.shown[0].text, QString(server).trimmed().isEmpty() ? fillin::NoTrackingServerText
+                                                                            : fillin::TrackingServerNotWebText);
         EXPECT_FALSE(person.shown[0].text.contains("secret"));
     }
     EXPECT_TRUE(browser.urls.empty());
 
     set.UPSSERVERNAME = "production.example.com";
     person.shown.clear();
-    EXPECT_TRUE(routine::trackShipment(em, set, "9400 1"));
+    EXPECT_TRUE(fillin::trackShipment(em, set, "9400 1"));
     EXPECT_TRUE(person.shown.empty());
     ASSERT_EQ(browser.urls.size(), 1u);
     EXPECT_TRUE(decodedRequest(browser.urls[0]).contains("USERID=\"secret-user\" PASSWORD=\"secret-pass\""));

@@ -30,7 +30,7 @@ QString size(const QRectF& r)
     return num(r.width()) + QLatin1Char('x') + num(r.height());
 }
 
-QString fontText(const report::Font& f)
+QString fontText(const reportkit::Font& f)
 {
     QString s = f.family + QLatin1Char(' ') + num(f.points);
     if (f.bold())
@@ -42,9 +42,9 @@ QString fontText(const report::Font& f)
     return s;
 }
 
-QString itemLine(const report::Item& i)
+QString itemLine(const reportkit::Item& i)
 {
-    using K = report::Item::Kind;
+    using K = reportkit::Item::Kind;
     const QString name = i.control.isEmpty() ? QStringLiteral("-") : i.control;
     switch (i.kind) {
     case K::Text: {
@@ -72,11 +72,11 @@ QString goldenPath(const QString& name)
 
 } // namespace
 
-QString displayTrace(const report::PageList& pages)
+QString displayTrace(const reportkit::PageList& pages)
 {
     QString out;
     for (int n = 0; n < pages.size(); ++n) {
-        const report::Page& p = pages[n];
+        const reportkit::Page& p = pages[n];
         out += QStringLiteral("page %1 (group %2, number %3) %4 %5 %6\n")
                    .arg(n + 1)
                    .arg(p.group)
@@ -85,7 +85,7 @@ QString displayTrace(const report::PageList& pages)
                         p.orientation == QPageLayout::Landscape ? QStringLiteral("landscape")
                                                                 : QStringLiteral("portrait"),
                         size(QRectF(QPointF(), p.size)));
-        for (const report::Placement& b : p.bands) {
+        for (const reportkit::Placement& b : p.bands) {
             out += QStringLiteral("  band %1 @%2 %3\n")
                        .arg(b.band.isEmpty() ? QStringLiteral("(spacer)") : b.band, at(b.rect), size(b.rect));
             for (int i = b.firstItem; i < b.firstItem + b.itemCount; ++i)
@@ -123,7 +123,7 @@ QString lineDiff(const QString& expected, const QString& actual)
     return out;
 }
 
-void expectGolden(const QString& name, const report::PageList& pages)
+void expectGolden(const QString& name, const reportkit::PageList& pages)
 {
     const QString actual = displayTrace(pages);
     const QString path = goldenPath(name);
@@ -147,9 +147,9 @@ void expectGolden(const QString& name, const report::PageList& pages)
                       << lineDiff(expected, actual).toStdString();
 }
 
-void expectCleanLayout(const report::PageList& pages, const QString& what)
+void expectCleanLayout(const reportkit::PageList& pages, const QString& what)
 {
-    const QStringList faults = report::layoutFaults(pages);
+    const QStringList faults = reportkit::layoutFaults(pages);
     if (!faults.isEmpty())
         ADD_FAILURE() << "Layout faults" << (what.isEmpty() ? "" : " of ") << what.toStdString() << ":\n  "
                       << faults.join(QStringLiteral("\n  ")).toStdString();

@@ -11,15 +11,15 @@ namespace testing_support {
 
 // Every page, every band placed on it and every item of the band, at its
 // place in layout units: "text NAME x,y "text" 9b R".
-QString displayTrace(const report::PageList& pages);
+QString displayTrace(const reportkit::PageList& pages);
 
 // Compares the trace with tests/golden/<name>.trace; a difference fails the
 // test and prints the lines that differ.
-void expectGolden(const QString& name, const report::PageList& pages);
+void expectGolden(const QString& name, const reportkit::PageList& pages);
 
 // Fails the test with each text that overprints another, is cut by a rule or
 // a box edge, or runs off the paper.
-void expectCleanLayout(const report::PageList& pages, const QString& what = {});
+void expectCleanLayout(const reportkit::PageList& pages, const QString& what = {});
 
 // The lines of two texts that differ, "-" for the expected and "+" for the actual.
 QString lineDiff(const QString& expected, const QString& actual);

@@ -636,7 +636,7 @@ TEST(InvoiceList, TrackUspsOpensTheServiceAddressWithTheNumberIntact)
     QTest::mouseClick(list->button("TrackUSPS"), Qt::LeftButton);
     EXPECT_TRUE(browser.urls.empty());
     ASSERT_EQ(p.person.shown.size(), 1u);
-    EXPECT_EQ(p.person.shown[0].text, routine::NoTrackingServerText);
+    EXPECT_EQ(p.person.shown[0].text, fillin::NoTrackingServerText);
     EXPECT_EQ(p.person.shown[0].caption, "Whoops...");
     list->close();
     settle();
