@@ -1,7 +1,8 @@
 // The invoice list paged down 100 times with each invoice's customer read
 // beside it, against the same list without the customer, the two in turn,
 // among 100,000 invoices of 10,000 customers (each page's invoices belong to
-// as many customers as it has rows). The join may cost at most 1.5 times.
+// as many customers as it has rows), the customer read for the fields the list
+// shows, as the invoice list reads it. The join may cost at most 1.5 times.
 #include "bench/BenchWorld.h"
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
@@ -97,8 +98,11 @@ double pageDowns(Fixture& f, bool joined)
     window::PagedList list(*f.conn, data::Invoice::table(), columns(joined));
     list.setRowsShown(15);
     if (joined)
-        list.addJoin({&data::Customer::table(), &data::Customer::CustomerNo_Key.get(), {{"CustomerNo", "CustomerNo"}},
-                      false});
+        list.addJoin({&data::Customer::table(),
+                      &data::Customer::CustomerNo_Key.get(),
+                      {{"CustomerNo", "CustomerNo"}},
+                      false,
+                      {"CustomerNo", "Customer", "Company", "EmailAddress"}});
     list.setKey(&data::Invoice::InvoiceNo_Key.get());
     for (int i = 0; i < PageDowns; ++i)
         list.pageDown();

@@ -446,6 +446,14 @@ private:
                 if (!n->field)
                     fail(t, QStringLiteral("%1 has no field '%2'")
                                 .arg(QString::fromStdString(table->label()), QString::fromStdString(field)));
+                if (i > 0 && std::size_t(i) <= sc.joinedFields.size()) {
+                    const auto& read = sc.joinedFields[std::size_t(i - 1)];
+                    if (!read.empty() && std::none_of(read.begin(), read.end(), [&](const std::string& f) {
+                            return table->field(f) == n->field;
+                        }))
+                        fail(t, QStringLiteral("the list does not read %1's field '%2'")
+                                    .arg(QString::fromStdString(table->label()), QString::fromStdString(field)));
+                }
                 n->kind = Node::Kind::Field;
                 n->table = i;
                 n->constant = false;

@@ -41,6 +41,9 @@ struct Scope {
     // The value of a name as the text writes it (match it without regard to
     // case); nullopt: no such name. A date is its day number.
     std::function<std::optional<files::Value>(std::string_view name)> global;
+    // Per joined table, the fields its records carry (a join that reads a few);
+    // none, or no entry: every field. Others are refused: they would read blank.
+    std::vector<std::vector<std::string>> joinedFields;
 };
 
 class Expression {

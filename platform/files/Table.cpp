@@ -277,4 +277,22 @@ void TableDesc::readRow(Record& r, sqlite3_stmt* s) const
         f.read(r, s, col++);
 }
 
+std::string TableDesc::selectListOf(const std::vector<int>& fields) const
+{
+    std::string list = "\"_id\",\"_rowver\",\"_draft\"";
+    for (int i : fields)
+        list += "," + quoteName(fieldAt(i).name);
+    return list;
+}
+
+void TableDesc::readFields(Record& r, sqlite3_stmt* s, const std::vector<int>& fields) const
+{
+    r._id = sqlite3_column_int64(s, 0);
+    r._rowver = sqlite3_column_int64(s, 1);
+    r._draft = std::uint8_t(sqlite3_column_int(s, 2));
+    int col = 3;
+    for (int i : fields)
+        fieldAt(i).read(r, s, col++);
+}
+
 } // namespace files

@@ -158,6 +158,9 @@ public:
 
     // Reads a row selected with selectList() into a record.
     void readRow(Record& r, sqlite3_stmt* s) const;
+    // The same for a few fields (by index): the select list and the read.
+    std::string selectListOf(const std::vector<int>& fields) const;
+    void readFields(Record& r, sqlite3_stmt* s, const std::vector<int>& fields) const;
 
 private:
     TableInfo info_;

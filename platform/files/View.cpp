@@ -124,15 +124,19 @@ void View::setDrafts(Drafts d)
 }
 
 int View::addJoin(const TableDesc& joined, const KeyDesc& key,
-                  const std::vector<std::pair<std::string, std::string>>& links, bool inner)
+                  const std::vector<std::pair<std::string, std::string>>& links, bool inner,
+                  const std::vector<std::string>& fields)
 {
-    JoinDesc j{&joined, &key, {}, inner, {}, {}};
+    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}};
     for (const auto& [jf, pf] : links) {
         const FieldDesc* a = joined.field(jf);
         const FieldDesc* b = table_.field(pf);
         if (a && b)
             j.links.emplace_back(a->index, b->index);
     }
+    for (const std::string& name : fields)
+        if (const FieldDesc* f = joined.field(name))
+            j.fields.push_back(f->index);
     // Each value's first record in the key's order, found by its own seek
     // inside one statement: "_v" numbers the values and carries them.
     std::string values;
@@ -151,7 +155,8 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
         first +=
             " AND " + keyedExpr(joined, key, j.links[i].first) + " = \"_v\".\"column" + std::to_string(i + 2) + "\"";
     first += " ORDER BY " + key.orderForward + " LIMIT 1";
-    j.sql = "SELECT " + joined.selectList() + ", \"_v\".\"column1\" FROM (VALUES " + values + ") AS \"_v\" JOIN " +
+    const std::string selected = j.fields.empty() ? joined.selectList() : joined.selectListOf(j.fields);
+    j.sql = "SELECT " + selected + ", \"_v\".\"column1\" FROM (VALUES " + values + ") AS \"_v\" JOIN " +
             name + " ON " + name + ".\"_id\" = (" + first + ")";
     joins_.push_back(std::move(j));
     toStart();
@@ -408,14 +413,17 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
                     s.bind(b++, v);
             for (const Value& v : jd.binds)
                 s.bind(b++, v);
-            const int numbered = 3 + int(jd.table->fields().size());
+            const int numbered = 3 + int(jd.fields.empty() ? jd.table->fields().size() : jd.fields.size());
             int rc;
             while ((rc = s.step()) == SQLITE_ROW) {
                 const auto n = std::size_t(sqlite3_column_int(s.get(), numbered));
                 if (n >= count)
                     continue; // a repeat that fills the statement
                 RecordPtr rec = jd.table->create();
-                jd.table->readRow(*rec, s.get());
+                if (jd.fields.empty())
+                    jd.table->readRow(*rec, s.get());
+                else
+                    jd.table->readFields(*rec, s.get(), jd.fields);
                 records[from + n] = std::move(rec);
             }
             if (rc != SQLITE_DONE)

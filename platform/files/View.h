@@ -52,9 +52,11 @@ public:
     void setRange(std::vector<Value> equal, std::optional<Value> low = {}, std::optional<Value> high = {});
     void setFilter(Condition c);
     // A record of `joined` found by its key, whose fields (first of each pair)
-    // equal the primary record's (second). Inner joins leave out records without one.
+    // equal the primary record's (second). Inner joins leave out records without
+    // one. `fields` names the joined fields read (the others stay blank); none: all.
     int addJoin(const TableDesc& joined, const KeyDesc& key,
-                const std::vector<std::pair<std::string, std::string>>& links, bool inner);
+                const std::vector<std::pair<std::string, std::string>>& links, bool inner,
+                const std::vector<std::string>& fields = {});
     void setDrafts(Drafts d);
     void setPageSize(int n) { pageSize_ = n > 0 ? n : 1; }
 
@@ -92,6 +94,7 @@ private:
         const KeyDesc* key;
         std::vector<std::pair<int, int>> links; // joined field, primary field
         bool inner;
+        std::vector<int> fields; // the fields read; empty: all
         std::string sql; // a page's look-ups in one statement, built once
         std::vector<Value> binds;
     };

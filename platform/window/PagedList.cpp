@@ -323,7 +323,7 @@ void PagedList::setKey(const files::KeyDesc* key)
     reader_->setRange(rangeEqual_, rangeLow_, rangeHigh_);
     reader_->setFilter(filter_);
     for (const Join& j : joins_)
-        reader_->addJoin(*j.table, *j.key, j.links, j.inner);
+        reader_->addJoin(*j.table, *j.key, j.links, j.inner, j.fields);
     if (values.empty())
         home();
     else
@@ -373,7 +373,7 @@ bool PagedList::setFilter(files::Condition c)
 void PagedList::addJoin(Join j)
 {
     if (reader_)
-        reader_->addJoin(*j.table, *j.key, j.links, j.inner);
+        reader_->addJoin(*j.table, *j.key, j.links, j.inner, j.fields);
     joins_.push_back(std::move(j));
     bounds_.reset();
     if (reader_)

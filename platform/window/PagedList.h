@@ -108,6 +108,9 @@ public:
         const files::KeyDesc* key = nullptr;
         std::vector<std::pair<std::string, std::string>> links; // joined field, list field
         bool inner = false;
+        // The joined fields the rows carry (the columns and rules that read them);
+        // none: the whole record.
+        std::vector<std::string> fields = {};
     };
     void addJoin(Join j);
     const std::vector<Join>& joins() const { return joins_; }

@@ -480,9 +480,11 @@ bool ListFrame::applyQuery(const QString& text)
 
 expr::Scope ListFrame::scope() const
 {
-    expr::Scope sc{config_.table, {}, {}};
-    for (const auto& j : config_.joins)
+    expr::Scope sc{config_.table, {}, {}, {}};
+    for (const auto& j : config_.joins) {
         sc.joined.push_back(j.table);
+        sc.joinedFields.push_back(j.fields);
+    }
     return sc;
 }
 

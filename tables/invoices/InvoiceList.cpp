@@ -496,7 +496,9 @@ private:
                                                        : nullptr;
     }
 
-    // The highlighted invoice and its customer into the context's buffers.
+    // The highlighted invoice and its customer into the context's buffers. The
+    // rows carry only the customer fields the list reads: the whole record is
+    // read here, for the one invoice acted on.
     const data::Invoice* bringIn()
     {
         const data::Invoice* inv = current();
@@ -504,10 +506,13 @@ private:
             return nullptr;
         data::Context& ctx = frame_.context();
         data::Invoice::table().copy(ctx.INV, *inv);
-        if (const data::Customer* c = joinedCustomer())
-            data::Customer::table().copy(ctx.CUS, *c);
-        else
-            data::Customer::table().clear(ctx.CUS);
+        data::Customer::table().clear(ctx.CUS);
+        if (joinedCustomer()) {
+            rules::FileInUse use(ctx.Access.Customer);
+            ctx.CUS.CustomerNo = inv->CustomerNo;
+            if (!use.ok() || ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
+                data::Customer::table().clear(ctx.CUS);
+        }
         return inv;
     }
 
@@ -738,8 +743,11 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
     c.table = &data::Invoice::table();
     c.columns = layout.columns;
     c.tabs = listTabs(layout, settings.set.HidePaidInvoices != 0);
-    c.joins = {
-        {&data::Customer::table(), &data::Customer::CustomerNo_Key.get(), {{"CustomerNo", "CustomerNo"}}, false}};
+    c.joins = {{&data::Customer::table(),
+                &data::Customer::CustomerNo_Key.get(),
+                {{"CustomerNo", "CustomerNo"}},
+                false,
+                {"CustomerNo", "Customer", "EmailAddress"}}};
     c.form = QStringLiteral("Upd:Invoice");
     c.printBit = PrintRight;
     c.queryFields = queryFields(date, money);

@@ -145,8 +145,11 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
     c.helpPage = QStringLiteral("idh_brwinvpicklistmul.htm");
     c.tabEntry = QStringLiteral("GetInvoiceTabChoice");
     c.table = &data::Invoice::table();
-    c.joins = {
-        {&data::Customer::table(), &data::Customer::CustomerNo_Key.get(), {{"CustomerNo", "CustomerNo"}}, false}};
+    c.joins = {{&data::Customer::table(),
+                &data::Customer::CustomerNo_Key.get(),
+                {{"CustomerNo", "CustomerNo"}},
+                false,
+                {"CustomerNo", "Customer", "Company", "EmailAddress"}}};
     window::ListColumn name(QStringLiteral("Customer Name"), QString(), QString(), 30);
     name.text = [](const files::Row& row) { return printSelectionCustomerName(joinedCustomer(row)); };
     c.columns = {{QStringLiteral("N"), QStringLiteral("Printed"), QStringLiteral("@s3"), 3},

@@ -65,7 +65,8 @@ struct Globals {
         return {&customerTable(), {&financeTable()}, [this](std::string_view name) -> std::optional<Value> {
                     auto it = values.find(QString::fromUtf8(name.data(), qsizetype(name.size())).toUpper());
                     return it == values.end() ? std::nullopt : std::optional<Value>(it->second);
-                }};
+                },
+                {}};
     }
 };
 
@@ -270,6 +271,13 @@ TEST(Expression, malformedTextsNameThePlace)
         EXPECT_FALSE(expr::Expression::parse(c.text, g.scope(), &error)) << c.text.left(40).toStdString();
         EXPECT_EQ(error, c.error) << c.text.left(40).toStdString();
     }
+    // A join that reads a few fields offers only those.
+    expr::Scope few = g.scope();
+    few.joinedFields = {{"CustomerNo"}};
+    QString error;
+    EXPECT_TRUE(expr::Expression::parse(QStringLiteral("FIN:CustomerNo = 'a'"), few, &error)) << error.toStdString();
+    EXPECT_FALSE(expr::Expression::parse(QStringLiteral("FIN:AmountDue > 1"), few, &error));
+    EXPECT_EQ(error, "column 1: the list does not read Finance's field 'AmountDue'");
 }
 
 // Every filter selects through a view (SQL part and check) exactly what the

@@ -645,6 +645,44 @@ TEST(Views, aPagesJoinsAreReadTogether)
     }
 }
 
+// A join that names its fields reads those (and the record's id), the others
+// blank; rows that share a value each get the record.
+TEST(Views, aJoinNamingItsFieldsReadsOnlyThose)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 6);
+    {
+        Transaction t(st.conn);
+        for (const char* no : {"P1", "P3", "P1"}) {
+            lineTable().clear(st.LIN);
+            st.LIN.DocNo = 1;
+            st.LIN.CustomerNo = no;
+            ASSERT_EQ(st.line.insert(), Level::Benign);
+        }
+        ASSERT_EQ(t.commit(), Status::Ok);
+    }
+    const struct {
+        std::vector<std::string> fields;
+        std::vector<std::string> names; // LName of each row's person
+    } cases[] = {{{}, {"Baker", "Cole", "Baker"}}, {{"CustomerNo"}, {"", "", ""}}};
+    for (const auto& c : cases) {
+        View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+        v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
+                  c.fields);
+        std::vector<Row> rows;
+        ASSERT_EQ(v.read(10, true, rows), Status::Ok);
+        ASSERT_EQ(rows.size(), 3u);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_TRUE(rows[i].joined[0]) << i;
+            const auto& p = static_cast<const Person&>(*rows[i].joined[0]);
+            EXPECT_EQ(p.CustomerNo.str(), static_cast<const Line&>(*rows[i].record).CustomerNo.str()) << i;
+            EXPECT_EQ(p.LName.str(), c.names[i]) << i;
+            EXPECT_NE(p._id, 0) << i;
+        }
+    }
+}
+
 TEST(Views, everyQueryIsServedByTheKeyIndexWithoutSorting)
 {
     testing_support::TestWorld tw;

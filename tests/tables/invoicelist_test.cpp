@@ -665,13 +665,15 @@ TEST(InvoiceList, CopyHandsTheRowToTheFormUnlessAddIsRefused)
         int copyFlag, request;
         QString customerNo;
         files::Int32 invoiceNo, buffer;
+        QString lastName;
     };
     std::vector<Call> calls;
     runtime::Runtime::get().registerProcedure(
         "Upd:Invoice", [&](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
             data::Context& ctx = data::dataContext(base);
             const data::Globals& g = data::GLO();
-            calls.push_back({g.CopyFlag, ctx.GlobalRequest, g.CustomerNo.qstr(), g.InvoiceNo, ctx.INV.InvoiceNo});
+            calls.push_back({g.CopyFlag, ctx.GlobalRequest, g.CustomerNo.qstr(), g.InvoiceNo, ctx.INV.InvoiceNo,
+                             ctx.CUS.LName.qstr().trimmed()});
             return nullptr;
         });
     lists::ListFrame* list = p.open();
@@ -686,6 +688,7 @@ TEST(InvoiceList, CopyHandsTheRowToTheFormUnlessAddIsRefused)
     EXPECT_EQ(calls[0].customerNo, "B2");
     EXPECT_EQ(calls[0].invoiceNo, 3);
     EXPECT_EQ(calls[0].buffer, 3) << "the form starts from the highlighted invoice";
+    EXPECT_EQ(calls[0].lastName, "Bob Brown") << "and its whole customer, not only the fields the list reads";
     list->close();
     settle();
 

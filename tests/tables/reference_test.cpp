@@ -361,7 +361,7 @@ TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
         EXPECT_EQ(text, c.text);
         QString error;
         auto e = expr::Expression::parse(text.isEmpty() ? QStringLiteral("1") : text,
-                                         {&data::Shipping::table(), {}, {}}, &error);
+                                         {&data::Shipping::table(), {}, {}, {}}, &error);
         ASSERT_TRUE(e) << error.toStdString();
         list.setFilter(e->condition());
         QStringList rows;
