@@ -405,6 +405,27 @@ void Transaction::closed()
         --openTransactions;
 }
 
+ReadTransaction::ReadTransaction(Connection& c, Store s) : conn_(c), store_(s)
+{
+    sqlite3* h = c.handle(s);
+    if (!h || !sqlite3_get_autocommit(h))
+        return;
+    // A deferred BEGIN takes no lock until the first read.
+    Statement begin = c.prepare(s, "BEGIN");
+    began_ = begin.valid() && begin.step() == SQLITE_DONE;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    sqlite3* h = began_ ? conn_.handle(store_) : nullptr;
+    if (!h || sqlite3_get_autocommit(h))
+        return;
+    // Never left open: a lock held on would stop every station's writes.
+    Statement commit = conn_.prepare(store_, "COMMIT");
+    if (!commit.valid() || commit.step() != SQLITE_DONE)
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 Transaction::Transaction(Connection& c) : conn_(c)
 {
     if (!conn_.handle(Store::Data)) {

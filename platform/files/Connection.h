@@ -136,6 +136,23 @@ private:
     Failure failure_;
 };
 
+// Several reads under one read lock. Outside a transaction every statement
+// takes the lock and lets it go again with system calls of its own (and looks
+// for a journal to roll back), which costs more than reading a page of rows:
+// a page and its joins read together take it once. Nothing inside a transaction.
+class ReadTransaction {
+public:
+    ReadTransaction(Connection& c, Store s);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Connection& conn_;
+    Store store_;
+    bool began_ = false;
+};
+
 // A transaction on the shared database: BEGIN IMMEDIATE at the outside, a
 // savepoint inside another. Rolled back unless committed. Never keep one open
 // across a message box or an await.

@@ -147,17 +147,23 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
         values += ")";
     }
     const std::string& name = joined.sqlName();
-    std::string first =
-        "SELECT \"_id\" FROM " + name + " WHERE " + draftCondition(joined, Drafts::Hidden, conn_.station(), j.binds);
+    std::string match = draftCondition(joined, Drafts::Hidden, conn_.station(), j.binds);
     if (!key.condition.empty())
-        first += " AND " + key.condition;
+        match += " AND " + key.condition;
     for (std::size_t i = 0; i < j.links.size(); ++i)
-        first +=
+        match +=
             " AND " + keyedExpr(joined, key, j.links[i].first) + " = \"_v\".\"column" + std::to_string(i + 2) + "\"";
-    first += " ORDER BY " + key.orderForward + " LIMIT 1";
+    // A unique key given whole finds one record at most: joined on it directly.
+    // Otherwise the first in the key's order, by a seek of its own.
+    const bool one = key.unique && std::all_of(key.components.begin(), key.components.end(), [&](const KeyComponent& c) {
+        return std::any_of(j.links.begin(), j.links.end(), [&](const auto& l) { return l.first == c.field; });
+    });
+    const std::string on = one ? match
+                               : name + ".\"_id\" = (SELECT \"_id\" FROM " + name + " WHERE " + match + " ORDER BY " +
+                                     key.orderForward + " LIMIT 1)";
     const std::string selected = j.fields.empty() ? joined.selectList() : joined.selectListOf(j.fields);
     j.sql = "SELECT " + selected + ", \"_v\".\"column1\" FROM (VALUES " + values + ") AS \"_v\" JOIN " +
-            name + " ON " + name + ".\"_id\" = (" + first + ")";
+            name + " ON " + on;
     joins_.push_back(std::move(j));
     toStart();
     return int(joins_.size()) - 1;
@@ -461,8 +467,22 @@ bool View::complete(RecordPtr rec, std::vector<RecordPtr> joined, Row& row)
 Status View::read(int n, bool forward, std::vector<Row>& out)
 {
     out.clear();
+    // The tables exist before the read lock is taken: creating one inside it
+    // would have to wait for writers while holding them up.
+    if (Status st = conn_.ensureTable(table_); st != Status::Ok)
+        return st;
+    for (const JoinDesc& j : joins_)
+        if (Status st = conn_.ensureTable(*j.table); st != Status::Ok)
+            return st;
+    // One lock for a read of more than one statement: the joins, or a filter
+    // that leaves too few records of the first batch.
+    std::optional<ReadTransaction> together;
+    if (!joins_.empty())
+        together.emplace(conn_, table_.store());
     const int batch = std::max(n, 16);
-    while (int(out.size()) < n) {
+    for (bool first = true; int(out.size()) < n; first = false) {
+        if (!first && !together)
+            together.emplace(conn_, table_.store());
         std::vector<RecordPtr> raw;
         if (Status st = fetchRaw(pos_, forward, batch, raw); st != Status::Ok)
             return st;

@@ -628,20 +628,35 @@ TEST(Views, aPagesJoinsAreReadTogether)
     }
     // Twenty distinct values: two look-up statements for the page, not forty.
     const auto lookups = std::count_if(
-        sqls.begin(), sqls.end(), [](const std::string& q) { return q.find("FROM \"Person\"") != std::string::npos; });
+        sqls.begin(), sqls.end(), [](const std::string& q) { return q.find("JOIN \"Person\"") != std::string::npos; });
     EXPECT_EQ(lookups, 2);
-    // Each value is a seek on the key, never a read of the whole table.
-    for (const std::string& q : sqls) {
-        if (q.find("FROM \"Person\"") == std::string::npos)
-            continue;
-        Statement plan = st.conn.prepare(Store::Data, "EXPLAIN QUERY PLAN " + q);
-        ASSERT_TRUE(plan.valid()) << q;
+    // Each value is a seek on the key, never a read of the whole table: on a
+    // unique key given whole, and on a key that allows duplicates (the first).
+    View firstLine(st.conn, personTable(), personTable().key("PER:CustomerNo_Key"));
+    firstLine.addJoin(lineTable(), *lineTable().key("LIN:Customer_Key"), {{"CustomerNo", "CustomerNo"}}, false);
+    sqlite3_trace_v2(
+        st.conn.handle(Store::Data), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* p, void*) {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+            return 0;
+        },
+        &sqls);
+    ASSERT_EQ(firstLine.read(10, true, rows), Status::Ok);
+    sqlite3_trace_v2(st.conn.handle(Store::Data), 0, nullptr, nullptr);
+    ASSERT_EQ(rows.size(), 10u);
+    ASSERT_TRUE(rows[1].joined[0]);
+    EXPECT_EQ(static_cast<const Line&>(*rows[1].joined[0]).ItemNo, 2) << "P1's first line";
+    for (const char* table : {"Person", "Line"}) {
+        const std::string join = std::string("JOIN \"") + table + "\"";
+        auto q = std::find_if(sqls.begin(), sqls.end(), [&](const std::string& s) { return s.find(join) != s.npos; });
+        ASSERT_NE(q, sqls.end()) << table;
+        Statement plan = st.conn.prepare(Store::Data, "EXPLAIN QUERY PLAN " + *q);
+        ASSERT_TRUE(plan.valid()) << *q;
         std::string lines;
         while (plan.step() == SQLITE_ROW)
             lines += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3))) + "\n";
-        EXPECT_EQ(lines.find("SCAN Person"), std::string::npos) << lines;
-        EXPECT_NE(lines.find("SEARCH Person USING INDEX"), std::string::npos) << lines;
-        break;
+        EXPECT_EQ(lines.find(std::string("SCAN ") + table), std::string::npos) << lines;
+        EXPECT_NE(lines.find(std::string("SEARCH ") + table + " USING"), std::string::npos) << lines;
     }
 }
 
