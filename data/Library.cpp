@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 #include <QSysInfo>
 
@@ -136,11 +137,17 @@ bool Library::firstRun(files::Connection& conn)
         return true;
     }
     QProcess p;
-    p.setWorkingDirectory(platform::World::current().workingFolder());
+    // A working folder named but not made yet is made, as the data folder is.
+    const QString working = platform::World::current().workingFolder();
+    QDir().mkpath(working);
+    p.setWorkingDirectory(working);
     p.start(program, {});
     if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        firstRunNote_ = QStringLiteral("Creating the data files did not finish (%1): %2")
-                            .arg(program, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (why.isEmpty())
+            why = p.error() == QProcess::UnknownError ? QStringLiteral("it ended with code %1").arg(p.exitCode())
+                                                      : p.errorString();
+        firstRunNote_ = QStringLiteral("Creating the data files did not finish (%1): %2").arg(program, why);
         errors_->show(firstRunNote_, errors::caption::ExcuseMe);
         return true;
     }

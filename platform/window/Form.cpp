@@ -1050,6 +1050,11 @@ void Form::marked(int page)
     }
 }
 
+QAbstractButton* Form::escapeButton() const
+{
+    return cancel_;
+}
+
 void Form::showEvent(QShowEvent* e)
 {
     Window::showEvent(e);

@@ -149,6 +149,7 @@ public:
     QPushButton* navigationButton(int vcr) const;
 
 protected:
+    QAbstractButton* escapeButton() const override;
     // The form's own checks before a save; a message is shown by the form itself.
     virtual bool validate() { return true; }
     // After the record was written: the form's own postings.

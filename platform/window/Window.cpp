@@ -7,8 +7,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTimer>
 
 namespace window {
@@ -34,6 +38,13 @@ bool available(const QString& procedure)
 }
 
 namespace {
+// A place to type or choose: not a button, a form's page tabs or its scrolling.
+bool isEntry(const QWidget* w)
+{
+    return !qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QTabBar*>(w) &&
+           !qobject_cast<const QScrollArea*>(w) && !qobject_cast<const QScrollBar*>(w);
+}
+
 // Gives the focus back once the caller can take it again (a call keeps its
 // caller disabled until the callee is gone).
 void giveFocusBack(const QPointer<QWidget>& caller)
@@ -118,8 +129,10 @@ QWidget* Window::firstEntry() const
         if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
             w->focusProxy())
             continue;
-        if (!qobject_cast<QAbstractButton*>(w))
+        if (isEntry(w))
             return w;
+        if (!qobject_cast<QAbstractButton*>(w))
+            continue;
         if (!button)
             button = w;
     }
@@ -128,8 +141,12 @@ QWidget* Window::firstEntry() const
 
 void Window::focusFirstEntry()
 {
+    // Where the window put the focus itself, it stays; a button or page tab
+    // may hold it only because the frame's window area gave it the first in
+    // the tab order on the way in, before the window showed.
     QWidget* chosen = focusWidget();
-    if (chosen && chosen != this && isAncestorOf(chosen) && chosen->isVisibleTo(this) && chosen->isEnabled())
+    if (chosen && chosen != this && isAncestorOf(chosen) && chosen->isVisibleTo(this) && chosen->isEnabled() &&
+        isEntry(chosen))
         return;
     if (QWidget* first = firstEntry())
         first->setFocus(Qt::OtherFocusReason);
@@ -142,6 +159,16 @@ void Window::showEvent(QShowEvent* e)
         opened_ = true;
         focusFirstEntry();
     }
+}
+
+void Window::keyPressEvent(QKeyEvent* e)
+{
+    QAbstractButton* b = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier ? escapeButton() : nullptr;
+    if (b && b->isVisibleTo(this) && b->isEnabled()) {
+        b->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 bool Window::event(QEvent* e)

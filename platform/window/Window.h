@@ -14,6 +14,9 @@ namespace files {
 class FileManager;
 }
 
+class QAbstractButton;
+class QKeyEvent;
+
 namespace window {
 
 // A colour number as the setup record keeps it (blue, green, red bytes).
@@ -27,7 +30,7 @@ bool available(const QString& procedure);
 // What every list, form and small window stands on: its procedure name with
 // the error manager while it is open, the setup colour, its help page, the
 // rights the operator holds on it, the focus in its first entry as it opens
-// and back in the window that called it as it closes.
+// and back in the window that called it as it closes, Esc as its Cancel.
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -68,7 +71,10 @@ protected:
     // The entry that has the focus as the window opens; by default the first
     // control in the Tab order that takes focus from the keyboard.
     virtual QWidget* firstEntry() const;
+    // The button Esc presses (Cancel, Close); none: Esc does nothing here.
+    virtual QAbstractButton* escapeButton() const { return nullptr; }
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
 
 private:

@@ -711,7 +711,12 @@ void ListFrame::keyPressEvent(QKeyEvent* e)
         deleteRecord();
         return;
     }
-    QWidget::keyPressEvent(e);
+    Window::keyPressEvent(e);
+}
+
+QAbstractButton* ListFrame::escapeButton() const
+{
+    return close_;
 }
 
 void ListFrame::closeEvent(QCloseEvent* e)

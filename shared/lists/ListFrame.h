@@ -140,6 +140,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     QWidget* firstEntry() const override;
+    QAbstractButton* escapeButton() const override;
 
 private:
     // The frame hears of the list once as it opens and once as it goes, however it goes.

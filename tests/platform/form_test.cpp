@@ -305,13 +305,14 @@ TEST(FormSave, OneTransactionForTheRecordAndTheFormsOwnWrites)
 
 TEST(FormHooks, PrimedFieldsAreInTheReservedRecordAndReleasingComesFirst)
 {
-    enum End { Cancel, Close, SaveAndClose, BatchSave };
+    enum End { Cancel, Escape, Close, SaveAndClose, BatchSave };
     const struct {
         const char* what;
         End end;
         int primes, cancels, releases;
     } cases[] = {
         {"Cancel", Cancel, 1, 1, 1},
+        {"Esc in an entry, as Cancel", Escape, 1, 1, 1},
         {"closing the window", Close, 1, 0, 1},
         {"saved, then closed", SaveAndClose, 1, 0, 0},
         {"saved in a batch, next one cancelled", BatchSave, 2, 1, 1},
@@ -343,6 +344,9 @@ TEST(FormHooks, PrimedFieldsAreInTheReservedRecordAndReleasingComesFirst)
         switch (c.end) {
         case Cancel:
             QTest::mouseClick(form.cancelButton(), Qt::LeftButton);
+            break;
+        case Escape:
+            QTest::keyClick(form.entry("PartNo"), Qt::Key_Escape);
             break;
         case Close:
             form.close();
@@ -466,14 +470,25 @@ TEST(WindowBase, theFirstEntryTakesTheFocusAndTheCallerGetsItBack)
     const struct {
         const char* chosen; // the window's own choice
         const char* focus;
-    } cases[] = {{"", "Second"}, {"Third", "Third"}};
+    } cases[] = {{"", "Second"},
+                 {"Third", "Third"},
+                 // A button or the page tabs hold it only where the frame's window area put it on the way in.
+                 {"Before", "Second"},
+                 {"Pages", "Second"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         callersButton->setFocus();
         auto* w = new window::Window(errors, "Win:Trial");
         EXPECT_EQ(errors.procedureName(), "Win:Trial");
         auto* layout = new QVBoxLayout(w);
-        layout->addWidget(new QPushButton("Before", w)); // a button is no entry
+        auto* before = new QPushButton("Before", w); // a button is no entry
+        before->setObjectName("Before");
+        layout->addWidget(before);
+        auto* pages = new QTabBar(w); // nor are a form's page tabs
+        pages->setObjectName("Pages");
+        pages->addTab("Page 1");
+        pages->addTab("Page 2");
+        layout->addWidget(pages);
         layout->addWidget(new QLabel("Name:", w));
         for (const char* name : {"Disabled", "Hidden", "Second", "Third"}) {
             auto* e = new QLineEdit(w);
@@ -483,7 +498,7 @@ TEST(WindowBase, theFirstEntryTakesTheFocusAndTheCallerGetsItBack)
         w->findChild<QLineEdit*>("Disabled")->setEnabled(false);
         w->findChild<QLineEdit*>("Hidden")->hide();
         if (*c.chosen)
-            w->findChild<QLineEdit*>(c.chosen)->setFocus();
+            w->findChild<QWidget*>(c.chosen)->setFocus();
         // As a call does: the caller waits disabled until the callee is gone.
         caller.setEnabled(false);
         QObject::connect(w, &QObject::destroyed, &caller, [&caller] { caller.setEnabled(true); });

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -175,8 +176,11 @@ TEST_P(ListFormPairTest, opensEmptyAndAddsInKeyOrderWithTheFocusComingBack)
     list->list()->table()->setFocus();
     QTest::keyClicks(list->list()->table(), second.left(2).toLower());
     EXPECT_EQ(highlighted(list), second);
-    list->close();
+    // Esc is the list's Close.
+    QPointer<lists::ListFrame> open(list);
+    QTest::keyClick(list->list()->table(), Qt::Key_Escape);
     settle();
+    EXPECT_TRUE(!open || !open->isVisible());
     EXPECT_EQ(runtime::Runtime::get().openContexts(), 0);
 }
 
