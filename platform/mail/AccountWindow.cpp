@@ -34,6 +34,9 @@ AccountWindow::AccountWindow(settings::SettingsManager& store, QWidget* parent) 
     host_ = new QLineEdit(a.host, this);
     host_->setObjectName(QStringLiteral("MailHost"));
     host_->setPlaceholderText(tr("blank: the desktop mail client sends"));
+    // Wide enough for a server's name and for the hint while it is blank.
+    host_->setMinimumWidth(host_->fontMetrics().horizontalAdvance(host_->placeholderText() + QStringLiteral("  ")) +
+                           4 * host_->fontMetrics().averageCharWidth());
     port_ = new QSpinBox(this);
     port_->setObjectName(QStringLiteral("MailPort"));
     port_->setRange(0, 65535);

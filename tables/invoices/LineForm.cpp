@@ -420,7 +420,12 @@ void InvoiceDescription::stockTyped()
         recompute();
         return;
     }
-    // Not in stock, and no list to choose from yet: the number goes, as when a lookup is cancelled.
+    // Not in stock, and no list to choose from yet: the number goes, as when a
+    // lookup is cancelled, and the operator is told why.
+    errorsOf().show(QStringLiteral("Stock # %1 is not in your Inventory. Type the number of an item in stock, or "
+                                   "check \"Add New Items in Invoice to Inventory.\" in the company setup.")
+                        .arg(typed),
+                    errors::caption::ExcuseMe);
     dec_.StockNo = "";
     lastStockNo_.clear();
     labor_->setEnabled(true);
