@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace runtime {
 
 QWidget* MdiHost::show(QWidget* window)
@@ -13,9 +15,20 @@ QWidget* MdiHost::show(QWidget* window)
         window->show();
         return window;
     }
+    // A window that asked for a size (a preview's page) gets it, as far as the frame's area holds it.
+    const QSize asked = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow* sub = area_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
+    if (asked.isValid()) {
+        const QSize room = area_->viewport()->size();
+        const QSize want = (asked + (sub->size() - window->size())).boundedTo(room);
+        if (want.width() > sub->width() || want.height() > sub->height()) {
+            sub->resize(want.expandedTo(sub->size()).boundedTo(room));
+            const QPoint at(std::min(sub->x(), room.width() - sub->width()), std::min(sub->y(), room.height() - sub->height()));
+            sub->move(std::max(0, at.x()), std::max(0, at.y()));
+        }
+    }
     return sub;
 }
 

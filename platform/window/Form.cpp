@@ -697,6 +697,9 @@ void Form::showEntry(Binding& b, const files::Value& v)
     else
         e->setText(b.c.picture.isEmpty() ? picture::plainText(files::toReal(v))
                                          : picture::format(b.c.picture, files::toReal(v)).trimmed());
+    // A text longer than the entry shows from its start, not its end.
+    if (!e->hasFocus())
+        e->setCursorPosition(0);
 }
 
 void Form::load(Binding& b)

@@ -152,6 +152,8 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line per row: a text wider than its column ends in "…", never a cut second line.
+    view_->setWordWrap(false);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->verticalHeader()->hide();
     view_->horizontalHeader()->setStretchLastSection(true);

@@ -544,6 +544,38 @@ private:
 // In the frame's MDI area, a window called from a form that was called from a
 // list gives the focus back to the form as it closes: the list, earlier in
 // the area's order and live all along, does not come to the front.
+// A window that asked for a size before it was shown in the frame's area (a
+// preview's page) gets it, no larger than the area and wholly inside it.
+TEST(WindowBase, theFramesAreaGivesAWindowTheSizeItAskedFor)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1000, 700);
+    runtime::MdiHost host(area, &frame);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const QSize room = area->viewport()->size();
+    const struct {
+        QSize asked;
+        bool fits;
+    } cases[] = {{{600, 400}, true}, {{3000, 3000}, false}};
+    for (const auto& c : cases) {
+        auto* w = new QWidget;
+        w->resize(c.asked);
+        QWidget* sub = host.show(w);
+        settle();
+        const QRect inArea(QPoint(0, 0), room);
+        EXPECT_TRUE(inArea.contains(sub->geometry())) << c.asked.width();
+        if (c.fits)
+            EXPECT_EQ(w->size(), c.asked);
+        else
+            EXPECT_EQ(sub->size(), room);
+        sub->close();
+        settle();
+    }
+}
+
 TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
 {
     testing_support::TestWorld tw;
