@@ -42,6 +42,7 @@ enum : unsigned {
     NoHistory = 8, // the history key puts nothing back here (card data)
     Sign = 16,     // a percent sign after the entry, named <NAME>SIGN
     Editable = 32, // a Drop that takes a value the file lacks and offers its form
+    KeepPlace = 64, // hidden by the rules, it keeps its place: what is below stays where it was
 };
 }
 

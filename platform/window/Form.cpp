@@ -554,15 +554,19 @@ QWidget* Form::place(Binding& b)
     QFormLayout* f = groupAt_ ? groupAt_ : fields_;
     const bool prompted = b.c.kind != Kind::Check && b.c.kind != Kind::Button;
     QWidget* field = b.widget;
-    if (b.c.flags & flag::Sign) {
+    // A row that keeps its place holds its control in a box that stays: the
+    // form layout closes up the rows of hidden controls whatever their policy.
+    if (b.c.flags & (flag::Sign | flag::KeepPlace)) {
         b.row = new QWidget(b.widget->parentWidget());
         auto* h = new QHBoxLayout(b.row);
         h->setContentsMargins(0, 0, 0, 0);
         b.widget->setParent(b.row);
         h->addWidget(b.widget);
-        b.sign = new QLabel(QStringLiteral("%"), b.row);
-        b.sign->setObjectName(b.name + QStringLiteral("SIGN"));
-        h->addWidget(b.sign);
+        if (b.c.flags & flag::Sign) {
+            b.sign = new QLabel(QStringLiteral("%"), b.row);
+            b.sign->setObjectName(b.name + QStringLiteral("SIGN"));
+            h->addWidget(b.sign);
+        }
         field = b.row;
     }
     if (prompted) {
@@ -572,6 +576,11 @@ QWidget* Form::place(Binding& b)
         f->addRow(b.prompt, field);
     } else {
         f->addRow(field);
+    }
+    if (b.c.flags & flag::KeepPlace) {
+        QSizePolicy p = b.widget->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        b.widget->setSizePolicy(p);
     }
     return b.widget;
 }
@@ -959,7 +968,7 @@ void Form::apply(const ControlStates& states)
         if (!w)
             continue;
         if (s.visible) {
-            if (b && b->row)
+            if (b && b->row && !(b->c.flags & flag::KeepPlace))
                 b->row->setVisible(*s.visible);
             w->setVisible(*s.visible);
             if (b && b->prompt)

@@ -74,6 +74,8 @@ window::Layout controlTable(const QString& date, const QString& money)
     amount.name = AmountField; // a value of the form, not a field: OK copies it into the record
     window::Control initial{{}, {}, Kind::Check, QStringLiteral("InitialBalance"),
                             QStringLiteral(" Check here if this is an Initial Customer Balance.")};
+    // It goes once an invoice is typed; the entries below stay under the pointer.
+    initial.flags = window::flag::KeepPlace;
     window::Control kind{{}, {}, Kind::Choice, QStringLiteral("DisplayPaymentTerms"),
                          QStringLiteral("Select Customer Payment Method:")};
     kind.items = window::textItems(paymentKinds());

@@ -302,7 +302,11 @@ TEST(PaymentForm, paymentsMoveInvoiceBalanceAndCreditLeft)
     press(list, "Insert");
     form = paymentForm();
     ASSERT_TRUE(form);
+    const int amountAt = form->entry("FINANCEAMOUNTPAID")->mapTo(form, QPoint(0, 0)).y();
     type(form, "InvoiceNo", "2");
+    EXPECT_FALSE(form->control("INITIALBALANCE")->isVisible()) << "no initial balance against an invoice";
+    EXPECT_EQ(form->entry("FINANCEAMOUNTPAID")->mapTo(form, QPoint(0, 0)).y(), amountAt)
+        << "the entries below stay where the operator saw them";
     type(form, "FINANCEAMOUNTPAID", "50");
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     settle();
