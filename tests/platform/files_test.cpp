@@ -609,16 +609,21 @@ TEST(Views, aPagesJoinsAreReadTogether)
     View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
     v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false);
     std::vector<std::string> sqls;
-    sqlite3_trace_v2(
-        st.conn.handle(Store::Data), SQLITE_TRACE_STMT,
-        [](unsigned, void* ctx, void* p, void*) {
-            static_cast<std::vector<std::string>*>(ctx)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
-            return 0;
-        },
-        &sqls);
+    // Reads n rows through a view, noting every statement on the way.
+    auto readNoting = [&](View& view, int n, std::vector<Row>& out) {
+        sqlite3_trace_v2(
+            st.conn.handle(Store::Data), SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* p, void*) {
+                static_cast<std::vector<std::string>*>(ctx)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+                return 0;
+            },
+            &sqls);
+        const Status status = view.read(n, true, out);
+        sqlite3_trace_v2(st.conn.handle(Store::Data), 0, nullptr, nullptr);
+        return status;
+    };
     std::vector<Row> rows;
-    ASSERT_EQ(v.read(40, true, rows), Status::Ok);
-    sqlite3_trace_v2(st.conn.handle(Store::Data), 0, nullptr, nullptr);
+    ASSERT_EQ(readNoting(v, 40, rows), Status::Ok);
     ASSERT_EQ(rows.size(), 40u);
     for (int i = 0; i < 40; ++i) {
         const Row& r = rows[std::size_t(i)];
@@ -634,15 +639,7 @@ TEST(Views, aPagesJoinsAreReadTogether)
     // unique key given whole, and on a key that allows duplicates (the first).
     View firstLine(st.conn, personTable(), personTable().key("PER:CustomerNo_Key"));
     firstLine.addJoin(lineTable(), *lineTable().key("LIN:Customer_Key"), {{"CustomerNo", "CustomerNo"}}, false);
-    sqlite3_trace_v2(
-        st.conn.handle(Store::Data), SQLITE_TRACE_STMT,
-        [](unsigned, void* ctx, void* p, void*) {
-            static_cast<std::vector<std::string>*>(ctx)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
-            return 0;
-        },
-        &sqls);
-    ASSERT_EQ(firstLine.read(10, true, rows), Status::Ok);
-    sqlite3_trace_v2(st.conn.handle(Store::Data), 0, nullptr, nullptr);
+    ASSERT_EQ(readNoting(firstLine, 10, rows), Status::Ok);
     ASSERT_EQ(rows.size(), 10u);
     ASSERT_TRUE(rows[1].joined[0]);
     EXPECT_EQ(static_cast<const Line&>(*rows[1].joined[0]).ItemNo, 2) << "P1's first line";
