@@ -377,6 +377,10 @@ bool MainFrame::closeWindows()
             n += sub->isHidden() ? 0 : 1;
         return n;
     };
+    // The frame's own awaited windows go with it, unanswered.
+    for (QDialog* d : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (d->isVisible())
+            d->reject();
     // A window that closes resumes its caller once it is gone, and the caller
     // may open another window or close in turn.
     for (int rounds = 0; rounds < 8 && open() > 0; ++rounds) {
@@ -627,8 +631,7 @@ void MainFrame::choose(const MenuItem& item)
         fetchRights();
         break;
     case Action::ChangePassword:
-        if (signOn_.changePassword)
-            signOn_.changePassword(context(), this);
+        changePassword();
         break;
     case Action::ChangeLogin:
         changeLogin();
@@ -661,26 +664,53 @@ void MainFrame::choose(const MenuItem& item)
     refreshItems();
 }
 
-void MainFrame::changeLogin()
+bool MainFrame::bringForward(const QString& name)
 {
-    if (!signOn_.changeLogin || !signOn_.changeLogin(context(), this))
-        return;
+    for (QDialog* d : findChildren<QDialog*>(name, Qt::FindDirectChildrenOnly)) {
+        if (d->isVisible()) {
+            d->raise();
+            d->activateWindow();
+            return true;
+        }
+    }
+    return false;
+}
+
+runtime::Task MainFrame::changeLogin()
+{
+    if (!signOn_.changeLogin || bringForward(QStringLiteral("Win:MyChangeLogin")))
+        co_return;
+    QPointer<MainFrame> self(this);
+    const bool changed = co_await signOn_.changeLogin(context(), this);
+    if (!self || dying_ || !changed)
+        co_return;
     showOperator();
     fetchRights();
     if (!(rights_ & bit(right::Access))) {
         const accesskit::KitMessage m = accesskit::ds_KitMessage(QStringLiteral("AccessRestricted"));
         errs().show(m.text, m.caption, errors::Icon::Hand);
         QTimer::singleShot(0, this, [this] { close(); });
-        return;
+        co_return;
     }
     refreshItems();
 }
 
-void MainFrame::editRights()
+runtime::Task MainFrame::changePassword()
 {
-    if (blocked_ || !signOn_.setAccess)
-        return;
-    signOn_.setAccess(context(), this, glo().AppNumBuffer.APPNUM, QStringLiteral("Amain"), FrameActionList);
+    if (!signOn_.changePassword || bringForward(QStringLiteral("Win:MyChangePassword")))
+        co_return;
+    co_await signOn_.changePassword(context(), this);
+}
+
+runtime::Task MainFrame::editRights()
+{
+    if (blocked_ || !signOn_.setAccess || bringForward(QStringLiteral("Win:MySetAccess")))
+        co_return;
+    QPointer<MainFrame> self(this);
+    co_await signOn_.setAccess(context(), this, glo().AppNumBuffer.APPNUM, QStringLiteral("Amain"),
+                               FrameActionList);
+    if (!self || dying_)
+        co_return;
     fetchRights();
     refreshItems();
 }

@@ -30,11 +30,11 @@ namespace frame {
 // The sign-on windows the frame opens; tests put scripted ones in their place.
 struct SignOnWindows {
     std::function<bool(data::Context&, QWidget*)> login = Win::MySplashLogin;
-    std::function<bool(data::Context&, QWidget*)> changeLogin = Win::MyChangeLogin;
-    std::function<void(data::Context&, QWidget*)> changePassword = Win::MyChangePassword;
+    std::function<runtime::Question(data::Context&, QWidget*)> changeLogin = Win::MyChangeLogin;
+    std::function<runtime::Question(data::Context&, QWidget*)> changePassword = Win::MyChangePassword;
     std::function<void(data::Context&, QWidget*)> browseOperators = Win::MyBrowseOperator;
-    std::function<void(data::Context&, QWidget*, std::int32_t, const QString&, const QString&)> setAccess =
-        Win::MySetAccess;
+    std::function<runtime::Question(data::Context&, QWidget*, std::int32_t, const QString&, const QString&)>
+        setAccess = Win::MySetAccess;
 };
 
 // The application frame "Amain": every list, form and report window is a
@@ -113,8 +113,11 @@ private:
     void press(const ToolButton& b);
     void setLaunch(const Launch& l);
     void startTarget(const QString& name);
-    void changeLogin();
-    void editRights();
+    // The sign-on windows, awaited one of a kind at a time: asked again, the open one comes forward.
+    bool bringForward(const QString& name);
+    runtime::Task changeLogin();
+    runtime::Task changePassword();
+    runtime::Task editRights();
     void runCalculator();
     void runConvert();
     runtime::Task printerSetup();

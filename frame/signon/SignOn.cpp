@@ -33,6 +33,8 @@ public:
         buttons->addWidget(cancel_);
         layout->addLayout(buttons);
         connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+        // An awaited window lives on a moment after it closed.
+        connect(this, &QDialog::finished, this, &PromptDialog::forget);
     }
 
     QLineEdit* field(const char* name, const QString& prompt, bool password)
@@ -45,8 +47,10 @@ public:
         return e;
     }
 
+    ~PromptDialog() override { forget(); }
+
     // Blanks the password fields, so the typed text does not outlive the window.
-    ~PromptDialog() override
+    void forget()
     {
         for (QLineEdit* e : findChildren<QLineEdit*>())
             if (e->echoMode() == QLineEdit::Password)
@@ -79,12 +83,13 @@ bool MySplashLogin(data::Context& ctx, QWidget* parent)
     return dlg.exec() == QDialog::Accepted;
 }
 
-bool MyChangeLogin(data::Context& ctx, QWidget* parent)
+runtime::Question MyChangeLogin(data::Context& ctx, QWidget* parent)
 {
-    PromptDialog dlg(ctx, QStringLiteral("Win:MyChangeLogin"), QStringLiteral("Change User Login..."), parent);
-    QLineEdit* login = dlg.field("Login", QStringLiteral("User Login:"), false);
-    QLineEdit* password = dlg.field("Password", QStringLiteral("Password:"), true);
-    QObject::connect(dlg.ok_, &QPushButton::clicked, &dlg, [&] {
+    auto* dlg = new PromptDialog(ctx, QStringLiteral("Win:MyChangeLogin"), QStringLiteral("Change User Login..."),
+                                 parent);
+    QLineEdit* login = dlg->field("Login", QStringLiteral("User Login:"), false);
+    QLineEdit* password = dlg->field("Password", QStringLiteral("Password:"), true);
+    QObject::connect(dlg->ok_, &QPushButton::clicked, dlg, [&ctx, dlg, login, password] {
         const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
         QString typed = password->text();
         password->clear();
@@ -95,49 +100,51 @@ bool MyChangeLogin(data::Context& ctx, QWidget* parent)
             const accesskit::KitMessage m = accesskit::ds_KitMessage(QStringLiteral("LoginRefused"));
             signon::errorManager().show(m.text, m.caption, errors::Icon::Exclamation);
         }
-        dlg.accept();
+        dlg->accept();
     });
-    return dlg.exec() == QDialog::Accepted;
+    return runtime::Question(dlg, nullptr);
 }
 
-void MyChangePassword(data::Context& ctx, QWidget* parent)
+runtime::Question MyChangePassword(data::Context& ctx, QWidget* parent)
 {
-    PromptDialog dlg(ctx, QStringLiteral("Win:MyChangePassword"), QStringLiteral("Change Password..."), parent);
-    QLineEdit* oldPassword = dlg.field("OldPassword", QStringLiteral("Old Password:"), true);
-    QLineEdit* newPassword = dlg.field("NewPassword", QStringLiteral("New Password:"), true);
-    QLineEdit* verify = dlg.field("VerifyPassword", QStringLiteral("Verify Password:"), true);
-    QObject::connect(dlg.ok_, &QPushButton::clicked, &dlg, [&] {
+    auto* dlg =
+        new PromptDialog(ctx, QStringLiteral("Win:MyChangePassword"), QStringLiteral("Change Password..."), parent);
+    QLineEdit* oldPassword = dlg->field("OldPassword", QStringLiteral("Old Password:"), true);
+    QLineEdit* newPassword = dlg->field("NewPassword", QStringLiteral("New Password:"), true);
+    QLineEdit* verify = dlg->field("VerifyPassword", QStringLiteral("Verify Password:"), true);
+    QObject::connect(dlg->ok_, &QPushButton::clicked, dlg, [&ctx, dlg, oldPassword, newPassword, verify] {
         const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
         const accesskit::PasswordResult r = accesskit::ds_ChangePasswordEx(ctx.connection(), h, oldPassword->text(),
                                                                            newPassword->text(), verify->text());
         if (r == accesskit::PasswordResult::Done) {
-            dlg.accept();
+            dlg->accept();
             return;
         }
         // The window stays, so the operator can correct the entries.
         const accesskit::KitMessage m = accesskit::ds_KitMessage(accesskit::messageId(r));
         signon::errorManager().show(m.text, m.caption, errors::Icon::Exclamation);
     });
-    dlg.exec();
+    return runtime::Question(dlg, nullptr);
 }
 
-void MySetAccess(data::Context& ctx, QWidget* parent, std::int32_t handle, const QString& key, const QString& actions)
+runtime::Question MySetAccess(data::Context& ctx, QWidget* parent, std::int32_t handle, const QString& key,
+                              const QString& actions)
 {
     security::RightsEditor* editor =
         security::RightsEditor::open(ctx, security::RightsEditor::programStyle(), handle, key, actions);
     if (!editor)
-        return;
-    QDialog dlg(parent);
-    dlg.setObjectName(QStringLiteral("Win:MySetAccess"));
-    dlg.setWindowTitle(editor->windowTitle());
-    auto* layout = new QVBoxLayout(&dlg);
+        return runtime::Question(false);
+    auto* dlg = new QDialog(parent);
+    dlg->setObjectName(QStringLiteral("Win:MySetAccess"));
+    dlg->setWindowTitle(editor->windowTitle());
+    auto* layout = new QVBoxLayout(dlg);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(editor);
-    QObject::connect(editor, &security::RightsEditor::finished, &dlg, [&dlg](int response) {
-        dlg.done(response == platform::RequestCompleted ? QDialog::Accepted : QDialog::Rejected);
+    QObject::connect(editor, &security::RightsEditor::finished, dlg, [dlg](int response) {
+        dlg->done(response == platform::RequestCompleted ? QDialog::Accepted : QDialog::Rejected);
     });
-    dlg.resize(editor->size());
-    dlg.exec();
+    dlg->resize(editor->size());
+    return runtime::Question(dlg, nullptr);
 }
 
 } // namespace Win

@@ -20,18 +20,23 @@ namespace Win {
 // False when the operator chose Cancel (the program ends).
 bool MySplashLogin(data::Context& ctx, QWidget* parent);
 
-// Signs another operator on under the handle in AppNumBuffer.APPNUM. True when Ok was chosen.
-bool MyChangeLogin(data::Context& ctx, QWidget* parent);
+// The windows below are awaited, shown over the parent (the frame) and gone
+// with it; the rest of the program stays live while they are open.
 
-// Changes the signed-on operator's password.
-void MyChangePassword(data::Context& ctx, QWidget* parent);
+// Signs another operator on under the handle in AppNumBuffer.APPNUM. True when Ok was chosen.
+runtime::Question MyChangeLogin(data::Context& ctx, QWidget* parent);
+
+// Changes the signed-on operator's password; stays open until the change is
+// made or given up. True when it was made.
+runtime::Question MyChangePassword(data::Context& ctx, QWidget* parent);
 
 // The operator list with its forms and the user groups, awaited: the frame
 // and its windows stay live while it is open.
 runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent);
 
-// The rights editor for the frame's own rights key.
-void MySetAccess(data::Context& ctx, QWidget* parent, std::int32_t handle, const QString& key,
-                 const QString& actions);
+// The rights editor for the frame's own rights key. True when the rights
+// were stored; false at once for an operator who is no supervisor.
+runtime::Question MySetAccess(data::Context& ctx, QWidget* parent, std::int32_t handle, const QString& key,
+                              const QString& actions);
 
 } // namespace Win

@@ -3,6 +3,7 @@
 #include "platform/help/Help.h"
 #include "platform/world/World.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -264,12 +265,18 @@ void DialogAwaiter::await_suspend(std::coroutine_handle<> h)
     d->setWindowModality(Qt::NonModal);
     int* result = &result_;
     QPointer<QWidget> guard = caller;
-    auto done = [r, result, guard](int answer) {
+    QPointer<QDialog> dialog = d;
+    auto done = [r, result, guard, dialog](int answer) {
         if (r->answered)
             return;
         r->answered = true;
         if (guard)
             guard->setEnabled(true);
+        // The operator is back where he asked from, unless he went elsewhere meanwhile.
+        QWidget* back = guard ? guard->window() : dialog && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        QWidget* active = QApplication::activeWindow();
+        if (back && back->isVisible() && (!active || active == dialog))
+            back->activateWindow();
         *result = answer;
         // Resumed after the dialog's own handling of the button, which may still touch it.
         QTimer::singleShot(0, r, [r] { r->fire(); });
@@ -280,6 +287,18 @@ void DialogAwaiter::await_suspend(std::coroutine_handle<> h)
     d->show();
     d->raise();
     d->activateWindow();
+}
+
+Question::Question(Question&& o) noexcept
+    : window_(o.window_), ask_(o.ask_), answer_(o.answer_), asked_(o.asked_)
+{
+    o.window_.clear();
+}
+
+Question::~Question()
+{
+    if (window_)
+        window_->deleteLater();
 }
 
 WaitCursor::WaitCursor()

@@ -181,6 +181,37 @@ inline DialogAwaiter ask(QDialog* dialog, QWidget* caller)
     return DialogAwaiter(dialog, caller);
 }
 
+// A window made for one question, awaited as ask() awaits it: co_await gives
+// true when the window was accepted. The question owns its window, which goes
+// with it, asked or not. Made without a window, it answers at once.
+class Question {
+public:
+    Question(QDialog* window, QWidget* caller) : window_(window), ask_(window, caller) {}
+    explicit Question(bool answer) : ask_(nullptr, nullptr), answer_(answer) {}
+    Question(Question&& o) noexcept;
+    Question(const Question&) = delete;
+    Question& operator=(const Question&) = delete;
+    Question& operator=(Question&&) = delete;
+    ~Question();
+
+    // The window while it is open; null once it went (or when there was none).
+    QDialog* window() const { return window_.data(); }
+
+    bool await_ready() const noexcept { return !window_; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        asked_ = true;
+        ask_.await_suspend(h);
+    }
+    bool await_resume() const noexcept { return asked_ ? ask_.await_resume() == QDialog::Accepted : answer_; }
+
+private:
+    QPointer<QDialog> window_;
+    DialogAwaiter ask_;
+    bool answer_ = false;
+    bool asked_ = false;
+};
+
 // The wait cursor for as long as the object lives.
 class WaitCursor {
 public:

@@ -38,6 +38,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <deque>
@@ -739,6 +740,7 @@ TEST(FrameRoad, RightsEditorHotKeyEditsTheFramesRights)
         handle = h;
         key = k;
         actions = a;
+        return runtime::Question(false);
     };
     st.addOperators();
     st.typed = {{"BOSS", "boss-pw"}};
@@ -805,22 +807,104 @@ TEST(FrameRoad, SetupEventsRenewTitleAndTooltips)
     EXPECT_FALSE(st.frame->tooltipsOn());
 }
 
+// The visible window of its own (no sub-window of the frame's area) of that name.
+QWidget* windowOfItsOwn(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+// Fails, and closes it, a window that runs a loop of its own in the call that opened it.
+void refuseNestedLoop(const char* what)
+{
+    QTimer::singleShot(0, [what] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << what << " holds the program in a loop of its own";
+            d->reject();
+        }
+    });
+}
+
 TEST(FrameRoad, ChangeOfLoginToAnOperatorWithoutTheFrameClosesIt)
 {
     Station st;
     st.addOperators(accesskit::AllRights & ~frame::bit(frame::right::Access));
-    frame::SignOnWindows w = st.scripted();
-    w.changeLogin = [&st](data::Context& c, QWidget*) {
-        return accesskit::ds_ChangeLoginEx(c.connection(), data::GLO().AppNumBuffer.APPNUM, "CLERK", "clerk-pw");
-    };
     st.typed = {{"BOSS", "boss-pw"}};
-    ASSERT_TRUE(st.open(w));
+    ASSERT_TRUE(st.open());
     EXPECT_EQ(st.frame->statusZone(1)->text(), "Bea Boss");
+    refuseNestedLoop("Change Login");
     st.frame->action("Network_ChangeLoginUser")->trigger();
+    settle();
+    QWidget* w = windowOfItsOwn("Win:MyChangeLogin");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(st.frame->isVisible()) << "the frame waits for the answer";
+    type(w, "Login", "CLERK");
+    type(w, "Password", "clerk-pw");
+    testing_support::click(w, "Ok");
     settle();
     EXPECT_TRUE(st.person.saw(accesskit::ds_KitMessage("AccessRestricted").text));
     EXPECT_FALSE(st.frame->isVisible());
     EXPECT_EQ(data::GLO().AppNumBuffer.APPNUM, 0) << "signed off as the frame closed";
+}
+
+TEST(FrameRoad, ChangePasswordLeavesTheFramesWindowsLive)
+{
+    Station st;
+    runtime::Runtime::get().registerProcedure("Upd:Note", [](platform::ThreadContext&, const platform::Parameters&) {
+        auto* w = new QWidget;
+        w->setObjectName("Upd:Note");
+        (new QLineEdit(w))->setObjectName("Note");
+        return w;
+    });
+    st.openAsBoss();
+    QWidget* note = runtime::Runtime::get().start("Upd:Note");
+    ASSERT_TRUE(note);
+    settle();
+
+    refuseNestedLoop("Change Password");
+    st.frame->action("Network_ChangeUserPassword")->trigger();
+    settle();
+    QWidget* w = windowOfItsOwn("Win:MyChangePassword");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    // Asked again, the open one comes forward; no second one opens.
+    st.frame->action("Network_ChangeUserPassword")->trigger();
+    settle();
+    int open = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        open += t->isVisible() && t->objectName() == "Win:MyChangePassword";
+    EXPECT_EQ(open, 1);
+
+    // Another window of the frame takes the operator's typing meanwhile.
+    type(note, "Note", "typed meanwhile");
+    EXPECT_EQ(note->findChild<QLineEdit*>("Note")->text(), "typed meanwhile");
+    EXPECT_TRUE(st.frame->menuBar()->isEnabled());
+    EXPECT_TRUE(w->isVisible());
+
+    type(w, "OldPassword", "boss-pw");
+    type(w, "NewPassword", "new-pw");
+    type(w, "VerifyPassword", "new-pw");
+    testing_support::click(w, "Ok");
+    settle();
+    EXPECT_FALSE(windowOfItsOwn("Win:MyChangePassword"));
+    EXPECT_EQ(QApplication::activeWindow(), st.frame.get()) << "the focus goes back to the frame";
+    EXPECT_NE(accesskit::ds_LoginText(st.conn(), "BOSS", "new-pw"), 0);
+}
+
+TEST(FrameRoad, AwaitedSignOnWindowsGoWithTheFrame)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->action("Network_ChangeUserPassword")->trigger();
+    settle();
+    QPointer<QWidget> w = windowOfItsOwn("Win:MyChangePassword");
+    ASSERT_TRUE(w);
+    st.frame->close();
+    settle();
+    EXPECT_FALSE(st.frame->isVisible());
+    EXPECT_FALSE(w && w->isVisible()) << "left open over a closed frame";
 }
 
 TEST(FrameRoad, BlankInvoiceAsksForAMemo)

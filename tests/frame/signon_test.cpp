@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -63,6 +64,21 @@ QWidget* awaited(const QString& name)
     EXPECT_TRUE(found) << "no window " << name.toStdString();
     EXPECT_FALSE(QApplication::activeModalWidget()) << name.toStdString();
     return found;
+}
+
+// Awaits the window as its caller does; the answer is there once it closed.
+runtime::Task awaitAnswer(runtime::Question q, std::optional<bool>* answer)
+{
+    *answer = co_await q;
+}
+
+// The visible window of that name, if any.
+QWidget* awaitedNow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            return w;
+    return nullptr;
 }
 
 using testing_support::click;
@@ -213,35 +229,36 @@ TEST(SignOnWindows, passwordChangeStaysOpenUntilTheKitAcceptsIt)
         {"pw-zed", "fresh-1", "fresh-2", accesskit::ds_KitMessage("PasswordMismatch").text},
         {"pw-zed", "fresh-1", "fresh-1", ""},
     };
-    std::function<void(std::size_t)> run = [&](std::size_t i) {
-        onModal("Win:MyChangePassword", [&, i](QWidget* w) {
-            EXPECT_EQ(w->windowTitle(), "Change Password...");
-            if (i == 0) {
-                EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit*>("OldPassword")) << "opens in its first entry";
-            }
-            const Attempt& a = attempts[i];
-            o.person.shown.clear();
-            type(w, "OldPassword", a.oldPw);
-            type(w, "NewPassword", a.newPw);
-            type(w, "VerifyPassword", a.verify);
-            QPointer<QWidget> guard(w);
-            click(w, "Ok");
-            if (a.message.isEmpty()) {
-                QTimer::singleShot(0, [guard] {
-                    if (guard && guard->isVisible()) {
-                        ADD_FAILURE() << "the accepted change left the window open";
-                        qobject_cast<QDialog*>(guard.data())->reject();
-                    }
-                });
-                return;
-            }
-            EXPECT_EQ(o.person.texts(), QStringList{a.message}) << i;
-            ASSERT_TRUE(guard && guard->isVisible()) << i;
-            run(i + 1);
-        });
-    };
-    run(0);
-    Win::MyChangePassword(*o.ctx, nullptr);
+    std::optional<bool> answer;
+    awaitAnswer(Win::MyChangePassword(*o.ctx, nullptr), &answer);
+    QWidget* w = awaited("Win:MyChangePassword");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Change Password...");
+    EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit*>("OldPassword")) << "opens in its first entry";
+    QStringList left; // what the password entries held as the window went
+    QObject::connect(qobject_cast<QDialog*>(w), &QDialog::finished, [w, &left] {
+        for (const char* n : {"OldPassword", "NewPassword", "VerifyPassword"})
+            left << w->findChild<QLineEdit*>(n)->text();
+    });
+    QPointer<QWidget> guard(w);
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        const Attempt& a = attempts[i];
+        o.person.shown.clear();
+        type(w, "OldPassword", a.oldPw);
+        type(w, "NewPassword", a.newPw);
+        type(w, "VerifyPassword", a.verify);
+        click(w, "Ok");
+        settle();
+        if (a.message.isEmpty()) {
+            EXPECT_FALSE(guard && guard->isVisible()) << "the accepted change left the window open";
+            break;
+        }
+        EXPECT_EQ(o.person.texts(), QStringList{a.message}) << i;
+        ASSERT_TRUE(guard && guard->isVisible()) << i;
+        EXPECT_FALSE(answer.has_value()) << "answered while still open";
+    }
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_EQ(left, (QStringList{"", "", ""}));
     EXPECT_EQ(accesskit::ds_LoginText(o.conn(), "zed", "pw-zed"), 0);
     EXPECT_NE(accesskit::ds_LoginText(o.conn(), "zed", "fresh-1"), 0);
 }
@@ -262,14 +279,23 @@ TEST(SignOnWindows, changeLoginPutsAnotherOperatorUnderTheHandle)
     Office o;
     for (const Case& c : cases) {
         o.person.shown.clear();
-        onModal("Win:MyChangeLogin", [&c](QWidget* w) {
-            EXPECT_EQ(w->windowTitle(), "Change User Login...");
-            EXPECT_TRUE(w->findChild<QLineEdit*>("Login")->text().isEmpty());
-            type(w, "Login", c.login);
-            type(w, "Password", c.password);
-            click(w, c.button);
-        });
-        EXPECT_EQ(Win::MyChangeLogin(*o.ctx, nullptr), c.ok) << c.button;
+        std::optional<bool> answer;
+        awaitAnswer(Win::MyChangeLogin(*o.ctx, nullptr), &answer);
+        QWidget* w = awaited("Win:MyChangeLogin");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), "Change User Login...");
+        auto* login = w->findChild<QLineEdit*>("Login");
+        EXPECT_TRUE(login->text().isEmpty());
+        EXPECT_EQ(w->focusWidget(), login) << "opens in its first entry";
+        auto* password = w->findChild<QLineEdit*>("Password");
+        QString left = "unread";
+        QObject::connect(qobject_cast<QDialog*>(w), &QDialog::finished, [password, &left] { left = password->text(); });
+        type(w, "Login", c.login);
+        type(w, "Password", c.password);
+        click(w, c.button);
+        settle();
+        EXPECT_EQ(answer, std::optional<bool>(c.ok)) << c.button;
+        EXPECT_EQ(left, "") << "the password stayed in its entry";
         EXPECT_EQ(accesskit::ds_CurrentLogin(o.conn(), o.boss), c.signedOn);
         EXPECT_EQ(o.person.shown.size(), c.refused ? 1u : 0u);
     }
@@ -559,23 +585,27 @@ TEST(ProgramRights, editsTheFramesKeyWithSixteenColumns)
     QStringList names;
     for (int i = 0; i < 20; ++i)
         names << QStringLiteral("A%1").arg(i);
-    onModal("Win:MySetAccess", [](QWidget* dlg) {
-        auto* ed = dlg->findChild<security::RightsEditor*>();
-        ASSERT_NE(ed, nullptr);
-        QTableWidget* list = ed->list();
-        int shown = 0;
-        for (int c = 1; c < list->columnCount(); ++c)
-            shown += !list->isColumnHidden(c);
-        EXPECT_EQ(shown, 16);
-        EXPECT_EQ(ed->button("Ok")->text(), "&Ok");
-        EXPECT_LT(ed->button("Ok")->x(), ed->button("Cancel")->x());
-        EXPECT_LT(ed->button("Cancel")->x(), ed->button("Help")->x());
-        ASSERT_EQ(list->rowCount(), 1);
-        ed->toggle(0, 2);
-        ed->toggle(0, 16);
-        click(ed, "Ok");
-    });
-    Win::MySetAccess(*o.ctx, nullptr, o.boss, "Amain", names.join('|'));
+    std::optional<bool> answer;
+    awaitAnswer(Win::MySetAccess(*o.ctx, nullptr, o.boss, "Amain", names.join('|')), &answer);
+    QWidget* dlg = awaited("Win:MySetAccess");
+    ASSERT_TRUE(dlg);
+    auto* ed = dlg->findChild<security::RightsEditor*>();
+    ASSERT_NE(ed, nullptr);
+    QTableWidget* list = ed->list();
+    int shown = 0;
+    for (int c = 1; c < list->columnCount(); ++c)
+        shown += !list->isColumnHidden(c);
+    EXPECT_EQ(shown, 16);
+    EXPECT_EQ(ed->button("Ok")->text(), "&Ok");
+    EXPECT_LT(ed->button("Ok")->x(), ed->button("Cancel")->x());
+    EXPECT_LT(ed->button("Cancel")->x(), ed->button("Help")->x());
+    ASSERT_EQ(list->rowCount(), 1);
+    testing_support::doubleClick(list, 0, 2);
+    testing_support::doubleClick(list, 0, 16);
+    click(ed, "Ok");
+    settle();
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_FALSE(awaitedNow("Win:MySetAccess")) << "gone with its Ok";
     const Handle h = accesskit::ds_LoginText(o.conn(), "zed", "pw-zed");
     EXPECT_EQ(accesskit::ds_Allowed(o.conn(), h, "Amain"), 0x1u | 0x2u | (1u << 15));
 }

@@ -222,6 +222,25 @@ void click(QWidget* w)
     settle();
 }
 
+void doubleClick(QAbstractItemView* view, int row, int column)
+{
+    if (!reachable(view, "to double-click"))
+        return;
+    bringForward(view);
+    const QModelIndex at = view->model()->index(row, column);
+    view->scrollTo(at);
+    const QRect cell = view->visualRect(at);
+    if (!cell.isValid()) {
+        ADD_FAILURE() << "no cell " << row << "," << column << " in " << nameOf(view).toStdString();
+        return;
+    }
+    // A double click is the second press of a pair: the view checks it hit the first one's cell.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+    settle();
+}
+
 bool shown(QWidget* window, const char* name)
 {
     return shown(control(window, name));

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace testing_support {
@@ -29,6 +30,9 @@ void type(QWidget* control, const QString& text);
 // check box or radio button, on its indicator), its tab page turned to first.
 void click(QWidget* window, const char* name);
 void click(QWidget* control);
+
+// A double click with the mouse on the cell of a table or list.
+void doubleClick(QAbstractItemView* view, int row, int column);
 
 // The control `name` is on screen for the operator: its window is shown and
 // neither it nor anything it sits in is hidden (a page of another tab is).

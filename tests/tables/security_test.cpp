@@ -93,15 +93,7 @@ struct Office {
     }
 };
 
-void doubleClick(QTableWidget* list, int row, int column)
-{
-    const QRect cell = list->visualRect(list->model()->index(row, column));
-    ASSERT_TRUE(cell.isValid()) << row << "," << column;
-    // A double click is the second press of a pair: the view checks it hit the first one's cell.
-    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell.center());
-}
+using testing_support::doubleClick;
 
 int rowOf(QTableWidget* list, const QString& name)
 {
