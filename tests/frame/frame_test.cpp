@@ -807,15 +807,6 @@ TEST(FrameRoad, SetupEventsRenewTitleAndTooltips)
     EXPECT_FALSE(st.frame->tooltipsOn());
 }
 
-// The visible window of its own (no sub-window of the frame's area) of that name.
-QWidget* windowOfItsOwn(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
 // Fails, and closes it, a window that runs a loop of its own in the call that opened it.
 void refuseNestedLoop(const char* what)
 {
@@ -837,7 +828,7 @@ TEST(FrameRoad, ChangeOfLoginToAnOperatorWithoutTheFrameClosesIt)
     refuseNestedLoop("Change Login");
     st.frame->action("Network_ChangeLoginUser")->trigger();
     settle();
-    QWidget* w = windowOfItsOwn("Win:MyChangeLogin");
+    QWidget* w = testing_support::windowNamed("Win:MyChangeLogin");
     ASSERT_TRUE(w);
     EXPECT_TRUE(st.frame->isVisible()) << "the frame waits for the answer";
     type(w, "Login", "CLERK");
@@ -866,7 +857,7 @@ TEST(FrameRoad, ChangePasswordLeavesTheFramesWindowsLive)
     refuseNestedLoop("Change Password");
     st.frame->action("Network_ChangeUserPassword")->trigger();
     settle();
-    QWidget* w = windowOfItsOwn("Win:MyChangePassword");
+    QWidget* w = testing_support::windowNamed("Win:MyChangePassword");
     ASSERT_TRUE(w);
     EXPECT_FALSE(QApplication::activeModalWidget());
     // Asked again, the open one comes forward; no second one opens.
@@ -888,7 +879,7 @@ TEST(FrameRoad, ChangePasswordLeavesTheFramesWindowsLive)
     type(w, "VerifyPassword", "new-pw");
     testing_support::click(w, "Ok");
     settle();
-    EXPECT_FALSE(windowOfItsOwn("Win:MyChangePassword"));
+    EXPECT_FALSE(testing_support::windowNamed("Win:MyChangePassword"));
     EXPECT_EQ(QApplication::activeWindow(), st.frame.get()) << "the focus goes back to the frame";
     EXPECT_NE(accesskit::ds_LoginText(st.conn(), "BOSS", "new-pw"), 0);
 }
@@ -899,7 +890,7 @@ TEST(FrameRoad, AwaitedSignOnWindowsGoWithTheFrame)
     st.openAsBoss();
     st.frame->action("Network_ChangeUserPassword")->trigger();
     settle();
-    QPointer<QWidget> w = windowOfItsOwn("Win:MyChangePassword");
+    QPointer<QWidget> w = testing_support::windowNamed("Win:MyChangePassword");
     ASSERT_TRUE(w);
     st.frame->close();
     settle();

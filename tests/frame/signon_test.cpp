@@ -72,15 +72,6 @@ runtime::Task awaitAnswer(runtime::Question q, std::optional<bool>* answer)
     *answer = co_await q;
 }
 
-// The visible window of that name, if any.
-QWidget* awaitedNow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
 using testing_support::click;
 using testing_support::settle;
 using testing_support::type;
@@ -605,7 +596,7 @@ TEST(ProgramRights, editsTheFramesKeyWithSixteenColumns)
     click(ed, "Ok");
     settle();
     EXPECT_EQ(answer, std::optional<bool>(true));
-    EXPECT_FALSE(awaitedNow("Win:MySetAccess")) << "gone with its Ok";
+    EXPECT_FALSE(testing_support::windowNamed("Win:MySetAccess")) << "gone with its Ok";
     const Handle h = accesskit::ds_LoginText(o.conn(), "zed", "pw-zed");
     EXPECT_EQ(accesskit::ds_Allowed(o.conn(), h, "Amain"), 0x1u | 0x2u | (1u << 15));
 }

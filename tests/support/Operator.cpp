@@ -222,6 +222,14 @@ void click(QWidget* w)
     settle();
 }
 
+QWidget* windowNamed(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
 void doubleClick(QAbstractItemView* view, int row, int column)
 {
     if (!reachable(view, "to double-click"))

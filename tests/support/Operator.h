@@ -31,6 +31,9 @@ void type(QWidget* control, const QString& text);
 void click(QWidget* window, const char* name);
 void click(QWidget* control);
 
+// The window of its own (not in the frame's area) of that name on screen; null for none.
+QWidget* windowNamed(const QString& name);
+
 // A double click with the mouse on the cell of a table or list.
 void doubleClick(QAbstractItemView* view, int row, int column);
 
