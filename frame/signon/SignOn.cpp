@@ -15,11 +15,12 @@ namespace {
 
 constexpr int FieldWidth = 12;
 
-// A window of prompts over "&Ok" and "Cancel".
+// A window of prompts over "&Ok" and "Cancel", and "&Help" where it has a page.
 class PromptDialog : public signon::KitDialog {
 public:
-    PromptDialog(data::Context& ctx, const QString& procedure, const QString& title, QWidget* parent)
-        : KitDialog(ctx, procedure, title, parent)
+    PromptDialog(data::Context& ctx, const QString& procedure, const QString& title, QWidget* parent,
+                 const QString& helpPage = {})
+        : KitDialog(ctx, procedure, title, parent, helpPage)
     {
         auto* layout = new QVBoxLayout(this);
         form_ = new QFormLayout;
@@ -31,6 +32,11 @@ public:
         cancel_ = addButton("Cancel", QStringLiteral("Cancel"));
         buttons->addWidget(ok_);
         buttons->addWidget(cancel_);
+        if (!helpPage.isEmpty()) {
+            QPushButton* help = addButton("Help", QStringLiteral("&Help"));
+            connect(help, &QPushButton::clicked, this, &KitDialog::showHelp);
+            buttons->addWidget(help);
+        }
         layout->addLayout(buttons);
         connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
         // An awaited window lives on a moment after it closed.
@@ -86,7 +92,7 @@ bool MySplashLogin(data::Context& ctx, QWidget* parent)
 runtime::Question MyChangeLogin(data::Context& ctx, QWidget* parent)
 {
     auto* dlg = new PromptDialog(ctx, QStringLiteral("Win:MyChangeLogin"), QStringLiteral("Change User Login..."),
-                                 parent);
+                                 parent, QStringLiteral("idh_winmychangelogin.htm"));
     QLineEdit* login = dlg->field("Login", QStringLiteral("User Login:"), false);
     QLineEdit* password = dlg->field("Password", QStringLiteral("Password:"), true);
     QObject::connect(dlg->ok_, &QPushButton::clicked, dlg, [&ctx, dlg, login, password] {
@@ -108,7 +114,8 @@ runtime::Question MyChangeLogin(data::Context& ctx, QWidget* parent)
 runtime::Question MyChangePassword(data::Context& ctx, QWidget* parent)
 {
     auto* dlg =
-        new PromptDialog(ctx, QStringLiteral("Win:MyChangePassword"), QStringLiteral("Change Password..."), parent);
+        new PromptDialog(ctx, QStringLiteral("Win:MyChangePassword"), QStringLiteral("Change Password..."), parent,
+                         QStringLiteral("idh_winmychangepassword.htm"));
     QLineEdit* oldPassword = dlg->field("OldPassword", QStringLiteral("Old Password:"), true);
     QLineEdit* newPassword = dlg->field("NewPassword", QStringLiteral("New Password:"), true);
     QLineEdit* verify = dlg->field("VerifyPassword", QStringLiteral("Verify Password:"), true);

@@ -25,6 +25,8 @@ KitDialog::KitDialog(data::Context& ctx, const QString& procedure, const QString
     setWindowTitle(title);
     setModal(true);
     security::applyColour(*this, security::readSetupLook(ctx_));
+    if (!helpPage_.isEmpty())
+        help::setPage(this, helpPage_);
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
     connect(f1, &QShortcut::activated, this, &KitDialog::showHelp);
 }

@@ -4,6 +4,7 @@
 #include "frame/signon/SignOn.h"
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
+#include "platform/help/Help.h"
 #include "platform/runtime/Runtime.h"
 #include "tables/security/RightsEditor.h"
 #include "tests/support/Scripted.h"
@@ -226,6 +227,8 @@ TEST(SignOnWindows, passwordChangeStaysOpenUntilTheKitAcceptsIt)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Change Password...");
     EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit*>("OldPassword")) << "opens in its first entry";
+    EXPECT_TRUE(w->findChild<QPushButton*>("Help"));
+    EXPECT_TRUE(help::pageExists(help::pageFor(w))) << help::pageFor(w).toStdString();
     QStringList left; // what the password entries held as the window went
     QObject::connect(qobject_cast<QDialog*>(w), &QDialog::finished, [w, &left] {
         for (const char* n : {"OldPassword", "NewPassword", "VerifyPassword"})
@@ -275,6 +278,7 @@ TEST(SignOnWindows, changeLoginPutsAnotherOperatorUnderTheHandle)
         QWidget* w = awaited("Win:MyChangeLogin");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), "Change User Login...");
+        EXPECT_TRUE(help::pageExists(help::pageFor(w))) << help::pageFor(w).toStdString();
         auto* login = w->findChild<QLineEdit*>("Login");
         EXPECT_TRUE(login->text().isEmpty());
         EXPECT_EQ(w->focusWidget(), login) << "opens in its first entry";
