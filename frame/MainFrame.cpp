@@ -626,9 +626,14 @@ void MainFrame::choose(const MenuItem& item)
         printerSetup();
         break;
     case Action::BrowseOperators:
+        // The rights follow what was changed in the list once it has closed.
         if (signOn_.browseOperators)
-            signOn_.browseOperators(context(), this);
-        fetchRights();
+            signOn_.browseOperators(context(), this, [self = QPointer<MainFrame>(this)] {
+                if (self && !self->dying_) {
+                    self->fetchRights();
+                    self->refreshItems();
+                }
+            });
         break;
     case Action::ChangePassword:
         changePassword();

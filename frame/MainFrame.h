@@ -32,7 +32,7 @@ struct SignOnWindows {
     std::function<bool(data::Context&, QWidget*)> login = Win::MySplashLogin;
     std::function<runtime::Question(data::Context&, QWidget*)> changeLogin = Win::MyChangeLogin;
     std::function<runtime::Question(data::Context&, QWidget*)> changePassword = Win::MyChangePassword;
-    std::function<void(data::Context&, QWidget*)> browseOperators = Win::MyBrowseOperator;
+    std::function<void(data::Context&, QWidget*, std::function<void()>)> browseOperators = Win::MyBrowseOperator;
     std::function<runtime::Question(data::Context&, QWidget*, std::int32_t, const QString&, const QString&)>
         setAccess = Win::MySetAccess;
 };

@@ -401,7 +401,7 @@ void GroupForm::accept()
 
 namespace Win {
 
-runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent)
+runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent, std::function<void()> closed)
 {
     const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
     if (accesskit::ds_CurrentLevel(ctx.connection(), h) != accesskit::Supervisor) {
@@ -418,6 +418,8 @@ runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent)
     co_await runtime::ask(list, nullptr);
     if (list)
         list->deleteLater();
+    if (closed)
+        closed();
 }
 
 } // namespace Win

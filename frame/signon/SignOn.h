@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 
 class QWidget;
@@ -31,8 +33,8 @@ runtime::Question MyChangeLogin(data::Context& ctx, QWidget* parent);
 runtime::Question MyChangePassword(data::Context& ctx, QWidget* parent);
 
 // The operator list with its forms and the user groups, awaited: the frame
-// and its windows stay live while it is open.
-runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent);
+// and its windows stay live while it is open; `closed` runs once it has gone.
+runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent, std::function<void()> closed = {});
 
 // The rights editor for the frame's own rights key. True when the rights
 // were stored; false at once for an operator who is no supervisor.

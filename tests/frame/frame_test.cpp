@@ -520,6 +520,41 @@ TEST(FrameRoad, MissingRightsDisableTheirItemsAndButtons)
     EXPECT_TRUE(st.started("Brw:Invoice"));
 }
 
+// Rights changed in the operator list reach the frame's items once the list
+// has closed, not as it opens.
+TEST(FrameRoad, RightsChangedInTheOperatorListReachTheFrameAsItCloses)
+{
+    Station st;
+    std::function<void()> listClosed;
+    frame::SignOnWindows w = st.scripted();
+    w.browseOperators = [&](data::Context&, QWidget*, std::function<void()> closed) { listClosed = closed; };
+    st.standIn("Brw:Customer");
+    st.addOperators();
+    st.typed = {{"CLERK", "clerk-pw"}};
+    ASSERT_TRUE(st.open(w));
+    ASSERT_TRUE(st.enabled("Tables_CustomerTable"));
+    st.frame->action("Network_BrowseNetworkUsers")->trigger();
+    settle();
+    ASSERT_TRUE(listClosed) << "the list opened";
+    // What the supervisor changes in the list: the clerk loses the customers.
+    {
+        using namespace accesskit;
+        const Handle boss = ds_LoginText(st.conn(), "BOSS", "boss-pw");
+        for (const UserEntry& e : ds_UsersEx(st.conn(), boss))
+            if (e.login == "CLERK") {
+                ASSERT_EQ(ds_SetAccessEx(st.conn(), boss, "Amain", e.number,
+                                         AllRights & ~frame::bit(frame::right::Customer)),
+                          ChangeResult::Done);
+            }
+        ds_Logout(boss);
+    }
+    EXPECT_TRUE(st.enabled("Tables_CustomerTable")) << "still open: nothing read yet";
+    listClosed();
+    settle();
+    EXPECT_FALSE(st.enabled("Tables_CustomerTable"));
+    EXPECT_FALSE(st.frame->button("Customers")->isEnabled());
+}
+
 TEST(FrameRoad, ItemsWithoutTheirWindowsAreDisabled)
 {
     Station st;
