@@ -653,7 +653,7 @@ TEST(CustomerList, missingRightsDisableTheirButtons)
         c.LName = "Smith";
         c.EmailAddress = "s@x.org";
     });
-    files::Connection& conn = *new files::Connection(p.tw.world());
+    files::Connection conn(p.tw.world());
     const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", "");
     int clerk = 0;
     ASSERT_NO_FATAL_FAILURE(p.bossAndClerk(conn, boss, clerk));

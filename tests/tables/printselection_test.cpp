@@ -448,7 +448,7 @@ TEST(PrintSelection, rightsGuardTheWindowAndPrint)
 {
     Program p;
     accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
-    files::Connection& conn = *new files::Connection(p.tw.world());
+    files::Connection conn(p.tw.world());
     const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", "");
     int clerk = 0;
     ASSERT_NO_FATAL_FAILURE(p.bossAndClerk(conn, boss, clerk));

@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 using testing_support::settle;
@@ -33,7 +35,7 @@ const QString Actions = QStringLiteral("Access|Add|Change||Print||||||||||||||||
 struct Office {
     testing_support::TestWorld tw;
     Person person;
-    files::Connection* conn = nullptr;
+    std::unique_ptr<files::Connection> conn;
     Handle boss = 0;
     std::map<QString, int> numbers;
 
@@ -49,7 +51,7 @@ struct Office {
         accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
         accesskit::Session::instance().setTiming(
             {[] { return accesskit::Session::Clock::now(); }, [](std::chrono::milliseconds) {}});
-        conn = new files::Connection(tw.world());
+        conn = std::make_unique<files::Connection>(tw.world());
         const Handle first = accesskit::ds_LoginText(*conn, "", "");
         add(first, "boss", "Ann", "Boss", accesskit::Supervisor);
         boss = accesskit::ds_LoginText(*conn, "boss", "pw-boss");
