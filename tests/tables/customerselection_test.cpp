@@ -112,6 +112,12 @@ void press(lists::ListFrame* list, const char* button)
     testing_support::click(b);
 }
 
+// A list deletes itself once closed, so it is watched through a guard, never read after the press.
+bool closed(const QPointer<lists::ListFrame>& list)
+{
+    return !list || !list->isVisible();
+}
+
 // What the job's procedure saw when it was started.
 struct Started {
     QString name;
@@ -333,8 +339,9 @@ TEST(CustomerSelection, eachJobStartsItsProcedureByName)
         data::GLO().StartUp = 0;
         EXPECT_EQ(list->button("Print")->text(), c.button);
         ASSERT_TRUE(list->button("Print")->isEnabled());
+        const QPointer<lists::ListFrame> watched = list;
         press(list, "Print");
-        EXPECT_FALSE(list->isVisible()) << "the list closes";
+        EXPECT_TRUE(closed(watched)) << "the list closes";
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0].name, c.procedure);
         EXPECT_EQ(started[0].startUp, c.job);
@@ -348,8 +355,9 @@ TEST(CustomerSelection, eachJobStartsItsProcedureByName)
     list = p.open(77);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Select Customer(s)...");
+    const QPointer<lists::ListFrame> watched = list;
     press(list, "Print");
-    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(closed(watched));
     EXPECT_TRUE(started.empty());
 }
 
@@ -435,10 +443,11 @@ TEST(CustomerSelection, envelopeSizeChoosesTheReport)
         lists::ListFrame* list = p.open(6);
         ASSERT_TRUE(list);
         EXPECT_TRUE(list->button("Print")->isEnabled());
+        const QPointer<lists::ListFrame> watched = list;
         press(list, "Print");
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(p.person.captions(), QStringList{"Whoops..."});
-        EXPECT_FALSE(list->isVisible());
+        EXPECT_TRUE(closed(watched));
         EXPECT_EQ(p.tagged(), QStringList{"A000000001"});
     }
     EXPECT_EQ(tables::customers::envelopeReport(" DL - 110 x 220mm ", true), "Prn:EnvelopeReverseNoDL");
