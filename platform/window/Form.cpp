@@ -182,6 +182,11 @@ Form::~Form()
     done_ = true;
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+    // An entry's check reads its binding, which goes before the entries do: the window
+    // closing as it is deleted would ask the entry that loses the focus.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (dynamic_cast<const EntryValidator*>(e->validator()))
+            e->setValidator(nullptr);
     // Each open is matched, so a file this form opened does not stay open.
     if (opened_)
         file_.close();
