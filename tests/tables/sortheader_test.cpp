@@ -324,7 +324,10 @@ TEST(HeaderSort, thePressedLookFollowsThePointerAndRowClicksStayTheLists)
 
 namespace {
 // A header sort on a bare list, applied as the program's lists apply it.
+// The list is declared first so that it outlives its sort, as in the program's lists:
+// the sort watches the list's header until the sort itself goes.
 struct BareList {
+    window::PagedList list;
     struct Sort : lists::SortHeaderClass {
         window::PagedList* list = nullptr;
         void ApplySort(const QString& order) override
@@ -334,7 +337,6 @@ struct BareList {
             list->setKey(key ? key : own);
         }
     } sort;
-    window::PagedList list;
 
     BareList(files::Connection& conn, const files::KeyDesc* key, bool noRestore, const QString& ini)
         : list(conn, data::Customer::table(), customerColumns())
