@@ -1,9 +1,10 @@
 #pragma once
 
 // What the benchmarks share: a world of the benchmark's own (working and data
-// folder and settings file below one temporary folder), a scratch folder, and
-// the figure they compare.
+// folder and settings file below one temporary folder), a scratch folder, a
+// connection to books there, and the figure they compare.
 
+#include "platform/files/Connection.h"
 #include "platform/world/World.h"
 
 #include <QDir>
@@ -32,6 +33,15 @@ inline QString scratchFolder(const QString& name)
 {
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     return base + "/" + name + "-XXXXXX";
+}
+
+// A connection to books of the benchmark's own in a folder, as a station opens them.
+inline std::unique_ptr<files::Connection> connectionIn(const QString& folder)
+{
+    files::Connection::Options o;
+    o.dataDatabase = folder + "/Corvanta.rkd";
+    o.workDatabase = folder + "/TempFile.rkd";
+    return std::make_unique<files::Connection>(o);
 }
 
 inline double msSince(std::chrono::steady_clock::time_point start)

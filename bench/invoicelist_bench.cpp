@@ -37,10 +37,7 @@ Fixture& fixture()
     if (f)
         return *f;
     f = std::make_unique<Fixture>();
-    files::Connection::Options o;
-    o.dataDatabase = f->dir.path() + "/Corvanta.rkd";
-    o.workDatabase = f->dir.path() + "/TempFile.rkd";
-    f->conn = std::make_unique<files::Connection>(o);
+    f->conn = bench::connectionIn(f->dir.path());
     files::Connection& c = *f->conn;
     c.ensureTable(data::Customer::table());
     c.ensureTable(data::Invoice::table());

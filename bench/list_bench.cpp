@@ -1,5 +1,6 @@
 // A list window over 1,000,000 records beside one over 1,000: the first page
 // shown, then 100 pages down, and a form's steps record by record through it.
+#include "bench/BenchWorld.h"
 #include "platform/window/PagedList.h"
 
 #include <benchmark/benchmark.h>
@@ -43,10 +44,7 @@ Fixture& fixture(int records)
     if (f)
         return *f;
     f = std::make_unique<Fixture>();
-    files::Connection::Options o;
-    o.dataDatabase = f->dir.path() + "/Corvanta.rkd";
-    o.workDatabase = f->dir.path() + "/TempFile.rkd";
-    f->conn = std::make_unique<files::Connection>(o);
+    f->conn = bench::connectionIn(f->dir.path());
     f->conn->ensureTable(itemTable());
     f->conn->exec(files::Store::Data, "BEGIN");
     files::Statement s =

@@ -63,10 +63,7 @@ Fixture& fixture(int records)
     if (f)
         return *f;
     f = std::make_unique<Fixture>();
-    files::Connection::Options o;
-    o.dataDatabase = f->dir.path() + "/Corvanta.rkd";
-    o.workDatabase = f->dir.path() + "/TempFile.rkd";
-    f->conn = std::make_unique<files::Connection>(o);
+    f->conn = bench::connectionIn(f->dir.path());
     const auto& t = personTable();
     f->conn->ensureTable(t);
     f->conn->exec(files::Store::Data, "BEGIN");
