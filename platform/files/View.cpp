@@ -162,8 +162,10 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
     const std::string on = one ? match
                                : name + ".\"_id\" = (SELECT \"_id\" FROM " + name + " WHERE " + match + " ORDER BY " +
                                      key.orderForward + " LIMIT 1)";
-    // The same record for the sorting statement, on the table's row "_p".
-    std::string sortedMatch = draftCondition(joined, Drafts::Hidden, conn_.station(), j.binds);
+    // The same record for the sorting statement, on the table's row "_p"
+    // (hidden drafts bind nothing).
+    std::vector<Value> noBinds;
+    std::string sortedMatch = draftCondition(joined, Drafts::Hidden, conn_.station(), noBinds);
     if (!key.condition.empty())
         sortedMatch += " AND " + key.condition;
     for (const auto& [jf, pf] : j.links)
@@ -606,9 +608,6 @@ Status View::sortIds()
     int b = 1;
     for (const Value& v : baseBinds_)
         s.bind(b++, v);
-    for (const JoinDesc& j : joins_)
-        for (const Value& v : j.binds)
-            s.bind(b++, v);
     ids_.clear();
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)

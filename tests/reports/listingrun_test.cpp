@@ -211,20 +211,19 @@ ListingParams pagesParams()
 
 // --- costs, tax captions, a conditional sum ----------------------------------
 
-// The family's own captions: under the United States the second column
-// shows the county tax.
+// A family's own captions: the standard ones but the United States', whose
+// second column shows the county tax.
 const TaxCaptionTable& familyCaptions()
 {
-    using rules::TaxSystem;
-    static const TaxCaptionTable table = {
-        {TaxSystem::CanadianGstPst, -1, {"PST", "GST", {}}},
-        {TaxSystem::CanadianHst, -1, {"HST", {}, {}}},
-        {TaxSystem::European, -1, {"VAT", {}, {}}},
-        {TaxSystem::International, -1, {"GST", {}, {}}},
-        {TaxSystem::Australia, -1, {"GST", {}, {}}},
-        {TaxSystem::UnitedStates, 1, {"Sales Tax", {}, {}}},
-        {TaxSystem::UnitedStates, 0, {"State", "County", "City"}, {QString(), "INV:COUNTYTAX", QString()}},
-    };
+    static const TaxCaptionTable table = [] {
+        TaxCaptionTable t = standardTaxCaptions();
+        for (TaxCaptionRow& row : t)
+            if (row.system == rules::TaxSystem::UnitedStates && row.graduated == 1)
+                row.captions[0] = "Sales Tax";
+            else if (row.system == rules::TaxSystem::UnitedStates)
+                row = {rules::TaxSystem::UnitedStates, 0, {"State", "County", "City"}, {"", "INV:COUNTYTAX", ""}};
+        return t;
+    }();
     return table;
 }
 
