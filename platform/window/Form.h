@@ -211,6 +211,7 @@ private:
     bool prime();
     void release();
     void writeFailed();
+    void unbindChecks();
 
     int request_ = 0;
     bool primed_ = false;
