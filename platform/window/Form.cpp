@@ -74,6 +74,21 @@ bool operatorMove(Qt::FocusReason r)
 }
 } // namespace
 
+QWidget* started(Form* form, const std::function<bool()>& open)
+{
+    files::RelationManager* relate = form->relation();
+    if (relate)
+        relate->open();
+    const bool ok = open ? open() : form->begin();
+    if (relate)
+        relate->close();
+    if (!ok) {
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
 void offerNavigation(platform::ThreadContext& ctx, PagedList* list)
 {
     ctx.local<NavigationSlot>(NavigationKey).list = list;
@@ -82,7 +97,7 @@ void offerNavigation(platform::ThreadContext& ctx, PagedList* list)
 Form::Form(platform::ThreadContext& ctx, files::FileManager& file, files::RelationManager* relate,
            errors::ErrorManager& errors, Config config, QWidget* parent)
     : Window(errors, config.procedure, config.helpPage, parent), ctx_(ctx), file_(file), relate_(relate), errors_(errors), config_(std::move(config)),
-      vcrBar_(new QWidget(this)), fields_(new QFormLayout), ok_(new QPushButton(tr("OK"), this)),
+      vcrBar_(new QWidget(this)), ok_(new QPushButton(tr("OK"), this)),
       cancel_(new QPushButton(tr("Cancel"), this)), help_(makeHelpButton())
 {
     setWindowTitle(config_.caption);
@@ -114,10 +129,15 @@ Form::Form(platform::ThreadContext& ctx, files::FileManager& file, files::Relati
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     buttons->addWidget(help_);
+    // The form's own column scrolls like a page: rows the rules show make it
+    // taller, never squeeze the others.
+    columnScroll_ = scrolled(this);
+    column_ = columnScroll_->widget();
+    fields_ = static_cast<QFormLayout*>(column_->layout()->itemAt(0)->layout());
+    columnScroll_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(vcrBar_);
-    layout->addLayout(fields_);
-    layout->addStretch();
+    layout->addWidget(columnScroll_, 1);
     layout->addLayout(buttons);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/PagedList.h"
+#include "platform/window/DocumentLines.h"
 #include "platform/window/FileDrop.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
+#include <stdexcept>
 
 namespace window {
 
@@ -169,11 +172,29 @@ bool Form::Binding::numeric() const
     return p && p->kind() != picture::Picture::Kind::String;
 }
 
+QScrollArea* Form::scrolled(QWidget* parent)
+{
+    auto* scroll = new PageScroll(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(scroll);
+    auto* v = new QVBoxLayout(page);
+    v->addLayout(new QFormLayout);
+    v->addStretch();
+    scroll->setWidget(page);
+    return scroll;
+}
+
 void Form::build(const Layout& layout)
 {
     building_ = true;
     pageList_ = layout.pages;
+    table_.insert(table_.end(), layout.rows.begin(), layout.rows.end());
     for (const Control& row : layout.rows) {
+        if (!row.field.isEmpty() && !file_.table().field(bareField(row.field).toStdString()))
+            // A row left unbound would show nothing and save nothing, with no word of it.
+            throw std::invalid_argument("The form " + config_.procedure.toStdString() + " names a field its file " +
+                                        file_.table().label() + " does not have: " + row.field.toStdString());
         if (!row.page.isEmpty() && row.page != pageName_) {
             if (!pages_) {
                 pages_ = new QTabWidget(this);
@@ -181,15 +202,8 @@ void Form::build(const Layout& layout)
                 static_cast<QVBoxLayout*>(this->layout())->insertWidget(2, pages_, 1);
                 connect(pages_, &QTabWidget::currentChanged, this, &Form::marked);
             }
-            auto* scroll = new PageScroll(pages_);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            pageAt_ = new QWidget(scroll);
-            auto* v = new QVBoxLayout(pageAt_);
-            auto* loose = new QFormLayout;
-            v->addLayout(loose);
-            v->addStretch();
-            scroll->setWidget(pageAt_);
+            QScrollArea* scroll = scrolled(pages_);
+            pageAt_ = scroll->widget();
             QString tip;
             for (const Page& p : layout.pages)
                 if (p.caption == row.page)
@@ -198,37 +212,59 @@ void Form::build(const Layout& layout)
             pages_->setTabToolTip(i, tip);
             pageName_ = row.page;
             groupName_.clear();
-            groupAt_ = loose;
+            groupAt_ = static_cast<QFormLayout*>(pageAt_->layout()->itemAt(0)->layout());
+            groupBox_ = nullptr;
+            rowAt_ = nullptr;
+            gridAt_ = nullptr;
         }
-        if (!row.group.isEmpty() && row.group != groupName_) {
-            QString caption = row.group, name;
-            for (const Group& g : layout.groups)
-                if (g.name == row.group) {
-                    caption = g.caption;
-                    name = g.objectName;
-                }
-            if (name.isEmpty()) {
-                for (const QChar ch : caption)
-                    if (ch.isLetterOrNumber())
-                        name += ch.toUpper();
-                name += QStringLiteral("GROUP");
-            }
-            auto* box = new QGroupBox(caption, pageAt_ ? pageAt_ : this);
-            box->setObjectName(name);
-            groupAt_ = new QFormLayout(box);
-            if (pageAt_) {
-                auto* v = static_cast<QVBoxLayout*>(pageAt_->layout());
-                v->insertWidget(v->count() - 1, box);
-            } else {
-                fields_->addRow(box);
-            }
-            groupName_ = row.group;
-        }
+        if (!row.group.isEmpty() && row.group != groupName_)
+            startGroup(layout, row.group);
         add(row);
     }
     building_ = false;
     marked(0);
     loadEntries();
+}
+
+void Form::startGroup(const Layout& layout, const QString& group)
+{
+    Group g{group, group};
+    for (const Group& declared : layout.groups)
+        if (declared.name == group)
+            g = declared;
+    QString name = g.objectName;
+    if (name.isEmpty()) {
+        for (const QChar ch : g.caption)
+            if (ch.isLetterOrNumber())
+                name += ch.toUpper();
+        name = name.isEmpty() ? g.name : name + QStringLiteral("GROUP");
+    }
+    QWidget* parent = pageAt_ ? pageAt_ : column_;
+    QWidget* box = g.caption.isEmpty() ? new QWidget(parent) : new QGroupBox(g.caption, parent);
+    box->setObjectName(name);
+    groupAt_ = nullptr;
+    rowAt_ = nullptr;
+    gridAt_ = nullptr;
+    gridCount_ = 0;
+    gridPerColumn_ = std::max(1, g.perColumn);
+    switch (g.arrange) {
+    case Group::Arrange::Column:
+        groupAt_ = new QFormLayout(box);
+        break;
+    case Group::Arrange::Row:
+        rowAt_ = new QHBoxLayout(box);
+        rowAt_->addStretch();
+        break;
+    case Group::Arrange::Grid:
+        gridAt_ = new QGridLayout(box);
+        break;
+    }
+    if (g.caption.isEmpty())
+        box->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* v = static_cast<QVBoxLayout*>(parent->layout());
+    v->insertWidget(v->count() - 1, box);
+    groupBox_ = box;
+    groupName_ = group;
 }
 
 QWidget* Form::add(const Control& c)
@@ -238,7 +274,7 @@ QWidget* Form::add(const Control& c)
     b->name = c.name.isEmpty() ? controlName(c.field) : c.name;
     if (!c.field.isEmpty())
         b->desc = file_.table().field(bareField(c.field).toStdString());
-    QWidget* parent = groupAt_ && groupAt_->parentWidget() ? groupAt_->parentWidget() : pageAt_ ? pageAt_ : this;
+    QWidget* parent = groupBox_ ? groupBox_ : pageAt_ ? pageAt_ : column_;
     const QString name = b->name;
     // Only the rows of a control table run the form's rules on each change;
     // a form adding its own entries handles their signals itself.
@@ -325,19 +361,37 @@ QWidget* Form::add(const Control& c)
     case Kind::Memo: {
         auto* e = new QPlainTextEdit(parent);
         e->setTabChangesFocus(true);
-        e->setMaximumHeight(60);
+        if (c.flags & flag::Grow)
+            e->setMinimumHeight(e->fontMetrics().lineSpacing() * 12);
+        else
+            e->setMaximumHeight(60);
         b->widget = e;
         break;
     }
     case Kind::Display:
-        b->widget = new QLabel(parent);
+        b->widget = new QLabel((c.flags & flag::Caption) ? c.prompt : QString(), parent);
         break;
     case Kind::Button:
         b->widget = new QPushButton(c.prompt, parent);
         static_cast<QPushButton*>(b->widget)->setAutoDefault(false);
         break;
+    case Kind::Lines: {
+        auto* lines = new DocumentLines(ctx_, errors_, *c.lines, parent);
+        // A line's form works on the record as the entries leave it.
+        lines->beforeAction = [this] { storeEntries(); };
+        connect(lines, &DocumentLines::summed, this, [this, name] {
+            if (done_)
+                return;
+            changedControl(name);
+            loadFigures();
+        });
+        b->widget = lines;
+        break;
+    }
     }
     b->widget->setObjectName(name);
+    if (!c.tip.isEmpty())
+        b->widget->setToolTip(c.tip);
     bindings_.push_back(std::move(b));
     Binding& bound = *bindings_.back();
     QWidget* w = place(bound);
@@ -350,8 +404,8 @@ QWidget* Form::add(const Control& c)
 
 QWidget* Form::place(Binding& b)
 {
-    QFormLayout* f = groupAt_ ? groupAt_ : fields_;
-    const bool prompted = b.c.kind != Kind::Check && b.c.kind != Kind::Button;
+    const bool prompted = b.c.kind != Kind::Check && b.c.kind != Kind::Button && b.c.kind != Kind::Lines &&
+                          !(b.c.flags & flag::Caption);
     QWidget* field = b.widget;
     // A row that keeps its place holds its control in a box that stays: the
     // form layout closes up the rows of hidden controls whatever their policy.
@@ -372,9 +426,28 @@ QWidget* Form::place(Binding& b)
         b.prompt = new QLabel(b.c.prompt, field->parentWidget());
         b.prompt->setObjectName(promptName(b.name));
         b.prompt->setBuddy(b.widget);
-        f->addRow(b.prompt, field);
+    }
+    if (rowAt_) {
+        const int at = rowAt_->count() - 1; // before the closing stretch
+        if (b.prompt)
+            rowAt_->insertWidget(at, b.prompt);
+        rowAt_->insertWidget(b.prompt ? at + 1 : at, field);
+    } else if (gridAt_) {
+        const int row = gridCount_ % gridPerColumn_, column = (gridCount_ / gridPerColumn_) * 2;
+        ++gridCount_;
+        if (b.prompt)
+            gridAt_->addWidget(b.prompt, row, column);
+        if (auto* l = qobject_cast<QLabel*>(b.widget))
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        gridAt_->addWidget(field, row, column + 1);
     } else {
-        f->addRow(field);
+        QFormLayout* f = groupAt_ ? groupAt_ : fields_;
+        if (f == fields_)
+            columnScroll_->show();
+        if (b.prompt)
+            f->addRow(b.prompt, field);
+        else
+            f->addRow(field);
     }
     if (b.c.flags & flag::KeepPlace) {
         QSizePolicy p = b.widget->sizePolicy();
@@ -497,6 +570,30 @@ QComboBox* Form::dropList(const QString& field) const
     return b && (b->c.kind == Kind::Choice || b->c.kind == Kind::Drop) ? static_cast<QComboBox*>(b->widget) : nullptr;
 }
 
+DocumentLines* Form::lines() const
+{
+    for (const auto& b : bindings_)
+        if (b->c.kind == Kind::Lines)
+            return static_cast<DocumentLines*>(b->widget);
+    return nullptr;
+}
+
+void Form::showValue(const QString& name, double value)
+{
+    Binding* b = binding(name);
+    if (!b || b->c.kind != Kind::Display)
+        return;
+    static_cast<QLabel*>(b->widget)->setText(b->c.picture.isEmpty() ? picture::plainText(value)
+                                                                     : picture::format(b->c.picture, value).trimmed());
+}
+
+void Form::loadFigures()
+{
+    for (auto& b : bindings_)
+        if (b->c.kind == Kind::Display)
+            load(*b);
+}
+
 void Form::showEntry(Binding& b, const files::Value& v)
 {
     auto* e = static_cast<QLineEdit*>(b.widget);
@@ -549,9 +646,13 @@ void Form::load(Binding& b)
     case Kind::Drop:
         static_cast<FileDrop*>(b.widget)->setValue(QString::fromStdString(files::toText(v)));
         break;
-    case Kind::Memo:
-        static_cast<QPlainTextEdit*>(b.widget)->setPlainText(QString::fromStdString(files::toText(v)));
+    case Kind::Memo: {
+        QString text = QString::fromStdString(files::toText(v));
+        if (b.c.flags & flag::CrLf)
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        static_cast<QPlainTextEdit*>(b.widget)->setPlainText(text);
         break;
+    }
     case Kind::Display:
         if (b.desc->isText())
             static_cast<QLabel*>(b.widget)->setText(QString::fromStdString(files::toText(v)));
@@ -561,6 +662,7 @@ void Form::load(Binding& b)
                                                         : picture::format(b.c.picture, files::toReal(v)).trimmed());
         break;
     case Kind::Button:
+    case Kind::Lines:
         break;
     }
     loading_ = was;
@@ -623,11 +725,16 @@ bool Form::store(Binding& b, bool report)
             b.desc->set(r, files::Value(drop->value().toStdString()));
         break;
     }
-    case Kind::Memo:
-        b.desc->set(r, files::Value(static_cast<QPlainTextEdit*>(b.widget)->toPlainText().toStdString()));
+    case Kind::Memo: {
+        QString text = static_cast<QPlainTextEdit*>(b.widget)->toPlainText();
+        if (b.c.flags & flag::CrLf)
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\n'), QStringLiteral("\r\n"));
+        b.desc->set(r, files::Value(text.toStdString()));
         break;
+    }
     case Kind::Display:
     case Kind::Button:
+    case Kind::Lines:
         break;
     }
     return true;
@@ -754,6 +861,9 @@ void Form::closeForView()
             static_cast<QLineEdit*>(b->widget)->setReadOnly(fixed);
         else if (auto* m = qobject_cast<QPlainTextEdit*>(b->widget))
             m->setReadOnly(fixed);
+        else if (b->c.kind == Kind::Lines)
+            // Viewed, the lines still scroll: only their form is never called.
+            static_cast<DocumentLines*>(b->widget)->setViewOnly(viewOnly());
         else if (b->c.kind != Kind::Display)
             b->widget->setEnabled(!viewOnly());
     }

@@ -31,15 +31,22 @@ inline Control choice(const QString& prompt, const QString& field, const QString
 {
     return {{}, {}, Kind::Choice, field, prompt, {}, {}, flags, textItems(items)};
 }
-inline Control button(const QString& caption, const QString& name, unsigned flags = 0)
+inline Control button(const QString& caption, const QString& name, const QString& tip = {})
 {
-    return {{}, {}, Kind::Button, {}, caption, {}, name, flags};
+    Control c{{}, {}, Kind::Button, {}, caption, {}, name};
+    c.tip = tip;
+    return c;
 }
 // A figure shown, never typed: a field through its picture; without a field
 // (named()), a value of the form's own that Form::show() puts there.
 inline Control display(const QString& prompt, const QString& field, const QString& picture = {})
 {
     return {{}, {}, Kind::Display, field, prompt, picture};
+}
+// A fixed caption by its object name (a sign, a mark); the rules may change its text.
+inline Control label(const QString& name, const QString& text)
+{
+    return {{}, {}, Kind::Display, {}, text, {}, name, flag::Caption};
 }
 // The control under another object name than its field's.
 inline Control named(const QString& name, Control c)

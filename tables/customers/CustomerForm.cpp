@@ -409,14 +409,7 @@ QWidget* Customer(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
     auto* form = new tables::CustomerForm(ctx, *data::Library::get().errors());
-    ctx.Relate.Customer.open();
-    const bool ok = form->open();
-    ctx.Relate.Customer.close();
-    if (!ok) {
-        delete form;
-        return nullptr;
-    }
-    return form;
+    return window::started(form, [form] { return form->open(); });
 }
 
 } // namespace Upd

@@ -332,11 +332,7 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
         return nullptr;
     }
     auto* form = new tables::PaymentForm(ctx, errors);
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    return form;
+    return window::started(form, [form] { return form->open(); });
 }
 
 } // namespace Upd

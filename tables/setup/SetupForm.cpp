@@ -252,10 +252,8 @@ SetupForm* SetupForm::open(data::Context& ctx)
     if (ctx.GlobalRequest != platform::ViewRecord)
         ctx.GlobalRequest = platform::ChangeRecord;
     auto* form = new SetupForm(ctx);
-    if (!form->begin()) {
-        delete form;
+    if (!window::started(form))
         return nullptr;
-    }
     form->build(controlTable(ctx));
     for (const bool lists : {true, false})
         connect(form->control<QPushButton>(lists ? "LISTCOLOUR" : "FORMCOLOUR"), &QPushButton::clicked, form,
