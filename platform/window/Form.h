@@ -120,8 +120,9 @@ public:
     DocumentLines* lines() const;
     // A figure of the form's own in a Display row without a field, through its picture.
     void showValue(const QString& name, double value);
-    // The rows the form was built from, in order.
-    const std::vector<Control>& tableRows() const { return table_; }
+    // The control table the form was built from.
+    const Layout& built() const { return built_; }
+    const files::TableDesc& table() const { return file_.table(); }
     // The relation the form saves through; none: its file alone.
     files::RelationManager* relation() const { return relate_; }
     // Puts the focus in a control, on its page.
@@ -165,6 +166,10 @@ public:
     bool navigate(int vcr);
     bool navigates() const { return navigator_ != nullptr; }
     QPushButton* navigationButton(int vcr) const;
+
+signals:
+    // A key an entry refused, and why (shown beside the entry and in the status bar).
+    void entryNote(const QString& why);
 
 protected:
     QAbstractButton* escapeButton() const override;
@@ -263,6 +268,8 @@ private:
     QString entryFault(const Binding& b, const QString& text) const;
     // Keeps the focus in an entry left with what it cannot take; its one message follows.
     void refuse(Binding& b);
+    // A key the entry could not take: why, without a box.
+    void keyRefused(Binding& b, const QString& text);
     // Lets the entry be left towards where the operator put the focus, and
     // puts it there again when the form's own handlers moved it off by
     // hiding or closing what it landed on.
@@ -277,7 +284,7 @@ private:
     void startGroup(const Layout& layout, const QString& group);
     QTabWidget* pages_ = nullptr;
     std::vector<Page> pageList_;
-    std::vector<Control> table_;
+    Layout built_;
     QWidget* pageAt_ = nullptr;
     QWidget* groupBox_ = nullptr;
     QFormLayout* groupAt_ = nullptr;

@@ -6,10 +6,12 @@
 #include "platform/files/Posting.h"
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/PagedList.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/FileDrop.h"
+#include "platform/world/World.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,6 +35,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
@@ -49,6 +52,16 @@ int textWidth(const QString& pic)
     bool ok = false;
     const int n = pic.mid(2).remove(QChar('b'), Qt::CaseInsensitive).toInt(&ok);
     return ok ? n : 0;
+}
+
+// The characters an entry takes: no more than its picture shows or its field holds.
+int entryLimit(const files::FieldDesc* desc, const QString& picture)
+{
+    const int shown = textWidth(picture);
+    if (!desc || !desc->isText())
+        return shown;
+    const int held = desc->type == files::FieldType::ZText ? desc->width - 1 : desc->width;
+    return shown > 0 ? std::min(shown, held) : held;
 }
 
 // The judge of an entry's typing, asked at each change.
@@ -189,7 +202,9 @@ void Form::build(const Layout& layout)
 {
     building_ = true;
     pageList_ = layout.pages;
-    table_.insert(table_.end(), layout.rows.begin(), layout.rows.end());
+    built_.pages.insert(built_.pages.end(), layout.pages.begin(), layout.pages.end());
+    built_.groups.insert(built_.groups.end(), layout.groups.begin(), layout.groups.end());
+    built_.rows.insert(built_.rows.end(), layout.rows.begin(), layout.rows.end());
     for (const Control& row : layout.rows) {
         if (!row.field.isEmpty() && !file_.table().field(bareField(row.field).toStdString()))
             // A row left unbound would show nothing and save nothing, with no word of it.
@@ -288,18 +303,19 @@ QWidget* Form::add(const Control& c)
     case Kind::Number:
     case Kind::Date: {
         auto* e = new QLineEdit(parent);
-        if (const int w = textWidth(c.picture); w > 0)
-            e->setMaxLength(w);
-        else if (b->desc && b->desc->isText())
-            e->setMaxLength(b->desc->type == files::FieldType::ZText ? b->desc->width - 1 : b->desc->width);
+        if (const int n = entryLimit(b->desc, c.picture); n > 0)
+            e->setMaxLength(n);
         if (c.flags & flag::Password)
             e->setEchoMode(QLineEdit::Password);
         Binding* bound = b.get();
         e->setValidator(entryValidator(
-            [bound](const QString& text) {
+            [this, bound](const QString& text) {
                 if (!bound->numeric() || text == bound->shown)
                     return QValidator::Acceptable;
-                return entryState(bound->c.picture, text);
+                const QValidator::State s = entryState(bound->c.picture, text);
+                if (s == QValidator::Invalid)
+                    keyRefused(*bound, text);
+                return s;
             },
             e));
         e->installEventFilter(this);
@@ -494,8 +510,8 @@ void Form::setPicture(const QString& field, const QString& picture)
     }
     const bool untouched = e->text() == b->shown;
     b->c.picture = picture;
-    if (const int w = textWidth(picture); w > 0)
-        e->setMaxLength(w);
+    if (const int n = entryLimit(b->desc, picture); n > 0)
+        e->setMaxLength(n);
     if (untouched && b->desc)
         load(*b);
     else if (typed)
@@ -798,6 +814,21 @@ QString entryFault(const QString& prompt, const QString& picture, const QString&
     default:
         return Form::tr("%1 takes a number; \"%2\" is not one.").arg(what, typed);
     }
+}
+
+void Form::keyRefused(Binding& b, const QString& text)
+{
+    auto* e = static_cast<QLineEdit*>(b.widget);
+    if (!e->hasFocus() || e->isReadOnly())
+        return;
+    QString why = entryFault(b, text);
+    if (why.isEmpty())
+        why = tr("%1 cannot take \"%2\".").arg(b.c.prompt.isEmpty() ? tr("This entry") : b.c.prompt, text);
+    // A word where the key went, and in the status bar: no box for a key.
+    QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())), why, e);
+    if (platform::World::currentOrNull())
+        runtime::Runtime::get().statusNote(why);
+    emit entryNote(why);
 }
 
 void Form::refuse(Binding& b)
