@@ -166,6 +166,14 @@ QString helpOn(QWidget* w)
     return page;
 }
 
+// The program given what the form needs, and the form opened on it.
+window::Form* prepared(const FormRows& c, FormProgram& p)
+{
+    if (c.prepare)
+        c.prepare(p);
+    return c.open(p);
+}
+
 void closeAll()
 {
     runtime::Runtime::get().closeAll();
@@ -178,9 +186,7 @@ TEST_P(FormRowsTest, everyRowStoresAndShowsWhatWasTyped)
 {
     const FormRows& c = GetParam();
     FormProgram p;
-    if (c.prepare)
-        c.prepare(p);
-    QPointer<window::Form> form = c.open(p);
+    QPointer<window::Form> form = prepared(c, p);
     ASSERT_TRUE(form);
     std::vector<Typed> typed;
     int i = 0;
@@ -217,11 +223,9 @@ TEST_P(FormRowsTest, aRequiredRowRefusesABlank)
 {
     const FormRows& c = GetParam();
     FormProgram p;
-    if (c.prepare)
-        c.prepare(p);
     QStringList required;
     {
-        window::Form* form = c.open(p);
+        window::Form* form = prepared(c, p);
         ASSERT_TRUE(form);
         for (const window::Control& row : form->built().rows)
             if ((row.flags & window::flag::Required) && qobject_cast<QLineEdit*>(form->control(nameOf(row))))
@@ -247,9 +251,7 @@ TEST_P(FormRowsTest, eachPageOpensItsOwnHelp)
 {
     const FormRows& c = GetParam();
     FormProgram p;
-    if (c.prepare)
-        c.prepare(p);
-    window::Form* form = c.open(p);
+    window::Form* form = prepared(c, p);
     ASSERT_TRUE(form);
     QTabWidget* tabs = form->pages();
     if (!tabs) {
