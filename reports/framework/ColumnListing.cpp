@@ -91,20 +91,14 @@ TaxColumns taxColumns(const data::SetUp& set, const QString& otherCaption, bool 
     using rules::TaxSystem;
     TaxColumns t;
     t.shippingTax = shippingTaxAlways || set.TAXSHIPPING != 0;
-    switch (rules::taxSystem(set.DisplayTaxType.str())) {
-    case TaxSystem::CanadianGstPst: t.captions = {QStringLiteral("PST"), QStringLiteral("GST"), {}}; break;
-    case TaxSystem::CanadianHst: t.captions[0] = QStringLiteral("HST"); break;
-    case TaxSystem::European: t.captions[0] = QStringLiteral("VAT"); break;
-    case TaxSystem::International:
-    case TaxSystem::Australia: t.captions[0] = QStringLiteral("GST"); break;
-    case TaxSystem::UnitedStates:
-        if (set.GraduatedTax != 0)
-            t.captions[0] = QStringLiteral("Tax");
-        else
-            t.captions = {QStringLiteral("State Tax"), QStringLiteral("County"), QStringLiteral("City Tax")};
-        break;
-    case TaxSystem::Other: t.captions[0] = otherCaption; break;
-    }
+    const TaxSystem system = rules::taxSystem(set.DisplayTaxType.str());
+    const rules::TaxWords& w = rules::taxWords(system);
+    if (system == TaxSystem::Other)
+        t.captions[0] = otherCaption;
+    else if (system == TaxSystem::UnitedStates && set.GraduatedTax != 0)
+        t.captions[0] = w.singleTax;
+    else
+        t.captions = {w.tax, w.second, w.third};
     return t;
 }
 
@@ -173,17 +167,20 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
         }
         return QString();
     };
-    auto set = [&](const QString& name, RunPicture p) {
+    // A date prints as the company writes dates, whatever picture its layout fixed.
+    auto set = [&](const QString& name, RunPicture p, const QString& layoutPicture) {
+        if (p == RunPicture::None && layoutPicture.startsWith(QLatin1String("@d"), Qt::CaseInsensitive))
+            p = RunPicture::DateName;
         if (const QString pic = pictureOf(p); !pic.isEmpty())
             r.setPicture(name, pic);
     };
     for (const ListingColumn& c : listing_.columns)
-        set(c.field, c.runPicture);
+        set(c.field, c.runPicture, c.picture);
     for (const ListingTotal& t : listing_.totals)
-        set(t.name, t.runPicture);
+        set(t.name, t.runPicture, t.picture);
     for (const ListingGroup& g : listing_.groups)
         for (const ListingTotal& t : g.footer)
-            set(t.name, t.runPicture);
+            set(t.name, t.runPicture, t.picture);
 }
 
 void registerListings(runtime::Runtime& rt, const std::vector<ListingDefinition>& family)

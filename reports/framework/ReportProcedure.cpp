@@ -3,6 +3,7 @@
 #include "reports/framework/FieldBinding.h"
 
 #include "data/Globals.h"
+#include "platform/files/View.h"
 #include "platform/help/Help.h"
 #include "platform/report/Painter.h"
 #include "platform/report/Previewer.h"
@@ -252,8 +253,12 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
     rc.report().bindFields(dictionaryBinder(w));
 
     QString error;
-    if (!openView(w, &error))
+    if (!openView(w, &error)) {
+        // The whole table is not what was asked for: nothing prints.
         postMessage(36, {}, error);
+        stopped_ = true;
+        return;
+    }
     reportkit::Report& r = rc.report();
     while (rc.proceed()) {
         error.clear();
@@ -287,10 +292,29 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
     afterRecords(w, r);
     if (!reportOpened_)
         openReportCommon(w, r);
-    // So that a run without rows still yields its page with header and footer.
+    // After the last footers and totals, so that a run without rows still
+    // yields its page with header and footer.
+    std::optional<double> spacer;
     if (spacerAlways() || printed_ == 0)
-        r.printSpacer(reportkit::unitsPerInch(r.layout().units) * 0.01);
-    r.finish();
+        spacer = reportkit::unitsPerInch(r.layout().units) * 0.01;
+    r.finish(spacer);
+}
+
+qint64 ReportProcedure::recordsTotal(data::Context& w)
+{
+    // Reads the document's own rows by their key, however large the table.
+    qint64 rows = 0;
+    for (const KeyRange& range : keyRanges(w)) {
+        files::View v(w.connection(), *range.table, range.key);
+        v.setRange(range.equal);
+        v.toStart();
+        files::RecordPtr row = range.table->create();
+        qint64 own = 0;
+        while (v.next(*row) == files::Status::Ok)
+            ++own;
+        rows += std::max<qint64>(own, 1);
+    }
+    return std::max<qint64>(rows, 1);
 }
 
 void ReportProcedure::openReportCommon(data::Context& w, reportkit::Report& r)

@@ -40,6 +40,15 @@ data::SetRep currentSetRep(data::Context& ctx)
 
 } // namespace
 
+std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoiceNumbers)
+{
+    std::vector<KeyRange> ranges;
+    for (std::int32_t n : invoiceNumbers)
+        ranges.push_back({&data::Description::table(), &data::Description::InvoiceNo_Key.get(),
+                          {files::Value(std::int64_t(n))}});
+    return ranges;
+}
+
 InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
 {
     data::Globals& g = data::GLO();

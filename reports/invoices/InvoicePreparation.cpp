@@ -1,5 +1,7 @@
 #include "reports/invoices/InvoicePreparation.h"
 
+#include "shared/rules/Settled.h"
+
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
 #include "platform/files/View.h"
@@ -191,7 +193,7 @@ QString invoiceMemo(const data::Invoice& inv, const data::SetRep& ser, const std
             terms = t3 + " -  " + money(d90);
         memo = memo.trimmed() + crlf + terms.trimmed() + crlf;
     }
-    if (inv.AmountOwed <= 0 && inv.TotalDue != 0)
+    if (rules::settled(inv.AmountOwed, rules::currencyDecimals(inv.DISPLAYCURRENCYTYPE.str())) && inv.TotalDue != 0)
         memo = memo.trimmed() + crlf + QStringLiteral("PAID IN FULL");
     return memo;
 }

@@ -73,7 +73,7 @@ protected:
     {
         return {&w.Access.Invoice, &w.Access.Description, &w.Access.SetRep, &w.Access.SetUp};
     }
-    qint64 recordsTotal(data::Context& w) override { return w.Access.Invoice.records(); }
+    std::vector<KeyRange> keyRanges(data::Context&) override { return invoiceLineRanges({invoiceNo_}); }
     bool openView(data::Context&, QString*) override { return true; }
 
     Read readNext(data::Context& w, QString* error) override

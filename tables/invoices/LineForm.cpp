@@ -197,29 +197,8 @@ void InvoiceDescription::build()
     fields->addRow(QStringLiteral("Discount Total:"), discountTotal_);
 
     const rules::TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
-    QString taxableText = QStringLiteral("Taxable");
-    QString taxText = QStringLiteral("Tax:");
-    switch (sys) {
-    case rules::TaxSystem::CanadianGstPst:
-        taxableText = QStringLiteral("PST Taxable");
-        taxText = QStringLiteral("PST:");
-        break;
-    case rules::TaxSystem::CanadianHst:
-        taxableText = QStringLiteral("HST Taxable");
-        taxText = QStringLiteral("HST:");
-        break;
-    case rules::TaxSystem::Australia:
-    case rules::TaxSystem::International:
-        taxableText = QStringLiteral("GST Taxable");
-        taxText = QStringLiteral("GST:");
-        break;
-    case rules::TaxSystem::European:
-        taxableText = QStringLiteral("VAT Taxable");
-        taxText = QStringLiteral("VAT:");
-        break;
-    default:
-        break;
-    }
+    const rules::TaxWords& words = rules::taxWords(sys);
+    const QString taxableText = words.taxable, taxText = words.caption;
     gst_ = addCheckBox(QStringLiteral("GST Taxable"), QStringLiteral("GSTTAXABLE"));
     gstAmount_ = display(this, "GST");
     fields->addRow(QStringLiteral("GST:"), gstAmount_);
