@@ -134,7 +134,8 @@ Layout InvoiceDocumentRun::layout()
 
     // Line bands.
     Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
-    d.add(field(QStringLiteral("DEC:ItemNo"), {42, 0, 250, 0}, QStringLiteral("@n3")));
+    // Inside the lines' box: a three-digit number otherwise starts on its edge.
+    d.add(field(QStringLiteral("DEC:ItemNo"), {62, 0, 219, 0}, QStringLiteral("@n3")));
     d.add(wrapping(field(QStringLiteral("DEC:StockNo"), {313, 0, 929, 140}, QStringLiteral("@s20"))));
     d.add(field(QStringLiteral("DEC:QUANTITY"), {1281, 0, 0, 0}, QStringLiteral("@n-12.2")));
     d.add(field(QStringLiteral("DEC:PACKAGESIZE"), {2052, 0, 0, 0}, QStringLiteral("@s10")));

@@ -80,9 +80,8 @@ protected:
     {
         if (!started_) {
             started_ = true;
-            w.INV.InvoiceNo = invoiceNo_;
             // A receipt for no invoice prints nothing and says nothing.
-            if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign) {
+            if (!fetchInvoice(w, invoiceNo_)) {
                 nothingToPrint();
                 return Read::End;
             }
