@@ -13,7 +13,11 @@
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -492,6 +496,7 @@ void ReportProcedure::preview(reportkit::PageList pages)
     view->setWindowTitle(job_.title);
     view->setCopies(job_.copies);
     view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setPrintCheck([this, view] { return printOrOfferPdf(view); });
     connect(view, &reportkit::Previewer::done, this, [this, view](int answer) {
         if (answer == 1)
             printPages(view->pages(), view->copies());
@@ -504,6 +509,50 @@ void ReportProcedure::preview(reportkit::PageList pages)
         view->show();
         previewContainer_ = view;
     }
+}
+
+QString ReportProcedure::pdfName()
+{
+    QString name = job_.title;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 _-]")), QStringLiteral("_"));
+    return ctx_.world().workPath(QStringLiteral("Pdf/%1.pdf").arg(name));
+}
+
+bool ReportProcedure::printOrOfferPdf(reportkit::Previewer* view)
+{
+    if (!reportPrinters().names().isEmpty())
+        return true;
+    errors::Message m;
+    m.caption = QStringLiteral("No Printer");
+    m.text = QStringLiteral("No printer is installed, so the pages cannot be printed. Write them to a PDF file instead?");
+    m.icon = errors::Icon::Question;
+    m.buttons = errors::Yes | errors::No;
+    m.defaultButton = errors::Yes;
+    if (messages().show(m) != errors::Yes)
+        return false;
+    const QString proposed = pdfName();
+    QDir().mkpath(QFileInfo(proposed).absolutePath());
+    auto* dialog = new QFileDialog(view, QStringLiteral("Write the Pages as a PDF File"), QFileInfo(proposed).absolutePath(),
+                                   QStringLiteral("PDF files (*.pdf)"));
+    dialog->setObjectName(QStringLiteral("PdfFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->selectFile(QFileInfo(proposed).fileName());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<reportkit::Previewer> shown(view);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, shown](const QString& path) {
+        if (!shown)
+            return;
+        const QString error = reportkit::writePdf(shown->pages(), path, job_.title);
+        if (error.isEmpty())
+            note(QStringLiteral("PDF Written"), QStringLiteral("The pages were written to %1.").arg(path));
+        else
+            messages().show(error, errors::caption::Whoops);
+    });
+    // Awaited as a window: the rest of the program stays live.
+    dialog->open();
+    return false;
 }
 
 void ReportProcedure::printPages(const reportkit::PageList& pages, int copies)

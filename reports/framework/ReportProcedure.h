@@ -172,6 +172,10 @@ protected:
     // row printed (documents).
     virtual bool spacerAlways() const { return true; }
 
+    // The PDF file proposed when the previewer's pages are written instead of
+    // printed: the document's own; as a rule the job's name in the Pdf folder.
+    virtual QString pdfName();
+
     // GUI thread, after the output: the procedure's own after-work and close.
     virtual void after(int /*response*/) {}
     virtual void close() {}
@@ -196,6 +200,9 @@ private:
     void onFinished(reportkit::ReportRun::Outcome outcome);
     void deliver(reportkit::PageList pages);
     void preview(reportkit::PageList pages);
+    // Print chosen in the previewer: true to print; with no printer it says
+    // so and offers the pages as a PDF file, keeping them shown.
+    bool printOrOfferPdf(reportkit::Previewer* view);
     void printPages(const reportkit::PageList& pages, int copies);
     void end(int response);
     unsigned ask(const QString& caption, const QString& text, const QString& buttons);

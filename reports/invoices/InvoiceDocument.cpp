@@ -118,6 +118,11 @@ std::vector<files::FileManager*> InvoiceDocumentRun::files(data::Context& w)
             &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
 }
 
+QString InvoiceDocumentRun::pdfName()
+{
+    return documentPdfPath(ctx().world(), QStringLiteral("IN"), modes_.invoiceNo);
+}
+
 Layout InvoiceDocumentRun::layout()
 {
     Layout l;

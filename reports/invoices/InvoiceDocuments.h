@@ -77,6 +77,8 @@ protected:
     }
     void closeView(data::Context&) override { lines_.stop(); }
     void after(int response) override;
+    // The name its e-mail gives the PDF.
+    QString pdfName() override;
 
     // Report-wide opening: letterhead, pre-printed forms, ship-to box.
     void openDocument(data::Context& w, reportkit::Report& r);

@@ -41,6 +41,8 @@ public:
 protected:
     QString progressTitle() const override { return QStringLiteral("Printing Invoices"); }
     QString primaryName() const override { return QStringLiteral("TagFile_"); }
+    // Several invoices: named as the job.
+    QString pdfName() override { return ReportProcedure::pdfName(); }
 
     std::vector<files::FileManager*> files(data::Context& w) override
     {
