@@ -3,6 +3,7 @@
 // ratio stays near 1; at most 1.2), and the tagged-invoice PDF process over
 // 500 invoices beside 500 single PDF prints of the same invoices (at most 1.1).
 #include "bench/BenchWorld.h"
+#include "bench/InvoiceBooks.h"
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
@@ -19,21 +20,18 @@
 #include <QThread>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int LinesPerInvoice = 10;
 constexpr int Tagged = 500;
 
-struct Quiet : errors::Presenter {
-    unsigned present(const errors::Message& m) override { return m.defaultButton; }
-};
-
 struct Fixture {
     QTemporaryDir dir{bench::scratchFolder(QStringLiteral("document-bench"))};
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
-    Quiet quiet;
+    bench::Quiet quiet;
     int invoices = 0;
 };
 
@@ -46,31 +44,7 @@ std::unique_ptr<Fixture>& fixtureSlot()
 // Invoices up to `upTo`, each with its ten lines.
 void growTo(Fixture& f, int upTo)
 {
-    files::Connection& c = f.ctx->connection();
-    c.exec(files::Store::Data, "BEGIN");
-    files::Statement inv =
-        c.prepare(files::Store::Data,
-                  "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\",\"CURRENCYRATE\","
-                  "\"DISPLAYCURRENCYTYPE\",\"CURRENCYSYMBOL\",\"TotalDue\",\"AmountOwed\")"
-                  " VALUES (?,?,'C1',81000,1,'x,xxx.xx','$',100,100)");
-    files::Statement dec =
-        c.prepare(files::Store::Data, "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"StockNo\","
-                                      "\"DESCRIPTION\",\"QUANTITY\",\"PRICE\",\"AMOUNT\") VALUES (?,?,?,'WIDGET',"
-                                      "'Widget',1,10,10)");
-    for (int i = f.invoices + 1; i <= upTo; ++i) {
-        inv.bindInt(1, i);
-        inv.bindInt(2, i);
-        inv.step();
-        sqlite3_reset(inv.get());
-        for (int item = 1; item <= LinesPerInvoice; ++item) {
-            dec.bindInt(1, (i - 1) * LinesPerInvoice + item);
-            dec.bindInt(2, i);
-            dec.bindInt(3, item);
-            dec.step();
-            sqlite3_reset(dec.get());
-        }
-    }
-    c.exec(files::Store::Data, "COMMIT");
+    bench::writeInvoices(*f.ctx, f.invoices + 1, upTo, LinesPerInvoice);
     f.invoices = upTo;
 }
 
@@ -81,30 +55,9 @@ Fixture& fixture()
         return *f;
     f = std::make_unique<Fixture>();
     f->world = bench::benchWorld(f->dir.path(), 81000);
-    runtime::Runtime& rt = runtime::Runtime::get();
-    rt.errors().setPresenter(&f->quiet);
-    REPORTS::INIT(&rt.errors(), nullptr);
-    data::useDataContexts(*f->world);
-    reports::registerProcedures(rt);
+    bench::startReports(*f->world, f->quiet);
     f->ctx = std::make_unique<data::Context>(*f->world);
-    data::Context& ctx = *f->ctx;
-    for (files::FileManager* m : {&ctx.Access.SetRep, &ctx.Access.SetUp, &ctx.Access.Customer, &ctx.Access.Invoice,
-                                  &ctx.Access.Description, &ctx.Access.TagFile_})
-        m->open();
-    ctx.SER.RECORDNO = 1;
-    ctx.SER.INVOICESTRING = "INVOICE";
-    ctx.SER.SUBTOTALSTRING = "SubTotal:";
-    ctx.SER.TOTALDUESTRING = "Total Due:";
-    ctx.Access.SetRep.insert();
-    ctx.SET.RECORDNO = 1;
-    ctx.SET.COMPANYNAME = "Dunmere Trading";
-    ctx.SET.DisplayTaxType = "United States (TAX)";
-    ctx.SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-    ctx.SET.CURRENCYSYMBOL = "$";
-    ctx.Access.SetUp.insert();
-    ctx.CUS.CustomerNo = "C1";
-    ctx.CUS.Company = "Acme Ltd";
-    ctx.Access.Customer.insert();
+    bench::writeInvoiceCompany(*f->ctx);
     return *f;
 }
 
@@ -161,9 +114,17 @@ void BM_OneInvoiceToPdf(benchmark::State& state)
     if (lines == 1000) {
         oneAmongSmall = ms;
     } else if (oneAmongSmall > 0) {
-        state.counters["ratio_to_1000_lines"] = ms / oneAmongSmall;
-        if (ms / oneAmongSmall > 1.2)
-            state.SkipWithError("the print grows with the line table");
+        const double ratio = ms / oneAmongSmall;
+        state.counters["ratio_to_1000_lines"] = ratio;
+        if (ratio > 1.2) {
+            static std::string why;
+            why = QStringLiteral("the print grows with the line table: %1 ms, %2 times the %3 ms among 1,000 lines")
+                      .arg(ms, 0, 'f', 1)
+                      .arg(ratio, 0, 'f', 2)
+                      .arg(oneAmongSmall, 0, 'f', 1)
+                      .toStdString();
+            state.SkipWithError(why.c_str());
+        }
     }
 }
 BENCHMARK(BM_OneInvoiceToPdf)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -221,10 +182,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (fixtureSlot()) {
-        runtime::Runtime::get().closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        runtime::Runtime::get().errors().setPresenter(nullptr);
-        REPORTS::KILL();
+        bench::endReports();
         fixtureSlot().reset();
     }
     return 0;
