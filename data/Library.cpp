@@ -5,6 +5,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/upgrade/Upgrade.h"
+#include "platform/world/Install.h"
 #include "platform/world/World.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ QString Library::openProgram()
     const QString env = qEnvironmentVariable("CORVANTA_OPEN");
     if (!env.isEmpty())
         return env;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/open");
+    return platform::companionProgram(QStringLiteral("open"));
 }
 
 bool Library::firstRun(files::Connection& conn)
@@ -141,6 +142,7 @@ bool Library::firstRun(files::Connection& conn)
     const QString working = platform::World::current().workingFolder();
     QDir().mkpath(working);
     p.setWorkingDirectory(working);
+    p.setProcessEnvironment(platform::World::current().programEnvironment());
     p.start(program, {});
     if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();

@@ -10,6 +10,7 @@
 #include "platform/picture/Date.h"
 #include "platform/settings/Settings.h"
 #include "platform/shell/Shell.h"
+#include "platform/world/Install.h"
 #include "platform/world/World.h"
 #include "shared/routine/Routine.h"
 
@@ -722,7 +723,7 @@ runtime::Task MainFrame::editRights()
 
 QString MainFrame::convertProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/convert");
+    return platform::companionProgram(QStringLiteral("convert"));
 }
 
 QString MainFrame::calculatorProgram() const

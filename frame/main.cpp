@@ -11,6 +11,7 @@
 #include "tables/Procedures.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName("DunmereSoftware");
     QApplication::setApplicationName("Corvanta");
+    // Installed, the desktop matches the windows with the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvanta"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("corvanta"), QApplication::windowIcon()));
     const QString screenshot = screenshotFile(QApplication::arguments());
     platform::World world(platform::World::fromEnvironment());
 

@@ -1,6 +1,7 @@
 #include "platform/help/Help.h"
 
 #include "platform/help/HelpWindow.h"
+#include "platform/world/Install.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,7 +97,7 @@ protected:
 
 QString folder()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+    return platform::companionFolder(QStringLiteral("help"));
 }
 
 QString pagePath(const QString& page)

@@ -23,7 +23,12 @@ public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
     bool startDetached(const QString& program, const QStringList& args) override
     {
-        return QProcess::startDetached(program, args);
+        QProcess p;
+        p.setProgram(program);
+        p.setArguments(args);
+        if (const platform::World* w = platform::World::currentOrNull())
+            p.setProcessEnvironment(w->programEnvironment());
+        return p.startDetached();
     }
 };
 
@@ -137,6 +142,8 @@ bool RunAwaiter::await_suspend(std::coroutine_handle<> h)
     auto* p = new QProcess(owner_.data());
     p->setProgram(program_);
     p->setArguments(args_);
+    if (const platform::World* w = platform::World::currentOrNull())
+        p->setProcessEnvironment(w->programEnvironment());
     // The process object lives with its owner: when the owner goes first the
     // waiting code goes with it and is never resumed.
     struct Guard : QObject {

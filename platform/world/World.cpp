@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtGlobal>
 
 #include <atomic>
@@ -32,7 +34,11 @@ World::Options World::fromEnvironment()
 {
     Options o;
     const QString home = qEnvironmentVariable("CORVANTA_HOME");
-    o.workingFolder = home.isEmpty() ? QDir::currentPath() : QDir(home).absolutePath();
+    // A program started from the desktop's menu has no folder of its own to work in.
+    o.workingFolder =
+        home.isEmpty()
+            ? QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("corvanta")
+            : QDir(home).absolutePath();
     const QString data = qEnvironmentVariable("CORVANTA_DATA");
     if (!data.isEmpty())
         o.dataFolder = QDir(data).absolutePath();
@@ -86,6 +92,14 @@ World* World::currentOrNull() { return g_current.load(); }
 QString World::workPath(const QString& relative) const { return cleanJoin(working_, relative); }
 
 QString World::dataPath(const QString& relative) const { return cleanJoin(data_, relative); }
+
+QProcessEnvironment World::programEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANTA_HOME"), working_);
+    env.insert(QStringLiteral("CORVANTA_DATA"), data_);
+    return env;
+}
 
 std::unique_ptr<QSettings> World::openSettings() const
 {

@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <vector>
 
+class QProcessEnvironment;
 class QSettings;
 
 namespace platform {
@@ -29,7 +30,8 @@ public:
         std::optional<std::int32_t> today;  // a fixed standard date, for tests
     };
 
-    // CORVANTA_HOME (else the current folder) and CORVANTA_DATA (else <home>/data).
+    // CORVANTA_HOME (else $XDG_DATA_HOME/corvanta, that is ~/.local/share/corvanta)
+    // and CORVANTA_DATA (else <home>/data).
     static Options fromEnvironment();
 
     explicit World(Options options);
@@ -48,6 +50,10 @@ public:
     // Paths always come from here, joined with '/'.
     QString workPath(const QString& relative) const;
     QString dataPath(const QString& relative) const;
+
+    // The environment of a program this one starts: this world's folders in
+    // CORVANTA_HOME and CORVANTA_DATA, so that it works on the same books.
+    QProcessEnvironment programEnvironment() const;
 
     // A settings object on this world's file (INI format).
     std::unique_ptr<QSettings> openSettings() const;
