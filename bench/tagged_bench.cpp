@@ -3,6 +3,7 @@
 // batch as a ratio to the small one's, measured in the same process. Page
 // counting and marking are per invoice, so the ratio should stay near 1.
 #include "bench/BenchWorld.h"
+#include "bench/InvoiceBooks.h"
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
@@ -48,67 +49,13 @@ private:
     QString file_;
 };
 
-// Answers every message with its default button.
-struct Quiet : errors::Presenter {
-    unsigned present(const errors::Message& m) override { return m.defaultButton; }
-};
-
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
     std::unique_ptr<FilePrinter> printer;
-    Quiet quiet;
+    bench::Quiet quiet;
 };
-
-void fill(data::Context& ctx)
-{
-    for (files::FileManager* m : {&ctx.Access.SetRep, &ctx.Access.SetUp, &ctx.Access.Customer, &ctx.Access.Invoice,
-                                  &ctx.Access.Description, &ctx.Access.TagFile_})
-        m->open();
-    ctx.SER.RECORDNO = 1;
-    ctx.SER.PageNoDisplay = 1;
-    ctx.SER.PaperPrinter = "Office";
-    ctx.SER.INVOICESTRING = "INVOICE";
-    ctx.SER.SUBTOTALSTRING = "SubTotal:";
-    ctx.SER.TOTALDUESTRING = "Total Due:";
-    ctx.Access.SetRep.insert();
-    ctx.SET.RECORDNO = 1;
-    ctx.SET.COMPANYNAME = "Dunmere Trading";
-    ctx.SET.DisplayTaxType = "United States (TAX)";
-    ctx.SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-    ctx.SET.CURRENCYSYMBOL = "$";
-    ctx.Access.SetUp.insert();
-    ctx.CUS.CustomerNo = "C1";
-    ctx.CUS.Company = "Acme Ltd";
-    ctx.Access.Customer.insert();
-    files::Connection& c = ctx.connection();
-    c.exec(files::Store::Data, "BEGIN");
-    files::Statement inv =
-        c.prepare(files::Store::Data,
-                  "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\",\"CURRENCYRATE\","
-                  "\"DISPLAYCURRENCYTYPE\",\"CURRENCYSYMBOL\",\"TotalDue\",\"AmountOwed\")"
-                  " VALUES (?,?,'C1',81000,1,'x,xxx.xx','$',400,400)");
-    files::Statement dec =
-        c.prepare(files::Store::Data, "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"StockNo\","
-                                      "\"DESCRIPTION\",\"QUANTITY\",\"PRICE\",\"AMOUNT\") VALUES (?,?,?,'WIDGET',"
-                                      "'Widget',1,10,10)");
-    int line = 0;
-    for (int i = 1; i <= Largest; ++i) {
-        inv.bindInt(1, i);
-        inv.bindInt(2, i);
-        inv.step();
-        sqlite3_reset(inv.get());
-        for (int item = 1; item <= LinesPerInvoice; ++item) {
-            dec.bindInt(1, ++line);
-            dec.bindInt(2, i);
-            dec.bindInt(3, item);
-            dec.step();
-            sqlite3_reset(dec.get());
-        }
-    }
-    c.exec(files::Store::Data, "COMMIT");
-}
 
 // Made by the first run, gone before the application.
 std::unique_ptr<Fixture>& fixtureSlot()
@@ -124,15 +71,12 @@ Fixture& fixture()
         return *f;
     f = std::make_unique<Fixture>();
     f->world = bench::benchWorld(f->dir.path(), 81000);
-    runtime::Runtime& rt = runtime::Runtime::get();
-    rt.errors().setPresenter(&f->quiet);
-    REPORTS::INIT(&rt.errors(), nullptr);
-    data::useDataContexts(*f->world);
-    reports::registerProcedures(rt);
+    bench::startReports(*f->world, f->quiet);
     f->printer = std::make_unique<FilePrinter>(f->dir.path() + "/printed.pdf");
     reports::setReportPrinters(f->printer.get());
     f->ctx = std::make_unique<data::Context>(*f->world);
-    fill(*f->ctx);
+    bench::writeInvoiceCompany(*f->ctx);
+    bench::writeInvoices(*f->ctx, 1, Largest, LinesPerInvoice);
     return *f;
 }
 
@@ -218,11 +162,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (fixtureSlot()) {
-        runtime::Runtime::get().closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         reports::setReportPrinters(nullptr);
-        runtime::Runtime::get().errors().setPresenter(nullptr);
-        REPORTS::KILL();
+        bench::endReports();
         fixtureSlot().reset();
     }
     return 0;

@@ -34,18 +34,26 @@ bool overlaps(double a0, double a1, double b0, double b1, double slack)
     return std::min(a1, b1) - std::max(a0, b0) > slack;
 }
 
-// A rule from (x0, y0) to (x1, y1), straight across or down, cuts the ink.
-bool cuts(const QRectF& ink, QPointF from, QPointF to, double slack)
+// Whether [a0, a1] and [b0, b1] meet, touching ends included.
+bool meets(double a0, double a1, double b0, double b1)
 {
+    return std::min(a1, b1) - std::max(a0, b0) >= 0;
+}
+
+// A rule from (x0, y0) to (x1, y1), straight across or down, drawn with a
+// stroke `pen` wide, cuts the ink or comes closer to it than `clear`.
+bool cuts(const QRectF& ink, QPointF from, QPointF to, double pen, double clear)
+{
+    const double half = pen / 2 + clear;
     if (std::abs(from.x() - to.x()) <= 0.5) {
         const double x = from.x();
-        return x > ink.left() + slack && x < ink.right() - slack &&
-               overlaps(ink.top(), ink.bottom(), std::min(from.y(), to.y()), std::max(from.y(), to.y()), slack);
+        return meets(ink.left(), ink.right(), x - half, x + half) &&
+               meets(ink.top(), ink.bottom(), std::min(from.y(), to.y()), std::max(from.y(), to.y()));
     }
     if (std::abs(from.y() - to.y()) <= 0.5) {
         const double y = from.y();
-        return y > ink.top() + slack && y < ink.bottom() - slack &&
-               overlaps(ink.left(), ink.right(), std::min(from.x(), to.x()), std::max(from.x(), to.x()), slack);
+        return meets(ink.top(), ink.bottom(), y - half, y + half) &&
+               meets(ink.left(), ink.right(), std::min(from.x(), to.x()), std::max(from.x(), to.x()));
     }
     return false;  // a slanted stroke is a drawing, not a rule
 }
@@ -89,20 +97,20 @@ QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure)
             continue;
         const QRectF& r = rule.rect;
         for (const Ink& t : texts) {
-            const double slack = Slack;
+            const double pen = rule.pen;
+            // A text keeps the slack clear of every rule, or it reads as touching it.
+            auto cutBy = [&](QPointF from, QPointF to) { return cuts(t.rect, from, to, pen, Slack); };
             bool cut = false;
             if (rule.kind == Item::Kind::Line) {
-                cut = cuts(t.rect, r.topLeft(), r.bottomRight(), slack);
+                cut = cutBy(r.topLeft(), r.bottomRight());
             } else {
                 // A group box's caption breaks its own top edge on purpose.
                 const bool ownCaption = t.item->background.isValid() && t.item->control == rule.control;
-                cut = (!ownCaption && cuts(t.rect, r.topLeft(), r.topRight(), slack)) ||
-                      cuts(t.rect, r.bottomLeft(), r.bottomRight(), slack) ||
-                      cuts(t.rect, r.topLeft(), r.bottomLeft(), slack) ||
-                      cuts(t.rect, r.topRight(), r.bottomRight(), slack);
+                cut = (!ownCaption && cutBy(r.topLeft(), r.topRight())) || cutBy(r.bottomLeft(), r.bottomRight()) ||
+                      cutBy(r.topLeft(), r.bottomLeft()) || cutBy(r.topRight(), r.bottomRight());
             }
             if (cut)
-                faults << on + describe(*t.item, t.rect) + QStringLiteral(" is cut by ") + describe(rule, r);
+                faults << on + describe(*t.item, t.rect) + QStringLiteral(" is cut or touched by ") + describe(rule, r);
         }
     }
 

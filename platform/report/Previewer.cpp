@@ -84,7 +84,10 @@ Previewer::Previewer(PageList pages, QWidget* parent)
     connect(previous_, &QToolButton::clicked, this, [this] { showPage(current_ - 1); });
     connect(next_, &QToolButton::clicked, this, [this] { showPage(current_ + 1); });
     connect(zoomBox_, &QComboBox::activated, this, [this](int i) { setZoom(zoomBox_->itemData(i).toInt()); });
-    connect(printButton, &QPushButton::clicked, this, [this] { answer(1); });
+    connect(printButton, &QPushButton::clicked, this, [this] {
+        if (!printCheck_ || printCheck_())
+            answer(1);
+    });
     connect(closeButton, &QPushButton::clicked, this, [this] { answer(2); });
 
     resize(900, 1000);

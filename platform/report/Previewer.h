@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -34,6 +36,10 @@ public:
     // The page as shown at a zoom (100 is the screen's actual size).
     QImage render(int index, int zoomPercent);
 
+    // Asked when Print is chosen: false keeps the pages shown, unanswered
+    // (the run offers a PDF file where there is no printer).
+    void setPrintCheck(std::function<bool()> check) { printCheck_ = std::move(check); }
+
 signals:
     void done(int response);
 
@@ -47,6 +53,7 @@ private:
 
     PageList pages_;
     PagePainter painter_;
+    std::function<bool()> printCheck_;
     int current_ = 0;
     int zoom_ = 100;
     bool answered_ = false;

@@ -878,7 +878,7 @@ void Report::endPageGroup(bool restartNumbers)
         pageNumber_ = 0;
 }
 
-void Report::finish()
+void Report::finish(std::optional<double> closingSpacer)
 {
     if (finished_)
         return;
@@ -887,6 +887,8 @@ void Report::finish()
     if (contentPrinted_)
         for (int b : totalsBands_)
             printFlowing(b, false);
+    if (closingSpacer)
+        printSpacer(*closingSpacer);
     closePages();
 }
 

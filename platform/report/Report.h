@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace reportkit {
@@ -84,8 +85,9 @@ public:
     // page total; the page numbers start again unless told otherwise.
     void endPageGroup(bool restartNumbers = true);
     // The open groups' footers, the totals band (when anything but spacers
-    // printed), the last page's footer and the page totals. Nothing prints after.
-    void finish();
+    // printed), a closing spacer that high when asked, the last page's footer
+    // and the page totals. Nothing prints after.
+    void finish(std::optional<double> closingSpacer = std::nullopt);
     // Ends the last page without footers of groups or totals: the pages of a
     // run stopped part way, for a partial preview.
     void closePages();

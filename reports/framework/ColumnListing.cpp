@@ -156,16 +156,19 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
 
 const TaxCaptionTable& standardTaxCaptions()
 {
-    using rules::TaxSystem;
-    static const TaxCaptionTable table = {
-        {TaxSystem::CanadianGstPst, -1, {"PST", "GST", {}}},
-        {TaxSystem::CanadianHst, -1, {"HST", {}, {}}},
-        {TaxSystem::European, -1, {"VAT", {}, {}}},
-        {TaxSystem::International, -1, {"GST", {}, {}}},
-        {TaxSystem::Australia, -1, {"GST", {}, {}}},
-        {TaxSystem::UnitedStates, 1, {"Tax", {}, {}}},
-        {TaxSystem::UnitedStates, 0, {"State Tax", "County", "City Tax"}},
-    };
+    // The tax table's words; a graduated United States tax stands alone.
+    static const TaxCaptionTable table = [] {
+        TaxCaptionTable t;
+        for (const rules::TaxWords& w : rules::taxTable()) {
+            if (w.system == rules::TaxSystem::Other)
+                continue;
+            const bool us = w.system == rules::TaxSystem::UnitedStates;
+            if (us)
+                t.push_back({w.system, 1, {w.singleTax, {}, {}}});
+            t.push_back({w.system, us ? 0 : -1, {w.tax, w.second, w.third}});
+        }
+        return t;
+    }();
     return table;
 }
 
@@ -347,7 +350,10 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
                 r.setHidden(t.name, true);
         });
     }
-    auto set = [&](const QString& name, RunPicture p) {
+    // A date prints as the company writes dates, whatever picture its layout fixed.
+    auto set = [&](const QString& name, RunPicture p, const QString& layoutPicture) {
+        if (p == RunPicture::None && layoutPicture.startsWith(QLatin1String("@d"), Qt::CaseInsensitive))
+            p = RunPicture::DateName;
         const QString pic = p == RunPicture::None       ? QString()
                             : p == RunPicture::DateName ? dateName()
                                                         : pictures_[size_t(int(p) - int(RunPicture::Currency))];
@@ -355,10 +361,10 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
             r.setPicture(name, pic);
     };
     for (const ListingColumn& c : listing_.columns)
-        set(c.field, c.runPicture);
+        set(c.field, c.runPicture, c.picture);
     for (const ListingColumn& c : listing_.child)
-        set(c.field, c.runPicture);
-    forEachTotal(listing_, [&](const ListingTotal& t) { set(t.name, t.runPicture); });
+        set(c.field, c.runPicture, c.picture);
+    forEachTotal(listing_, [&](const ListingTotal& t) { set(t.name, t.runPicture, t.picture); });
 }
 
 void registerListings(runtime::Runtime& rt, const std::vector<ListingDefinition>& family)

@@ -41,7 +41,7 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser)
     l[0] = clip(set.COMPANYNAME);
     l[1] = clip(set.ADDRESS);
     std::size_t free = 0;
-    if (tax == TaxSystem::CanadianGstPst || tax == TaxSystem::CanadianHst) {
+    if (rules::taxWords(tax).place.split) {
         l[2] = clip(set.CITY) + QLatin1Char(' ') + clip(set.STATE);
         l[3] = clip(set.ZIPCODE) + QLatin1Char(' ') + clip(set.COUNTRY);
         free = 4;
@@ -81,7 +81,6 @@ Letterhead documentLetterhead(const data::SetUp& set, const data::SetRep& ser, i
 
 ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set)
 {
-    using fillin::TaxSystem;
     ShipTo s;
     if (clip(inv.SADDRESS).isEmpty() || !ser.PRINTSHIPPING)
         return s;
@@ -91,26 +90,16 @@ ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const da
     s.address2 = clip(inv.SADDRESS2);
     s.address3 = clip(inv.SADDRESS3);
     s.phone = clip(inv.SPHONENO);
-    switch (fillin::taxSystem(set.DisplayTaxType.str())) {
-    case TaxSystem::CanadianGstPst:
-    case TaxSystem::CanadianHst:
-        s.address2 = clip(inv.SCity) + QLatin1Char(' ') + clip(inv.SState);
-        s.address3 = clip(inv.SZipCode) + QLatin1Char(' ') + clip(inv.SCountry);
-        break;
-    case TaxSystem::UnitedStates:
-    case TaxSystem::Australia:
-        // The state at its full three characters.
-        s.place = clip(inv.SCity) + QLatin1Char(' ') + inv.SState.qstr().leftJustified(3, QLatin1Char(' ')) +
-                  QLatin1Char(' ') + clip(inv.SZipCode) + QLatin1Char(' ') + clip(inv.SCountry);
-        break;
-    case TaxSystem::European:
-        s.place = joined({clip(inv.SCity), clip(inv.SCounty), clip(inv.SZipCode), clip(inv.SCountry)}, {" ", " ", " "});
-        break;
-    case TaxSystem::International:
-        s.place = joined({clip(inv.SZipCode), clip(inv.SCity), clip(inv.SCountry)}, {" ", " "});
-        break;
-    case TaxSystem::Other:
-        break;
+    const rules::PlaceOrder& order = rules::taxWords(set.DisplayTaxType.str()).place;
+    const std::string city = clip(inv.SCity).toStdString(), state = clip(inv.SState).toStdString(),
+                      state3 = inv.SState.padded(), zip = clip(inv.SZipCode).toStdString(),
+                      county = clip(inv.SCounty).toStdString(), country = clip(inv.SCountry).toStdString();
+    const rules::PlaceParts parts{city, state, state3, zip, county, country};
+    if (order.split) {
+        s.address2 = QString::fromStdString(rules::placeLine(order, parts, 0, 2));
+        s.address3 = QString::fromStdString(rules::placeLine(order, parts, 2));
+    } else {
+        s.place = QString::fromStdString(rules::placeLine(order, parts));
     }
     if (s.company.isEmpty()) {
         s.company = s.name;

@@ -5,6 +5,8 @@
 #include "platform/files/FileManager.h"
 #include "platform/picture/Date.h"
 
+#include <QRegularExpression>
+
 namespace reports {
 
 using namespace reportkit;
@@ -57,16 +59,47 @@ ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
 
 ListingProcedure::~ListingProcedure() = default;
 
+bool ListingProcedure::readsOwnNames(const QString& filter)
+{
+    QStringList prefixes{QStringLiteral("GLO")};
+    for (const std::string& label : params_.files)
+        if (files::FileManager* fm = ctx().accessOf(label))
+            prefixes << QString::fromStdString(fm->table().prefix());
+    for (const ListingLookup& l : params_.lookups)
+        prefixes << QString::fromStdString(l.table->prefix());
+    for (const auto& [name, value] : params_.bound)
+        prefixes << name.section(QLatin1Char(':'), 0, 0);
+    // Names outside quoted texts: a prefix, a colon, a field.
+    static const QRegularExpression name(QStringLiteral("'(?:[^']|'')*'|\\b([A-Za-z_][A-Za-z0-9_]*):+[A-Za-z_]"));
+    for (auto it = name.globalMatch(filter); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) > 0 && !prefixes.contains(m.captured(1), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+void ListingProcedure::takeQuery()
+{
+    // As the run starts: another window may hand over a new query meanwhile.
+    query_.clear();
+    if (!params_.queryFilter)
+        return;
+    const QString query = data::GLO().QBEFilter.qstr().trimmed();
+    // Another list's query: this listing cannot read it, so it runs as from the menu.
+    if (!query.isEmpty() && readsOwnNames(query))
+        query_ = query;
+}
+
 void ListingProcedure::copyGlobals()
 {
     data::Globals& g = data::GLO();
-    if (params_.queryFilter) {
-        filter_ = g.QBEFilter.qstr().trimmed();
-        if (filter_.isEmpty() && !params_.defaultFilter.isEmpty()) {
-            filter_ = params_.defaultFilter;
-            g.QBEFilter = filter_;
-        }
-    }
+    if (query_.isEmpty())
+        filter_ = params_.defaultFilter.isEmpty() ? params_.condition : params_.defaultFilter;
+    else if (params_.condition.isEmpty())
+        filter_ = query_;
+    else
+        filter_ = QStringLiteral("(%1) and (%2)").arg(query_, params_.condition);
     startDate_ = g.StartDate;
     endDate_ = g.EndDate;
     boundValues_.clear();
@@ -78,7 +111,8 @@ void ListingProcedure::copyGlobals()
 
 void ListingProcedure::ready()
 {
-    if (params_.dateRange && (!params_.queryFilter || data::GLO().QBEFilter.qstr().trimmed().isEmpty())) {
+    takeQuery();
+    if (params_.dateRange && query_.isEmpty()) {
         askDates();
         return;
     }
@@ -206,13 +240,13 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
     files::Condition condition;
     if (!filter_.trimmed().isEmpty()) {
         QString why;
-        if (std::optional<expr::Expression> e = expr::Expression::parse(filter_, scope, &why)) {
-            condition = e->condition();
-        } else {
-            // The whole table, in its order: as the message says, the filter is ignored.
+        std::optional<expr::Expression> e = expr::Expression::parse(filter_, scope, &why);
+        if (!e) {
+            // Refused: the run prints nothing rather than the whole table.
             *error = why;
-            ok = false;
+            return false;
         }
+        condition = e->condition();
     }
     if (!params_.monthOf.isEmpty()) {
         auto months = [](std::int32_t date) { return picture::year(date) * 12 + picture::month(date); };
@@ -301,7 +335,8 @@ void ListingProcedure::close()
     data::Globals& g = data::GLO();
     if (params_.testData)
         g.TestData = 0;
-    if (params_.queryFilter)
+    // Consumed: a query handed over since, or another list's, stays.
+    if (!query_.isEmpty() && g.QBEFilter.qstr().trimmed() == query_)
         g.QBEFilter = "";
 }
 

@@ -69,10 +69,16 @@ struct ListingParams {
     const files::TableDesc* primary = nullptr;
     const files::KeyDesc* order = nullptr;
     QString primaryName = {}; // in message 35
-    // The view takes GLO:QBEFilter (this filter when it is blank) and the
-    // run clears it at its end; off: the whole table, the global untouched.
+    // The view takes the query handed over in GLO:QBEFilter (the default
+    // filter when it is blank or names a table the listing does not read),
+    // and the run clears the global at its end when it took it; off: the
+    // default filter, the global untouched.
     bool queryFilter = true;
     QString defaultFilter = {};
+    // The listing's own restriction of a handed-over query, joined as
+    // "(query) and (condition)"; with no query it stands alone unless a
+    // default filter does.
+    QString condition = {};
     // Asks the date range first when GLO:QBEFilter is blank.
     bool dateRange = false;
     // GLO:TestData is 1 while the listing runs.
@@ -113,6 +119,9 @@ public:
     const ListingParams& params() const { return params_; }
     // The filter the view was given (after the default took a blank one's place).
     const QString& filterText() const { return filter_; }
+    // The query taken from GLO:QBEFilter as the run started; empty when it
+    // was blank or another list's.
+    const QString& query() const { return query_; }
 
 protected:
     QString progressTitle() const override { return params_.progressTitle; }
@@ -139,11 +148,16 @@ protected:
 
 private:
     runtime::Task askDates();
+    void takeQuery();
     void copyGlobals();
     void clearTags();
     bool setOrderText(QString* error);
+    // Whether every PRE:Field of a filter text belongs to the listing's tables
+    // or to its bound names.
+    bool readsOwnNames(const QString& filter);
 
     ListingParams params_;
+    QString query_;
     QString filter_;
     std::int32_t startDate_ = 0, endDate_ = 0;
     std::vector<std::pair<QString, files::Value>> boundValues_;

@@ -88,7 +88,7 @@ NumberedMessage standardMessageFor(int number, const QString& name, const QStrin
         break;
     case 36:
         m.message.text = QStringLiteral("Error: (") + e +
-                         QStringLiteral(") attempting to open the current VIEW. Filter and Range Limits ignored.");
+                         QStringLiteral(") in the report's filter. The filter was refused and nothing was printed.");
         m.message.caption = QStringLiteral("View Open Error");
         break;
     default:

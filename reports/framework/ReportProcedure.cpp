@@ -3,6 +3,7 @@
 #include "reports/framework/FieldBinding.h"
 
 #include "data/Globals.h"
+#include "platform/files/View.h"
 #include "platform/help/Help.h"
 #include "platform/report/Painter.h"
 #include "platform/report/Previewer.h"
@@ -12,7 +13,11 @@
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -271,8 +276,12 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
     rc.report().bindFields(dictionaryBinder(w));
 
     QString error;
-    if (!openView(w, &error))
+    if (!openView(w, &error)) {
+        // The whole table is not what was asked for: nothing prints.
         postMessage(36, {}, error);
+        stopped_ = true;
+        return;
+    }
     reportkit::Report& r = rc.report();
     while (rc.proceed()) {
         error.clear();
@@ -306,10 +315,29 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
     afterRecords(w, r);
     if (!reportOpened_)
         openReportCommon(w, r);
-    // So that a run without rows still yields its page with header and footer.
+    // After the last footers and totals, so that a run without rows still
+    // yields its page with header and footer.
+    std::optional<double> spacer;
     if (spacerAlways() || printed_ == 0)
-        r.printSpacer(reportkit::unitsPerInch(r.layout().units) * 0.01);
-    r.finish();
+        spacer = reportkit::unitsPerInch(r.layout().units) * 0.01;
+    r.finish(spacer);
+}
+
+qint64 ReportProcedure::recordsTotal(data::Context& w)
+{
+    // Reads the document's own rows by their key, however large the table.
+    qint64 rows = 0;
+    for (const KeyRange& range : keyRanges(w)) {
+        files::View v(w.connection(), *range.table, range.key);
+        v.setRange(range.equal);
+        v.toStart();
+        files::RecordPtr row = range.table->create();
+        qint64 own = 0;
+        while (v.next(*row) == files::Status::Ok)
+            ++own;
+        rows += std::max<qint64>(own, 1);
+    }
+    return std::max<qint64>(rows, 1);
 }
 
 void ReportProcedure::openReportCommon(data::Context& w, reportkit::Report& r)
@@ -497,6 +525,7 @@ void ReportProcedure::preview(reportkit::PageList pages)
     view->setWindowTitle(job_.title);
     view->setCopies(job_.copies);
     view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setPrintCheck([this, view] { return printOrOfferPdf(view); });
     connect(view, &reportkit::Previewer::done, this, [this, view](int answer) {
         if (answer == 1)
             printPages(view->pages(), view->copies());
@@ -509,6 +538,50 @@ void ReportProcedure::preview(reportkit::PageList pages)
         view->show();
         previewContainer_ = view;
     }
+}
+
+QString ReportProcedure::pdfName()
+{
+    QString name = job_.title;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 _-]")), QStringLiteral("_"));
+    return ctx_.world().workPath(QStringLiteral("Pdf/%1.pdf").arg(name));
+}
+
+bool ReportProcedure::printOrOfferPdf(reportkit::Previewer* view)
+{
+    if (!reportPrinters().names().isEmpty())
+        return true;
+    errors::Message m;
+    m.caption = QStringLiteral("No Printer");
+    m.text = QStringLiteral("No printer is installed, so the pages cannot be printed. Write them to a PDF file instead?");
+    m.icon = errors::Icon::Question;
+    m.buttons = errors::Yes | errors::No;
+    m.defaultButton = errors::Yes;
+    if (messages().show(m) != errors::Yes)
+        return false;
+    const QString proposed = pdfName();
+    QDir().mkpath(QFileInfo(proposed).absolutePath());
+    auto* dialog = new QFileDialog(view, QStringLiteral("Write the Pages as a PDF File"), QFileInfo(proposed).absolutePath(),
+                                   QStringLiteral("PDF files (*.pdf)"));
+    dialog->setObjectName(QStringLiteral("PdfFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->selectFile(QFileInfo(proposed).fileName());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<reportkit::Previewer> shown(view);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, shown](const QString& path) {
+        if (!shown)
+            return;
+        const QString error = reportkit::writePdf(shown->pages(), path, job_.title);
+        if (error.isEmpty())
+            note(QStringLiteral("PDF Written"), QStringLiteral("The pages were written to %1.").arg(path));
+        else
+            messages().show(error, errors::caption::Whoops);
+    });
+    // Awaited as a window: the rest of the program stays live.
+    dialog->open();
+    return false;
 }
 
 void ReportProcedure::printPages(const reportkit::PageList& pages, int copies)

@@ -75,6 +75,13 @@ private:
     class ReportProcedure* procedure_ = nullptr;
 };
 
+// Rows a run reads: the records of a key whose leading fields equal these values.
+struct KeyRange {
+    const files::TableDesc* table = nullptr;
+    const files::KeyDesc* key = nullptr;
+    std::vector<files::Value> equal = {};
+};
+
 // The run every report procedure (documents and listings) goes through: the
 // texts, the counted opens, SetRep and SetUp record 1, the progress window,
 // the data pass on a worker with a context of its own, cancel, the closing
@@ -141,9 +148,12 @@ protected:
 
     // Worker thread, in this order.
     virtual std::vector<files::FileManager*> files(data::Context& w) = 0;
-    // The base of the percentage: as a rule the primary table's count.
-    virtual qint64 recordsTotal(data::Context& w) = 0;
-    // False: message 36 with *error, and the run goes on.
+    // The key ranges of the run's own rows, as it will read them.
+    virtual std::vector<KeyRange> keyRanges(data::Context&) { return {}; }
+    // The base of the percentage: the rows of the key ranges, each range at
+    // least one; a listing over a whole table counts the table.
+    virtual qint64 recordsTotal(data::Context& w);
+    // False: message 36 with *error, and the run ends cancelled, nothing printed.
     virtual bool openView(data::Context& w, QString* error) = 0;
     // The next row into the buffers; Error: message 35 with *error, the rows end.
     virtual Read readNext(data::Context& w, QString* error) = 0;
@@ -167,6 +177,10 @@ protected:
     // The closing blank band after every run (listings), or only when no
     // row printed (documents).
     virtual bool spacerAlways() const { return true; }
+
+    // The PDF file proposed when the previewer's pages are written instead of
+    // printed: the document's own; as a rule the job's name in the Pdf folder.
+    virtual QString pdfName();
 
     // GUI thread, after the output: the procedure's own after-work and close.
     virtual void after(int /*response*/) {}
@@ -194,6 +208,9 @@ private:
     void onFinished(reportkit::ReportRun::Outcome outcome);
     void deliver(reportkit::PageList pages);
     void preview(reportkit::PageList pages);
+    // Print chosen in the previewer: true to print; with no printer it says
+    // so and offers the pages as a PDF file, keeping them shown.
+    bool printOrOfferPdf(reportkit::Previewer* view);
     void printPages(const reportkit::PageList& pages, int copies);
     void end(int response);
     unsigned ask(const QString& caption, const QString& text, const QString& buttons);

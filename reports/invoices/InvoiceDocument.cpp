@@ -27,6 +27,15 @@ int modeValue(const platform::Parameters& p, const char* name, int global)
 
 } // namespace
 
+std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoiceNumbers)
+{
+    std::vector<KeyRange> ranges;
+    for (std::int32_t n : invoiceNumbers)
+        ranges.push_back({&data::Description::table(), &data::Description::InvoiceNo_Key.get(),
+                          {files::Value(std::int64_t(n))}});
+    return ranges;
+}
+
 InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
 {
     data::Globals& g = data::GLO();
@@ -94,6 +103,11 @@ std::vector<files::FileManager*> InvoiceDocumentRun::files(data::Context& w)
             &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
 }
 
+QString InvoiceDocumentRun::pdfName()
+{
+    return documentPdfPath(ctx().world(), QStringLiteral("IN"), modes_.invoiceNo);
+}
+
 Layout InvoiceDocumentRun::layout()
 {
     Layout l;
@@ -110,7 +124,8 @@ Layout InvoiceDocumentRun::layout()
 
     // Line bands.
     Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
-    d.add(field(QStringLiteral("DEC:ItemNo"), {42, 0, 250, 0}, QStringLiteral("@n3")));
+    // Inside the lines' box: a three-digit number otherwise starts on its edge.
+    d.add(field(QStringLiteral("DEC:ItemNo"), {62, 0, 219, 0}, QStringLiteral("@n3")));
     d.add(wrapping(field(QStringLiteral("DEC:StockNo"), {313, 0, 929, 140}, QStringLiteral("@s20"))));
     d.add(field(QStringLiteral("DEC:QUANTITY"), {1281, 0, 0, 0}, QStringLiteral("@n-12.2")));
     d.add(field(QStringLiteral("DEC:PACKAGESIZE"), {2052, 0, 0, 0}, QStringLiteral("@s10")));

@@ -23,6 +23,9 @@ void registerInvoiceDocuments(runtime::Runtime& rt);
 // Prn:InvoiceTagged, Prn:InvoiceTaggedReverse and Win:ProcessTaggedInvoice.
 void registerTaggedInvoices(runtime::Runtime& rt);
 
+// The lines of these invoices, each by its number.
+std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoiceNumbers);
+
 // The modes of one invoice run, taken once as it starts.
 struct InvoiceModes {
     int invoiceNo = 0;
@@ -57,7 +60,7 @@ protected:
     reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
-    qint64 recordsTotal(data::Context& w) override { return w.Access.Description.records(); }
+    std::vector<KeyRange> keyRanges(data::Context&) override { return invoiceLineRanges({modes_.invoiceNo}); }
     bool openView(data::Context& w, QString*) override
     {
         // Before the first row, so a run cancelled early still offers its labels.
@@ -74,6 +77,8 @@ protected:
     }
     void closeView(data::Context&) override { lines_.stop(); }
     void after(int response) override;
+    // The name its e-mail gives the PDF.
+    QString pdfName() override;
 
     // Report-wide opening: letterhead, pre-printed forms, ship-to box.
     void openDocument(data::Context& w, reportkit::Report& r);

@@ -1,5 +1,7 @@
 #include "reports/invoices/InvoicePreparation.h"
 
+#include "shared/rules/Settled.h"
+
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
 #include "platform/files/View.h"
@@ -191,7 +193,7 @@ QString invoiceMemo(const data::Invoice& inv, const data::SetRep& ser, const std
             terms = t3 + " -  " + money(d90);
         memo = memo.trimmed() + crlf + terms.trimmed() + crlf;
     }
-    if (inv.AmountOwed <= 0 && inv.TotalDue != 0)
+    if (rules::settled(inv.AmountOwed, rules::currencyDecimals(inv.DISPLAYCURRENCYTYPE.str())) && inv.TotalDue != 0)
         memo = memo.trimmed() + crlf + QStringLiteral("PAID IN FULL");
     return memo;
 }
@@ -393,10 +395,16 @@ void startDocumentEmail(const QString& procedure, const platform::Parameters& p,
     rt.statusNote(QStringLiteral("%1 written; e-mail is not available yet.").arg(QDir::toNativeSeparators(pdfPath)));
 }
 
-bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo)
+bool fetchInvoice(data::Context& w, std::int32_t invoiceNo)
 {
     w.INV.InvoiceNo = invoiceNo;
-    if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+    // A number reserved by a form that has not saved it yet is no invoice to print.
+    return w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign && !w.INV._draft;
+}
+
+bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo)
+{
+    if (!fetchInvoice(w, invoiceNo))
         return false;
     w.CUS.CustomerNo = w.INV.CustomerNo.str();
     if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)

@@ -125,8 +125,9 @@ using fillin::documentPdfPath;
 // registered, a status-bar note says so.
 void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath);
 
-// Fetches the invoice into the worker's INV and its customer into CUS (CUS
-// blank when the customer is gone); false when there is no such invoice.
+// Fetches the invoice into the worker's INV (and its customer into CUS, blank
+// when the customer is gone); false when there is no such saved invoice.
+bool fetchInvoice(data::Context& w, std::int32_t invoiceNo);
 bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo);
 
 // An invoice's lines in item order into the worker's DEC buffer, one row at a

@@ -73,16 +73,15 @@ protected:
     {
         return {&w.Access.Invoice, &w.Access.Description, &w.Access.SetRep, &w.Access.SetUp};
     }
-    qint64 recordsTotal(data::Context& w) override { return w.Access.Invoice.records(); }
+    std::vector<KeyRange> keyRanges(data::Context&) override { return invoiceLineRanges({invoiceNo_}); }
     bool openView(data::Context&, QString*) override { return true; }
 
     Read readNext(data::Context& w, QString* error) override
     {
         if (!started_) {
             started_ = true;
-            w.INV.InvoiceNo = invoiceNo_;
             // A receipt for no invoice prints nothing and says nothing.
-            if (w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign) {
+            if (!fetchInvoice(w, invoiceNo_)) {
                 nothingToPrint();
                 return Read::End;
             }

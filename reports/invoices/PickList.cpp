@@ -7,6 +7,7 @@
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/FieldBinding.h"
 #include "reports/framework/ReportProcedure.h"
+#include "reports/invoices/InvoiceDocuments.h"
 #include "shared/routine/Routine.h"
 
 #include <algorithm>
@@ -74,9 +75,13 @@ protected:
             f.push_back(&w.Access.TagFile_);
         return f;
     }
-    qint64 recordsTotal(data::Context& w) override
+    // The tag set is taken once, here, as the run starts.
+    std::vector<KeyRange> keyRanges(data::Context& w) override
     {
-        return kind_.tagged ? w.Access.TagFile_.records() : w.Access.Invoice.records();
+        if (!kind_.tagged)
+            return invoiceLineRanges({invoiceNo_});
+        tags_ = taggedInvoiceNumbers(w);
+        return invoiceLineRanges(tags_);
     }
     bool openView(data::Context& w, QString*) override
     {
@@ -154,16 +159,11 @@ Layout PickListRun::layout()
 
     // The line: no price, no amount.
     Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
-    d.add(field(QStringLiteral("DEC:ItemNo"), {52, 0, 250, 0}, QStringLiteral("@n3"),
-                [this] { return QVariant(double(work().DEC.ItemNo)); }));
-    d.add(wrapping(field(QStringLiteral("DEC:StockNo"), {313, 0, 1135, 140}, QStringLiteral("@s20"),
-                         [this] { return QVariant(clip(work().DEC.StockNo)); })));
-    d.add(field(QStringLiteral("DEC:QUANTITY"), {1563, 0, 760, 0}, QStringLiteral("@n-12.2"),
-                [this] { return QVariant(work().DEC.QUANTITY); }));
-    d.add(field(QStringLiteral("DEC:PACKAGESIZE"), {2385, 0, 760, 0}, QStringLiteral("@s10"),
-                [this] { return QVariant(clip(work().DEC.PACKAGESIZE)); }));
-    d.add(field(QStringLiteral("DEC:LOCATION"), {3188, 0, 792, 0}, QStringLiteral("@s10"),
-                [this] { return QVariant(clip(work().DEC.LOCATION)); }));
+    d.add(field(QStringLiteral("DEC:ItemNo"), {52, 0, 250, 0}, QStringLiteral("@n3")));
+    d.add(wrapping(field(QStringLiteral("DEC:StockNo"), {313, 0, 1135, 140}, QStringLiteral("@s20"))));
+    d.add(field(QStringLiteral("DEC:QUANTITY"), {1563, 0, 760, 0}, QStringLiteral("@n-12.2")));
+    d.add(field(QStringLiteral("DEC:PACKAGESIZE"), {2385, 0, 760, 0}, QStringLiteral("@s10")));
+    d.add(field(QStringLiteral("DEC:LOCATION"), {3188, 0, 792, 0}, QStringLiteral("@s10")));
     d.add(wrapping(field(QStringLiteral("DEC:DESCRIPTION"), {4156, 0, 3100, 140}, QStringLiteral("@s500"),
                          [this] { return QVariant(description_); })));
     // Under the quantity; the line grows to hold it.
@@ -239,9 +239,7 @@ ReportProcedure::Read PickListRun::readNext(data::Context& w, QString* error)
 {
     if (!started_) {
         started_ = true;
-        if (kind_.tagged)
-            tags_ = taggedInvoiceNumbers(w);
-        else if (!loadInvoice(w, invoiceNo_))
+        if (!kind_.tagged && !loadInvoice(w, invoiceNo_))
             return Read::End; // the report opens after the rows: one empty page
     }
     for (;;) {

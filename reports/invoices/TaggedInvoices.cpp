@@ -41,13 +41,15 @@ public:
 protected:
     QString progressTitle() const override { return QStringLiteral("Printing Invoices"); }
     QString primaryName() const override { return QStringLiteral("TagFile_"); }
+    // Several invoices: named as the job.
+    QString pdfName() override { return ReportProcedure::pdfName(); }
 
     std::vector<files::FileManager*> files(data::Context& w) override
     {
         return {&w.Access.Customer, &w.Access.Description, &w.Access.Finance, &w.Access.Invoice,
                 &w.Access.SetRep,   &w.Access.SetUp,       &w.Access.Special, &w.Access.TagFile_};
     }
-    qint64 recordsTotal(data::Context& w) override;
+    std::vector<KeyRange> keyRanges(data::Context& w) override;
     Read readNext(data::Context& w, QString* error) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;
     void afterRecords(data::Context&, reportkit::Report& r) override
@@ -77,21 +79,10 @@ private:
 
 // The run's start: the tag set is taken once, here; the lines of its
 // invoices are the percentage's base.
-qint64 TaggedInvoiceRun::recordsTotal(data::Context& w)
+std::vector<KeyRange> TaggedInvoiceRun::keyRanges(data::Context& w)
 {
     tags_ = taggedInvoiceNumbers(w);
-    qint64 rows = 0;
-    data::Description line;
-    for (std::int32_t n : tags_) {
-        files::View v(w.connection(), data::Description::table(), &data::Description::InvoiceNo_Key.get());
-        v.setRange({files::Value(std::int64_t(n))});
-        v.toStart();
-        qint64 own = 0;
-        while (v.next(line) == files::Status::Ok)
-            ++own;
-        rows += std::max<qint64>(own, 1);
-    }
-    return std::max<qint64>(rows, 1);
+    return invoiceLineRanges(tags_);
 }
 
 ReportProcedure::Read TaggedInvoiceRun::readNext(data::Context& w, QString* error)

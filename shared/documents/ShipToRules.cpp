@@ -47,21 +47,12 @@ bool shipToLocked(const data::PurOrder& d)
 
 QString statePrompt(std::string_view displayTaxType)
 {
-    switch (fillin::taxSystem(displayTaxType)) {
-    case fillin::TaxSystem::CanadianGstPst:
-    case fillin::TaxSystem::CanadianHst:
-    case fillin::TaxSystem::European:
-        return QStringLiteral("PROV:");
-    default:
-        return QStringLiteral("ST:");
-    }
+    return rules::taxWords(displayTaxType).statePrompt;
 }
 
 QString shipToTitle(std::string_view displayTaxType)
 {
-    return fillin::taxSystem(displayTaxType) == fillin::TaxSystem::European
-               ? QStringLiteral("View/Change Customer Delivery Address...")
-               : QStringLiteral("View/Change Customer Shipping Address...");
+    return QStringLiteral("View/Change Customer %1 Address...").arg(rules::taxWords(displayTaxType).shipping);
 }
 
 std::optional<std::string> shipToBarCode(std::string_view oldZip, std::string_view newZip,

@@ -73,8 +73,8 @@ bool chargeLocked(const data::PurOrder& d)
 
 ShippingCaptions shippingCaptions(ShippingDocument doc, std::string_view displayTaxType)
 {
-    const bool delivery = fillin::taxSystem(displayTaxType) == fillin::TaxSystem::European;
-    const QString what = delivery ? QStringLiteral("Delivery") : QStringLiteral("Shipping");
+    const rules::TaxWords& words = rules::taxWords(displayTaxType);
+    const QString what = words.shipping;
     const QString document =
         doc == ShippingDocument::Invoice ? QStringLiteral("Invoice") : QStringLiteral("Purchase Order");
     ShippingCaptions c;
@@ -82,7 +82,8 @@ ShippingCaptions shippingCaptions(ShippingDocument doc, std::string_view display
     c.addShipping = QStringLiteral("Add %1 to %2?").arg(what, document);
     c.taxShipping = QStringLiteral("Tax %1 Charges?").arg(what);
     c.addToMemo = QStringLiteral("Add %1 Information to %2 Memo?").arg(what, document);
-    c.dateShipped = delivery ? QStringLiteral("Date Delivered:") : QStringLiteral("Date Shipped:");
+    c.dateShipped = words.system == rules::TaxSystem::European ? QStringLiteral("Date Delivered:")
+                                                               : QStringLiteral("Date Shipped:");
     return c;
 }
 

@@ -79,9 +79,27 @@ QString documentSubject(const QString& subjectField, bool withNumber, const QStr
     return s;
 }
 
+static QString taxCaption(QLatin1String word)
+{
+    return QString(word) + QStringLiteral(": ");
+}
+
 QString shippingCaption(TaxSystem t)
 {
-    return t == TaxSystem::European ? QStringLiteral("Delivery: ") : QStringLiteral("Shipping: ");
+    return QString(rules::taxWords(t).shipping) + QStringLiteral(": ");
+}
+
+rules::PlaceOrder mailPlaceOrder(TaxSystem t)
+{
+    switch (t) {
+    case TaxSystem::CanadianGstPst:
+    case TaxSystem::CanadianHst:
+        return rules::taxWords(TaxSystem::UnitedStates).place;
+    case TaxSystem::European:
+        return rules::taxWords(TaxSystem::International).place;
+    default:
+        return rules::taxWords(t).place;
+    }
 }
 
 QString totalText(const DocumentPictures& pics, int picture, double value)
@@ -196,31 +214,19 @@ QString TotalsLine::finish(const QString& caption, const QString& amount, const 
 
 void taxEntries(TotalsLine& line, TaxSystem t, const TaxTexts& taxes)
 {
-    switch (t) {
-    case TaxSystem::CanadianGstPst:
-        line.fixed(QStringLiteral("PST: "), taxes.state);
-        line.fixed(QStringLiteral("GST: "), taxes.gst);
-        break;
-    case TaxSystem::European:
-        line.fixed(QStringLiteral("VAT: "), taxes.state);
-        break;
-    case TaxSystem::UnitedStates:
+    if (t == TaxSystem::Other)
+        return;
+    const rules::TaxWords& w = rules::taxWords(t);
+    if (t == TaxSystem::UnitedStates) {
         if (taxes.cityShown)
-            line.fixed(QStringLiteral("City Tax: "), taxes.city);
+            line.fixed(taxCaption(w.third), taxes.city);
+        // The mailed text runs the county's caption together.
         if (taxes.countyShown)
             line.fixed(QStringLiteral("CountyTax: "), taxes.county);
-        line.fixed(QStringLiteral("State Tax: "), taxes.state);
-        break;
-    case TaxSystem::International:
-    case TaxSystem::Australia:
-        line.fixed(QStringLiteral("GST: "), taxes.state);
-        break;
-    case TaxSystem::CanadianHst:
-        line.fixed(QStringLiteral("HST: "), taxes.state);
-        break;
-    case TaxSystem::Other:
-        break;
     }
+    line.fixed(taxCaption(w.tax), taxes.state);
+    if (t == TaxSystem::CanadianGstPst)
+        line.fixed(taxCaption(w.second), taxes.gst);
 }
 
 namespace {
@@ -397,7 +403,7 @@ QString creditMemoText(const CreditMemoTextInput& in)
             totals.fixed(QStringLiteral("City Tax: "), taxes.city);
         if (taxes.countyShown)
             totals.fixed(QStringLiteral("CountyTax: "), taxes.county);
-        totals.fixed(QStringLiteral("Tax: "), taxes.state);
+        totals.fixed(taxCaption(rules::taxWords(tax).singleTax), taxes.state);
     } else {
         taxEntries(totals, tax, taxes);
     }

@@ -130,31 +130,22 @@ QString invoiceText(const InvoiceTextInput& in);
 
 // ---------------------------------------------------------------------------
 
+// The mailed text writes the place on one line everywhere: the Canadian one
+// as the United States', the European one postal code first.
+rules::PlaceOrder mailPlaceOrder(rules::TaxSystem t);
+
 template <class Doc> ShipToLines shipToLines(const Doc& d, rules::TaxSystem t)
 {
-    using rules::TaxSystem;
     ShipToLines s;
     s.name = d.SName.qstr();
     s.company = d.SCompany.qstr();
     s.address = d.SADDRESS.qstr();
     s.address2 = d.SADDRESS2.qstr();
     s.address3 = d.SADDRESS3.qstr();
-    switch (t) {
-    case TaxSystem::CanadianGstPst:
-    case TaxSystem::CanadianHst:
-    case TaxSystem::UnitedStates:
-    case TaxSystem::Australia:
-        s.cityStateAndZip = d.SCity.qstr() + QLatin1Char(' ') + d.SState.qstr().leftJustified(3) + QLatin1Char(' ') +
-                            d.SZipCode.qstr() + QLatin1Char(' ') + d.SCountry.qstr();
-        break;
-    case TaxSystem::European:
-    case TaxSystem::International:
-        s.cityStateAndZip =
-            d.SZipCode.qstr() + QLatin1Char(' ') + d.SCity.qstr() + QLatin1Char(' ') + d.SCountry.qstr();
-        break;
-    case TaxSystem::Other:
-        break; // never another document's city line
-    }
+    const std::string state3 = d.SState.padded();
+    // No mailed place line has the county.
+    const rules::PlaceParts parts{d.SCity.str(), d.SState.str(), state3, d.SZipCode.str(), {}, d.SCountry.str()};
+    s.cityStateAndZip = QString::fromStdString(rules::placeLine(mailPlaceOrder(t), parts));
     s.cityStateAndZip = clip(s.cityStateAndZip);
     if (clip(s.company).isEmpty()) {
         s.company = s.name;

@@ -35,30 +35,29 @@ Place place(std::string_view city, const Text<3>& state, std::string_view zip, s
     return {city, state.str(), zip, county, country, state.padded()};
 }
 
-// The place as the tax system writes it. The Canadian form takes address
-// lines 2 and 3 for city and province, postal code and country.
+// The routine writes a European place line its own way: a customer's county
+// after the postal code, a vendor's postal code first.
+rules::PlaceOrder placeOrder(TaxSystem tax, bool vendor)
+{
+    using P = rules::PlacePart;
+    if (tax != TaxSystem::European)
+        return rules::taxWords(tax).place;
+    return vendor ? rules::PlaceOrder{{P::Zip, P::City, P::Country}, 3, false}
+                  : rules::PlaceOrder{{P::City, P::Zip, P::County, P::Country}, 4, false};
+}
+
+// The place as the tax system writes it; a split place takes address lines 2
+// and 3 for city and province, postal code and country.
 void placeLines(TaxSystem tax, bool vendor, const Place& p, Text<40>& address2, Text<40>& address3, Text<40>& cityLine)
 {
-    switch (tax) {
-    case TaxSystem::CanadianGstPst:
-    case TaxSystem::CanadianHst:
-        address2 = join({p.city, p.state});
-        address3 = join({p.zip, p.country});
+    const rules::PlaceOrder order = placeOrder(tax, vendor);
+    const rules::PlaceParts parts{p.city, p.state, p.state3, p.zip, p.county, p.country};
+    if (order.split) {
+        address2 = rules::placeLine(order, parts, 0, 2);
+        address3 = rules::placeLine(order, parts, 2);
         cityLine.clear();
-        break;
-    case TaxSystem::UnitedStates:
-    case TaxSystem::Australia:
-        cityLine = join({p.city, p.state3, p.zip, p.country});
-        break;
-    case TaxSystem::European:
-        cityLine = vendor ? join({p.zip, p.city, p.country}) : join({p.city, p.zip, p.county, p.country});
-        break;
-    case TaxSystem::International:
-        cityLine = join({p.zip, p.city, p.country});
-        break;
-    case TaxSystem::Other:
-        cityLine.clear();
-        break;
+    } else {
+        cityLine = rules::placeLine(order, parts);
     }
 }
 

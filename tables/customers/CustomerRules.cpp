@@ -51,39 +51,37 @@ bool kindKeepsNoDetails(const QString& kind)
     return k == QLatin1String("Cash") || k == QLatin1String("COD") || k == QLatin1String("Money Order");
 }
 
+namespace {
+
+rules::TaxSystem systemOf(const QString& taxSystem)
+{
+    return rules::taxSystem(taxSystem.toStdString());
+}
+
+// The customer's own windows call the state a province everywhere outside the
+// United States, not only where the tax table does.
+QString customerState(rules::TaxSystem system)
+{
+    return system == rules::TaxSystem::UnitedStates ? QStringLiteral("ST") : QStringLiteral("PROV");
+}
+
+} // namespace
+
 std::optional<TaxControls> taxControls(const QString& taxSystem)
 {
-    const QString t = taxSystem.trimmed();
-    TaxControls c;
-    c.statePrompt = QStringLiteral("PROV:");
-    c.countyFields = true;
-    if (t == QLatin1String("Canadian (GST/PST)")) {
-        c.ratePrompt = QStringLiteral("PST Tax Rate:");
-        c.numberPrompt = QStringLiteral("PST #:");
-        c.longDistance = true;
-        c.noGst = true;
-        c.countyFields = false;
-    } else if (t == QLatin1String("Canadian (HST)")) {
-        c.ratePrompt = QStringLiteral("HST Tax Rate:");
-        c.numberPrompt = QStringLiteral("HST #:");
-        c.noPstText = QStringLiteral("Do Not Charge HST");
-    } else if (t == QLatin1String("European (VAT)")) {
-        c.ratePrompt = QStringLiteral("VAT Tax Rate:");
-        c.numberPrompt = QStringLiteral("VAT #:");
-        c.noPstText = QStringLiteral("Do Not Charge VAT");
-    } else if (t == QLatin1String("International (GST)") || t == QLatin1String("Australia (GST)")) {
-        c.ratePrompt = QStringLiteral("GST Tax Rate:");
-        c.numberPrompt = QStringLiteral("GST #:");
-        c.noPstText = QStringLiteral("Do Not Charge GST");
-    } else if (t == QLatin1String("United States (TAX)")) {
-        c.ratePrompt = QStringLiteral("State Tax Rate:");
-        c.numberPrompt = QStringLiteral("Tax #:");
-        c.countyCityRates = true;
-        c.noPstText = QStringLiteral("Do Not Charge Tax");
-        c.statePrompt = QStringLiteral("ST:");
-    } else {
+    using rules::TaxSystem;
+    const rules::TaxWords& w = rules::taxWords(systemOf(taxSystem));
+    if (w.system == TaxSystem::Other)
         return std::nullopt;
-    }
+    const bool gstPst = w.system == TaxSystem::CanadianGstPst;
+    TaxControls c;
+    c.ratePrompt = w.ratePrompt;
+    c.numberPrompt = w.numberPrompt;
+    c.noPstText = w.doNotCharge;
+    c.statePrompt = customerState(w.system) + QLatin1Char(':');
+    c.longDistance = c.noGst = gstPst;
+    c.countyFields = !gstPst;
+    c.countyCityRates = w.system == TaxSystem::UnitedStates;
     return c;
 }
 
@@ -186,17 +184,18 @@ QStringList priceLevels(const data::SetUp& set)
 
 QString listStateHeading(const QString& taxSystem)
 {
-    return taxSystem.trimmed() == QLatin1String("United States (TAX)") ? QStringLiteral("ST") : QStringLiteral("PROV");
+    return customerState(systemOf(taxSystem));
 }
 
 QString lookupStateHeading(const QString& taxSystem)
 {
-    return taxSystem.trimmed() == QLatin1String("Canadian (GST/PST)") ? QStringLiteral("PROV") : QStringLiteral("ST");
+    // The lookup calls it a province only under the GST/PST.
+    return systemOf(taxSystem) == rules::TaxSystem::CanadianGstPst ? QStringLiteral("PROV") : QStringLiteral("ST");
 }
 
 void captionStateTab(QTabBar& bar, int tab, const QString& taxSystem)
 {
-    if (taxSystem.trimmed() == QLatin1String("United States (TAX)"))
+    if (systemOf(taxSystem) == rules::TaxSystem::UnitedStates)
         return;
     bar.setTabText(tab, QStringLiteral("&City and Prov"));
     bar.setTabToolTip(tab, QStringLiteral("Sort Customers by City and Province..."));

@@ -7,6 +7,7 @@
 #include "platform/access/Access.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/lists/ListFrame.h"
+#include "shared/rules/TaxSystem.h"
 #include "tables/customers/CustomerLists.h"
 #include "tables/customers/CustomerRules.h"
 
@@ -224,7 +225,7 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
     data::Context& ctx = data::dataContext(base);
     const int job = data::GLO().StartUp;
     const Settings s = readSettings(ctx);
-    const bool usTax = s.taxSystem == QLatin1String("United States (TAX)");
+    const bool usTax = rules::taxSystem(s.taxSystem.toStdString()) == rules::TaxSystem::UnitedStates;
     // Jobs that mail list only customers with an address, on every tab.
     const auto filter = [job](const char* own) {
         return job == EmailJob ? QStringLiteral("Clip(Cus:EmailAddress)") : QString::fromLatin1(own);

@@ -1,6 +1,7 @@
 #include "tables/invoices/InvoiceFormRules.h"
 
 #include "platform/picture/Picture.h"
+#include "shared/documents/ShipToRules.h"
 #include "shared/rules/TaxSystem.h"
 
 namespace tables {
@@ -238,35 +239,21 @@ bool asksToPrintInstead(SaveMode mode, const data::Customer& cus)
 TaxCaptions taxCaptions(const data::SetUp& set)
 {
     TaxCaptions t;
-    switch (rules::taxSystem(set.DisplayTaxType)) {
-    case TaxSystem::CanadianGstPst:
-        t.taxPrompt = QStringLiteral("PST");
-        t.gstShown = true;
-        t.shippingText = QStringLiteral("Shipping");
-        break;
-    case TaxSystem::CanadianHst:
-        t.taxPrompt = QStringLiteral("HST");
-        t.shippingText = QStringLiteral("Shipping");
-        break;
-    case TaxSystem::UnitedStates:
-        t.taxPrompt = set.GraduatedTax ? QStringLiteral("Tax") : QStringLiteral("State Tax");
-        t.countyCityShown = !set.GraduatedTax;
-        t.shippingText = QStringLiteral("Shipping");
-        break;
-    case TaxSystem::European:
-        t.taxPrompt = QStringLiteral("VAT");
-        t.shippingText = QStringLiteral("Delivery");
-        t.addressText = QStringLiteral("Delivery Address");
-        t.addressTip = QStringLiteral("View/Change Customer Delivery Address...");
-        break;
-    case TaxSystem::International:
-    case TaxSystem::Australia:
-        t.taxPrompt = QStringLiteral("GST");
-        t.addressText = QStringLiteral("Shipping Address");
-        t.addressTip = QStringLiteral("View/Change Customer Shipping Address...");
-        break;
-    case TaxSystem::Other:
-        break;
+    const rules::TaxWords& w = rules::taxWords(set.DisplayTaxType.str());
+    if (w.system == TaxSystem::Other)
+        return t;
+    const bool us = w.system == TaxSystem::UnitedStates;
+    t.taxPrompt = us && set.GraduatedTax ? QString(w.singleTax) : QString(w.tax);
+    t.gstShown = w.system == TaxSystem::CanadianGstPst;
+    t.countyCityShown = us && !set.GraduatedTax;
+    // The two GST systems keep the layout's shipping prompt and button; the
+    // North American ones keep its address button.
+    const bool gstOnly = w.system == TaxSystem::International || w.system == TaxSystem::Australia;
+    if (!gstOnly)
+        t.shippingText = w.shipping;
+    if (gstOnly || w.system == TaxSystem::European) {
+        t.addressText = QStringLiteral("%1 Address").arg(w.shipping);
+        t.addressTip = documents::shipToTitle(set.DisplayTaxType.str());
     }
     return t;
 }

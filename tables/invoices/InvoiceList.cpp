@@ -129,41 +129,31 @@ InvoiceTaxLayout invoiceTaxLayout(const QString& displayTaxType, bool spreadshee
 {
     using rules::TaxSystem;
     InvoiceTaxLayout l;
-    const TaxSystem system = rules::taxSystem(displayTaxType.toStdString());
+    const rules::TaxWords& w = rules::taxWords(displayTaxType.toStdString());
     const std::pair<QString, QString> labor{QStringLiteral("Labor"), QStringLiteral("LABOR")};
-    auto tax = [](const char* heading) { return std::pair<QString, QString>{QString::fromLatin1(heading), "Tax"}; };
-    l.shippingHeading = QStringLiteral("Shipping");
-    switch (system) {
+    if (w.system == TaxSystem::Other) {
+        l.taxColumns = {labor};
+        return l;
+    }
+    l.shippingPrompt = l.shippingHeading = w.shipping;
+    l.shippingDatePrompt = QStringLiteral("%1 Date").arg(w.shipping);
+    switch (w.system) {
     case TaxSystem::CanadianGstPst:
-        l.taxPrompt = QStringLiteral("PST");
-        l.countyPrompt = QStringLiteral("GST");
+        l.taxPrompt = w.tax;
+        l.countyPrompt = w.second;
         l.county = true;
         l.countyIsGst = true;
-        l.taxColumns = {tax("PST"), {QStringLiteral("GST"), QStringLiteral("GST")}};
+        l.taxColumns = {{w.tax, QStringLiteral("Tax")}, {w.second, QStringLiteral("GST")}};
         l.labor = false;
         break;
-    case TaxSystem::European:
-        l.taxPrompt = QStringLiteral("VAT");
-        l.shippingPrompt = l.shippingHeading = QStringLiteral("Delivery");
-        l.shippingDatePrompt = QStringLiteral("Delivery Date");
-        l.taxColumns = {tax("VAT"), labor};
-        break;
     case TaxSystem::UnitedStates:
+        // The prompt stays the layout's; the column is named as the spreadsheet style names it.
         l.county = l.city = true;
-        l.taxColumns = {tax(spreadsheetStyle ? "State Tax" : "Tax"), labor};
+        l.taxColumns = {{spreadsheetStyle ? w.tax : w.singleTax, QStringLiteral("Tax")}, labor};
         break;
-    case TaxSystem::International:
-    case TaxSystem::Australia:
-        l.taxPrompt = QStringLiteral("GST");
-        l.taxColumns = {tax("GST"), labor};
-        break;
-    case TaxSystem::CanadianHst:
-        l.taxPrompt = QStringLiteral("HST");
-        l.taxColumns = {tax("HST"), labor};
-        break;
-    case TaxSystem::Other:
-        l.shippingHeading.clear();
-        l.taxColumns = {labor};
+    default:
+        l.taxPrompt = w.tax;
+        l.taxColumns = {{w.tax, QStringLiteral("Tax")}, labor};
         break;
     }
     return l;

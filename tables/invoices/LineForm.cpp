@@ -56,29 +56,8 @@ window::Layout lineTable(const data::SetUp& set, const std::array<QString, 5>& m
     using namespace window::rows;
     const QString &money0 = money[0], &money2 = money[1], &money4 = money[2], &money5 = money[3], &money6 = money[4];
     const rules::TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
-    QString taxableText = QStringLiteral("Taxable");
-    QString taxText = QStringLiteral("Tax:");
-    switch (sys) {
-    case rules::TaxSystem::CanadianGstPst:
-        taxableText = QStringLiteral("PST Taxable");
-        taxText = QStringLiteral("PST:");
-        break;
-    case rules::TaxSystem::CanadianHst:
-        taxableText = QStringLiteral("HST Taxable");
-        taxText = QStringLiteral("HST:");
-        break;
-    case rules::TaxSystem::Australia:
-    case rules::TaxSystem::International:
-        taxableText = QStringLiteral("GST Taxable");
-        taxText = QStringLiteral("GST:");
-        break;
-    case rules::TaxSystem::European:
-        taxableText = QStringLiteral("VAT Taxable");
-        taxText = QStringLiteral("VAT:");
-        break;
-    default:
-        break;
-    }
+    const rules::TaxWords& words = rules::taxWords(sys);
+    const QString taxableText = words.taxable, taxText = words.caption;
     return {{},
             {},
             {

@@ -6,50 +6,29 @@ namespace setup {
 
 TaxLayout taxLayout(TaxSystem system)
 {
+    // A record without a known system is laid out as the seeded one.
+    if (system == TaxSystem::Other)
+        system = TaxSystem::UnitedStates;
+    const rules::TaxWords& w = rules::taxWords(system);
     TaxLayout l;
+    l.stateRate = w.globalRate;
+    l.number = w.companyNumber;
+    l.secondNumber = w.secondNumber;
+    l.statePrompt = w.statePrompt;
+    l.addressCounty = !w.place.split;
     switch (system) {
     case TaxSystem::CanadianGstPst:
-        l.stateRate = QStringLiteral("Global PST Rate:");
-        l.number = QStringLiteral("GST #:");
-        l.secondNumber = QStringLiteral("PST #:");
-        l.gstRate = QStringLiteral("Global GST Rate:");
-        l.statePrompt = QStringLiteral("PROV:");
-        break;
-    case TaxSystem::CanadianHst:
-        l.stateRate = QStringLiteral("Global HST Rate:");
-        l.number = QStringLiteral("HST #:");
-        l.statePrompt = QStringLiteral("PROV:");
-        break;
-    case TaxSystem::European:
-        l.stateRate = QStringLiteral("Global VAT Rate:");
-        l.number = QStringLiteral("VAT #:");
-        l.statePrompt = QStringLiteral("PROV:");
-        l.addressCounty = true;
-        break;
-    case TaxSystem::International:
-        l.stateRate = QStringLiteral("Global GST Rate:");
-        l.number = QStringLiteral("GST #:");
-        l.statePrompt = QStringLiteral("ST:");
-        l.addressCounty = true;
+        l.gstRate = QStringLiteral("Global %1 Rate:").arg(w.second);
         break;
     case TaxSystem::Australia:
-        l.stateRate = QStringLiteral("Global GST Rate:");
-        l.number = QStringLiteral("ACN #:");
-        l.secondNumber = QStringLiteral("ABN #:");
-        l.statePrompt = QStringLiteral("ST:");
-        l.addressCounty = true;
         l.taxShipping = false;
         break;
     case TaxSystem::UnitedStates:
-    case TaxSystem::Other:
-        // A record without a known system is laid out as the seeded one.
-        l.stateRate = QStringLiteral("Global State Tax:");
-        l.number = QStringLiteral("Tax #:");
-        l.countyRate = QStringLiteral("Global County Tax:");
+        l.countyRate = QStringLiteral("Global %1 Tax:").arg(w.second);
         l.cityRate = true;
         l.graduated = true;
-        l.statePrompt = QStringLiteral("ST:");
-        l.addressCounty = true;
+        break;
+    default:
         break;
     }
     return l;
@@ -57,8 +36,7 @@ TaxLayout taxLayout(TaxSystem system)
 
 ShippingWords shippingWords(TaxSystem system, bool percent)
 {
-    const bool delivery = system == TaxSystem::European;
-    const QString word = delivery ? QStringLiteral("Delivery") : QStringLiteral("Shipping");
+    const QString word = rules::taxWords(system).shipping;
     ShippingWords w;
     w.taxShipping = QStringLiteral("Tax %1 Charges.").arg(word);
     w.group = word;
@@ -139,53 +117,35 @@ const QStringList& defaultTaxCaptions()
 
 bool adjustTaxCaptions(data::SetRep& ser, TaxSystem system)
 {
-    struct Captions {
-        const char* own = ""; // the system's own default, which stays as it is
-        const char* state = "";
-        const char* gst = nullptr;
-        const char* gst1 = nullptr;
-        const char* abn = nullptr;
-    };
-    Captions c;
-    switch (system) {
-    case TaxSystem::CanadianGstPst:
-        c = {"PST:", "PST:", "GST:", "GST:", "PST:"};
-        break;
-    case TaxSystem::European:
-        c = {"VAT:", "VAT:"};
-        break;
-    case TaxSystem::UnitedStates:
-        c = {"Tax:", "Tax:", "County:"};
-        break;
-    case TaxSystem::International:
-    case TaxSystem::Australia:
-        c = {"GST:", "GST:"};
-        break;
-    case TaxSystem::CanadianHst:
-        c = {"HST:", "HST:"};
-        break;
-    case TaxSystem::Other:
+    if (system == TaxSystem::Other)
         return false;
-    }
+    const rules::TaxWords& w = rules::taxWords(system);
+    const QString own = w.caption; // the system's own default, which stays as it is
     const QString current = ser.STATETAXSTRING.qstr().trimmed();
-    if (current == QLatin1String(c.own) || !defaultTaxCaptions().contains(current))
+    if (current == own || !defaultTaxCaptions().contains(current))
         return false;
-    ser.STATETAXSTRING = c.state;
-    if (c.gst)
-        ser.GSTSTRING = c.gst;
-    if (c.gst1)
-        ser.GSTSTRING1 = c.gst1;
-    if (c.abn) {
-        ser.ABNSTRING = c.abn;
-        ser.ABNSTRING1 = c.abn;
+    ser.STATETAXSTRING = own;
+    const QString second = QString(w.second) + QLatin1Char(':');
+    if (system == TaxSystem::UnitedStates)
+        ser.GSTSTRING = second;
+    if (system == TaxSystem::CanadianGstPst) {
+        ser.GSTSTRING = second;
+        ser.GSTSTRING1 = second;
+        ser.ABNSTRING = own;
+        ser.ABNSTRING1 = own;
     }
     return true;
 }
 
 const QStringList& taxSystemNames()
 {
-    static const QStringList n{"Australia (GST)", "Canadian (GST/PST)",  "Canadian (HST)",
-                               "European (VAT)",  "International (GST)", "United States (TAX)"};
+    static const QStringList n = [] {
+        QStringList names;
+        for (const rules::TaxWords& w : rules::taxTable())
+            if (w.system != TaxSystem::Other)
+                names << w.name;
+        return names;
+    }();
     return n;
 }
 

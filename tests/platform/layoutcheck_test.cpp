@@ -57,12 +57,19 @@ TEST(LayoutCheck, findsOverprintsCutsAndTextsOffThePaper)
          },
          "page 1: \"Order #:\" (Right) overprints \"$1,234.56\" (Amount)"},
         {"text across the rule", [](Band& h) { h.add(text("Across", {1800, 600, 0, 0}, "On Backorder: 2")); },
-         "page 1: \"On Backorder: 2\" (Across) is cut by rule (Rule)"},
+         "page 1: \"On Backorder: 2\" (Across) is cut or touched by rule (Rule)"},
+        {"caption ending on the rule",
+         [](Band& h) {
+             Control c = text("Touch", {1000, 600, 1000, 0}, "IT#");
+             c.align = Qt::AlignRight;
+             h.add(c);
+         },
+         "page 1: \"IT#\" (Touch) is cut or touched by rule (Rule)"},
         {"text across a box edge", [](Band& h) { h.add(text("Edge", {6800, 600, 0, 0}, "Outside")); },
-         "page 1: \"Outside\" (Edge) is cut by box (Frame)"},
+         "page 1: \"Outside\" (Edge) is cut or touched by box (Frame)"},
         {"caption on another box's edge",
          [](Band& h) { h.add(box("Other", {4200, 440, 2000, 500})); },
-         "page 1: \"SHIP TO\" (Frame) is cut by box (Other)"},
+         "page 1: \"SHIP TO\" (Frame) is cut or touched by box (Other)"},
         {"text beyond the paper", [](Band& h) { h.add(text("Off", {7400, 2000, 0, 0}, "Beyond the edge")); },
          "page 1: \"Beyond the edge\" (Off) runs off the paper"},
     };

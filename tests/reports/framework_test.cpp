@@ -163,7 +163,7 @@ TEST(ReportMessages, numberedTextsCaptionsAndStops)
          "Error: (Invalid Data File (36)) attempting to access a record from the /d/Stock.rkd file.  Returning to "
          "previous window.",
          "Record Retrieval Error", ""},
-        {36, "Error: (Invalid Data File (36)) attempting to open the current VIEW. Filter and Range Limits ignored.",
+        {36, "Error: (Invalid Data File (36)) in the report's filter. The filter was refused and nothing was printed.",
          "View Open Error", ""},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -454,6 +456,53 @@ TEST(InvoiceDocument, marksPrintedOnlyAfterACompletedPrint)
     EXPECT_EQ(w.printedMark(7), "P");
 }
 
+// With no printer installed, Print in the previewer says so and offers the
+// pages as a PDF file under the invoice's own name; the preview stays, and a
+// refusal writes nothing.
+TEST(InvoiceDocument, printWithoutAPrinterOffersAPdfFile)
+{
+    struct NoPrinters : reportkit::Printers {
+        QStringList names() const override { return {}; }
+        QString defaultName() const override { return {}; }
+        std::unique_ptr<QPrinter> open(const QString&) const override { return nullptr; }
+    } none;
+    for (const unsigned answer : {unsigned(errors::Yes), unsigned(errors::No)}) {
+        InvoiceWorld w;
+        w.setUp();
+        w.captions();
+        w.invoice();
+        reports::setReportPrinters(&none);
+        data::GLO().PrintPreview = 1;
+        w.person.answers = {answer};
+        StartedRun run(QStringLiteral("PRN:INVOICE"));
+        ASSERT_TRUE(settleUntil([&] { return run.proc && run.proc->previewer(); }));
+        QPointer<reportkit::Previewer> view = run.proc->previewer();
+        QTest::mouseClick(view->findChild<QPushButton*>("print"), Qt::LeftButton);
+        ASSERT_EQ(w.person.captions(), QStringList{"No Printer"});
+        const QString expected = w.tw.workPath("Pdf/IN00000007.pdf");
+        if (answer == errors::Yes) {
+            QFileDialog* dialog = nullptr;
+            ASSERT_TRUE(settleUntil([&] {
+                dialog = view ? view->findChild<QFileDialog*>("PdfFileDialog") : nullptr;
+                return dialog && dialog->isVisible();
+            }));
+            EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).absoluteFilePath(),
+                      QFileInfo(expected).absoluteFilePath());
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save), Qt::LeftButton);
+            ASSERT_TRUE(settleUntil([&] { return w.person.shown.size() == 2; }));
+            EXPECT_EQ(w.person.shown[1].caption, "PDF Written");
+            EXPECT_TRUE(pdfText(expected).contains("Acme Ltd"));
+        }
+        EXPECT_EQ(QFileInfo::exists(expected), answer == errors::Yes);
+        ASSERT_TRUE(view) << "the preview stays";
+        EXPECT_EQ(run.response, -1);
+        view->close();
+        ASSERT_TRUE(run.ended());
+        EXPECT_EQ(run.response, 2);
+        EXPECT_EQ(w.printedMark(7), "");
+    }
+}
+
 // PDF: the named file in a fresh Pdf folder, read back; a rerun replaces it;
 // the e-mail start follows SET:MakePDF; nothing is marked; the mode is gone
 // for the next document.
@@ -687,6 +736,29 @@ TEST(InvoiceReceipt, missingInvoiceIsSilent)
     EXPECT_EQ(run.response, 2);
     EXPECT_TRUE(w.person.shown.empty());
     EXPECT_FALSE(QFileInfo::exists(w.Program::printed()));
+}
+
+// A number this station's invoice form reserved and has not saved is no
+// invoice: none of its documents prints it.
+TEST(InvoiceDocument, aDraftPrintsNowhere)
+{
+    for (const char* name : {"PRN:INVOICE", "Prn:InvoiceReceipt"}) {
+        InvoiceWorld w;
+        w.setUp();
+        w.captions([](data::SetRep& s) { s.ReceiptPrinter = "Office"; });
+        w.invoice();
+        data::Context own(w.tw.world());
+        ASSERT_EQ(own.connection().exec(files::Store::Data,
+                                        "UPDATE \"Invoice\" SET \"_draft\" = 1, \"_station\" = " +
+                                            std::to_string(own.connection().station())),
+                  SQLITE_OK);
+        data::GLO().PrintPreview = 0;
+        StartedRun run(QString::fromLatin1(name));
+        ASSERT_TRUE(run.ended()) << name;
+        EXPECT_EQ(run.response, 2) << name;
+        EXPECT_FALSE(QFileInfo::exists(w.Program::printed())) << name;
+        EXPECT_TRUE(w.delivered.empty()) << name;
+    }
 }
 
 // With prices hidden nothing is converted: the subtotal adds the stored amounts.

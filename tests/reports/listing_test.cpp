@@ -118,8 +118,8 @@ TEST(ReferenceListings, printTheirTablesInKeyOrder)
              addReferers(p, {{"ZZ", "Zed Magazine"}, {"AB", "Abbey Road"}});
          },
          header("Referer Listing", "Name | Long Name"),
-         {"detail: AB | Abbey Road", "refererFooter: Total Referers: | 1", "detail: ZZ | Zed Magazine", "",
-          "refererFooter: Total Referers: | 2"}},
+         {"detail: AB | Abbey Road", "refererFooter: Total Referers: | 1", "detail: ZZ | Zed Magazine",
+          "refererFooter: Total Referers: | 2", ""}},
         {"Prn:CategoryListing",
          [](Program& p) {
              addCategories(p,
@@ -135,8 +135,8 @@ TEST(ReferenceListings, printTheirTablesInKeyOrder)
           "kindFooter: Total Categories: | 1 | Total SubCategories: | 1", "kindHeader: INVENTORY",
           "categoryHeader: Bolts", "detail: Carriage", "detail: Hex", "categoryHeader: Nuts", "detail: Wing",
           "categoryHeader: Washers", "detail", "kindFooter: Total Categories: | 4 | Total SubCategories: | 4",
-          "kindHeader: VENDOR", "categoryHeader: Nuts", "detail: Wing", "",
-          "kindFooter: Total Categories: | 1 | Total SubCategories: | 1"}},
+          "kindHeader: VENDOR", "categoryHeader: Nuts", "detail: Wing",
+          "kindFooter: Total Categories: | 1 | Total SubCategories: | 1", ""}},
     };
     for (const Case& c : cases) {
         Program p;

@@ -324,39 +324,76 @@ TEST(ReportSkeleton, pdfOutput)
     }
 }
 
-// The query filter: the default stands in for a blank one, a filter the view
-// cannot take is said (message 36) and the whole table prints, and the
-// global is blank after the run.
-TEST(ReportSkeleton, queryFilterOfTheListingRun)
+// What a listing takes over and hands back. The query is taken as the run
+// starts and joined to the listing's own condition as a whole; another list's
+// query runs the listing as from the menu and stays; a filter the view refuses
+// prints nothing; GLO:QBEFilter is cleared only when the run took it and
+// nobody replaced it meanwhile; drafts never print.
+TEST(ReportSkeleton, handOverRulesOfTheListingRun)
 {
+    const std::string longQuery = [] {
+        std::string q = "SHI:SHIPPINGMETHOD = 'M03'";
+        while (q.size() < 1000)
+            q += " and SHI:SHIPPINGMETHOD <> 'XX'";
+        return q;
+    }();
     struct Case {
-        const char* query;
+        std::string query;
         const char* defaultFilter;
-        int lines;
+        const char* condition;
+        const char* meanwhile; // another window's query while the run reads
+        Trace printed;         // empty: no page at all
         const char* message;
+        std::string after;
     };
     const Case cases[] = {
-        {"", "SHI:SHIPPINGMETHOD <> 'M02'", 2, ""},
-        {"SHI:SHIPPINGMETHOD = 'M03'", "SHI:SHIPPINGMETHOD <> 'M02'", 1, ""},
-        {"SHI:SHIPPINGMETHOD = (", "", 3, "View Open Error"},
-        {"Glo:QBEFilter <> '' and SHI:SHIPPINGMETHOD >= 'M02'", "", 2, ""},
+        {"", "SHI:SHIPPINGMETHOD <> 'M02'", "", "", {"detail: M01", "detail: M03", "--", ""}, "", ""},
+        {"SHI:SHIPPINGMETHOD = 'M03'", "SHI:SHIPPINGMETHOD <> 'M02'", "", "", {"detail: M03", ""}, "", ""},
+        // The customer list's query: the default filter, and the query stays for its own listings.
+        {"CUS:LName = 'Hale'", "SHI:SHIPPINGMETHOD <> 'M02'", "", "", {"detail: M01", "detail: M03", "--", ""}, "",
+         "CUS:LName = 'Hale'"},
+        {"SHI:SHIPPINGMETHOD = 'M01' or SHI:SHIPPINGMETHOD = 'M02'", "", "SHI:SHIPPINGMETHOD <> 'M01'", "",
+         {"detail: M02", ""}, "", ""},
+        {longQuery, "", "SHI:SHIPPINGMETHOD <> 'M01'", "", {"detail: M03", ""}, "", ""},
+        {"Glo:QBEFilter <> '' and SHI:SHIPPINGMETHOD >= 'M02'", "", "", "", {"detail: M02", "detail: M03", "--", ""},
+         "", ""},
+        {"SHI:SHIPPINGMETHOD = (", "", "", "", {},
+         "Error: (column 23: a value is missing at the end) in the report's filter. The filter was refused and nothing "
+         "was printed.",
+         ""},
+        {"SHI:SHIPPINGMETHOD = 'M02'", "", "", "SHI:SHIPPINGMETHOD = 'M01'", {"detail: M02", ""}, "",
+         "SHI:SHIPPINGMETHOD = 'M01'"},
     };
     for (const Case& c : cases) {
         Program p;
         p.setRep();
-        addMethods(p, 3);
+        addMethods(p, 4);
+        // M04 is a number another form reserved and has not saved.
+        data::Context own(p.tw.world());
+        ASSERT_EQ(own.connection().exec(files::Store::Data,
+                                        "UPDATE \"Shipping\" SET \"_draft\" = 1 WHERE \"SHIPPINGMETHOD\" = 'M04'"),
+                  SQLITE_OK);
         data::GLO().PrintPreview = 1;
         data::GLO().QBEFilter = c.query;
         reports::ListingParams params = methodParams();
         params.defaultFilter = c.defaultFilter;
-        Running run(p, params);
+        params.condition = c.condition;
+        Running run(p, params, 0);
+        ASSERT_TRUE(settleUntil([&] { return (run.proc && run.proc->run() && run.proc->run()->isRunning()) ||
+                                             run.response >= 0; }));
+        if (*c.meanwhile)
+            data::GLO().QBEFilter = c.meanwhile;
         ASSERT_TRUE(run.finish()) << c.query;
-        int lines = 0;
-        for (const std::string& s : trace(run.previewed, {"header", "footer"}))
-            lines += s.rfind("detail", 0) == 0;
-        EXPECT_EQ(lines, c.lines) << c.query;
-        EXPECT_EQ(p.person.captions().join(","), QString(c.message)) << c.query;
-        EXPECT_EQ(data::GLO().QBEFilter, "") << c.query;
+        EXPECT_EQ(trace(run.previewed, {"header", "footer"}), c.printed) << c.query;
+        QStringList texts;
+        for (const errors::Message& m : p.person.shown)
+            texts << m.text;
+        EXPECT_EQ(texts.join(","), QString(c.message)) << c.query;
+        if (*c.message) {
+            EXPECT_EQ(p.person.captions(), QStringList{"View Open Error"});
+            EXPECT_EQ(run.response, 2);
+        }
+        EXPECT_EQ(data::GLO().QBEFilter.str(), c.after) << c.query;
     }
 }
 

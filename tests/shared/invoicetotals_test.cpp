@@ -1,4 +1,5 @@
 #include "shared/rules/InvoiceTotals.h"
+#include "shared/rules/Settled.h"
 
 #include <gtest/gtest.h>
 
@@ -881,3 +882,23 @@ TEST(LineSums, AddTheLinesInItemOrder)
 }
 
 } // namespace
+
+// Settled, paid in full and owing are judged at the currency's decimals: what
+// rounds to nothing there is settled.
+TEST(Settled, AnAmountOwedCountsAtItsCurrencysDecimals)
+{
+    struct Case {
+        const char* form;
+        double owed;
+        bool owes;
+    };
+    const Case cases[] = {
+        {"x,xxx.xx", 0.004, false}, {"x,xxx.xx", 0.005, true},  {"x,xxx.xx", -0.01, false},
+        {"xxx.xxx", 0.0004, false}, {"xxx.xxx", 0.004, true},   {"xxxxxx", 0.4, false},
+        {"xxxxxx", 0.5, true},      {"", 1e-9, false},          {"x.xxx,xx", 10.0, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rules::owes(c.owed, rules::currencyDecimals(c.form)), c.owes) << c.form << " " << c.owed;
+        EXPECT_EQ(rules::settled(c.owed, rules::currencyDecimals(c.form)), !c.owes) << c.form << " " << c.owed;
+    }
+}

@@ -6,6 +6,7 @@
 #include "shared/rules/InvoiceSave.h"
 #include "shared/rules/Recurring.h"
 #include "tests/shared/PostingWorld.h"
+#include "tests/support/QueryPlans.h"
 
 #include <gtest/gtest.h>
 
@@ -20,62 +21,12 @@ namespace {
 
 constexpr std::int32_t Today = 81000;
 
-// The statements run on a connection while it is watched, in order.
-class Watch {
-public:
-    explicit Watch(files::Connection& c) : db_(c.handle(files::Store::Data))
-    {
-        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &Watch::seen, this);
-    }
-    ~Watch() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
+using Watch = testing_support::StatementWatch;
+using testing_support::queryPlan;
 
-    std::vector<std::string> statements;
-
-private:
-    static int seen(unsigned, void* self, void* stmt, void* text)
-    {
-        const std::string sql = static_cast<const char*>(text);
-        // Trigger programs report themselves as comments.
-        if (sql.rfind("--", 0) != 0)
-            static_cast<Watch*>(self)->statements.push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
-        return 0;
-    }
-    sqlite3* db_;
-};
-
-// The plan lines of a statement, as EXPLAIN QUERY PLAN gives them.
-std::vector<std::string> plan(files::Connection& c, const std::string& sql)
-{
-    std::vector<std::string> out;
-    sqlite3_stmt* s = nullptr;
-    const std::string explain = "EXPLAIN QUERY PLAN " + sql;
-    if (sqlite3_prepare_v2(c.handle(files::Store::Data), explain.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot explain: " << sql;
-        return out;
-    }
-    while (sqlite3_step(s) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-    sqlite3_finalize(s);
-    return out;
-}
-
-// The tables a statement reads from end to end.
 std::set<std::string> scanned(files::Connection& c, const std::string& sql)
 {
-    std::set<std::string> out;
-    for (const std::string& line : plan(c, sql)) {
-        if (line.rfind("SCAN ", 0) != 0)
-            continue;
-        const std::string table = line.substr(5, line.find(' ', 5) - 5);
-        // An index read in its order that stops after a few rows (the highest
-        // number) is a seek to one end, not a read of the table.
-        const bool toOneEnd = line.find(" INDEX ") != std::string::npos && sql.find(" LIMIT ") != std::string::npos;
-        if (table != "CONSTANT" && !toOneEnd)
-            out.insert(table);
-    }
-    return out;
+    return testing_support::scannedTables(c, sql);
 }
 
 struct Books : testing_support::PostingWorld {
@@ -207,7 +158,7 @@ TEST(QueryPlans, EveryStatementOfAPostingFindsItsRowsThroughAKey)
         {
             Watch w(conn);
             ASSERT_TRUE(c.run(b)) << c.name;
-            statements = w.statements;
+            statements = w.statements();
         }
         EXPECT_FALSE(statements.empty()) << c.name;
         // A count of a whole table shows as a scan too.
@@ -231,7 +182,7 @@ TEST(QueryPlans, ARangedWalkSeeksOncePerPage)
         std::vector<files::Row> rows;
         Watch w(conn);
         ASSERT_EQ(v.read(3, true, rows), files::Status::Ok);
-        pages.push_back(w.statements);
+        pages.push_back(w.statements());
         for (const files::Row& r : rows)
             walked.push_back(static_cast<const data::Invoice&>(*r.record).InvoiceNo);
         if (rows.size() < 3)
@@ -245,7 +196,7 @@ TEST(QueryPlans, ARangedWalkSeeksOncePerPage)
     ASSERT_GE(pages.size(), 3u);
     for (std::size_t p = 1; p < pages.size(); ++p) {
         ASSERT_EQ(pages[p].size(), 1u) << "page " << p;
-        const std::vector<std::string> lines = plan(conn, pages[p].front());
+        const std::vector<std::string> lines = queryPlan(conn, pages[p].front());
         ASSERT_EQ(lines.size(), 1u) << pages[p].front();
         EXPECT_NE(lines.front().find("SEARCH Invoice USING INDEX"), std::string::npos) << lines.front();
         EXPECT_NE(lines.front().find("InvoiceNo>?"), std::string::npos) << "seeks past the page: " << lines.front();

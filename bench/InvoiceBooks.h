@@ -1,0 +1,94 @@
+#pragma once
+
+// What the document benchmarks share: the report procedures on a world of the
+// benchmark's own, and books of invoices as the invoice documents need them.
+
+#include "data/Context.h"
+#include "data/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "reports/framework/ReportsLibrary.h"
+
+#include <QCoreApplication>
+
+namespace bench {
+
+// Answers every message with its default button.
+struct Quiet : errors::Presenter {
+    unsigned present(const errors::Message& m) override { return m.defaultButton; }
+};
+
+inline void startReports(platform::World& world, errors::Presenter& quiet)
+{
+    runtime::Runtime& rt = runtime::Runtime::get();
+    rt.errors().setPresenter(&quiet);
+    REPORTS::INIT(&rt.errors(), nullptr);
+    data::useDataContexts(world);
+    reports::registerProcedures(rt);
+}
+
+inline void endReports()
+{
+    runtime::Runtime::get().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    runtime::Runtime::get().errors().setPresenter(nullptr);
+    REPORTS::KILL();
+}
+
+// The company, its report settings and customer C1; the tables the invoice
+// documents read stay open on the context.
+inline void writeInvoiceCompany(data::Context& ctx)
+{
+    for (files::FileManager* m : {&ctx.Access.SetRep, &ctx.Access.SetUp, &ctx.Access.Customer, &ctx.Access.Invoice,
+                                  &ctx.Access.Description, &ctx.Access.TagFile_})
+        m->open();
+    ctx.SER.RECORDNO = 1;
+    ctx.SER.PageNoDisplay = 1;
+    ctx.SER.PaperPrinter = "Office";
+    ctx.SER.INVOICESTRING = "INVOICE";
+    ctx.SER.SUBTOTALSTRING = "SubTotal:";
+    ctx.SER.TOTALDUESTRING = "Total Due:";
+    ctx.Access.SetRep.insert();
+    ctx.SET.RECORDNO = 1;
+    ctx.SET.COMPANYNAME = "Dunmere Trading";
+    ctx.SET.DisplayTaxType = "United States (TAX)";
+    ctx.SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+    ctx.SET.CURRENCYSYMBOL = "$";
+    ctx.Access.SetUp.insert();
+    ctx.CUS.CustomerNo = "C1";
+    ctx.CUS.Company = "Acme Ltd";
+    ctx.Access.Customer.insert();
+}
+
+// Invoices `from` to `to` of customer C1, each with `lines` lines of one widget at 10.00.
+inline void writeInvoices(data::Context& ctx, int from, int to, int lines)
+{
+    files::Connection& c = ctx.connection();
+    c.exec(files::Store::Data, "BEGIN");
+    files::Statement inv =
+        c.prepare(files::Store::Data,
+                  "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\",\"CURRENCYRATE\","
+                  "\"DISPLAYCURRENCYTYPE\",\"CURRENCYSYMBOL\",\"TotalDue\",\"AmountOwed\")"
+                  " VALUES (?,?,'C1',81000,1,'x,xxx.xx','$',?,?)");
+    files::Statement dec =
+        c.prepare(files::Store::Data, "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"StockNo\","
+                                      "\"DESCRIPTION\",\"QUANTITY\",\"PRICE\",\"AMOUNT\") VALUES (?,?,?,'WIDGET',"
+                                      "'Widget',1,10,10)");
+    for (int i = from; i <= to; ++i) {
+        inv.bindInt(1, i);
+        inv.bindInt(2, i);
+        inv.bindReal(3, 10.0 * lines);
+        inv.bindReal(4, 10.0 * lines);
+        inv.step();
+        sqlite3_reset(inv.get());
+        for (int item = 1; item <= lines; ++item) {
+            dec.bindInt(1, (i - 1) * lines + item);
+            dec.bindInt(2, i);
+            dec.bindInt(3, item);
+            dec.step();
+            sqlite3_reset(dec.get());
+        }
+    }
+    c.exec(files::Store::Data, "COMMIT");
+}
+
+} // namespace bench

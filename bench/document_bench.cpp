@@ -1,0 +1,189 @@
+// One invoice of 10 lines printed to PDF among 1,000 and among 1,000,000
+// Description lines (the document counts and reads its own lines, so the
+// ratio stays near 1; at most 1.2), and the tagged-invoice PDF process over
+// 500 invoices beside 500 single PDF prints of the same invoices (at most 1.1).
+#include "bench/BenchWorld.h"
+#include "bench/InvoiceBooks.h"
+#include "data/Context.h"
+#include "data/Globals.h"
+#include "data/tagging/Tagging.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/world/World.h"
+#include "reports/framework/ReportProcedure.h"
+#include "reports/framework/ReportsLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int LinesPerInvoice = 10;
+constexpr int Tagged = 500;
+
+struct Fixture {
+    QTemporaryDir dir{bench::scratchFolder(QStringLiteral("document-bench"))};
+    std::unique_ptr<platform::World> world;
+    std::unique_ptr<data::Context> ctx;
+    bench::Quiet quiet;
+    int invoices = 0;
+};
+
+std::unique_ptr<Fixture>& fixtureSlot()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
+// Invoices up to `upTo`, each with its ten lines.
+void growTo(Fixture& f, int upTo)
+{
+    bench::writeInvoices(*f.ctx, f.invoices + 1, upTo, LinesPerInvoice);
+    f.invoices = upTo;
+}
+
+Fixture& fixture()
+{
+    std::unique_ptr<Fixture>& f = fixtureSlot();
+    if (f)
+        return *f;
+    f = std::make_unique<Fixture>();
+    f->world = bench::benchWorld(f->dir.path(), 81000);
+    bench::startReports(*f->world, f->quiet);
+    f->ctx = std::make_unique<data::Context>(*f->world);
+    bench::writeInvoiceCompany(*f->ctx);
+    return *f;
+}
+
+// Waits for a window the runtime started to go, serving its events.
+void waitFor(QPointer<QWidget> w)
+{
+    while (w) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One invoice to its PDF file, as the tagged process asks for each.
+bool printPdf(int invoiceNo)
+{
+    platform::Parameters p;
+    p.insert(QStringLiteral("InvoiceNo"), invoiceNo);
+    p.insert(QStringLiteral("SendEmail"), 1);
+    p.insert(QStringLiteral("ThreadNo"), 1);
+    QWidget* w = runtime::Runtime::get().start(QStringLiteral("PRN:INVOICE"), p);
+    QPointer<reports::ReportProcedure> proc = w ? w->findChild<reports::ReportProcedure*>() : nullptr;
+    if (!proc)
+        return false;
+    int response = -1;
+    QObject::connect(proc, &reports::ReportProcedure::finished, [&response](int r) { response = r; });
+    waitFor(w);
+    return response == 1;
+}
+
+double oneAmongSmall = 0;
+
+void BM_OneInvoiceToPdf(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int lines = int(state.range(0));
+    growTo(f, lines / LinesPerInvoice);
+    static const bool warm = printPdf(1);
+    if (!warm) {
+        state.SkipWithError("the warm-up print did not complete");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!printPdf(1)) {
+            state.SkipWithError("the print did not complete");
+            return;
+        }
+        times.push_back(bench::msSince(start));
+    }
+    const double ms = bench::lowTenth(times);
+    state.counters["ms"] = ms;
+    if (lines == 1000) {
+        oneAmongSmall = ms;
+    } else if (oneAmongSmall > 0) {
+        const double ratio = ms / oneAmongSmall;
+        state.counters["ratio_to_1000_lines"] = ratio;
+        if (ratio > 1.2) {
+            static std::string why;
+            why = QStringLiteral("the print grows with the line table: %1 ms, %2 times the %3 ms among 1,000 lines")
+                      .arg(ms, 0, 'f', 1)
+                      .arg(ratio, 0, 'f', 2)
+                      .arg(oneAmongSmall, 0, 'f', 1)
+                      .toStdString();
+            state.SkipWithError(why.c_str());
+        }
+    }
+}
+BENCHMARK(BM_OneInvoiceToPdf)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+double singlePrints = 0;
+
+// 500 single prints; then the tagged process over the same 500.
+void BM_TaggedPdfProcess(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const bool process = state.range(0) == 1;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (process) {
+            state.PauseTiming();
+            data::NEWTAG_(*f.ctx, 3);
+            data::STREAMTAG_(*f.ctx);
+            for (int i = 1; i <= Tagged; ++i)
+                data::SETTAG_(*f.ctx, 3, i);
+            data::FLUSHTAG_(*f.ctx);
+            state.ResumeTiming();
+            const auto began = std::chrono::steady_clock::now();
+            waitFor(runtime::Runtime::get().start(QStringLiteral("Win:ProcessTaggedInvoice")));
+            seconds += bench::msSince(began) / 1000;
+        } else {
+            for (int i = 1; i <= Tagged; ++i)
+                if (!printPdf(i)) {
+                    state.SkipWithError("a print did not complete");
+                    return;
+                }
+            seconds += bench::msSince(start) / 1000;
+        }
+    }
+    seconds /= double(state.iterations());
+    state.counters["s"] = seconds;
+    if (!process) {
+        singlePrints = seconds;
+    } else if (singlePrints > 0) {
+        state.counters["ratio_to_single_prints"] = seconds / singlePrints;
+        if (seconds / singlePrints > 1.1)
+            state.SkipWithError("the process costs more than its prints");
+    }
+}
+BENCHMARK(BM_TaggedPdfProcess)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (fixtureSlot()) {
+        bench::endReports();
+        fixtureSlot().reset();
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+// The plans of what each run of one document asks the database, on books of
+// many invoices that were never analysed: every statement finds its rows
+// through a key, its count included; only a listing over a whole table reads
+// one end to end.
+#include "data/seed/Seed.h"
+#include "data/tagging/Tagging.h"
+#include "reports/framework/ListingRun.h"
+#include "tests/reports/ReportTestSupport.h"
+#include "tests/support/QueryPlans.h"
+
+using namespace report_tests;
+using files::Level;
+
+TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
+{
+    Program p;
+    ASSERT_EQ(data::createAndSeed(p.tw.world()), files::Status::Ok);
+    data::Context station(p.tw.world());
+    {
+        data::Context ctx(p.tw.world());
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
+        files::Transaction t(ctx.connection());
+        for (int n = 1; n <= 60; ++n) {
+            data::Customer::table().clear(ctx.CUS);
+            ctx.CUS.CustomerNo = QStringLiteral("C%1").arg(n).toStdString();
+            ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
+            data::Invoice::table().clear(ctx.INV);
+            ctx.INV.InvoiceNo = n;
+            ctx.INV.CustomerNo = ctx.CUS.CustomerNo.str();
+            ctx.INV.Date = 81000;
+            ctx.INV.CURRENCYRATE = 1;
+            ctx.INV.TotalDue = ctx.INV.AmountOwed = 30;
+            ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+            ASSERT_NO_FATAL_FAILURE(writeLines(ctx, n, 3, [](data::Description& dec, int i) {
+                dec.AMOUNTBACKORDERED = i == 1 ? 12345.5 : 0;
+            }));
+        }
+        ASSERT_EQ(t.commit(), files::Status::Ok);
+    }
+    data::GLO().InvoiceNo = 7;
+
+    std::vector<QString> runs;
+    for (const QString& name : runtime::Runtime::get().procedureNames())
+        if (name.startsWith(QLatin1String("prn:")))
+            runs.push_back(name);
+    ASSERT_GE(runs.size(), 8u);
+    for (const QString& name : runs) {
+        SCOPED_TRACE(name.toStdString());
+        data::GLO().PrintPreview = 0;
+        data::GLO().SendEmail = 0;
+        // The tagged runs print invoice 7 alone, and take its tag.
+        data::SETTAG_(station, 3, 7);
+        const size_t delivered = p.delivered.size();
+        testing_support::StatementWatch watch;
+        StartedRun run(name);
+        ASSERT_TRUE(run.proc);
+        const bool wholeTable = dynamic_cast<reports::ListingProcedure*>(run.proc.data()) != nullptr;
+        ASSERT_TRUE(run.ended());
+        EXPECT_EQ(run.response, 1);
+        EXPECT_EQ(p.delivered.size(), delivered + 1) << "printed";
+        const std::vector<std::string> statements = watch.statements();
+        if (wholeTable)
+            continue;
+        for (const std::string& sql : std::set<std::string>(statements.begin(), statements.end())) {
+            std::set<std::string> tables = testing_support::scannedTables(station.connection(), sql);
+            std::erase_if(tables, [](const std::string& t) { return t.rfind("sqlite_", 0) == 0; });
+            EXPECT_TRUE(tables.empty()) << sql;
+        }
+    }
+}
