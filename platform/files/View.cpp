@@ -1,6 +1,7 @@
 #include "platform/files/View.h"
 
 #include <algorithm>
+#include <map>
 
 namespace files {
 
@@ -127,7 +128,7 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
                   const std::vector<std::pair<std::string, std::string>>& links, bool inner,
                   const std::vector<std::string>& fields)
 {
-    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}};
+    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}};
     for (const auto& [jf, pf] : links) {
         const FieldDesc* a = joined.field(jf);
         const FieldDesc* b = table_.field(pf);
@@ -161,12 +162,30 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
     const std::string on = one ? match
                                : name + ".\"_id\" = (SELECT \"_id\" FROM " + name + " WHERE " + match + " ORDER BY " +
                                      key.orderForward + " LIMIT 1)";
+    // The same record for the sorting statement, on the table's row "_p"
+    // (hidden drafts bind nothing).
+    std::vector<Value> noBinds;
+    std::string sortedMatch = draftCondition(joined, Drafts::Hidden, conn_.station(), noBinds);
+    if (!key.condition.empty())
+        sortedMatch += " AND " + key.condition;
+    for (const auto& [jf, pf] : j.links)
+        sortedMatch += " AND " + keyedExpr(joined, key, jf) + " = \"_p\"." + quoteName(table_.fieldAt(pf).name);
+    const std::string alias = "\"_j" + std::to_string(joins_.size()) + "\"";
+    j.sorted = std::string(inner ? " JOIN " : " LEFT JOIN ") + name + " AS " + alias + " ON " + alias +
+               ".\"_id\" = (SELECT \"_id\" FROM " + name + " WHERE " + sortedMatch + " ORDER BY " +
+               key.orderForward + " LIMIT 1)";
     const std::string selected = j.fields.empty() ? joined.selectList() : joined.selectListOf(j.fields);
     j.sql = "SELECT " + selected + ", \"_v\".\"column1\" FROM (VALUES " + values + ") AS \"_v\" JOIN " +
             name + " ON " + on;
     joins_.push_back(std::move(j));
     toStart();
     return int(joins_.size()) - 1;
+}
+
+void View::setOrder(std::vector<OrderField> fields)
+{
+    order_ = std::move(fields);
+    toStart();
 }
 
 void View::rebuildBase()
@@ -216,6 +235,10 @@ void View::toEnd()
 
 void View::resetBuffer()
 {
+    // From an end a sorted view sorts again, so that it sees what changed.
+    if (pos_.kind != Position::At)
+        sorted_ = false;
+    seek_ = true;
     buf_.clear();
     bufAt_ = 0;
     hasCur_ = false;
@@ -474,6 +497,8 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
     for (const JoinDesc& j : joins_)
         if (Status st = conn_.ensureTable(*j.table); st != Status::Ok)
             return st;
+    if (!order_.empty())
+        return readSorted(n, forward, out);
     // One lock for a read of more than one statement: the joins, or a filter
     // that leaves too few records of the first batch.
     std::optional<ReadTransaction> together;
@@ -558,9 +583,127 @@ void View::setPositionAfterCurrent(bool forward)
     pos_.values = curValues_;
     pos_.id = curId_;
     pos_.before = !forward;
+    seek_ = true;
     buf_.clear();
     bufAt_ = 0;
     bufForward_ = forward;
+}
+
+Status View::sortIds()
+{
+    std::string sql = "SELECT \"_p\".\"_id\" FROM (SELECT * FROM " + table_.sqlName() + " WHERE " + base_ + ") AS \"_p\"";
+    for (const JoinDesc& j : joins_)
+        sql += j.sorted;
+    sql += " ORDER BY ";
+    for (const OrderField& o : order_) {
+        const TableDesc& t = o.join < 0 ? table_ : *joins_[std::size_t(o.join)].table;
+        const FieldDesc& f = t.fieldAt(o.field);
+        sql += (o.join < 0 ? std::string("\"_p\"") : "\"_j" + std::to_string(o.join) + "\"") + "." +
+               quoteName(f.name) + (f.isText() ? " COLLATE NOCASE" : "") + (o.descending ? " DESC, " : ", ");
+    }
+    sql += "\"_p\".\"_id\"";
+    Statement s = conn_.prepare(table_.store(), sql);
+    if (!s.valid())
+        return conn_.lastStatus();
+    int b = 1;
+    for (const Value& v : baseBinds_)
+        s.bind(b++, v);
+    ids_.clear();
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        ids_.push_back(sqlite3_column_int64(s.get(), 0));
+    if (rc != SQLITE_DONE)
+        return conn_.fail(table_.store(), rc);
+    sorted_ = true;
+    seek_ = true;
+    return Status::Ok;
+}
+
+Status View::readSorted(int n, bool forward, std::vector<Row>& out)
+{
+    std::optional<ReadTransaction> together;
+    if (!sorted_)
+        if (Status st = sortIds(); st != Status::Ok)
+            return st;
+    if (seek_) {
+        seek_ = false;
+        if (pos_.kind == Position::Start) {
+            sortedAt_ = 0;
+        } else if (pos_.kind == Position::End) {
+            sortedAt_ = ids_.size();
+        } else {
+            const auto at = std::find(ids_.begin(), ids_.end(), pos_.id);
+            sortedAt_ = at == ids_.end() ? 0 : std::size_t(at - ids_.begin()) + (pos_.before ? 0 : 1);
+        }
+    }
+    // A page's records by id, in one statement whatever their number: a short
+    // page repeats its last id.
+    constexpr int Batch = 64;
+    auto it = sqlCache_.find(-1);
+    if (it == sqlCache_.end()) {
+        std::string sql = "SELECT " + table_.selectList() + " FROM " + table_.sqlName() + " WHERE " + base_ +
+                          " AND \"_id\" IN (?";
+        for (int i = 1; i < Batch; ++i)
+            sql += ",?";
+        it = sqlCache_.emplace(-1, sql + ")").first;
+    }
+    while (int(out.size()) < n && (forward ? sortedAt_ < ids_.size() : sortedAt_ > 0)) {
+        if (!together)
+            together.emplace(conn_, table_.store());
+        std::vector<std::int64_t> chunk;
+        const std::size_t want = std::size_t(std::min(Batch, n - int(out.size())));
+        for (std::size_t k = sortedAt_; chunk.size() < want && (forward ? k < ids_.size() : k > 0);
+             forward ? ++k : --k)
+            chunk.push_back(ids_[forward ? k : k - 1]);
+        Statement s = conn_.prepare(table_.store(), it->second);
+        if (!s.valid())
+            return conn_.lastStatus();
+        int b = 1;
+        for (const Value& v : baseBinds_)
+            s.bind(b++, v);
+        for (int i = 0; i < Batch; ++i)
+            s.bindInt(b++, chunk[std::min(std::size_t(i), chunk.size() - 1)]);
+        std::map<std::int64_t, RecordPtr> found;
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW) {
+            RecordPtr r = table_.create();
+            table_.readRow(*r, s.get());
+            const std::int64_t id = r->_id;
+            found.emplace(id, std::move(r));
+        }
+        if (rc != SQLITE_DONE)
+            return conn_.fail(table_.store(), rc);
+        // Records gone since the sort are passed over.
+        std::vector<RecordPtr> raw;
+        for (std::int64_t id : chunk)
+            if (auto f = found.find(id); f != found.end())
+                raw.push_back(std::move(f->second));
+        std::vector<std::vector<RecordPtr>> joined;
+        if (Status st = readJoins(raw, joined); st != Status::Ok)
+            return st;
+        std::size_t r = 0;
+        for (std::int64_t id : chunk) {
+            forward ? ++sortedAt_ : --sortedAt_;
+            pos_.kind = Position::At;
+            pos_.id = id;
+            pos_.before = !forward;
+            if (r >= raw.size() || raw[r]->_id != id)
+                continue;
+            Row row;
+            const std::size_t at = r++;
+            if (complete(std::move(raw[at]), std::move(joined[at]), row)) {
+                out.push_back(std::move(row));
+                if (int(out.size()) == n)
+                    break;
+            }
+        }
+    }
+    if (forward ? sortedAt_ >= ids_.size() : sortedAt_ == 0) {
+        pos_ = Position{};
+        pos_.kind = forward ? Position::End : Position::Start;
+        seek_ = false;
+    }
+    return Status::Ok;
 }
 
 Status View::next(Record& into) { return step(into, true); }

@@ -60,6 +60,17 @@ public:
     void setDrafts(Drafts d);
     void setPageSize(int n) { pageSize_ = n > 0 ? n : 1; }
 
+    // An order no key gives: by these fields of the table or of its joins,
+    // ties on the record id, in place of the key's (which still ranges).
+    // The database sorts the ids once, as the first page is read from the
+    // start; the pages then fetch their records by id.
+    struct OrderField {
+        int join = -1;  // -1 the table itself, else the join's number
+        int field = 0;
+        bool descending = false;
+    };
+    void setOrder(std::vector<OrderField> fields);
+
     // Positions. A position lies between two records: reading forward gives
     // the record after it, reading backward the record before it.
     void toStart();
@@ -97,6 +108,7 @@ private:
         std::vector<int> fields; // the fields read; empty: all
         std::string sql; // a page's look-ups in one statement, built once
         std::vector<Value> binds;
+        std::string sorted; // the join of the sorting statement, on the table as "_p"
     };
 
     Status fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out);
@@ -107,6 +119,8 @@ private:
     std::string orderBy(bool forward, std::size_t equalComponents) const;
     void resetBuffer();
     Status step(Record& into, bool forward);
+    Status readSorted(int n, bool forward, std::vector<Row>& out);
+    Status sortIds();
     void setPositionAfterCurrent(bool forward);
 
     static constexpr int RowLevel = 30;
@@ -125,6 +139,12 @@ private:
     std::optional<Value> rangeLow_, rangeHigh_;
     Condition filter_;
     std::vector<JoinDesc> joins_;
+
+    std::vector<OrderField> order_;
+    bool sorted_ = false;
+    std::vector<std::int64_t> ids_; // in the order's sequence, once sorted
+    std::size_t sortedAt_ = 0;      // the next id forward
+    bool seek_ = true;              // sortedAt_ is found from the position at the next read
 
     std::string base_; // the WHERE conditions every query repeats
     std::vector<Value> baseBinds_;

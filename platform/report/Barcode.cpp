@@ -19,7 +19,7 @@ bool barcodesAvailable()
 #endif
 }
 
-QString barcodeData(Symbology symbology, const QString& value)
+QString barcodeData(Symbology symbology, const QString& value, QString* error)
 {
     if (symbology == Symbology::Code39) {
         QString v = value.trimmed();
@@ -30,16 +30,29 @@ QString barcodeData(Symbology symbology, const QString& value)
     for (QChar c : value)
         if (c.isDigit())
             digits += c;
-    // A stored ZIP, ZIP+4 or delivery point with its check digit.
-    if (digits.size() == 6 || digits.size() == 10 || digits.size() == 12)
-        digits.chop(1);
+    if (digits.isEmpty())
+        return digits;
+    // A stored ZIP or ZIP+4 may carry its check digit: the digits then add up
+    // to a multiple of ten.
+    if (digits.size() == 6 || digits.size() == 10) {
+        int sum = 0;
+        for (QChar c : digits)
+            sum += c.digitValue();
+        if (sum % 10 == 0)
+            digits.chop(1);
+    }
+    if (digits.size() != 5 && digits.size() != 9) {
+        if (error)
+            *error = QStringLiteral("A postal bar code takes 5 or 9 digits and their check digit.");
+        return {};
+    }
     return digits;
 }
 
 std::vector<QRectF> barcodeBars(Symbology symbology, const QString& value, const QRectF& rect, QString* error)
 {
     std::vector<QRectF> bars;
-    const QByteArray data = barcodeData(symbology, value).toLatin1();
+    const QByteArray data = barcodeData(symbology, value, error).toLatin1();
     if (data.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return bars;
 #ifndef CORVANTA_WITH_ZINT

@@ -11,8 +11,10 @@ namespace reportkit {
 
 // What the encoder is given: Code 39 without the start and stop asterisks that
 // stored values carry (the encoder adds its own), in capitals; the postal code
-// as its digits without a check digit (5, 9 or 11 digits; the encoder adds it).
-QString barcodeData(Symbology symbology, const QString& value);
+// as its 5 or 9 digits (the encoder adds the check digit), taken bare or with
+// its right check digit. Any other postal value is refused: empty, and why in
+// *error.
+QString barcodeData(Symbology symbology, const QString& value, QString* error = nullptr);
 
 // Whether the encoder library is linked in; without it bar codes print nothing.
 bool barcodesAvailable();

@@ -73,7 +73,7 @@ enum class ControlKind {
     Field,       // a value shown through its picture
     Line,        // from the rect's top left to its bottom right
     Box,         // a frame, with an optional caption in its top edge
-    Image,       // the picture file named by text
+    Image,       // the picture file named by text, or by the value of its field when it names one
     PageNumber,  // the page's number through the picture
     Sum,         // the sum of a field's printed values
     Count,       // how many times the tallied bands printed

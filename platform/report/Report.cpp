@@ -133,7 +133,10 @@ void Report::bindFields(const FieldBinder& binder)
     checkOpen();
     for (Band& b : layout_.bands)
         for (Control& c : b.controls) {
-            if (c.source || (c.kind != ControlKind::Field && c.kind != ControlKind::Barcode))
+            // A picture is bound only when it names a field for its file.
+            const bool bound = c.kind == ControlKind::Field || c.kind == ControlKind::Barcode ||
+                               (c.kind == ControlKind::Image && !c.field.isEmpty());
+            if (c.source || !bound)
                 continue;
             if (ValueSource s = binder(c.field.isEmpty() ? c.name : c.field))
                 c.source = std::move(s);
@@ -467,14 +470,16 @@ Report::Built Report::build(int band, bool fromSnapshot)
                 out.items.push_back(std::move(caption));
             }
             break;
-        case ControlKind::Image:
-            if (c.text.trimmed().isEmpty())
+        case ControlKind::Image: {
+            const QString file = (c.source ? c.source().toString() : c.text).trimmed();
+            if (file.isEmpty())
                 break;
             item.kind = Item::Kind::Image;
             item.rect = r;
-            item.text = c.text.trimmed();
+            item.text = file;
             out.items.push_back(std::move(item));
             break;
+        }
         case ControlKind::Barcode: {
             const QVariant& v = out.values[i];
             const QString value = isNumber(v) ? picture::plainText(v.toDouble()) : v.toString();
@@ -482,8 +487,12 @@ Report::Built Report::build(int band, bool fromSnapshot)
             item.kind = Item::Kind::Bars;
             item.rect = r;
             item.bars = barcodeBars(c.symbology, value, r, &error);
-            if (!error.isEmpty())
+            if (!error.isEmpty()) {
                 qWarning().noquote() << "Bar code" << c.name << "of" << value << ":" << error;
+                const QString refused = value.trimmed() + QStringLiteral(": ") + error;
+                if (!refusedBarcodes_.contains(refused))
+                    refusedBarcodes_.push_back(refused);
+            }
             if (!item.bars.empty())
                 out.items.push_back(std::move(item));
             break;
@@ -605,8 +614,39 @@ void Report::flow(int band, Built& built)
         at = *b->fixedAt;
         flowY_ = at.y() + built.height;
     } else {
-        // A band taller than a whole page goes on a page of its own all the same.
         if (pageHasFlow_ && flowY_ + built.height > area_.bottom() + Eps) {
+            endPage();
+            startPage();
+        }
+        // Taller than a whole page: it goes on over the next pages, cut
+        // between its lines (one that cannot be cut stays whole).
+        while (flowY_ + built.height > area_.bottom() + Eps && built.pageNumbers.empty()) {
+            const double room = area_.bottom() - flowY_;
+            double cut = room;
+            for (const Item& item : built.items)
+                if (item.rect.bottom() > room + Eps)
+                    cut = std::min(cut, item.rect.top());
+            if (cut <= Eps)
+                break;
+            Built now;
+            now.height = cut;
+            std::vector<Item> rest;
+            for (Item& item : built.items)
+                (item.rect.top() < cut - Eps ? now.items : rest).push_back(std::move(item));
+            for (Item& item : rest) {
+                item.rect.translate(0, -cut);
+                for (QRectF& bar : item.bars)
+                    bar.translate(0, -cut);
+            }
+            built.items = std::move(rest);
+            built.height -= cut;
+            emitItems(band, now, QPointF(area_.left() + (b ? b->rect.x() : 0), flowY_));
+            pageHasFlow_ = true;
+            // Its figures print on this page: this page's footer counts them.
+            if (untallied_) {
+                afterPrint(band, *untallied_);
+                untallied_ = nullptr;
+            }
             endPage();
             startPage();
         }
@@ -703,8 +743,11 @@ void Report::takeSnapshot()
 void Report::printFlowing(int band, bool fromSnapshot)
 {
     Built built = build(band, fromSnapshot);
+    untallied_ = &built;
     flow(band, built);
-    afterPrint(band, built);
+    if (untallied_)
+        afterPrint(band, built);
+    untallied_ = nullptr;
 }
 
 void Report::groupFooters(int from)
@@ -760,6 +803,29 @@ void Report::print(QStringView bandName, int copies)
         breaks();
     for (int i = 0; i < copies; ++i)
         printFlowing(band, false);
+    contentPrinted_ = true;
+}
+
+void Report::print(QStringView bandName, Detail detail)
+{
+    if (detail == Detail::Counted) {
+        print(bandName);
+        return;
+    }
+    checkOpen();
+    prepare();
+    const int band = bandIndex(bandName);
+    const Band& b = layout_.bands[size_t(band)];
+    if (b.kind != BandKind::Detail)
+        throw std::invalid_argument("Only a detail band prints uncounted or silent: " + b.name.toStdString());
+    breaks();
+    Built built = build(band, false);
+    if (detail == Detail::Uncounted) {
+        flow(band, built);
+        takeSnapshot();
+    } else {
+        afterPrint(band, built);
+    }
     contentPrinted_ = true;
 }
 

@@ -64,6 +64,12 @@ public:
     // Prints a detail band (copies times in a row), with the group breaks that
     // the current values make before it.
     void print(QStringView band, int copies = 1);
+    // How one detail takes part in the report: printed and in the sums and
+    // counts; printed, in no sum or count (a marked void); or in the sums and
+    // counts, not printed (a line only its group's totals show). All three
+    // make the group breaks their values call for.
+    enum class Detail { Counted, Uncounted, Silent };
+    void print(QStringView band, Detail detail);
     // An empty band made at run time, so that a run without records still
     // yields its page with header and footer.
     void printSpacer(double height);
@@ -83,6 +89,10 @@ public:
     // Ends the last page without footers of groups or totals: the pages of a
     // run stopped part way, for a partial preview.
     void closePages();
+
+    // The bar-code values the encoder refused, each once, in the order met:
+    // "value: why"; such a code prints no bars.
+    const QStringList& refusedBarcodes() const { return refusedBarcodes_; }
 
     bool finished() const { return finished_; }
     bool anyPrinted() const { return contentPrinted_; }
@@ -139,6 +149,9 @@ private:
     bool prepared_ = false;
     bool finished_ = false;
     bool contentPrinted_ = false;
+    QStringList refusedBarcodes_;
+    // The band being printed, until its figures are in the totals.
+    const Built* untallied_ = nullptr;
 
     std::vector<int> formBands_, headerBands_, footerBands_, totalsBands_;
     std::vector<int> groupHeader_, groupFooter_;

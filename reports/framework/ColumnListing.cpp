@@ -3,6 +3,7 @@
 #include "data/Globals.h"
 #include "platform/report/Report.h"
 #include "platform/runtime/Runtime.h"
+#include "reports/framework/FieldBinding.h"
 #include "shared/rules/TaxSystem.h"
 
 #include <algorithm>
@@ -13,15 +14,21 @@ using namespace reportkit;
 
 namespace {
 
-// Caption row and heading rule of the page header band "header".
+// Caption row of the page header band "header", below the title.
 constexpr double CaptionY = 450;
+// The letterhead's lines above the title.
+constexpr double HeadingHeight = 1150;
 
-Control columnControl(const ListingColumn& c, const ListingLayout& listing)
+Control columnControl(const ListingColumn& c, double lineHeight)
 {
-    Control f = field(c.field, {c.x, 0, c.width, 0}, c.picture);
+    if (c.image) {
+        Control i = image(c.field, {c.x, c.y, c.width, c.height});
+        i.field = c.field;
+        return i;
+    }
+    Control f = field(c.field, {c.x, c.y, c.width, c.wrap ? lineHeight : 0}, c.picture);
     f.align = c.align;
-    if (auto it = listing.computed.find(c.field); it != listing.computed.end())
-        f.source = it->second;
+    f.multiline = f.grow = c.wrap;
     return f;
 }
 
@@ -29,15 +36,42 @@ void addTotals(Band& band, const std::vector<ListingTotal>& totals, const QStrin
 {
     for (const ListingTotal& t : totals) {
         if (!t.caption.isEmpty())
-            band.add(text(t.name + QStringLiteral("Caption"), {t.captionX, 0, 0, 0}, t.caption));
+            band.add(text(t.name + QStringLiteral("Caption"), {t.captionX, t.y, 0, 0}, t.caption));
         const Reset reset = t.reset.value_or(group.isEmpty() ? Reset::Never : Reset::Group);
         const QString resetGroup = reset == Reset::Group ? group : QString();
         Control c = t.sumOf.isEmpty()
-                        ? count(t.name, {t.x, 0, t.width, 0}, t.picture, {}, reset, resetGroup)
-                        : sum(t.name, {t.x, 0, t.width, 0}, t.picture, t.sumOf, reset, resetGroup);
+                        ? count(t.name, {t.x, t.y, t.width, 0}, t.picture, {QStringLiteral("detail")}, reset, resetGroup)
+                        : sum(t.name, {t.x, t.y, t.width, 0}, t.picture, t.sumOf, reset, resetGroup);
         c.align = t.align;
         band.add(c);
     }
+}
+
+void addTexts(Band& band, const std::vector<ListingText>& texts, double dy = 0)
+{
+    for (const ListingText& t : texts)
+        if (t.band.compare(band.name, Qt::CaseInsensitive) == 0) {
+            Control c = t.text.isEmpty() ? line(t.name, {t.x, t.y + dy, t.width, 0})
+                                         : text(t.name, {t.x, t.y + dy, t.width, 0}, t.text);
+            c.align = t.align;
+            band.add(c);
+        }
+}
+
+bool textsFor(const std::vector<ListingText>& texts, const QString& band)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const ListingText& t) { return t.band.compare(band, Qt::CaseInsensitive) == 0; });
+}
+
+// A flowing band holds all its lines: the lowest control's line ends it.
+void fitLines(Band& band, double lineHeight)
+{
+    double bottom = band.rect.height();
+    for (const Control& c : band.controls)
+        if (c.rect.top() > 0 || c.rect.height() > 0)
+            bottom = std::max(bottom, c.rect.top() + std::max(c.rect.height(), lineHeight));
+    band.rect.setHeight(bottom);
 }
 
 } // namespace
@@ -47,31 +81,48 @@ QString captionControl(const QString& field)
     return QStringLiteral("Caption:") + field;
 }
 
-Layout buildListing(const ListingLayout& listing)
+Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
 {
-    Layout l = listingLayout(listing.title, listing.landscape);
+    const double top = listing.heading ? HeadingHeight : 0;
+    Layout l = listingLayout(listing.title, listing.landscape, top);
+    l.title = listing.jobName;
     const double width = l.detailArea.width();
     Band& header = l.bands.front();
+    if (listing.heading && heading) {
+        addLetterheadFields(header, *heading, 0, 200, width, QStringLiteral("@s40"));
+        for (Control& c : header.controls)
+            if (c.kind == ControlKind::Field && c.name != QStringLiteral("ReportRunDate"))
+                c.align = Qt::AlignHCenter;
+    }
     for (const ListingColumn& c : listing.columns)
         if (!c.caption.isEmpty()) {
-            Control t = text(captionControl(c.field), {c.x, CaptionY, c.width, 0}, c.caption);
+            Control t = text(captionControl(c.field), {c.x, top + CaptionY + c.y, c.width, 0}, c.caption);
             t.align = c.align;
             header.add(t);
         }
+    addTexts(header, listing.texts, top);
 
     for (const ListingGroup& g : listing.groups) {
+        const QString headerName = g.name + QStringLiteral("Header"), footerName = g.name + QStringLiteral("Footer");
         QString headerBand, footerBand;
-        if (std::any_of(listing.columns.begin(), listing.columns.end(), [&](const auto& c) { return c.group == g.name; })) {
-            headerBand = g.name + QStringLiteral("Header");
-            Band& gh = l.addBand(BandKind::GroupHeader, headerBand, {0, 0, width, listing.lineHeight});
+        const bool columns =
+            std::any_of(listing.columns.begin(), listing.columns.end(), [&](const auto& c) { return c.group == g.name; });
+        if (columns || g.newPage || textsFor(listing.texts, headerName)) {
+            headerBand = headerName;
+            Band& gh = l.addBand(BandKind::GroupHeader, headerBand, {0, 0, width, columns ? listing.lineHeight : 0});
+            gh.pageBefore = g.newPage;
             for (const ListingColumn& c : listing.columns)
                 if (c.group == g.name)
-                    gh.add(columnControl(c, listing));
+                    gh.add(columnControl(c, listing.lineHeight));
+            addTexts(gh, listing.texts);
+            fitLines(gh, listing.lineHeight);
         }
-        if (!g.footer.empty()) {
-            footerBand = g.name + QStringLiteral("Footer");
-            addTotals(l.addBand(BandKind::GroupFooter, footerBand, {0, 0, width, listing.lineHeight + 50}), g.footer,
-                      g.name);
+        if (!g.footer.empty() || textsFor(listing.texts, footerName)) {
+            footerBand = footerName;
+            Band& gf = l.addBand(BandKind::GroupFooter, footerBand, {0, 0, width, listing.lineHeight + 50});
+            addTotals(gf, g.footer, g.name);
+            addTexts(gf, listing.texts);
+            fitLines(gf, listing.lineHeight);
         }
         // The break reads its field through the dictionary, as the columns do.
         l.addGroup(g.name, {}, headerBand, footerBand).field = g.breakOn;
@@ -79,34 +130,86 @@ Layout buildListing(const ListingLayout& listing)
     Band& detail = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, width, listing.lineHeight});
     for (const ListingColumn& c : listing.columns)
         if (c.group.isEmpty())
-            detail.add(columnControl(c, listing));
-    if (!listing.totals.empty())
-        addTotals(l.addBand(BandKind::Totals, QStringLiteral("totals"), {0, 0, width, listing.lineHeight + 50}),
-                  listing.totals, {});
+            detail.add(columnControl(c, listing.lineHeight));
+    addTexts(detail, listing.texts);
+    fitLines(detail, listing.lineHeight);
+    if (!listing.child.empty()) {
+        Band& child = l.addBand(BandKind::Detail, QStringLiteral("child"), {0, 0, width, listing.lineHeight});
+        for (const ListingColumn& c : listing.child)
+            child.add(columnControl(c, listing.lineHeight));
+        addTexts(child, listing.texts);
+        fitLines(child, listing.lineHeight);
+    }
+    if (!listing.totals.empty() || textsFor(listing.texts, QStringLiteral("totals"))) {
+        Band& totals = l.addBand(BandKind::Totals, QStringLiteral("totals"), {0, 0, width, listing.lineHeight + 50});
+        addTotals(totals, listing.totals, {});
+        addTexts(totals, listing.texts);
+        fitLines(totals, listing.lineHeight);
+    }
+    for (Band& b : l.bands)
+        if (b.kind == BandKind::PageFooter) {
+            addTotals(b, listing.pageFooter, {});
+            addTexts(b, listing.texts);
+        }
     return l;
 }
 
-TaxColumns taxColumns(const data::SetUp& set, const QString& otherCaption, bool shippingTaxAlways)
+const TaxCaptionTable& standardTaxCaptions()
 {
     using rules::TaxSystem;
+    static const TaxCaptionTable table = {
+        {TaxSystem::CanadianGstPst, -1, {"PST", "GST", {}}},
+        {TaxSystem::CanadianHst, -1, {"HST", {}, {}}},
+        {TaxSystem::European, -1, {"VAT", {}, {}}},
+        {TaxSystem::International, -1, {"GST", {}, {}}},
+        {TaxSystem::Australia, -1, {"GST", {}, {}}},
+        {TaxSystem::UnitedStates, 1, {"Tax", {}, {}}},
+        {TaxSystem::UnitedStates, 0, {"State Tax", "County", "City Tax"}},
+    };
+    return table;
+}
+
+TaxColumns taxColumns(const data::SetUp& set, const QString& otherCaption, bool shippingTaxAlways,
+                      const TaxCaptionTable* table)
+{
     TaxColumns t;
     t.shippingTax = shippingTaxAlways || set.TAXSHIPPING != 0;
-    switch (rules::taxSystem(set.DisplayTaxType.str())) {
-    case TaxSystem::CanadianGstPst: t.captions = {QStringLiteral("PST"), QStringLiteral("GST"), {}}; break;
-    case TaxSystem::CanadianHst: t.captions[0] = QStringLiteral("HST"); break;
-    case TaxSystem::European: t.captions[0] = QStringLiteral("VAT"); break;
-    case TaxSystem::International:
-    case TaxSystem::Australia: t.captions[0] = QStringLiteral("GST"); break;
-    case TaxSystem::UnitedStates:
-        if (set.GraduatedTax != 0)
-            t.captions[0] = QStringLiteral("Tax");
-        else
-            t.captions = {QStringLiteral("State Tax"), QStringLiteral("County"), QStringLiteral("City Tax")};
-        break;
-    case TaxSystem::Other: t.captions[0] = otherCaption; break;
+    t.system = rules::taxSystem(set.DisplayTaxType.str());
+    if (t.system == rules::TaxSystem::Other) {
+        t.captions[0] = otherCaption;
+        return t;
     }
+    const int graduated = set.GraduatedTax != 0 ? 1 : 0;
+    for (const TaxCaptionRow& row : table ? *table : standardTaxCaptions())
+        if (row.system == t.system && (row.graduated < 0 || row.graduated == graduated)) {
+            t.captions = row.captions;
+            t.fields = row.fields;
+            break;
+        }
     return t;
 }
+
+namespace {
+
+void forEachTotal(const ListingLayout& listing, const std::function<void(const ListingTotal&)>& each)
+{
+    for (const ListingTotal& t : listing.totals)
+        each(t);
+    for (const ListingGroup& g : listing.groups)
+        for (const ListingTotal& t : g.footer)
+            each(t);
+    for (const ListingTotal& t : listing.pageFooter)
+        each(t);
+}
+
+void hideTotal(Report& r, const ListingTotal& t, bool hidden)
+{
+    r.setHidden(t.name, hidden);
+    if (!t.caption.isEmpty())
+        r.setHidden(t.name + QStringLiteral("Caption"), hidden);
+}
+
+} // namespace
 
 void applyTaxColumns(Report& r, const ListingLayout& listing, const TaxColumns& tax)
 {
@@ -123,67 +226,139 @@ void applyTaxColumns(Report& r, const ListingLayout& listing, const TaxColumns& 
             r.setHidden(captionControl(c.field), !show);
         }
         r.setHidden(c.field, !show);
-        for (const ListingTotal& t : listing.totals)
+        forEachTotal(listing, [&](const ListingTotal& t) {
             if (t.sumOf == c.field && t.tax == 0)
                 r.setHidden(t.name, !show);
-        for (const ListingGroup& g : listing.groups)
-            for (const ListingTotal& t : g.footer)
-                if (t.sumOf == c.field && t.tax == 0)
-                    r.setHidden(t.name, !show);
+        });
     }
-    auto hideTotals = [&](const std::vector<ListingTotal>& totals) {
-        for (const ListingTotal& t : totals)
-            if (t.tax != 0) {
-                r.setHidden(t.name, !shown(t.tax));
-                if (!t.caption.isEmpty())
-                    r.setHidden(t.name + QStringLiteral("Caption"), !shown(t.tax));
-            }
-    };
-    hideTotals(listing.totals);
-    for (const ListingGroup& g : listing.groups)
-        hideTotals(g.footer);
+    forEachTotal(listing, [&](const ListingTotal& t) {
+        if (t.tax != 0)
+            hideTotal(r, t, !shown(t.tax));
+    });
+}
+
+QVariant ListingValues::value(const QString& name) const
+{
+    const auto it = values_.find(name);
+    return it == values_.end() ? QVariant() : it->second;
 }
 
 ColumnListingRun::ColumnListingRun(data::Context& ctx, const ListingDefinition& definition)
-    : ListingProcedure(ctx, definition.params), listing_(definition.layout())
+    : ListingProcedure(ctx, definition.params), definition_(definition), listing_(definition.layout())
 {
     const data::Globals& g = data::GLO();
-    currency_ = g.CurrencyName.qstr().trimmed();
-    currency4_ = g.CurrencyName4.qstr().trimmed();
+    pictures_ = {g.CurrencyName.qstr(),  g.CurrencyName1.qstr(), g.CurrencyName2.qstr(), g.CurrencyName3.qstr(),
+                 g.CurrencyName4.qstr(), g.CurrencyName5.qstr(), g.CurrencyName6.qstr(), g.CurrencyName7.qstr(),
+                 g.CurrencyName8.qstr(), g.CurrencyName9.qstr(), g.CurrencyName10.qstr()};
+    for (QString& p : pictures_)
+        p = p.trimmed();
 }
 
 Layout ColumnListingRun::layout()
 {
-    return buildListing(listing_);
+    Layout l = buildListing(listing_, &heading_);
+    // The run's values are read where they live: a line shows what its own
+    // preparation left there.
+    for (const QString& name : listing_.values) {
+        const QVariant* value = &values_[name];
+        for (Band& b : l.bands)
+            for (Control& c : b.controls)
+                if (c.kind == ControlKind::Field && (c.field.isEmpty() ? c.name : c.field) == name)
+                    c.source = [value] { return *value; };
+    }
+    return l;
+}
+
+ListingRecord ColumnListingRun::record(data::Context& w)
+{
+    return {w, values_, runDate(), startDate(), endDate()};
+}
+
+ReportProcedure::Read ColumnListingRun::readNext(data::Context& w, QString* error)
+{
+    if (!childError_.isEmpty()) {
+        *error = childError_;
+        return Read::Error;
+    }
+    return checkEnded_ ? Read::End : ListingProcedure::readNext(w, error);
+}
+
+bool ColumnListingRun::accept(data::Context& w)
+{
+    if (!definition_.check)
+        return true;
+    switch (definition_.check(record(w))) {
+    case RecordCheck::Accept: return true;
+    case RecordCheck::Skip: return false;
+    case RecordCheck::End: break;
+    }
+    checkEnded_ = true;
+    return false;
+}
+
+void ColumnListingRun::printRecord(data::Context& w, Report& r)
+{
+    Detail detail = Detail::Counted;
+    if (definition_.prepare) {
+        ListingRecord rec = record(w);
+        detail = definition_.prepare(rec);
+    }
+    r.print(u"detail", detail);
+    const std::optional<ListingChild>& child = params().child;
+    if (!child || detail == Detail::Silent)
+        return;
+    std::vector<files::Value> equal;
+    for (const QString& field : child->on)
+        equal.push_back(boundName(w, field.toStdString()).value_or(files::Value(std::string())));
+    files::Record& into = w.accessOf(child->table->label())->buffer();
+    const files::Status st = files::readRange(w.connection(), *child->key, std::move(equal), [&](const files::Record& row) {
+        child->table->copy(into, row);
+        r.print(u"child", Detail::Uncounted);
+    });
+    // The reading ends there, as after a failed read of the rows.
+    if (st != files::Status::Ok)
+        childError_ = statusText(st);
 }
 
 void ColumnListingRun::openReport(data::Context& w, Report& r)
 {
-    bool anyTax = false;
-    for (const ListingColumn& c : listing_.columns)
-        anyTax = anyTax || c.tax != 0;
-    if (anyTax)
-        applyTaxColumns(r, listing_, taxColumns(w.SET, listing_.otherTaxCaption, listing_.shippingTaxAlways));
-    auto pictureOf = [&](RunPicture p) {
-        switch (p) {
-        case RunPicture::DateName: return dateName();
-        case RunPicture::Currency: return currency_;
-        case RunPicture::Currency4: return currency4_;
-        case RunPicture::None: break;
-        }
-        return QString();
-    };
+    heading_ = letterhead(w.SET, w.SER);
+    const TaxColumns tax =
+        taxColumns(w.SET, listing_.otherTaxCaption, listing_.shippingTaxAlways, listing_.taxCaptions);
+    if (std::any_of(listing_.columns.begin(), listing_.columns.end(), [](const auto& c) { return c.tax != 0; })) {
+        applyTaxColumns(r, listing_, tax);
+        const FieldBinder binder = dictionaryBinder(w);
+        for (const ListingColumn& c : listing_.columns)
+            if (c.tax >= 1 && c.tax <= 3 && !tax.fields[size_t(c.tax - 1)].isEmpty())
+                if (ValueSource other = binder(tax.fields[size_t(c.tax - 1)]))
+                    r.bind(c.field, std::move(other));
+    }
+    forEachTotal(listing_, [&](const ListingTotal& t) {
+        if (!t.onlyUnder.empty())
+            hideTotal(r, t, std::find(t.onlyUnder.begin(), t.onlyUnder.end(), tax.system) == t.onlyUnder.end());
+    });
+    // Costs go, their captions stay.
+    if (w.SER.HIDECOSTREPORTS != 0) {
+        for (const ListingColumn& c : listing_.columns)
+            if (c.cost)
+                r.setHidden(c.field, true);
+        forEachTotal(listing_, [&](const ListingTotal& t) {
+            if (t.cost)
+                r.setHidden(t.name, true);
+        });
+    }
     auto set = [&](const QString& name, RunPicture p) {
-        if (const QString pic = pictureOf(p); !pic.isEmpty())
+        const QString pic = p == RunPicture::None       ? QString()
+                            : p == RunPicture::DateName ? dateName()
+                                                        : pictures_[size_t(int(p) - int(RunPicture::Currency))];
+        if (!pic.isEmpty())
             r.setPicture(name, pic);
     };
     for (const ListingColumn& c : listing_.columns)
         set(c.field, c.runPicture);
-    for (const ListingTotal& t : listing_.totals)
-        set(t.name, t.runPicture);
-    for (const ListingGroup& g : listing_.groups)
-        for (const ListingTotal& t : g.footer)
-            set(t.name, t.runPicture);
+    for (const ListingColumn& c : listing_.child)
+        set(c.field, c.runPicture);
+    forEachTotal(listing_, [&](const ListingTotal& t) { set(t.name, t.runPicture); });
 }
 
 void registerListings(runtime::Runtime& rt, const std::vector<ListingDefinition>& family)

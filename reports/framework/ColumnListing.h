@@ -2,7 +2,9 @@
 
 #include "data/dictionary/Settings.h"
 #include "platform/report/Layout.h"
+#include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ListingRun.h"
+#include "shared/rules/TaxSystem.h"
 
 #include <QString>
 
@@ -20,20 +22,45 @@ class Runtime;
 // prints one detail line per record.
 namespace reports {
 
-// The picture a column takes when the report opens, from the globals copied
-// as the run starts; None keeps the layout's.
-enum class RunPicture { None, DateName, Currency, Currency4 };
+// The picture a control takes when the report opens, from the globals
+// copied as the run starts (GLO:DateName, GLO:CurrencyName to
+// GLO:CurrencyName10); None keeps the layout's.
+enum class RunPicture {
+    None,
+    DateName,
+    Currency,
+    Currency1,
+    Currency2,
+    Currency3,
+    Currency4,
+    Currency5,
+    Currency6,
+    Currency7,
+    Currency8,
+    Currency9,
+    Currency10
+};
 
 struct ListingColumn {
     QString caption = {};   // over the heading rule; empty: none
-    QString field = {};     // the record field shown, or a computed value's name; the control's name
+    QString field = {};     // the record field shown, or a run value's name; the control's name
     QString picture = {};
     double x = 0;      // from the detail area's left edge
-    double width = 0;  // 0: as wide as its text (a right-aligned column needs one)
+    double width = 0;  // 0: as wide as its text (a right-aligned or wrapping column needs one)
     Qt::Alignment align = Qt::AlignLeft;
     QString group = {};     // printed in this group's header, not on the detail line
     int tax = 0;       // 1 to 3: the tax system's first to third tax column; 4: the shipping tax
     RunPicture runPicture = RunPicture::None;
+    // A cost: hidden (its caption kept) while SER:HIDECOSTREPORTS is set.
+    bool cost = false;
+    // The line of its band it stands on, from the band's top: a detail of
+    // several lines gives each column its y.
+    double y = 0;
+    // Wraps within its width and grows its band to hold every line.
+    bool wrap = false;
+    // A picture: the field names the image file (missing: nothing prints).
+    bool image = false;
+    double height = 0; // a picture's height
 };
 
 // One figure of a total line: its caption, then a count of the lines or the
@@ -52,51 +79,131 @@ struct ListingTotal {
     std::optional<reportkit::Reset> reset = {};
     int tax = 0;          // shown with that tax column
     RunPicture runPicture = RunPicture::None;
+    bool cost = false;    // as a column's
+    double y = 0;         // the line of its band
+    // Shown only under these tax systems, whatever its column does; empty: always.
+    std::vector<rules::TaxSystem> onlyUnder = {};
+};
+
+// A fixed text or a rule in one of the listing's bands: "header" (the page
+// header, below the title), "footer" (the page footer), "detail", "totals",
+// "child", or a group's "<name>Header" / "<name>Footer". A group band that
+// holds only texts and rules is made for them.
+struct ListingText {
+    QString band = {};
+    QString name = {};
+    QString text = {};   // empty: a rule across `width`
+    double x = 0, y = 0;
+    double width = 0;
+    Qt::Alignment align = Qt::AlignLeft;
 };
 
 struct ListingGroup {
     QString name = {};
     QString breakOn = {};                  // the field whose change ends the group
     std::vector<ListingTotal> footer = {}; // empty: no footer
+    bool newPage = false;                  // each group starts a page of its own
 };
+
+// One tax system's row of a caption table: the captions of the first to
+// third tax column (empty: that column does not print) and, where a column
+// shows another field under this system, that field ("INV:COUNTYTAX").
+struct TaxCaptionRow {
+    rules::TaxSystem system = rules::TaxSystem::Other;
+    int graduated = -1; // SET:GraduatedTax 1 or 0; -1 either
+    std::array<QString, 3> captions = {};
+    std::array<QString, 3> fields = {};
+};
+using TaxCaptionTable = std::vector<TaxCaptionRow>;
+// The captions most listings print, one row per tax system (two for the
+// United States); a family whose captions differ gives its own table.
+const TaxCaptionTable& standardTaxCaptions();
 
 struct ListingLayout {
     QString title = {};
+    // The print job's name; blank: the procedure name.
+    QString jobName = {};
     bool landscape = false;
     double lineHeight = 200;
     std::vector<ListingColumn> columns = {};
     std::vector<ListingGroup> groups = {};  // from the outermost in
     std::vector<ListingTotal> totals = {};  // once after the last line
-    // Values computed in code, by the column's field name.
-    std::map<QString, reportkit::ValueSource> computed = {};
+    // Figures of the page footer, left of the page numbers (a sum running
+    // on over the report, or with Reset::Page the page's own).
+    std::vector<ListingTotal> pageFooter = {};
+    std::vector<ListingText> texts = {};
+    // The run's own values that columns and totals show by name (a field
+    // without a prefix: "INVOICESTRINGNO"); the row's preparation sets them.
+    QStringList values = {};
+    // The company's letterhead, centred at the top of every page header.
+    bool heading = false;
+    // The line printed after a record's for each row of ListingParams::child,
+    // in no sum or count.
+    std::vector<ListingColumn> child = {};
     // The first tax column's caption under a tax system none of the six names
     // (empty: not printed); shipping tax printed always, or as SET:TAXSHIPPING says.
     QString otherTaxCaption = {};
     bool shippingTaxAlways = false;
+    const TaxCaptionTable* taxCaptions = nullptr; // null: the standard table
 };
 
 // The control names the builder gives: "Caption:" + the column's field, and
-// the bands "detail", "<group>Header", "<group>Footer", "totals".
+// the bands "detail", "child", "<group>Header", "<group>Footer", "totals".
 QString captionControl(const QString& field);
 
-reportkit::Layout buildListing(const ListingLayout& listing);
+// The heading's lines read `heading` as pages print (null: no heading).
+reportkit::Layout buildListing(const ListingLayout& listing, const Letterhead* heading = nullptr);
 
-// The tax columns of the tax system in SET:DisplayTaxType, one
-// classification for every report: the captions of the first to third tax
-// column (empty: not printed) and whether the shipping tax prints.
+// The tax columns of the tax system in SET:DisplayTaxType, from a caption
+// table (null: the standard one): the captions of the first to third tax
+// column (empty: not printed), the fields they show in place of their own,
+// and whether the shipping tax prints.
 struct TaxColumns {
+    rules::TaxSystem system = rules::TaxSystem::Other;
     std::array<QString, 3> captions = {};
+    std::array<QString, 3> fields = {};
     bool shippingTax = false;
 };
-TaxColumns taxColumns(const data::SetUp& set, const QString& otherCaption = {}, bool shippingTaxAlways = false);
+TaxColumns taxColumns(const data::SetUp& set, const QString& otherCaption = {}, bool shippingTaxAlways = false,
+                      const TaxCaptionTable* table = nullptr);
 
 // Shows, hides and captions the tax columns of a listing's layout.
 void applyTaxColumns(reportkit::Report& r, const ListingLayout& listing, const TaxColumns& tax);
+
+// The run's own values by name, empty as each run starts: what the
+// preparation computes for a line, and what it keeps over the run.
+class ListingValues {
+public:
+    QVariant& operator[](const QString& name) { return values_[name]; }
+    QVariant value(const QString& name) const;
+
+private:
+    std::map<QString, QVariant> values_;
+};
+
+// What a row's record check and preparation see, on the worker: the
+// buffers (the row read, its lookups' records, SetRep and SetUp record 1),
+// the run's values and its dates.
+struct ListingRecord {
+    data::Context& w;
+    ListingValues& values;
+    std::int32_t runDate = 0;
+    std::int32_t startDate = 0, endDate = 0; // the date range, when asked
+};
+
+enum class RecordCheck { Accept, Skip, End };
+using Detail = reportkit::Report::Detail;
 
 // A listing as one row of its family's table.
 struct ListingDefinition {
     ListingParams params;
     ListingLayout (*layout)();
+    // After each read: accept the record, skip it, or end the reading there
+    // (null: every record is accepted).
+    RecordCheck (*check)(const ListingRecord&) = nullptr;
+    // Before an accepted record's line: its values, changes to its buffers
+    // (never written back), and how the line takes part (null: counted).
+    Detail (*prepare)(ListingRecord&) = nullptr;
 };
 
 // The run of a column listing: the listing run with the built layout, its
@@ -107,12 +214,21 @@ public:
 
 protected:
     reportkit::Layout layout() override;
+    Read readNext(data::Context& w, QString* error) override;
+    bool accept(data::Context& w) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
-    void printRecord(data::Context&, reportkit::Report& r) override { r.print(u"detail"); }
+    void printRecord(data::Context& w, reportkit::Report& r) override;
 
 private:
+    ListingRecord record(data::Context& w);
+
+    const ListingDefinition& definition_;
     ListingLayout listing_;
-    QString currency_, currency4_;
+    ListingValues values_;
+    Letterhead heading_;
+    bool checkEnded_ = false;
+    QString childError_;
+    std::array<QString, 11> pictures_; // GLO:CurrencyName, then 1 to 10
 };
 
 // Registers every listing of a family's table under its procedure name; the

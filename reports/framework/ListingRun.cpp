@@ -1,13 +1,15 @@
 #include "reports/framework/ListingRun.h"
 
 #include "data/Globals.h"
+#include "data/tagging/Tagging.h"
 #include "platform/files/FileManager.h"
+#include "platform/picture/Date.h"
 
 namespace reports {
 
 using namespace reportkit;
 
-reportkit::Layout listingLayout(const QString& title, bool landscape)
+reportkit::Layout listingLayout(const QString& title, bool landscape, double headingHeight)
 {
     Layout layout;
     layout.paper = paper::Letter;
@@ -15,17 +17,19 @@ reportkit::Layout listingLayout(const QString& title, bool landscape)
     layout.font = font(QStringLiteral("Arial"), 10);
     // Half an inch of margin all round the letter page, either way up.
     const double width = landscape ? 10000 : 7500, height = landscape ? 8500 : 11000;
-    layout.detailArea = QRectF(500, 1300, width, height - 2100);
-    Band& header = layout.addBand(BandKind::PageHeader, QStringLiteral("header"), {500, 400, width, 800});
-    Control t = text(QStringLiteral("Title"), {0, 0, width - 2500, 0}, title);
+    const double top = headingHeight;
+    layout.detailArea = QRectF(500, 1300 + top, width, height - 2100 - top);
+    Band& header = layout.addBand(BandKind::PageHeader, QStringLiteral("header"), {500, 400, width, 800 + top});
+    Control t = text(QStringLiteral("Title"), {0, top, width - 2500, 0}, title);
     t.font = font(QStringLiteral("Arial"), 14, true);
     header.add(t);
     // Ends where the date begins, whatever font the settings give.
-    Control runDate = text(QStringLiteral("RunDateCaption"), {width - 2900, 50, 1750, 0}, QStringLiteral("Run Date:"));
+    Control runDate =
+        text(QStringLiteral("RunDateCaption"), {width - 2900, top + 50, 1750, 0}, QStringLiteral("Run Date:"));
     runDate.align = Qt::AlignRight;
     header.add(runDate);
-    header.add(field(QStringLiteral("ReportRunDate"), {width - 1100, 50, 1100, 0}, QStringLiteral("@d2")));
-    header.add(line(QStringLiteral("ColumnRule"), {0, 680, width, 0}, 10));
+    header.add(field(QStringLiteral("ReportRunDate"), {width - 1100, top + 50, 1100, 0}, QStringLiteral("@d2")));
+    header.add(line(QStringLiteral("ColumnRule"), {0, top + 680, width, 0}, 10));
     const double mid = width / 2 - 850;
     layout.addBand(BandKind::PageFooter, QStringLiteral("footer"), {500, height - 650, width, 250})
         .add(text(QStringLiteral("PageCaption"), {mid, 0, 0, 0}, QStringLiteral("Page")))
@@ -85,10 +89,17 @@ void ListingProcedure::ready()
 runtime::Task ListingProcedure::askDates()
 {
     QPointer<QObject> self(this);
+    const bool role = !params_.promptRole.isEmpty();
+    if (role)
+        data::GLO().SelectString = params_.promptRole;
     const int answer = co_await runtime::call(QStringLiteral("Win:AskforDay"), ctx());
+    if (role)
+        data::GLO().SelectString = "";
     if (!self)
         co_return;
     if (answer == platform::RequestCancelled) {
+        if (params_.tags && params_.tags->onCancelledPrompt)
+            clearTags();
         endAtOnce();
         co_return;
     }
@@ -143,24 +154,83 @@ std::optional<files::Value> ListingProcedure::boundName(data::Context& w, std::s
     return std::nullopt;
 }
 
+bool ListingProcedure::setOrderText(QString* error)
+{
+    std::vector<files::View::OrderField> order;
+    for (QString term : params_.orderText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        term = term.trimmed();
+        files::View::OrderField f;
+        if (term.startsWith(QLatin1Char('+')) || term.startsWith(QLatin1Char('-'))) {
+            f.descending = term.front() == QLatin1Char('-');
+            term = term.mid(1).trimmed();
+        }
+        const QString prefix = term.section(QLatin1Char(':'), 0, 0);
+        const files::FieldDesc* field = nullptr;
+        for (int t = -1; !field && t < int(params_.lookups.size()); ++t) {
+            const files::TableDesc& table = t < 0 ? *params_.primary : *params_.lookups[std::size_t(t)].table;
+            if (prefix.compare(QString::fromStdString(table.prefix()), Qt::CaseInsensitive) == 0 &&
+                (field = table.field(term.toStdString())))
+                f.join = t;
+        }
+        if (!field) {
+            *error = QStringLiteral("The order names no field of its tables: %1").arg(term);
+            return false;
+        }
+        f.field = field->index;
+        order.push_back(f);
+    }
+    view_->setOrder(std::move(order));
+    return true;
+}
+
 bool ListingProcedure::openView(data::Context& w, QString* error)
 {
     view_ = std::make_unique<files::View>(w.connection(), *params_.primary, params_.order);
-    view_->toStart();
-    if (filter_.trimmed().isEmpty())
-        return true;
     expr::Scope scope;
     scope.primary = params_.primary;
     scope.global = [this, &w](std::string_view name) { return boundName(w, name); };
-    QString why;
-    std::optional<expr::Expression> e = expr::Expression::parse(filter_, scope, &why);
-    if (!e) {
-        // The whole table, in its order: as the message says, the filter is ignored.
-        *error = why;
-        return false;
+    for (const ListingLookup& l : params_.lookups) {
+        std::vector<std::pair<std::string, std::string>> on;
+        for (const auto& [joined, row] : l.on)
+            on.emplace_back(joined.toStdString(), row.toStdString());
+        view_->addJoin(*l.table, *l.key, on, l.inner);
+        scope.joined.push_back(l.table);
     }
-    view_->setFilter(e->condition());
-    return true;
+    if (!params_.range.empty()) {
+        std::vector<files::Value> equal;
+        for (const QString& name : params_.range)
+            equal.push_back(boundName(w, name.toStdString()).value_or(files::Value(std::string())));
+        view_->setRange(std::move(equal));
+    }
+    bool ok = params_.orderText.isEmpty() || setOrderText(error);
+    files::Condition condition;
+    if (!filter_.trimmed().isEmpty()) {
+        QString why;
+        if (std::optional<expr::Expression> e = expr::Expression::parse(filter_, scope, &why)) {
+            condition = e->condition();
+        } else {
+            // The whole table, in its order: as the message says, the filter is ignored.
+            *error = why;
+            ok = false;
+        }
+    }
+    if (!params_.monthOf.isEmpty()) {
+        auto months = [](std::int32_t date) { return picture::year(date) * 12 + picture::month(date); };
+        const QString range = QStringLiteral("(%1) >= %2 AND (%1) <= %3")
+                                  .arg(params_.monthOf)
+                                  .arg(months(startDate_))
+                                  .arg(months(endDate_));
+        QString why;
+        std::optional<expr::Expression> e = expr::Expression::parse(range, scope, &why);
+        if (!e)
+            throw std::invalid_argument("The month range of " + params_.procedure.toStdString() +
+                                        " does not read: " + why.toStdString());
+        condition = files::Condition::both(std::move(condition), e->condition());
+    }
+    if (!condition.empty())
+        view_->setFilter(std::move(condition));
+    view_->toStart();
+    return ok;
 }
 
 ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* error)
@@ -192,6 +262,14 @@ ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* erro
             *error = statusText(st);
             return Read::Error;
         }
+        for (std::size_t i = 0; i < params_.lookups.size(); ++i) {
+            const files::TableDesc& t = *params_.lookups[i].table;
+            files::Record& into = w.accessOf(t.label())->buffer();
+            if (const files::RecordPtr& found = view_->joined()[i])
+                t.copy(into, *found);
+            else
+                t.clear(into);
+        }
         if (!params_.join)
             return Read::Record;
         const ListingJoin& j = *params_.join;
@@ -208,8 +286,18 @@ void ListingProcedure::closeView(data::Context&)
     view_.reset();
 }
 
+void ListingProcedure::clearTags()
+{
+    if (params_.tags->byPosition)
+        data::NEWTAGPOS_(ctx(), params_.tags->table);
+    else
+        data::NEWTAG_(ctx(), params_.tags->table);
+}
+
 void ListingProcedure::close()
 {
+    if (params_.tags)
+        clearTags();
     data::Globals& g = data::GLO();
     if (params_.testData)
         g.TestData = 0;

@@ -15,7 +15,8 @@ namespace reports {
 // the title, "Run Date:" and ReportRunDate in the header, "Page" n "of" m in
 // the footer; the detail area lies between them. Column captions and their
 // rule go into the header band named "header" below the title line, at y 450.
-reportkit::Layout listingLayout(const QString& title, bool landscape = false);
+// A heading above the title makes the header that much taller.
+reportkit::Layout listingLayout(const QString& title, bool landscape = false, double headingHeight = 0);
 // The footer's page-number controls, which SER:PageNoDisplay 0 hides.
 QStringList listingPageNumberControls();
 
@@ -26,6 +27,37 @@ struct ListingJoin {
     const files::TableDesc* table = nullptr;
     const files::KeyDesc* key = nullptr;
     QString on = {};
+};
+
+// One record of another table read with each row, a one-to-one join: the
+// first in `key` order whose fields equal the row's (pairs of the other
+// table's field and the row's, by prefixed name: {"CUS:CustomerNo",
+// "INV:CustomerNo"}). Inner: a row without one is left out; outer: that
+// table's buffer is blank for it. Filters, the order text and the columns
+// name its fields by its prefix; its table is among the files opened.
+struct ListingLookup {
+    const files::TableDesc* table = nullptr;
+    const files::KeyDesc* key = nullptr;
+    std::vector<std::pair<QString, QString>> on = {};
+    bool inner = false;
+};
+
+// The tags a listing clears once it has run (on the GUI thread, after the
+// output, a cancelled run too): the current tag user's tags of one table of
+// TagFile_, or of TagFilePos_ by position.
+struct ListingTags {
+    int table = 0;
+    bool byPosition = false;
+    // Also when the operator cancels the date prompt (nothing else runs then).
+    bool onCancelledPrompt = false;
+};
+
+// The rows printed after each record's line: every record of `key` whose
+// leading components equal these fields of the row (by prefixed name).
+struct ListingChild {
+    const files::TableDesc* table = nullptr;
+    const files::KeyDesc* key = nullptr;
+    std::vector<QString> on = {};
 };
 
 // What a listing gives to the listing run.
@@ -48,6 +80,26 @@ struct ListingParams {
     std::optional<ListingJoin> join = {};
     // Further names the filter may use ("ST::TagUsr"), valued once as the run starts.
     std::vector<std::pair<QString, std::function<files::Value()>>> bound = {};
+    // One-to-one joins, in their order.
+    std::vector<ListingLookup> lookups = {};
+    // An order no key gives: "+INV:Terms,-CUS:Company" ("+" may be left out),
+    // fields of the primary table or of its lookups, ties in record order;
+    // the database sorts once and the run reads in pages. `order` then only
+    // ranges (it may be null).
+    QString orderText = {};
+    // A key range: the leading components of `order` equal the values of
+    // these bound names (of `bound`), as the run starts ("GLO:VendorName").
+    std::vector<QString> range = {};
+    // A range of months, with the date range: rows whose year × 12 + month,
+    // as this expression gives it ("INV:Year*12+INV:Month"), lies from the
+    // month of GLO:StartDate to that of GLO:EndDate; the days play no part.
+    QString monthOf = {};
+    // GLO:SelectString while the date prompt is open ("MonthandYear"),
+    // blanked as it closes; empty: the global is left alone.
+    QString promptRole = {};
+    std::optional<ListingTags> tags = {};
+    // Read by the column listing for its "child" band; its table is among the files.
+    std::optional<ListingChild> child = {};
 };
 
 // The listing run: one primary table in one order through a filtered view,
@@ -81,9 +133,15 @@ protected:
     // copied at the start, and the fields of the listing's other tables.
     std::optional<files::Value> boundName(data::Context& w, std::string_view name) const;
 
+    // The dates of the date range, as copied at the start.
+    std::int32_t startDate() const { return startDate_; }
+    std::int32_t endDate() const { return endDate_; }
+
 private:
     runtime::Task askDates();
     void copyGlobals();
+    void clearTags();
+    bool setOrderText(QString* error);
 
     ListingParams params_;
     QString filter_;

@@ -64,6 +64,23 @@ void setPagesObserver(PagesObserver observer)
     pagesObserver() = std::move(observer);
 }
 
+bool pdfModeAtStart(data::Context& ctx, const platform::Parameters& p)
+{
+    data::Globals& g = data::GLO();
+    const QString key = QStringLiteral("SendEmail");
+    bool pdf = (p.contains(key) ? p.value(key).toInt() : int(g.SendEmail)) == 1;
+    g.SendEmail = 0;
+    if (!pdf) {
+        ReportFiles files(managers().errors);
+        if (files.OpenFileChecked(ctx.Access.SetRep)) {
+            ctx.SER.RECORDNO = 1;
+            pdf = ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign &&
+                  ctx.SER.PrintOnlyPDF != 0;
+        }
+    }
+    return pdf;
+}
+
 QString percentText(int percent, const QString& pctText)
 {
     return QStringLiteral("%1").arg(percent, 3) + pctText;
@@ -226,14 +243,16 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
         data::Context& w;
         ReportFiles& files;
         errors::ErrorManager& em;
+        const reportkit::Report& report;
         ~Close()
         {
             p.closeView(w);
             files.closeAll();
             p.postMessages(em);
+            p.postRefusedBarcodes(report.refusedBarcodes());
             p.work_ = nullptr;
         }
-    } closing{*this, w, opened, collected};
+    } closing{*this, w, opened, collected, rc.report()};
 
     for (files::FileManager* fm : files(w))
         if (!opened.OpenFileChecked(*fm)) {
@@ -329,6 +348,16 @@ void ReportProcedure::postMessages(const errors::ErrorManager& em)
     for (const errors::Message& m : em.history())
         QMetaObject::invokeMethod(
             this, [m] { messages().show(m); }, Qt::QueuedConnection);
+}
+
+void ReportProcedure::postRefusedBarcodes(const QStringList& refused)
+{
+    if (refused.isEmpty())
+        return;
+    const QString text = tr("These bar codes could not be printed:") + QLatin1Char('\n') + refused.join(QLatin1Char('\n'));
+    QMetaObject::invokeMethod(
+        this, [text] { messages().show(text, QStringLiteral("Bar Codes"), errors::Icon::Exclamation, errors::Ok, errors::Ok); },
+        Qt::QueuedConnection);
 }
 
 unsigned ReportProcedure::ask(const QString& caption, const QString& text, const QString& buttons)

@@ -33,6 +33,12 @@ void setReportPrinters(const reportkit::Printers* printers);
 using PagesObserver = std::function<void(const QString& procedure, const reportkit::PageList& pages)>;
 void setPagesObserver(PagesObserver observer);
 
+// Whether a run starting now writes PDF rather than preview or print: the
+// parameter "SendEmail" is 1 (when given; else GLO:SendEmail is), or
+// SER:PrintOnlyPDF is set in SetRep record 1 as it stands. Decided once, as
+// the run starts: GLO:SendEmail is cleared, GLO:PrintPreview left alone.
+bool pdfModeAtStart(data::Context& ctx, const platform::Parameters& p);
+
 // The whole percentage in three characters, then the window's text: "  7% Completed".
 QString percentText(int percent, const QString& pctText);
 
@@ -182,6 +188,8 @@ private:
     void openReportCommon(data::Context& w, reportkit::Report& r);
     void postMessage(int number, const QString& name, const QString& errorText);
     void postMessages(const errors::ErrorManager& em);
+    // One message at the run's end naming each refused bar-code value.
+    void postRefusedBarcodes(const QStringList& refused);
     void askCancel();
     void onFinished(reportkit::ReportRun::Outcome outcome);
     void deliver(reportkit::PageList pages);

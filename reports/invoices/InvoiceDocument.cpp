@@ -25,19 +25,6 @@ int modeValue(const platform::Parameters& p, const char* name, int global)
     return p.contains(key) ? p.value(key).toInt() : global;
 }
 
-// SetRep record 1 as it stands now, read on the starter's context.
-data::SetRep currentSetRep(data::Context& ctx)
-{
-    data::SetRep ser;
-    ReportFiles files(managers().errors);
-    if (files.OpenFileChecked(ctx.Access.SetRep)) {
-        ctx.SER.RECORDNO = 1;
-        if (ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign)
-            ser = ctx.SER;
-    }
-    return ser;
-}
-
 } // namespace
 
 InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
@@ -50,11 +37,9 @@ InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
     m.batch = m.threadNo == 1;
     m.blankForm = startUp == 5;
     m.blankOnPlainPaper = m.blankForm && g.PrintChoice == 0;
-    // Forced PDF holds for this run only.
-    m.pdf = modeValue(p, "SendEmail", g.SendEmail) == 1 || currentSetRep(ctx).PrintOnlyPDF != 0;
+    m.pdf = pdfModeAtStart(ctx, p);
     m.memos = g.Memos.qstr();
     // Consumed: the next document finds no mode of this one.
-    g.SendEmail = 0;
     if (startUp == 5)
         g.StartUp = 0;
     if (m.pdf)

@@ -51,14 +51,6 @@ bool kindKeepsNoDetails(const QString& kind)
     return k == QLatin1String("Cash") || k == QLatin1String("COD") || k == QLatin1String("Money Order");
 }
 
-QString masked(const QString& value)
-{
-    const QString v = value.trimmed();
-    if (v.size() <= 4)
-        return v;
-    return QString(v.size() - 4, QChar('*')) + v.right(4);
-}
-
 std::optional<TaxControls> taxControls(const QString& taxSystem)
 {
     const QString t = taxSystem.trimmed();
@@ -271,19 +263,6 @@ bool moveCustomerCount(data::Context& ctx, int by)
     if (!totals.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
         return false;
     return ctx.Access.TotalInv.tryAddTo({{"TotalItems", double(by)}}) == files::Level::Benign;
-}
-
-const QStringList& paymentKinds()
-{
-    static const QStringList kinds = {
-        "American Express", "Cash",       "Check",       "Cheque",     "Credit Card", "COD",  "Debit",        "Diners",
-        "Discover",         "MasterCard", "Money Order", "On Account", "PayPal",      "Visa", "Wire Transfer"};
-    return kinds;
-}
-
-bool sameKind(const QString& a, const QString& b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 KindDetails kindDetails(const QString& kind)

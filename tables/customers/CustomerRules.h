@@ -9,6 +9,7 @@
 #include "platform/window/Controls.h"
 #include "platform/window/RowColours.h"
 #include "shared/rules/CustomerBalance.h"
+#include "shared/rules/PaymentKinds.h"
 
 #include <QColor>
 #include <QString>
@@ -32,8 +33,7 @@ std::optional<QString> displayName(const QString& lastName, const QString& first
 double formCreditLeft(double limit, double balance);
 // Kinds that keep no bank or card details.
 bool kindKeepsNoDetails(const QString& kind);
-// Card and account numbers outside the form that edits them: all but the last four masked.
-QString masked(const QString& value);
+using rules::masked;
 
 // The form's tax controls by the company's tax system (nullopt: the layout's own).
 struct TaxControls {
@@ -96,10 +96,8 @@ std::optional<std::int32_t> customerCount(data::Context& ctx);
 
 // --- Payments and the finance history ---------------------------------------
 
-// The kinds the payment form offers, in its drop list's order.
-const QStringList& paymentKinds();
-// Kinds are compared without regard to case or surrounding blanks ("PayPal", "Paypal").
-bool sameKind(const QString& a, const QString& b);
+using rules::paymentKinds;
+using rules::sameKind;
 
 // The payment details a kind shows, and whether it keeps a card number and expiry.
 struct KindDetails {

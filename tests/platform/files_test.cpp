@@ -583,6 +583,76 @@ TEST(Views, rangesFiltersAndJoins)
     }
 }
 
+// An order no key gives, by a joined field and one of the table's own, ties
+// on the record id: read in pages of two either way, every row once; text
+// compares as the keys compare (without regard to case); a row deleted after
+// the sort is passed over; an inner join leaves out rows without their record.
+TEST(Views, anOrderNoKeyGivesIsSortedOnceAndReadInPages)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    ASSERT_EQ(st.addPerson("P1", "Zed"), Level::Benign);
+    ASSERT_EQ(st.addPerson("P2", "abe"), Level::Benign);
+    std::vector<std::int64_t> id;
+    for (const auto& [customer, amount] : std::vector<std::pair<const char*, double>>{
+             {"P1", 5}, {"P2", 7}, {"P3", 1}, {"P2", 7}, {"P1", 2}, {"P2", 3}, {"P3", 1}}) {
+        lineTable().clear(st.LIN);
+        st.LIN.CustomerNo = customer;
+        st.LIN.Amount = amount;
+        ASSERT_EQ(st.line.insert(), Level::Benign);
+        id.push_back(st.LIN._id);
+    }
+    const int name = personTable().field("LName")->index, amount = lineTable().field("Amount")->index;
+    auto view = [&](bool inner, bool descending) {
+        auto v = std::make_unique<View>(st.conn, lineTable(), nullptr);
+        v->addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, inner);
+        v->setOrder({{0, name, descending}, {-1, amount, false}});
+        return v;
+    };
+    auto pages = [&](View& v, bool forward, const std::function<void()>& afterFirst = {}) {
+        std::vector<std::int64_t> out;
+        std::vector<Row> rows;
+        for (bool first = true;; first = false) {
+            EXPECT_EQ(v.read(2, forward, rows), Status::Ok);
+            for (const Row& r : rows)
+                out.push_back(r.record->_id);
+            if (rows.empty())
+                return out;
+            if (first && afterFirst)
+                afterFirst();
+        }
+    };
+    auto ids = [&](std::initializer_list<int> numbers) {
+        std::vector<std::int64_t> out;
+        for (int n : numbers)
+            out.push_back(id[std::size_t(n - 1)]);
+        return out;
+    };
+    // No person (blank) first, then "abe" before "Zed", amounts up, ties by id.
+    EXPECT_EQ(pages(*view(false, false), true), ids({3, 7, 6, 2, 4, 5, 1}));
+    EXPECT_EQ(pages(*view(false, true), true), ids({5, 1, 6, 2, 4, 3, 7}));
+    EXPECT_EQ(pages(*view(true, false), true), ids({6, 2, 4, 5, 1}));
+    auto backward = view(false, false);
+    backward->toEnd();
+    EXPECT_EQ(pages(*backward, false), ids({1, 5, 4, 2, 6, 7, 3}));
+
+    auto gone = view(false, false);
+    const auto afterSort = pages(*gone, true, [&] {
+        ASSERT_EQ(st.conn.exec(Store::Data, "DELETE FROM \"Line\" WHERE \"_id\" = " + std::to_string(id[5])),
+                  SQLITE_OK);
+    });
+    EXPECT_EQ(afterSort, ids({3, 7, 2, 4, 5, 1}));
+
+    // Record by record from a position in the middle, and back.
+    auto v = view(false, false);
+    Line line;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(v->next(line), Status::Ok);
+    EXPECT_EQ(line._id, id[1]);
+    ASSERT_EQ(v->previous(line), Status::Ok);
+    EXPECT_EQ(line._id, id[6]);
+}
+
 // A page's joined records are read together, one statement for up to sixteen
 // distinct values however often the page repeats them; each row still gets
 // its own value's record, compared as the key compares (without regard to

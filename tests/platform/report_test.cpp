@@ -356,6 +356,44 @@ TEST(ReportText, WrapAndGrow)
     }
 }
 
+// A growing line taller than a whole page goes on over the next pages, cut
+// between its lines: none is lost, none runs past the detail area, and the
+// page it starts on counts its figures in that page's footer.
+TEST(ReportText, ALineTallerThanAPageGoesOn)
+{
+    QString comment;
+    for (int i = 0; comment.size() < 6000; ++i)
+        comment += QStringLiteral("word%1 ").arg(i);
+    Layout layout;
+    layout.detailArea = QRectF(500, 500, 3000, 4000);
+    Control c = field("Comment", {0, 200, 3000, 200}, "", [&] { return QVariant(comment); });
+    c.multiline = c.grow = true;
+    layout.addBand(BandKind::Detail, "line", {0, 0, 3000, 400})
+        .add(field("Amount", {0, 0, 1000, 0}, "@n6.2", [] { return QVariant(5.0); }))
+        .add(c);
+    layout.addBand(BandKind::PageFooter, "footer", {500, 4600, 3000, 200})
+        .add(sum("SoFar", {0, 0, 1000, 0}, "@n6.2", "Amount"));
+    Report r(layout);
+    r.print(u"line");
+    r.finish();
+    const std::vector<Page>& pages = r.pages().pages;
+    ASSERT_GE(pages.size(), 3u);
+    QStringList words;
+    for (const Page& page : pages)
+        for (const Item& item : page.items)
+            if (item.control == "Comment") {
+                EXPECT_GE(item.rect.top(), 500 - 1e-6);
+                EXPECT_LE(item.rect.bottom(), 4500 + 1e-6) << item.text.toStdString();
+                words << item.text;
+            }
+    EXPECT_EQ(words.join(' '), comment.trimmed());
+    for (const Page& page : pages)
+        for (const Item& item : page.items)
+            if (item.control == "SoFar") {
+                EXPECT_EQ(item.text.trimmed(), "5.00");
+            }
+}
+
 // Labels flow across, then down, from the start position, each record as many
 // times as its copies; positions from the pitch; the closing spacer takes the
 // next label and starts a page of its own after a full one.
@@ -498,7 +536,9 @@ TEST(ReportControls, FontSwitches)
 
 // Bar codes as bars inside their frame: Code 39 without the stored asterisks
 // (the encoder adds start and stop), the postal code with its check digit
-// added by the encoder (a stored one is dropped), empty values none.
+// added by the encoder (a right stored one is dropped), empty values none.
+// A value the encoder cannot take draws nothing, and the report names it,
+// once however often it printed.
 TEST(ReportBarcode, YieldsBars)
 {
     if (!barcodesAvailable())
@@ -516,6 +556,10 @@ TEST(ReportBarcode, YieldsBars)
         {Symbology::Postnet, "123455", 32, 2},     // the stored check digit goes
         {Symbology::Postnet, "12345-6789", 52, 2},
         {Symbology::Code39, "", 0, 0},
+        {Symbology::Postnet, "123456", 0, 0},      // a wrong check digit
+        {Symbology::Postnet, "1018", 0, 0},
+        {Symbology::Postnet, "12345678901", 0, 0}, // neither 5 nor 9 digits
+        {Symbology::Code39, "AB_1", 0, 0},         // no such character
     };
     const QRectF frame(100, 50, 2500, 250);
     for (const Case& c : cases) {
@@ -524,10 +568,14 @@ TEST(ReportBarcode, YieldsBars)
             .add(barcode("Code", frame, c.symbology, [&] { return QVariant(QString::fromLatin1(c.value)); }));
         Report r(layout);
         r.print(u"label");
+        r.print(u"label");
+        EXPECT_EQ(r.refusedBarcodes().size(), c.bars == 0 && *c.value ? 1u : 0u) << c.value;
+        for (const QString& refused : r.refusedBarcodes())
+            EXPECT_TRUE(refused.startsWith(QString::fromLatin1(c.value) + ": ")) << refused.toStdString();
         const Page& page = r.pages()[0];
         std::vector<QRectF> bars;
         for (const Item& item : page.items)
-            if (item.kind == Item::Kind::Bars)
+            if (item.kind == Item::Kind::Bars && bars.empty())
                 bars = item.bars;
         EXPECT_EQ(bars.size(), c.bars) << c.value;
         std::set<long> heights;

@@ -1,4 +1,5 @@
 #include "platform/picture/Picture.h"
+#include "platform/report/Barcode.h"
 #include "platform/report/Previewer.h"
 #include "reports/framework/ListingRun.h"
 #include "shared/prompts/Prompts.h"
@@ -31,6 +32,7 @@ public:
     bool document = false;
     int copiesSetting = 1;
     int failAfter = -1; // the read after this many rows fails
+    bool barcodes = false; // each line also shows its method's first four characters as a Code 39 bar code
 
 protected:
     reportkit::Layout layout() override
@@ -40,6 +42,10 @@ protected:
         l.addBand(reportkit::BandKind::Detail, QStringLiteral("detail"), {0, 0, 7500, 200})
             .add(reportkit::field(QStringLiteral("SHI:SHIPPINGMETHOD"), {0, 0, 2400, 0}, QStringLiteral("@s20"),
                                [this] { return QVariant(work().SHI.SHIPPINGMETHOD.qstr()); }));
+        if (barcodes)
+            l.bands.back().add(reportkit::barcode(QStringLiteral("Bars"), {3000, 20, 2000, 160},
+                                                  reportkit::Symbology::Code39,
+                                                  [this] { return QVariant(work().SHI.SHIPPINGMETHOD.qstr().left(4)); }));
         return l;
     }
     Read readNext(data::Context& w, QString* error) override
@@ -479,4 +485,31 @@ TEST(ReportSkeleton, calledOnTheCallersContext)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(caller.GlobalResponse, 1);
     EXPECT_TRUE(pdfText(p.printed()).contains("M02"));
+}
+
+// Bar-code values the encoder refuses print no bars; one message at the
+// run's end names each, once.
+TEST(ReportSkeleton, refusedBarCodesNamedOnceAtTheEnd)
+{
+    if (!reportkit::barcodesAvailable())
+        GTEST_SKIP() << "libzint is not linked into the platform library";
+    Program p;
+    p.setRep();
+    {
+        data::Context ctx(p.tw.world());
+        ASSERT_EQ(ctx.Access.Shipping.open(), Level::Benign);
+        for (const char* method : {"AB_1 north", "UPS", "AB_1 south", "C#D"}) {
+            ctx.SHI.RECORDNO = 0;
+            ctx.SHI.SHIPPINGMETHOD = method;
+            ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
+        }
+    }
+    data::GLO().PrintPreview = 1;
+    Running run(p, methodParams(), -1, {}, [](GatedListing& g) { g.barcodes = true; });
+    ASSERT_TRUE(run.finish());
+    ASSERT_EQ(p.person.captions(), QStringList{"Bar Codes"});
+    const QString text = p.person.shown.front().text;
+    EXPECT_EQ(text.count("AB_1"), 1) << text.toStdString();
+    EXPECT_EQ(text.count("C#D"), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains("UPS")) << text.toStdString();
 }
