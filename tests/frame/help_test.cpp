@@ -4,62 +4,22 @@
 #include "platform/shell/Shell.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "tables/customers/CustomerForm.h"
+#include "tests/support/HelpWords.h"
 #include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextDocumentFragment>
 
-#include <algorithm>
 
 namespace {
 
 using testing_support::settle;
 
-const QString Standard = QStringLiteral("idh_standard.htm");
-
-// The words of a page without its markup, with those of the standard page when it links there.
-QString pageWords(const QString& page)
-{
-    QFile f(help::pagePath(page));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString html = QString::fromUtf8(f.readAll());
-    QString words = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
-    if (page != Standard && html.contains(Standard))
-        words += QLatin1Char('\n') + pageWords(Standard);
-    return words;
-}
-
-// The buttons and tabs the operator sees in the window, by the words on them.
-QStringList namesShown(QWidget* w)
-{
-    QStringList texts;
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->isVisibleTo(w))
-            texts << b->text();
-    for (QTabBar* bar : w->findChildren<QTabBar*>())
-        if (bar->isVisibleTo(w))
-            for (int i = 0; i < bar->count(); ++i)
-                texts << bar->tabText(i);
-    QStringList out;
-    for (QString t : texts) {
-        t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QChar('&')).replace(QChar(1), QChar('&'));
-        t = t.simplified();
-        while (t.endsWith(QChar('.')) || t.endsWith(QChar(':')))
-            t.chop(1);
-        // Signs such as the record moves are named together on the standard page.
-        if (std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter(); }) && !out.contains(t))
-            out << t;
-    }
-    return out;
-}
 
 // F1 on a widget as the operator presses it; the page the help window then shows.
 QString pressF1(QWidget* w)
@@ -144,10 +104,8 @@ TEST(HelpOnWindows, everyWindowStartedByNameHasItsPageShipped)
                 missing << QStringLiteral("%1 (%2): \"%3\"").arg(name, s->metaObject()->className(), page);
                 continue;
             }
-            const QString words = pageWords(page);
-            for (const QString& shown : namesShown(s))
-                if (!words.contains(shown, Qt::CaseInsensitive))
-                    unnamed << QStringLiteral("%1: %2 does not name \"%3\"").arg(name, page, shown);
+            for (const QString& shown : testing_support::unnamed(page, testing_support::namesShown(s)))
+                unnamed << QStringLiteral("%1: %2 does not name \"%3\"").arg(name, page, shown);
         }
         rt.closeAll();
         settle();

@@ -1,6 +1,7 @@
 #include "tests/support/FormRows.h"
 
 #include "platform/help/HelpWindow.h"
+#include "tests/support/HelpWords.h"
 #include "platform/picture/Picture.h"
 #include "tests/support/Operator.h"
 
@@ -255,7 +256,10 @@ TEST_P(FormRowsTest, eachPageOpensItsOwnHelp)
     ASSERT_TRUE(form);
     QTabWidget* tabs = form->pages();
     if (!tabs) {
-        EXPECT_FALSE(helpOn(form->okButton()).isEmpty()) << "F1 opens the form's page";
+        const QString page = helpOn(form->okButton());
+        EXPECT_FALSE(page.isEmpty()) << "F1 opens the form's page";
+        const QStringList missing = unnamed(page, namesShown(form));
+        EXPECT_TRUE(missing.isEmpty()) << page.toStdString() << " does not name " << missing.join(", ").toStdString();
         closeAll();
         return;
     }
@@ -269,6 +273,9 @@ TEST_P(FormRowsTest, eachPageOpensItsOwnHelp)
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(at).center());
         settle();
         EXPECT_EQ(helpOn(bar), page.help) << page.caption.toStdString();
+        const QStringList missing = unnamed(page.help, namesShown(form, false) << page.caption);
+        EXPECT_TRUE(missing.isEmpty()) << page.help.toStdString() << " does not name "
+                                       << missing.join(", ").toStdString();
     }
     closeAll();
 }
