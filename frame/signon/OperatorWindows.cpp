@@ -55,15 +55,17 @@ QRadioButton* radio(QWidget* parent, const char* name, const QString& text)
     return r;
 }
 
-QHBoxLayout* okCancel(KitDialog& dlg, QPushButton* ok, QPushButton* cancel)
+QHBoxLayout* okCancel(KitDialog& dlg, QPushButton* ok, QPushButton* cancel, QPushButton* help)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);
     row->addWidget(cancel);
+    row->addWidget(help);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+    QObject::connect(help, &QPushButton::clicked, &dlg, &KitDialog::showHelp);
     return row;
 }
 
@@ -270,7 +272,9 @@ void LevelChoice::levelChosen()
 }
 
 OperatorForm::OperatorForm(data::Context& ctx, accesskit::Handle h, int request, const QString& login, QWidget* parent)
-    : KitDialog(ctx, QStringLiteral("Win:MyOperatorForm"), OperatorFormTitle, parent), handle_(h), request_(request),
+    : KitDialog(ctx, QStringLiteral("Win:MyOperatorForm"), OperatorFormTitle, parent,
+                QStringLiteral("idh_winmyoperatorform.htm")),
+      handle_(h), request_(request),
       login_(login)
 {
     auto* layout = new QVBoxLayout(this);
@@ -297,7 +301,8 @@ OperatorForm::OperatorForm(data::Context& ctx, accesskit::Handle h, int request,
     options->addWidget(accessBox_);
     layout->addLayout(options);
     layout->addLayout(
-        okCancel(*this, addButton("Ok", QStringLiteral("&OK")), addButton("Cancel", QStringLiteral("&Cancel"))));
+        okCancel(*this, addButton("Ok", QStringLiteral("&OK")), addButton("Cancel", QStringLiteral("&Cancel")),
+                 addButton("Help", QStringLiteral("&Help"))));
 
     for (const auto& [name, number] : groupChoices(ctx_.connection(), handle_))
         group_->addItem(name, number);
@@ -355,7 +360,9 @@ void OperatorForm::accept()
 }
 
 GroupForm::GroupForm(data::Context& ctx, accesskit::Handle h, int request, const QString& login, QWidget* parent)
-    : KitDialog(ctx, QStringLiteral("Win:MyUserGroupForm"), GroupFormTitle, parent), handle_(h), request_(request),
+    : KitDialog(ctx, QStringLiteral("Win:MyUserGroupForm"), GroupFormTitle, parent,
+                QStringLiteral("idh_winmyusergroupform.htm")),
+      handle_(h), request_(request),
       login_(login)
 {
     auto* layout = new QVBoxLayout(this);
@@ -369,7 +376,8 @@ GroupForm::GroupForm(data::Context& ctx, accesskit::Handle h, int request, const
     options->addWidget(accessBox_);
     layout->addLayout(options);
     layout->addLayout(
-        okCancel(*this, addButton("Ok", QStringLiteral("&OK")), addButton("Cancel", QStringLiteral("&Cancel"))));
+        okCancel(*this, addButton("Ok", QStringLiteral("&OK")), addButton("Cancel", QStringLiteral("&Cancel")),
+                 addButton("Help", QStringLiteral("&Help"))));
     if (request_ == platform::ChangeRecord) {
         accessBox_->hide();
         if (const std::optional<GroupFields> f = readGroup(ctx_.connection(), handle_, login_)) {

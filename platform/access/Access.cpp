@@ -3,6 +3,7 @@
 #include "platform/access/Password.h"
 #include "platform/access/SecurityTables.h"
 #include "platform/files/FileManager.h"
+#include "platform/files/Posting.h"
 
 #include <QStringList>
 
@@ -196,9 +197,31 @@ bool demotesLastSupervisor(Tables& t, const User& entry, int newLevel)
            t.countOperators(true) <= 1;
 }
 
-ChangeResult commitChange(files::Transaction& tx)
+// A change of the security tables as one posting; the kit's callers say what went wrong.
+struct Change {
+    files::Posting p;
+    explicit Change(files::Connection& conn, Tables& t) : p(conn, files::Posting::Reports::Silent)
+    {
+        p.writes(t.users).writes(t.rights);
+    }
+    bool begin() { return p.begin(); }
+    // Commits; false when it was rolled back.
+    bool commit()
+    {
+        const files::PostResult r = p.end();
+        return r && p.ok();
+    }
+    // Rolls back: the step failed.
+    bool fail()
+    {
+        p.refuse();
+        return commit();
+    }
+};
+
+ChangeResult commitChange(Change& c, bool written)
 {
-    return tx.commit() == files::Status::Ok ? ChangeResult::Done : ChangeResult::WriteError;
+    return (written ? c.commit() : c.fail()) ? ChangeResult::Done : ChangeResult::WriteError;
 }
 
 } // namespace
@@ -293,11 +316,11 @@ PasswordResult ds_ChangePasswordEx(files::Connection& conn, Handle h, const QStr
     const std::string hash = hashPassword(newPassword, session.hashCost());
     if (hash.empty())
         return PasswordResult::WriteError;
-    files::Transaction tx(conn);
-    if (!tx.ok() || !t.byNumber(op->Number))
+    Change change(conn, t);
+    if (!change.begin() || !t.byNumber(op->Number))
         return PasswordResult::WriteError;
     t.USR.PassHash = hash;
-    if (t.users.tryUpdate() != Benign || tx.commit() != files::Status::Ok)
+    if (t.users.tryUpdate() != Benign ? change.fail() : !change.commit())
         return PasswordResult::WriteError;
     return PasswordResult::Done;
 }
@@ -450,8 +473,8 @@ ChangeResult ds_SetAccessEx(files::Connection& conn, Handle h, const QString& ke
     Tables t(conn);
     if (!t.open())
         return ChangeResult::WriteError;
-    files::Transaction tx(conn);
-    if (!tx.ok())
+    Change change(conn, t);
+    if (!change.begin())
         return ChangeResult::WriteError;
     if (!t.byNumber(number))
         return ChangeResult::NotFound;
@@ -459,12 +482,11 @@ ChangeResult ds_SetAccessEx(files::Connection& conn, Handle h, const QString& ke
         if (demotesLastSupervisor(t, t.USR, int(mask)))
             return ChangeResult::LastSupervisor;
         t.USR.Level = files::UInt8(mask);
-        return t.users.tryUpdate() == Benign ? commitChange(tx) : ChangeResult::WriteError;
+        return commitChange(change, t.users.tryUpdate() == Benign);
     }
     const bool stored = t.rightOf(key, number);
     t.RGT.Mask = static_cast<std::int32_t>(mask);
-    const files::Level written = stored ? t.rights.tryUpdate() : t.rights.tryInsert();
-    return written == Benign ? commitChange(tx) : ChangeResult::WriteError;
+    return commitChange(change, (stored ? t.rights.tryUpdate() : t.rights.tryInsert()) == Benign);
 }
 
 int ds_GetWorkGroup(files::Connection& conn, Handle h, int number)
@@ -497,8 +519,8 @@ InsertResult ds_InsertUserEx(files::Connection& conn, Handle h, const NewUser& u
     Tables t(conn);
     if (!t.open())
         return InsertResult::WriteError;
-    files::Transaction tx(conn);
-    if (!tx.ok())
+    Change change(conn, t);
+    if (!change.begin())
         return InsertResult::WriteError;
     const int member = !group && user.group > 0 ? user.group : 0;
     if (member && !t.isGroup(member))
@@ -530,7 +552,7 @@ InsertResult ds_InsertUserEx(files::Connection& conn, Handle h, const NewUser& u
         if (t.users.tryUpdate() != Benign)
             return InsertResult::WriteError;
     }
-    return tx.commit() == files::Status::Ok ? InsertResult::Done : InsertResult::WriteError;
+    return change.commit() ? InsertResult::Done : InsertResult::WriteError;
 }
 
 ChangeResult ds_ChangeUser(files::Connection& conn, Handle h, const UserChange& change)
@@ -542,8 +564,8 @@ ChangeResult ds_ChangeUser(files::Connection& conn, Handle h, const UserChange& 
     Tables t(conn);
     if (!t.open())
         return ChangeResult::WriteError;
-    files::Transaction tx(conn);
-    if (!tx.ok())
+    Change posting(conn, t);
+    if (!posting.begin())
         return ChangeResult::WriteError;
     if (!t.byLogin(change.login))
         return ChangeResult::NotFound;
@@ -563,7 +585,7 @@ ChangeResult ds_ChangeUser(files::Connection& conn, Handle h, const UserChange& 
     t.USR.Level = files::UInt8(change.level);
     t.USR.GroupNo = member;
     t.USR.WorkGroup = group ? 0 : change.workGroup;
-    return t.users.tryUpdate() == Benign ? commitChange(tx) : ChangeResult::WriteError;
+    return commitChange(posting, t.users.tryUpdate() == Benign);
 }
 
 DeleteResult ds_DeleteUser(files::Connection& conn, Handle h, const QString& login)
@@ -573,8 +595,8 @@ DeleteResult ds_DeleteUser(files::Connection& conn, Handle h, const QString& log
     Tables t(conn);
     if (!t.open())
         return DeleteResult::Failed;
-    files::Transaction tx(conn);
-    if (!tx.ok())
+    Change change(conn, t);
+    if (!change.begin())
         return DeleteResult::Failed;
     if (!t.byLogin(login))
         return DeleteResult::NotFound;
@@ -586,7 +608,7 @@ DeleteResult ds_DeleteUser(files::Connection& conn, Handle h, const QString& log
     t.USR = entry;
     if (!t.removeReferences(entry.Number) || t.users.tryDeleteRecord() != Benign)
         return DeleteResult::Failed;
-    return tx.commit() == files::Status::Ok ? DeleteResult::Done : DeleteResult::Failed;
+    return change.commit() ? DeleteResult::Done : DeleteResult::Failed;
 }
 
 QString actionList(std::initializer_list<Action> actions)

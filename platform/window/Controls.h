@@ -10,11 +10,13 @@
 #include <QValidator>
 
 #include <functional>
-
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace window {
+
+struct LinesConfig; // DocumentLines.h
 
 // One choice of a drop list: what it shows and what it stores in the field.
 struct DropItem {
@@ -31,8 +33,9 @@ std::vector<DropItem> textItems(const QStringList& texts);
 
 // The kinds of control a form is made of. Text, Number and Date are entries
 // shown through their picture; Choice is a drop list of fixed items, Radio the
-// same items as buttons; Drop is a drop list read from a file (FileDrop).
-enum class Kind { Text, Number, Date, Check, Choice, Radio, Drop, Memo, Display, Button };
+// same items as buttons; Drop is a drop list read from a file (FileDrop);
+// Lines is a document's lines (DocumentLines) from the row's `lines`.
+enum class Kind { Text, Number, Date, Check, Choice, Radio, Drop, Memo, Display, Button, Lines };
 
 namespace flag {
 enum : unsigned {
@@ -43,6 +46,9 @@ enum : unsigned {
     Sign = 16,     // a percent sign after the entry, named <NAME>SIGN
     Editable = 32, // a Drop that takes a value the file lacks and offers its form
     KeepPlace = 64, // hidden by the rules, it keeps its place: what is below stays where it was
+    Caption = 128,  // a Display that shows its prompt as its own text, with no prompt beside it
+    Grow = 256,     // a Memo that is the window's main matter: a dozen lines high, not three
+    CrLf = 512,     // a Memo whose field keeps its line ends as CR LF (as older files hold them)
 };
 }
 
@@ -73,6 +79,8 @@ struct Control {
     unsigned flags = 0;
     std::vector<DropItem> items{}; // Choice, Radio
     DropSource source{};         // Drop
+    QString tip{};
+    std::shared_ptr<const LinesConfig> lines{}; // Lines
 };
 
 // A tab of a form: its caption, tool tip and help page (shown while it is current).
@@ -82,11 +90,18 @@ struct Page {
     QString help{};
 };
 
-// A captioned box: rows name it by `name`; the box is named `name`, else <CAPTION>GROUP.
+// A box of rows: rows name it by `name`; the box is named `objectName`, else
+// <CAPTION>GROUP, else `name`. Without a caption it has no frame. Its rows
+// stand one under the other beside their prompts, or side by side on one
+// line (Row), or in a grid of prompt and value pairs, `perColumn` rows to a
+// column (Grid: a document's totals).
 struct Group {
+    enum class Arrange { Column, Row, Grid };
     QString name{};
     QString caption{};
     QString objectName{};
+    Arrange arrange = Arrange::Column;
+    int perColumn = 6;
 };
 
 struct Layout {

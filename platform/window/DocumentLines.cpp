@@ -1,8 +1,10 @@
 #include "platform/window/DocumentLines.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,6 +20,8 @@ const QString PutUpdSeq = QStringLiteral("Put Upd Seq");
 const QString PutSwapOut = QStringLiteral("Put Swap Out");
 const QString ShiftStage = QStringLiteral("Shift Stage");
 const QString FinalMove = QStringLiteral("Final Move");
+// The lines a document's list keeps in view however small the window.
+constexpr int MinimumLines = 4;
 } // namespace
 
 LineFile::LineFile(LinesConfig config)
@@ -292,6 +296,11 @@ DocumentLines::DocumentLines(platform::ThreadContext& ctx, errors::ErrorManager&
     list_->setRowsShown(8);
     list_->setGridLines(c.gridLines);
     list_->table()->installEventFilter(this);
+    // However little room the form has, a few lines stay in view: the form scrolls instead.
+    QTableView* table = list_->table();
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                            MinimumLines * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() +
+                            table->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(list_, &PagedList::activated, this, [this] { changeLine(); });
 
     auto* buttons = new QHBoxLayout;

@@ -20,6 +20,9 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QGridLayout;
+class QHBoxLayout;
+class QScrollArea;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +34,8 @@ class Posting;
 
 namespace window {
 
+class DocumentLines;
+class Form;
 
 // A check an entry's value must pass before the record is saved; when it
 // fails, its message is shown and the entry gets the focus.
@@ -40,6 +45,11 @@ struct EntryCheck {
     QString text;
     QString caption;
 };
+
+// Starts a form for its procedure: the relation it saves through is open
+// while `open` runs (by default the form's begin()), and a form that ends at
+// once (a delete done, a record not there) is deleted. The form, or none.
+QWidget* started(Form* form, const std::function<bool()>& open = {});
 
 // The list a form is called from, handed over on the context: the form takes
 // it when it opens and moves through the list's records with it.
@@ -106,6 +116,15 @@ public:
     QWidget* control(const QString& fieldOrName) const;
     template <class W> W* control(const QString& fieldOrName) const { return qobject_cast<W*>(control(fieldOrName)); }
     QTabWidget* pages() const { return pages_; }
+    // The lines of a document form (its Lines row); none without one.
+    DocumentLines* lines() const;
+    // A figure of the form's own in a Display row without a field, through its picture.
+    void showValue(const QString& name, double value);
+    // The control table the form was built from.
+    const Layout& built() const { return built_; }
+    const files::TableDesc& table() const { return file_.table(); }
+    // The relation the form saves through; none: its file alone.
+    files::RelationManager* relation() const { return relate_; }
     // Puts the focus in a control, on its page.
     void focusControl(const QString& fieldOrName);
 
@@ -148,6 +167,10 @@ public:
     bool navigates() const { return navigator_ != nullptr; }
     QPushButton* navigationButton(int vcr) const;
 
+signals:
+    // A key an entry refused, and why (shown beside the entry and in the status bar).
+    void entryNote(const QString& why);
+
 protected:
     QAbstractButton* escapeButton() const override;
     // The form's own checks before a save; a message is shown by the form itself.
@@ -182,6 +205,8 @@ protected:
     // item, or a Drop's offered form closed): the record holds what every
     // control shows, and the controls show the record again afterwards.
     virtual void changedControl(const QString& name) { (void)name; }
+    // The figures (Display rows) from the record again.
+    void loadFigures();
     void showEvent(QShowEvent* e) override;
     // Cancel pressed, before anything is given back.
     virtual void cancelling() {}
@@ -211,6 +236,7 @@ private:
     bool prime();
     void release();
     void writeFailed();
+    void unbindChecks();
 
     int request_ = 0;
     bool primed_ = false;
@@ -242,6 +268,8 @@ private:
     QString entryFault(const Binding& b, const QString& text) const;
     // Keeps the focus in an entry left with what it cannot take; its one message follows.
     void refuse(Binding& b);
+    // A key the entry could not take: why, without a box.
+    void keyRefused(Binding& b, const QString& text);
     // Lets the entry be left towards where the operator put the focus, and
     // puts it there again when the form's own handlers moved it off by
     // hiding or closing what it landed on.
@@ -251,10 +279,21 @@ private:
     void operatorChanged(const QString& name);
     void marked(int page);
     QWidget* place(Binding& b);
+    // A page's (or the form column's) scroll area, with a form layout atop its page.
+    QScrollArea* scrolled(QWidget* parent);
+    void startGroup(const Layout& layout, const QString& group);
     QTabWidget* pages_ = nullptr;
     std::vector<Page> pageList_;
+    Layout built_;
     QWidget* pageAt_ = nullptr;
+    QWidget* groupBox_ = nullptr;
     QFormLayout* groupAt_ = nullptr;
+    QHBoxLayout* rowAt_ = nullptr;
+    QGridLayout* gridAt_ = nullptr;
+    int gridCount_ = 0;
+    int gridPerColumn_ = 1;
+    QScrollArea* columnScroll_ = nullptr;
+    QWidget* column_ = nullptr;
     QString pageName_, groupName_;
     bool loading_ = false;
     bool changing_ = false;

@@ -20,11 +20,7 @@ QWidget* ShippingMethod(platform::ThreadContext& base, const platform::Parameter
     auto* form = new window::Form(ctx, ctx.Access.Shipping, &ctx.Relate.Shipping, *data::Library::get().errors(), c);
     // A blank name is outside the key the lists and choices read: it would be saved out of sight.
     form->build({{}, {}, {{{}, {}, window::Kind::Text, "SHI:SHIPPINGMETHOD", "Shipping Method:", "@s20", {}, window::flag::Required}}});
-    if (!form->begin()) {
-        delete form;
-        return nullptr;
-    }
-    return form;
+    return window::started(form);
 }
 
 } // namespace Upd

@@ -4,6 +4,7 @@
 #include "shared/rules/TaxSystem.h"
 
 #include <cmath>
+#include <optional>
 
 namespace rules {
 
@@ -71,21 +72,23 @@ void laborLine(data::Description& dec, data::Invoice& inv, const data::Customer&
 // unit, the normal rate on the base price and the overage rate on the part of
 // its discounted price above it; any other line pays the normal rate on its
 // whole amount. County and city tax do not apply and are left as they were.
-// DEC:GST keeps the normal-rate tax of one unit.
-void graduated(data::Description& dec, const data::Invoice& inv, const data::SetUp& set, double percent, double& amount,
-               double& discount, double base)
+// DEC:GST keeps the normal-rate tax of one unit. Above the base, the price
+// of one unit after the discount; else none.
+std::optional<double> graduated(data::Description& dec, const data::Invoice& inv, const data::SetUp& set,
+                                double percent, double& amount, double& discount, double base)
 {
     const double unit = dec.PRICE - dec.PRICE * percent / 100;
     if (dec.PRICE <= set.GRADUATEDTAXBASE) {
         dec.GST = unit * inv.TAXRATE;
         dec.TAX = base * inv.TAXRATE;
-        return;
+        return std::nullopt;
     }
     const double units = std::trunc(dec.QUANTITY);
     dec.GST = set.GRADUATEDTAXBASE * inv.TAXRATE;
     dec.TAX = units * (set.GRADUATEDTAXBASE * inv.TAXRATE + (unit - set.GRADUATEDTAXBASE) * set.GRADUATEDTAXAMOUNT);
     amount = units * dec.PRICE;
     discount = amount * percent / 100;
+    return unit;
 }
 
 double itemLine(data::Description& dec, const data::Invoice& inv, const data::SetUp& set, const data::Customer& cus,
@@ -102,6 +105,7 @@ double itemLine(data::Description& dec, const data::Invoice& inv, const data::Se
     const double percent = cd != 0 ? (inv.USEPERCENTDISCOUNT ? cd : 0) : dec.LINEITEMDISCOUNT;
     double discount = amount * percent / 100;
     double discounted = percent != 0 ? amount - discount : 0;
+    std::optional<double> shown;
 
     const bool taxable = dec.TAXABLE != 0;
     double taxes = 0;
@@ -115,11 +119,14 @@ double itemLine(data::Description& dec, const data::Invoice& inv, const data::Se
         if (!taxable) {
             dec.TAX = dec.COUNTYTAX = dec.CITYTAX = 0;
         } else if (set.GraduatedTax) {
-            graduated(dec, inv, set, percent, amount, discount, base);
-            // Under a percent discount the line's discounted amount is shown
+            const std::optional<double> unit = graduated(dec, inv, set, percent, amount, discount, base);
+            // Under a percent discount the line's discounted amount counts
             // whether or not it has a discount; the units counted may have changed it.
-            if (inv.USEPERCENTDISCOUNT || percent != 0)
+            // Above the base the form shows one unit's discounted price.
+            if (inv.USEPERCENTDISCOUNT || percent != 0) {
                 discounted = amount - discount;
+                shown = unit;
+            }
         } else {
             dec.TAX = base * inv.TAXRATE;
             dec.COUNTYTAX = base * inv.COUNTYTAXRATE;
@@ -143,7 +150,7 @@ double itemLine(data::Description& dec, const data::Invoice& inv, const data::Se
         dec.AMOUNTWITHTAX = amount;
     else
         dec.AMOUNTWITHTAX = (percent != 0 && inv.USEPERCENTDISCOUNT ? discounted : amount) + taxes;
-    return discounted;
+    return shown.value_or(discounted);
 }
 
 } // namespace

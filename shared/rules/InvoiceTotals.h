@@ -18,7 +18,8 @@ namespace rules {
 // GST/PST system a labor line also sets its INV:LABORRATE. Returns the
 // discounted line amount (the form's "Discount Total:"), 0 when the line is
 // not discounted by a percentage; under US graduated tax with a percent
-// discount it is always the line's amount after the discount.
+// discount it is always there: one unit's price after the discount for a
+// line priced above the base, else the line's amount after the discount.
 double computeLine(data::Description& dec, data::Invoice& inv, const data::SetUp& set, const data::Customer& cus,
                    double unitWeight);
 

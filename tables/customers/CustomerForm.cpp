@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "platform/access/Access.h"
 #include "platform/files/Posting.h"
+#include "platform/window/Rows.h"
 #include "shared/routine/PostalCode.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/setup/SetupRules.h"
@@ -21,6 +22,7 @@ namespace {
 
 using window::available;
 using window::Kind;
+using namespace window::rows;
 namespace flag = window::flag;
 
 const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
@@ -40,43 +42,6 @@ window::Form::Config config(data::Context& ctx)
     c.setUp = &ctx.Access.SetUp;
     // A new customer and the count that includes it are one transaction.
     c.writeInTransaction = true;
-    return c;
-}
-
-window::Control entry(const char* prompt, const char* field, const QString& picture, unsigned flags = 0,
-                      Kind kind = Kind::Text)
-{
-    return {{}, {}, kind, QString::fromLatin1(field), QString::fromUtf8(prompt), picture, {}, flags};
-}
-window::Control number(const char* prompt, const char* field, const QString& picture, unsigned flags = 0)
-{
-    return entry(prompt, field, picture, flags, Kind::Number);
-}
-// The drop lists and boxes keep the record's own field names as their object names.
-window::Control check(const char* caption, const char* field)
-{
-    return {{}, {}, Kind::Check, QString::fromLatin1(field), QString::fromLatin1(caption), {}, QString::fromLatin1(field)};
-}
-window::Control choice(const char* prompt, const char* field, const QStringList& items)
-{
-    return {{},
-            {},
-            Kind::Choice,
-            QString::fromLatin1(field),
-            QString::fromLatin1(prompt),
-            {},
-            QString::fromLatin1(field),
-            0,
-            window::textItems(items)};
-}
-window::Control button(const char* caption, const char* name)
-{
-    return {{}, {}, Kind::Button, {}, QString::fromLatin1(caption), {}, QString::fromLatin1(name)};
-}
-window::Control at(const QString& page, const QString& group, window::Control c)
-{
-    c.page = page;
-    c.group = group;
     return c;
 }
 
@@ -184,6 +149,10 @@ window::Layout controlTable(data::Context& ctx)
         button("", "COPYADDRESSBUTTON"),
     };
     l.rows.insert(l.rows.end(), std::begin(shipping), std::end(shipping));
+    // The drop lists and boxes keep the record's own field names as their object names.
+    for (window::Control& r : l.rows)
+        if (r.name.isEmpty() && (r.kind == Kind::Check || r.kind == Kind::Choice))
+            r.name = r.field;
     return l;
 }
 
@@ -440,14 +409,7 @@ QWidget* Customer(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
     auto* form = new tables::CustomerForm(ctx, *data::Library::get().errors());
-    ctx.Relate.Customer.open();
-    const bool ok = form->open();
-    ctx.Relate.Customer.close();
-    if (!ok) {
-        delete form;
-        return nullptr;
-    }
-    return form;
+    return window::started(form, [form] { return form->open(); });
 }
 
 } // namespace Upd

@@ -5,6 +5,7 @@
 #include "platform/access/Access.h"
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
+#include "platform/window/Rows.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/customers/CustomerRules.h"
 
@@ -26,6 +27,7 @@ namespace {
 const QString AmountField = QStringLiteral("FINANCEAMOUNTPAID");
 const QString OnAccountText = QStringLiteral("Sorry, you cannot use On Account as a payment against an Invoice!");
 using window::Kind;
+using namespace window::rows;
 namespace flag = window::flag;
 
 window::Form::Config config(data::Context& ctx)
@@ -59,12 +61,6 @@ bool readInvoice(data::Context& ctx, std::int32_t no)
     data::Invoice::table().clear(ctx.INV);
     ctx.INV.InvoiceNo = no;
     return use.ok() && ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign;
-}
-
-window::Control entry(const char* prompt, const char* field, const QString& picture, unsigned flags = 0,
-                      Kind kind = Kind::Text)
-{
-    return {{}, {}, kind, QString::fromLatin1(field), QString::fromLatin1(prompt), picture, {}, flags};
 }
 
 // Card data is never put back from the last payment saved.
@@ -336,11 +332,7 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
         return nullptr;
     }
     auto* form = new tables::PaymentForm(ctx, errors);
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    return form;
+    return window::started(form, [form] { return form->open(); });
 }
 
 } // namespace Upd

@@ -6,6 +6,8 @@
 #include "platform/access/Session.h"
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
+#include "platform/window/DocumentLines.h"
+#include "platform/window/Rows.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
@@ -17,13 +19,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QVBoxLayout>
 
 namespace tables {
 
@@ -52,39 +50,62 @@ window::Form::Config config(data::Context& ctx)
     return c;
 }
 
-// The totals as the form shows them: field, prompt.
-struct Total {
-    const char* name;
-    const char* prompt;
-    bool tax;
-};
-constexpr Total Totals[] = {
-    {"RETAIL", "SubTotal", false},
-    {"DISCOUNTAMOUNT", "Discount", false},
-    {"TOTALDISCOUNT", "Total", false},
-    {"TAX", "State Tax", true},
-    {"COUNTYTAX", "County Tax", true},
-    {"CITYTAX", "City Tax", true},
-    {"GST", "GST", true},
-    {"LABOR", "Labor", false},
-    {"SHIPPING", "Shipping", false},
-    {"COD", "COD", false},
-    {"TOTALDUE", "Inv Total", false},
-    {"AMOUNTPAID", "Payment", false},
-    {"THIRTYDAYS", "30 Days", false},
-    {"SIXTYDAYS", "60 Days", false},
-    {"NINETYDAYS", "90 Days", false},
-    {"AMOUNTOWED", " Total Due", false},
-    {"AMOUNTCUSTOMERCREDIT", "CREDIT", false},
-};
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
+// The header, the lines and the totals; `tax` is the picture of the tax amounts.
+window::Layout controlTable(data::Context& ctx, const QString& datePicture, const QString& money, const QString& tax)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
+    using namespace window::rows;
+    using Arrange = window::Group::Arrange;
+    namespace flag = window::flag;
+    window::Layout l;
+    l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
+                {"Options", {}, "OPTIONSGROUP", Arrange::Row},
+                {"Lines", {}, "LINESGROUP"},
+                {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6},
+                {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
+    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
+    lines.lines = std::make_shared<window::LinesConfig>(invoiceLines(ctx));
+    l.rows = {
+        date("Date:", "Date", datePicture),
+        number("Invoice #:", "InvoiceNo", "@n08", flag::ReadOnly),
+        entry("Order #:", "POnumber", "@s20"),
+        entry("Sales Rep #:", "SalesmanNo", "@s10"),
+        entry("Acct #:", "CustomerNo", "@s10"),
+        entry("Name:", "CUSTOMER", "@s40"),
+        entry("Company:", "Company", "@s40"),
+        number("Currency Rate:", "CURRENCYRATE"),
+        number("Invoice Discount:", "CUSTOMERDISCOUNT"),
+        at({}, "Header", button("&Sales Rep", "SALESMANBUTTON", "Select Sales Representative from list...")),
+        button("Cust&omer", "CUSTOMERBUTTON", "Select Customer from list..."),
+        button("Shipping Add&ress", "ADDRESSBUTTON", "View/Change Customer Shipping Address..."),
+        at({}, "Options", named("DISPLAYREBILLCYCLE", choice("Recurring:", "DISPLAYREBILLCYCLE", Cycles))),
+        check(" Use PerCent for Discount.", "USEPERCENTDISCOUNT"),
+        label("STRING1", "%"),
+        check(" This is a Quote.", "Quotes"),
+        label("INVOICEMEMOSTRING", "MEMO"),
+        at({}, "Lines", lines),
+        at({}, "Totals", display("SubTotal", "RETAIL", money)),
+        named("DISCOUNTAMOUNT", display("Discount", {}, money)),
+        display("Total", "TOTALDISCOUNT", money),
+        display("State Tax", "Tax", tax),
+        display("County Tax", "COUNTYTAX", tax),
+        display("City Tax", "CITYTAX", tax),
+        display("GST", "GST", tax),
+        display("Labor", "LABOR", money),
+        display("Shipping", "SHIPPING", money),
+        display("COD", "COD", money),
+        display("Inv Total", "TotalDue", money),
+        display("Payment", "AmountPaid", money),
+        display("30 Days", "THIRTYDAYS", money),
+        display("60 Days", "SIXTYDAYS", money),
+        display("90 Days", "NINETYDAYS", money),
+        display(" Total Due", "AmountOwed", money),
+        display("CREDIT", "AMOUNTCUSTOMERCREDIT", money),
+        at({}, "Actions", button("Shi&pping", "SHIPPINGBUTTON", "Apply Shipping to Invoice...")),
+        button("&Terms", "TERMSBUTTON", "Select Term Settings for Invoice..."),
+        button("Pa&yment", "PAYMENTBUTTON", "Apply Payment Information to Invoice..."),
+        button("&Memo", "MEMOBUTTON", "Add Memo to Invoice..."),
+    };
+    return l;
 }
 
 } // namespace
@@ -165,7 +186,7 @@ bool InvoiceForm::open()
         data::Customer by;
         by.CustomerNo = presetCustomer;
         customerFound_ = readCustomer(by, data::Customer::CustomerNo_Key.get());
-        customerButton_->setEnabled(false);
+        apply({{QStringLiteral("CUSTOMERBUTTON"), false}});
         for (const char* f : {"CustomerNo", "CUSTOMER", "Company"})
             entry(QString::fromLatin1(f))->setEnabled(false);
         fillIn();
@@ -182,9 +203,12 @@ bool InvoiceForm::open()
     if (ctx_.INV.ShippingDate == 0)
         ctx_.INV.ShippingDate = ctx_.world().today();
     keepInvoiceAnInvoice();
+    // A cycle the list lacks (an older invoice's blank) shows as none.
+    if (!Cycles.contains(ctx_.INV.DISPLAYREBILLCYCLE.qstr()))
+        ctx_.INV.DISPLAYREBILLCYCLE = "None";
 
     loadWindow();
-    lines_->showDocument();
+    lines()->showDocument();
     return true;
 }
 
@@ -247,162 +271,66 @@ bool InvoiceForm::deleteStored()
 
 void InvoiceForm::build()
 {
-    addEntry(QStringLiteral("Date:"), QStringLiteral("Date"), datePicture_);
-    QLineEdit* number = addEntry(QStringLiteral("Invoice #:"), QStringLiteral("InvoiceNo"), QStringLiteral("@n08"));
-    number->setReadOnly(true);
-    number->setFocusPolicy(Qt::NoFocus);
-    addEntry(QStringLiteral("Order #:"), QStringLiteral("POnumber"), QStringLiteral("@s20"));
-    addEntry(QStringLiteral("Sales Rep #:"), QStringLiteral("SalesmanNo"), QStringLiteral("@s10"));
-    addEntry(QStringLiteral("Acct #:"), QStringLiteral("CustomerNo"), QStringLiteral("@s10"));
-    addEntry(QStringLiteral("Name:"), QStringLiteral("CUSTOMER"), QStringLiteral("@s40"));
-    addEntry(QStringLiteral("Company:"), QStringLiteral("Company"), QStringLiteral("@s40"));
-    addEntry(QStringLiteral("Currency Rate:"), QStringLiteral("CURRENCYRATE"), QString());
-    addEntry(QStringLiteral("Invoice Discount:"), QStringLiteral("CUSTOMERDISCOUNT"), QString());
-
-    auto* panel = new QWidget(this);
-    auto* v = new QVBoxLayout(panel);
-    v->setContentsMargins(0, 0, 0, 0);
-
-    auto* header = new QHBoxLayout;
-    salesButton_ = makeButton(panel, "SALESMANBUTTON", QStringLiteral("&Sales Rep"),
-                              QStringLiteral("Select Sales Representative from list..."));
-    customerButton_ = makeButton(panel, "CUSTOMERBUTTON", QStringLiteral("Cust&omer"),
-                                 QStringLiteral("Select Customer from list..."));
-    addressButton_ = makeButton(panel, "ADDRESSBUTTON", QStringLiteral("Shipping Add&ress"),
-                                QStringLiteral("View/Change Customer Shipping Address..."));
-    header->addWidget(salesButton_);
-    header->addWidget(customerButton_);
-    header->addWidget(addressButton_);
-    header->addStretch();
-    v->addLayout(header);
-
-    auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(QStringLiteral("Recurring:"), panel));
-    cycle_ = new QComboBox(panel);
-    cycle_->setObjectName("DISPLAYREBILLCYCLE");
-    cycle_->addItems(Cycles);
-    options->addWidget(cycle_);
-    percent_ = new QCheckBox(QStringLiteral(" Use PerCent for Discount."), panel);
-    percent_->setObjectName("USEPERCENTDISCOUNT");
-    options->addWidget(percent_);
-    percentSign_ = new QLabel(QStringLiteral("%"), panel);
-    percentSign_->setObjectName("STRING1");
-    options->addWidget(percentSign_);
-    quotes_ = new QCheckBox(QStringLiteral(" This is a Quote."), panel);
-    quotes_->setObjectName("QUOTES");
-    options->addWidget(quotes_);
-    auto* memoSign = new QLabel(QStringLiteral("MEMO"), panel);
-    memoSign->setObjectName("INVOICEMEMOSTRING");
-    options->addWidget(memoSign);
-    options->addStretch();
-    v->addLayout(options);
-
-    lines_ = new window::DocumentLines(ctx_, errors_, invoiceLines(ctx_), panel);
-    lines_->setViewOnly(viewOnly());
-    lines_->beforeAction = [this] { storeWindow(); };
-    v->addWidget(lines_);
-
-    auto* totals = new QGridLayout;
-    int i = 0;
-    for (const Total& t : Totals) {
-        auto* prompt = new QLabel(QString::fromLatin1(t.prompt), panel);
-        prompt->setObjectName(QString::fromLatin1(t.name) + QStringLiteral("PROMPT"));
-        auto* value = new QLabel(panel);
-        value->setObjectName(QString::fromLatin1(t.name));
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        totals->addWidget(prompt, i % 6, (i / 6) * 2);
-        totals->addWidget(value, i % 6, (i / 6) * 2 + 1);
-        ++i;
-    }
-    v->addLayout(totals);
-    taxPrompt_ = panel->findChild<QLabel*>("TAXPROMPT");
-    gstPrompt_ = panel->findChild<QLabel*>("GSTPROMPT");
-    countyPrompt_ = panel->findChild<QLabel*>("COUNTYTAXPROMPT");
-    cityPrompt_ = panel->findChild<QLabel*>("CITYTAXPROMPT");
-    shippingPrompt_ = panel->findChild<QLabel*>("SHIPPINGPROMPT");
-
-    auto* actions = new QHBoxLayout;
-    shippingButton_ = makeButton(panel, "SHIPPINGBUTTON", QStringLiteral("Shi&pping"),
-                                 QStringLiteral("Apply Shipping to Invoice..."));
-    termsButton_ = makeButton(panel, "TERMSBUTTON", QStringLiteral("&Terms"),
-                              QStringLiteral("Select Term Settings for Invoice..."));
-    paymentButton_ = makeButton(panel, "PAYMENTBUTTON", QStringLiteral("Pa&yment"),
-                                QStringLiteral("Apply Payment Information to Invoice..."));
-    memoButton_ = makeButton(panel, "MEMOBUTTON", QStringLiteral("&Memo"), QStringLiteral("Add Memo to Invoice..."));
-    for (QPushButton* b : {shippingButton_, termsButton_, paymentButton_, memoButton_})
-        actions->addWidget(b);
-    actions->addStretch();
-    v->addLayout(actions);
-    if (auto* outer = qobject_cast<QVBoxLayout*>(layout()))
-        outer->insertWidget(2, panel);
+    window::Form::build(controlTable(ctx_, datePicture_, money_, taxMoney_));
+    entry("InvoiceNo")->setFocusPolicy(Qt::NoFocus);
 
     // The tax system's captions; county, city and GST start hidden.
     const TaxCaptions captions = taxCaptions(ctx_.SET);
-    taxPrompt_->setText(captions.taxPrompt);
-    for (const char* n : {"GST", "COUNTYTAX", "CITYTAX"}) {
-        const bool shown = std::string_view(n) == "GST" ? captions.gstShown : captions.countyCityShown;
-        panel->findChild<QLabel*>(QString::fromLatin1(n))->setVisible(shown);
-        panel->findChild<QLabel*>(QString::fromLatin1(n) + QStringLiteral("PROMPT"))->setVisible(shown);
-    }
+    window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
+                                    {"GST", {}, captions.gstShown},
+                                    {"COUNTYTAX", {}, captions.countyCityShown},
+                                    {"CITYTAX", {}, captions.countyCityShown}};
     if (!captions.shippingText.isEmpty()) {
-        shippingPrompt_->setText(captions.shippingText);
-        shippingButton_->setText(captions.shippingText);
+        states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
+        states.push_back({"SHIPPINGBUTTON", {}, {}, {}, captions.shippingText});
     }
     if (!captions.addressText.isEmpty()) {
-        addressButton_->setText(captions.addressText);
-        addressButton_->setToolTip(captions.addressTip);
+        states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
+        control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
     }
     // The currency rate shows only for a customer of another currency.
-    apply({{QStringLiteral("CURRENCYRATE"), {}, false}});
+    states.push_back({"CURRENCYRATE", {}, false});
+    apply(states);
 
-    // Events.
-    connect(lines_, &window::DocumentLines::summed, this, [this] { afterEvent(); });
-    connect(cycle_, &QComboBox::currentTextChanged, this, [this] {
-        storeWindow();
-        afterEvent();
-    });
-    connect(percent_, &QCheckBox::toggled, this, [this] {
-        storeWindow();
-        showDiscountPicture();
-        afterEvent();
-    });
-    connect(quotes_, &QCheckBox::toggled, this, [this] {
-        storeWindow();
-        afterEvent();
-    });
-    connect(entry("CustomerNo"), &QLineEdit::editingFinished, this, [this] { customerAccepted(true); });
-    connect(entry("CUSTOMER"), &QLineEdit::editingFinished, this, [this] { customerAccepted(false); });
-    connect(entry("SalesmanNo"), &QLineEdit::editingFinished, this, [this] { salesAccepted(); });
-    connect(entry("Date"), &QLineEdit::editingFinished, this, [this] {
-        storeWindow();
-        ctx_.INV.Month = picture::month(ctx_.INV.Date);
-        ctx_.INV.Year = picture::year(ctx_.INV.Date);
-        afterEvent();
-    });
-    for (const char* f : {"CUSTOMERDISCOUNT", "CURRENCYRATE", "POnumber"})
-        connect(entry(QString::fromLatin1(f)), &QLineEdit::editingFinished, this, [this] {
-            storeWindow();
-            afterEvent();
-        });
-    connect(customerButton_, &QPushButton::clicked, this, [this] {
-        storeWindow();
+    auto clicked = [this](const char* button, auto&& handler) {
+        connect(control<QPushButton>(QString::fromLatin1(button)), &QPushButton::clicked, this, handler);
+    };
+    clicked("CUSTOMERBUTTON", [this] {
+        storeEntries();
         customerFound_ = false;
         fillIn();
     });
-    connect(salesButton_, &QPushButton::clicked, this, [this] {
-        storeWindow();
+    clicked("SALESMANBUTTON", [this] {
+        storeEntries();
         salesLookup();
     });
-    connect(addressButton_, &QPushButton::clicked, this,
-            [this] { callWindow(QStringLiteral("Win:ChangeShippingAddressInvoice")); });
-    connect(shippingButton_, &QPushButton::clicked, this,
-            [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
-    connect(termsButton_, &QPushButton::clicked, this, [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
-    connect(paymentButton_, &QPushButton::clicked, this, [this] { payment(); });
-    connect(memoButton_, &QPushButton::clicked, this, [this] {
+    clicked("ADDRESSBUTTON", [this] { callWindow(QStringLiteral("Win:ChangeShippingAddressInvoice")); });
+    clicked("SHIPPINGBUTTON", [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
+    clicked("TERMSBUTTON", [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
+    clicked("PAYMENTBUTTON", [this] { payment(); });
+    clicked("MEMOBUTTON", [this] {
         data::GLO().ThreadNo = 0;
         callWindow(MemoWindow);
     });
+}
+
+void InvoiceForm::changedControl(const QString& name)
+{
+    if (name == "CUSTOMERNO" || name == "CUSTOMER") {
+        customerAccepted(name == "CUSTOMERNO");
+        return;
+    }
+    if (name == "SALESMANNO") {
+        salesAccepted();
+        return;
+    }
+    if (name == "DATE") {
+        ctx_.INV.Month = picture::month(ctx_.INV.Date);
+        ctx_.INV.Year = picture::year(ctx_.INV.Date);
+    } else if (name == "USEPERCENTDISCOUNT") {
+        showDiscountPicture();
+    }
+    afterEvent();
 }
 
 void InvoiceForm::showDiscountPicture()
@@ -414,25 +342,12 @@ void InvoiceForm::loadWindow()
 {
     showDiscountPicture();
     loadEntries();
-    const QSignalBlocker b1(cycle_), b2(percent_), b3(quotes_);
-    const int at = Cycles.indexOf(ctx_.INV.DISPLAYREBILLCYCLE.qstr());
-    cycle_->setCurrentIndex(at >= 0 ? at : Cycles.size() - 1);
-    percent_->setChecked(ctx_.INV.USEPERCENTDISCOUNT != 0);
-    quotes_->setChecked(ctx_.INV.Quotes != 0);
-}
-
-void InvoiceForm::storeWindow()
-{
-    storeEntries();
-    ctx_.INV.DISPLAYREBILLCYCLE = cycle_->currentText();
-    ctx_.INV.USEPERCENTDISCOUNT = percent_->isChecked();
-    ctx_.INV.Quotes = quotes_->isChecked();
 }
 
 void InvoiceForm::refreshWindow()
 {
     loadWindow();
-    lines_->refresh();
+    lines()->refresh();
 }
 
 void InvoiceForm::afterEvent()
@@ -444,40 +359,16 @@ void InvoiceForm::afterEvent()
     state.testData = testData_;
     state.currentLineIsLabor = ctx_.DEC.LABORBUTTON != 0;
     const double discount =
-        rules::invoiceTotals(inv, lines_->sums<data::Description, rules::LineSums>(), ctx_.SET, state);
+        rules::invoiceTotals(inv, lines()->sums<data::Description, rules::LineSums>(), ctx_.SET, state);
     showTotals(discount);
-    percentSign_->setVisible(inv.USEPERCENTDISCOUNT != 0);
+    apply({{QStringLiteral("STRING1"), {}, inv.USEPERCENTDISCOUNT != 0}});
     applyStates();
 }
 
 void InvoiceForm::showTotals(double discountAmount)
 {
-    const data::Invoice& inv = ctx_.INV;
-    const std::pair<const char*, double> values[] = {
-        {"RETAIL", inv.RETAIL},
-        {"DISCOUNTAMOUNT", discountAmount},
-        {"TOTALDISCOUNT", inv.TOTALDISCOUNT},
-        {"TAX", inv.Tax},
-        {"COUNTYTAX", inv.COUNTYTAX},
-        {"CITYTAX", inv.CITYTAX},
-        {"GST", inv.GST},
-        {"LABOR", inv.LABOR},
-        {"SHIPPING", inv.SHIPPING},
-        {"COD", inv.COD},
-        {"TOTALDUE", inv.TotalDue},
-        {"AMOUNTPAID", inv.AmountPaid},
-        {"THIRTYDAYS", inv.THIRTYDAYS},
-        {"SIXTYDAYS", inv.SIXTYDAYS},
-        {"NINETYDAYS", inv.NINETYDAYS},
-        {"AMOUNTOWED", inv.AmountOwed},
-        {"AMOUNTCUSTOMERCREDIT", inv.AMOUNTCUSTOMERCREDIT},
-    };
-    for (const auto& [name, value] : values) {
-        const bool tax =
-            std::string_view(name).find("TAX") != std::string_view::npos || std::string_view(name) == "GST";
-        if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
-            l->setText(picture::format(tax ? taxMoney_ : money_, value).trimmed());
-    }
+    showValue(QStringLiteral("DISCOUNTAMOUNT"), discountAmount);
+    loadFigures();
 }
 
 void InvoiceForm::lockAll()
@@ -538,7 +429,7 @@ void InvoiceForm::customerAccepted(bool byNumber)
     if (accepting_)
         return;
     QScopedValueRollback<bool> guard(accepting_, true);
-    storeWindow();
+    storeEntries();
     data::Invoice& inv = ctx_.INV;
     data::Customer by;
     QString typed;
@@ -622,7 +513,7 @@ runtime::Task InvoiceForm::salesAccepted()
 {
     if (accepting_)
         co_return;
-    storeWindow();
+    storeEntries();
     data::Invoice& inv = ctx_.INV;
     if (inv.SalesmanNo.empty()) {
         afterEvent();
@@ -677,7 +568,7 @@ runtime::Task InvoiceForm::salesLookup()
 
 runtime::Task InvoiceForm::callWindow(QString name)
 {
-    storeWindow();
+    storeEntries();
     QPointer<InvoiceForm> self(this);
     co_await runtime::call(name, ctx_);
     if (!self)
@@ -691,7 +582,7 @@ runtime::Task InvoiceForm::callWindow(QString name)
 
 bool InvoiceForm::validate()
 {
-    storeWindow();
+    storeEntries();
     discountKept_ = true;
     creditOffered_ = true;
     afterEvent();
@@ -702,7 +593,7 @@ void InvoiceForm::payment()
 {
     if (!available(PaymentWindow))
         return;
-    storeWindow();
+    storeEntries();
     afterEvent();
     // The payment list works on the invoice's charge record, which must be there first.
     int testData = testData_;
@@ -732,7 +623,7 @@ std::function<void()> InvoiceForm::keptState()
 void InvoiceForm::keepInvoiceAnInvoice()
 {
     if (request() == platform::ChangeRecord && !ctx_.INV.Quotes && ctx_.INV.ReBill != 2)
-        quotes_->setEnabled(false); // an invoice never turns back into a quote
+        apply({{QStringLiteral("QUOTES"), false}}); // an invoice never turns back into a quote
 }
 
 void InvoiceForm::reread()
@@ -772,8 +663,8 @@ bool InvoiceForm::afterSave()
 void InvoiceForm::releasing()
 {
     // The number goes back to the numbering: nothing may stay under it.
-    if (lines_)
-        lines_->setViewOnly(true);
+    if (window::DocumentLines* l = lines())
+        l->setViewOnly(true);
     rules::InvoiceSave(ctx_).cancel(edit_);
 }
 
@@ -795,11 +686,7 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
     auto* form = new tables::InvoiceForm(ctx, *data::Library::get().errors());
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    return form;
+    return window::started(form, [form] { return form->open(); });
 }
 
 } // namespace Upd

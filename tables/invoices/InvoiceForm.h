@@ -9,15 +9,6 @@
 #include "shared/rules/InvoiceSave.h"
 #include "tables/invoices/InvoiceFormRules.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-namespace window {
-class DocumentLines;
-}
 
 namespace tables {
 
@@ -29,7 +20,6 @@ public:
     // The opening steps; false when the form ends at once (a delete, or no record).
     bool open();
 
-    window::DocumentLines* lines() const { return lines_; }
     SaveMode saveMode() const { return mode_; }
     // Reads the lines again and recomputes the window, as after a called window.
     void refreshWindow();
@@ -50,6 +40,7 @@ protected:
     bool deleteStored() override;
     // The close's hand-over: documents, tags and the globals reset.
     void closeEvent(QCloseEvent* e) override;
+    void changedControl(const QString& name) override;
 
 private:
     void build();
@@ -59,7 +50,6 @@ private:
     void applyStates();
     void showTotals(double discountAmount);
     void loadWindow();
-    void storeWindow();
     void setSaveMode(SaveMode m);
     void lockAll();
     void keepInvoiceAnInvoice();
@@ -86,7 +76,6 @@ private:
     data::Invoice copySource_;
     bool saved_ = false;
     bool closed_ = false;
-    window::DocumentLines* lines_ = nullptr;
     SaveMode mode_ = SaveMode::Save;
     bool customerFound_ = false;
     bool discountKept_ = false;
@@ -100,22 +89,6 @@ private:
     QString percentPicture_;
     QString taxMoney_;
 
-    QPushButton* salesButton_ = nullptr;
-    QPushButton* customerButton_ = nullptr;
-    QPushButton* addressButton_ = nullptr;
-    QPushButton* shippingButton_ = nullptr;
-    QPushButton* termsButton_ = nullptr;
-    QPushButton* paymentButton_ = nullptr;
-    QPushButton* memoButton_ = nullptr;
-    QComboBox* cycle_ = nullptr;
-    QCheckBox* percent_ = nullptr;
-    QCheckBox* quotes_ = nullptr;
-    QLabel* percentSign_ = nullptr;
-    QLabel* taxPrompt_ = nullptr;
-    QLabel* gstPrompt_ = nullptr;
-    QLabel* countyPrompt_ = nullptr;
-    QLabel* cityPrompt_ = nullptr;
-    QLabel* shippingPrompt_ = nullptr;
 };
 
 } // namespace tables

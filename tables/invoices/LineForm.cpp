@@ -7,18 +7,19 @@
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/window/Rows.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/TaxSystem.h"
 #include "tables/invoices/InvoiceLines.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include <array>
+
 
 namespace Upd {
 
@@ -49,11 +50,71 @@ QString shown(const QString& pic, double v)
     return pic.isEmpty() ? picture::plainText(v) : picture::format(pic, v).trimmed();
 }
 
-QLabel* display(QWidget* parent, const char* name)
+// The entries and figures of a line; `money` holds the pictures 0, 2, 4, 5 and 6 in that order.
+window::Layout lineTable(const data::SetUp& set, const std::array<QString, 5>& money, const QString& datePicture)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
+    using namespace window::rows;
+    const QString &money0 = money[0], &money2 = money[1], &money4 = money[2], &money5 = money[3], &money6 = money[4];
+    const rules::TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
+    QString taxableText = QStringLiteral("Taxable");
+    QString taxText = QStringLiteral("Tax:");
+    switch (sys) {
+    case rules::TaxSystem::CanadianGstPst:
+        taxableText = QStringLiteral("PST Taxable");
+        taxText = QStringLiteral("PST:");
+        break;
+    case rules::TaxSystem::CanadianHst:
+        taxableText = QStringLiteral("HST Taxable");
+        taxText = QStringLiteral("HST:");
+        break;
+    case rules::TaxSystem::Australia:
+    case rules::TaxSystem::International:
+        taxableText = QStringLiteral("GST Taxable");
+        taxText = QStringLiteral("GST:");
+        break;
+    case rules::TaxSystem::European:
+        taxableText = QStringLiteral("VAT Taxable");
+        taxText = QStringLiteral("VAT:");
+        break;
+    default:
+        break;
+    }
+    return {{},
+            {},
+            {
+                entry("Stock #:", "StockNo", "@s20"),
+                button("Select Items from Inventory List...", "ITEMBUTTON"),
+                entry("Category:", "CATAGORY", "@s20"),
+                button("See Customer Purchase History on this Item...", "HISTORYBUTTON"),
+                entry("Serial #:", "SERIALNO", "@s30"),
+                entry("Unit:", "PACKAGESIZE", "@s10"),
+                entry("Description:", "DESCRIPTION"),
+                // The item's price levels, chosen into the price.
+                named("PRICE", choice("Select Price:", {}, {})),
+                number("Cost:", "COST", money5),
+                named("AMOUNTINSTOCK", display("In Stock:", {}, money2)),
+                check("List Special Item contents on Invoice Printout.", "LISTSPECIALITEM"),
+                check("This is an  Auction Item.", "AUCTIONITEM"),
+                check("This is a Labor Entry.", "LABORBUTTON"),
+                display("Invoice #:", "InvoiceNo"),
+                display("Item #:", "ItemNo"),
+                named("PRICE:2", number("Item Price:", "PRICE", money5)),
+                number("Quantity:", "QUANTITY", money2),
+                display("SubTotal:", "AMOUNT", money0),
+                number("Item Discount:", "LINEITEMDISCOUNT", money6),
+                display("Discount:", "DISCOUNTAMOUNT", money4),
+                named("TAXDISCOUNTED", display("Discount Total:", {}, money0)),
+                check("GST Taxable", "GSTTAXABLE"),
+                display("GST:", "GST", money4),
+                check(taxableText, "TAXABLE"),
+                display(taxText, "TAX", money4),
+                display("County Tax:", "COUNTYTAX", money4),
+                display("City Tax:", "CITYTAX", money4),
+                display("Labor:", "LABOR", money0),
+                date("Delivery Date:", "DELIVERYDATE", datePicture),
+                display("Total Price:", "AMOUNTWITHTAX", money0),
+                entry("Comments:", "COMMENTS"),
+            }};
 }
 
 } // namespace
@@ -104,7 +165,7 @@ bool InvoiceDescription::open()
     remembered_ = dec_;
     lastStockNo_ = dec_.StockNo.qstr();
     lastQuantity_ = dec_.QUANTITY;
-    labor_->setEnabled(!filled_);
+    apply({{"LABORBUTTON", !filled_}});
     if (viewOnly())
         showLine();
     else
@@ -129,129 +190,36 @@ void InvoiceDescription::build()
 {
     const data::SetUp& set = dctx_.SET;
     const data::Invoice& inv = dctx_.INV;
-    // The line's own controls go between the form's entries, in the order the window shows them.
-    QFormLayout* fields = entryLayout();
-    auto onChange = [this](QLineEdit* e) { connect(e, &QLineEdit::editingFinished, this, [this] { onEdited(); }); };
-
-    QLineEdit* stockNo = addEntry(QStringLiteral("Stock #:"), QStringLiteral("StockNo"), QStringLiteral("@s20"));
-    connect(stockNo, &QLineEdit::editingFinished, this, &InvoiceDescription::stockTyped);
-    itemButton_ = new QPushButton(QStringLiteral("Select Items from Inventory List..."), this);
-    itemButton_->setObjectName("ITEMBUTTON");
-    historyButton_ = new QPushButton(QStringLiteral("See Customer Purchase History on this Item..."), this);
-    historyButton_->setObjectName("HISTORYBUTTON");
-    // The stock lookups and the item history wait for the inventory windows.
-    itemButton_->setEnabled(false);
-    historyButton_->setEnabled(false);
-    fields->addRow(itemButton_);
-    onChange(addEntry(QStringLiteral("Category:"), QStringLiteral("CATAGORY"), QStringLiteral("@s20")));
-    fields->addRow(historyButton_);
-    onChange(addEntry(QStringLiteral("Serial #:"), QStringLiteral("SERIALNO"), QStringLiteral("@s30")));
-    onChange(addEntry(QStringLiteral("Unit:"), QStringLiteral("PACKAGESIZE"), QStringLiteral("@s10")));
-    onChange(addEntry(QStringLiteral("Description:"), QStringLiteral("DESCRIPTION"), QString()));
-
-    levelPrompt_ = new QLabel(QStringLiteral("Select Price:"), this);
-    levelList_ = new QComboBox(this);
-    levelList_->setObjectName("PRICE");
-    connect(levelList_, &QComboBox::activated, this, &InvoiceDescription::levelChosen);
-    fields->addRow(levelPrompt_, levelList_);
-
-    QLineEdit* cost = addEntry(QStringLiteral("Cost:"), QStringLiteral("COST"), money5_);
-    onChange(cost);
-    if (set.HIDECOST) {
-        cost->hide();
-        setPromptVisible(QStringLiteral("COST"), false);
-    }
-    inStock_ = display(this, "AMOUNTINSTOCK");
-    fields->addRow(QStringLiteral("In Stock:"), inStock_);
-
-    special_ = addCheckBox(QStringLiteral("List Special Item contents on Invoice Printout."),
-                           QStringLiteral("LISTSPECIALITEM"));
-    auction_ = addCheckBox(QStringLiteral("This is an  Auction Item."), QStringLiteral("AUCTIONITEM"));
-    labor_ = addCheckBox(QStringLiteral("This is a Labor Entry."), QStringLiteral("LABORBUTTON"));
-    connect(special_, &QCheckBox::toggled, this, [this] { onEdited(); });
-    connect(auction_, &QCheckBox::toggled, this, [this] { onEdited(); });
-    connect(labor_, &QCheckBox::toggled, this, &InvoiceDescription::laborToggled);
-
-    invoiceNo_ = display(this, "INVOICENO");
-    itemNo_ = display(this, "ITEMNO");
-    fields->addRow(QStringLiteral("Invoice #:"), invoiceNo_);
-    fields->addRow(QStringLiteral("Item #:"), itemNo_);
-
-    QLineEdit* price = addEntry(QStringLiteral("Item Price:"), QStringLiteral("PRICE"), money5_);
-    price->setObjectName("PRICE:2");
-    pricePrompt_ = prompt(QStringLiteral("PRICE"));
-    onChange(price);
-    QLineEdit* quantity = addEntry(QStringLiteral("Quantity:"), QStringLiteral("QUANTITY"), money2_);
-    connect(quantity, &QLineEdit::editingFinished, this, &InvoiceDescription::quantityAccepted);
-    amount_ = display(this, "AMOUNT");
-    fields->addRow(QStringLiteral("SubTotal:"), amount_);
-
-    // A line discount only on a percent-discount invoice without a customer discount.
-    QLineEdit* lineDiscount = addEntry(QStringLiteral("Item Discount:"), QStringLiteral("LINEITEMDISCOUNT"), money6_);
-    discountPrompt_ = prompt(QStringLiteral("LINEITEMDISCOUNT"));
-    lineDiscount->setEnabled(inv.CUSTOMERDISCOUNT == 0 && inv.USEPERCENTDISCOUNT);
-    onChange(lineDiscount);
-    discount_ = display(this, "DISCOUNTAMOUNT");
-    discountTotal_ = display(this, "TAXDISCOUNTED");
-    fields->addRow(QStringLiteral("Discount:"), discount_);
-    fields->addRow(QStringLiteral("Discount Total:"), discountTotal_);
-
+    const std::string datePic = fillin::datePicture(set).value_or(data::GLO().DateName.str());
+    window::Form::build(lineTable(set, {money_, money2_, money4_, money5_, money6_},
+                                  QString::fromStdString(datePic.empty() ? std::string("@d02b") : datePic)));
     const rules::TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
-    QString taxableText = QStringLiteral("Taxable");
-    QString taxText = QStringLiteral("Tax:");
-    switch (sys) {
-    case rules::TaxSystem::CanadianGstPst:
-        taxableText = QStringLiteral("PST Taxable");
-        taxText = QStringLiteral("PST:");
-        break;
-    case rules::TaxSystem::CanadianHst:
-        taxableText = QStringLiteral("HST Taxable");
-        taxText = QStringLiteral("HST:");
-        break;
-    case rules::TaxSystem::Australia:
-    case rules::TaxSystem::International:
-        taxableText = QStringLiteral("GST Taxable");
-        taxText = QStringLiteral("GST:");
-        break;
-    case rules::TaxSystem::European:
-        taxableText = QStringLiteral("VAT Taxable");
-        taxText = QStringLiteral("VAT:");
-        break;
-    default:
-        break;
-    }
-    gst_ = addCheckBox(QStringLiteral("GST Taxable"), QStringLiteral("GSTTAXABLE"));
-    gstAmount_ = display(this, "GST");
-    fields->addRow(QStringLiteral("GST:"), gstAmount_);
     const bool gstShown = sys == rules::TaxSystem::CanadianGstPst;
-    gst_->setVisible(gstShown);
-    gstAmount_->setVisible(gstShown);
-    fields->labelForField(gstAmount_)->setVisible(gstShown);
-    connect(gst_, &QCheckBox::toggled, this, [this] { onEdited(); });
-
-    taxable_ = addCheckBox(taxableText, QStringLiteral("TAXABLE"));
-    tax_ = display(this, "TAX");
-    fields->addRow(taxText, tax_);
-    taxPrompt_ = qobject_cast<QLabel*>(fields->labelForField(tax_));
-    connect(taxable_, &QCheckBox::toggled, this, [this] { onEdited(); });
-    county_ = display(this, "COUNTYTAX");
-    city_ = display(this, "CITYTAX");
-    fields->addRow(QStringLiteral("County Tax:"), county_);
-    fields->addRow(QStringLiteral("City Tax:"), city_);
     const bool localTaxes = sys == rules::TaxSystem::UnitedStates && !set.GraduatedTax;
-    for (QLabel* l : {county_, city_}) {
-        l->setVisible(localTaxes);
-        fields->labelForField(l)->setVisible(localTaxes);
-    }
+    apply({// The stock lookups and the item history wait for the inventory windows.
+           {"ITEMBUTTON", false},
+           {"HISTORYBUTTON", false},
+           {"COST", {}, !set.HIDECOST},
+           // A line discount only on a percent-discount invoice without a customer discount.
+           {"LINEITEMDISCOUNT", inv.CUSTOMERDISCOUNT == 0 && inv.USEPERCENTDISCOUNT},
+           {"GSTTAXABLE", {}, gstShown},
+           {"GST", {}, gstShown},
+           {"COUNTYTAX", {}, localTaxes},
+           {"CITYTAX", {}, localTaxes}});
+}
 
-    laborAmount_ = display(this, "LABOR");
-    fields->addRow(QStringLiteral("Labor:"), laborAmount_);
-    std::string datePic = fillin::datePicture(set).value_or(data::GLO().DateName.str());
-    onChange(addEntry(QStringLiteral("Delivery Date:"), QStringLiteral("DELIVERYDATE"),
-                      QString::fromStdString(datePic.empty() ? std::string("@d02b") : datePic)));
-    total_ = display(this, "AMOUNTWITHTAX");
-    fields->addRow(QStringLiteral("Total Price:"), total_);
-    onChange(addEntry(QStringLiteral("Comments:"), QStringLiteral("COMMENTS"), QString()));
+void InvoiceDescription::changedControl(const QString& name)
+{
+    if (name == "STOCKNO")
+        stockTyped();
+    else if (name == "QUANTITY")
+        quantityAccepted();
+    else if (name == "LABORBUTTON")
+        laborToggled(dec_.LABORBUTTON != 0);
+    else if (name == "PRICE")
+        levelChosen(dropList(name)->currentIndex());
+    else
+        recompute();
 }
 
 void InvoiceDescription::readStock()
@@ -269,13 +237,14 @@ void InvoiceDescription::readStock()
 
 void InvoiceDescription::rebuildLevels()
 {
-    levelList_->clear();
     levels_.clear();
-    if (dec_.LABORBUTTON)
-        return;
-    levels_ = tables::priceLevels(dec_);
-    for (const tables::PriceLevel& l : levels_)
-        levelList_->addItem(shown(money5_, l.price) + QStringLiteral("  ") + QString::fromStdString(l.label));
+    std::vector<window::DropItem> items;
+    if (!dec_.LABORBUTTON) {
+        levels_ = tables::priceLevels(dec_);
+        for (const tables::PriceLevel& l : levels_)
+            items.push_back({shown(money5_, l.price) + QStringLiteral("  ") + QString::fromStdString(l.label), {}});
+    }
+    setDropItems(QStringLiteral("PRICE"), std::move(items));
 }
 
 void InvoiceDescription::fill()
@@ -283,7 +252,7 @@ void InvoiceDescription::fill()
     filled_ = true;
     data::GLO().StockNo = dctx_.STO.StockNo;
     tables::fillLine(dec_, dctx_.STO, dctx_.SET, dctx_.INV, remembered_.StockNo.str());
-    labor_->setEnabled(false);
+    apply({{"LABORBUTTON", false}});
     rebuildLevels();
 }
 
@@ -297,39 +266,24 @@ void InvoiceDescription::selectEntry(const char* field)
 
 void InvoiceDescription::showLine()
 {
-    const data::Invoice& inv = dctx_.INV;
     loadEntries();
-    special_->setEnabled(!viewOnly() && dctx_.STO.SpecialItem == "S");
-    auction_->setEnabled(!viewOnly() && dec_.AUCTIONITEM != 0);
-    for (QCheckBox* b : {taxable_, gst_})
-        b->setEnabled(!viewOnly());
-    if (viewOnly())
-        labor_->setEnabled(false);
     const bool labor = dec_.LABORBUTTON != 0;
-    pricePrompt_->setText(labor ? QStringLiteral("Labor Price:") : QStringLiteral("Item Price:"));
-    discountPrompt_->setText(labor ? QStringLiteral("Labor Discount:") : QStringLiteral("Item Discount:"));
-    levelPrompt_->setEnabled(!labor);
-    levelList_->setEnabled(!viewOnly() && !labor && !dec_.StockNo.empty() && !levels_.empty());
-    invoiceNo_->setText(QString::number(inv.InvoiceNo));
-    itemNo_->setText(QString::number(dec_.ItemNo));
-    inStock_->setText(shown(money2_, dctx_.STO.AmountInStock));
-    amount_->setText(shown(money_, dec_.AMOUNT));
-    discount_->setText(shown(money4_, dec_.DISCOUNTAMOUNT));
-    discountTotal_->setText(shown(money_, discounted_));
-    tax_->setText(shown(money4_, dec_.TAX));
-    gstAmount_->setText(shown(money4_, dec_.GST));
-    county_->setText(shown(money4_, dec_.COUNTYTAX));
-    city_->setText(shown(money4_, dec_.CITYTAX));
-    laborAmount_->setText(shown(money_, dec_.LABOR));
-    total_->setText(shown(money_, dec_.AMOUNTWITHTAX));
-}
-
-void InvoiceDescription::onEdited()
-{
+    const bool open = !viewOnly();
+    window::ControlStates states = {
+        {"LISTSPECIALITEM", open && dctx_.STO.SpecialItem == "S"},
+        {"AUCTIONITEM", open && dec_.AUCTIONITEM != 0},
+        {"TAXABLE", open},
+        {"GSTTAXABLE", open},
+        {"PRICE:2", {}, {}, {}, labor ? QStringLiteral("Labor Price:") : QStringLiteral("Item Price:")},
+        {"LINEITEMDISCOUNT", {}, {}, {}, labor ? QStringLiteral("Labor Discount:") : QStringLiteral("Item Discount:")},
+        {"PRICE", open && !labor && !dec_.StockNo.empty() && !levels_.empty()},
+    };
     if (viewOnly())
-        return;
-    storeEntries();
-    recompute();
+        states.push_back({"LABORBUTTON", false});
+    apply(states);
+    prompt(QStringLiteral("PRICE"))->setEnabled(!labor);
+    showValue(QStringLiteral("AMOUNTINSTOCK"), dctx_.STO.AmountInStock);
+    showValue(QStringLiteral("TAXDISCOUNTED"), discounted_);
 }
 
 void InvoiceDescription::recompute()
@@ -341,8 +295,6 @@ void InvoiceDescription::recompute()
 
 void InvoiceDescription::laborToggled(bool on)
 {
-    storeEntries();
-    dec_.LABORBUTTON = on;
     if (on && dec_.DESCRIPTION.empty()) {
         laborFlag_ = true;
         tables::startLabor(dec_, dctx_.SET);
@@ -367,7 +319,6 @@ void InvoiceDescription::levelChosen(int index)
 {
     if (index < 0 || std::size_t(index) >= levels_.size())
         return;
-    storeEntries();
     dec_.PRICE = levels_[std::size_t(index)].price;
     recompute();
     selectEntry("QUANTITY");
@@ -411,7 +362,7 @@ void InvoiceDescription::stockTyped()
     stock.table().clear(sto);
     if (set.ADDNEWITEMSTOSTOCK) {
         // A new item: the line describes it.
-        labor_->setEnabled(true);
+        apply({{"LABORBUTTON", true}});
         recompute();
         selectEntry("CATAGORY");
         return;
@@ -428,7 +379,7 @@ void InvoiceDescription::stockTyped()
                     errors::caption::ExcuseMe);
     dec_.StockNo = "";
     lastStockNo_.clear();
-    labor_->setEnabled(true);
+    apply({{"LABORBUTTON", true}});
     recompute();
     selectEntry("StockNo");
 }
@@ -602,11 +553,7 @@ QWidget* openInvoiceDescription(platform::ThreadContext& base, const platform::P
     c.changeTitle = QStringLiteral("Changing an Invoice Item...");
     c.setUp = &ctx.Access.SetUp;
     auto* form = new InvoiceDescription(ctx, c);
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    return form;
+    return window::started(form, [form] { return form->open(); });
 }
 
 } // namespace Upd

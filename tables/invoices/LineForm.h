@@ -4,10 +4,6 @@
 #include "platform/window/Form.h"
 #include "tables/invoices/LineFormRules.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-
 namespace runtime {
 class Runtime;
 }
@@ -34,11 +30,11 @@ protected:
     void refused() override;
     void saved() override;
     void cancelling() override;
+    // Every change: the line's rules, then the figures recomputed.
+    void changedControl(const QString& name) override;
 
 private:
     void build();
-    // Every change: the window into the line, its rules, the figures recomputed.
-    void onEdited();
     // The line's figures from the line as it stands, and the window from the line.
     void recompute();
     void stockTyped();
@@ -70,30 +66,6 @@ private:
     std::vector<tables::PriceLevel> levels_;
 
     QString money_, money2_, money4_, money5_, money6_;
-    QComboBox* levelList_ = nullptr;
-    QCheckBox* special_ = nullptr;
-    QCheckBox* auction_ = nullptr;
-    QCheckBox* labor_ = nullptr;
-    QCheckBox* taxable_ = nullptr;
-    QCheckBox* gst_ = nullptr;
-    QPushButton* itemButton_ = nullptr;
-    QPushButton* historyButton_ = nullptr;
-    QLabel* pricePrompt_ = nullptr;
-    QLabel* discountPrompt_ = nullptr;
-    QLabel* levelPrompt_ = nullptr;
-    QLabel* inStock_ = nullptr;
-    QLabel* invoiceNo_ = nullptr;
-    QLabel* itemNo_ = nullptr;
-    QLabel* amount_ = nullptr;
-    QLabel* discount_ = nullptr;
-    QLabel* discountTotal_ = nullptr;
-    QLabel* tax_ = nullptr;
-    QLabel* taxPrompt_ = nullptr;
-    QLabel* gstAmount_ = nullptr;
-    QLabel* county_ = nullptr;
-    QLabel* city_ = nullptr;
-    QLabel* laborAmount_ = nullptr;
-    QLabel* total_ = nullptr;
 };
 
 QWidget* openInvoiceDescription(platform::ThreadContext& ctx, const platform::Parameters& p);

@@ -5,6 +5,7 @@
 #include "platform/access/Access.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
+#include "platform/window/Rows.h"
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/lists/ListFrame.h"
 #include "tables/memos/MemoRules.h"
@@ -154,47 +155,34 @@ const QString Actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
 // ---------------------------------------------------------------------------
 // One memo
 
+window::Layout memoTable()
+{
+    using namespace window::rows;
+    namespace flag = window::flag;
+    return {{},
+            {},
+            {number("Memo #:", "RECORDNO", "@n06", flag::ReadOnly), entry("Title:", "TITLE", "@s50"),
+             {{}, {}, window::Kind::Memo, "MEMOS", {}, {}, {}, flag::Grow | flag::CrLf},
+             check("Make this Memo the Default Memo for Invoices.", "DEFAULTMEMO")}};
+}
+
 class StandardMemoForm : public window::Form {
 public:
     StandardMemoForm(data::Context& ctx, window::Form::Config c)
         : window::Form(ctx, ctx.Access.Memos, &ctx.Relate.Memos, *data::Library::get().errors(), std::move(c)),
           data_(ctx)
     {
-        addEntry(QStringLiteral("Memo #:"), QStringLiteral("RECORDNO"), QStringLiteral("@n06"))->setReadOnly(true);
-        addEntry(QStringLiteral("Title:"), QStringLiteral("TITLE"), QStringLiteral("@s50"));
-        text_ = new QPlainTextEdit(this);
-        text_->setObjectName("MEMOS");
-        text_->setTabChangesFocus(true);
-        box_ = new QCheckBox(QStringLiteral("Make this Memo the Default Memo for Invoices."), this);
-        box_->setObjectName("DEFAULTMEMO");
-        auto* v = static_cast<QVBoxLayout*>(layout());
-        v->insertWidget(2, text_, 1);
-        v->insertWidget(3, box_);
+        build(memoTable());
     }
 
-    // After begin(): the text and the box from the record.
-    void display()
-    {
-        text_->setPlainText(shownMemo(data_.MEM.MEMOS.qstr()));
-        text_->setReadOnly(viewOnly());
-        box_->setChecked(data_.MEM.DEFAULTMEMO != 0);
-        // Another stored default keeps the box shut; the default memo itself can give it up.
-        box_->setEnabled(!viewOnly() && memos::defaultBoxOpen(data_, data_.MEM.RECORDNO));
-    }
+    // After begin(): another stored default keeps the box shut; the default memo itself can give it up.
+    void display() { apply({{"DEFAULTMEMO", !viewOnly() && memos::defaultBoxOpen(data_, data_.MEM.RECORDNO)}}); }
 
 protected:
-    bool validate() override
-    {
-        data_.MEM.MEMOS = storedMemo(text_->toPlainText());
-        data_.MEM.DEFAULTMEMO = box_->isChecked() ? 1 : 0;
-        return true;
-    }
     void saved() override { memos::refreshDefaultMemo(data_); }
 
 private:
     data::Context& data_;
-    QPlainTextEdit* text_ = nullptr;
-    QCheckBox* box_ = nullptr;
 };
 
 } // namespace
@@ -279,18 +267,15 @@ QWidget* StandardMemo(platform::ThreadContext& base, const platform::Parameters&
     c.helpPage = QStringLiteral("idh_updgetstandardmemos.htm");
     c.setUp = &ctx.Access.SetUp;
     auto* form = new StandardMemoForm(ctx, c);
-    ctx.Relate.Memos.open();
-    const bool ok = form->begin();
-    if (!ok) {
-        // A delete is done here, without a window: the default may have gone with it.
-        memos::refreshDefaultMemo(ctx);
-        ctx.Relate.Memos.close();
-        delete form;
-        return nullptr;
-    }
-    ctx.Relate.Memos.close();
-    form->display();
-    return form;
+    return window::started(form, [form, &ctx] {
+        const bool ok = form->begin();
+        if (ok)
+            form->display();
+        else
+            // A delete is done here, without a window: the default may have gone with it.
+            memos::refreshDefaultMemo(ctx);
+        return ok;
+    });
 }
 
 } // namespace Upd

@@ -77,14 +77,7 @@ QWidget* Referer(platform::ThreadContext& base, const platform::Parameters&)
                  {},
                  {{{}, {}, window::Kind::Text, "REF:SHORTNAME", "Name:", "@s5", {}, window::flag::Required},
                   {{}, {}, window::Kind::Text, "REF:FULLNAME", "Full Name:", "@s30"}}});
-    ctx.Relate.Referer.open();
-    const bool ok = form->begin();
-    ctx.Relate.Referer.close();
-    if (!ok) {
-        delete form;
-        return nullptr;
-    }
-    return form;
+    return window::started(form);
 }
 
 } // namespace Upd

@@ -2,6 +2,7 @@
 
 #include "data/Library.h"
 #include "platform/mail/AccountWindow.h"
+#include "platform/window/Rows.h"
 #include "shared/routine/Routine.h"
 #include "shared/lists/ListFrame.h"
 
@@ -13,6 +14,7 @@ namespace tables {
 namespace {
 
 using window::Kind;
+using namespace window::rows;
 namespace flag = window::flag;
 
 // One setup form in the process.
@@ -38,34 +40,6 @@ long colourNumber(const QColor& c)
 const QString Company = QStringLiteral("Co&mpany"), Taxes = QStringLiteral("Ta&xes"),
               Inventory = QStringLiteral("&Inventory"), Email = QStringLiteral("&Email");
 
-window::Control text(const QString& prompt, const char* field, unsigned flags = 0)
-{
-    return {{}, {}, Kind::Text, QString::fromLatin1(field), prompt, {}, {}, flags};
-}
-window::Control number(const QString& prompt, const char* field, unsigned flags = 0)
-{
-    return {{}, {}, Kind::Number, QString::fromLatin1(field), prompt, {}, {}, flags};
-}
-window::Control check(const QString& caption, const char* field)
-{
-    return {{}, {}, Kind::Check, QString::fromLatin1(field), caption};
-}
-window::Control choice(const QString& prompt, const char* field, const QStringList& items)
-{
-    return {{}, {}, Kind::Choice, QString::fromLatin1(field), prompt, {}, {}, 0, window::textItems(items)};
-}
-window::Control button(const QString& caption, const char* name)
-{
-    return {{}, {}, Kind::Button, {}, caption, {}, QString::fromLatin1(name)};
-}
-// The row, on a page and in a group.
-window::Control at(const QString& page, const QString& group, window::Control c)
-{
-    c.page = page;
-    c.group = group;
-    return c;
-}
-
 window::Layout controlTable(data::Context& ctx)
 {
     window::Layout l;
@@ -81,21 +55,21 @@ window::Layout controlTable(data::Context& ctx)
     method.source = {&ctx.Access.Shipping, &data::Shipping::ShippingMethod_Key.get(), QStringLiteral("SHIPPINGMETHOD"),
                      QStringLiteral("Upd:ShippingMethod")};
     l.rows = {
-        at(Company, QStringLiteral("Company"), text(QStringLiteral("Last Name:"), "LASTNAME")),
-        text(QStringLiteral("First Name:"), "FIRSTNAME"),
-        text(QStringLiteral("Company:"), "COMPANYNAME"),
-        text(QStringLiteral("Address:"), "ADDRESS"),
-        text(QString(), "ADDRESS2"),
-        text(QString(), "ADDRESS3"),
-        text(QStringLiteral("City:"), "CITY"),
-        text(QStringLiteral("ST:"), "STATE"),
-        text(QStringLiteral("County:"), "COUNTY"),
-        text(QStringLiteral("Postal Code:"), "ZIPCODE"),
-        text(QStringLiteral("Country:"), "COUNTRY"),
-        text(QStringLiteral("Phone #:"), "PHONENO"),
-        text(QStringLiteral("Fax #:"), "FAXNO"),
-        text(QStringLiteral("Email:"), "EMAILADDRESS"),
-        text(QStringLiteral("Web Site:"), "WEBSITEADDRESS"),
+        at(Company, QStringLiteral("Company"), entry(QStringLiteral("Last Name:"), "LASTNAME")),
+        entry(QStringLiteral("First Name:"), "FIRSTNAME"),
+        entry(QStringLiteral("Company:"), "COMPANYNAME"),
+        entry(QStringLiteral("Address:"), "ADDRESS"),
+        entry(QString(), "ADDRESS2"),
+        entry(QString(), "ADDRESS3"),
+        entry(QStringLiteral("City:"), "CITY"),
+        entry(QStringLiteral("ST:"), "STATE"),
+        entry(QStringLiteral("County:"), "COUNTY"),
+        entry(QStringLiteral("Postal Code:"), "ZIPCODE"),
+        entry(QStringLiteral("Country:"), "COUNTRY"),
+        entry(QStringLiteral("Phone #:"), "PHONENO"),
+        entry(QStringLiteral("Fax #:"), "FAXNO"),
+        entry(QStringLiteral("Email:"), "EMAILADDRESS"),
+        entry(QStringLiteral("Web Site:"), "WEBSITEADDRESS"),
         at(Company, QStringLiteral("Miscellaneous"),
            check(QStringLiteral("Red Line Open Customer Accounts."), "REDLINECUSTOMER")),
         check(QStringLiteral("Red Line Minimum Inventory."), "REDLINEINVENTORY"),
@@ -121,8 +95,8 @@ window::Layout controlTable(data::Context& ctx)
         number(QStringLiteral("Global County Tax:"), "CUSTOMERCOUNTYTAXRATE"),
         number(QStringLiteral("Global GST Rate:"), "GST"),
         number(QStringLiteral("Global City Tax:"), "CUSTOMERCITYTAXRATE"),
-        text(QStringLiteral("Tax #:"), "GSTNUMBER"),
-        text(QStringLiteral("PST #:"), "ABNUMBER"),
+        entry(QStringLiteral("Tax #:"), "GSTNUMBER"),
+        entry(QStringLiteral("PST #:"), "ABNUMBER"),
         check(QStringLiteral("Figure Tax on Purchase Orders."), "TAXPURCHASEORDER"),
         check(QStringLiteral("Tax All Items in Inventory."), "AUTOTAXITEM"),
         check(QStringLiteral("Tax Shipping Charges."), "TAXSHIPPING"),
@@ -130,28 +104,28 @@ window::Layout controlTable(data::Context& ctx)
         at(Taxes, QStringLiteral("Currency and Dates"),
            choice(QStringLiteral("Currency Format:"), "DISPLAYCURRENCYTYPE", setup::currencyForms())),
         choice(QStringLiteral("Currency Symbol:"), "DISPLAYCURRENCYSYMBOLOTHER", setup::symbolChoices()),
-        text(QStringLiteral("Enter Currency Symbol:"), "CURRENCYSYMBOL"),
+        entry(QStringLiteral("Enter Currency Symbol:"), "CURRENCYSYMBOL"),
         check(QStringLiteral("Locate Symbol on End of Currency?"), "CURRENCYLOCATION"),
         choice(QStringLiteral("Date Format:"), "DISPLAYDATENAME", setup::dateFormats()),
         at(Taxes, QStringLiteral("Cash Drawer"), check(QStringLiteral("Use Cash Drawer for transactions."), "USECASHDRAWER")),
-        text(QStringLiteral("Escape Code 1:"), "ESCCASH1"),
-        text(QStringLiteral("Escape Code 2:"), "ESCCASH2"),
-        text(QStringLiteral("Escape Code 3:"), "ESCCASH3"),
+        entry(QStringLiteral("Escape Code 1:"), "ESCCASH1"),
+        entry(QStringLiteral("Escape Code 2:"), "ESCCASH2"),
+        entry(QStringLiteral("Escape Code 3:"), "ESCCASH3"),
         choice(QStringLiteral("Port:"), "CASHPORT", setup::cashPorts()),
         at(Taxes, QStringLiteral("Shipping"), method),
         check(QStringLiteral("Use PerCent for Shipping Charge."), "USESHIPPINGPERCENT"),
         check(QStringLiteral("Always Charge Shipping."), "ALWAYSSHIPPING"),
-        number(QStringLiteral("Global Shipping Charge:"), "SHIPPINGAMOUNT", flag::Sign),
-        at(Taxes, QStringLiteral("USPS Information"), text(QStringLiteral("Server Name:"), "UPSSERVERNAME")),
-        text(QStringLiteral("User ID:"), "UPSUSERID"),
-        text(QStringLiteral("Password:"), "UPSPASSWORD", flag::Password),
+        number(QStringLiteral("Global Shipping Charge:"), "SHIPPINGAMOUNT", {}, flag::Sign),
+        at(Taxes, QStringLiteral("USPS Information"), entry(QStringLiteral("Server Name:"), "UPSSERVERNAME")),
+        entry(QStringLiteral("User ID:"), "UPSUSERID"),
+        entry(QStringLiteral("Password:"), "UPSPASSWORD", {}, flag::Password),
 
-        at(Inventory, QStringLiteral("Enter the Price Headings for Tables and Reports:"), text(QString(), "PRICE1")),
-        text(QString(), "PRICE2"),
-        text(QString(), "PRICE3"),
-        text(QString(), "PRICE4"),
-        text(QString(), "PRICE5"),
-        text(QString(), "PRICE6"),
+        at(Inventory, QStringLiteral("Enter the Price Headings for Tables and Reports:"), entry(QString(), "PRICE1")),
+        entry(QString(), "PRICE2"),
+        entry(QString(), "PRICE3"),
+        entry(QString(), "PRICE4"),
+        entry(QString(), "PRICE5"),
+        entry(QString(), "PRICE6"),
         at(Inventory, QStringLiteral("Inventory"),
            number(QStringLiteral("Set Global Inventory Mark Up Per Cent:"), "INVENTORYMARKUP")),
         number(QStringLiteral("Set Global Minimum Amount On Hand:"), "MINAMOUNT"),
@@ -166,11 +140,11 @@ window::Layout controlTable(data::Context& ctx)
         check(QStringLiteral("Use Average Cost Method for Cost totals."), "USEAVERAGECOST"),
         at(Inventory, QStringLiteral("Restocking"), check(QStringLiteral("Always Charge Restocking Fee."), "ALWAYSRESTOCKFEE")),
         check(QStringLiteral("Use PerCent for Restocking."), "USERESTOCKINGPERCENT"),
-        number(QStringLiteral("Global Restocking Charge:"), "RESTOCKINGFEE", flag::Sign),
-        at(Inventory, QStringLiteral("Miscellaneous Charges"), text(QStringLiteral("Labor Header:"), "LABORCHARGESTRING")),
+        number(QStringLiteral("Global Restocking Charge:"), "RESTOCKINGFEE", {}, flag::Sign),
+        at(Inventory, QStringLiteral("Miscellaneous Charges"), entry(QStringLiteral("Labor Header:"), "LABORCHARGESTRING")),
         number(QStringLiteral("Hourly Labor Rate:"), "LABORRATE"),
         number(QStringLiteral("Global Finance Charge:"), "FinanceCharge"),
-        text(QStringLiteral("Labor Text:"), "LABORGLOBALTEXT"),
+        entry(QStringLiteral("Labor Text:"), "LABORGLOBALTEXT"),
 
         at(Email, QStringLiteral("Email"),
            check(QStringLiteral("Attach Invoices, Credit Memos, and POs to Email."), "MakePDF")),
@@ -191,7 +165,7 @@ window::Layout controlTable(data::Context& ctx)
         {"Purchase Order", "EMAILPOSUBJECT", "EMAILPOMESSAGE"},
     };
     for (const auto& m : mails) {
-        l.rows.push_back(at(Email, QString::fromLatin1(m.caption), text(QStringLiteral("Subject:"), m.subject)));
+        l.rows.push_back(at(Email, QString::fromLatin1(m.caption), entry(QStringLiteral("Subject:"), m.subject)));
         l.rows.push_back({{}, {}, Kind::Memo, QString::fromLatin1(m.message), QStringLiteral("Message:")});
     }
     return l;
@@ -278,10 +252,8 @@ SetupForm* SetupForm::open(data::Context& ctx)
     if (ctx.GlobalRequest != platform::ViewRecord)
         ctx.GlobalRequest = platform::ChangeRecord;
     auto* form = new SetupForm(ctx);
-    if (!form->begin()) {
-        delete form;
+    if (!window::started(form))
         return nullptr;
-    }
     form->build(controlTable(ctx));
     for (const bool lists : {true, false})
         connect(form->control<QPushButton>(lists ? "LISTCOLOUR" : "FORMCOLOUR"), &QPushButton::clicked, form,

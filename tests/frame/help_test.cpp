@@ -9,14 +9,57 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
 
 namespace {
 
 using testing_support::settle;
+
+const QString Standard = QStringLiteral("idh_standard.htm");
+
+// The words of a page without its markup, with those of the standard page when it links there.
+QString pageWords(const QString& page)
+{
+    QFile f(help::pagePath(page));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString html = QString::fromUtf8(f.readAll());
+    QString words = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+    if (page != Standard && html.contains(Standard))
+        words += QLatin1Char('\n') + pageWords(Standard);
+    return words;
+}
+
+// The buttons and tabs the operator sees in the window, by the words on them.
+QStringList namesShown(QWidget* w)
+{
+    QStringList texts;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->isVisibleTo(w))
+            texts << b->text();
+    for (QTabBar* bar : w->findChildren<QTabBar*>())
+        if (bar->isVisibleTo(w))
+            for (int i = 0; i < bar->count(); ++i)
+                texts << bar->tabText(i);
+    QStringList out;
+    for (QString t : texts) {
+        t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QChar('&')).replace(QChar(1), QChar('&'));
+        t = t.simplified();
+        while (t.endsWith(QChar('.')) || t.endsWith(QChar(':')))
+            t.chop(1);
+        // Signs such as the record moves are named together on the standard page.
+        if (std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter(); }) && !out.contains(t))
+            out << t;
+    }
+    return out;
+}
 
 // F1 on a widget as the operator presses it; the page the help window then shows.
 QString pressF1(QWidget* w)
@@ -83,7 +126,7 @@ TEST(HelpOnWindows, everyWindowStartedByNameHasItsPageShipped)
     } desktop;
     shell::setDesktop(&desktop);
 
-    QStringList missing;
+    QStringList missing, unnamed;
     int windows = 0;
     for (const QString& name : rt.procedureNames()) {
         QPointer<QWidget> w = rt.start(name);
@@ -97,8 +140,14 @@ TEST(HelpOnWindows, everyWindowStartedByNameHasItsPageShipped)
         for (QWidget* s : shown) {
             ++windows;
             const QString page = help::pageFor(s);
-            if (page.isEmpty() || !help::pageExists(page))
+            if (page.isEmpty() || !help::pageExists(page)) {
                 missing << QStringLiteral("%1 (%2): \"%3\"").arg(name, s->metaObject()->className(), page);
+                continue;
+            }
+            const QString words = pageWords(page);
+            for (const QString& shown : namesShown(s))
+                if (!words.contains(shown, Qt::CaseInsensitive))
+                    unnamed << QStringLiteral("%1: %2 does not name \"%3\"").arg(name, page, shown);
         }
         rt.closeAll();
         settle();
@@ -109,6 +158,7 @@ TEST(HelpOnWindows, everyWindowStartedByNameHasItsPageShipped)
     }
     EXPECT_GT(windows, 20) << "the procedures started their windows";
     EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join('\n').toStdString();
     rt.setHost(nullptr);
     shell::setDesktop(nullptr);
 }

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 using namespace files;
 using testing_support::click;
 using testing_support::type;
@@ -916,6 +918,74 @@ TEST(FormKit, controlStatesAreAppliedByName)
     EXPECT_FALSE(form->checkBox("Active")->isEnabled());
     EXPECT_TRUE(form->entry("Name")->isReadOnly());
     form->reject();
+}
+
+// The mistakes of a table and of typing that used to pass without a word.
+TEST(FormKit, aRowTheFileLacksIsRefusedAndEntriesSayWhatTheyCannotTake)
+{
+    KitBench b;
+    window::Form::Config config;
+    config.procedure = "Upd:Kit";
+    {
+        window::Form form(b.ctx, b.kits, nullptr, b.em, config);
+        try {
+            form.build({{}, {}, {{{}, {}, window::Kind::Text, "KIT:Nmae", "Name:", "@s20"}}});
+            ADD_FAILURE() << "a row bound to no field was laid out";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("KIT:Nmae"), std::string::npos) << e.what();
+        }
+    }
+
+    auto form = b.open(platform::ChangeRecord);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // A picture wider than the field: the entry stops where the field does.
+    form->setPicture("Name", "@s40");
+    QLineEdit* name = form->entry("Name");
+    EXPECT_EQ(name->maxLength(), 20);
+    type(form.get(), "Name", QString(300, QChar('x')));
+    EXPECT_EQ(name->text(), QString(20, QChar('x')));
+
+    // A letter in a number entry is not taken, and the entry says why, without a box.
+    QSignalSpy notes(form.get(), &window::Form::entryNote);
+    QLineEdit* amount = form->entry("Amount");
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, "12a");
+    EXPECT_EQ(amount->text(), "12");
+    ASSERT_EQ(notes.count(), 1);
+    EXPECT_TRUE(notes.front().front().toString().startsWith("Amount takes a number")) << notes.front().front().toString().toStdString();
+    EXPECT_TRUE(b.person.shown.empty());
+    form->reject();
+}
+
+TEST(FormKit, rowsTheRulesShowKeepTheirHeightAndTheColumnScrolls)
+{
+    KitBench b;
+    window::Form::Config config;
+    config.procedure = "Upd:Kit";
+    window::Form form(b.ctx, b.kits, nullptr, b.em, config);
+    b.KIT._id = b.id;
+    b.ctx.GlobalRequest = platform::ChangeRecord;
+    ASSERT_TRUE(form.begin());
+    window::Layout l;
+    for (int i = 0; i < 16; ++i)
+        l.rows.push_back({{}, {}, window::Kind::Text, "KIT:Name", "Name:", "@s20", QStringLiteral("E%1").arg(i)});
+    form.build(l);
+    for (int i = 8; i < 16; ++i)
+        form.apply({{QStringLiteral("E%1").arg(i), {}, false}});
+    form.resize(400, 260);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (int i = 8; i < 16; ++i)
+        form.apply({{QStringLiteral("E%1").arg(i), {}, true}});
+    settle();
+    for (int i = 0; i < 16; ++i) {
+        QLineEdit* e = form.control<QLineEdit>(QStringLiteral("E%1").arg(i));
+        EXPECT_GE(e->height(), e->sizeHint().height()) << i;
+    }
+    EXPECT_LE(form.height(), 260) << "the window stays as it was; its column scrolls";
+    form.reject();
 }
 
 namespace {

@@ -50,13 +50,13 @@ inline Dump dump(files::Connection& c, bool rowVersions = true)
     return out;
 }
 
-// The tables whose rows differ.
+// The tables whose rows differ; a table made meanwhile differs once it holds a row.
 inline std::set<std::string> changed(const Dump& before, const Dump& after)
 {
     std::set<std::string> out;
     for (const auto& [name, rows] : after) {
         const auto at = before.find(name);
-        if (at == before.end() || at->second != rows)
+        if (at == before.end() ? !rows.empty() : at->second != rows)
             out.insert(name);
     }
     return out;

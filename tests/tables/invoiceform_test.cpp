@@ -6,6 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "shared/Procedures.h"
 #include "tables/common/LineColumns.h"
+#include "platform/window/DocumentLines.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/InvoiceFormRules.h"
 #include "tables/invoices/InvoiceLines.h"
@@ -23,9 +24,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using files::Level;
@@ -1074,4 +1077,30 @@ TEST(InvoiceFormWindow, ARefusedSaveReadsTheStoredInvoiceAndTheNextOkPostsFromIt
         EXPECT_EQ(p.count("SELECT CAST(\"Balance\" AS INTEGER) FROM \"Customer\""), c.quote ? 20 : 30);
         EXPECT_DOUBLE_EQ(p.inStock("BOLT"), c.quote ? 4 : 5);
     }
+}
+
+// A frame that is not maximised gives the form less room than it asks: the
+// form scrolls, its lines keep a few rows and the totals their own places.
+TEST(InvoiceFormWindow, aSmallWindowScrollsAndKeepsTheLinesAndTotalsInView)
+{
+    Program p;
+    p.setUp(US, 0.05);
+    tables::InvoiceForm* form = p.newInvoice();
+    ASSERT_TRUE(form);
+    form->resize(700, 420);
+    settle();
+    QTableView* table = form->lines()->list()->table();
+    EXPECT_GE(table->height(), table->minimumHeight());
+    EXPECT_GE(table->minimumHeight(), 4 * table->verticalHeader()->defaultSectionSize()) << "a few lines in view";
+    std::vector<QRect> taken;
+    for (QLabel* l : form->findChild<QWidget*>("TOTALSGROUP")->findChildren<QLabel*>())
+        if (l->isVisibleTo(form)) {
+            const QRect r(l->mapTo(form, QPoint(0, 0)), l->size());
+            for (const QRect& other : taken)
+                EXPECT_FALSE(r.intersects(other)) << l->objectName().toStdString();
+            taken.push_back(r);
+        }
+    EXPECT_GE(taken.size(), 20u);
+    form->close();
+    settle();
 }

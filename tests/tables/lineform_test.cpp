@@ -282,7 +282,7 @@ TEST_F(LineForm, ShortSaleBacksOrderWhatIsMissingAndChargesOnlyWhatShips)
     }
 }
 
-TEST_F(LineForm, GraduatedTaxShowsTheDiscountTotalOfTheUnitsCounted)
+TEST_F(LineForm, GraduatedTaxShowsOneUnitsDiscountTotalAndStoresTheUnitsCounted)
 {
     configure({.graduatedTax = true});
     addItem({.no = "G", .inStock = 10, .taxable = true}, 150);
@@ -292,7 +292,7 @@ TEST_F(LineForm, GraduatedTaxShowsTheDiscountTotalOfTheUnitsCounted)
     type(form, "QUANTITY", "2.5");
     auto* total = form->findChild<QLabel*>("TAXDISCOUNTED");
     ASSERT_TRUE(total);
-    EXPECT_EQ(total->text().trimmed(), "300.00") << "two whole units of 150";
+    EXPECT_EQ(total->text().trimmed(), "150.00") << "above the base it is one unit's price after the discount";
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     settle();
     const std::vector<data::Description> ls = lines();

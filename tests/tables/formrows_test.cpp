@@ -1,0 +1,147 @@
+// The row tests of every form built from a control table.
+
+#include "tables/customers/PaymentForm.h"
+#include "tables/invoices/InvoiceForm.h"
+#include "tables/invoices/LineForm.h"
+#include "tests/support/FormRows.h"
+#include "tests/support/Operator.h"
+
+#include "platform/window/DocumentLines.h"
+
+#include <QPushButton>
+
+namespace {
+
+using testing_support::FormProgram;
+using testing_support::FormRows;
+using testing_support::settle;
+using testing_support::shownForm;
+
+void aCustomer(FormProgram& p)
+{
+    p.customer([](data::Customer& c) {
+        c.CustomerNo = "C1";
+        c.Customer_ = "Baker";
+        c.LName = "Baker";
+    });
+}
+
+void anInvoiceWithALine(FormProgram& p)
+{
+    aCustomer(p);
+    p.invoice([](data::Invoice& i) {
+        i.InvoiceNo = 1;
+        i.CustomerNo = "C1";
+        i.CUSTOMER = "Baker";
+        i.USEPERCENTDISCOUNT = 1;
+        i.DISPLAYREBILLCYCLE = "None";
+    });
+    data::Context c(p.tw.world());
+    ASSERT_EQ(c.Access.Stock.open(), files::Level::Benign);
+    c.STO.StockNo = "PAINT";
+    c.STO.AmountInStock = 20;
+    ASSERT_EQ(c.Access.Stock.insert(), files::Level::Benign);
+    ASSERT_EQ(c.Access.Description.open(), files::Level::Benign);
+    c.DEC.StockNo = "PAINT";
+    c.DEC.InvoiceNo = 1;
+    c.DEC.ItemNo = 1;
+    c.DEC.QUANTITY = 1;
+    c.DEC.PRICE = 10;
+    c.DEC.DESCRIPTION = "Paint";
+    ASSERT_EQ(c.Access.Description.insert(), files::Level::Benign);
+}
+
+FormRows setup()
+{
+    return {"Setup", {}, [](FormProgram&) {
+                runtime::Runtime::get().start("Upd:SetUp");
+                return shownForm<window::Form>();
+            }};
+}
+
+FormRows customer()
+{
+    // The sales person's number is looked up in a list.
+    return {"Customer", aCustomer, [](FormProgram& p) { return p.changeThrough("Brw:Customer"); }, {"SALESNO"}};
+}
+
+FormRows payment()
+{
+    return {"Payment",
+            [](FormProgram& p) {
+                aCustomer(p);
+                data::Context c(p.tw.world());
+                ASSERT_EQ(c.Access.Finance.open(), files::Level::Benign);
+                ASSERT_EQ(c.Access.Finance.primeAutoInc(), files::Level::Benign);
+                c.FIN.CustomerNo = "C1";
+                c.FIN.AmountPaid = 50;
+                c.FIN.AmountDue = 50;
+                c.FIN.DisplayPaymentTerms = "Cash";
+                c.FIN.Date = 81000;
+                ASSERT_EQ(c.Access.Finance.insert(), files::Level::Benign);
+            },
+            [](FormProgram& p) -> window::Form* {
+                p.callers.push_back(std::make_unique<data::Context>(p.tw.world()));
+                data::Context& ctx = *p.callers.back();
+                ctx.CUS = p.stored("C1").value_or(data::Customer{});
+                [](data::Context& c) -> runtime::Task {
+                    co_await runtime::call("Brw:CustomerFinanceHistory", c);
+                }(ctx);
+                settle();
+                lists::ListFrame* list = shownForm<lists::ListFrame>();
+                if (!list)
+                    return nullptr;
+                QTest::mouseClick(list->button(QStringLiteral("Change")), Qt::LeftButton);
+                return shownForm<tables::PaymentForm>();
+            },
+            // Who paid and for which invoice are where the history row came from.
+            {"CUSTOMERNO", "INVOICENO"}};
+}
+
+FormRows referer()
+{
+    return {"Referer",
+            [](FormProgram& p) {
+                data::Context c(p.tw.world());
+                ASSERT_EQ(c.Access.Referer.open(), files::Level::Benign);
+                c.REF.SHORTNAME = "WEB";
+                c.REF.FULLNAME = "The web site";
+                ASSERT_EQ(c.Access.Referer.insert(), files::Level::Benign);
+            },
+            [](FormProgram& p) { return p.changeThrough("Brw:Referer"); }};
+}
+
+FormRows shippingMethod()
+{
+    return {"ShippingMethod", {}, [](FormProgram& p) { return p.changeThrough("Brw:ShippingMethod"); }};
+}
+
+FormRows invoice()
+{
+    // The customer and the sales person are looked up as they are typed.
+    return {"Invoice", anInvoiceWithALine, [](FormProgram& p) { return p.changeThrough("Brw:Invoice"); },
+            {"SALESMANNO", "CUSTOMERNO", "CUSTOMER"}};
+}
+
+FormRows lineForm()
+{
+    return {"InvoiceLine", anInvoiceWithALine,
+            [](FormProgram& p) -> window::Form* {
+                window::Form* invoice = p.changeThrough("Brw:Invoice");
+                if (!invoice || !invoice->lines())
+                    return nullptr;
+                QTest::mouseClick(invoice->lines()->button("CHANGE"), Qt::LeftButton);
+                return shownForm<Upd::InvoiceDescription>();
+            },
+            // A stock number fills the line from the item; a labor line is another kind of line.
+            {"STOCKNO", "LABORBUTTON"}};
+}
+
+} // namespace
+
+namespace testing_support {
+INSTANTIATE_TEST_SUITE_P(Forms, FormRowsTest,
+                         testing::Values(setup(), customer(), payment(), referer(), shippingMethod(), invoice(),
+                                         lineForm()),
+                         formName);
+} // namespace testing_support
