@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         return 0; // a filtered run has nothing to compare
     const double a = bench::lowTenth(byOrder), b = bench::lowTenth(byKey);
     const bool met = a <= Goal * b;
-    std::printf("100,000 invoices walked: %.1f ms by two unkeyed fields, %.1f ms by their key: ratio %.2f (goal at "
+    std::printf("100,000 invoices walked: %.1f ms by two unkeyed fields, %.1f ms by the invoice-number key: ratio %.2f (goal at "
                 "most %.1f) %s\n",
                 a, b, a / b, Goal, met ? "met" : "MISSED");
     return met ? 0 : 1;
