@@ -343,7 +343,7 @@ TEST(ListingRun, detailKindsFromTheRowsCheckAndPreparation)
     std::string job;
     EXPECT_EQ(p.body("Prn:FixtureKinds", &job),
               (Trace{"detail: 00000001 | 10.00", "detail: \u00b900000003 | 30.00", "detail: 00000004 | 40.00",
-                     "detail: 00000006 | 60.00", "", "totals: Lines: | 4 | 160.00"}));
+                     "detail: 00000006 | 60.00", "totals: Lines: | 4 | 160.00", ""}));
     EXPECT_EQ(job, "InvoiceKinds");
     testing_support::expectGolden("listing_kinds", p.pages);
     EXPECT_TRUE(p.person.shown.empty()) << p.person.captions().join(", ").toStdString();
@@ -395,8 +395,8 @@ TEST(ListingRun, anOrderNoKeyGivesAndAKeyRange)
         });
     EXPECT_EQ(p.body("Prn:FixtureTerms"),
               (Trace{"termsHeader: A", "detail: 7", "detail: 5", "detail: 3", "detail: 2",
-                     "termsFooter: Invoices: | 4", "termsHeader: B", "detail: 6", "detail: 4", "detail: 1", "",
-                     "termsFooter: Invoices: | 3"}));
+                     "termsFooter: Invoices: | 4", "termsHeader: B", "detail: 6", "detail: 4", "detail: 1",
+                     "termsFooter: Invoices: | 3", ""}));
     testing_support::expectGolden("listing_order", p.pages);
 
     data::GLO().CustomerNo = "acme";
@@ -543,7 +543,7 @@ TEST(ListingRun, childLinesAfterTheirRecord)
     }
     EXPECT_EQ(p.body("Prn:FixtureChild"),
               (Trace{"detail: 1 | 10.00", "child: 1 | Widget 1 | 100.00", "child: 2 | Widget 2 | 200.00",
-                     "child: 3 | Widget 3 | 300.00", "detail: 2 | 20.00", "", "totals: Invoices: | 2 | 30.00"}));
+                     "child: 3 | Widget 3 | 300.00", "detail: 2 | 20.00", "totals: Invoices: | 2 | 30.00", ""}));
     testing_support::expectGolden("listing_child", p.pages);
 }
 
