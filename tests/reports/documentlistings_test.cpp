@@ -480,3 +480,67 @@ TEST(DocumentListings, shippingWithinThirtyDays)
     EXPECT_EQ(textOf(pages[0], "Title"), "Invoice Delivery Information - Delivery Date");
     EXPECT_EQ(textOf(pages[0], reports::captionControl("INV:ShippingDate")), "Delivery Date");
 }
+
+// The tagged customers' invoices of the range, by customer then number; a
+// tagged customer without invoices makes no group; paid in full is owing
+// nothing at the currency's decimals. The tags go after any run past the
+// prompt and stay when the prompt is cancelled.
+TEST(DocumentListings, customerInvoiceListsOverTheTags)
+{
+    Books b;
+    b.company("Canadian (GST/PST)");
+    b.invoice(12, [](data::Invoice& i) { i.AmountOwed = 0.004; });
+    b.invoice(10, [](data::Invoice& i) {
+        i.AmountOwed = 0.01;
+        i.Quotes = 1;
+    });
+    b.invoice(11, [](data::Invoice& i) { i.VoidInvoice = 1; });
+    b.invoice(13, [](data::Invoice& i) { i.Date = Today - 1; });
+    b.invoice(20, [](data::Invoice& i) { i.CustomerNo = "C3"; });
+    auto tag = [&] {
+        data::Context ctx(b.tw.world());
+        for (const char* c : {"C1", "C2"})
+            data::SETTAGPOS_(ctx, 1, c);
+    };
+    auto tags = [&] {
+        data::Context ctx(b.tw.world());
+        return data::CNTTAGPOS_(ctx, 1);
+    };
+    struct Case {
+        const char* procedure;
+        QStringList numbers;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"Prn:CustomerInvoiceNoListing", {"*00000010", "00000012"}, "32.10"},
+        {"Prn:CustomerInvoiceNoPaidInFullListing", {"00000012"}, "16.05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        tag();
+        bool asked = false;
+        data::GLO().QBEFilter = "INV:InvoiceNo = 20";
+        const reportkit::PageList pages = run(c.procedure, &asked);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(asked) << "the range is asked whatever query stands";
+        EXPECT_EQ(lines(pages, c.procedure == std::string("Prn:CustomerInvoiceNoListing") ? "INVOICESTRINGNO"
+                                                                                          : "INV:InvoiceNo"),
+                  c.numbers);
+        EXPECT_EQ(lines(pages, "INV:CustomerNo"), QStringList{"C1"}) << "one group";
+        EXPECT_EQ(lines(pages, "CUSTOMERNAME"), QStringList{"Ann Smith"});
+        EXPECT_EQ(lines(pages, "customerFooterCaption"), QStringList{"Customer Totals:"});
+        EXPECT_EQ(textOf(pages[0], "TOTALDUECustomer"), c.total);
+        EXPECT_EQ(textOf(pages[0], "TOTALDUE2"), c.total);
+        EXPECT_EQ(tags(), 0) << "cleared after the run";
+        EXPECT_EQ(data::GLO().QBEFilter, "INV:InvoiceNo = 20") << "left as it was";
+        testing_support::expectGolden(QString::fromLatin1(c.procedure).mid(4).toLower(), pages);
+    }
+
+    // A cancelled prompt keeps the tags.
+    tag();
+    StartedRun cancelled(QStringLiteral("Prn:CustomerInvoiceNoListing"));
+    ASSERT_TRUE(settleUntil([] { return datePrompt() != nullptr; }));
+    QTest::mouseClick(datePrompt()->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
+    ASSERT_TRUE(cancelled.ended());
+    EXPECT_EQ(tags(), 2);
+}
