@@ -174,6 +174,33 @@ ListingParams fixedFilter(ListingParams p)
 const QStringList NumberSums = {"INV:COST", "INV:TOTALDISCOUNT", "INV:LABOR", "INV:SHIPPING", "INV:SHIPPINGTAX",
                                 "INV:Tax", "INV:GST", "INV:CITYTAX"};
 
+// The column row of the listings by document number: the number, customer,
+// date and discount, the money and tax columns, and the last column.
+std::vector<ListingColumn> numberRow(ListingColumn number, const QString& p, const char* discount, bool shippingTax,
+                                     ListingColumn last)
+{
+    auto name = [&](const char* field) { return (p + QLatin1Char(':') + QLatin1String(field)).toStdString(); };
+    const std::string cust = name("CustomerNo"), date = name("Date"), disc = name("CUSTOMERDISCOUNT"),
+                      cost = name("COST"), price = name("TOTALDISCOUNT"), labor = name("LABOR"),
+                      shipping = name("SHIPPING"), shippingTaxField = name("SHIPPINGTAX"),
+                      stateTax = p == "INV" ? std::string("INV:Tax") : name("TAX"), gst = name("GST"),
+                      city = name("CITYTAX");
+    std::vector<ListingColumn> row = {number,
+                                      plain("Cust #", cust.c_str(), "@s10", 700),
+                                      plain("Date", date.c_str(), "@d2", 640),
+                                      money("Disc", disc.c_str(), 460, RunPicture::None, discount),
+                                      money("Cost", cost.c_str()),
+                                      money("Price", price.c_str()),
+                                      money("Labor", labor.c_str()),
+                                      money("Shipping", shipping.c_str())};
+    if (shippingTax)
+        row.push_back(tax("Shipping Tax", shippingTaxField.c_str(), 4));
+    for (const ListingColumn& c :
+         {tax("State Tax", stateTax.c_str(), 1), tax("GST", gst.c_str(), 2), tax("City Tax", city.c_str(), 3), last})
+        row.push_back(c);
+    return placed(std::move(row));
+}
+
 // --- invoices ---------------------------------------------------------------
 
 const char* const WithTax = "Inv:Tax>0 and Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate and ~Inv:VoidInvoice "
@@ -239,14 +266,9 @@ ListingLayout invoicesWithoutTaxLayout()
 ListingLayout byNumber(const char* title, bool unpaid = false)
 {
     ListingLayout l{.title = title, .jobName = "InvoiceListingwithTaxes", .landscape = true};
-    l.columns = placed({plain("Invoice #", "INVOICESTRINGNO", "@s10", 700), plain("Cust #", "INV:CustomerNo", "@s10", 700),
-                        plain("Date", "INV:Date", "@d2", 640),
-                        money("Disc", "INV:CUSTOMERDISCOUNT", 460, RunPicture::None, unpaid ? "@n6.2" : "@n8.2"),
-                        money("Cost", "INV:COST"), money("Price", "INV:TOTALDISCOUNT"), money("Labor", "INV:LABOR"),
-                        money("Shipping", "INV:SHIPPING"), tax("Shipping Tax", "INV:SHIPPINGTAX", 4),
-                        tax("State Tax", "INV:Tax", 1), tax("GST", "INV:GST", 2), tax("City Tax", "INV:CITYTAX", 3),
-                        unpaid ? money("Amount Due", "INV:AmountOwed")
-                               : money("Total", "INV:TotalDue", 800, RunPicture::Currency, Due)});
+    l.columns = numberRow(plain("Invoice #", "INVOICESTRINGNO", "@s10", 700), "INV", unpaid ? "@n6.2" : "@n8.2", true,
+                          unpaid ? money("Amount Due", "INV:AmountOwed")
+                                 : money("Total", "INV:TotalDue", 800, RunPicture::Currency, Due));
     l.values = {"INVOICESTRINGNO"};
     QStringList sums = NumberSums;
     sums << (unpaid ? "INV:AmountOwed" : "INV:TotalDue");
@@ -376,13 +398,8 @@ const std::vector<ListingDefinition>& invoiceListings()
 ListingLayout quotesLayout()
 {
     ListingLayout l{.title = "Invoice Quote Listing", .jobName = "InvoiceListingwithTaxes", .landscape = true};
-    l.columns = placed({plain("Quote #", "INVOICESTRINGNO", "@s10", 700), plain("Cust #", "INV:CustomerNo", "@s10", 700),
-                        plain("Date", "INV:Date", "@d2", 640),
-                        money("Disc", "INV:CUSTOMERDISCOUNT", 460, RunPicture::None, "@n8.2"),
-                        money("Cost", "INV:COST"), money("Price", "INV:TOTALDISCOUNT"), money("Labor", "INV:LABOR"),
-                        money("Shipping", "INV:SHIPPING"), tax("Shipping Tax", "INV:SHIPPINGTAX", 4),
-                        tax("State Tax", "INV:Tax", 1), tax("GST", "INV:GST", 2), tax("City Tax", "INV:CITYTAX", 3),
-                        money("Total", "INV:TotalDue", 800, RunPicture::Currency, Due)});
+    l.columns = numberRow(plain("Quote #", "INVOICESTRINGNO", "@s10", 700), "INV", "@n8.2", true,
+                          money("Total", "INV:TotalDue", 800, RunPicture::Currency, Due));
     l.values = {"INVOICESTRINGNO"};
     l.totals = sumsUnder(l.columns, NumberSums + QStringList{"INV:TotalDue"}, "2");
     totalLine(l.texts, "totals", "Report Totals:", Landscape);
@@ -415,13 +432,19 @@ QString trimmed(const std::string& s)
     return QString::fromStdString(s).trimmed();
 }
 
+// The name written on the invoice: its customer, else its company.
+QString nameOnInvoice(const data::Invoice& inv)
+{
+    const QString customer = trimmed(inv.CUSTOMER.str());
+    return customer.isEmpty() ? trimmed(inv.Company.str()) : customer;
+}
+
 // A void quote is marked and stays out of the totals.
 Detail voidQuoteMarked(ListingRecord& r)
 {
     const data::Invoice& inv = r.w.INV;
     r.values["INVOICESTRINGNO"] = markedNumber(inv.VoidInvoice ? Quote : QString(), inv.InvoiceNo);
-    const QString customer = trimmed(inv.CUSTOMER.str());
-    r.values["CUSTOMERNAME"] = customer.isEmpty() ? trimmed(inv.Company.str()) : customer;
+    r.values["CUSTOMERNAME"] = nameOnInvoice(inv);
     return inv.VoidInvoice ? Detail::Uncounted : Detail::Counted;
 }
 
@@ -709,12 +732,8 @@ const std::vector<ListingDefinition>& shippingListings()
 ListingLayout creditMemosLayout()
 {
     ListingLayout l{.title = "Credit Memo Listing", .jobName = "InvoiceListingwithTaxes", .landscape = true};
-    l.columns = placed({plain("CM #", "CRE:CreditMemoNo", "@n08", 760), plain("Cust #", "CRE:CustomerNo", "@s10", 760),
-                        plain("Date", "CRE:Date", "@d2", 700),
-                        money("Disc", "CRE:CUSTOMERDISCOUNT", 500, RunPicture::None, "@n8.2"),
-                        money("Cost", "CRE:COST"), money("Price", "CRE:TOTALDISCOUNT"), money("Labor", "CRE:LABOR"),
-                        money("Shipping", "CRE:SHIPPING"), tax("State Tax", "CRE:TAX", 1), tax("GST", "CRE:GST", 2),
-                        tax("City Tax", "CRE:CITYTAX", 3), money("Total", "CRE:TotalDue")});
+    l.columns = numberRow(plain("CM #", "CRE:CreditMemoNo", "@n08", 700), "CRE", "@n8.2", false,
+                          money("Total", "CRE:TotalDue"));
     l.totals = sumsUnder(l.columns,
                          {"CRE:COST", "CRE:TOTALDISCOUNT", "CRE:LABOR", "CRE:SHIPPING", "CRE:TAX", "CRE:GST",
                           "CRE:CITYTAX", "CRE:TotalDue"},
@@ -931,8 +950,7 @@ RecordCheck customerPaidInvoice(const ListingRecord& r)
 Detail customerLine(ListingRecord& r)
 {
     const data::Invoice& inv = r.w.INV;
-    const QString customer = trimmed(inv.CUSTOMER.str());
-    r.values["CUSTOMERNAME"] = customer.isEmpty() ? trimmed(inv.Company.str()) : customer;
+    r.values["CUSTOMERNAME"] = nameOnInvoice(inv);
     r.values["INVOICESTRINGNO"] = markedNumber(inv.Quotes ? QStringLiteral("*") : QString(), inv.InvoiceNo);
     return Detail::Counted;
 }
