@@ -265,7 +265,7 @@ ListingLayout invoicesWithoutTaxLayout()
 // The column row the four listings by invoice number share.
 ListingLayout byNumber(const char* title, bool unpaid = false)
 {
-    ListingLayout l{.title = title, .jobName = "InvoiceListingwithTaxes", .landscape = true};
+    ListingLayout l{.title = title, .landscape = true};
     l.columns = numberRow(plain("Invoice #", "INVOICESTRINGNO", "@s10", 700), "INV", unpaid ? "@n6.2" : "@n8.2", true,
                           unpaid ? money("Amount Due", "INV:AmountOwed")
                                  : money("Total", "INV:TotalDue", 800, RunPicture::Currency, Due));
@@ -397,7 +397,7 @@ const std::vector<ListingDefinition>& invoiceListings()
 
 ListingLayout quotesLayout()
 {
-    ListingLayout l{.title = "Invoice Quote Listing", .jobName = "InvoiceListingwithTaxes", .landscape = true};
+    ListingLayout l{.title = "Invoice Quote Listing", .landscape = true};
     l.columns = numberRow(plain("Quote #", "INVOICESTRINGNO", "@s10", 700), "INV", "@n8.2", true,
                           money("Total", "INV:TotalDue", 800, RunPicture::Currency, Due));
     l.values = {"INVOICESTRINGNO"};
@@ -411,7 +411,7 @@ ListingLayout quotesLayout()
 
 ListingLayout shortQuotesLayout()
 {
-    ListingLayout l{.title = "Invoice Quote Short Listing", .jobName = "InvoiceListingwithTaxes", .landscape = true};
+    ListingLayout l{.title = "Invoice Quote Short Listing", .landscape = true};
     l.columns = placed({plain("Quote #", "INVOICESTRINGNO", "@s10", 700), plain("Cust #", "INV:CustomerNo", "@s10", 700),
                         plain("Customer", "CUSTOMERNAME", "@s40", 2600), plain("Date", "INV:Date", "@d2", 640),
                         money("Price", "INV:TOTALDISCOUNT"), money("Labor", "INV:LABOR"),
@@ -463,10 +463,10 @@ const std::vector<ListingDefinition>& quoteListings()
 
 // --- void documents ---------------------------------------------------------------
 
-ListingLayout voidLayout(const char* title, const char* job, bool landscape, std::vector<ListingColumn> columns,
+ListingLayout voidLayout(const char* title, bool landscape, std::vector<ListingColumn> columns,
                          const char* total)
 {
-    ListingLayout l{.title = title, .jobName = job, .landscape = landscape};
+    ListingLayout l{.title = title, .landscape = landscape};
     l.columns = placed(std::move(columns));
     l.totals = sumsUnder(l.columns, {total}, "2");
     const ListingColumn& last = l.columns.back();
@@ -483,7 +483,7 @@ ListingColumn salesPerson()
 
 ListingLayout voidInvoicesLayout()
 {
-    ListingLayout l = voidLayout("Voided Invoices Listing", "InvoiceListingwithTaxes", false,
+    ListingLayout l = voidLayout("Voided Invoices Listing", false,
                                  {plain("Invoice #", "INVOICESTRINGNO", "@s10", 760),
                                   plain("Cust #", "INV:CustomerNo", "@s10", 760), plain("Date", "INV:Date", "@d2", 700),
                                   plain("Date Voided", "INV:VOIDDATE", "@d2", 900), salesPerson(),
@@ -496,7 +496,7 @@ ListingLayout voidInvoicesLayout()
 
 ListingLayout voidCreditMemosLayout()
 {
-    return voidLayout("Voided Credit Memos Listing", "InvoiceListingwithTaxes", true,
+    return voidLayout("Voided Credit Memos Listing", true,
                       {plain("CM #", "CRE:CreditMemoNo", "@n08", 760), plain("Cust #", "CRE:CustomerNo", "@s10", 760),
                        plain("Date", "CRE:Date", "@d2", 700), plain("Void Date", "CRE:VOIDDATE", "@d2", 900),
                        salesPerson(), money("Total", "CRE:TotalDue", 900, RunPicture::Currency, Due)},
@@ -505,7 +505,7 @@ ListingLayout voidCreditMemosLayout()
 
 ListingLayout voidPurchaseOrdersLayout()
 {
-    return voidLayout("Purchase Orders Voided Listing", "PurchaseOrderItemConsolidationListVendor", true,
+    return voidLayout("Purchase Orders Voided Listing", true,
                       {plain("PO #", "PUR:POrderNo", "@n08", 760), plain("Date", "PUR:Date", "@d2", 700),
                        plain("Vendor", "PUR:Vendor", "@s40", 2600), plain("Void Date", "PUR:VOIDDATE", "@d2", 900),
                        salesPerson(), money("Total", "PUR:TOTALDUE", 900, RunPicture::Currency, Due)},
@@ -557,7 +557,7 @@ const std::vector<ListingDefinition>& voidListings()
 
 ListingLayout recurringLayout()
 {
-    ListingLayout l{.title = "Invoice Recurring Status", .jobName = "InvoiceListingwithTaxes", .landscape = true};
+    ListingLayout l{.title = "Invoice Recurring Status", .landscape = true};
     l.columns = placed({plain("Invoice #", "INV:InvoiceNo", "@n08", 760), plain("Date", "INV:Date", "@d2", 760),
                         plain("Cust #", "INV:CustomerNo", "@s10", 760), plain("Name", "FULLNAME", "@s40", 2500),
                         plain("Company", "INV:Company", "@s40", 2500),
@@ -646,7 +646,7 @@ ListingLayout shippingByTrackingLayout()
 
 ListingLayout shippingByDateLayout()
 {
-    return invoiceShipping("Invoice Shipping Information - Shipping Date", "InvoiceShippingInformationCustomerNo",
+    return invoiceShipping("Invoice Shipping Information - Shipping Date", "",
                            InvoiceShippingOrder, "Invoice Delivery Information - Delivery Date", true);
 }
 
@@ -731,7 +731,7 @@ const std::vector<ListingDefinition>& shippingListings()
 
 ListingLayout creditMemosLayout()
 {
-    ListingLayout l{.title = "Credit Memo Listing", .jobName = "InvoiceListingwithTaxes", .landscape = true};
+    ListingLayout l{.title = "Credit Memo Listing", .landscape = true};
     l.columns = numberRow(plain("CM #", "CRE:CreditMemoNo", "@n08", 700), "CRE", "@n8.2", false,
                           money("Total", "CRE:TotalDue"));
     l.totals = sumsUnder(l.columns,
@@ -764,7 +764,7 @@ const std::vector<ListingDefinition>& creditMemoListings()
 
 ListingLayout ordersByNumber(const char* title, bool unpaid)
 {
-    ListingLayout l{.title = title, .jobName = "PurchaseOrderItemConsolidationListVendor", .landscape = true};
+    ListingLayout l{.title = title, .landscape = true};
     l.columns = placed({unpaid ? plain("PO #", "PUR:POrderNo", "@n08", 760) : plain("PO #", "POSTRINGNO", "@s10", 760),
                         plain("Date", "PUR:Date", "@d2", 760), plain("Vendor", "PUR:Vendor", "@s40", 2700),
                         money("Shipping", "PUR:SHIPPING", 900), tax("State Tax", "PUR:TAX", 1, 900),
@@ -792,18 +792,12 @@ ListingLayout ordersByNumberLayout()
 
 ListingLayout unpaidOrdersLayout()
 {
-    ListingLayout l = ordersByNumber("UnPaid Purchase Order Listing", true);
-    // Its order date keeps the layout's picture, whatever the company's.
-    for (ListingColumn& c : l.columns)
-        if (c.field == "PUR:Date")
-            c.picture = "@d2", c.runPicture = RunPicture::None;
-    return l;
+    return ordersByNumber("UnPaid Purchase Order Listing", true);
 }
 
 ListingLayout ordersByJobLayout()
 {
-    ListingLayout l{.title = "Purchase Order Listing - Job Order #",
-                    .jobName = "PurchaseOrderItemConsolidationListVendor"};
+    ListingLayout l{.title = "Purchase Order Listing - Job Order #"};
     l.columns = placed({plain("Job Order #", "PUR:JobOrderNo", "@s20", 1500, "job"), plain("PO #", "POSTRINGNO", "@s10", 760),
                         plain("Date", "PUR:Date", "@d2", 760), plain("Vendor", "PUR:Vendor", "@s40", 3000),
                         money("Total", "PUR:TOTALDUE", 900)},
@@ -865,7 +859,7 @@ constexpr files::Int32 CustomerTags = 1;
 
 ListingLayout customerInvoices(const char* title, bool paidInFull)
 {
-    ListingLayout l{.title = title, .jobName = "InvoiceListingwithTaxes", .landscape = true};
+    ListingLayout l{.title = title, .landscape = true};
     l.columns = placed({paidInFull ? plain("Invoice #", "INV:InvoiceNo", "@n08", 760)
                                    : plain("Invoice #", "INVOICESTRINGNO", "@s10", 760),
                         plain("Date", "INV:Date", "@d2", 700),

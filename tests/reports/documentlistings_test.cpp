@@ -190,7 +190,7 @@ QWidget* datePrompt()
 }
 
 // Runs a listing to its preview, taking the date prompt's days (today) when it asks.
-reportkit::PageList run(const char* procedure, bool* asked = nullptr)
+reportkit::PageList run(const char* procedure, bool* asked = nullptr, QString* job = nullptr)
 {
     StartedRun r(QString::fromLatin1(procedure));
     EXPECT_TRUE(r.proc) << procedure;
@@ -202,6 +202,8 @@ reportkit::PageList run(const char* procedure, bool* asked = nullptr)
     if (QWidget* prompt = datePrompt())
         QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
     EXPECT_TRUE(r.previewed()) << procedure;
+    if (job && r.proc)
+        *job = r.proc->job().title;
     return r.pages;
 }
 
@@ -222,7 +224,7 @@ QStringList lines(const reportkit::PageList& pages, const QString& control)
 
 } // namespace
 
-// Every listing prints its own lines from its own menu item: no draft
+// Every listing prints its own lines under a job name of its own: no draft
 // anywhere, voids out of the totals but in the void listings', each total
 // the sum of its printed lines.
 TEST(DocumentListings, eachListingPrintsAndTotalsItsLines)
@@ -273,10 +275,14 @@ TEST(DocumentListings, eachListingPrintsAndTotalsItsLines)
     Books b;
     b.company("United States (TAX)", 0, 1);
     b.mixed();
+    std::set<QString> jobs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.procedure);
         data::GLO().QBEFilter = "";
-        const reportkit::PageList pages = run(c.procedure);
+        QString job;
+        const reportkit::PageList pages = run(c.procedure, nullptr, &job);
+        EXPECT_FALSE(job.isEmpty());
+        EXPECT_TRUE(jobs.insert(job).second) << "a job name of its own: " << job.toStdString();
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(lines(pages, c.number), c.printed);
         if (*c.total) {
