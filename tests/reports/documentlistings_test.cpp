@@ -550,3 +550,22 @@ TEST(DocumentListings, customerInvoiceListsOverTheTags)
     ASSERT_TRUE(cancelled.ended());
     EXPECT_EQ(tags(), 2);
 }
+
+// Printed straight to the settings' printer, a listing's PDF reads back with
+// its marks, its range and its totals.
+TEST(DocumentListings, printsToPdf)
+{
+    Books b;
+    b.company("United States (TAX)", 0, 1);
+    b.mixed();
+    data::GLO().PrintPreview = 0;
+    StartedRun r(QStringLiteral("Prn:InvoiceListingInvoiceNo"));
+    ASSERT_TRUE(settleUntil([] { return datePrompt() != nullptr; }));
+    QTest::mouseClick(datePrompt()->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    ASSERT_TRUE(r.ended());
+    EXPECT_EQ(r.response, 1);
+    const QString text = pdfText(b.printed()).simplified();
+    for (const char* expected : {"Invoice Listing", "Starting Date:", "\u00b9\u00b200000004", "Report Totals:",
+                                 "43.05", "Voids are not included in totals."})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
+}
