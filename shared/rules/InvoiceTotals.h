@@ -23,6 +23,13 @@ namespace rules {
 double computeLine(data::Description& dec, data::Invoice& inv, const data::SetUp& set, const data::Customer& cus,
                    double unitWeight);
 
+// Computes a credit-memo line's amount, cost, discount, taxes, labor,
+// restocking fee and total from its quantity and price, at the memo's rates
+// and customer discount (which comes before the line's own). Under the
+// Canadian GST/PST system a labor line sets CRE:LABORRATE. Returns the
+// discounted amount (the form's "Discount Total:"), 0 without a discount.
+double computeCreditLine(data::Crscription& crs, data::Credit& cre, const data::SetUp& set, const data::Customer& cus);
+
 // Fills a line from a stock item. The description is replaced only when the
 // line changes to another item.
 void fillFromStock(data::Description& dec, const data::Stock& sto, const data::SetUp& set, bool replaceDescription);
