@@ -593,14 +593,14 @@ private:
     {
         if (!button->isEnabled() || !available(name) || !bringIn())
             co_return;
-        data::Globals& glo = data::GLO();
+        platform::Parameters params;
         if (button == payment_)
-            glo.StartUp = 1;
+            data::GLO().StartUp = 1;
         else
-            glo.ThreadNo = 1;
+            params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
         QPointer<ListFrame> frame(&frame_);
         QPointer<InvoiceListExtras> self(this);
-        co_await runtime::call(name, frame_.context());
+        co_await runtime::call(name, frame_.context(), params);
         if (!frame || !self)
             co_return;
         if (button == payment_)
