@@ -436,4 +436,57 @@ double computeCreditLine(data::Crscription& crs, data::Credit& cre, const data::
     return creditItem(crs, cre, set, cus, sys);
 }
 
+void CreditSums::add(const data::Crscription& crs)
+{
+    retail += crs.AMOUNT;
+    restocking += crs.RESTOCKINGAMOUNT;
+    cost += crs.AMOUNTCOST;
+    discount += crs.DISCOUNTAMOUNT;
+    tax += crs.TAX;
+    countyTax += crs.COUNTYTAX;
+    cityTax += crs.CITYTAX;
+    gst += crs.GST;
+}
+
+double creditTotals(data::Credit& cre, const CreditSums& sums, const data::SetUp& set)
+{
+    cre.RETAIL = sums.retail;
+    cre.RESTOCKINGAMOUNT = sums.restocking;
+    cre.COST = sums.cost;
+    double discount = sums.discount;
+    if (cre.CUSTOMERDISCOUNT != 0) {
+        discount = cre.RETAIL * cre.CUSTOMERDISCOUNT / 100;
+        cre.TOTALDISCOUNT = cre.RETAIL - discount;
+    } else {
+        cre.TOTALDISCOUNT = cre.RETAIL;
+    }
+    const double net = cre.TOTALDISCOUNT - cre.RESTOCKINGAMOUNT;
+    double base = net;
+    switch (rules::taxSystem(set.DisplayTaxType)) {
+    case TaxSystem::CanadianGstPst:
+        cre.GST = sums.gst;
+        cre.TAX = sums.tax;
+        base = net + cre.TAX + cre.GST;
+        break;
+    case TaxSystem::UnitedStates:
+        cre.TAX = sums.tax;
+        cre.COUNTYTAX = sums.countyTax;
+        cre.CITYTAX = sums.cityTax;
+        base = net + cre.TAX + cre.COUNTYTAX + cre.CITYTAX;
+        break;
+    case TaxSystem::Australia:
+        // The amounts include their tax.
+        cre.GST = sums.gst;
+        cre.TAX = sums.tax;
+        break;
+    default:
+        cre.GST = sums.gst;
+        cre.TAX = sums.tax;
+        base = net + cre.TAX;
+        break;
+    }
+    cre.TotalDue = picture::round(base + cre.SHIPPING + cre.LABOR, 2);
+    return discount;
+}
+
 } // namespace rules

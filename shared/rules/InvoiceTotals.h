@@ -69,4 +69,23 @@ struct TotalsState {
 // 0.01). Returns the discount amount (the form's "Discount").
 double invoiceTotals(data::Invoice& inv, const LineSums& sums, const data::SetUp& set, const TotalsState& state);
 
+// The sums of a credit memo's lines.
+struct CreditSums {
+    double retail = 0;
+    double restocking = 0;
+    double cost = 0;
+    double discount = 0;
+    double tax = 0;
+    double countyTax = 0;
+    double cityTax = 0;
+    double gst = 0;
+
+    void add(const data::Crscription& crs);
+};
+
+// Puts the line sums into the credit memo and figures its discount, taxes
+// and total credit (to 0.01) under the tax system; shipping and labor are
+// the memo's own. Returns the discount amount (the form's "Discount").
+double creditTotals(data::Credit& cre, const CreditSums& sums, const data::SetUp& set);
+
 } // namespace rules

@@ -501,3 +501,49 @@ TEST(CreditMemoCopy, CopiedLinesTakeNewNumbersNoStockAndNoReturnMarks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CreditMemoTotals, TheTaxSystemDecidesWhatTheCreditAdds)
+{
+    struct Case {
+        const char* taxType;
+        double customerDiscount;
+        double total, totalDiscount, discount;
+    } cases[] = {
+        {"Canadian (GST/PST)", 0, 100 - 10 + 8 + 5 + 6 + 2, 100, 3},
+        {"United States (TAX)", 0, 100 - 10 + 8 + 1 + 1 + 6 + 2, 100, 3},
+        {"Australia (GST)", 0, 100 - 10 + 6 + 2, 100, 3},
+        {"European (VAT)", 10, 90 - 10 + 8 + 6 + 2, 90, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taxType);
+        data::SetUp set;
+        set.DisplayTaxType = c.taxType;
+        data::Credit cre;
+        cre.CUSTOMERDISCOUNT = c.customerDiscount;
+        cre.SHIPPING = 6;
+        cre.LABOR = 2;
+        rules::CreditSums sums;
+        data::Crscription crs;
+        crs.AMOUNT = 100;
+        crs.RESTOCKINGAMOUNT = 10;
+        crs.DISCOUNTAMOUNT = 3;
+        crs.TAX = 8;
+        crs.GST = 5;
+        crs.COUNTYTAX = 1;
+        crs.CITYTAX = 1;
+        sums.add(crs);
+        const double discount = rules::creditTotals(cre, sums, set);
+        EXPECT_DOUBLE_EQ(cre.TotalDue, c.total);
+        EXPECT_DOUBLE_EQ(cre.TOTALDISCOUNT, c.totalDiscount);
+        EXPECT_DOUBLE_EQ(discount, c.discount);
+    }
+    data::SetUp set;
+    set.DisplayTaxType = "European (VAT)";
+    data::Credit empty;
+    rules::creditTotals(empty, {}, set);
+    EXPECT_EQ(empty.TotalDue, 0) << "no lines, no shipping, no labor";
+}
+
+} // namespace
