@@ -278,25 +278,27 @@ PostResult returnCreditLine(data::Context& ctx, data::Crscription& line, double 
         if (now.STOCKNO.empty())
             return {};
         if (stock.tryFetch(data::Stock::StockNo_Key) == files::Level::Benign)
-            return addToStored(stock, {{"AmountInStock", change}});
+            return StockBooking::tracked(ctx.STO, ctx.SET) ? addToStored(stock, {{"AmountInStock", change}})
+                                                           : PostResult{};
         if (stock.status() != files::Status::RecordNotFound)
             return failedOn(stock);
-        // A sold-out auction item comes back from its line.
-        stock.table().clear(ctx.STO);
-        data::Stock& sto = ctx.STO;
-        sto.StockNo = now.STOCKNO;
-        sto.Description = now.DESCRIPTION.str();
-        sto.Catagory = now.CATAGORY;
-        sto.DateAdded = now.DATE;
-        sto.PackageSize = now.PACKAGESIZE;
-        sto.AmountInStock = now.QUANTITY;
-        sto.Cost = now.COST;
-        sto.Retail = now.PRICE;
-        sto.Taxable = now.TAXABLE;
-        sto.GST = now.GSTTAXABLE;
-        sto.AuctionItem = now.AUCTIONITEM;
-        sto.Comments = now.COMMENTS.str();
-        return stock.tryInsert() == files::Level::Benign ? PostResult{} : failedOn(stock);
+        if (ctx.SET.DONOTTRACKSTOCK)
+            return {};
+        // A sold-out auction item comes back from its line, as from an invoice line.
+        data::Description dec;
+        dec.StockNo = now.STOCKNO;
+        dec.DESCRIPTION = now.DESCRIPTION.str();
+        dec.CATAGORY = now.CATAGORY;
+        dec.Date = now.DATE;
+        dec.PACKAGESIZE = now.PACKAGESIZE;
+        dec.QUANTITY = now.QUANTITY;
+        dec.COST = now.COST;
+        dec.PRICE1 = now.PRICE;
+        dec.TAXABLE = now.TAXABLE;
+        dec.GSTTAXABLE = now.GSTTAXABLE;
+        dec.AUCTIONITEM = now.AUCTIONITEM;
+        dec.COMMENTS = now.COMMENTS.str();
+        return StockBooking(ctx).recreateAuctionItem(dec);
     });
     if (r)
         line.ADDITEMTOSTOCK = 1;

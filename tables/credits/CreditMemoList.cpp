@@ -148,22 +148,8 @@ private:
         return ser.ReverseLogo != 0 ? ReversedDocument : Document;
     }
 
-    const files::Row* currentRow() const
-    {
-        window::PagedList* list = frame_.list();
-        return list->empty() ? nullptr : list->model()->row(list->currentRow());
-    }
-    const data::Credit* current() const
-    {
-        const files::Row* r = currentRow();
-        return r ? static_cast<const data::Credit*>(r->record.get()) : nullptr;
-    }
-    const data::Customer* joinedCustomer() const
-    {
-        const files::Row* r = currentRow();
-        return r && !r->joined.empty() && r->joined[0] ? static_cast<const data::Customer*>(r->joined[0].get())
-                                                       : nullptr;
-    }
+    const data::Credit* current() const { return frame_.currentRecord<data::Credit>(); }
+    const data::Customer* joinedCustomer() const { return frame_.currentJoined<data::Customer>(); }
     // The highlighted memo into the context's buffer.
     const data::Credit* bringIn()
     {
@@ -172,11 +158,7 @@ private:
             data::Credit::table().copy(frame_.context().CRE, *cre);
         return cre;
     }
-    int tab() const
-    {
-        auto* bar = frame_.findChild<QTabBar*>();
-        return bar ? bar->currentIndex() : 0;
-    }
+    int tab() const { return frame_.currentTab(); }
 
     void selected()
     {
