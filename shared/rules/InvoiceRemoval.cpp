@@ -99,9 +99,9 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
                 r = {&ctx_.Access.Description, st};
         }
         if (r)
+            r = giveBackPayments(inv.InvoiceNo);
+        if (r)
             r = removeFinance(inv.InvoiceNo, false);
-        if (r && how.paid != 0)
-            r = CustomerBalance(ctx_).change(inv.CustomerNo.str(), how.paid);
         return r;
     }
     if (how.kind == Unpost::Kind::Void) {
@@ -236,6 +236,19 @@ PostResult InvoiceRemoval::takeBackReturn(const data::Crscription& line)
     if (!StockBooking::tracked(ctx_.STO, ctx_.SET))
         return {};
     return addToStored(stock, {{"AmountInStock", -double(line.QUANTITY)}});
+}
+
+PostResult InvoiceRemoval::giveBackPayments(files::Int32 invoiceNo)
+{
+    std::vector<data::Finance> finance;
+    if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, finance); !r)
+        return r;
+    // Each on the customer it was paid for, which the invoice may no longer name.
+    for (const data::Finance& fin : finance)
+        if (fin.DisplayPaymentTerms.str() != CreditTerms && fin.CreditMemoNo == 0 && fin.AmountPaid != 0)
+            if (PostResult r = CustomerBalance(ctx_).change(fin.CustomerNo.str(), picture::round(fin.AmountPaid, 2)); !r)
+                return r;
+    return {};
 }
 
 PostResult InvoiceRemoval::removeFinance(files::Int32 invoiceNo, bool keepPayments)

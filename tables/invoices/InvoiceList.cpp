@@ -600,7 +600,10 @@ private:
             glo.ThreadNo = 1;
         QPointer<ListFrame> frame(&frame_);
         QPointer<InvoiceListExtras> self(this);
-        co_await runtime::call(name, frame_.context());
+        // From the list no invoice form has just written a charge.
+        const platform::Parameters p =
+            button == payment_ ? platform::Parameters{{QStringLiteral("financeState"), 0}} : platform::Parameters{};
+        co_await runtime::call(name, frame_.context(), p);
         if (!frame || !self)
             co_return;
         if (button == payment_)
