@@ -118,7 +118,7 @@ QWidget* InvoiceFinanceHistory(platform::ThreadContext& base, const platform::Pa
                QStringLiteral("FIN:InvoiceNo = %1").arg(invoiceNo)}};
     // The kind of payment shows; card and account numbers never do.
     c.columns = {{"Date", "Date", date, 10},
-                 {"Crd Memo", "CreditMemoNo", "@n06b", 6},
+                 {"Crd Memo", "CreditMemoNo", "@n06b", 8},
                  {"Terms", "DisplayPaymentTerms", "@s20", 16},
                  {"Inv Total", "InvoiceTotal", blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
                  {"Paid", "AmountPaid", blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
