@@ -125,6 +125,17 @@ TotalsEntry creditEntry(const data::Credit& cre)
     return e;
 }
 
+TotalsEntry expenseEntry(const data::Account& acc)
+{
+    TotalsEntry e{CountedFile::Account, {totals::BusinessExpenses}, {}};
+    e.amounts.TOTALCOST = acc.AmountPaid;
+    e.amounts.TOTALDUE = acc.AmountDue - acc.AmountPaid;
+    e.amounts.RETAIL = acc.AmountWOTax;
+    e.amounts.TAX = acc.AmountTax;
+    e.amounts = inCents(e.amounts);
+    return e;
+}
+
 const std::vector<int>& countedRecords(CountedFile f)
 {
     static const std::vector<int> invoice{totals::Invoices,       totals::InvoiceCustomerNo, totals::InvoicePOnumber,
@@ -132,7 +143,8 @@ const std::vector<int>& countedRecords(CountedFile f)
                                           totals::InvoiceCompany, totals::InvoiceLName};
     static const std::vector<int> credit{totals::CreditMemos, totals::CreditCustomerNo, totals::CreditLName,
                                          totals::CreditCompany, totals::CreditSalesmanNo};
-    return f == CountedFile::Invoice ? invoice : credit;
+    static const std::vector<int> account{totals::BusinessExpenses};
+    return f == CountedFile::Invoice ? invoice : f == CountedFile::Credit ? credit : account;
 }
 
 RunningTotals::RunningTotals(data::Context& ctx) : ctx_(ctx) {}
@@ -162,7 +174,9 @@ PostResult RunningTotals::count(CountedFile f)
 PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount)
 {
     files::FileManager& tot = ctx_.Access.TotalInv;
-    files::FileManager& counted = f == CountedFile::Invoice ? ctx_.Access.Invoice : ctx_.Access.Credit;
+    files::FileManager& counted = f == CountedFile::Invoice  ? ctx_.Access.Invoice
+                                  : f == CountedFile::Credit ? ctx_.Access.Credit
+                                                             : ctx_.Access.Account;
     Posting p(ctx_.connection(), Posting::Reports::Silent);
     p.writes(tot).writes(counted);
     if (!p.begin())
