@@ -7,6 +7,7 @@
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
 #include "tables/setup/SetupWindows.h"
+#include "tables/stocktools/StockToolWindows.h"
 
 namespace tables {
 
@@ -19,6 +20,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerSetupWindows(rt);
     registerCustomerWindows(rt);
     registerRecurringWindows(rt);
+    registerStockToolWindows(rt);
 }
 
 } // namespace tables
