@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -403,6 +404,8 @@ QWidget* MailMerge(platform::ThreadContext& base, const platform::Parameters&)
     std::vector<std::string> tagged = data::tagPositions(ctx, rules::CustomerTagTable);
     for (std::string& no : tagged)
         no = no.substr(0, 10);
+    // In the text order of the customer numbers: C10 before C2.
+    std::sort(tagged.begin(), tagged.end());
     auto* w = new ProcessRun(ctx, QStringLiteral("Win:MailMerge"), QStringLiteral("Processing Mail Merge"));
     w->run(
         tagged.size(),

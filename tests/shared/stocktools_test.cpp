@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,7 +236,8 @@ TEST(StockRemoval, TakesTheItemWithItsComponentsSerialsReceiptsTagAndCount)
     for (const char* no : {"KIT", "PLAIN", "GONE"})
         data::SETTAGPOS_(s.db, rules::StockTagTable, no);
 
-    const std::vector<std::string> tagged = rules::taggedStockNumbers(s.ctx);
+    std::vector<std::string> tagged = rules::taggedStockNumbers(s.ctx);
+    std::sort(tagged.begin(), tagged.end());
     ASSERT_EQ(tagged, (std::vector<std::string>{"GONE", "KIT", "PLAIN"}));
     const rules::StockRemovalResult gone = rules::removeStockItem(s.ctx, "GONE");
     EXPECT_TRUE(gone);
