@@ -5,6 +5,7 @@
 #include "platform/access/Session.h"
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
+#include "shared/rules/InvoiceParty.h"
 #include "shared/rules/InvoiceSave.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/StockBooking.h"
@@ -31,35 +32,13 @@ void takeFirst(double& field, double first, double second)
 void fillHeader(data::Invoice& inv, const data::Customer& cus, const SalesPerson& sales, std::int32_t today)
 {
     inv.POORGINAL = 0;
-    inv.CustomerNo = cus.CustomerNo.str();
-    inv.LName = cus.LName.str();
-    inv.FName = cus.FName.str();
-    inv.CUSTOMER = cus.Customer_.str();
-    inv.Company = cus.Company.str();
-    inv.TERMS30DAYS = cus.Terms30Days;
-    inv.TERMS60DAYS = cus.Terms60Days;
-    inv.TERMS90DAYS = cus.Terms90Days;
-    inv.CURRENCYSYMBOL = cus.CurrencySymbol.str();
-    inv.DISPLAYCURRENCYTYPE = cus.DisplayCurrencyType.str();
-    inv.CURRENCYRATE = cus.CurrencyRate;
+    copyCustomerToInvoice(inv, cus);
     inv.CUSTOMERDISCOUNT = cus.CustomerDiscount;
     inv.USEPERCENTDISCOUNT = 1;
     inv.Date = today;
     inv.POnumber.clear();
     inv.SalesmanNo = sales.no;
     inv.Salesman = sales.name;
-    inv.SCompany = cus.SCompany.str();
-    inv.SADDRESS = cus.SAddress.str();
-    inv.SADDRESS2 = cus.SAddress2.str();
-    inv.SADDRESS3 = cus.SAddress3.str();
-    inv.SCity = cus.SCity.str();
-    inv.SCounty = cus.SCounty.str();
-    inv.SState = cus.SState.str();
-    inv.SCountry = cus.SCountry.str();
-    inv.SZipCode = cus.SZipCode.str();
-    inv.SPHONENO = cus.SPHONENO.str();
-    inv.SUPSCSVALUE = cus.SUpscsValue.str();
-    inv.SATTN = cus.SATTN.str();
     inv.BACKORDERINVOICE = 1;
     inv.ShippingDate = today;
 }

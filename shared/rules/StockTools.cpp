@@ -78,6 +78,24 @@ const files::KeyDesc* selectionKey(StockSelection s)
     }
 }
 
+// Deletes the records of R whose key starts with the stock number, through the file's buffer.
+template <class R>
+PostResult deleteRowsOf(files::FileManager& file, R& buffer, const files::KeyRef& key, const std::string& stockNo)
+{
+    std::vector<R> rows;
+    if (const files::Status st = files::readRange<R>(file.connection(), key.get(), {files::Value(stockNo)}, rows);
+        st != files::Status::Ok) {
+        file.note(st);
+        return failedOn(file);
+    }
+    for (const R& row : rows) {
+        buffer = row;
+        if (file.tryDeleteRecord() != files::Level::Benign)
+            return failedOn(file);
+    }
+    return {};
+}
+
 } // namespace
 
 const std::vector<std::string>& stockSelectionTexts()
@@ -224,31 +242,11 @@ StockRemovalResult removeStockItem(data::Context& ctx, const std::string& stockN
         return out;
     }
     if (ctx.STO.SpecialItem.str() == "S") {
-        std::vector<data::Special> parts;
-        files::Status st = files::readRange<data::Special>(ctx.connection(), data::Special::StockNo_Key.get(),
-                                                           {files::Value(stockNo)}, parts);
-        if (st != files::Status::Ok) {
-            special.note(st);
-            return failed(failedOn(special));
-        }
-        for (const data::Special& part : parts) {
-            ctx.SPE = part;
-            if (special.tryDeleteRecord() != files::Level::Benign)
-                return failed(failedOn(special));
-        }
+        if (PostResult r = deleteRowsOf<data::Special>(special, ctx.SPE, data::Special::StockNo_Key, stockNo); !r)
+            return failed(r);
     }
-    std::vector<data::SerialNo> numbers;
-    if (files::Status st = files::readRange<data::SerialNo>(ctx.connection(), data::SerialNo::StockNo_Key.get(),
-                                                            {files::Value(stockNo)}, numbers);
-        st != files::Status::Ok) {
-        serials.note(st);
-        return failed(failedOn(serials));
-    }
-    for (const data::SerialNo& n : numbers) {
-        ctx.SEN = n;
-        if (serials.tryDeleteRecord() != files::Level::Benign)
-            return failed(failedOn(serials));
-    }
+    if (PostResult r = deleteRowsOf<data::SerialNo>(serials, ctx.SEN, data::SerialNo::StockNo_Key, stockNo); !r)
+        return failed(r);
     // Its stock receipts go with it by the relations.
     if (ctx.Relate.Stock.tryDeleteRecord() != files::Level::Benign)
         return failed(failedOn(stock));
