@@ -1,5 +1,6 @@
 #include "tables/Procedures.h"
 
+#include "tables/credits/CreditWindows.h"
 #include "tables/customers/CustomerWindows.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
@@ -21,6 +22,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerCustomerWindows(rt);
     registerRecurringWindows(rt);
     registerStockToolWindows(rt);
+    registerCreditWindows(rt);
 }
 
 } // namespace tables
