@@ -144,7 +144,24 @@ const std::vector<int>& countedRecords(CountedFile f)
     static const std::vector<int> credit{totals::CreditMemos, totals::CreditCustomerNo, totals::CreditLName,
                                          totals::CreditCompany, totals::CreditSalesmanNo};
     static const std::vector<int> account{totals::BusinessExpenses};
-    return f == CountedFile::Invoice ? invoice : f == CountedFile::Credit ? credit : account;
+    static const std::vector<int> customer{totals::Customers};
+    static const std::vector<int> vendor{totals::Vendors};
+    static const std::vector<int> stock{totals::StockItems};
+    switch (f) {
+    case CountedFile::Invoice:
+        return invoice;
+    case CountedFile::Credit:
+        return credit;
+    case CountedFile::Account:
+        return account;
+    case CountedFile::Customer:
+        return customer;
+    case CountedFile::Vendor:
+        return vendor;
+    case CountedFile::Stock:
+        break;
+    }
+    return stock;
 }
 
 RunningTotals::RunningTotals(data::Context& ctx) : ctx_(ctx) {}
@@ -171,13 +188,40 @@ PostResult RunningTotals::count(CountedFile f)
     return post(nullptr, nullptr, f, true);
 }
 
+PostResult RunningTotals::moveCount(CountedFile f, int by)
+{
+    TotalsEntry none{f, {}, {}};
+    if (by > 0)
+        return post(nullptr, &none, f, false);
+    if (by < 0)
+        return post(&none, nullptr, f, false);
+    return {};
+}
+
+files::FileManager& RunningTotals::countedFile(CountedFile f)
+{
+    switch (f) {
+    case CountedFile::Invoice:
+        return ctx_.Access.Invoice;
+    case CountedFile::Credit:
+        return ctx_.Access.Credit;
+    case CountedFile::Account:
+        return ctx_.Access.Account;
+    case CountedFile::Customer:
+        return ctx_.Access.Customer;
+    case CountedFile::Vendor:
+        return ctx_.Access.Vendor;
+    case CountedFile::Stock:
+        break;
+    }
+    return ctx_.Access.Stock;
+}
+
 PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount)
 {
     files::FileManager& tot = ctx_.Access.TotalInv;
-    files::FileManager& counted = f == CountedFile::Invoice  ? ctx_.Access.Invoice
-                                  : f == CountedFile::Credit ? ctx_.Access.Credit
-                                                             : ctx_.Access.Account;
     Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::FileManager& counted = countedFile(f);
     p.writes(tot).writes(counted);
     if (!p.begin())
         return p.end();

@@ -57,6 +57,9 @@ inline constexpr int CreditLName = 12;
 inline constexpr int CreditCompany = 13;
 inline constexpr int CreditSalesmanNo = 14;
 inline constexpr int BusinessExpenses = 17;
+inline constexpr int Customers = 19;
+inline constexpr int Vendors = 20;
+inline constexpr int StockItems = 21;
 } // namespace totals
 
 // The amounts of one document as TotalInv holds them, by its field names.
@@ -78,7 +81,7 @@ struct TotalAmounts {
 };
 
 // The file whose records a category counts.
-enum class CountedFile { Invoice, Credit, Account };
+enum class CountedFile { Invoice, Credit, Account, Customer, Vendor, Stock };
 
 // A document as the running totals see it: the records it belongs to and
 // what it adds into each of them.
@@ -128,8 +131,12 @@ public:
     PostResult move(const TotalsEntry& before, const TotalsEntry& after);
     // Counts the file again into its records: for rebuilds, never a posting.
     PostResult count(CountedFile f);
+    // One record of a file added (by 1) or removed (by -1), for the files
+    // whose count stands alone (customers, vendors, stock items).
+    PostResult moveCount(CountedFile f, int by);
 
 private:
+    files::FileManager& countedFile(CountedFile f);
     PostResult post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount);
 
     data::Context& ctx_;

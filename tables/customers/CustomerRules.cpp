@@ -11,7 +11,7 @@
 namespace tables::customers {
 
 namespace {
-constexpr std::uint8_t CustomerTotals = 19;
+constexpr std::uint8_t CustomerTotals = rules::totals::Customers;
 
 QString upperLeft(const QString& s, int n)
 {
@@ -259,15 +259,6 @@ std::optional<std::int32_t> customerCount(data::Context& ctx)
     if (!totals.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
         return std::nullopt;
     return std::int32_t(ctx.TOT.TotalItems);
-}
-
-bool moveCustomerCount(data::Context& ctx, int by)
-{
-    rules::FileInUse totals(ctx.Access.TotalInv);
-    ctx.TOT.RecordNo = CustomerTotals;
-    if (!totals.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
-        return false;
-    return ctx.Access.TotalInv.tryAddTo({{"TotalItems", double(by)}}) == files::Level::Benign;
 }
 
 KindDetails kindDetails(const QString& kind)

@@ -89,11 +89,8 @@ QString datePicture(const data::SetUp& set, const QString& global);
 // A money picture that leaves a zero blank.
 QString blankWhenZero(QString picture);
 
-// The number of customers, kept in the running totals' record 19, moved by
-// one customer added or removed (never counted again); false when that record
-// is not there (nothing written).
-bool moveCustomerCount(data::Context& ctx, int by);
-// TOT:TotalItems of record 19, nullopt when missing.
+// The number of customers, kept in the running totals' record 19 (moved by
+// rules::RunningTotals::moveCount): TOT:TotalItems, nullopt when missing.
 std::optional<std::int32_t> customerCount(data::Context& ctx);
 
 // --- Payments and the finance history ---------------------------------------
