@@ -5,6 +5,7 @@
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
 #include "reports/listings/ReferenceListings.h"
+#include "reports/taxes/TaxReports.h"
 
 namespace reports {
 
@@ -19,6 +20,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
     registerPickLists(rt);
+    registerTaxReports(rt);
 }
 
 } // namespace reports
