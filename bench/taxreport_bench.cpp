@@ -28,23 +28,6 @@ constexpr int Invoices = 100000;
 constexpr int LinesPerInvoice = 5;
 constexpr double Allowed = 3.0;
 
-class FilePrinter : public reportkit::Printers {
-public:
-    explicit FilePrinter(QString file) : file_(std::move(file)) {}
-    QStringList names() const override { return {QStringLiteral("Office")}; }
-    QString defaultName() const override { return QStringLiteral("Office"); }
-    std::unique_ptr<QPrinter> open(const QString&) const override
-    {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(file_);
-        return p;
-    }
-
-private:
-    QString file_;
-};
-
 // The plain listing: one line per invoice in number order.
 reports::ListingLayout plainLayout()
 {
@@ -73,7 +56,7 @@ struct Fixture {
     QTemporaryDir dir{bench::scratchFolder("taxreport")};
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
-    std::unique_ptr<FilePrinter> printer;
+    std::unique_ptr<bench::FilePrinter> printer;
     bench::Quiet quiet;
 };
 
@@ -157,29 +140,11 @@ Fixture& fixture()
         ctx.GlobalResponse = platform::RequestCompleted;
         return static_cast<QWidget*>(nullptr);
     });
-    f->printer = std::make_unique<FilePrinter>(f->dir.path() + "/printed.pdf");
+    f->printer = std::make_unique<bench::FilePrinter>(f->dir.path() + "/printed.pdf");
     reports::setReportPrinters(f->printer.get());
     f->ctx = std::make_unique<data::Context>(*f->world);
     writeBooks(*f->ctx);
     return *f;
-}
-
-bool printRun(const char* name)
-{
-    data::GLO().PrintPreview = 0;
-    data::GLO().QBEFilter = "";
-    QWidget* w = runtime::Runtime::get().start(QString::fromLatin1(name));
-    QPointer<reports::ReportProcedure> proc = w ? w->findChild<reports::ReportProcedure*>() : nullptr;
-    if (!proc)
-        return false;
-    int response = -1;
-    QObject::connect(proc, &reports::ReportProcedure::finished, [&response](int r) { response = r; });
-    while (response < 0 && proc) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return response == 1;
 }
 
 double listingSeconds = 0;
@@ -190,7 +155,8 @@ void run(benchmark::State& state, const char* name, bool isListing)
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!printRun(name)) {
+        data::GLO().QBEFilter = "";
+        if (!bench::printRun(QString::fromLatin1(name))) {
             state.SkipWithError("the run did not complete");
             return;
         }

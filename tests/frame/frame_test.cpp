@@ -1173,6 +1173,26 @@ TEST(FrameRoad, ScreenshotOfTheFrameIsAPicture)
 
 } // namespace
 
+// The previewer once it shows pages; null after five seconds.
+static reportkit::Previewer* shownPreview()
+{
+    for (int i = 0; i < 500; ++i) {
+        QTest::qWait(10);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* p = qobject_cast<reportkit::Previewer*>(w); p && !p->pages().empty())
+                return p;
+    }
+    return nullptr;
+}
+
+static QStringList previewTexts(const reportkit::Previewer* shown)
+{
+    QStringList texts;
+    for (const reportkit::Page& page : shown->pages().pages)
+        texts << page.texts();
+    return texts;
+}
+
 // The road to a listing: the menu opens the list, its Print button starts the
 // listing, and with preview chosen the previewer shows the seeded methods.
 TEST(FrameRoad, ShippingMethodListingPreviewsFromTheList)
@@ -1193,17 +1213,9 @@ TEST(FrameRoad, ShippingMethodListingPreviewsFromTheList)
     ASSERT_TRUE(print->isVisible() && print->isEnabled());
     data::GLO().PrintPreview = 1;
     QTest::mouseClick(print, Qt::LeftButton);
-    reportkit::Previewer* shown = nullptr;
-    for (int i = 0; i < 500 && !shown; ++i) {
-        QTest::qWait(10);
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* p = qobject_cast<reportkit::Previewer*>(w); p && !p->pages().empty())
-                shown = p;
-    }
+    reportkit::Previewer* shown = shownPreview();
     ASSERT_TRUE(shown) << "no preview of the listing";
-    QStringList texts;
-    for (const reportkit::Page& page : shown->pages().pages)
-        texts << page.texts();
+    const QStringList texts = previewTexts(shown);
     EXPECT_TRUE(texts.contains("Shipping Method Listing")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("UPS Grd")) << texts.join("|").toStdString();
 }
@@ -1247,17 +1259,9 @@ TEST(FrameRoad, TaxReportPreviewsFromItsMenuItem)
     type(prompt, "StartDate", "1/01/2004");
     type(prompt, "EndDate", "12/31/2004");
     testing_support::click(prompt, "OK");
-    reportkit::Previewer* shown = nullptr;
-    for (int i = 0; i < 500 && !shown; ++i) {
-        QTest::qWait(10);
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* p = qobject_cast<reportkit::Previewer*>(w); p && !p->pages().empty())
-                shown = p;
-    }
+    reportkit::Previewer* shown = shownPreview();
     ASSERT_TRUE(shown) << "no preview of the tax report";
-    QStringList texts;
-    for (const reportkit::Page& page : shown->pages().pages)
-        texts << page.texts();
+    const QStringList texts = previewTexts(shown);
     EXPECT_TRUE(texts.contains("Tax Consolidation Report (By Country) - 2004")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("Freedonia")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("March 2004")) << texts.join("|").toStdString();

@@ -40,6 +40,12 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
         ASSERT_EQ(t.commit(), files::Status::Ok);
     }
     data::GLO().InvoiceNo = 7;
+    // The runs that ask for dates take the day as the prompt offers it.
+    runtime::Runtime::get().registerProcedure("Win:AskforDay", [&p](platform::ThreadContext& ctx, const platform::Parameters&) {
+        data::GLO().StartDate = data::GLO().EndDate = p.tw.world().today();
+        ctx.GlobalResponse = platform::RequestCompleted;
+        return static_cast<QWidget*>(nullptr);
+    });
 
     std::vector<QString> runs;
     for (const QString& name : runtime::Runtime::get().procedureNames())
