@@ -357,6 +357,8 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
     if (definition_.prepare) {
         ListingRecord rec = record(w);
         detail = definition_.prepare(rec);
+        if (!rec.failure.isEmpty())
+            childError_ = rec.failure;
     }
     r.print(u"detail", detail);
     const std::optional<ListingChild>& child = params().child;

@@ -211,6 +211,9 @@ struct ListingRecord {
     ListingValues& values;
     std::int32_t runDate = 0;
     std::int32_t startDate = 0, endDate = 0; // the date range, when asked
+    // Set by a preparation whose own reading failed ("what (code)"): the
+    // line still prints, and the run ends there as after a failed read.
+    QString failure = {};
 };
 
 enum class RecordCheck { Accept, Skip, End };

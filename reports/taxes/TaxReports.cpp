@@ -282,6 +282,8 @@ Detail taxLine(ListingRecord& r)
     inv.COUNTYTAX = t.countyTax;
     inv.CITYTAX = t.cityTax;
     inv.GST = t.gst;
+    if (t.status != files::Status::Ok)
+        r.failure = statusText(t.status);
     return Detail::Silent;
 }
 
