@@ -40,15 +40,14 @@ reports::ListingLayout plainLayout()
 
 const std::vector<reports::ListingDefinition>& plainFamily()
 {
-    static const std::vector<reports::ListingDefinition> family = {
-        {{.procedure = "Prn:BenchInvoiceListing",
-          .progressTitle = "Printing Invoices",
-          .files = {"Invoice", "SetRep", "SetUp"},
-          .primary = &data::Invoice::table(),
-          .order = &data::Invoice::InvoiceNo_Key.get(),
-          .primaryName = "Invoice",
-          .queryFilter = false},
-         plainLayout}};
+    static const std::vector<reports::ListingDefinition> family = {{{.procedure = "Prn:BenchInvoiceListing",
+                                                                     .progressTitle = "Printing Invoices",
+                                                                     .files = {"Invoice", "SetRep", "SetUp"},
+                                                                     .primary = &data::Invoice::table(),
+                                                                     .order = &data::Invoice::InvoiceNo_Key.get(),
+                                                                     .primaryName = "Invoice",
+                                                                     .queryFilter = false},
+                                                                    plainLayout}};
     return family;
 }
 
@@ -88,12 +87,12 @@ void writeBooks(data::Context& ctx)
         files::Store::Data,
         "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\",\"Year\",\"Month\",\"Tax\","
         "\"TotalDue\") VALUES (?,?,?,?,2004,?,4,54)");
-    files::Statement dec = c.prepare(files::Store::Data,
-                                     "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"AMOUNT\","
-                                     "\"TAX\") VALUES (?,?,?,10,?)");
-    files::Statement cre = c.prepare(files::Store::Data,
-                                     "INSERT INTO \"Credit\" (\"RECORDNO\",\"CreditMemoNo\",\"INVOICENO\",\"TAX\")"
-                                     " VALUES (?,?,?,0.8)");
+    files::Statement dec =
+        c.prepare(files::Store::Data, "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"AMOUNT\","
+                                      "\"TAX\") VALUES (?,?,?,10,?)");
+    files::Statement cre =
+        c.prepare(files::Store::Data, "INSERT INTO \"Credit\" (\"RECORDNO\",\"CreditMemoNo\",\"INVOICENO\",\"TAX\")"
+                                      " VALUES (?,?,?,0.8)");
     for (int i = 1; i <= Invoices; ++i) {
         const int month = 1 + i % 12;
         inv.bindInt(1, i);

@@ -380,11 +380,12 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
 void ColumnListingRun::openReport(data::Context& w, Report& r)
 {
     heading_ = letterhead(w.SET, w.SER);
-    if (listing_.titleRange != TitleRange::None)
-        r.setText(u"Title", rangedTitle(listing_.title, params().dateRange && query().isEmpty() ? listing_.titleRange : TitleRange::None,
-                                        startDate(), endDate(), [&](std::int32_t d) {
-                                            return picture::format(dateName(), double(d)).trimmed();
-                                        }));
+    if (listing_.titleRange != TitleRange::None) {
+        const bool asked = params().dateRange && query().isEmpty();
+        const auto date = [&](std::int32_t d) { return picture::format(dateName(), double(d)).trimmed(); };
+        r.setText(u"Title", rangedTitle(listing_.title, asked ? listing_.titleRange : TitleRange::None, startDate(),
+                                        endDate(), date));
+    }
     const TaxColumns tax =
         taxColumns(w.SET, listing_.otherTaxCaption, listing_.shippingTaxAlways, listing_.taxCaptions);
     if (std::any_of(listing_.columns.begin(), listing_.columns.end(), [](const auto& c) { return c.tax != 0; })) {

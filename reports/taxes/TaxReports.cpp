@@ -40,14 +40,14 @@ const Member Members[] = {
      "Tax Consolidation Report (By Country)", TitleRange::Dates},
     {"Prn:TaxAnnualState", "TaxAnnualConsolidationReportByState", Region::State, Period::Annual, Format::Portrait,
      "Tax Consolidation Report (By State)", TitleRange::Years},
-    {"Prn:TaxMonthlyState", "TaxMonthlyConsolidationReportByState", Region::State, Period::Monthly,
-     Format::Portrait, "Tax Monthly Consolidation Report (By State)", TitleRange::None, "Report Totals:", false},
+    {"Prn:TaxMonthlyState", "TaxMonthlyConsolidationReportByState", Region::State, Period::Monthly, Format::Portrait,
+     "Tax Monthly Consolidation Report (By State)", TitleRange::None, "Report Totals:", false},
     {"Prn:TaxDailyState", "TaxDailyConsolidationReportByState", Region::State, Period::Daily, Format::Portrait,
      "Tax Consolidation Report (By State)", TitleRange::Dates},
-    {"Prn:TaxAnnualCounty", "TaxAnnualConsolidationReportByCounty", Region::County, Period::Annual,
-     Format::Portrait, "Tax Consolidation Report (By County)", TitleRange::Years},
-    {"Prn:TaxMonthlyCounty", "TaxMonthlyConsolidationReportByCounty", Region::County, Period::Monthly,
-     Format::Portrait, "Tax Monthly Consolidation Report (By County)", TitleRange::None, "Totals:"},
+    {"Prn:TaxAnnualCounty", "TaxAnnualConsolidationReportByCounty", Region::County, Period::Annual, Format::Portrait,
+     "Tax Consolidation Report (By County)", TitleRange::Years},
+    {"Prn:TaxMonthlyCounty", "TaxMonthlyConsolidationReportByCounty", Region::County, Period::Monthly, Format::Portrait,
+     "Tax Monthly Consolidation Report (By County)", TitleRange::None, "Totals:"},
     {"Prn:TaxDailyCounty", "TaxDailyConsolidationReportByCounty", Region::County, Period::Daily,
      Format::NarrowLandscape, "Tax Consolidation Report (By County)", TitleRange::Dates},
     {"Prn:TaxAnnualCompany", "TaxAnnualConsolidationReportByCompany", Region::Company, Period::Annual, Format::Wide,
@@ -56,14 +56,14 @@ const Member Members[] = {
      Format::Portrait, "Tax Monthly Consolidation Report (By Company)", TitleRange::None, "Totals:"},
     {"Prn:TaxDailyCompany", "TaxDailyConsolidationReportByCompany", Region::Company, Period::Daily, Format::Wide,
      "Tax Consolidation Report (By Company)", TitleRange::Dates},
-    {"Prn:TaxAnnualTotalSale", "TaxAnnualConsolidationReportTotalSales", Region::None, Period::Annual,
-     Format::Portrait, "Tax Consolidation Report (Total Sales)", TitleRange::Years},
+    {"Prn:TaxAnnualTotalSale", "TaxAnnualConsolidationReportTotalSales", Region::None, Period::Annual, Format::Portrait,
+     "Tax Consolidation Report (Total Sales)", TitleRange::Years},
     {"Prn:TaxMonthlyTotalSale", "TaxMonthlyConsolidationReportTotalSales", Region::None, Period::Monthly,
      Format::Portrait, "Tax Monthly Consolidation Report (Total Sales)", TitleRange::None},
-    {"Prn:TaxDailyTotalSale", "TaxDailyConsolidationReportTotalSales", Region::None, Period::Daily,
-     Format::Portrait, "Tax Daily Consolidation Report (Total Sales)", TitleRange::None},
-    {"Prn:TaxDailyTotalSaleOnPaidInvoice", "TaxDailyConsolidationReportPaidInFullInvoices", Region::None,
-     Period::Paid, Format::Portrait, "Tax Daily Consolidation Report (Paid In Full Invoices)", TitleRange::None},
+    {"Prn:TaxDailyTotalSale", "TaxDailyConsolidationReportTotalSales", Region::None, Period::Daily, Format::Portrait,
+     "Tax Daily Consolidation Report (Total Sales)", TitleRange::None},
+    {"Prn:TaxDailyTotalSaleOnPaidInvoice", "TaxDailyConsolidationReportPaidInFullInvoices", Region::None, Period::Paid,
+     Format::Portrait, "Tax Daily Consolidation Report (Paid In Full Invoices)", TitleRange::None},
 };
 constexpr std::size_t MemberCount = std::size(Members);
 
@@ -77,11 +77,16 @@ struct RegionWords {
 RegionWords regionWords(Region r)
 {
     switch (r) {
-    case Region::Country: return {"Country", "CUS:Country", "@s15", "Printing Taxes by Country"};
-    case Region::State: return {"State", "CUS:State", "@s3", "Printing Taxes by State"};
-    case Region::County: return {"County", "CUS:County", "@s20", "Printing Taxes by County"};
-    case Region::Company: return {"Company", "CUS:Company", "@s40", "Printing Taxes by Company"};
-    case Region::None: break;
+    case Region::Country:
+        return {"Country", "CUS:Country", "@s15", "Printing Taxes by Country"};
+    case Region::State:
+        return {"State", "CUS:State", "@s3", "Printing Taxes by State"};
+    case Region::County:
+        return {"County", "CUS:County", "@s20", "Printing Taxes by County"};
+    case Region::Company:
+        return {"Company", "CUS:Company", "@s40", "Printing Taxes by Company"};
+    case Region::None:
+        break;
     }
     return {"", "", "", "Printing Taxes by Total Sales"};
 }
@@ -171,16 +176,33 @@ ListingLayout memberLayout(const Member& m)
                     .wideTitle = true};
     const double headerWidth = m.format == Format::Portrait ? 7500 : 10000;
     if (m.period == Period::Monthly)
-        l.columns.push_back({.field = "MONTHANDYEAR", .picture = "@s15", .x = 0, .width = headerWidth,
-                             .align = Qt::AlignHCenter, .y = 250, .band = "header"});
+        l.columns.push_back({.field = "MONTHANDYEAR",
+                             .picture = "@s15",
+                             .x = 0,
+                             .width = headerWidth,
+                             .align = Qt::AlignHCenter,
+                             .y = 250,
+                             .band = "header"});
     if (m.region != Region::None)
-        l.columns.push_back({.caption = rw.caption, .field = rw.field, .picture = rw.picture, .x = g.region,
-                             .width = 3000, .group = "region"});
+        l.columns.push_back({.caption = rw.caption,
+                             .field = rw.field,
+                             .picture = rw.picture,
+                             .x = g.region,
+                             .width = 3000,
+                             .group = "region"});
     if (monthLines(m) && m.period != Period::Monthly)
-        l.columns.push_back({.caption = "Month", .field = "MONTHANDYEAR", .picture = "@s15", .x = g.period,
-                             .width = 1150, .band = "periodFooter"});
+        l.columns.push_back({.caption = "Month",
+                             .field = "MONTHANDYEAR",
+                             .picture = "@s15",
+                             .x = g.period,
+                             .width = 1150,
+                             .band = "periodFooter"});
     else if (!monthLines(m))
-        l.columns.push_back({.caption = "Date", .field = "INV:Date", .picture = "@d2", .x = g.period, .width = 1150,
+        l.columns.push_back({.caption = "Date",
+                             .field = "INV:Date",
+                             .picture = "@d2",
+                             .x = g.period,
+                             .width = 1150,
                              .band = "periodFooter"});
     double x = g.first;
     for (const Amount& a : Amounts) {
@@ -199,7 +221,8 @@ ListingLayout memberLayout(const Member& m)
         x += w;
     }
     if (m.region != Region::None)
-        l.groups.push_back({.name = "region", .breakOn = rw.field,
+        l.groups.push_back({.name = "region",
+                            .breakOn = rw.field,
                             .footer = m.regionFooter ? sums(l.columns, "Region", 0) : std::vector<ListingTotal>{}});
     if (monthLines(m)) {
         l.groups.push_back({.name = "year", .breakOn = "INV:Year"});
@@ -209,19 +232,23 @@ ListingLayout memberLayout(const Member& m)
     }
     // A rule over the amounts, the label ending at the first of them.
     l.texts.push_back({.band = "totals", .name = "TotalsRule", .x = g.first, .y = 20, .width = x - g.first});
-    l.texts.push_back({.band = "totals", .name = "TotalsLabel", .text = m.totalsLabel, .x = 0, .y = 60,
-                       .width = g.first - 100, .align = Qt::AlignRight});
+    l.texts.push_back({.band = "totals",
+                       .name = "TotalsLabel",
+                       .text = m.totalsLabel,
+                       .x = 0,
+                       .y = 60,
+                       .width = g.first - 100,
+                       .align = Qt::AlignRight});
     l.totals = sums(l.columns, "Report", 60);
     return l;
 }
 
-template <std::size_t N>
-ListingLayout layoutOf()
+template <std::size_t N> ListingLayout layoutOf()
 {
     return memberLayout(Members[N]);
 }
 
-const QString NoQuotesOrVoids = QStringLiteral("~INV:Quotes AND ~INV:VoidInvoice");
+constexpr char NoQuotesOrVoids[] = "~INV:Quotes AND ~INV:VoidInvoice";
 
 ListingParams memberParams(const Member& m)
 {
@@ -232,27 +259,33 @@ ListingParams memberParams(const Member& m)
                     .primary = &data::Invoice::table(),
                     .order = &data::Invoice::Date_Key.get(),
                     .primaryName = "Invoice",
-                    .condition = NoQuotesOrVoids,
+                    .condition = QString::fromLatin1(NoQuotesOrVoids),
                     .dateRange = true};
     // The customer's fields take part, so the customer list's query applies;
     // an invoice without a customer counts in the sales by date alone.
-    p.lookups = {{&data::Customer::table(), &data::Customer::CustomerNo_Key.get(),
-                  {{"CUS:CustomerNo", "INV:CustomerNo"}}, m.region != Region::None}};
-    const QString range = QStringLiteral("INV:Date >= GLO:StartDate AND INV:Date <= GLO:EndDate AND ") + NoQuotesOrVoids;
+    p.lookups = {{&data::Customer::table(),
+                  &data::Customer::CustomerNo_Key.get(),
+                  {{"CUS:CustomerNo", "INV:CustomerNo"}},
+                  m.region != Region::None}};
+    const QString range =
+        QStringLiteral("INV:Date >= GLO:StartDate AND INV:Date <= GLO:EndDate AND ") + QLatin1String(NoQuotesOrVoids);
     switch (m.period) {
     case Period::Annual:
         // Year and month together: November to February spans the new year.
         p.defaultFilter = QStringLiteral("INV:Year*12+INV:Month >= YEAR(GLO:StartDate)*12+MONTH(GLO:StartDate) AND "
                                          "INV:Year*12+INV:Month <= YEAR(GLO:EndDate)*12+MONTH(GLO:EndDate) AND ") +
-                          NoQuotesOrVoids;
+                          QLatin1String(NoQuotesOrVoids);
         break;
     case Period::Monthly:
-        p.defaultFilter = m.region == Region::None
-                              ? range
-                              : QStringLiteral("INV:Year = YEAR(GLO:StartDate) AND INV:Month = MONTH(GLO:StartDate) AND ") +
-                                    NoQuotesOrVoids;
+        p.defaultFilter =
+            m.region == Region::None
+                ? range
+                : QStringLiteral("INV:Year = YEAR(GLO:StartDate) AND INV:Month = MONTH(GLO:StartDate) AND ") +
+                      QLatin1String(NoQuotesOrVoids);
         break;
-    case Period::Daily: p.defaultFilter = range; break;
+    case Period::Daily:
+        p.defaultFilter = range;
+        break;
     case Period::Paid:
         p.queryFilter = false;
         p.defaultFilter = range;
@@ -261,8 +294,9 @@ ListingParams memberParams(const Member& m)
     if (m.region != Region::None) {
         // Region, period, customer, invoice: one line per period of a region.
         p.order = nullptr;
-        p.orderText = QStringLiteral("%1,%2,CUS:CustomerNo,INV:InvoiceNo")
-                          .arg(rw.field, monthLines(m) ? QStringLiteral("INV:Year,INV:Month") : QStringLiteral("INV:Date"));
+        p.orderText =
+            QStringLiteral("%1,%2,CUS:CustomerNo,INV:InvoiceNo")
+                .arg(rw.field, monthLines(m) ? QStringLiteral("INV:Year,INV:Month") : QStringLiteral("INV:Date"));
     }
     return p;
 }
@@ -292,11 +326,10 @@ RecordCheck paidInFull(const ListingRecord& r)
 {
     const data::Invoice& inv = r.w.INV;
     return rules::settled(inv.AmountOwed, rules::currencyDecimals(inv.DISPLAYCURRENCYTYPE.str())) ? RecordCheck::Accept
-                                                                                                 : RecordCheck::Skip;
+                                                                                                  : RecordCheck::Skip;
 }
 
-template <std::size_t... N>
-std::vector<ListingDefinition> family(std::index_sequence<N...>)
+template <std::size_t... N> std::vector<ListingDefinition> family(std::index_sequence<N...>)
 {
     return {ListingDefinition{memberParams(Members[N]), &layoutOf<N>,
                               Members[N].period == Period::Paid ? &paidInFull : nullptr, &taxLine}...};

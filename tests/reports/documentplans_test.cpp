@@ -41,7 +41,8 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
     }
     data::GLO().InvoiceNo = 7;
     // The runs that ask for dates take the day as the prompt offers it.
-    runtime::Runtime::get().registerProcedure("Win:AskforDay", [&p](platform::ThreadContext& ctx, const platform::Parameters&) {
+    runtime::Runtime::get().registerProcedure("Win:AskforDay", [&p](platform::ThreadContext& ctx,
+                                                                    const platform::Parameters&) {
         data::GLO().StartDate = data::GLO().EndDate = p.tw.world().today();
         ctx.GlobalResponse = platform::RequestCompleted;
         return static_cast<QWidget*>(nullptr);

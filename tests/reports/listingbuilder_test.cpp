@@ -201,7 +201,8 @@ TEST(ListingBuilder, aTitleWithItsRange)
         {TitleRange::Years, picture::date(2004, 3, 1), picture::date(2005, 2, 1), "Sales - 2004 thru 2005"},
         {TitleRange::Dates, picture::date(2004, 5, 10), picture::date(2004, 5, 10), "Sales - 5/10/2004"},
         {TitleRange::Dates, picture::date(2004, 5, 10), picture::date(2004, 5, 9), "Sales - 5/10/2004"},
-        {TitleRange::Dates, picture::date(2004, 5, 10), picture::date(2004, 6, 1), "Sales - 5/10/2004 thru 6/01/2004"},
+        {TitleRange::Dates, picture::date(2004, 5, 10), picture::date(2004, 6, 1),
+         "Sales - 5/10/2004 thru 6/01/2004"},
         {TitleRange::None, picture::date(2004, 5, 10), picture::date(2004, 6, 1), "Sales"},
     };
     for (const Case& c : cases)
@@ -214,7 +215,8 @@ TEST(ListingBuilder, aTitleWithItsRange)
 TEST(ListingBuilder, columnsInOtherBandsAndOwnCaptions)
 {
     ListingLayout l{.title = "Months",
-                    .columns = {{.field = "LABEL", .picture = "@s15", .x = 0, .width = 7500, .y = 250, .band = "header"},
+                    .columns = {{.field = "LABEL", .picture = "@s15", .x = 0, .width = 7500, .y = 250,
+                                 .band = "header"},
                                 {.caption = "Day", .field = "INV:Date", .picture = "@d2", .x = 0, .width = 1000,
                                  .band = "dayFooter"},
                                 {.caption = "GST", .field = "INV:GST", .picture = "@n10.2", .x = 2000, .width = 900,

@@ -32,13 +32,13 @@ struct TaxWorld : Program {
         data::GLO().QBEFilter = "";
         data::GLO().CurrencyName = "@n12.2";
         data::GLO().CurrencyName4 = "@n13.5";
-        runtime::Runtime::get().registerProcedure(
-            "Win:AskforDay", [this](platform::ThreadContext& ctx, const platform::Parameters&) {
-                data::GLO().StartDate = from;
-                data::GLO().EndDate = to;
-                ctx.GlobalResponse = platform::RequestCompleted;
-                return static_cast<QWidget*>(nullptr);
-            });
+        runtime::Runtime::get().registerProcedure("Win:AskforDay",
+                                                  [this](platform::ThreadContext& ctx, const platform::Parameters&) {
+                                                      data::GLO().StartDate = from;
+                                                      data::GLO().EndDate = to;
+                                                      ctx.GlobalResponse = platform::RequestCompleted;
+                                                      return static_cast<QWidget*>(nullptr);
+                                                  });
         data::Context ctx(tw.world());
         for (files::FileManager* fm : {static_cast<files::FileManager*>(&ctx.Access.Invoice),
                                        static_cast<files::FileManager*>(&ctx.Access.Description),
@@ -154,11 +154,10 @@ std::vector<double> figures(const std::string& line)
 }
 
 const char* const AllMembers[] = {
-    "Prn:TaxAnnualCountry",  "Prn:TaxMonthlyCountry",  "Prn:TaxDailyCountry",   "Prn:TaxAnnualState",
-    "Prn:TaxMonthlyState",   "Prn:TaxDailyState",      "Prn:TaxAnnualCounty",   "Prn:TaxMonthlyCounty",
-    "Prn:TaxDailyCounty",    "Prn:TaxAnnualCompany",   "Prn:TaxMonthlyCompany", "Prn:TaxDailyCompany",
-    "Prn:TaxAnnualTotalSale", "Prn:TaxMonthlyTotalSale", "Prn:TaxDailyTotalSale",
-    "Prn:TaxDailyTotalSaleOnPaidInvoice"};
+    "Prn:TaxAnnualCountry",   "Prn:TaxMonthlyCountry",   "Prn:TaxDailyCountry",   "Prn:TaxAnnualState",
+    "Prn:TaxMonthlyState",    "Prn:TaxDailyState",       "Prn:TaxAnnualCounty",   "Prn:TaxMonthlyCounty",
+    "Prn:TaxDailyCounty",     "Prn:TaxAnnualCompany",    "Prn:TaxMonthlyCompany", "Prn:TaxDailyCompany",
+    "Prn:TaxAnnualTotalSale", "Prn:TaxMonthlyTotalSale", "Prn:TaxDailyTotalSale", "Prn:TaxDailyTotalSaleOnPaidInvoice"};
 
 bool countyMember(const std::string& m)
 {
@@ -192,8 +191,7 @@ TEST(TaxReports, addInvoiceTaxes)
         {"both taxed", {}, 5, 7, true, true, {}, 12, 0, 0, 0, 0, 0},
         {"two credit memos", {{100, 0, 8, 1}}, 0, 0, false, false, {{2, 0.5}, {1, 0.25}}, 100, 0, 5, 0.25, 0, 0},
         {"a void memo", {{100, 0, 8, 1}}, 0, 0, false, false, {{2, 0.5}, {3, 0, 0, 0, true}}, 100, 0, 6, 0.5, 0, 0},
-        {"memo above the invoice", {{100, 0, 8, 1, 0.5}}, 0, 0, false, false, {{10, 2, 1}}, 100, 0, -2, -1, -0.5,
-         0},
+        {"memo above the invoice", {{100, 0, 8, 1, 0.5}}, 0, 0, false, false, {{10, 2, 1}}, 100, 0, -2, -1, -0.5, 0},
     };
     int no = 0;
     for (const Case& c : cases) {
@@ -287,7 +285,7 @@ TEST(TaxReports, captionsColumnsAndTitlesByTaxSystem)
         bool gst, countyCity;
     };
     const System systems[] = {
-        {"Canadian (GST/PST)", 0, "PST", true, false},  {"Canadian (HST)", 0, "HST", false, false},
+        {"Canadian (GST/PST)", 0, "PST", true, false},    {"Canadian (HST)", 0, "HST", false, false},
         {"United States (TAX)", 0, "State", false, true}, {"United States (TAX)", 1, "TAX", false, false},
         {"European (VAT)", 0, "VAT", false, false},       {"International (GST)", 0, "GST", false, false},
         {"Australia (GST)", 0, "GST", false, false},      {"united states (tax)", 0, "State", false, false},
@@ -368,8 +366,7 @@ TEST(TaxReports, totalsEqualTheLinesAndTheAnnualReportsAgree)
         for (int k = 0; k < 3; ++k) {
             ++no;
             p.invoice(no, customers[(month + k) % 3], day(2004, month, 3 + 9 * k),
-                      {{100.0 + no, no % 4 == 0 ? 5.0 : 0.0, 7.25, 0.5, 0.25}, {10.0 * k}},
-                      [&](data::Invoice& i) {
+                      {{100.0 + no, no % 4 == 0 ? 5.0 : 0.0, 7.25, 0.5, 0.25}, {10.0 * k}}, [&](data::Invoice& i) {
                           i.SHIPPING = k;
                           i.AmountOwed = k == 0 ? 0 : k == 1 ? 0.004 : 0.01;
                       });
