@@ -18,6 +18,8 @@ namespace {
 constexpr double CaptionY = 450;
 // The letterhead's lines above the title.
 constexpr double HeadingHeight = 1150;
+// The date range's two lines under the run date.
+constexpr double RangeHeight = 340;
 
 Control columnControl(const ListingColumn& c, double lineHeight)
 {
@@ -88,6 +90,25 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     l.title = listing.jobName;
     const double width = l.detailArea.width();
     Band& header = l.bands.front();
+    if (listing.dateRange) {
+        // The captions and their rule move down under the range.
+        for (Control& c : header.controls)
+            if (c.rect.top() > top + 400)
+                c.rect.translate(0, RangeHeight);
+        header.rect.setHeight(header.rect.height() + RangeHeight);
+        l.detailArea.setTop(l.detailArea.top() + RangeHeight);
+        const double x = width - 2900, value = width - 1100;
+        for (int i = 0; i < 2; ++i) {
+            const double y = top + 220 + i * 170;
+            Control caption = text(i == 0 ? QStringLiteral("StartDateCaption") : QStringLiteral("EndDateCaption"),
+                                   {x, y, 1750, 0}, i == 0 ? QStringLiteral("Start Date:") : QStringLiteral("End Date:"));
+            caption.align = Qt::AlignRight;
+            header.add(caption);
+            header.add(field(i == 0 ? QStringLiteral("StartDate") : QStringLiteral("EndDate"), {value, y, 1100, 0},
+                             QStringLiteral("@d2")));
+        }
+    }
+    const double captionY = top + CaptionY + (listing.dateRange ? RangeHeight : 0);
     if (listing.heading && heading) {
         addLetterheadFields(header, *heading, 0, 200, width, QStringLiteral("@s40"));
         for (Control& c : header.controls)
@@ -96,11 +117,11 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     }
     for (const ListingColumn& c : listing.columns)
         if (!c.caption.isEmpty()) {
-            Control t = text(captionControl(c.field), {c.x, top + CaptionY + c.y, c.width, 0}, c.caption);
+            Control t = text(captionControl(c.field), {c.x, captionY + c.y, c.width, 0}, c.caption);
             t.align = c.align;
             header.add(t);
         }
-    addTexts(header, listing.texts, top);
+    addTexts(header, listing.texts, top + (listing.dateRange ? RangeHeight : 0));
 
     for (const ListingGroup& g : listing.groups) {
         const QString headerName = g.name + QStringLiteral("Header"), footerName = g.name + QStringLiteral("Footer");
@@ -260,6 +281,14 @@ ColumnListingRun::ColumnListingRun(data::Context& ctx, const ListingDefinition& 
 Layout ColumnListingRun::layout()
 {
     Layout l = buildListing(listing_, &heading_);
+    if (listing_.dateRange)
+        for (Band& b : l.bands)
+            for (Control& c : b.controls) {
+                if (c.name == QLatin1String("StartDate"))
+                    c.source = [this] { return QVariant(startDate()); };
+                else if (c.name == QLatin1String("EndDate"))
+                    c.source = [this] { return QVariant(endDate()); };
+            }
     // The run's values are read where they live: a line shows what its own
     // preparation left there.
     for (const QString& name : listing_.values) {
@@ -365,6 +394,12 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
     for (const ListingColumn& c : listing_.child)
         set(c.field, c.runPicture, c.picture);
     forEachTotal(listing_, [&](const ListingTotal& t) { set(t.name, t.runPicture, t.picture); });
+    if (listing_.dateRange) {
+        set(QStringLiteral("StartDate"), RunPicture::DateName, {});
+        set(QStringLiteral("EndDate"), RunPicture::DateName, {});
+    }
+    if (definition_.opening)
+        definition_.opening(record(w), r);
 }
 
 void registerListings(runtime::Runtime& rt, const std::vector<ListingDefinition>& family)

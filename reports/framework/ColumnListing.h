@@ -137,6 +137,8 @@ struct ListingLayout {
     QStringList values = {};
     // The company's letterhead, centred at the top of every page header.
     bool heading = false;
+    // "Start Date:" and "End Date:" of the run's date range under "Run Date:".
+    bool dateRange = false;
     // The line printed after a record's for each row of ListingParams::child,
     // in no sum or count.
     std::vector<ListingColumn> child = {};
@@ -204,6 +206,9 @@ struct ListingDefinition {
     // Before an accepted record's line: its values, changes to its buffers
     // (never written back), and how the line takes part (null: counted).
     Detail (*prepare)(ListingRecord&) = nullptr;
+    // As the report opens, after the builder's own settings: texts that
+    // follow the settings (null: none).
+    void (*opening)(const ListingRecord&, reportkit::Report&) = nullptr;
 };
 
 // The run of a column listing: the listing run with the built layout, its
