@@ -178,12 +178,20 @@ ListingLayout numberLayout()
     return l;
 }
 
+// The customer's name, or the company where the name is blank.
+Detail customerOrCompany(ListingRecord& r)
+{
+    const QString customer = clipped(r.w.CUS.Customer_.str());
+    r.values[QStringLiteral("CUSTOMERNAME")] = customer.isEmpty() ? clipped(r.w.CUS.Company.str()) : customer;
+    return Detail::Counted;
+}
+
 ListingLayout telephoneLayout()
 {
     return {.title = QStringLiteral("Customer Listing - Telephone #"),
             .jobName = QStringLiteral("CustomerListingTelephoneNo"),
             .landscape = true,
-            .columns = {column(QStringLiteral("Customer"), QStringLiteral("CustomerName"), QStringLiteral("@s40"), 0,
+            .columns = {column(QStringLiteral("Customer"), QStringLiteral("CUSTOMERNAME"), QStringLiteral("@s40"), 0,
                                2900),
                         column(QStringLiteral("Cust #"), QStringLiteral("CUS:CustomerNo"), QStringLiteral("@s10"), 3000,
                                900),
@@ -193,14 +201,7 @@ ListingLayout telephoneLayout()
                                6000, 1900),
                         column(QStringLiteral("Fax #"), QStringLiteral("CUS:FaxNo"), QStringLiteral("@s25"), 8000, 1900),
                         comments(QStringLiteral("CUS:CommentList"), Line, 0, Landscape)},
-            .values = {QStringLiteral("CustomerName")}};
-}
-
-Detail telephoneName(ListingRecord& r)
-{
-    const QString customer = clipped(r.w.CUS.Customer_.str());
-    r.values[QStringLiteral("CustomerName")] = customer.isEmpty() ? clipped(r.w.CUS.Company.str()) : customer;
-    return Detail::Counted;
+            .values = {QStringLiteral("CUSTOMERNAME")}};
 }
 
 ListingLayout zipCodeLayout()
@@ -483,13 +484,6 @@ ListingLayout initialBalanceLayout()
             .values = {QStringLiteral("CUSTOMERNAME")}};
 }
 
-Detail customerOrCompany(ListingRecord& r)
-{
-    const QString customer = clipped(r.w.CUS.Customer_.str());
-    r.values[QStringLiteral("CUSTOMERNAME")] = customer.isEmpty() ? clipped(r.w.CUS.Company.str()) : customer;
-    return Detail::Counted;
-}
-
 ListingLayout backOrderLayout()
 {
     ListingLayout l{.title = QStringLiteral("Customer BackOrder Listing"),
@@ -726,7 +720,7 @@ const std::vector<ListingDefinition>& partyListings()
             directory("Prn:CustomerNoListing", "Printing Customers by Customer #", Customer::CustomerNo_Key.get(),
                       "Clip(CUS:CustomerNo)<>''", numberLayout, fillBlocks, true),
             directory("Prn:CustomerTelephoneListing", "Printing Customers by Telephone #", Customer::Phone_Key.get(), "",
-                      telephoneLayout, telephoneName, false),
+                      telephoneLayout, customerOrCompany, false),
             directory("Prn:CustomerZipCodeListing", "Printing Customers by Zip Code", Customer::ZipCode_Key.get(),
                       "Clip(CUS:ZipCode)<>''", zipCodeLayout, fillBlocks, true),
             directory("Prn:CustomerEmailListing", "Printing Customers by Email Address",

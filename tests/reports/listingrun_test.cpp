@@ -298,30 +298,9 @@ struct Fixture : Program {
         ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign) << no;
     }
     // The body of the previewed run: its bands without the page header and footer.
-    Trace body(const char* procedure, std::string* job = nullptr)
-    {
-        StartedRun run(QString::fromLatin1(procedure));
-        EXPECT_TRUE(run.previewed()) << procedure;
-        if (job && run.proc)
-            *job = run.proc->job().title.toStdString();
-        pages = run.pages;
-        return trace(run.pages, {"header", "footer"});
-    }
+    Trace body(const char* procedure, std::string* job = nullptr) { return previewBody(procedure, pages, job); }
     reportkit::PageList pages;
 };
-
-// The one visible date prompt, once it stands.
-QWidget* datePrompt()
-{
-    QWidget* prompt = nullptr;
-    settleUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "Win:AskforDay" && w->isVisible())
-                prompt = w;
-        return prompt != nullptr;
-    });
-    return prompt;
-}
 
 } // namespace
 

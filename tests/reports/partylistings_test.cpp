@@ -78,30 +78,10 @@ struct Fixture : Program {
         });
     }
     // The previewed run's bands without the page header and footer.
-    Trace body(const char* procedure, std::string* job = nullptr)
-    {
-        StartedRun run(QString::fromLatin1(procedure));
-        EXPECT_TRUE(run.previewed()) << procedure;
-        if (job && run.proc)
-            *job = run.proc->job().title.toStdString();
-        pages = run.pages;
-        return trace(run.pages, {"header", "footer"});
-    }
+    Trace body(const char* procedure, std::string* job = nullptr) { return previewBody(procedure, pages, job); }
     std::string header() const { return pages.empty() ? std::string() : trace(pages).front(); }
     reportkit::PageList pages;
 };
-
-QWidget* datePrompt()
-{
-    QWidget* prompt = nullptr;
-    settleUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "Win:AskforDay" && w->isVisible())
-                prompt = w;
-        return prompt != nullptr;
-    });
-    return prompt;
-}
 
 // Answers the date prompt of a started run; empty dates: cancels it.
 bool answerDates(StartedRun& run, std::int32_t from, std::int32_t to)
