@@ -43,8 +43,8 @@ ListingColumn comments(const QString& field, double y, double x, double width)
     return {.field = field, .x = x, .width = width, .y = y, .wrap = true};
 }
 
-ListingText label(const QString& band, const QString& name, const QString& text, double x, double y,
-                  double width = 0, Qt::Alignment align = Qt::AlignLeft)
+ListingText label(const QString& band, const QString& name, const QString& text, double x, double y, double width = 0,
+                  Qt::Alignment align = Qt::AlignLeft)
 {
     return {band, name, text, x, y, width, align};
 }
@@ -71,8 +71,8 @@ const std::array<const char*, 6> BillingLines = {"CustomerCompany",  "CustomerAd
 const std::array<const char*, 6> ShippingLines = {"ShippingCompany",  "ShippingAddress",         "ShippingAddress2",
                                                   "ShippingAddress3", "ShippingCityStateAndZip", "ShippingName"};
 
-void addBlock(ListingLayout& l, const std::array<const char*, 6>& lines, const QString& caption, double x,
-              double width, double y)
+void addBlock(ListingLayout& l, const std::array<const char*, 6>& lines, const QString& caption, double x, double width,
+              double y)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         l.columns.push_back(column(i == 0 ? caption : QString(), QLatin1String(lines[i]), QStringLiteral("@s40"), x,
@@ -116,10 +116,10 @@ void addPhoneAndCredit(ListingLayout& l, double x, double y, const QString& capt
     const double at = y + Line;
     l.texts.push_back(
         label(QStringLiteral("detail"), QStringLiteral("CreditLimitCaption"), QStringLiteral("Credit Limit:"), x, at));
-    l.columns.push_back(money({}, QStringLiteral("CUS:CreditLimit"), x + 1500, at, RunPicture::Currency,
-                              QStringLiteral("@n12.2")));
-    l.texts.push_back(
-        label(QStringLiteral("detail"), QStringLiteral("AvailableCaption"), QStringLiteral("Available:"), x, at + Line));
+    l.columns.push_back(
+        money({}, QStringLiteral("CUS:CreditLimit"), x + 1500, at, RunPicture::Currency, QStringLiteral("@n12.2")));
+    l.texts.push_back(label(QStringLiteral("detail"), QStringLiteral("AvailableCaption"), QStringLiteral("Available:"),
+                            x, at + Line));
     l.columns.push_back(money({}, QStringLiteral("CUS:CreditLeft"), x + 1500, at + Line));
 }
 
@@ -134,19 +134,19 @@ ListingLayout nameLayout()
     ListingLayout l{.title = QStringLiteral("Customer Listing - Last Name"),
                     .jobName = QStringLiteral("CustomerListingLastName")};
     addBlocks(l, 0, 2700, 2600, 0);
-    l.texts.push_back(
-        label(QStringLiteral("detail"), QStringLiteral("CustomerNoCaption"), QStringLiteral("Customer #:"), 0, 6 * Line));
+    l.texts.push_back(label(QStringLiteral("detail"), QStringLiteral("CustomerNoCaption"),
+                            QStringLiteral("Customer #:"), 0, 6 * Line));
     l.columns.push_back(column({}, QStringLiteral("CUS:CustomerNo"), QStringLiteral("@s10"), 1000, 900, 6 * Line));
-    l.texts.push_back(label(QStringLiteral("detail"), QStringLiteral("EmailCaption"), QStringLiteral("EMAIL:"), 2700,
-                            6 * Line));
+    l.texts.push_back(
+        label(QStringLiteral("detail"), QStringLiteral("EmailCaption"), QStringLiteral("EMAIL:"), 2700, 6 * Line));
     l.columns.push_back(column({}, QStringLiteral("CUS:EmailAddress"), QStringLiteral("@s35"), 3350, 2200, 6 * Line));
     l.columns.push_back(
         column(QStringLiteral("Phone/Fax #"), QStringLiteral("CUS:PhoneNo"), QStringLiteral("@s25"), 5400, 2100));
     l.columns.push_back(column({}, QStringLiteral("CUS:FaxNo"), QStringLiteral("@s25"), 5400, 2100, Line));
     l.texts.push_back(label(QStringLiteral("detail"), QStringLiteral("CreditLimitCaption"),
                             QStringLiteral("Credit Limit:"), 5400, 4 * Line));
-    l.columns.push_back(money({}, QStringLiteral("CUS:CreditLimit"), 6400, 4 * Line, RunPicture::Currency,
-                              QStringLiteral("@n12.2")));
+    l.columns.push_back(
+        money({}, QStringLiteral("CUS:CreditLimit"), 6400, 4 * Line, RunPicture::Currency, QStringLiteral("@n12.2")));
     l.texts.push_back(label(QStringLiteral("detail"), QStringLiteral("AvailableCaption"), QStringLiteral("Available:"),
                             5400, 5 * Line));
     l.columns.push_back(money({}, QStringLiteral("CUS:CreditLeft"), 6400, 5 * Line));
@@ -167,10 +167,10 @@ ListingLayout numberLayout()
     l.texts.push_back(
         label(QStringLiteral("detail"), QStringLiteral("FaxCaption"), QStringLiteral("Fax #:"), 3500, 6 * Line));
     l.columns.push_back(column({}, QStringLiteral("CUS:FaxNo"), QStringLiteral("@s25"), 4100, 1800, 6 * Line));
-    l.texts.push_back(
-        label(QStringLiteral("detail"), QStringLiteral("CreditLimitCaption"), QStringLiteral("Credit Limit:"), 6000, 0));
-    l.columns.push_back(money({}, QStringLiteral("CUS:CreditLimit"), 6400, Line, RunPicture::Currency,
-                              QStringLiteral("@n12.2")));
+    l.texts.push_back(label(QStringLiteral("detail"), QStringLiteral("CreditLimitCaption"),
+                            QStringLiteral("Credit Limit:"), 6000, 0));
+    l.columns.push_back(
+        money({}, QStringLiteral("CUS:CreditLimit"), 6400, Line, RunPicture::Currency, QStringLiteral("@n12.2")));
     l.texts.push_back(label(QStringLiteral("detail"), QStringLiteral("AvailableCaption"), QStringLiteral("Available:"),
                             6000, 2 * Line));
     l.columns.push_back(money({}, QStringLiteral("CUS:CreditLeft"), 6400, 3 * Line));
@@ -188,20 +188,18 @@ Detail customerOrCompany(ListingRecord& r)
 
 ListingLayout telephoneLayout()
 {
-    return {.title = QStringLiteral("Customer Listing - Telephone #"),
-            .jobName = QStringLiteral("CustomerListingTelephoneNo"),
-            .landscape = true,
-            .columns = {column(QStringLiteral("Customer"), QStringLiteral("CUSTOMERNAME"), QStringLiteral("@s40"), 0,
-                               2900),
-                        column(QStringLiteral("Cust #"), QStringLiteral("CUS:CustomerNo"), QStringLiteral("@s10"), 3000,
-                               900),
-                        column(QStringLiteral("Phone #"), QStringLiteral("CUS:PhoneNo"), QStringLiteral("@s25"), 4000,
-                               1900),
-                        column(QStringLiteral("Phone 2 #"), QStringLiteral("CUS:PhoneNo2"), QStringLiteral("@s25"),
-                               6000, 1900),
-                        column(QStringLiteral("Fax #"), QStringLiteral("CUS:FaxNo"), QStringLiteral("@s25"), 8000, 1900),
-                        comments(QStringLiteral("CUS:CommentList"), Line, 0, Landscape)},
-            .values = {QStringLiteral("CUSTOMERNAME")}};
+    return {
+        .title = QStringLiteral("Customer Listing - Telephone #"),
+        .jobName = QStringLiteral("CustomerListingTelephoneNo"),
+        .landscape = true,
+        .columns =
+            {column(QStringLiteral("Customer"), QStringLiteral("CUSTOMERNAME"), QStringLiteral("@s40"), 0, 2900),
+             column(QStringLiteral("Cust #"), QStringLiteral("CUS:CustomerNo"), QStringLiteral("@s10"), 3000, 900),
+             column(QStringLiteral("Phone #"), QStringLiteral("CUS:PhoneNo"), QStringLiteral("@s25"), 4000, 1900),
+             column(QStringLiteral("Phone 2 #"), QStringLiteral("CUS:PhoneNo2"), QStringLiteral("@s25"), 6000, 1900),
+             column(QStringLiteral("Fax #"), QStringLiteral("CUS:FaxNo"), QStringLiteral("@s25"), 8000, 1900),
+             comments(QStringLiteral("CUS:CommentList"), Line, 0, Landscape)},
+        .values = {QStringLiteral("CUSTOMERNAME")}};
 }
 
 ListingLayout zipCodeLayout()
@@ -229,8 +227,8 @@ ListingLayout emailLayout()
         column({}, QStringLiteral("CUS:Customer"), QStringLiteral("@s40"), 2900, 2800, Line),
         column(QStringLiteral("Phone/Fax #"), QStringLiteral("CUS:PhoneNo"), QStringLiteral("@s30"), 5800, 1700),
         column({}, QStringLiteral("CUS:FaxNo"), QStringLiteral("@s30"), 5800, 1700, Line)};
-    l.texts = {label(QStringLiteral("detail"), QStringLiteral("CustomerNoCaption"), QStringLiteral("Customer #:"), 0,
-                     Line)};
+    l.texts = {
+        label(QStringLiteral("detail"), QStringLiteral("CustomerNoCaption"), QStringLiteral("Customer #:"), 0, Line)};
     return l;
 }
 
@@ -248,7 +246,8 @@ ListingLayout stateLayout()
     l.texts.push_back(label(QStringLiteral("header"), QStringLiteral("ShippingCaption"),
                             QStringLiteral("Shipping Address"), 4200, CaptionRow));
     addPhoneAndCredit(l, 7300, 3 * Line);
-    l.texts.push_back(label(QStringLiteral("detail"), QStringLiteral("MemoCaption"), QStringLiteral("Memo:"), 0, 7 * Line));
+    l.texts.push_back(
+        label(QStringLiteral("detail"), QStringLiteral("MemoCaption"), QStringLiteral("Memo:"), 0, 7 * Line));
     l.columns.push_back(column({}, QStringLiteral("CUS:Comments"), QStringLiteral("@s60"), 600, 3500, 7 * Line));
     addEmail(l, 4200, 7 * Line, QStringLiteral("@s40"));
     l.columns.push_back(comments(QStringLiteral("CUS:CommentList"), 8 * Line, 0, Landscape));
@@ -270,7 +269,8 @@ ListingLayout companyColumns(ListingLayout l, const QString& emailPicture)
     l.columns = {
         column(QStringLiteral("Company Name"), QStringLiteral("CUS:Company"), QStringLiteral("@s40"), 0, 2800),
         column({}, QStringLiteral("CUS:CustomerNo"), QStringLiteral("@s10"), 1000, 900, Line),
-        column(QStringLiteral("Name/Email Address"), QStringLiteral("CUS:Customer"), QStringLiteral("@s40"), 2900, 2800),
+        column(QStringLiteral("Name/Email Address"), QStringLiteral("CUS:Customer"), QStringLiteral("@s40"), 2900,
+               2800),
         column({}, QStringLiteral("CUS:EmailAddress"), emailPicture, 2900, 2800, Line),
         column(QStringLiteral("Phone/Fax #"), QStringLiteral("CUS:PhoneNo"), QStringLiteral("@s30"), 5800, 1700),
         column({}, QStringLiteral("CUS:FaxNo"), QStringLiteral("@s30"), 5800, 1700, Line)};
@@ -300,8 +300,8 @@ ListingLayout dateLayout()
                          .width = 1200,
                          .group = QStringLiteral("date")});
     l.groups = {{QStringLiteral("date"), QStringLiteral("CUS:Date")}};
-    l.texts.push_back(label(QStringLiteral("dateHeader"), QStringLiteral("DateCaption"),
-                            QStringLiteral("Customer Date:"), 0, 0));
+    l.texts.push_back(
+        label(QStringLiteral("dateHeader"), QStringLiteral("DateCaption"), QStringLiteral("Customer Date:"), 0, 0));
     return l;
 }
 
@@ -336,22 +336,41 @@ ListingLayout outstandingInvoiceLayout()
     ListingLayout l{.title = QStringLiteral("Customer OutStanding Invoice Listing"),
                     .jobName = QStringLiteral("CustomerOutstandingInvoiceListing")};
     const QString customer = QStringLiteral("customer");
-    l.columns = {
-        {.caption = QStringLiteral("Customer #"), .field = QStringLiteral("INV:CustomerNo"), .picture = QStringLiteral("@s10"),
-         .x = 0, .width = 800, .group = customer},
-        {.caption = QStringLiteral("Customer"), .field = QStringLiteral("INV:CUSTOMER"), .picture = QStringLiteral("@s40"),
-         .x = 900, .width = 2200, .group = customer},
-        {.caption = QStringLiteral("Company"), .field = QStringLiteral("INV:Company"), .picture = QStringLiteral("@s40"),
-         .x = 3200, .width = 2200, .group = customer},
-        {.caption = QStringLiteral("Phone #"), .field = QStringLiteral("CUS:PhoneNo"), .picture = QStringLiteral("@s15"),
-         .x = 5500, .width = 1000, .group = customer},
-        {.caption = QStringLiteral("Fax #"), .field = QStringLiteral("CUS:FaxNo"), .picture = QStringLiteral("@s15"),
-         .x = 6550, .width = 950, .group = customer},
-        column({}, QStringLiteral("INV:InvoiceNo"), QStringLiteral("@n08"), 0, 900),
-        {.field = QStringLiteral("INV:Date"), .picture = QStringLiteral("@d2"), .x = 1000, .width = 1100},
-        money({}, QStringLiteral("INV:TotalDue"), 2300),
-        money({}, QStringLiteral("INV:AmountPaid"), 3800),
-        money({}, QStringLiteral("INV:AmountOwed"), 5300)};
+    l.columns = {{.caption = QStringLiteral("Customer #"),
+                  .field = QStringLiteral("INV:CustomerNo"),
+                  .picture = QStringLiteral("@s10"),
+                  .x = 0,
+                  .width = 800,
+                  .group = customer},
+                 {.caption = QStringLiteral("Customer"),
+                  .field = QStringLiteral("INV:CUSTOMER"),
+                  .picture = QStringLiteral("@s40"),
+                  .x = 900,
+                  .width = 2200,
+                  .group = customer},
+                 {.caption = QStringLiteral("Company"),
+                  .field = QStringLiteral("INV:Company"),
+                  .picture = QStringLiteral("@s40"),
+                  .x = 3200,
+                  .width = 2200,
+                  .group = customer},
+                 {.caption = QStringLiteral("Phone #"),
+                  .field = QStringLiteral("CUS:PhoneNo"),
+                  .picture = QStringLiteral("@s15"),
+                  .x = 5500,
+                  .width = 1000,
+                  .group = customer},
+                 {.caption = QStringLiteral("Fax #"),
+                  .field = QStringLiteral("CUS:FaxNo"),
+                  .picture = QStringLiteral("@s15"),
+                  .x = 6550,
+                  .width = 950,
+                  .group = customer},
+                 column({}, QStringLiteral("INV:InvoiceNo"), QStringLiteral("@n08"), 0, 900),
+                 {.field = QStringLiteral("INV:Date"), .picture = QStringLiteral("@d2"), .x = 1000, .width = 1100},
+                 money({}, QStringLiteral("INV:TotalDue"), 2300),
+                 money({}, QStringLiteral("INV:AmountPaid"), 3800),
+                 money({}, QStringLiteral("INV:AmountOwed"), 5300)};
     const QString header = QStringLiteral("customerHeader");
     const double captions = Line + 40;
     l.texts = {rule(header, QStringLiteral("CustomerRule"), 0, Line + 10, Portrait),
@@ -368,12 +387,23 @@ ListingLayout outstandingInvoiceLayout()
                rule(QStringLiteral("customerFooter"), QStringLiteral("FooterRule"), 0, Line + 40, Portrait)};
     l.groups = {{customer,
                  QStringLiteral("INV:CustomerNo"),
-                 {{.name = QStringLiteral("CustomerTotal"), .caption = QStringLiteral("Total Due:"), .captionX = 4300,
-                   .sumOf = QStringLiteral("INV:AmountOwed"), .picture = QStringLiteral("@n-12.2"), .x = 5300,
-                   .width = 1100, .align = Qt::AlignRight, .runPicture = RunPicture::Currency, .y = 20}}}};
+                 {{.name = QStringLiteral("CustomerTotal"),
+                   .caption = QStringLiteral("Total Due:"),
+                   .captionX = 4300,
+                   .sumOf = QStringLiteral("INV:AmountOwed"),
+                   .picture = QStringLiteral("@n-12.2"),
+                   .x = 5300,
+                   .width = 1100,
+                   .align = Qt::AlignRight,
+                   .runPicture = RunPicture::Currency,
+                   .y = 20}}}};
     auto total = [](const char* name, const char* of, double x) {
-        return ListingTotal{.name = QLatin1String(name), .sumOf = QLatin1String(of),
-                            .picture = QStringLiteral("@n-12.2"), .x = x, .width = 1100, .align = Qt::AlignRight,
+        return ListingTotal{.name = QLatin1String(name),
+                            .sumOf = QLatin1String(of),
+                            .picture = QStringLiteral("@n-12.2"),
+                            .x = x,
+                            .width = 1100,
+                            .align = Qt::AlignRight,
                             .runPicture = RunPicture::Currency};
     };
     l.totals = {total("TOTALDUE", "INV:TotalDue", 2300), total("AMOUNTPAID", "INV:AmountPaid", 3800),
@@ -393,16 +423,22 @@ ListingLayout outstandingBalanceLayout()
 {
     ListingLayout l{.title = QStringLiteral("Customer OutStanding Balance Listing"),
                     .jobName = QStringLiteral("CustomerOutstandingBalanceListing")};
-    l.columns = {
-        column(QStringLiteral("Customer #"), QStringLiteral("CUS:CustomerNo"), QStringLiteral("@s10"), 0, 800),
-        column(QStringLiteral("Customer"), QStringLiteral("CUS:Customer"), QStringLiteral("@s40"), 900, 2200),
-        column(QStringLiteral("Company"), QStringLiteral("CUS:Company"), QStringLiteral("@s40"), 3200, 2200),
-        column(QStringLiteral("Phone #"), QStringLiteral("CUS:PhoneNo"), QStringLiteral("@s30"), 5500, 1000),
-        money(QStringLiteral("Balance Due"), QStringLiteral("CUS:Balance"), 6400)};
+    l.columns = {column(QStringLiteral("Customer #"), QStringLiteral("CUS:CustomerNo"), QStringLiteral("@s10"), 0, 800),
+                 column(QStringLiteral("Customer"), QStringLiteral("CUS:Customer"), QStringLiteral("@s40"), 900, 2200),
+                 column(QStringLiteral("Company"), QStringLiteral("CUS:Company"), QStringLiteral("@s40"), 3200, 2200),
+                 column(QStringLiteral("Phone #"), QStringLiteral("CUS:PhoneNo"), QStringLiteral("@s30"), 5500, 1000),
+                 money(QStringLiteral("Balance Due"), QStringLiteral("CUS:Balance"), 6400)};
     l.texts = {rule(QStringLiteral("totals"), QStringLiteral("TotalsRule"), 0, 0, Portrait)};
-    l.totals = {{.name = QStringLiteral("AMOUNTDUE"), .caption = QStringLiteral("Report Totals:"), .captionX = 3200,
-                 .sumOf = QStringLiteral("CUS:Balance"), .picture = QStringLiteral("@n-12.2"), .x = 6400,
-                 .width = 1100, .align = Qt::AlignRight, .runPicture = RunPicture::Currency, .y = 40}};
+    l.totals = {{.name = QStringLiteral("AMOUNTDUE"),
+                 .caption = QStringLiteral("Report Totals:"),
+                 .captionX = 3200,
+                 .sumOf = QStringLiteral("CUS:Balance"),
+                 .picture = QStringLiteral("@n-12.2"),
+                 .x = 6400,
+                 .width = 1100,
+                 .align = Qt::AlignRight,
+                 .runPicture = RunPicture::Currency,
+                 .y = 40}};
     return l;
 }
 
@@ -423,12 +459,23 @@ ListingLayout agingLayout()
                     .landscape = true};
     const QString customer = QStringLiteral("customer");
     l.columns = {
-        {.caption = QStringLiteral("Customer/ID #"), .field = QStringLiteral("INV:CustomerNo"),
-         .picture = QStringLiteral("@s10"), .x = 0, .width = 1500, .group = customer},
-        {.field = QStringLiteral("CUSTOMERNAME"), .picture = QStringLiteral("@s40"), .x = 0, .width = 3000,
-         .group = customer, .y = Line},
-        {.caption = QStringLiteral("Date"), .field = QStringLiteral("INV:Date"), .picture = QStringLiteral("@d2"),
-         .x = 1600, .width = 1000},
+        {.caption = QStringLiteral("Customer/ID #"),
+         .field = QStringLiteral("INV:CustomerNo"),
+         .picture = QStringLiteral("@s10"),
+         .x = 0,
+         .width = 1500,
+         .group = customer},
+        {.field = QStringLiteral("CUSTOMERNAME"),
+         .picture = QStringLiteral("@s40"),
+         .x = 0,
+         .width = 3000,
+         .group = customer,
+         .y = Line},
+        {.caption = QStringLiteral("Date"),
+         .field = QStringLiteral("INV:Date"),
+         .picture = QStringLiteral("@d2"),
+         .x = 1600,
+         .width = 1000},
         column(QStringLiteral("Invoice #"), QStringLiteral("INV:InvoiceNo"), QStringLiteral("@n08b"), 2700, 900),
         column(QStringLiteral("Purchase Order #"), QStringLiteral("INV:POnumber"), QStringLiteral("@s20"), 3700, 1500),
         money(QStringLiteral("Invoice Total"), QStringLiteral("INV:TotalDue"), 5250)};
@@ -440,8 +487,12 @@ ListingLayout agingLayout()
         c.width = BracketWidth - 50;
         l.columns.push_back(c);
         l.values << QLatin1String(Brackets[i]);
-        ListingTotal t{.name = QLatin1String(Brackets[i]) + QStringLiteral("Customer"), .sumOf = c.field,
-                       .picture = c.picture, .x = x, .width = c.width, .align = Qt::AlignRight,
+        ListingTotal t{.name = QLatin1String(Brackets[i]) + QStringLiteral("Customer"),
+                       .sumOf = c.field,
+                       .picture = c.picture,
+                       .x = x,
+                       .width = c.width,
+                       .align = Qt::AlignRight,
                        .runPicture = RunPicture::Currency};
         if (i == 0) {
             t.caption = QStringLiteral("Customer Totals:");
@@ -473,14 +524,17 @@ ListingLayout initialBalanceLayout()
 {
     return {.title = QStringLiteral("Customer Listing - Initial Balance"),
             .jobName = QStringLiteral("CustomerListingInitialBalance"),
-            .columns = {column(QStringLiteral("Customer #"), QStringLiteral("FIN:CustomerNo"), QStringLiteral("@s10"), 0,
-                               900),
+            .columns = {column(QStringLiteral("Customer #"), QStringLiteral("FIN:CustomerNo"), QStringLiteral("@s10"),
+                               0, 900),
                         column(QStringLiteral("Customer Name"), QStringLiteral("CUSTOMERNAME"), QStringLiteral("@s35"),
                                1000, 2800),
-                        {.caption = QStringLiteral("Date Added"), .field = QStringLiteral("FIN:Date"),
-                         .picture = QStringLiteral("@d2"), .x = 4000, .width = 1100},
-                        money(QStringLiteral("Initial Balance"), QStringLiteral("FIN:AmountDue"), 5400,
-                              0, RunPicture::None)},
+                        {.caption = QStringLiteral("Date Added"),
+                         .field = QStringLiteral("FIN:Date"),
+                         .picture = QStringLiteral("@d2"),
+                         .x = 4000,
+                         .width = 1100},
+                        money(QStringLiteral("Initial Balance"), QStringLiteral("FIN:AmountDue"), 5400, 0,
+                              RunPicture::None)},
             .values = {QStringLiteral("CUSTOMERNAME")}};
 }
 
@@ -492,11 +546,20 @@ ListingLayout backOrderLayout()
                     .dateRange = true};
     const QString customer = QStringLiteral("customer"), header = QStringLiteral("customerHeader");
     l.columns = {
-        {.field = QStringLiteral("DEC:CustomerNo"), .picture = QStringLiteral("@s10"), .x = 650, .width = 900,
+        {.field = QStringLiteral("DEC:CustomerNo"),
+         .picture = QStringLiteral("@s10"),
+         .x = 650,
+         .width = 900,
          .group = customer},
-        {.field = QStringLiteral("CUSTOMERNAME"), .picture = QStringLiteral("@s30"), .x = 2750, .width = 2300,
+        {.field = QStringLiteral("CUSTOMERNAME"),
+         .picture = QStringLiteral("@s30"),
+         .x = 2750,
+         .width = 2300,
          .group = customer},
-        {.field = QStringLiteral("CUS:Company"), .picture = QStringLiteral("@s40"), .x = 5850, .width = 2800,
+        {.field = QStringLiteral("CUS:Company"),
+         .picture = QStringLiteral("@s40"),
+         .x = 5850,
+         .width = 2800,
          .group = customer},
         column({}, QStringLiteral("DEC:StockNo"), QStringLiteral("@s20"), 0, 1400),
         column({}, QStringLiteral("DEC:DESCRIPTION"), QStringLiteral("@s500"), 1500, 2400),
@@ -534,36 +597,35 @@ Detail lastAndFirstName(ListingRecord& r)
 }
 
 // The vendor block as the fill-in routine writes it, with the contact line.
-const std::array<const char*, 7> VendorLines = {"VendorName",       "VendorAddress",         "VendorAddress2",
-                                                "VendorAddress3",   "VendorCityStateAndZip", "VendorPOCName",
+const std::array<const char*, 7> VendorLines = {"VendorName",        "VendorAddress",         "VendorAddress2",
+                                                "VendorAddress3",    "VendorCityStateAndZip", "VendorPOCName",
                                                 "VendorEmailAddress"};
 
 // Each vendor is a group of its own, so the rule after it follows its
 // comment list however long that grows.
 ListingLayout vendorNameLayout()
 {
-    ListingLayout l{.title = QStringLiteral("Vendor Listing"), .jobName = QStringLiteral("VendorListing"),
-                    .landscape = true};
+    ListingLayout l{
+        .title = QStringLiteral("Vendor Listing"), .jobName = QStringLiteral("VendorListing"), .landscape = true};
     for (std::size_t i = 0; i < 5; ++i)
         l.columns.push_back(column(i == 0 ? QStringLiteral("Vendor") : QString(), QLatin1String(VendorLines[i]),
                                    QStringLiteral("@s40"), 0, 2900, double(i) * Line));
     for (const char* v : VendorLines)
         l.values << QLatin1String(v);
     const QString detail = QStringLiteral("detail");
-    l.columns.push_back(column(QStringLiteral("POC"), QStringLiteral("VendorPOCName"), QStringLiteral("@s40"), 3000, 2900));
+    l.columns.push_back(
+        column(QStringLiteral("POC"), QStringLiteral("VendorPOCName"), QStringLiteral("@s40"), 3000, 2900));
     l.columns.push_back(
         column(QStringLiteral("Account #"), QStringLiteral("VEN:AccountNo"), QStringLiteral("@s20"), 6000, 1400));
     l.columns.push_back(
         column(QStringLiteral("Phone/Fax"), QStringLiteral("VEN:PhoneNo"), QStringLiteral("@s30"), 7500, 2500));
     l.columns.push_back(column({}, QStringLiteral("VEN:FaxNo"), QStringLiteral("@s30"), 7500, 2500, Line));
     l.texts.push_back(label(detail, QStringLiteral("EmailCaption"), QStringLiteral("EMAIL:"), 6000, 4 * Line));
-    l.columns.push_back(
-        column({}, QStringLiteral("VendorEmailAddress"), QStringLiteral("@s40"), 6700, 3300, 4 * Line));
+    l.columns.push_back(column({}, QStringLiteral("VendorEmailAddress"), QStringLiteral("@s40"), 6700, 3300, 4 * Line));
     l.texts.push_back(label(detail, QStringLiteral("MemoCaption"), QStringLiteral("Memo:"), 0, 5 * Line));
     l.columns.push_back(column({}, QStringLiteral("VEN:Comments"), QStringLiteral("@s50"), 700, 3500, 5 * Line));
     l.texts.push_back(label(detail, QStringLiteral("WebCaption"), QStringLiteral("Web Site:"), 6000, 5 * Line));
-    l.columns.push_back(
-        column({}, QStringLiteral("VEN:WebSiteAddress"), QStringLiteral("@s40"), 6700, 3300, 5 * Line));
+    l.columns.push_back(column({}, QStringLiteral("VEN:WebSiteAddress"), QStringLiteral("@s40"), 6700, 3300, 5 * Line));
     l.texts.push_back(label(detail, QStringLiteral("CommentsCaption"), QStringLiteral("Comments:"), 0, 6 * Line));
     l.columns.push_back(comments(QStringLiteral("VEN:CommentList"), 6 * Line, 900, Landscape - 900));
     l.groups = {{QStringLiteral("vendor"), QStringLiteral("VEN:Vendor")}};
@@ -574,8 +636,8 @@ ListingLayout vendorNameLayout()
 Detail fillVendorBlock(ListingRecord& r)
 {
     const fillin::VendorBlock b = fillin::vendorBlock(r.w.VEN, r.w.SER, r.w.SET);
-    const std::array<std::string, 7> lines = {b.name.str(),     b.address.str(),         b.address2.str(),
-                                              b.address3.str(), b.cityStateAndZip.str(), b.pocName.str(),
+    const std::array<std::string, 7> lines = {b.name.str(),        b.address.str(),         b.address2.str(),
+                                              b.address3.str(),    b.cityStateAndZip.str(), b.pocName.str(),
                                               b.emailAddress.str()};
     for (std::size_t i = 0; i < lines.size(); ++i)
         r.values[QLatin1String(VendorLines[i])] = QString::fromStdString(lines[i]);
@@ -592,8 +654,8 @@ ListingLayout vendorEmailLayout()
                         column(QStringLiteral("Vendor/POC"), QStringLiteral("VEN:Vendor"), QStringLiteral("@s40"), 3000,
                                2900),
                         column({}, QStringLiteral("VEN:VendorPOC"), QStringLiteral("@s40"), 3000, 2900, Line),
-                        column(QStringLiteral("Vendor #"), QStringLiteral("VEN:AccountNo"), QStringLiteral("@s20"), 6000,
-                               1400),
+                        column(QStringLiteral("Vendor #"), QStringLiteral("VEN:AccountNo"), QStringLiteral("@s20"),
+                               6000, 1400),
                         column(QStringLiteral("Phone #"), QStringLiteral("VEN:PhoneNo"), QStringLiteral("@s30"), 7500,
                                2500)},
             .texts = {rule(QStringLiteral("detail"), QStringLiteral("VendorRule"), 0, 2 * Line + 20, Landscape)}};
@@ -608,8 +670,8 @@ Detail maskPersonalId(ListingRecord& r)
 
 ListingColumn commissionRate(double x, const QString& caption = {}, const QString& group = {}, double y = 0)
 {
-    ListingColumn c = money(caption, QStringLiteral("SAL:COMMISSIONRATE"), x, y, RunPicture::Currency6,
-                            QStringLiteral("@n6.2"));
+    ListingColumn c =
+        money(caption, QStringLiteral("SAL:COMMISSIONRATE"), x, y, RunPicture::Currency6, QStringLiteral("@n6.2"));
     c.group = group;
     return c;
 }
@@ -629,9 +691,9 @@ ListingLayout salesPersonLayout()
         column({}, QStringLiteral("SAL:DISPLAYGROSSPROFITCOMMISSION"), QStringLiteral("@s15"), 4200, 1300, 3 * Line),
         commissionRate(4200, {}, {}, 4 * Line)};
     l.values = {QStringLiteral("SSAN")};
-    l.texts = {label(detail, QStringLiteral("CommissionTypeCaption"), QStringLiteral("Commission Type:"), 2900, 3 * Line),
-               label(detail, QStringLiteral("CommissionRateCaption"), QStringLiteral("Commission Rate:"), 2900,
-                     4 * Line)};
+    l.texts = {
+        label(detail, QStringLiteral("CommissionTypeCaption"), QStringLiteral("Commission Type:"), 2900, 3 * Line),
+        label(detail, QStringLiteral("CommissionRateCaption"), QStringLiteral("Commission Rate:"), 2900, 4 * Line)};
     return l;
 }
 
@@ -641,16 +703,31 @@ ListingLayout salesPersonGroup(const QString& title, std::vector<ListingColumn> 
 {
     const QString group = QStringLiteral("salesman"), header = QStringLiteral("salesmanHeader");
     ListingLayout l{.title = title, .jobName = QStringLiteral("SalesPersonListing")};
-    l.columns = {
-        {.caption = QStringLiteral("Name"), .field = QStringLiteral("SAL:SALESMAN"), .picture = QStringLiteral("@s40"),
-         .x = 0, .width = 2400, .group = group},
-        {.caption = QStringLiteral("ID #"), .field = QStringLiteral("SAL:SalesNo"), .picture = QStringLiteral("@s10"),
-         .x = 2500, .width = 800, .group = group},
-        {.caption = QStringLiteral("Personal ID #"), .field = QStringLiteral("SSAN"), .picture = QStringLiteral("@s15"),
-         .x = 3400, .width = 1100, .group = group},
-        {.caption = QStringLiteral("Commission Type"), .field = QStringLiteral("SAL:DISPLAYGROSSPROFITCOMMISSION"),
-         .picture = QStringLiteral("@s15"), .x = 4600, .width = 1300, .group = group},
-        commissionRate(6000, QStringLiteral("Commission Rate"), group)};
+    l.columns = {{.caption = QStringLiteral("Name"),
+                  .field = QStringLiteral("SAL:SALESMAN"),
+                  .picture = QStringLiteral("@s40"),
+                  .x = 0,
+                  .width = 2400,
+                  .group = group},
+                 {.caption = QStringLiteral("ID #"),
+                  .field = QStringLiteral("SAL:SalesNo"),
+                  .picture = QStringLiteral("@s10"),
+                  .x = 2500,
+                  .width = 800,
+                  .group = group},
+                 {.caption = QStringLiteral("Personal ID #"),
+                  .field = QStringLiteral("SSAN"),
+                  .picture = QStringLiteral("@s15"),
+                  .x = 3400,
+                  .width = 1100,
+                  .group = group},
+                 {.caption = QStringLiteral("Commission Type"),
+                  .field = QStringLiteral("SAL:DISPLAYGROSSPROFITCOMMISSION"),
+                  .picture = QStringLiteral("@s15"),
+                  .x = 4600,
+                  .width = 1300,
+                  .group = group},
+                 commissionRate(6000, QStringLiteral("Commission Rate"), group)};
     l.columns.back().width = 1500;
     for (ListingColumn& c : rows)
         l.columns.push_back(std::move(c));
@@ -706,7 +783,8 @@ ListingDefinition directory(const char* procedure, const char* progress, const f
 // The invoice's or line's customer, blank where none matches.
 ListingLookup customerOf(const char* field)
 {
-    return {&data::Customer::table(), &data::Customer::CustomerNo_Key.get(),
+    return {&data::Customer::table(),
+            &data::Customer::CustomerNo_Key.get(),
             {{QStringLiteral("CUS:CustomerNo"), QLatin1String(field)}}};
 }
 
@@ -719,8 +797,8 @@ const std::vector<ListingDefinition>& partyListings()
                       "Clip(Cus:LName)<>''", nameLayout, fillBlocks, true),
             directory("Prn:CustomerNoListing", "Printing Customers by Customer #", Customer::CustomerNo_Key.get(),
                       "Clip(CUS:CustomerNo)<>''", numberLayout, fillBlocks, true),
-            directory("Prn:CustomerTelephoneListing", "Printing Customers by Telephone #", Customer::Phone_Key.get(), "",
-                      telephoneLayout, customerOrCompany, false),
+            directory("Prn:CustomerTelephoneListing", "Printing Customers by Telephone #", Customer::Phone_Key.get(),
+                      "", telephoneLayout, customerOrCompany, false),
             directory("Prn:CustomerZipCodeListing", "Printing Customers by Zip Code", Customer::ZipCode_Key.get(),
                       "Clip(CUS:ZipCode)<>''", zipCodeLayout, fillBlocks, true),
             directory("Prn:CustomerEmailListing", "Printing Customers by Email Address",
@@ -835,11 +913,11 @@ const std::vector<ListingDefinition>& partyListings()
         };
         f.push_back(salesPeople("Prn:SalesPersonName", "Printing Sales Rep list by Name",
                                 {"Salesman", "SetRep", "SetUp"}, std::nullopt, salesPersonLayout));
-        f.push_back(salesPeople(
-            "Prn:SalesPersonCustomerName", "Printing Sales Rep list of Customers",
-            {"Customer", "Salesman", "SetRep", "SetUp"},
-            ListingJoin{&Customer::table(), &Customer::SalesNo_Key.get(), QStringLiteral("SAL:SalesNo")},
-            salesPersonCustomerLayout));
+        f.push_back(
+            salesPeople("Prn:SalesPersonCustomerName", "Printing Sales Rep list of Customers",
+                        {"Customer", "Salesman", "SetRep", "SetUp"},
+                        ListingJoin{&Customer::table(), &Customer::SalesNo_Key.get(), QStringLiteral("SAL:SalesNo")},
+                        salesPersonCustomerLayout));
         f.push_back(salesPeople(
             "Prn:SalesPersonVendorName", "Printing Sales Rep Vendor List", {"Salesman", "SetRep", "SetUp", "Vendor"},
             ListingJoin{&data::Vendor::table(), &data::Vendor::SalesNo_Key.get(), QStringLiteral("SAL:SalesNo")},

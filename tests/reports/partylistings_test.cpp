@@ -215,7 +215,8 @@ TEST(CustomerDirectories, provincesUnderTheCanadianSystem)
         p.customer("A1", "Lee", "Acme Tools", [](data::Customer& c) { c.State = "ON"; });
         p.body("Prn:CustomerStateListing");
         const bool canadian = std::string(tax) != "United States (TAX)";
-        EXPECT_EQ(textOf(p.pages[0], "Title"), canadian ? "Customer Listing (By Province)" : "Customer Listing (By State)");
+        EXPECT_EQ(textOf(p.pages[0], "Title"),
+                  canadian ? "Customer Listing (By Province)" : "Customer Listing (By State)");
         EXPECT_EQ(textOf(p.pages[0], "Caption:CUS:State"), canadian ? "Province" : "State");
         p.body("Prn:CustomerCountryListing");
         EXPECT_EQ(textOf(p.pages[0], "Title"), "Customer Listing - Country");
@@ -317,15 +318,15 @@ TEST(OutstandingListings, invoicesThatOweAndTheirTotals)
     std::string job;
     const Trace body = p.body("Prn:CustomerOutStandingInvoice", &job);
     const std::string date = day(Today).toStdString();
-    EXPECT_EQ(body, (Trace{"customerHeader: A1 | Ann A1 | 555-0100 | 555-0199-extens | Invoice # | Date | Invoice "
-                           "Total | Amount Paid | Amount Due",
-                           "detail: 00000001 | " + date + " | 100.00 | 60.00 | 40.00",
-                           "detail: 00000005 | " + date + " | 100.00 | 74.50 | 25.50",
-                           "customerFooter: Total Due: | 65.50",
-                           "customerHeader: B2 | Bob Ray | 555-0100 | Invoice # | Date | Invoice Total | Amount Paid "
-                           "| Amount Due",
-                           "detail: 00000009 | " + date + " | 100.00 | 88.00 | 12.00", "customerFooter: Total Due: | 12.00",
-                           "totals: Report Totals: | 300.00 | 222.50 | 77.50", ""}));
+    EXPECT_EQ(body,
+              (Trace{"customerHeader: A1 | Ann A1 | 555-0100 | 555-0199-extens | Invoice # | Date | Invoice "
+                     "Total | Amount Paid | Amount Due",
+                     "detail: 00000001 | " + date + " | 100.00 | 60.00 | 40.00",
+                     "detail: 00000005 | " + date + " | 100.00 | 74.50 | 25.50", "customerFooter: Total Due: | 65.50",
+                     "customerHeader: B2 | Bob Ray | 555-0100 | Invoice # | Date | Invoice Total | Amount Paid "
+                     "| Amount Due",
+                     "detail: 00000009 | " + date + " | 100.00 | 88.00 | 12.00", "customerFooter: Total Due: | 12.00",
+                     "totals: Report Totals: | 300.00 | 222.50 | 77.50", ""}));
     EXPECT_EQ(job, "CustomerOutstandingInvoiceListing");
     testing_support::expectGolden("customeroutstandinginvoice", p.pages);
 
@@ -366,9 +367,16 @@ TEST(InvoiceAging, bracketsGroupsAndTotals)
     for (const auto& a : ages)
         p.invoice(no++, "A1", 10, Today - a.age, [&](data::Invoice& i) { i.LName = "Lee"; });
     p.invoice(20, "A1", -5, Today - 40, [](data::Invoice& i) { i.LName = "Lee"; });
-    p.invoice(21, "A1", 7, Today - 40, [](data::Invoice& i) { i.Quotes = 1; i.LName = "Lee"; });
+    p.invoice(21, "A1", 7, Today - 40, [](data::Invoice& i) {
+        i.Quotes = 1;
+        i.LName = "Lee";
+    });
     // Another customer of the same stored name, between A1's numbers.
-    p.invoice(15, "B2", 3, Today - 65, [](data::Invoice& i) { i.LName = "Lee"; i.CUSTOMER = ""; i.Company = "Bolt"; });
+    p.invoice(15, "B2", 3, Today - 65, [](data::Invoice& i) {
+        i.LName = "Lee";
+        i.CUSTOMER = "";
+        i.Company = "Bolt";
+    });
     std::string job;
     const Trace body = p.body("Prn:CustomerInvoiceAging", &job);
     EXPECT_EQ(job, "CustomerInvoiceAgingListing");
@@ -467,8 +475,9 @@ TEST(BackOrders, linesOnBackOrderByCustomer)
     ASSERT_TRUE(answerDates(run, Today - 5, Today));
     const Trace body = trace(run.pages, {"header", "footer"});
     ASSERT_EQ(body.size(), 8u);
-    EXPECT_EQ(body[0], "customerHeader: A1 | Lee Ann | Acme Tools | Cust #: | Customer Name: | Company: | Stock # | "
-                       "Description | Invoice Date | Invoice # | Purchase Order # | Est Delivery | Amount B/O | Package");
+    EXPECT_EQ(body[0],
+              "customerHeader: A1 | Lee Ann | Acme Tools | Cust #: | Customer Name: | Company: | Stock # | "
+              "Description | Invoice Date | Invoice # | Purchase Order # | Est Delivery | Amount B/O | Package");
     EXPECT_EQ(body[1].substr(0, 21), "detail: W-1 | Widget ");
     EXPECT_EQ(body[2].substr(0, 21), "detail: W-2 | Widget ");
     EXPECT_EQ(body[3], "customerFooter");
@@ -511,7 +520,8 @@ TEST(VendorListings, byNameAndByEmail)
     testing_support::expectGolden("vendornamelisting", p.pages);
     const Trace byEmail = p.body("Prn:VendorEmailListing", &job);
     EXPECT_EQ(job, "VendorListingEmailAddress");
-    EXPECT_EQ(byEmail, (Trace{"detail: a@gears.test | Gears Co | ACC-1", "detail: z@parts.test | Parts Inc | ACC-1", ""}));
+    EXPECT_EQ(byEmail,
+              (Trace{"detail: a@gears.test | Gears Co | ACC-1", "detail: z@parts.test | Parts Inc | ACC-1", ""}));
     testing_support::expectGolden("vendoremaillisting", p.pages);
 }
 
@@ -547,10 +557,11 @@ TEST(SalesPersonListings, everySalesPersonWithTheirCustomersAndVendors)
     data::GLO().QBEFilter = "SAL:SalesNo = 'S9'";
     data::GLO().CurrencyName6 = "@n6.3";
 
-    EXPECT_EQ(p.body("Prn:SalesPersonName"),
-              (Trace{"detail: Sam Adams | S2 | Gross Profit Co | 7.500 | Commission Type: | Commission Rate:",
-                     "detail: Sam Bell | S1 | *****6789 | Gross Profit Co | 7.500 | Commission Type: | Commission Rate:",
-                     ""}));
+    EXPECT_EQ(
+        p.body("Prn:SalesPersonName"),
+        (Trace{
+            "detail: Sam Adams | S2 | Gross Profit Co | 7.500 | Commission Type: | Commission Rate:",
+            "detail: Sam Bell | S1 | *****6789 | Gross Profit Co | 7.500 | Commission Type: | Commission Rate:", ""}));
     testing_support::expectGolden("salespersonname", p.pages);
     const std::string header = " | Customer # | Name/Company | Phone # | Balance";
     EXPECT_EQ(p.body("Prn:SalesPersonCustomerName"),
