@@ -18,8 +18,6 @@ namespace {
 constexpr double CaptionY = 450;
 // The letterhead's lines above the title.
 constexpr double HeadingHeight = 1150;
-// The date range's two lines under the run date.
-constexpr double RangeHeight = 340;
 
 Control columnControl(const ListingColumn& c, double lineHeight)
 {
@@ -90,25 +88,6 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     l.title = listing.jobName;
     const double width = l.detailArea.width();
     Band& header = l.bands.front();
-    if (listing.dateRange) {
-        // The captions and their rule move down under the range.
-        for (Control& c : header.controls)
-            if (c.rect.top() > top + 400)
-                c.rect.translate(0, RangeHeight);
-        header.rect.setHeight(header.rect.height() + RangeHeight);
-        l.detailArea.setTop(l.detailArea.top() + RangeHeight);
-        const double x = width - 2900, value = width - 1100;
-        for (int i = 0; i < 2; ++i) {
-            const double y = top + 220 + i * 170;
-            Control caption = text(i == 0 ? QStringLiteral("StartDateCaption") : QStringLiteral("EndDateCaption"),
-                                   {x, y, 1750, 0}, i == 0 ? QStringLiteral("Start Date:") : QStringLiteral("End Date:"));
-            caption.align = Qt::AlignRight;
-            header.add(caption);
-            header.add(field(i == 0 ? QStringLiteral("StartDate") : QStringLiteral("EndDate"), {value, y, 1100, 0},
-                             QStringLiteral("@d2")));
-        }
-    }
-    const double captionY = top + CaptionY + (listing.dateRange ? RangeHeight : 0);
     if (listing.heading && heading) {
         addLetterheadFields(header, *heading, 0, 200, width, QStringLiteral("@s40"));
         for (Control& c : header.controls)
@@ -117,11 +96,17 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     }
     for (const ListingColumn& c : listing.columns)
         if (!c.caption.isEmpty()) {
-            Control t = text(captionControl(c.field), {c.x, captionY + c.y, c.width, 0}, c.caption);
+            Control t = text(captionControl(c.field), {c.x, top + CaptionY + c.y, c.width, 0}, c.caption);
             t.align = c.align;
             header.add(t);
         }
-    addTexts(header, listing.texts, top + (listing.dateRange ? RangeHeight : 0));
+    addTexts(header, listing.texts, top);
+    if (listing.rangeInHeader) {
+        header.add(text(QStringLiteral("StartDateCaption"), {0, top + 260, 1200, 0}, QStringLiteral("Starting Date:")))
+            .add(field(QStringLiteral("StartDate"), {1250, top + 260, 1100, 0}, QStringLiteral("@d2")))
+            .add(text(QStringLiteral("EndDateCaption"), {2500, top + 260, 1100, 0}, QStringLiteral("Ending Date:")))
+            .add(field(QStringLiteral("EndDate"), {3650, top + 260, 1100, 0}, QStringLiteral("@d2")));
+    }
 
     for (const ListingGroup& g : listing.groups) {
         const QString headerName = g.name + QStringLiteral("Header"), footerName = g.name + QStringLiteral("Footer");
@@ -281,14 +266,6 @@ ColumnListingRun::ColumnListingRun(data::Context& ctx, const ListingDefinition& 
 Layout ColumnListingRun::layout()
 {
     Layout l = buildListing(listing_, &heading_);
-    if (listing_.dateRange)
-        for (Band& b : l.bands)
-            for (Control& c : b.controls) {
-                if (c.name == QLatin1String("StartDate"))
-                    c.source = [this] { return QVariant(startDate()); };
-                else if (c.name == QLatin1String("EndDate"))
-                    c.source = [this] { return QVariant(endDate()); };
-            }
     // The run's values are read where they live: a line shows what its own
     // preparation left there.
     for (const QString& name : listing_.values) {
@@ -355,8 +332,10 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
 void ColumnListingRun::openReport(data::Context& w, Report& r)
 {
     heading_ = letterhead(w.SET, w.SER);
-    const TaxColumns tax =
+    TaxColumns tax =
         taxColumns(w.SET, listing_.otherTaxCaption, listing_.shippingTaxAlways, listing_.taxCaptions);
+    if (listing_.taxesShown && !listing_.taxesShown(w.SET))
+        tax.captions = {};
     if (std::any_of(listing_.columns.begin(), listing_.columns.end(), [](const auto& c) { return c.tax != 0; })) {
         applyTaxColumns(r, listing_, tax);
         const FieldBinder binder = dictionaryBinder(w);
@@ -369,6 +348,19 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
         if (!t.onlyUnder.empty())
             hideTotal(r, t, std::find(t.onlyUnder.begin(), t.onlyUnder.end(), tax.system) == t.onlyUnder.end());
     });
+    for (const TaxWording& word : listing_.wordings)
+        if (word.system == tax.system)
+            if (Control* c = r.find(word.control))
+                c->text = word.text;
+    if (listing_.rangeInHeader) {
+        // The range as the run began, asked or left by the last prompt.
+        r.setValue(u"StartDate", startDate());
+        r.setValue(u"EndDate", endDate());
+        if (!dateName().isEmpty()) {
+            r.setPicture(u"StartDate", dateName());
+            r.setPicture(u"EndDate", dateName());
+        }
+    }
     // Costs go, their captions stay.
     if (w.SER.HIDECOSTREPORTS != 0) {
         for (const ListingColumn& c : listing_.columns)
@@ -394,12 +386,6 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
     for (const ListingColumn& c : listing_.child)
         set(c.field, c.runPicture, c.picture);
     forEachTotal(listing_, [&](const ListingTotal& t) { set(t.name, t.runPicture, t.picture); });
-    if (listing_.dateRange) {
-        set(QStringLiteral("StartDate"), RunPicture::DateName, {});
-        set(QStringLiteral("EndDate"), RunPicture::DateName, {});
-    }
-    if (definition_.opening)
-        definition_.opening(record(w), r);
 }
 
 void registerListings(runtime::Runtime& rt, const std::vector<ListingDefinition>& family)

@@ -115,6 +115,14 @@ struct TaxCaptionRow {
     std::array<QString, 3> fields = {};
 };
 using TaxCaptionTable = std::vector<TaxCaptionRow>;
+
+// A fixed text of the layout, by control name ("Title", a caption control),
+// as it reads under one tax system.
+struct TaxWording {
+    rules::TaxSystem system = rules::TaxSystem::Other;
+    QString control = {};
+    QString text = {};
+};
 // The captions most listings print, one row per tax system (two for the
 // United States); a family whose captions differ gives its own table.
 const TaxCaptionTable& standardTaxCaptions();
@@ -137,8 +145,6 @@ struct ListingLayout {
     QStringList values = {};
     // The company's letterhead, centred at the top of every page header.
     bool heading = false;
-    // "Start Date:" and "End Date:" of the run's date range under "Run Date:".
-    bool dateRange = false;
     // The line printed after a record's for each row of ListingParams::child,
     // in no sum or count.
     std::vector<ListingColumn> child = {};
@@ -147,6 +153,12 @@ struct ListingLayout {
     QString otherTaxCaption = {};
     bool shippingTaxAlways = false;
     const TaxCaptionTable* taxCaptions = nullptr; // null: the standard table
+    // Whether the company's setup lets any tax column print (null: always).
+    bool (*taxesShown)(const data::SetUp&) = nullptr;
+    // "Starting Date:" and "Ending Date:" with the run's date range under the title.
+    bool rangeInHeader = false;
+    // Texts of the layout (the title, a caption) that read otherwise under one tax system.
+    std::vector<TaxWording> wordings = {};
 };
 
 // The control names the builder gives: "Caption:" + the column's field, and
@@ -206,9 +218,6 @@ struct ListingDefinition {
     // Before an accepted record's line: its values, changes to its buffers
     // (never written back), and how the line takes part (null: counted).
     Detail (*prepare)(ListingRecord&) = nullptr;
-    // As the report opens, after the builder's own settings: texts that
-    // follow the settings (null: none).
-    void (*opening)(const ListingRecord&, reportkit::Report&) = nullptr;
 };
 
 // The run of a column listing: the listing run with the built layout, its

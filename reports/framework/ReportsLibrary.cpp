@@ -4,6 +4,7 @@
 #include "platform/world/World.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
+#include "reports/listings/DocumentListings.h"
 #include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
 
@@ -18,6 +19,7 @@ void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceListings(rt);
     registerPartyListings(rt);
+    registerDocumentListings(rt);
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
     registerPickLists(rt);

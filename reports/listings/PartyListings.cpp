@@ -251,16 +251,11 @@ ListingLayout stateLayout()
     l.columns.push_back(column({}, QStringLiteral("CUS:Comments"), QStringLiteral("@s60"), 600, 3500, 7 * Line));
     addEmail(l, 4200, 7 * Line, QStringLiteral("@s40"));
     l.columns.push_back(comments(QStringLiteral("CUS:CommentList"), 8 * Line, 0, Landscape));
+    // Canadian provinces: the title and the state's caption say so.
+    l.wordings = {
+        {rules::TaxSystem::CanadianGstPst, QStringLiteral("Title"), QStringLiteral("Customer Listing (By Province)")},
+        {rules::TaxSystem::CanadianGstPst, captionControl(QStringLiteral("CUS:State")), QStringLiteral("Province")}};
     return l;
-}
-
-// Canadian provinces: the title and the state's caption say so.
-void provinceCaptions(const ListingRecord& r, reportkit::Report& report)
-{
-    if (rules::taxSystem(r.w.SET.DisplayTaxType.str()) != rules::TaxSystem::CanadianGstPst)
-        return;
-    report.setText(u"Title", QStringLiteral("Customer Listing (By Province)"));
-    report.setText(captionControl(QStringLiteral("CUS:State")), QStringLiteral("Province"));
 }
 
 // Company, then name and e-mail, then the numbers: two lines a customer.
@@ -292,7 +287,7 @@ ListingLayout dateLayout()
 {
     ListingLayout l = companyColumns({.title = QStringLiteral("Customer Listing - Date Added"),
                                       .jobName = QStringLiteral("CustomerListingDateAdded"),
-                                      .dateRange = true},
+                                      .rangeInHeader = true},
                                      QStringLiteral("@s40"));
     l.columns.push_back({.field = QStringLiteral("CUS:Date"),
                          .picture = QStringLiteral("@d2"),
@@ -543,7 +538,7 @@ ListingLayout backOrderLayout()
     ListingLayout l{.title = QStringLiteral("Customer BackOrder Listing"),
                     .jobName = QStringLiteral("CustomerBackOrderListing"),
                     .landscape = true,
-                    .dateRange = true};
+                    .rangeInHeader = true};
     const QString customer = QStringLiteral("customer"), header = QStringLiteral("customerHeader");
     l.columns = {
         {.field = QStringLiteral("DEC:CustomerNo"),
@@ -812,7 +807,6 @@ const std::vector<ListingDefinition>& partyListings()
             directory("Prn:CustomerDateListing", "Printing Customers by Date", Customer::Date_Key.get(),
                       "Cus:Date>=Glo:StartDate and Cus:Date<=Glo:EndDate", dateLayout, nullptr, false),
         };
-        f[5].opening = provinceCaptions;
         f[8].params.dateRange = true;
 
         f.push_back({{.procedure = QStringLiteral("Prn:CustomerOutStandingInvoice"),

@@ -239,7 +239,7 @@ struct StartedRun {
 };
 
 // The one visible date prompt, once it stands.
-inline QWidget* datePrompt()
+inline QWidget* waitForDatePrompt()
 {
     QWidget* prompt = nullptr;
     settleUntil([&] {

@@ -426,7 +426,7 @@ TEST(ListingRun, thePromptsRoleWhileItIsOpen)
         data::GLO().QBEFilter = "";
         data::GLO().SelectString = "Before";
         StartedRun run(QStringLiteral("Prn:FixtureMonthPrompt"));
-        QWidget* prompt = datePrompt();
+        QWidget* prompt = waitForDatePrompt();
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(data::GLO().SelectString, "MonthandYear");
         QTest::mouseClick(prompt->findChild<QPushButton*>(button), Qt::LeftButton);
@@ -438,7 +438,7 @@ TEST(ListingRun, thePromptsRoleWhileItIsOpen)
     }
     data::GLO().SelectString = "Before";
     StartedRun plain(QStringLiteral("Prn:FixtureMonths"));
-    QWidget* prompt = datePrompt();
+    QWidget* prompt = waitForDatePrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(data::GLO().SelectString, "Before");
     QTest::mouseClick(prompt->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
@@ -486,7 +486,7 @@ TEST(ListingRun, tagsClearedAfterTheRun)
         data::GLO().QBEFilter = std::string(c.how) == "cancel" ? "" : "INV:Quotes = 0";
         StartedRun run(QString::fromLatin1(c.procedure));
         if (std::string(c.how) == "cancel") {
-            QWidget* prompt = datePrompt();
+            QWidget* prompt = waitForDatePrompt();
             ASSERT_NE(prompt, nullptr);
             QTest::mouseClick(prompt->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
             ASSERT_TRUE(run.ended());

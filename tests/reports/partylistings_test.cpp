@@ -86,7 +86,7 @@ struct Fixture : Program {
 // Answers the date prompt of a started run; empty dates: cancels it.
 bool answerDates(StartedRun& run, std::int32_t from, std::int32_t to)
 {
-    QWidget* prompt = datePrompt();
+    QWidget* prompt = waitForDatePrompt();
     if (!prompt)
         return false;
     if (from == 0) {
