@@ -312,8 +312,11 @@ TEST(Library, onlyMissingBooksAreNewOnesThatCannotBeReadStopTheStartUp)
         EXPECT_FALSE(QFileInfo::exists(started)) << "the first run was started against existing books";
         if (c.heldWrite) {
             // The books can still be read under another station's write: the
-            // start-up goes on, and the station that cannot register says why.
-            EXPECT_TRUE(person.saw(c.reason)) << person.texts().join('|').toStdString();
+            // start-up goes on, and the station that cannot register waits and
+            // says why in the status bar, not in a message the operator must answer.
+            EXPECT_TRUE(lib.stationWaiting().contains(c.reason)) << lib.stationWaiting().toStdString();
+            EXPECT_TRUE(world.stationWaiting());
+            EXPECT_TRUE(person.texts().isEmpty()) << person.texts().join('|').toStdString();
             continue;
         }
         EXPECT_TRUE(lib.stopReason().contains(c.reason)) << lib.stopReason().toStdString();

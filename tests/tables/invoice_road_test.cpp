@@ -542,6 +542,7 @@ TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
     // While it runs: its invoice is a draft, the two lines booked their stock,
     // and no view by stock number shows them.
     data::Context c(road.tw.world());
+    c.connection().setStation(999); // another station than the killed one, unregistered as this test is
     ASSERT_EQ(c.Access.Invoice.open(), Level::Benign);
     c.INV.InvoiceNo = number;
     ASSERT_NE(c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), Level::Benign) << "a draft";
