@@ -70,13 +70,6 @@ bool readAll(int fd, void* to, std::size_t n)
     return true;
 }
 
-bool goal(const char* what, double ratio, double limit)
-{
-    const bool met = ratio <= limit;
-    std::printf("%s: ratio %.2f (goal at most %.1f) %s\n", what, ratio, limit, met ? "met" : "MISSED");
-    return met;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,7 +135,7 @@ int main(int argc, char** argv)
     std::printf("reservations: median %.3f ms, slowest %.3f ms\n", median, slowest);
     bool met = refused == 0;
     std::printf("refused: %d (goal none) %s\n", refused, met ? "met" : "MISSED");
-    met &= goal("slowest reservation against the median", slowest / median, SlowestGoal);
-    met &= goal("last station's finish against the first's", last / first, FinishGoal);
+    met &= bench::goal("slowest reservation against the median", slowest / median, SlowestGoal);
+    met &= bench::goal("last station's finish against the first's", last / first, FinishGoal);
     return met ? 0 : 1;
 }
