@@ -132,7 +132,8 @@ int main(int argc, char** argv)
     std::sort(all.begin(), all.end());
     const double median = all[all.size() / 2];
     const double slowest = all.back();
-    std::printf("reservations: median %.3f ms, slowest %.3f ms\n", median, slowest);
+    std::printf("reservations: median %.3f ms, 99th percentile %.3f ms, 999th per mille %.3f ms, slowest %.3f ms\n",
+                median, all[all.size() * 99 / 100], all[all.size() * 999 / 1000], slowest);
     bool met = refused == 0;
     std::printf("refused: %d (goal none) %s\n", refused, met ? "met" : "MISSED");
     met &= bench::goal("slowest reservation against the median", slowest / median, SlowestGoal);
