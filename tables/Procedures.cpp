@@ -1,5 +1,6 @@
 #include "tables/Procedures.h"
 
+#include "tables/credits/CreditWindows.h"
 #include "tables/customers/CustomerWindows.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
@@ -19,6 +20,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerSetupWindows(rt);
     registerCustomerWindows(rt);
     registerRecurringWindows(rt);
+    registerCreditWindows(rt);
 }
 
 } // namespace tables

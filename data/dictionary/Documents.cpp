@@ -82,7 +82,8 @@ const files::TableDesc& Crscription::table()
 {
     using Self = Crscription;
     static const auto t = files::describe<Crscription>(
-        {"Crscription", "CRS", "Crscript.rkd", 60, files::Store::Data},
+        {"Crscription", "CRS", "Crscript.rkd", 60, files::Store::Data,
+         {&Credit::table, "CRE:CreditMemoNo_Key", {"CreditMemoNo"}}},
         {CRSCRIPTION_FIELDS(FILES_FIELD)},
         {
             {"CRS:RecordNo_Key", {"RECORDNO"}, files::Primary, 1},

@@ -101,6 +101,12 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
             header.add(t);
         }
     addTexts(header, listing.texts, top);
+    if (listing.rangeInHeader) {
+        header.add(text(QStringLiteral("StartDateCaption"), {0, top + 260, 1200, 0}, QStringLiteral("Starting Date:")))
+            .add(field(QStringLiteral("StartDate"), {1250, top + 260, 1100, 0}, QStringLiteral("@d2")))
+            .add(text(QStringLiteral("EndDateCaption"), {2500, top + 260, 1100, 0}, QStringLiteral("Ending Date:")))
+            .add(field(QStringLiteral("EndDate"), {3650, top + 260, 1100, 0}, QStringLiteral("@d2")));
+    }
 
     for (const ListingGroup& g : listing.groups) {
         const QString headerName = g.name + QStringLiteral("Header"), footerName = g.name + QStringLiteral("Footer");
@@ -326,8 +332,10 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
 void ColumnListingRun::openReport(data::Context& w, Report& r)
 {
     heading_ = letterhead(w.SET, w.SER);
-    const TaxColumns tax =
+    TaxColumns tax =
         taxColumns(w.SET, listing_.otherTaxCaption, listing_.shippingTaxAlways, listing_.taxCaptions);
+    if (listing_.taxesShown && !listing_.taxesShown(w.SET))
+        tax.captions = {};
     if (std::any_of(listing_.columns.begin(), listing_.columns.end(), [](const auto& c) { return c.tax != 0; })) {
         applyTaxColumns(r, listing_, tax);
         const FieldBinder binder = dictionaryBinder(w);
@@ -340,6 +348,19 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
         if (!t.onlyUnder.empty())
             hideTotal(r, t, std::find(t.onlyUnder.begin(), t.onlyUnder.end(), tax.system) == t.onlyUnder.end());
     });
+    for (const TaxWording& word : listing_.wordings)
+        if (word.system == tax.system)
+            if (Control* c = r.find(word.control))
+                c->text = word.text;
+    if (listing_.rangeInHeader) {
+        // The range as the run began, asked or left by the last prompt.
+        r.setValue(u"StartDate", startDate());
+        r.setValue(u"EndDate", endDate());
+        if (!dateName().isEmpty()) {
+            r.setPicture(u"StartDate", dateName());
+            r.setPicture(u"EndDate", dateName());
+        }
+    }
     // Costs go, their captions stay.
     if (w.SER.HIDECOSTREPORTS != 0) {
         for (const ListingColumn& c : listing_.columns)

@@ -115,6 +115,14 @@ struct TaxCaptionRow {
     std::array<QString, 3> fields = {};
 };
 using TaxCaptionTable = std::vector<TaxCaptionRow>;
+
+// A fixed text of the layout, by control name ("Title", a caption control),
+// as it reads under one tax system.
+struct TaxWording {
+    rules::TaxSystem system = rules::TaxSystem::Other;
+    QString control = {};
+    QString text = {};
+};
 // The captions most listings print, one row per tax system (two for the
 // United States); a family whose captions differ gives its own table.
 const TaxCaptionTable& standardTaxCaptions();
@@ -145,6 +153,12 @@ struct ListingLayout {
     QString otherTaxCaption = {};
     bool shippingTaxAlways = false;
     const TaxCaptionTable* taxCaptions = nullptr; // null: the standard table
+    // Whether the company's setup lets any tax column print (null: always).
+    bool (*taxesShown)(const data::SetUp&) = nullptr;
+    // "Starting Date:" and "Ending Date:" with the run's date range under the title.
+    bool rangeInHeader = false;
+    // Texts of the layout (the title, a caption) that read otherwise under one tax system.
+    std::vector<TaxWording> wordings = {};
 };
 
 // The control names the builder gives: "Caption:" + the column's field, and

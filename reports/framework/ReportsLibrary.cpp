@@ -4,6 +4,7 @@
 #include "platform/world/World.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
+#include "reports/listings/DocumentListings.h"
 #include "reports/listings/ReferenceListings.h"
 
 namespace reports {
@@ -16,6 +17,7 @@ Managers& managers()
 void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceListings(rt);
+    registerDocumentListings(rt);
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
     registerPickLists(rt);

@@ -317,6 +317,16 @@ void ListFrame::insertAboveButtons(QWidget* w)
     v->insertWidget(ownRow_ ? v->indexOf(ownRow_) : v->count() - 1, w);
 }
 
+const files::Row* ListFrame::currentRow() const
+{
+    return list_->empty() ? nullptr : list_->model()->row(list_->currentRow());
+}
+
+int ListFrame::currentTab() const
+{
+    return tabs_ ? tabs_->currentIndex() : 0;
+}
+
 void ListFrame::showTotals()
 {
     if (totals_)

@@ -107,6 +107,22 @@ public:
     void insertAboveButtons(QWidget* w);
     int request() const { return request_; }
 
+    // The highlighted row, its record and the records joined to it (null when
+    // the list is empty or the join found nothing); the current tab.
+    const files::Row* currentRow() const;
+    template <class R> const R* currentRecord() const
+    {
+        const files::Row* r = currentRow();
+        return r ? static_cast<const R*>(r->record.get()) : nullptr;
+    }
+    template <class R> const R* currentJoined(std::size_t join = 0) const
+    {
+        const files::Row* r = currentRow();
+        return r && join < r->joined.size() && r->joined[join] ? static_cast<const R*>(r->joined[join].get())
+                                                                : nullptr;
+    }
+    int currentTab() const;
+
     // The update requests, as the buttons make them.
     runtime::Task insertRecord();
     runtime::Task changeRecord();

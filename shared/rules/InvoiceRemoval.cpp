@@ -2,6 +2,7 @@
 
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
+#include "shared/rules/CreditMemoPosting.h"
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/StockBooking.h"
 #include "shared/rules/UnbookedLines.h"
@@ -190,52 +191,17 @@ PostResult InvoiceRemoval::clearBackOrderMark(const data::Description& line)
 
 PostResult InvoiceRemoval::removeCreditMemos(files::Int32 invoiceNo)
 {
-    RunningTotals totals(ctx_);
     std::vector<data::Credit> memos;
     if (PostResult r = rowsOf(ctx_.Access.Credit, data::Credit::Invoice_Key, invoiceNo, memos); !r)
         return r;
-    for (const data::Credit& cre : memos) {
-        std::vector<data::Crscription> lines;
-        if (PostResult r = rowsOf(ctx_.Access.Crscription, data::Crscription::CreditMemoNo_Key, cre.CreditMemoNo, lines);
-            !r)
+    // The invoice goes or is voided, and the balance is figured from the
+    // ledger afterwards: neither gets the credit back here.
+    CreditUnpost how;
+    how.creditBack = false;
+    for (const data::Credit& cre : memos)
+        if (PostResult r = unpostCreditMemo(ctx_, cre, how); !r)
             return r;
-        for (const data::Crscription& line : lines) {
-            // A void memo took its returns back when it was voided.
-            if (!cre.VoidCreditMemo) {
-                if (PostResult r = takeBackReturn(line); !r)
-                    return r;
-            }
-            ctx_.CRS = line;
-            if (PostResult r = deleted(ctx_.Access.Crscription); !r)
-                return r;
-        }
-        std::vector<data::Finance> finance;
-        if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::CreditMemoNo_Key, cre.CreditMemoNo, finance); !r)
-            return r;
-        for (const data::Finance& fin : finance)
-            if (PostResult r = deleteFinance(fin); !r)
-                return r;
-        ctx_.CRE = cre;
-        if (PostResult r = deleted(ctx_.Access.Credit); !r)
-            return r;
-        if (PostResult r = totals.takeOut(creditEntry(cre)); !r)
-            return r;
-    }
     return {};
-}
-
-PostResult InvoiceRemoval::takeBackReturn(const data::Crscription& line)
-{
-    if (!line.ADDITEMTOSTOCK || line.STOCKNO.empty())
-        return {};
-    files::FileManager& stock = ctx_.Access.Stock;
-    stock.table().clear(ctx_.STO);
-    ctx_.STO.StockNo = line.STOCKNO;
-    if (stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
-        return stock.status() == files::Status::RecordNotFound ? PostResult{} : failedOn(stock);
-    if (!StockBooking::tracked(ctx_.STO, ctx_.SET))
-        return {};
-    return addToStored(stock, {{"AmountInStock", -double(line.QUANTITY)}});
 }
 
 PostResult InvoiceRemoval::removeFinance(files::Int32 invoiceNo, bool keepPayments)

@@ -77,7 +77,6 @@ private:
                            const std::vector<files::Int32>& notBooked = {});
     PostResult clearBackOrderMark(const data::Description& line);
     PostResult removeCreditMemos(files::Int32 invoiceNo);
-    PostResult takeBackReturn(const data::Crscription& line);
     PostResult removeFinance(files::Int32 invoiceNo, bool keepPayments);
     PostResult deleteFinance(const data::Finance& fin);
 

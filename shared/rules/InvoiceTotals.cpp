@@ -25,14 +25,19 @@ struct Taxes {
 };
 
 // PST and GST of an amount; PST may be figured on the amount plus its GST.
-Taxes gstPst(double amount, bool taxable, bool gstTaxable, const data::Invoice& inv, const data::Customer& cus)
+Taxes gstPst(double amount, bool taxable, bool gstTaxable, double taxRate, double gstRate, const data::Customer& cus)
 {
     Taxes t;
     if (gstTaxable)
-        t.gst = amount * inv.GSTTAXRATE;
+        t.gst = amount * gstRate;
     if (taxable)
-        t.tax = ((gstTaxable && cus.LongDistance) ? amount + t.gst : amount) * inv.TAXRATE;
+        t.tax = ((gstTaxable && cus.LongDistance) ? amount + t.gst : amount) * taxRate;
     return t;
+}
+
+Taxes gstPst(double amount, bool taxable, bool gstTaxable, const data::Invoice& inv, const data::Customer& cus)
+{
+    return gstPst(amount, taxable, gstTaxable, inv.TAXRATE, inv.GSTTAXRATE, cus);
 }
 
 bool singleRate(TaxSystem s)
@@ -309,6 +314,178 @@ double invoiceTotals(data::Invoice& inv, const LineSums& sums, const data::SetUp
     } else {
         inv.AmountOwed = picture::round(inv.TotalDue - inv.AmountPaid, 2);
     }
+    return discount;
+}
+
+namespace {
+
+// A credit line's restocking fee, figured on its amount before any tax is added in.
+void restocking(data::Crscription& crs, const data::SetUp& set)
+{
+    if (!crs.RESTOCKINGCHECK) {
+        crs.RESTOCKINGFEE = 0;
+        crs.RESTOCKINGAMOUNT = 0;
+    } else {
+        crs.RESTOCKINGAMOUNT =
+            set.USERESTOCKINGPERCENT ? crs.RESTOCKINGFEE / 100 * crs.AMOUNT : double(crs.RESTOCKINGFEE);
+    }
+}
+
+void creditLabor(data::Crscription& crs, data::Credit& cre, const data::SetUp& set, const data::Customer& cus,
+                 TaxSystem sys)
+{
+    const bool taxable = crs.TAXABLE != 0;
+    const double q = crs.QUANTITY;
+    const double p = crs.PRICE;
+    if (sys == TaxSystem::CanadianGstPst) {
+        cre.LABORRATE = p;
+        crs.LABOR = taxable ? q * p : round3(q * p);
+        if (taxable) {
+            const Taxes t = gstPst(crs.LABOR, true, crs.GSTTAXABLE != 0, cre.TAXRATE, cre.GSTTAXRATE, cus);
+            crs.TAX = t.tax;
+            crs.GST = t.gst;
+        }
+        return;
+    }
+    crs.LABOR = round3(q * p);
+    const bool taxed = taxable && cre.TAXRATE > 0;
+    if (sys == TaxSystem::UnitedStates) {
+        if (taxed) {
+            crs.TAX = crs.LABOR * cre.TAXRATE;
+            crs.COUNTYTAX = crs.LABOR * cre.COUNTYTAXRATE;
+            crs.CITYTAX = crs.LABOR * cre.CITYTAXRATE;
+        }
+        return;
+    }
+    if (taxed) {
+        crs.TAX = crs.LABOR * cre.TAXRATE;
+        if (sys == TaxSystem::Australia)
+            crs.LABOR = crs.LABOR + crs.TAX;
+    }
+    restocking(crs, set);
+    crs.AMOUNTWITHTAX = crs.AMOUNT - crs.RESTOCKINGAMOUNT + crs.TAX;
+}
+
+double creditItem(data::Crscription& crs, const data::Credit& cre, const data::SetUp& set, const data::Customer& cus,
+                  TaxSystem sys)
+{
+    double amount = round3(crs.QUANTITY * crs.PRICE);
+    crs.AMOUNTCOST = crs.QUANTITY * crs.COST;
+    // The memo's customer discount comes first; the line's own applies without one.
+    const double percent = cre.CUSTOMERDISCOUNT != 0 ? double(cre.CUSTOMERDISCOUNT) : double(crs.LINEITEMDISCOUNT);
+    double discounted = 0;
+    double base = amount;
+    if (percent != 0) {
+        crs.DISCOUNTAMOUNT = amount * percent / 100;
+        discounted = amount - crs.DISCOUNTAMOUNT;
+        base = discounted;
+    }
+    const bool taxable = crs.TAXABLE != 0;
+    if (sys == TaxSystem::CanadianGstPst) {
+        const Taxes t = gstPst(base, taxable, crs.GSTTAXABLE != 0, cre.TAXRATE, cre.GSTTAXRATE, cus);
+        crs.TAX = t.tax;
+        crs.GST = t.gst;
+    } else if (sys == TaxSystem::UnitedStates) {
+        if (taxable) {
+            crs.TAX = base * cre.TAXRATE;
+            crs.COUNTYTAX = base * cre.COUNTYTAXRATE;
+            crs.CITYTAX = base * cre.CITYTAXRATE;
+        }
+    } else if (taxable) {
+        crs.TAX = base * cre.TAXRATE;
+    }
+    // Under a customer discount the line's own is off: the amount stays whole.
+    if (crs.LINEITEMDISCOUNT != 0 && cre.CUSTOMERDISCOUNT == 0)
+        amount = discounted;
+    crs.AMOUNT = amount;
+    restocking(crs, set);
+    const double rest = crs.RESTOCKINGAMOUNT;
+    switch (sys) {
+    case TaxSystem::CanadianGstPst:
+        crs.AMOUNTWITHTAX = amount - rest + crs.TAX + crs.GST;
+        break;
+    case TaxSystem::UnitedStates:
+        crs.AMOUNTWITHTAX = amount - rest + crs.TAX + crs.COUNTYTAX + crs.CITYTAX;
+        break;
+    case TaxSystem::Australia:
+        // Australian amounts include their tax.
+        crs.AMOUNT = amount + crs.TAX;
+        crs.AMOUNTWITHTAX = crs.AMOUNT - rest;
+        break;
+    default:
+        crs.AMOUNTWITHTAX = amount - rest + crs.TAX;
+        break;
+    }
+    return discounted;
+}
+
+} // namespace
+
+double computeCreditLine(data::Crscription& crs, data::Credit& cre, const data::SetUp& set, const data::Customer& cus)
+{
+    const TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
+    if (sys == TaxSystem::Other)
+        return 0;
+    // Every figure starts afresh: a tax or discount the line no longer has does not linger.
+    crs.TAX = crs.GST = crs.COUNTYTAX = crs.CITYTAX = 0;
+    if (crs.LABORBUTTON) {
+        creditLabor(crs, cre, set, cus, sys);
+        return 0;
+    }
+    crs.DISCOUNTAMOUNT = 0;
+    return creditItem(crs, cre, set, cus, sys);
+}
+
+void CreditSums::add(const data::Crscription& crs)
+{
+    retail += crs.AMOUNT;
+    restocking += crs.RESTOCKINGAMOUNT;
+    cost += crs.AMOUNTCOST;
+    discount += crs.DISCOUNTAMOUNT;
+    tax += crs.TAX;
+    countyTax += crs.COUNTYTAX;
+    cityTax += crs.CITYTAX;
+    gst += crs.GST;
+}
+
+double creditTotals(data::Credit& cre, const CreditSums& sums, const data::SetUp& set)
+{
+    cre.RETAIL = sums.retail;
+    cre.RESTOCKINGAMOUNT = sums.restocking;
+    cre.COST = sums.cost;
+    double discount = sums.discount;
+    if (cre.CUSTOMERDISCOUNT != 0) {
+        discount = cre.RETAIL * cre.CUSTOMERDISCOUNT / 100;
+        cre.TOTALDISCOUNT = cre.RETAIL - discount;
+    } else {
+        cre.TOTALDISCOUNT = cre.RETAIL;
+    }
+    const double net = cre.TOTALDISCOUNT - cre.RESTOCKINGAMOUNT;
+    double base = net;
+    switch (rules::taxSystem(set.DisplayTaxType)) {
+    case TaxSystem::CanadianGstPst:
+        cre.GST = sums.gst;
+        cre.TAX = sums.tax;
+        base = net + cre.TAX + cre.GST;
+        break;
+    case TaxSystem::UnitedStates:
+        cre.TAX = sums.tax;
+        cre.COUNTYTAX = sums.countyTax;
+        cre.CITYTAX = sums.cityTax;
+        base = net + cre.TAX + cre.COUNTYTAX + cre.CITYTAX;
+        break;
+    case TaxSystem::Australia:
+        // The amounts include their tax.
+        cre.GST = sums.gst;
+        cre.TAX = sums.tax;
+        break;
+    default:
+        cre.GST = sums.gst;
+        cre.TAX = sums.tax;
+        base = net + cre.TAX;
+        break;
+    }
+    cre.TotalDue = picture::round(base + cre.SHIPPING + cre.LABOR, 2);
     return discount;
 }
 

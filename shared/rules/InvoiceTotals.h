@@ -23,6 +23,13 @@ namespace rules {
 double computeLine(data::Description& dec, data::Invoice& inv, const data::SetUp& set, const data::Customer& cus,
                    double unitWeight);
 
+// Computes a credit-memo line's amount, cost, discount, taxes, labor,
+// restocking fee and total from its quantity and price, at the memo's rates
+// and customer discount (which comes before the line's own). Under the
+// Canadian GST/PST system a labor line sets CRE:LABORRATE. Returns the
+// discounted amount (the form's "Discount Total:"), 0 without a discount.
+double computeCreditLine(data::Crscription& crs, data::Credit& cre, const data::SetUp& set, const data::Customer& cus);
+
 // Fills a line from a stock item. The description is replaced only when the
 // line changes to another item.
 void fillFromStock(data::Description& dec, const data::Stock& sto, const data::SetUp& set, bool replaceDescription);
@@ -61,5 +68,24 @@ struct TotalsState {
 // the tax on shipping, total due (to 0.001), amount paid and amount owed (to
 // 0.01). Returns the discount amount (the form's "Discount").
 double invoiceTotals(data::Invoice& inv, const LineSums& sums, const data::SetUp& set, const TotalsState& state);
+
+// The sums of a credit memo's lines.
+struct CreditSums {
+    double retail = 0;
+    double restocking = 0;
+    double cost = 0;
+    double discount = 0;
+    double tax = 0;
+    double countyTax = 0;
+    double cityTax = 0;
+    double gst = 0;
+
+    void add(const data::Crscription& crs);
+};
+
+// Puts the line sums into the credit memo and figures its discount, taxes
+// and total credit (to 0.01) under the tax system; shipping and labor are
+// the memo's own. Returns the discount amount (the form's "Discount").
+double creditTotals(data::Credit& cre, const CreditSums& sums, const data::SetUp& set);
 
 } // namespace rules

@@ -67,7 +67,7 @@ PostResult takeReturnOut(data::Context& ctx, const data::Crscription& line)
     });
 }
 
-PostResult takeCancelledReturnOut(data::Context& ctx, const data::Crscription& line)
+PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line)
 {
     return inStock(ctx, [&]() -> PostResult {
         PostResult r;

@@ -13,9 +13,9 @@ namespace rules {
 // A returned line (ADDITEMTOSTOCK) is deleted and its goods leave stock
 // again; an auction item keeps only the whole units it had, less the line's.
 PostResult takeReturnOut(data::Context& ctx, const data::Crscription& line);
-// The returned lines of a cancelled new credit memo leave stock; an auction
-// item left at or below its minimum leaves the stock file.
-PostResult takeCancelledReturnOut(data::Context& ctx, const data::Crscription& line);
+// A returned line of a memo that is cancelled, voided or deleted: its goods
+// leave stock; an auction item left at or below its minimum leaves the stock file.
+PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line);
 // The goods a deleted credit-memo line would take out: a returned line of a
 // tracked item, whose question the form asks first; the item is read into STO.
 bool returnedToStock(data::Context& ctx, const data::Crscription& line);

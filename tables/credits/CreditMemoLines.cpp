@@ -40,7 +40,7 @@ window::LinesConfig creditMemoLines(data::Context& ctx, std::function<bool()> sa
     };
     c.giveBack = [&ctx](const files::Record& r, window::LineEnd why) {
         const auto& line = static_cast<const data::Crscription&>(r);
-        return why == window::LineEnd::Cancelled ? rules::takeCancelledReturnOut(ctx, line)
+        return why == window::LineEnd::Cancelled ? rules::takeMemoReturnOut(ctx, line)
                                                  : rules::takeReturnOut(ctx, line);
     };
     return c;

@@ -308,10 +308,7 @@ void InvoiceForm::build()
     clicked("SHIPPINGBUTTON", [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
     clicked("TERMSBUTTON", [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
     clicked("PAYMENTBUTTON", [this] { payment(); });
-    clicked("MEMOBUTTON", [this] {
-        data::GLO().ThreadNo = 0;
-        callWindow(MemoWindow);
-    });
+    clicked("MEMOBUTTON", [this] { callWindow(MemoWindow); });
 }
 
 void InvoiceForm::changedControl(const QString& name)

@@ -469,22 +469,8 @@ public:
     }
 
 private:
-    const files::Row* currentRow() const
-    {
-        window::PagedList* list = frame_.list();
-        return list->empty() ? nullptr : list->model()->row(list->currentRow());
-    }
-    const data::Invoice* current() const
-    {
-        const files::Row* r = currentRow();
-        return r ? static_cast<const data::Invoice*>(r->record.get()) : nullptr;
-    }
-    const data::Customer* joinedCustomer() const
-    {
-        const files::Row* r = currentRow();
-        return r && !r->joined.empty() && r->joined[0] ? static_cast<const data::Customer*>(r->joined[0].get())
-                                                       : nullptr;
-    }
+    const data::Invoice* current() const { return frame_.currentRecord<data::Invoice>(); }
+    const data::Customer* joinedCustomer() const { return frame_.currentJoined<data::Customer>(); }
 
     // The highlighted invoice and its customer into the context's buffers. The
     // rows carry only the customer fields the list reads: the whole record is
@@ -506,11 +492,7 @@ private:
         return inv;
     }
 
-    int tab() const
-    {
-        auto* bar = frame_.findChild<QTabBar*>();
-        return bar ? bar->currentIndex() : 0;
-    }
+    int tab() const { return frame_.currentTab(); }
 
     void selected()
     {
@@ -593,14 +575,14 @@ private:
     {
         if (!button->isEnabled() || !available(name) || !bringIn())
             co_return;
-        data::Globals& glo = data::GLO();
+        platform::Parameters params;
         if (button == payment_)
-            glo.StartUp = 1;
+            data::GLO().StartUp = 1;
         else
-            glo.ThreadNo = 1;
+            params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
         QPointer<ListFrame> frame(&frame_);
         QPointer<InvoiceListExtras> self(this);
-        co_await runtime::call(name, frame_.context());
+        co_await runtime::call(name, frame_.context(), params);
         if (!frame || !self)
             co_return;
         if (button == payment_)

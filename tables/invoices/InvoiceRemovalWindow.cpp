@@ -6,9 +6,6 @@
 
 namespace tables::invoices {
 
-namespace {
-
-// The login of the operator signed on under the frame's handle; blank when nobody in particular is.
 std::string signedOnOperator(data::Context& ctx)
 {
     const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
@@ -16,8 +13,6 @@ std::string signedOnOperator(data::Context& ctx)
         return {};
     return accesskit::ds_CurrentLogin(ctx.connection(), h).trimmed().toStdString();
 }
-
-} // namespace
 
 bool confirmAndVoid(data::Context& ctx, files::Int32 invoiceNo)
 {

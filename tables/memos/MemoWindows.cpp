@@ -27,18 +27,34 @@ using memos::shownMemo;
 using memos::storedMemo;
 
 // ---------------------------------------------------------------------------
-// The invoice's memo
+// A document's memo: the invoice's or the credit memo's, edited in the
+// caller's buffer, which the caller stores with its document.
 
-class InvoiceMemoWindow : public dialogs::SmallWindow {
+struct MemoOf {
+    QString procedure;
+    QString title;
+    QString role; // what the standard-memo list is picked for
+    QString (*get)(data::Context&);
+    void (*put)(data::Context&, const QString&);
+};
+
+const MemoOf InvoiceMemoOf{
+    QStringLiteral("Win:InvoiceMemo"), QStringLiteral("Invoice Memo..."), QStringLiteral("Invoice"),
+    [](data::Context& c) { return c.INV.Memos.qstr(); }, [](data::Context& c, const QString& m) { c.INV.Memos = m; }};
+
+const MemoOf CreditMemoOf{
+    QStringLiteral("Win:CreditMemo"), QStringLiteral("Credit Memo..."), QStringLiteral("CreditMemo"),
+    [](data::Context& c) { return c.CRE.Memos.qstr(); }, [](data::Context& c, const QString& m) { c.CRE.Memos = m; }};
+
+class DocumentMemoWindow : public dialogs::SmallWindow {
 public:
-    explicit InvoiceMemoWindow(data::Context& ctx)
-        : dialogs::SmallWindow(ctx, QStringLiteral("Win:InvoiceMemo"), QString()), original_(ctx.INV.Memos.qstr())
+    DocumentMemoWindow(data::Context& ctx, const MemoOf& of, bool readOnly)
+        : dialogs::SmallWindow(ctx, of.procedure, QString()), of_(of), original_(of.get(ctx))
     {
-        openFile(ctx.Access.Invoice);
+        openFile(of.procedure == CreditMemoOf.procedure ? ctx.Access.Credit : ctx.Access.Invoice);
         openFile(ctx.Access.Memos);
         readSetUp();
-        setWindowTitle(QStringLiteral("Invoice Memo..."));
-        const bool readOnly = data::GLO().ThreadNo == 1;
+        setWindowTitle(of.title);
 
         text_ = new QPlainTextEdit(this);
         text_->setObjectName("MEMOS");
@@ -65,43 +81,51 @@ public:
         }
 
         onOk = [this] {
-            context().INV.Memos = storedMemo(text_->toPlainText());
+            of_.put(context(), storedMemo(text_->toPlainText()));
             return true;
         };
-        // Cancel leaves the invoice's memo as it was when the window opened.
-        onCancel = [this] { context().INV.Memos = original_; };
+        // Cancel leaves the document's memo as it was when the window opened.
+        onCancel = [this] { of_.put(context(), original_); };
     }
 
 protected:
     void closeEvent(QCloseEvent* e) override
     {
         if (!finished())
-            context().INV.Memos = original_;
+            of_.put(context(), original_);
         dialogs::SmallWindow::closeEvent(e);
     }
 
 private:
-    static runtime::Task selectMemo(InvoiceMemoWindow* self)
+    static runtime::Task selectMemo(DocumentMemoWindow* self)
     {
-        QPointer<InvoiceMemoWindow> w(self);
+        QPointer<DocumentMemoWindow> w(self);
         data::Context& ctx = self->context();
-        ctx.INV.Memos = storedMemo(self->text_->toPlainText());
-        data::GLO().SelectString = "Invoice";
+        const MemoOf& of = self->of_;
+        of.put(ctx, storedMemo(self->text_->toPlainText()));
+        data::GLO().SelectString = of.role.toStdString();
         ctx.GlobalRequest = platform::SelectRecord;
         const int answer = co_await runtime::call(QStringLiteral("Brw:StandardMemo"), ctx);
         if (!w)
             co_return;
         if (answer == platform::RequestCompleted) {
-            ctx.INV.Memos = memos::appendMemo(ctx.INV.Memos.qstr(), ctx.MEM.MEMOS.qstr());
-            w->text_->setPlainText(shownMemo(ctx.INV.Memos.qstr()));
+            of.put(ctx, memos::appendMemo(of.get(ctx), ctx.MEM.MEMOS.qstr()));
+            w->text_->setPlainText(shownMemo(of.get(ctx)));
         }
         ctx.GlobalResponse = platform::RequestCancelled;
     }
 
+    const MemoOf& of_;
     QString original_;
     QPlainTextEdit* text_ = nullptr;
     QPushButton* select_ = nullptr;
 };
+
+// The caller that only shows the memo says so.
+bool readOnlyCall(const platform::Parameters& p)
+{
+    return p.value(QStringLiteral("ReadOnly")).toBool();
+}
 
 // ---------------------------------------------------------------------------
 // The list
@@ -189,9 +213,14 @@ private:
 
 namespace Win {
 
-QWidget* InvoiceMemo(platform::ThreadContext& base, const platform::Parameters&)
+QWidget* InvoiceMemo(platform::ThreadContext& base, const platform::Parameters& p)
 {
-    return new InvoiceMemoWindow(data::dataContext(base));
+    return new DocumentMemoWindow(data::dataContext(base), InvoiceMemoOf, readOnlyCall(p));
+}
+
+QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters& p)
+{
+    return new DocumentMemoWindow(data::dataContext(base), CreditMemoOf, readOnlyCall(p));
 }
 
 } // namespace Win

@@ -5,8 +5,11 @@
 class QWidget;
 
 namespace Win {
-// The memo of the invoice in the context's buffer; the caller saves the invoice.
+// The memo of the invoice in the context's buffer; the caller saves the
+// invoice. The parameter "ReadOnly" shows it without letting it change.
 QWidget* InvoiceMemo(platform::ThreadContext& ctx, const platform::Parameters& p);
+// The same for the credit memo in the context's buffer.
+QWidget* CreditMemo(platform::ThreadContext& ctx, const platform::Parameters& p);
 } // namespace Win
 
 namespace Brw {

@@ -10,6 +10,7 @@ void registerSetupWindows(runtime::Runtime& rt)
 {
     rt.registerProcedure("Upd:SetUp", Upd::SetUp);
     rt.registerProcedure("Win:InvoiceMemo", Win::InvoiceMemo);
+    rt.registerProcedure("Win:CreditMemo", Win::CreditMemo);
     rt.registerProcedure("Brw:StandardMemo", Brw::StandardMemo);
     rt.registerProcedure("Upd:StandardMemo", Upd::StandardMemo);
 }

@@ -89,9 +89,12 @@ void pick(lists::ListFrame* list, const QString& title)
                 list->list()->setCurrentRow(r);
 }
 
-runtime::Task callMemo(data::Context& ctx, int& answer)
+runtime::Task callMemo(data::Context& ctx, int& answer, const char* window = "Win:InvoiceMemo",
+                       bool readOnly = false)
 {
-    answer = co_await runtime::call("Win:InvoiceMemo", ctx);
+    platform::Parameters params;
+    params.insert(QStringLiteral("ReadOnly"), readOnly);
+    answer = co_await runtime::call(window, ctx, params);
 }
 
 } // namespace
@@ -192,15 +195,13 @@ TEST(InvoiceMemo, cancelKeepsTheMemoAndReadOnlyTypesNothing)
     EXPECT_EQ(answer, platform::RequestCancelled);
     EXPECT_EQ(ctx.INV.Memos.str(), "Deliver to the back door");
 
-    data::GLO().ThreadNo = 1;
-    callMemo(ctx, answer);
+    callMemo(ctx, answer, "Win:InvoiceMemo", true);
     w = shownWindow<QWidget>("Win:InvoiceMemo");
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->findChild<QPlainTextEdit*>("MEMOS")->isReadOnly());
     EXPECT_FALSE(w->findChild<QPushButton*>("Select")->isEnabled());
     w->close();
     settle();
-    data::GLO().ThreadNo = 0;
 }
 
 // At most one default memo: the box is shut on the others while one is
@@ -343,4 +344,48 @@ TEST(StandardMemos, blankDocumentPrintsAfterTheListCloses)
         EXPECT_EQ(std::get<1>(printed[0]), 5);
         EXPECT_EQ(std::get<2>(printed[0]), c.memo);
     }
+}
+
+// The credit memo's window edits CRE:Memos the same way; the list's call
+// only shows it, and Cancel keeps the memo as it was.
+TEST(CreditMemoMemo, editsTheCreditMemosTextAndTheListOnlyShowsIt)
+{
+    Program p;
+    p.addMemo("Short", "Net 30");
+    data::Context ctx(p.tw.world());
+    ctx.CRE.Memos = "Returned unopened";
+    int answer = 0;
+    callMemo(ctx, answer, "Win:CreditMemo");
+    auto* w = shownWindow<QWidget>("Win:CreditMemo");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Credit Memo...");
+    click(w, "Select");
+    lists::ListFrame* list = memoList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Select a Standard Memo for the Credit Memo...");
+    pick(list, "Short");
+    click(list->button("Select"));
+    settle();
+    click(w, "OK");
+    settle();
+    EXPECT_EQ(answer, platform::RequestCompleted);
+    EXPECT_EQ(ctx.CRE.Memos.str(), "Returned unopened\r\nNet 30");
+    EXPECT_EQ(ctx.INV.Memos.str(), "") << "the invoice's memo is not the window's";
+
+    callMemo(ctx, answer, "Win:CreditMemo");
+    w = shownWindow<QWidget>("Win:CreditMemo");
+    ASSERT_TRUE(w);
+    type(w, "MEMOS", "x");
+    click(w, "Cancel");
+    settle();
+    EXPECT_EQ(ctx.CRE.Memos.str(), "Returned unopened\r\nNet 30");
+
+    callMemo(ctx, answer, "Win:CreditMemo", true);
+    w = shownWindow<QWidget>("Win:CreditMemo");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->findChild<QPlainTextEdit*>("MEMOS")->isReadOnly());
+    EXPECT_FALSE(w->findChild<QPushButton*>("Select")->isEnabled());
+    EXPECT_EQ(data::GLO().ThreadNo, 0) << "nothing is handed over in a global";
+    w->close();
+    settle();
 }

@@ -1,0 +1,491 @@
+#include "shared/rules/CreditMemoPosting.h"
+
+#include "platform/picture/Date.h"
+#include "platform/picture/Picture.h"
+#include "shared/rules/CustomerBalance.h"
+#include "shared/rules/LineReturns.h"
+#include "shared/rules/StockBooking.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rules {
+
+namespace {
+
+double cents(double x)
+{
+    return picture::round(x, 2);
+}
+
+PostResult deleted(files::FileManager& f)
+{
+    return f.tryDeleteRecord() == files::Level::Benign ? PostResult{} : failedOn(f);
+}
+
+PostResult written(files::FileManager& f)
+{
+    return f.tryUpdate() == files::Level::Benign ? PostResult{} : failedOn(f);
+}
+
+// The files a credit memo's postings reach; their buffers are walked
+// through and put back, the caller keeps its own.
+Posting& creditFiles(Posting& p, data::Context& ctx)
+{
+    for (files::FileManager* f : {&ctx.Access.Credit, &ctx.Access.Crscription, &ctx.Access.Finance,
+                                  &ctx.Access.Invoice, &ctx.Access.Customer, &ctx.Access.Stock,
+                                  &ctx.Access.SerialNo, &ctx.Access.TotalInv})
+        p.walks(*f);
+    return p;
+}
+
+template <class Step> PostResult inPosting(data::Context& ctx, Step step)
+{
+    Posting p(ctx.connection(), Posting::Reports::Once);
+    creditFiles(p, ctx);
+    if (p.begin())
+        p.check(step());
+    return p.end();
+}
+
+// The invoice by its number in INV; false and no failure when it is not stored.
+bool findInvoice(data::Context& ctx, files::Int32 invoiceNo, PostResult& r)
+{
+    files::FileManager& invoices = ctx.Access.Invoice;
+    invoices.table().clear(ctx.INV);
+    ctx.INV.InvoiceNo = invoiceNo;
+    if (invoiceNo == 0)
+        return false;
+    if (invoices.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign)
+        return true;
+    if (invoices.status() != files::Status::RecordNotFound)
+        r = failedOn(invoices);
+    return false;
+}
+
+// Moves `amount` of the credit onto the invoice's paid side (a negative
+// amount takes it back).
+PostResult applyToInvoice(data::Context& ctx, files::Int32 invoiceNo, bool takeBack, double credit)
+{
+    PostResult r;
+    if (!findInvoice(ctx, invoiceNo, r))
+        return r;
+    // At most what the invoice owes goes onto it, and taking back never
+    // leaves it with less than nothing paid.
+    const double amount = takeBack ? -std::min(credit, std::max(0.0, double(ctx.INV.AmountPaid)))
+                                   : std::min(credit, std::max(0.0, double(ctx.INV.AmountOwed)));
+    if (cents(amount) == 0)
+        return {};
+    return addToStored(ctx.Access.Invoice, {{"AmountPaid", cents(amount)}, {"AmountOwed", -cents(amount)}});
+}
+
+PostResult linesOf(data::Context& ctx, files::Int32 memoNo, std::vector<data::Crscription>& lines)
+{
+    return rowsOf(ctx.Access.Crscription, data::Crscription::CreditMemoNo_Key, memoNo, lines);
+}
+
+// Takes the credit back: the memo's finance records go, the invoice and
+// the customer get a credit to account back, the totals lose the memo.
+PostResult takeCreditBack(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+{
+    std::vector<data::Finance> finance;
+    if (PostResult r = rowsOf(ctx.Access.Finance, data::Finance::CreditMemoNo_Key, cre.CreditMemoNo, finance); !r)
+        return r;
+    for (const data::Finance& fin : finance) {
+        ctx.FIN = fin;
+        if (PostResult r = deleted(ctx.Access.Finance); !r)
+            return r;
+    }
+    if (how.creditBack && creditToAccount(cre)) {
+        if (PostResult r = applyToInvoice(ctx, cre.INVOICENO, true, cre.TotalDue); !r)
+            return r;
+        if (BalanceResult b = CustomerBalance(ctx).change(cre.CustomerNo.str(), cents(cre.TotalDue)); !b)
+            return b;
+    }
+    return {};
+}
+
+// The returned lines of the memo take their goods out again; the lines go unless kept.
+PostResult takeLinesBack(data::Context& ctx, const data::Credit& cre, bool giveBack, bool keepLines)
+{
+    std::vector<data::Crscription> lines;
+    if (PostResult r = linesOf(ctx, cre.CreditMemoNo, lines); !r)
+        return r;
+    for (const data::Crscription& line : lines) {
+        if (giveBack) {
+            if (PostResult r = takeMemoReturnOut(ctx, line); !r)
+                return r;
+        }
+        if (!keepLines) {
+            ctx.CRS = line;
+            if (PostResult r = deleted(ctx.Access.Crscription); !r)
+                return r;
+        }
+    }
+    return {};
+}
+
+PostResult unposted(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+{
+    RunningTotals totals(ctx);
+    switch (how.kind) {
+    case CreditUnpost::Kind::Cancel:
+        return takeLinesBack(ctx, cre, true, false);
+    case CreditUnpost::Kind::Void: {
+        if (cre.VoidCreditMemo)
+            return {&ctx.Access.Credit, files::Status::RecordChanged};
+        PostResult r = takeLinesBack(ctx, cre, true, true);
+        if (r)
+            r = takeCreditBack(ctx, cre, how);
+        if (!r)
+            return r;
+        data::Credit voided = cre;
+        voided.VoidCreditMemo = 1;
+        voided.VOIDDATE = how.today;
+        voided.VOIDSALESMAN = how.voidedBy;
+        ctx.CRE = voided;
+        if (r = written(ctx.Access.Credit); !r)
+            return r;
+        return totals.move(creditEntry(cre), creditEntry(voided));
+    }
+    case CreditUnpost::Kind::Delete:
+        break;
+    }
+    // A void memo took its returns and its credit back when it was voided.
+    const bool live = !cre.VoidCreditMemo;
+    PostResult r = takeLinesBack(ctx, cre, live && how.returnStock, false);
+    if (r && live)
+        r = takeCreditBack(ctx, cre, how);
+    if (!r)
+        return r;
+    ctx.CRE = cre;
+    if (r = deleted(ctx.Access.Credit); !r)
+        return r;
+    return totals.takeOut(creditEntry(cre));
+}
+
+// Puts `quantity` of the item into stock; a first return also lowers the
+// item's back order (when `backOrder`) and frees the serial numbers.
+PostResult intoStock(data::Context& ctx, const std::string& stockNo, double quantity, bool backOrder)
+{
+    files::FileManager& stock = ctx.Access.Stock;
+    stock.table().clear(ctx.STO);
+    ctx.STO.StockNo = stockNo;
+    if (stockNo.empty())
+        return {};
+    if (stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
+        return stock.status() == files::Status::RecordNotFound ? PostResult{} : failedOn(stock);
+    if (!StockBooking::tracked(ctx.STO, ctx.SET))
+        return {};
+    std::vector<std::pair<std::string, double>> change{{"AmountInStock", quantity}};
+    const double onOrder = ctx.STO.AmountBackOrdered;
+    if (backOrder && onOrder != 0)
+        change.emplace_back("AmountBackOrdered", -std::min(quantity, onOrder));
+    return addToStored(stock, change);
+}
+
+// The serial numbers of a line free again, as an invoice line lists them.
+PostResult freeSerials(data::Context& ctx, const std::string& stockNo, const std::string& serialNo,
+                       const std::string& description)
+{
+    if (serialNo.empty())
+        return {};
+    data::Description dec;
+    dec.StockNo = stockNo;
+    dec.SERIALNO = serialNo;
+    dec.DESCRIPTION = description;
+    return StockBooking(ctx).freeSerials(dec);
+}
+
+} // namespace
+
+bool creditToAccount(const data::Credit& cre)
+{
+    return cre.DISPLAYPAYMENTTERMS.str() != CashCredit;
+}
+
+void fillCreditFinance(data::Finance& fin, const data::Credit& cre, const std::string& salesman)
+{
+    const double credit = cents(cre.TotalDue);
+    fin.Date = cre.Date;
+    fin.Month = picture::month(cre.Date);
+    fin.Year = picture::year(cre.Date);
+    fin.CreditMemoNo = cre.CreditMemoNo;
+    fin.InvoiceNo = cre.INVOICENO;
+    fin.CustomerNo = cre.CustomerNo;
+    fin.Salesman = salesman.substr(0, 15);
+    fin.DisplayPaymentTerms = creditToAccount(cre) ? std::string() : std::string(CashCredit);
+    fin.AmountPaid = credit;
+    fin.AmountDue = creditToAccount(cre) ? -credit : 0.0;
+}
+
+PostResult postCreditMemo(data::Context& ctx, const std::string& salesman)
+{
+    const data::Credit cre = ctx.CRE;
+    Posting p(ctx.connection(), Posting::Reports::Silent);
+    creditFiles(p, ctx);
+    if (!p.begin())
+        return p.end();
+    files::FileManager& finance = ctx.Access.Finance;
+    finance.table().clear(ctx.FIN);
+    fillCreditFinance(ctx.FIN, cre, salesman);
+    if (finance.tryInsert() != files::Level::Benign) {
+        p.fail(finance);
+        return p.end();
+    }
+    if (creditToAccount(cre)) {
+        if (!p.check(applyToInvoice(ctx, cre.INVOICENO, false, cents(cre.TotalDue))))
+            return p.end();
+        if (!p.check(CustomerBalance(ctx).change(cre.CustomerNo.str(), -cents(cre.TotalDue))))
+            return p.end();
+    }
+    p.check(RunningTotals(ctx).add(creditEntry(cre)));
+    return p.end();
+}
+
+PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+{
+    const data::Credit stored = cre;
+    return inPosting(ctx, [&] { return unposted(ctx, stored, how); });
+}
+
+PostResult removeCreditLine(data::Context& ctx, const data::Crscription& line)
+{
+    const data::Crscription stored = line;
+    return inPosting(ctx, [&] {
+        PostResult r = takeMemoReturnOut(ctx, stored);
+        if (!r)
+            return r;
+        ctx.CRS = stored;
+        return deleted(ctx.Access.Crscription);
+    });
+}
+
+PostResult returnCreditLine(data::Context& ctx, data::Crscription& line, double returned)
+{
+    const bool first = !line.ADDITEMTOSTOCK;
+    const double change = line.QUANTITY - (first ? 0.0 : returned);
+    const data::Crscription now = line;
+    PostResult r = inPosting(ctx, [&]() -> PostResult {
+        if (!now.AUCTIONITEM) {
+            if (PostResult s = intoStock(ctx, now.STOCKNO.str(), change, first); !s)
+                return s;
+            return first ? freeSerials(ctx, now.STOCKNO.str(), now.SERIALNO.str(), std::string()) : PostResult{};
+        }
+        files::FileManager& stock = ctx.Access.Stock;
+        stock.table().clear(ctx.STO);
+        ctx.STO.StockNo = now.STOCKNO;
+        if (now.STOCKNO.empty())
+            return {};
+        if (stock.tryFetch(data::Stock::StockNo_Key) == files::Level::Benign)
+            return StockBooking::tracked(ctx.STO, ctx.SET) ? addToStored(stock, {{"AmountInStock", change}})
+                                                           : PostResult{};
+        if (stock.status() != files::Status::RecordNotFound)
+            return failedOn(stock);
+        if (ctx.SET.DONOTTRACKSTOCK)
+            return {};
+        // A sold-out auction item comes back from its line, as from an invoice line.
+        data::Description dec;
+        dec.StockNo = now.STOCKNO;
+        dec.DESCRIPTION = now.DESCRIPTION.str();
+        dec.CATAGORY = now.CATAGORY;
+        dec.Date = now.DATE;
+        dec.PACKAGESIZE = now.PACKAGESIZE;
+        dec.QUANTITY = now.QUANTITY;
+        dec.COST = now.COST;
+        dec.PRICE1 = now.PRICE;
+        dec.TAXABLE = now.TAXABLE;
+        dec.GSTTAXABLE = now.GSTTAXABLE;
+        dec.AUCTIONITEM = now.AUCTIONITEM;
+        dec.COMMENTS = now.COMMENTS.str();
+        return StockBooking(ctx).recreateAuctionItem(dec);
+    });
+    if (r)
+        line.ADDITEMTOSTOCK = 1;
+    return r;
+}
+
+files::Int32 memoCrediting(data::Context& ctx, files::Int32 invoiceNo, files::Int32 self)
+{
+    std::vector<data::Credit> memos;
+    if (invoiceNo == 0 || !rowsOf(ctx.Access.Credit, data::Credit::Invoice_Key, invoiceNo, memos))
+        return 0;
+    for (const data::Credit& cre : memos)
+        if (cre.CreditMemoNo != self && !cre.VoidCreditMemo && !cre._draft)
+            return cre.CreditMemoNo;
+    return 0;
+}
+
+void takeOverHeader(data::Credit& cre, const data::Invoice& inv, bool whole)
+{
+    cre.CustomerNo = inv.CustomerNo;
+    cre.LName = inv.LName;
+    cre.FName = inv.FName;
+    cre.CUSTOMER = inv.CUSTOMER;
+    cre.SalesmanNo = inv.SalesmanNo;
+    cre.PONUMBER = inv.POnumber;
+    cre.CUSTOMERDISCOUNT = inv.CUSTOMERDISCOUNT;
+    cre.TOTALDISCOUNT = inv.TOTALDISCOUNT;
+    cre.LINEITEMDISCOUNT = inv.LINEITEMDISCOUNT;
+    cre.TAXRATE = inv.TAXRATE;
+    cre.COUNTYTAXRATE = inv.COUNTYTAXRATE;
+    cre.CITYTAXRATE = inv.CITYTAXRATE;
+    cre.GSTTAXRATE = inv.GSTTAXRATE;
+    if (whole) {
+        cre.USEDISCOUNTPERCENT = inv.USEPERCENTDISCOUNT;
+        cre.SHIPPING = inv.SHIPPING;
+        cre.LABOR = inv.LABOR;
+        cre.LABORRATE = inv.LABORRATE;
+        cre.COST = inv.COST;
+        cre.DISPLAYCURRENCYTYPE = inv.DISPLAYCURRENCYTYPE;
+        cre.CURRENCYRATE = inv.CURRENCYRATE;
+        cre.CURRENCYLOCATION = inv.CURRENCYLOCATION;
+        cre.TAX = inv.Tax;
+        cre.COUNTYTAX = inv.COUNTYTAX;
+        cre.CITYTAX = inv.CITYTAX;
+        cre.GST = inv.GST;
+    }
+}
+
+TakeOverResult takeOverInvoice(data::Context& ctx, const TakeOver& how)
+{
+    TakeOverResult out;
+    const data::Invoice inv = ctx.INV;
+    if (how.whole) {
+        out.creditedBy = memoCrediting(ctx, inv.InvoiceNo, ctx.CRE.CreditMemoNo);
+        if (out.creditedBy != 0)
+            return out;
+    }
+    out.owing = inv.AmountOwed != 0;
+    data::Credit cre = ctx.CRE;
+    cre.INVOICENO = inv.InvoiceNo;
+    takeOverHeader(cre, inv, how.whole);
+    std::vector<files::Int32> lines;
+    const PostResult r = inPosting(ctx, [&]() -> PostResult {
+        // What the previous take-over wrote goes first, with its returns.
+        std::vector<data::Crscription> present;
+        if (PostResult s = linesOf(ctx, cre.CreditMemoNo, present); !s)
+            return s;
+        for (const data::Crscription& line : present) {
+            if (std::find(how.previous.begin(), how.previous.end(), line.RECORDNO) == how.previous.end())
+                continue;
+            if (PostResult s = takeMemoReturnOut(ctx, line); !s)
+                return s;
+            ctx.CRS = line;
+            if (PostResult s = deleted(ctx.Access.Crscription); !s)
+                return s;
+        }
+        if (!how.whole)
+            return {};
+        std::vector<data::Description> invoiceLines;
+        if (PostResult s = rowsOf(ctx.Access.Description, data::Description::Invoice_Key, inv.InvoiceNo, invoiceLines);
+            !s)
+            return s;
+        const data::SetUp& set = ctx.SET;
+        files::FileManager& crs = ctx.Access.Crscription;
+        for (const data::Description& dec : invoiceLines) {
+            crs.table().clear(ctx.CRS);
+            data::Crscription& line = ctx.CRS;
+            line.CreditMemoNo = cre.CreditMemoNo;
+            line.LABORBUTTON = dec.LABORBUTTON;
+            line.CATAGORY = dec.CATAGORY;
+            line.PONUMBER = dec.PONUMBER;
+            line.PACKAGESIZE = dec.PACKAGESIZE;
+            line.DESCRIPTION = dec.DESCRIPTION.str();
+            line.QUANTITY = dec.QUANTITY;
+            line.COST = dec.COST;
+            line.AMOUNTCOST = dec.AMOUNTCOST;
+            line.PRICE = dec.PRICE;
+            line.AMOUNT = dec.AMOUNT;
+            line.DISCOUNTAMOUNT = dec.DISCOUNTAMOUNT;
+            line.LINEITEMDISCOUNT = dec.LINEITEMDISCOUNT;
+            line.TAX = dec.TAX;
+            line.COUNTYTAX = dec.COUNTYTAX;
+            line.CITYTAX = dec.CITYTAX;
+            line.GST = dec.GST;
+            line.TAXABLE = dec.TAXABLE;
+            line.GSTTAXABLE = dec.GSTTAXABLE;
+            line.STOCKNO = dec.StockNo;
+            line.SERIALNO = dec.SERIALNO;
+            line.DATE = cre.Date;
+            line.ADDITEMTOSTOCK = 1;
+            if (set.ALWAYSRESTOCKFEE) {
+                line.RESTOCKINGCHECK = 1;
+                line.RESTOCKINGFEE = set.RESTOCKINGFEE;
+                line.RESTOCKINGAMOUNT = set.USERESTOCKINGPERCENT ? line.AMOUNT * set.RESTOCKINGFEE / 100
+                                                                 : double(set.RESTOCKINGFEE);
+            }
+            if (crs.tryInsert() != files::Level::Benign)
+                return failedOn(crs);
+            lines.push_back(ctx.CRS.RECORDNO);
+            if (PostResult s = intoStock(ctx, dec.StockNo.str(), dec.QUANTITY, dec.BackOrder != 0); !s)
+                return s;
+            // The serial numbers of a "- See Description -" line are those its description lists.
+            if (PostResult s = freeSerials(ctx, dec.StockNo.str(), dec.SERIALNO.str(), dec.DESCRIPTION.str()); !s)
+                return s;
+        }
+        return {};
+    });
+    static_cast<PostResult&>(out) = r;
+    if (r) {
+        ctx.CRE = cre;
+        out.lines = std::move(lines);
+    }
+    return out;
+}
+
+PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::vector<files::Int32>* written)
+{
+    const data::Credit cre = ctx.CRE;
+    std::vector<files::Int32> numbers;
+    PostResult r = inPosting(ctx, [&]() -> PostResult {
+        std::vector<data::Crscription> source;
+        if (PostResult s = linesOf(ctx, from, source); !s)
+            return s;
+        files::FileManager& crs = ctx.Access.Crscription;
+        for (const data::Crscription& line : source) {
+            ctx.CRS = line;
+            ctx.CRS._id = 0;
+            ctx.CRS._rowver = 0;
+            // Numbered after the highest record and after the memo's last line.
+            ctx.CRS.RECORDNO = 0;
+            ctx.CRS.ItemNo = 0;
+            ctx.CRS.CreditMemoNo = cre.CreditMemoNo;
+            ctx.CRS.DATE = cre.Date;
+            // The copy put nothing back into stock.
+            ctx.CRS.ADDITEMTOSTOCK = 0;
+            if (crs.tryInsert() != files::Level::Benign)
+                return failedOn(crs);
+            numbers.push_back(ctx.CRS.RECORDNO);
+        }
+        return {};
+    });
+    if (r && written)
+        *written = std::move(numbers);
+    return r;
+}
+
+bool cancelCreditDraft(data::Context& ctx, std::int64_t id)
+{
+    files::FileManager& credits = ctx.Access.Credit;
+    Posting p(ctx.connection(), Posting::Reports::Silent);
+    p.writes(credits);
+    if (!p.begin())
+        return false;
+    if (credits.tryReget(id) != files::Level::Benign) {
+        const bool gone = credits.status() == files::Status::RecordNotFound;
+        p.refuse();
+        p.end();
+        return gone;
+    }
+    if (ctx.CRE._draft) { // else saved after all: nothing to undo
+        CreditUnpost how;
+        how.kind = CreditUnpost::Kind::Cancel;
+        if (p.check(unpostCreditMemo(ctx, ctx.CRE, how)) && credits.cancelAutoInc() != files::Level::Benign)
+            p.fail(credits);
+    }
+    const PostResult r = p.end();
+    return p.ok() && bool(r);
+}
+
+} // namespace rules
