@@ -2,6 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Library.h"
+#include "platform/help/Help.h"
 #include "platform/picture/Picture.h"
 #include "platform/world/World.h"
 
@@ -122,6 +123,25 @@ void setField(data::Context& ctx, const QString& text)
 void setFileChooser(FileChooser c)
 {
     chooser() = std::move(c);
+}
+
+bool hasFileChooser()
+{
+    return bool(chooser());
+}
+
+QFileDialog* fileDialog(data::Context& ctx, bool save)
+{
+    QString start = fileName(ctx).trimmed();
+    if (start.isEmpty() || QFileInfo(start).isRelative())
+        start = ctx.world().workingFolder();
+    auto* d = new QFileDialog(nullptr, save ? QStringLiteral("Export File") : QStringLiteral("Import File"), start,
+                              (save ? QStringLiteral("Export Files") : QStringLiteral("Import Files")) +
+                                  QStringLiteral(" (*.[cC][sS][vV]);;All Files (*)"));
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    help::setPage(d, save ? QStringLiteral("idh_exportdatafiles.htm") : QStringLiteral("idh_importdatafiles.htm"));
+    return d;
 }
 
 QString chooseFile(data::Context& ctx, bool save)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QFile;
+class QFileDialog;
 
 namespace data {
 class Context;
@@ -25,8 +26,11 @@ namespace exchange {
 // path, empty when cancelled. save: "Export File", else "Import File".
 using FileChooser = std::function<QString(data::Context& ctx, bool save, const QString& start)>;
 void setFileChooser(FileChooser chooser);
+bool hasFileChooser();
 // The chooser's answer, through the one set (or the system's dialog).
 QString chooseFile(data::Context& ctx, bool save);
+// The dialog a window awaits (runtime::ask) when no chooser is set.
+QFileDialog* fileDialog(data::Context& ctx, bool save);
 
 // Writer.
 bool EXPORTBASIC_OPENFILE(data::Context& ctx, const QString& name = {});

@@ -308,8 +308,14 @@ private:
             all->setFocus();
             return;
         }
-        if (!EXPORTBASIC_OPENFILE(context()))
-            return;
+        pickFile(this, context(), true, [this](const QString& name) {
+            if (!name.isEmpty() && EXPORTBASIC_OPENFILE(context(), name))
+                run();
+        });
+    }
+
+    void run()
+    {
         run_ = model_.makeRun();
         if (!run_->prepare()) {
             run_->finish();

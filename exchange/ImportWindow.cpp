@@ -8,6 +8,7 @@
 #include "shared/dialogs/SmallWindow.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,13 +74,29 @@ public:
         openFile(model_.member().access(context()));
         if (&model_.member().table() != &data::Finance::table())
             readSetUp();
-        const std::int64_t size = IMPORTBASIC_OPENFILE(context());
-        if (size <= 0 || !model_.load(size)) {
-            closeDown();
-            return false;
-        }
-        build();
-        return true;
+        ask();
+        return !refused_;
+    }
+
+    // The file first; an empty one is refused and asked for again.
+    void ask()
+    {
+        pickFile(this, context(), false, [this](const QString& name) {
+            if (!name.isEmpty() && QFileInfo(name).isFile() && QFileInfo(name).size() == 0) {
+                errors().show(QStringLiteral("That file is empty!  Please pick another file."),
+                              QStringLiteral("Attention!"), errors::Icon::Information);
+                ask();
+                return;
+            }
+            const std::int64_t size = name.isEmpty() ? 0 : IMPORTBASIC_OPENFILE(context(), name);
+            if (size <= 0 || !model_.load(size)) {
+                closeDown();
+                refused_ = true;
+                reject();
+                return;
+            }
+            build();
+        });
     }
 
 private:
@@ -304,6 +321,7 @@ private:
     bool atEnd_ = false;
     bool nextShown_ = false;
     bool closed_ = false;
+    bool refused_ = false;
     std::unique_ptr<ImportRun> run_;
     std::unique_ptr<process::RecordProcess> process_;
 };

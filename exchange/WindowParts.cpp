@@ -1,9 +1,12 @@
 #include "exchange/WindowParts.h"
 
+#include "exchange/Csv.h"
 #include "exchange/PictureWindow.h"
 #include "platform/process/RecordProcess.h"
 #include "platform/window/ProgressWindow.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 
@@ -30,6 +33,21 @@ runtime::Task askPicture(QWidget* caller, QString current, std::function<void(co
     if (!answer.isEmpty())
         take(answer);
     after();
+}
+
+runtime::Task pickFile(QWidget* caller, data::Context& ctx, bool save, std::function<void(const QString&)> then)
+{
+    QPointer<QWidget> self(caller);
+    if (hasFileChooser()) {
+        then(chooseFile(ctx, save));
+        co_return;
+    }
+    QFileDialog* d = fileDialog(ctx, save);
+    const int r = co_await runtime::ask(d, caller);
+    const QString name = r == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().front() : QString();
+    delete d;
+    if (self)
+        then(name);
 }
 
 void runBehindProgress(QWidget* window, process::RecordProcess* p, std::function<void(bool)> ended)

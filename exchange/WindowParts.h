@@ -9,6 +9,10 @@
 class QPushButton;
 class QWidget;
 
+namespace data {
+class Context;
+}
+
 namespace process {
 class RecordProcess;
 }
@@ -27,6 +31,10 @@ runtime::Task askPicture(QWidget* caller, QString current, std::function<void(co
 // Shows the process in a progress window over the window, whose own
 // controls wait meanwhile, starts it, and calls `ended` once the process
 // has returned (the window may close then).
+// Asks for the file over the window (the chooser tests set, else an awaited
+// dialog) and gives `then` the path, empty when cancelled, while the window stands.
+runtime::Task pickFile(QWidget* caller, data::Context& ctx, bool save, std::function<void(const QString&)> then);
+
 void runBehindProgress(QWidget* window, process::RecordProcess* p, std::function<void(bool)> ended);
 
 } // namespace exchange
