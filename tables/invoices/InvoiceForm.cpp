@@ -11,6 +11,7 @@
 #include "shared/routine/Routine.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/DocumentParty.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceLines.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
@@ -185,7 +186,7 @@ bool InvoiceForm::open()
     if (insert_ && !presetCustomer.empty()) {
         data::Customer by;
         by.CustomerNo = presetCustomer;
-        customerFound_ = readCustomer(by, data::Customer::CustomerNo_Key.get());
+        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
         apply({{QStringLiteral("CUSTOMERBUTTON"), false}});
         for (const char* f : {"CustomerNo", "CUSTOMER", "Company"})
             entry(QString::fromLatin1(f))->setEnabled(false);
@@ -215,15 +216,7 @@ bool InvoiceForm::open()
 void InvoiceForm::prime()
 {
     data::Invoice& inv = ctx_.INV;
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    if (const auto who = accesskit::Session::instance().find(h); who && !who->unrestricted && !who->login.isEmpty()) {
-        inv.SalesmanNo = who->login.trimmed();
-        rules::FileInUse sales(ctx_.Access.Salesman);
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.SAL.SalesNo = inv.SalesmanNo.str();
-        if (sales.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign)
-            inv.Salesman = ctx_.SAL.SALESMAN.str();
-    }
+    primeSalesPerson(ctx_, inv);
     const std::int32_t today = ctx_.world().today();
     inv.Date = today;
     inv.Month = picture::month(today);
@@ -371,13 +364,7 @@ void InvoiceForm::showTotals(double discountAmount)
 void InvoiceForm::lockAll()
 {
     locked_ = true;
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (w == cancelButton())
-            continue;
-        if (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) ||
-            qobject_cast<QComboBox*>(w) || qobject_cast<window::PagedList*>(w))
-            w->setEnabled(false);
-    }
+    closeAllButCancel();
 }
 
 void InvoiceForm::applyStates()
@@ -410,16 +397,6 @@ void InvoiceForm::setSaveMode(SaveMode m)
 // ---------------------------------------------------------------------------
 // Customer and sales person
 
-bool InvoiceForm::readCustomer(const data::Customer& by, const files::KeyDesc& key)
-{
-    rules::FileInUse use(ctx_.Access.Customer);
-    ctx_.CUS = by;
-    if (use.ok() && ctx_.Access.Customer.tryFetch(key) == files::Level::Benign)
-        return true;
-    data::Customer::table().clear(ctx_.CUS);
-    return false;
-}
-
 void InvoiceForm::customerAccepted(bool byNumber)
 {
     // A message takes the focus, which accepts the entry once more.
@@ -427,24 +404,15 @@ void InvoiceForm::customerAccepted(bool byNumber)
         return;
     QScopedValueRollback<bool> guard(accepting_, true);
     storeEntries();
-    data::Invoice& inv = ctx_.INV;
-    data::Customer by;
-    QString typed;
-    if (byNumber && !inv.CustomerNo.empty() && inv.CUSTOMER.empty()) {
-        by.CustomerNo = inv.CustomerNo.str();
-        typed = inv.CustomerNo.qstr();
-        customerFound_ = readCustomer(by, data::Customer::CustomerNo_Key.get());
-    } else if (!byNumber && !inv.CUSTOMER.empty() && inv.CustomerNo.empty()) {
-        by.Customer_ = inv.CUSTOMER.str();
-        typed = inv.CUSTOMER.qstr();
-        customerFound_ = readCustomer(by, data::Customer::Customer_Key.get());
-    } else {
+    const std::optional<CustomerTyped> typed = customerTyped(ctx_.INV, byNumber);
+    if (!typed) {
         afterEvent();
         return;
     }
+    customerFound_ = readCustomer(ctx_, typed->by, *typed->key);
     if (!customerFound_ && !available(CustomerLookup)) {
         // Until the customer lookup is there, a customer is found by what is typed.
-        errors_.show(QStringLiteral("No Customer was found for \"%1\".").arg(typed), errors::caption::Whoops);
+        errors_.show(noCustomerText(typed->typed), errors::caption::Whoops);
         if (QLineEdit* e = entry(byNumber ? QStringLiteral("CustomerNo") : QStringLiteral("CUSTOMER"))) {
             e->setFocus();
             e->selectAll();
@@ -516,14 +484,7 @@ runtime::Task InvoiceForm::salesAccepted()
         afterEvent();
         co_return;
     }
-    bool found = false;
-    {
-        rules::FileInUse use(ctx_.Access.Salesman);
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.SAL.SalesNo = inv.SalesmanNo.str();
-        found = use.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign;
-    }
-    if (found) {
+    if (readSalesPerson(ctx_, inv.SalesmanNo.str())) {
         inv.SalesmanNo = ctx_.SAL.SalesNo.str();
         inv.Salesman = ctx_.SAL.SALESMAN.str();
         loadEntries();
@@ -532,8 +493,7 @@ runtime::Task InvoiceForm::salesAccepted()
     }
     if (!available(SalesLookup)) {
         QScopedValueRollback<bool> guard(accepting_, true);
-        errors_.show(QStringLiteral("No Sales Representative was found for \"%1\".").arg(inv.SalesmanNo.qstr()),
-                     errors::caption::Whoops);
+        errors_.show(noSalesPersonText(inv.SalesmanNo.qstr()), errors::caption::Whoops);
         entry("SalesmanNo")->setFocus();
         afterEvent();
         co_return;

@@ -56,7 +56,6 @@ private:
     void showDiscountPicture();
 
     // Customer and sales person.
-    bool readCustomer(const data::Customer& by, const files::KeyDesc& key);
     runtime::Task fillIn();
     void applyCustomer();
     void customerAccepted(bool byNumber);
