@@ -4,7 +4,9 @@
 #include "platform/world/World.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
+#include "reports/listings/DocumentListings.h"
 #include "reports/listings/ReferenceListings.h"
+#include "reports/taxes/TaxReports.h"
 
 namespace reports {
 
@@ -16,9 +18,11 @@ Managers& managers()
 void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceListings(rt);
+    registerDocumentListings(rt);
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
     registerPickLists(rt);
+    registerTaxReports(rt);
 }
 
 } // namespace reports

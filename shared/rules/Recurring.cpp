@@ -107,29 +107,34 @@ RebillResult copyLines(data::Context& ctx, files::Int32 oldNo, const data::Invoi
 
 } // namespace
 
-bool rebillDue(std::string_view cycle, std::int32_t d, std::int32_t t)
+std::int32_t rebillDueDate(std::string_view cycle, std::int32_t d)
 {
     if (d <= 0)
-        return false;
-    std::int32_t due = 0;
+        return 0;
     if (cycle == "Daily")
-        due = d + 1;
-    else if (cycle == "1 Week")
-        due = d + 7;
-    else if (cycle == "2 Weeks")
-        due = d + 14;
-    else if (cycle == "3 Weeks")
-        due = d + 21;
-    else if (cycle == "Monthly")
-        due = picture::addMonths(d, 1);
-    else if (cycle == "Quarterly")
-        due = picture::addMonths(d, 3);
-    else if (cycle == "Semi-Annual")
-        due = picture::addMonths(d, 6);
-    else if (cycle == "Annual")
-        due = picture::addYears(d, 1);
-    else if (cycle == "Bi-Annual")
-        due = picture::addYears(d, 2);
+        return d + 1;
+    if (cycle == "1 Week")
+        return d + 7;
+    if (cycle == "2 Weeks")
+        return d + 14;
+    if (cycle == "3 Weeks")
+        return d + 21;
+    if (cycle == "Monthly")
+        return picture::addMonths(d, 1);
+    if (cycle == "Quarterly")
+        return picture::addMonths(d, 3);
+    if (cycle == "Semi-Annual")
+        return picture::addMonths(d, 6);
+    if (cycle == "Annual")
+        return picture::addYears(d, 1);
+    if (cycle == "Bi-Annual")
+        return picture::addYears(d, 2);
+    return 0;
+}
+
+bool rebillDue(std::string_view cycle, std::int32_t d, std::int32_t t)
+{
+    const std::int32_t due = rebillDueDate(cycle, d);
     return due > 0 && t >= due;
 }
 

@@ -20,6 +20,11 @@ namespace rules {
 // The tag table of invoices, where the new invoices wait for their batch.
 inline constexpr files::Int32 InvoiceTagTable = 3;
 
+// The day a recurring invoice of that cycle and date next falls due; 0 for a
+// cycle outside the nine ("None", blank). A month on from a day the target
+// month lacks is that month's last day.
+std::int32_t rebillDueDate(std::string_view cycle, std::int32_t invoiceDate);
+
 // Whether a recurring invoice of that cycle and date is due on the day. A
 // month on from a day the target month lacks is that month's last day.
 bool rebillDue(std::string_view cycle, std::int32_t invoiceDate, std::int32_t today);

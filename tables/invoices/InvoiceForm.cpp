@@ -9,6 +9,7 @@
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Rows.h"
 #include "shared/routine/Routine.h"
+#include "shared/rules/BackOrders.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
@@ -216,7 +217,10 @@ bool InvoiceForm::open()
 void InvoiceForm::prime()
 {
     data::Invoice& inv = ctx_.INV;
-    primeSalesPerson(ctx_, inv);
+    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
+        inv.SalesmanNo = who.no;
+        inv.Salesman = who.name;
+    }
     const std::int32_t today = ctx_.world().today();
     inv.Date = today;
     inv.Month = picture::month(today);

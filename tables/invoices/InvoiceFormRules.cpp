@@ -2,6 +2,7 @@
 
 #include "platform/picture/Picture.h"
 #include "shared/documents/ShipToRules.h"
+#include "shared/rules/InvoiceParty.h"
 #include "shared/rules/TaxSystem.h"
 
 namespace tables {
@@ -183,11 +184,7 @@ template void documentTaxRates(data::Credit&, const data::Customer&, const data:
 
 void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set, bool discountKept)
 {
-    inv.CustomerNo = cus.CustomerNo.str();
-    inv.LName = cus.LName.str();
-    inv.FName = cus.FName.str();
-    inv.CUSTOMER = cus.Customer_.str();
-    inv.Company = cus.Company.str();
+    rules::copyCustomerToInvoice(inv, cus);
     inv.SHORTNAME = cus.ShortName.str();
     if (set.ALWAYSSHIPPING) {
         if (cus.ShippingAmount != 0)
@@ -200,16 +197,8 @@ void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data:
             inv.SHIPPINGMETHOD = set.ShippingMethod.str();
     }
     inv.SHIPPINGZONE = cus.ShippingZone.str();
-    inv.CURRENCYSYMBOL = cus.CurrencySymbol.str();
-    inv.DISPLAYCURRENCYTYPE = cus.DisplayCurrencyType.str();
-    inv.CURRENCYRATE = cus.CurrencyRate;
     inv.CURRENCYLOCATION = cus.CurrencyLocation;
     inv.DEFAULTPRICELABEL = cus.DefaultPriceLabel.str();
-
-    shipToFromCustomer(inv, cus, true);
-    inv.TERMS30DAYS = cus.Terms30Days;
-    inv.TERMS60DAYS = cus.Terms60Days;
-    inv.TERMS90DAYS = cus.Terms90Days;
     // The customer's sales person replaces the operator's, also when blank.
     inv.SalesmanNo = cus.SalesNo.str();
     inv.Salesman = cus.Salesman.str();

@@ -5,8 +5,11 @@
 #include "data/seed/Seed.h"
 #include "data/tagging/Tagging.h"
 #include "reports/framework/ListingRun.h"
+#include "shared/prompts/Prompts.h"
 #include "tests/reports/ReportTestSupport.h"
 #include "tests/support/QueryPlans.h"
+
+#include <QApplication>
 
 using namespace report_tests;
 using files::Level;
@@ -14,6 +17,7 @@ using files::Level;
 TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
 {
     Program p;
+    routines::registerPrompts(runtime::Runtime::get());
     ASSERT_EQ(data::createAndSeed(p.tw.world()), files::Status::Ok);
     data::Context station(p.tw.world());
     {
@@ -57,6 +61,16 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
         StartedRun run(name);
         ASSERT_TRUE(run.proc);
         const bool wholeTable = dynamic_cast<reports::ListingProcedure*>(run.proc.data()) != nullptr;
+        // A listing that asks its date range is given today's.
+        auto prompt = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "Win:AskforDay" && w->isVisible())
+                    return w;
+            return static_cast<QWidget*>(nullptr);
+        };
+        settleUntil([&] { return prompt() || run.response >= 0 || !run.proc; });
+        if (QWidget* w = prompt())
+            QTest::mouseClick(w->findChild<QPushButton*>("OK"), Qt::LeftButton);
         ASSERT_TRUE(run.ended());
         EXPECT_EQ(run.response, 1);
         EXPECT_EQ(p.delivered.size(), delivered + 1) << "printed";

@@ -3,7 +3,10 @@
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
+#include "platform/report/Previewer.h"
 #include "platform/runtime/Runtime.h"
+#include "reports/framework/ReportProcedure.h"
+#include "reports/framework/ReportsLibrary.h"
 #include "shared/Procedures.h"
 #include "tables/Procedures.h"
 #include "shared/lists/ListFrame.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -554,4 +558,72 @@ TEST(CustomerDirectEmail, sendsOnlySenderAndRecipientAndReportsFailures)
     }
     list->close();
     settle();
+}
+
+// The invoice-number job of the list prints the tagged customers' invoices in
+// number order, one group each, nothing for a tagged customer without any;
+// the tags are gone once it ran.
+TEST(CustomerSelection, invoiceListingOfTheTaggedCustomers)
+{
+    Program p;
+    runtime::Runtime& rt = runtime::Runtime::get();
+    REPORTS::INIT(&rt.errors(), nullptr);
+    reports::registerProcedures(rt);
+    std::vector<reportkit::PageList> printed;
+    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { printed.push_back(pages); });
+    data::GLO().PrintPreview = 1;
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            settle();
+            QTest::qWait(10);
+        }
+        return done();
+    };
+    p.customers({{"A000000001", "Adams", "", 80000, "", "", ""}, {"B000000002", "Baker", "", 80000, "", "", ""}});
+    {
+        data::Context ctx(p.tw.world());
+        ASSERT_EQ(ctx.Access.Invoice.open(), files::Level::Benign);
+        for (int no : {12, 10}) {
+            data::Invoice::table().clear(ctx.INV);
+            ctx.INV.InvoiceNo = no;
+            ctx.INV.CustomerNo = "A000000001";
+            ctx.INV.CUSTOMER = "Ann Adams";
+            ctx.INV.Date = 81000;
+            ctx.INV.TotalDue = no;
+            ASSERT_EQ(ctx.Access.Invoice.insert(), files::Level::Benign);
+        }
+    }
+    lists::ListFrame* list = p.open(47);
+    ASSERT_TRUE(list);
+    list->list()->setCurrentRow(0);
+    press(list, "Tag");
+    press(list, "Tag");
+    ASSERT_EQ(p.tagged(), (QStringList{"A000000001", "B000000002"}));
+    press(list, "Print");
+    QWidget* prompt = nullptr;
+    ASSERT_TRUE(until([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Win:AskforDay" && w->isVisible())
+                prompt = w;
+        return prompt != nullptr;
+    }));
+    testing_support::click(prompt->findChild<QPushButton*>("OK"));
+    ASSERT_TRUE(until([&] { return !printed.empty(); }));
+    reports::setPagesObserver(nullptr);
+    const reportkit::PageList& pages = printed.front();
+    ASSERT_EQ(pages.size(), 1);
+    QStringList numbers, customers;
+    for (const reportkit::Item& i : pages[0].items) {
+        if (i.control == "INVOICESTRINGNO")
+            numbers << i.text.trimmed();
+        if (i.control == "INV:CustomerNo")
+            customers << i.text.trimmed();
+    }
+    EXPECT_EQ(numbers, (QStringList{"00000010", "00000012"}));
+    EXPECT_EQ(customers, QStringList{"A000000001"});
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* previewer = qobject_cast<reportkit::Previewer*>(w))
+            previewer->close();
+    settle();
+    EXPECT_TRUE(p.tagged().isEmpty());
 }
