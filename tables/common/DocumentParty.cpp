@@ -1,7 +1,6 @@
 #include "tables/common/DocumentParty.h"
 
 #include "data/Globals.h"
-#include "platform/access/Session.h"
 #include "shared/rules/RunningTotals.h"
 
 namespace tables {
@@ -38,17 +37,17 @@ QString noSalesPersonText(const QString& typed)
     return QStringLiteral("No Sales Representative was found for \"%1\".").arg(typed);
 }
 
-OperatorSales operatorSales(data::Context& ctx)
+runtime::Task callFromForm(QWidget* form, data::Context& ctx, QString procedure, QString selectString,
+                           std::function<void(int response)> then)
 {
-    OperatorSales out;
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    const auto who = accesskit::Session::instance().find(h);
-    if (!who || who->unrestricted || who->login.trimmed().isEmpty())
-        return out;
-    out.login = who->login.trimmed().toStdString();
-    if (readSalesPerson(ctx, out.login))
-        out.name = ctx.SAL.SALESMAN.str();
-    return out;
+    if (!selectString.isEmpty()) {
+        data::GLO().SelectString = selectString.toStdString();
+        ctx.GlobalRequest = platform::SelectRecord;
+    }
+    QPointer<QWidget> alive(form);
+    const int response = co_await runtime::call(procedure, ctx);
+    if (alive)
+        then(response);
 }
 
 } // namespace tables

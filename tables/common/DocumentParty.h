@@ -1,13 +1,18 @@
 #pragma once
 
 // The customer and the sales person of a document form (an invoice, a
-// credit memo): a typed number or name read from the file, and the signed-on
-// operator as the new document's sales person. The forms call their lookup
-// windows themselves; what is read and where it goes is decided here once.
+// credit memo): a typed number or name read from the file, and the lookup
+// windows called on the form's thread. What is read and where it goes is
+// decided here once for every document.
 
 #include "data/Context.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/Form.h"
 
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 #include <optional>
 #include <string>
@@ -44,27 +49,74 @@ template <class Doc> std::optional<CustomerTyped> customerTyped(const Doc& doc, 
     return std::nullopt;
 }
 
+// Calls a window on the form's context (a lookup when `selectString` is
+// given: the select request, and GLO:SelectString naming the caller), then
+// hands its answer to `then`, unless the form closed meanwhile.
+runtime::Task callFromForm(QWidget* form, data::Context& ctx, QString procedure, QString selectString,
+                           std::function<void(int response)> then);
+
+// A typed sales-person number: the one found gives the document its number
+// and name. False when none is stored under it.
+template <class Doc> bool salesPersonTyped(data::Context& ctx, Doc& doc)
+{
+    if (!readSalesPerson(ctx, doc.SalesmanNo.str()))
+        return false;
+    doc.SalesmanNo = ctx.SAL.SalesNo.str();
+    doc.Salesman = ctx.SAL.SALESMAN.str();
+    return true;
+}
+
+inline const QString CustomerLookup = QStringLiteral("Brw:GetCustomer");
+inline const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
+
+// The customer lookup of a document form, for the caller `caller`: a choice
+// goes on with `chosen`; a cancel leaves a new document without customer
+// name, puts the focus on it and goes on with `cancelled`.
+template <class Doc>
+void lookUpCustomer(window::Form* form, data::Context& ctx, Doc& doc, bool insert, const QString& caller,
+                    std::function<void()> chosen, std::function<void()> cancelled)
+{
+    data::Customer::table().clear(ctx.CUS);
+    callFromForm(form, ctx, CustomerLookup, caller, [=, &ctx, &doc](int response) {
+        if (response == platform::RequestCompleted) {
+            chosen();
+            return;
+        }
+        if (insert) {
+            data::Customer::table().clear(ctx.CUS);
+            doc.CUSTOMER.clear();
+            form->loadEntries();
+        }
+        form->focusControl(QStringLiteral("CUSTOMER"));
+        cancelled();
+    });
+}
+
+// The sales-person lookup of a document form: the chosen one's number and
+// name go into the document. A cancel on a new document clears the lookup's
+// buffer and, when `blankOnCancel`, the typed number (the focus goes back there).
+template <class Doc>
+void lookUpSalesPerson(window::Form* form, data::Context& ctx, Doc& doc, bool insert, const QString& caller,
+                       bool blankOnCancel, std::function<void()> after)
+{
+    callFromForm(form, ctx, SalesLookup, caller, [=, &ctx, &doc](int response) {
+        if (response == platform::RequestCompleted && !ctx.SAL.SalesNo.empty()) {
+            doc.SalesmanNo = ctx.SAL.SalesNo.str();
+            doc.Salesman = ctx.SAL.SALESMAN.str();
+        } else if (insert) {
+            data::Salesman::table().clear(ctx.SAL);
+            if (blankOnCancel) {
+                doc.SalesmanNo.clear();
+                form->focusControl(QStringLiteral("SalesmanNo"));
+            }
+        }
+        form->loadEntries();
+        after();
+    });
+}
+
 // Until the lookup windows are there, what was typed and found nobody.
 QString noCustomerText(const QString& typed);
 QString noSalesPersonText(const QString& typed);
-
-// The signed-on operator's login (blank when nobody is signed on, or the
-// operator is unrestricted), and its sales person's name when there is one.
-struct OperatorSales {
-    std::string login;
-    std::optional<std::string> name;
-};
-OperatorSales operatorSales(data::Context& ctx);
-
-// A new document's sales person: the signed-on operator.
-template <class Doc> void primeSalesPerson(data::Context& ctx, Doc& doc)
-{
-    const OperatorSales who = operatorSales(ctx);
-    if (who.login.empty())
-        return;
-    doc.SalesmanNo = who.login;
-    if (who.name)
-        doc.Salesman = *who.name;
-}
 
 } // namespace tables

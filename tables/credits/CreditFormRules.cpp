@@ -1,6 +1,7 @@
 #include "tables/credits/CreditFormRules.h"
 
 #include "shared/rules/TaxSystem.h"
+#include "shared/rules/InvoiceParty.h"
 #include "tables/invoices/InvoiceFormRules.h"
 
 namespace tables::credits {
@@ -57,17 +58,10 @@ void creditTaxInfo(data::Credit& cre, const data::Customer& cus, const data::Set
 void fillCreditFromCustomer(data::Credit& cre, const data::Customer& cus, const data::SetUp& set, bool saveReached,
                             const std::string& gstNumber)
 {
-    cre.CustomerNo = cus.CustomerNo.str();
-    cre.LName = cus.LName.str();
-    cre.FName = cus.FName.str();
-    cre.CUSTOMER = cus.Customer_.str();
-    cre.Company = cus.Company.str();
+    rules::customerIntoDocument(cre, cus);
     cre.SHIPPINGZONE = cus.ShippingZone.str();
-    cre.CURRENCYSYMBOL = cus.CurrencySymbol.str();
-    cre.DISPLAYCURRENCYTYPE = cus.DisplayCurrencyType.str();
-    cre.CURRENCYRATE = cus.CurrencyRate;
     cre.CURRENCYLOCATION = cus.CurrencyLocation;
-    shipToFromCustomer(cre, cus, true);
+    rules::shipToFromCustomer(cre, cus, true);
     if (cre.CUSTOMERDISCOUNT == 0 && !saveReached)
         cre.CUSTOMERDISCOUNT = cus.CustomerDiscount;
     if (cre.SalesmanNo.empty()) {

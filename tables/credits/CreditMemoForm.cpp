@@ -7,7 +7,9 @@
 #include "platform/picture/Date.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Rows.h"
+#include "shared/rules/BackOrders.h"
 #include "shared/rules/CreditMemoPosting.h"
+#include "shared/rules/InvoiceParty.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
@@ -26,8 +28,6 @@ namespace tables::credits {
 
 namespace {
 
-const QString CustomerLookup = QStringLiteral("Brw:GetCustomer");
-const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
 const QString MemoWindow = QStringLiteral("Win:CreditMemo");
 const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressCreditMemo");
 
@@ -166,7 +166,10 @@ bool CreditMemoForm::open()
 void CreditMemoForm::prime()
 {
     data::Credit& cre = ctx_.CRE;
-    primeSalesPerson(ctx_, cre);
+    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
+        cre.SalesmanNo = who.no;
+        cre.Salesman = who.name;
+    }
     const std::int32_t today = ctx_.world().today();
     cre.Date = today;
     cre.MONTH = picture::month(today);
@@ -218,7 +221,7 @@ void CreditMemoForm::build()
     });
     clicked("SALESMANBUTTON", [this] {
         storeEntries();
-        salesLookup();
+        salesLookup(false);
     });
     clicked("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
     clicked("MEMOBUTTON", [this] { callWindow(MemoWindow); });
@@ -300,30 +303,16 @@ void CreditMemoForm::customerAccepted(bool byNumber)
     fillIn();
 }
 
-runtime::Task CreditMemoForm::fillIn()
+void CreditMemoForm::fillIn()
 {
-    if (!customerFound_) {
-        if (!available(CustomerLookup))
-            co_return;
-        data::Customer::table().clear(ctx_.CUS);
-        data::GLO().SelectString = "CreditMemo";
-        ctx_.GlobalRequest = platform::SelectRecord;
-        QPointer<CreditMemoForm> self(this);
-        const int response = co_await runtime::call(CustomerLookup, ctx_);
-        if (!self)
-            co_return;
-        if (response != platform::RequestCompleted) {
-            if (state_.insert) {
-                data::Customer::table().clear(ctx_.CUS);
-                ctx_.CRE.CUSTOMER.clear();
-                loadEntries();
-            }
-            focusControl(QStringLiteral("CUSTOMER"));
-            afterEvent();
-            co_return;
-        }
+    if (customerFound_) {
+        applyCustomer();
+        return;
     }
-    applyCustomer();
+    if (available(CustomerLookup))
+        lookUpCustomer(
+            this, ctx_, ctx_.CRE, state_.insert, QStringLiteral("CreditMemo"), [this] { applyCustomer(); },
+            [this] { afterEvent(); });
 }
 
 void CreditMemoForm::applyCustomer()
@@ -349,13 +338,7 @@ void CreditMemoForm::salesAccepted()
         return;
     storeEntries();
     data::Credit& cre = ctx_.CRE;
-    if (cre.SalesmanNo.empty()) {
-        afterEvent();
-        return;
-    }
-    if (readSalesPerson(ctx_, cre.SalesmanNo.str())) {
-        cre.SalesmanNo = ctx_.SAL.SalesNo.str();
-        cre.Salesman = ctx_.SAL.SALESMAN.str();
+    if (cre.SalesmanNo.empty() || salesPersonTyped(ctx_, cre)) {
         loadEntries();
         afterEvent();
         return;
@@ -367,38 +350,24 @@ void CreditMemoForm::salesAccepted()
         afterEvent();
         return;
     }
-    salesLookup();
+    // Typed and not found: a cancelled choice blanks the number.
+    salesLookup(true);
 }
 
-runtime::Task CreditMemoForm::salesLookup()
+void CreditMemoForm::salesLookup(bool typed)
 {
-    if (!available(SalesLookup))
-        co_return;
-    data::GLO().SelectString = "CreditMemo";
-    ctx_.GlobalRequest = platform::SelectRecord;
-    QPointer<CreditMemoForm> self(this);
-    const int response = co_await runtime::call(SalesLookup, ctx_);
-    if (!self)
-        co_return;
-    if (response == platform::RequestCompleted && !ctx_.SAL.SalesNo.empty()) {
-        ctx_.CRE.SalesmanNo = ctx_.SAL.SalesNo.str();
-        ctx_.CRE.Salesman = ctx_.SAL.SALESMAN.str();
-    } else if (state_.insert) {
-        data::Salesman::table().clear(ctx_.SAL);
-    }
-    loadEntries();
-    afterEvent();
+    if (available(SalesLookup))
+        lookUpSalesPerson(this, ctx_, ctx_.CRE, state_.insert, QStringLiteral("CreditMemo"), typed,
+                          [this] { afterEvent(); });
 }
 
-runtime::Task CreditMemoForm::callWindow(QString name)
+void CreditMemoForm::callWindow(QString name)
 {
     storeEntries();
-    QPointer<CreditMemoForm> self(this);
-    co_await runtime::call(name, ctx_);
-    if (!self)
-        co_return;
-    ctx_.GlobalResponse = 0;
-    refreshWindow();
+    callFromForm(this, ctx_, name, {}, [this](int) {
+        ctx_.GlobalResponse = 0;
+        refreshWindow();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -463,7 +432,7 @@ void CreditMemoForm::invoiceAccepted()
         g.CustomerName = ctx_.CUS.FName.str() + " " + ctx_.CUS.LName.str();
         g.CustomerEmailAddress = ctx_.CUS.EmailAddress.str();
         if (ctx_.SER.PRINTSHIPPING)
-            shipToFromCustomer(cre, ctx_.CUS, false);
+            rules::shipToFromCustomer(cre, ctx_.CUS, false);
     }
     loadEntries();
     lines()->refresh();
@@ -494,8 +463,7 @@ bool CreditMemoForm::write()
     // A change rewrites the record alone: what the memo posted stays as it was.
     if (!state_.insert)
         return true;
-    const OperatorSales who = operatorSales(ctx_);
-    const rules::PostResult r = rules::postCreditMemo(ctx_, who.name.value_or(std::string()));
+    const rules::PostResult r = rules::postCreditMemo(ctx_, rules::signedOnSalesPerson(ctx_).name);
     if (!r)
         posting()->fail(r);
     return bool(r);

@@ -46,12 +46,12 @@ private:
     void refreshWindow();
 
     void customerAccepted(bool byNumber);
-    runtime::Task fillIn();
+    void fillIn();
     void applyCustomer();
     void salesAccepted();
-    runtime::Task salesLookup();
+    void salesLookup(bool typed);
     void invoiceAccepted();
-    runtime::Task callWindow(QString name);
+    void callWindow(QString name);
 
     data::Context& ctx_;
     CreditFormState state_;

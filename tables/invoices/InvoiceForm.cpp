@@ -32,8 +32,6 @@ namespace {
 const QStringList Cycles = {"Daily",     "1 Week", "2 Weeks",   "3 Weeks",     "Monthly",
                             "Quarterly", "Annual", "Bi-Annual", "Semi-Annual", "None"};
 
-const QString CustomerLookup = QStringLiteral("Brw:GetCustomer");
-const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
 const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
 const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
 
@@ -427,30 +425,16 @@ void InvoiceForm::customerAccepted(bool byNumber)
     fillIn();
 }
 
-runtime::Task InvoiceForm::fillIn()
+void InvoiceForm::fillIn()
 {
-    if (!customerFound_) {
-        if (!available(CustomerLookup))
-            co_return;
-        data::Customer::table().clear(ctx_.CUS);
-        data::GLO().SelectString = "Invoice";
-        ctx_.GlobalRequest = platform::SelectRecord;
-        QPointer<InvoiceForm> self(this);
-        const int response = co_await runtime::call(CustomerLookup, ctx_);
-        if (!self)
-            co_return;
-        if (response != platform::RequestCompleted) {
-            if (insert_) {
-                data::Customer::table().clear(ctx_.CUS);
-                ctx_.INV.CUSTOMER.clear();
-                loadEntries();
-            }
-            entry("CUSTOMER")->setFocus();
-            afterEvent();
-            co_return;
-        }
+    if (customerFound_) {
+        applyCustomer();
+        return;
     }
-    applyCustomer();
+    if (available(CustomerLookup))
+        lookUpCustomer(
+            this, ctx_, ctx_.INV, insert_, QStringLiteral("Invoice"), [this] { applyCustomer(); },
+            [this] { afterEvent(); });
 }
 
 void InvoiceForm::applyCustomer()
@@ -478,64 +462,40 @@ void InvoiceForm::applyCustomer()
         d->setFocus();
 }
 
-runtime::Task InvoiceForm::salesAccepted()
+void InvoiceForm::salesAccepted()
 {
     if (accepting_)
-        co_return;
+        return;
     storeEntries();
     data::Invoice& inv = ctx_.INV;
-    if (inv.SalesmanNo.empty()) {
-        afterEvent();
-        co_return;
-    }
-    if (readSalesPerson(ctx_, inv.SalesmanNo.str())) {
-        inv.SalesmanNo = ctx_.SAL.SalesNo.str();
-        inv.Salesman = ctx_.SAL.SALESMAN.str();
+    if (inv.SalesmanNo.empty() || salesPersonTyped(ctx_, inv)) {
         loadEntries();
         afterEvent();
-        co_return;
+        return;
     }
     if (!available(SalesLookup)) {
         QScopedValueRollback<bool> guard(accepting_, true);
         errors_.show(noSalesPersonText(inv.SalesmanNo.qstr()), errors::caption::Whoops);
         entry("SalesmanNo")->setFocus();
         afterEvent();
-        co_return;
+        return;
     }
     salesLookup();
 }
 
-runtime::Task InvoiceForm::salesLookup()
+void InvoiceForm::salesLookup()
 {
-    if (!available(SalesLookup))
-        co_return;
-    data::GLO().SelectString = "Invoice";
-    ctx_.GlobalRequest = platform::SelectRecord;
-    QPointer<InvoiceForm> self(this);
-    const int response = co_await runtime::call(SalesLookup, ctx_);
-    if (!self)
-        co_return;
-    if (response == platform::RequestCompleted && !ctx_.SAL.SalesNo.empty()) {
-        ctx_.INV.SalesmanNo = ctx_.SAL.SalesNo.str();
-        ctx_.INV.Salesman = ctx_.SAL.SALESMAN.str();
-    } else if (insert_) {
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.INV.SalesmanNo.clear();
-        entry("SalesmanNo")->setFocus();
-    }
-    loadEntries();
-    afterEvent();
+    if (available(SalesLookup))
+        lookUpSalesPerson(this, ctx_, ctx_.INV, insert_, QStringLiteral("Invoice"), true, [this] { afterEvent(); });
 }
 
-runtime::Task InvoiceForm::callWindow(QString name)
+void InvoiceForm::callWindow(QString name)
 {
     storeEntries();
-    QPointer<InvoiceForm> self(this);
-    co_await runtime::call(name, ctx_);
-    if (!self)
-        co_return;
-    ctx_.GlobalResponse = 0;
-    refreshWindow();
+    callFromForm(this, ctx_, name, {}, [this](int) {
+        ctx_.GlobalResponse = 0;
+        refreshWindow();
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -77,24 +77,6 @@ void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data:
 void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set);
 // The same rates for any document that carries them (an invoice, a credit memo).
 template <class Doc> void documentTaxRates(Doc& doc, const data::Customer& cus, const data::SetUp& set);
-// The customer's ship-to block into a document; the phone too when `phone`.
-template <class Doc> void shipToFromCustomer(Doc& doc, const data::Customer& cus, bool phone)
-{
-    doc.SName = cus.SName.str();
-    doc.SCompany = cus.SCompany.str();
-    doc.SADDRESS = cus.SAddress.str();
-    doc.SADDRESS2 = cus.SAddress2.str();
-    doc.SADDRESS3 = cus.SAddress3.str();
-    doc.SCity = cus.SCity.str();
-    doc.SCounty = cus.SCounty.str();
-    doc.SState = cus.SState.str();
-    doc.SCountry = cus.SCountry.str();
-    doc.SZipCode = cus.SZipCode.str();
-    doc.SUPSCSVALUE = cus.SUpscsValue.str();
-    doc.SATTN = cus.SATTN.str();
-    if (phone)
-        doc.SPHONENO = cus.SPHONENO.str();
-}
 // A credit is offered once per form, on an insert, from a balance of one
 // cent in the customer's favour.
 bool offersCredit(bool insert, bool alreadyOffered, double balance);
