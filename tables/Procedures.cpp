@@ -8,6 +8,7 @@
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
 #include "tables/setup/SetupWindows.h"
+#include "tables/stock/InventoryList.h"
 #include "tables/stocktools/StockToolWindows.h"
 
 namespace tables {
@@ -23,6 +24,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerRecurringWindows(rt);
     registerStockToolWindows(rt);
     registerCreditWindows(rt);
+    registerStockWindows(rt);
 }
 
 } // namespace tables

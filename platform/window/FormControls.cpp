@@ -651,7 +651,9 @@ void Form::load(Binding& b)
         b.shown = static_cast<QLineEdit*>(b.widget)->text();
         break;
     case Kind::Check:
-        static_cast<QCheckBox*>(b.widget)->setChecked(files::toReal(v) != 0);
+        // A box over a text field holds its mark (items[0]) when checked, blank when not.
+        static_cast<QCheckBox*>(b.widget)->setChecked(b.c.items.empty() ? files::toReal(v) != 0
+                                                                         : sameValue(*b.desc, v, b.c.items[0].value));
         break;
     case Kind::Choice:
     case Kind::Radio: {
@@ -735,7 +737,11 @@ bool Form::store(Binding& b, bool report)
         break;
     }
     case Kind::Check:
-        b.desc->set(r, files::Value(std::int64_t(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0)));
+        if (!b.c.items.empty())
+            b.desc->set(r, static_cast<QCheckBox*>(b.widget)->isChecked() ? b.c.items[0].value
+                                                                           : files::Value(std::string()));
+        else
+            b.desc->set(r, files::Value(std::int64_t(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0)));
         break;
     case Kind::Choice:
     case Kind::Radio: {

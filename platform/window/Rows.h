@@ -26,6 +26,11 @@ inline Control check(const QString& caption, const QString& field, unsigned flag
 {
     return {{}, {}, Kind::Check, field, caption, {}, {}, flags};
 }
+// A check box over a text field: the mark ("D") when checked, blank when not.
+inline Control checkMark(const QString& caption, const QString& field, const QString& mark, unsigned flags = 0)
+{
+    return {{}, {}, Kind::Check, field, caption, {}, {}, flags, textItems({mark})};
+}
 // A drop list of fixed texts, each storing itself.
 inline Control choice(const QString& prompt, const QString& field, const QStringList& items, unsigned flags = 0)
 {

@@ -188,6 +188,16 @@ PostResult RunningTotals::count(CountedFile f)
     return post(nullptr, nullptr, f, true);
 }
 
+std::optional<std::int32_t> RunningTotals::storedCount(int record)
+{
+    FileInUse totals(ctx_.Access.TotalInv);
+    ctx_.Access.TotalInv.table().clear(ctx_.TOT);
+    ctx_.TOT.RecordNo = record;
+    if (!totals.ok() || ctx_.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
+        return std::nullopt;
+    return std::int32_t(ctx_.TOT.TotalItems);
+}
+
 PostResult RunningTotals::moveCount(CountedFile f, int by)
 {
     TotalsEntry none{f, {}, {}};

@@ -12,6 +12,7 @@
 #include "data/Context.h"
 #include "platform/files/Posting.h"
 
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -134,6 +135,9 @@ public:
     // One record of a file added (by 1) or removed (by -1), for the files
     // whose count stands alone (customers, vendors, stock items).
     PostResult moveCount(CountedFile f, int by);
+
+    // The count a totals record holds (Customers, StockItems); none when the record is not stored.
+    std::optional<std::int32_t> storedCount(int record);
 
 private:
     files::FileManager& countedFile(CountedFile f);

@@ -254,11 +254,7 @@ QString datePicture(const data::SetUp& set, const QString& global)
 
 std::optional<std::int32_t> customerCount(data::Context& ctx)
 {
-    rules::FileInUse totals(ctx.Access.TotalInv);
-    ctx.TOT.RecordNo = CustomerTotals;
-    if (!totals.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
-        return std::nullopt;
-    return std::int32_t(ctx.TOT.TotalItems);
+    return rules::RunningTotals(ctx).storedCount(CustomerTotals);
 }
 
 KindDetails kindDetails(const QString& kind)

@@ -1,0 +1,43 @@
+#pragma once
+
+// The figures of one stock item as its form keeps them: the marked-up first
+// price, the average cost of stock on hand and new items, and the price the
+// labels print.
+
+#include "data/Context.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace rules {
+
+// The cost plus the company markup in percent, the markup rounded to cents.
+double markedUpRetail(double cost, double markupPercent);
+
+struct AveragedStock {
+    double cost = 0;
+    double onHand = 0;
+};
+
+// On hand at the old cost and the items added at the new one, averaged. When
+// the two together come to nothing or less, the new cost stands: there is no
+// stock left whose cost could be averaged in.
+AveragedStock averageCost(double onHand, double oldCost, double added, double newCost);
+
+// The label price after a price field's value `remembered` was edited: a label
+// price still at that value follows, in level order, to the first price that
+// differs from it (a label price of 0 so takes the first price set).
+double followLabelPrice(double label, double remembered, const std::array<double, 6>& prices);
+
+// The six prices of an item in level order.
+std::array<double, 6> pricesOf(const data::Stock& sto);
+
+// One receipt row of items added by hand, written on its own (the form keeps
+// its record number to take it back on Cancel). False with the file reported
+// when the write is refused.
+bool addReceiptRow(data::Context& ctx, const data::Stock& sto, double amount, std::int32_t& recordNo);
+// Takes back the receipt rows a cancelled form wrote, in one posting.
+bool removeReceiptRows(data::Context& ctx, const std::vector<std::int32_t>& recordNos);
+
+} // namespace rules

@@ -1,0 +1,203 @@
+#include "data/Globals.h"
+#include "shared/lists/ListFrame.h"
+#include "shared/rules/RunningTotals.h"
+#include "tables/stock/InventoryForm.h"
+#include "tests/support/Operator.h"
+#include "tests/tables/TablesProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using files::Level;
+using testing_support::settle;
+using testing_support::type;
+
+namespace {
+
+struct Program : testing_support::TablesProgram {
+    data::Context db{tw.world()};
+
+    Program()
+    {
+        for (files::FileManager* f : {&db.Access.Stock, &db.Access.Ststrend, &db.Access.TotalInv})
+            f->open();
+    }
+    void item(const char* no, double onHand, double cost)
+    {
+        db.STO = data::Stock{};
+        db.STO.StockNo = no;
+        db.STO.AmountInStock = onHand;
+        db.STO.Cost = cost;
+        db.STO.Retail = cost * 2;
+        db.STO.SoldCustomerHistory = 1;
+        ASSERT_EQ(db.Access.Stock.insert(), Level::Benign);
+    }
+    std::optional<data::Stock> stored(const char* no)
+    {
+        db.STO = data::Stock{};
+        db.STO.StockNo = no;
+        if (db.Access.Stock.tryFetch(data::Stock::StockNo_Key) != Level::Benign)
+            return std::nullopt;
+        return db.STO;
+    }
+    std::int32_t count() { return rules::RunningTotals(db).storedCount(rules::totals::StockItems).value_or(-1); }
+    std::int64_t receipts() { return db.Access.Ststrend.records(); }
+};
+
+tables::InventoryForm* openForm()
+{
+    return testing_support::shownForm<tables::InventoryForm>();
+}
+
+TEST(InventoryForm, aNewItemNeedsItsStockNumberAndIsCounted)
+{
+    Program p;
+    const std::int32_t before = p.count();
+    ASSERT_GE(before, 0);
+    lists::ListFrame* list = p.open("Brw:Inventory");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Inventory...");
+    QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+    tables::InventoryForm* form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Add an Inventory Item...");
+    EXPECT_FALSE(form->control("DiscontinueItem")->isEnabled());
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(p.person.saw("Please enter a Stock # before saving the Inventory Item!"));
+    ASSERT_TRUE(openForm());
+    type(form, "StockNo", "NEW-1");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    const auto saved = p.stored("NEW-1");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->DateAdded, p.tw.world().today());
+    EXPECT_EQ(p.count(), before + 1);
+}
+
+TEST(InventoryForm, averageCostAndMarkupAsTheOperatorTypes)
+{
+    Program p;
+    p.setUp([](data::SetUp& s) {
+        s.INVENTORYMARKUP = 25;
+        s.USEAVERAGECOST = 1;
+    });
+    p.db.STO = data::Stock{};
+    p.db.STO.StockNo = "AB-100";
+    p.db.STO.AmountInStock = 10;
+    p.db.STO.Cost = 4;
+    p.db.STO.InventoryMarkUp = 1;
+    ASSERT_EQ(p.db.Access.Stock.insert(), Level::Benign);
+    lists::ListFrame* list = p.open("Brw:Inventory");
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    tables::InventoryForm* form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->entry("AmountInStock")->isReadOnly()) << "the average keeps the amount";
+    // 10 on hand at 4, then 5 added at 7: the cost averages to 5 and the markup follows.
+    type(form, "ADDITEMS", "5");
+    EXPECT_EQ(p.receipts(), 1) << "one receipt row as Add Items is accepted";
+    type(form, "NEWCOST", "7");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    const auto saved = p.stored("AB-100");
+    ASSERT_TRUE(saved);
+    EXPECT_DOUBLE_EQ(saved->Cost, 5);
+    EXPECT_DOUBLE_EQ(saved->AmountInStock, 15);
+    EXPECT_DOUBLE_EQ(saved->Retail, 6.25) << "5 plus 25 %";
+    EXPECT_EQ(p.receipts(), 1) << "a saved item keeps its receipt row";
+}
+
+TEST(InventoryForm, cancelTakesBackTheReceiptRowsAndNothingIsSaved)
+{
+    Program p;
+    p.item("X1", 2, 3);
+    const std::int32_t before = p.count();
+    lists::ListFrame* list = p.open("Brw:Inventory");
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    tables::InventoryForm* form = openForm();
+    ASSERT_TRUE(form);
+    type(form, "ADDITEMS", "4");
+    type(form, "ADDITEMS", "1");
+    EXPECT_EQ(p.receipts(), 2) << "each addition is a row of its own";
+    EXPECT_EQ(form->entry("AmountInStock")->text().toDouble(), 7);
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.receipts(), 0);
+    EXPECT_DOUBLE_EQ(p.stored("X1")->AmountInStock, 2);
+    EXPECT_EQ(p.count(), before);
+}
+
+TEST(InventoryForm, labelPriceFollowsTheEditedPrice)
+{
+    Program p;
+    p.db.STO = data::Stock{};
+    p.db.STO.StockNo = "L1";
+    p.db.STO.Retail = 5;
+    p.db.STO.Retail2 = 6;
+    p.db.STO.Retail3 = 7;
+    p.db.STO.LabelPrice = 6;
+    ASSERT_EQ(p.db.Access.Stock.insert(), Level::Benign);
+    lists::ListFrame* list = p.open("Brw:Inventory");
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->button("Change"), Qt::LeftButton);
+    tables::InventoryForm* form = openForm();
+    ASSERT_TRUE(form);
+    type(form, "Retail2", "6.5");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.stored("L1")->LabelPrice, 5);
+}
+
+TEST(InventoryList, copyStartsANewItemWithNothingOnHand)
+{
+    Program p;
+    p.item("AB-100", 8, 2.5);
+    const std::int32_t before = p.count();
+    lists::ListFrame* list = p.open("Brw:Inventory");
+    ASSERT_TRUE(list);
+    settle();
+    EXPECT_EQ(list->findChild<QLabel*>("COSTT")->text(), "20.000") << "8 on hand at 2.50";
+    QTest::mouseClick(list->button("Copy"), Qt::LeftButton);
+    tables::InventoryForm* form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(data::GLO().CopyFlag, 0);
+    EXPECT_EQ(form->entry("StockNo")->text(), "AB-100-1");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    const auto copy = p.stored("AB-100-1");
+    ASSERT_TRUE(copy);
+    EXPECT_DOUBLE_EQ(copy->Cost, 2.5);
+    EXPECT_DOUBLE_EQ(copy->AmountInStock, 0);
+    EXPECT_EQ(copy->SoldCustomerHistory, 0);
+    EXPECT_EQ(p.count(), before + 1);
+}
+
+TEST(InventoryList, aCancelledDeleteTouchesNothingAndADeleteCounts)
+{
+    Program p;
+    p.item("D1", 1, 1);
+    p.item("D2", 1, 1);
+    const std::int32_t before = p.count();
+    lists::ListFrame* list = p.open("Brw:Inventory");
+    ASSERT_TRUE(list);
+    p.person.answers = {errors::No};
+    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(p.stored("D1"));
+    EXPECT_EQ(p.count(), before);
+    p.person.answers = {errors::Yes};
+    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(p.stored("D1"));
+    EXPECT_TRUE(p.stored("D2"));
+    EXPECT_EQ(p.count(), before - 1);
+}
+
+} // namespace
