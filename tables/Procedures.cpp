@@ -2,6 +2,7 @@
 
 #include "tables/credits/CreditWindows.h"
 #include "tables/customers/CustomerWindows.h"
+#include "tables/drawer/WriteToPort.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
 #include "tables/recurring/RecurringWindow.h"
@@ -23,6 +24,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerRecurringWindows(rt);
     registerStockToolWindows(rt);
     registerCreditWindows(rt);
+    registerDrawerRoutine(rt);
 }
 
 } // namespace tables
