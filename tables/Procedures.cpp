@@ -6,6 +6,7 @@
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
 #include "tables/recurring/RecurringWindow.h"
+#include "tables/reference/CategoryWindows.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
 #include "tables/setup/SetupWindows.h"
@@ -25,6 +26,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerStockToolWindows(rt);
     registerCreditWindows(rt);
     registerDrawerRoutine(rt);
+    registerCategoryWindows(rt);
 }
 
 } // namespace tables
