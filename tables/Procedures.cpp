@@ -2,9 +2,11 @@
 
 #include "tables/credits/CreditWindows.h"
 #include "tables/customers/CustomerWindows.h"
+#include "tables/drawer/WriteToPort.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
 #include "tables/recurring/RecurringWindow.h"
+#include "tables/reference/CategoryWindows.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
 #include "tables/setup/SetupWindows.h"
@@ -25,6 +27,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerStockToolWindows(rt);
     registerCreditWindows(rt);
     registerStockWindows(rt);
+    registerDrawerRoutine(rt);
+    registerCategoryWindows(rt);
 }
 
 } // namespace tables
