@@ -155,8 +155,13 @@ struct ListingLayout {
     const TaxCaptionTable* taxCaptions = nullptr; // null: the standard table
     // Whether the company's setup lets any tax column print (null: always).
     bool (*taxesShown)(const data::SetUp&) = nullptr;
-    // "Starting Date:" and "Ending Date:" with the run's date range under the title.
+    // "Starting Date:" and "Ending Date:" with the run's date range under the
+    // title; not when a handed-over query chose the records in its place.
     bool rangeInHeader = false;
+    QString startCaption = QStringLiteral("Starting Date:"), endCaption = QStringLiteral("Ending Date:");
+    // Fields of the page header (y from the title's top): what the page's
+    // first line read, or a run value.
+    std::vector<ListingColumn> header = {};
     // Texts of the layout (the title, a caption) that read otherwise under one tax system.
     std::vector<TaxWording> wordings = {};
 };

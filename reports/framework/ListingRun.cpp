@@ -55,6 +55,10 @@ QString statusText(files::Status status)
 ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
     : ReportProcedure(ctx, params.procedure), params_(std::move(params))
 {
+    // As the run starts: the customer or vendor a list handed over may change
+    // while the date prompt stands.
+    for (const auto& [name, value] : params_.bound)
+        boundValues_.emplace_back(name, value());
 }
 
 ListingProcedure::~ListingProcedure() = default;
@@ -102,9 +106,6 @@ void ListingProcedure::copyGlobals()
         filter_ = QStringLiteral("(%1) and (%2)").arg(query_, params_.condition);
     startDate_ = g.StartDate;
     endDate_ = g.EndDate;
-    boundValues_.clear();
-    for (const auto& [name, value] : params_.bound)
-        boundValues_.emplace_back(name, value());
     if (params_.testData)
         g.TestData = 1;
 }

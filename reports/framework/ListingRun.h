@@ -84,7 +84,8 @@ struct ListingParams {
     // GLO:TestData is 1 while the listing runs.
     bool testData = false;
     std::optional<ListingJoin> join = {};
-    // Further names the filter may use ("ST::TagUsr"), valued once as the run starts.
+    // Further names the filter and the key range may use ("ST::TagUsr",
+    // "GLO:CustomerNo"), valued once as the run starts, before any prompt.
     std::vector<std::pair<QString, std::function<files::Value()>>> bound = {};
     // One-to-one joins, in their order.
     std::vector<ListingLookup> lookups = {};

@@ -6,6 +6,7 @@
 #include "reports/invoices/PickList.h"
 #include "reports/listings/DocumentListings.h"
 #include "reports/listings/ReferenceListings.h"
+#include "reports/sales/MoneyListings.h"
 
 namespace reports {
 
@@ -21,6 +22,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
     registerPickLists(rt);
+    registerMoneyListings(rt);
 }
 
 } // namespace reports

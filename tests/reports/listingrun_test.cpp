@@ -311,16 +311,10 @@ struct Fixture : Program {
 };
 
 // The one visible date prompt, once it stands.
-QWidget* datePrompt()
+QWidget* awaitedPrompt()
 {
-    QWidget* prompt = nullptr;
-    settleUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "Win:AskforDay" && w->isVisible())
-                prompt = w;
-        return prompt != nullptr;
-    });
-    return prompt;
+    settleUntil([] { return datePrompt() != nullptr; });
+    return datePrompt();
 }
 
 } // namespace
@@ -447,7 +441,7 @@ TEST(ListingRun, thePromptsRoleWhileItIsOpen)
         data::GLO().QBEFilter = "";
         data::GLO().SelectString = "Before";
         StartedRun run(QStringLiteral("Prn:FixtureMonthPrompt"));
-        QWidget* prompt = datePrompt();
+        QWidget* prompt = awaitedPrompt();
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(data::GLO().SelectString, "MonthandYear");
         QTest::mouseClick(prompt->findChild<QPushButton*>(button), Qt::LeftButton);
@@ -459,7 +453,7 @@ TEST(ListingRun, thePromptsRoleWhileItIsOpen)
     }
     data::GLO().SelectString = "Before";
     StartedRun plain(QStringLiteral("Prn:FixtureMonths"));
-    QWidget* prompt = datePrompt();
+    QWidget* prompt = awaitedPrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(data::GLO().SelectString, "Before");
     QTest::mouseClick(prompt->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
@@ -507,7 +501,7 @@ TEST(ListingRun, tagsClearedAfterTheRun)
         data::GLO().QBEFilter = std::string(c.how) == "cancel" ? "" : "INV:Quotes = 0";
         StartedRun run(QString::fromLatin1(c.procedure));
         if (std::string(c.how) == "cancel") {
-            QWidget* prompt = datePrompt();
+            QWidget* prompt = awaitedPrompt();
             ASSERT_NE(prompt, nullptr);
             QTest::mouseClick(prompt->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
             ASSERT_TRUE(run.ended());
