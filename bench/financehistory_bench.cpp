@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -26,8 +27,27 @@ constexpr int Small = 10000, Large = 1000000;
 constexpr int Theirs = 50; // the customer's records, all among the first 10,000
 constexpr double Goal = 2.0;
 
+// The settings' printer, printing into a PDF file.
+class PdfPrinter : public reportkit::Printers {
+public:
+    explicit PdfPrinter(QString file) : file_(std::move(file)) {}
+    QStringList names() const override { return {QStringLiteral("Office")}; }
+    QString defaultName() const override { return QStringLiteral("Office"); }
+    std::unique_ptr<QPrinter> open(const QString&) const override
+    {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(file_);
+        return p;
+    }
+
+private:
+    QString file_;
+};
+
 struct Fixture {
     QTemporaryDir dir{bench::scratchFolder(QStringLiteral("financehistory-bench"))};
+    std::unique_ptr<PdfPrinter> printer;
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
     bench::Quiet quiet;
@@ -73,6 +93,9 @@ Fixture& fixture()
     f = std::make_unique<Fixture>();
     f->world = bench::benchWorld(f->dir.path(), 81000);
     bench::startReports(*f->world, f->quiet);
+    f->printer = std::make_unique<PdfPrinter>(f->dir.filePath(QStringLiteral("history.pdf")));
+    reports::setReportPrinters(f->printer.get());
+    data::GLO().PrintPreview = 0;
     // The range is answered at once: the whole of the books' dates.
     runtime::Runtime::get().registerProcedure(
         "Win:AskforDay", [](platform::ThreadContext& ctx, const platform::Parameters&) -> QWidget* {
@@ -87,13 +110,11 @@ Fixture& fixture()
     return *f;
 }
 
-// The history of C1 to its PDF file, as the finance-history list starts it.
+// The history of C1 printed (into a PDF file), as the finance-history list starts it.
 bool printHistory()
 {
     data::GLO().CustomerNo = "C1";
-    platform::Parameters p;
-    p.insert(QStringLiteral("SendEmail"), 1);
-    QWidget* w = runtime::Runtime::get().start(QStringLiteral("Prn:CustomerFinanceHistory"), p);
+    QWidget* w = runtime::Runtime::get().start(QStringLiteral("Prn:CustomerFinanceHistory"));
     QPointer<reports::ReportProcedure> proc = w ? w->findChild<reports::ReportProcedure*>() : nullptr;
     if (!proc)
         return false;
@@ -145,6 +166,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (fixtureSlot()) {
+        reports::setReportPrinters(nullptr);
         bench::endReports();
         fixtureSlot().reset();
     }

@@ -130,6 +130,7 @@ protected:
     QStringList pageNumberControls() const override { return listingPageNumberControls(); }
     void ready() override;
     std::vector<files::FileManager*> files(data::Context& w) override;
+    std::vector<KeyRange> keyRanges(data::Context& w) override;
     qint64 recordsTotal(data::Context& w) override;
     bool openView(data::Context& w, QString* error) override;
     Read readNext(data::Context& w, QString* error) override;
@@ -156,6 +157,8 @@ private:
     // Whether every PRE:Field of a filter text belongs to the listing's tables
     // or to its bound names.
     bool readsOwnNames(const QString& filter);
+    // The key range's values, as bound at the start.
+    std::vector<files::Value> rangeValues(data::Context& w) const;
 
     ListingParams params_;
     QString query_;
