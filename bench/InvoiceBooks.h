@@ -8,9 +8,46 @@
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/ReportsLibrary.h"
 
+#include "platform/report/Printing.h"
+#include "reports/framework/ReportProcedure.h"
+
 #include <QCoreApplication>
+#include <QPointer>
+#include <QPrinter>
+#include <QThread>
+#include <QWidget>
+
+#include <memory>
 
 namespace bench {
+
+// The settings' printer "Office", printing every page into one PDF file.
+class FilePrinter : public reportkit::Printers {
+public:
+    explicit FilePrinter(QString file) : file_(std::move(file)) {}
+    QStringList names() const override { return {QStringLiteral("Office")}; }
+    QString defaultName() const override { return QStringLiteral("Office"); }
+    std::unique_ptr<QPrinter> open(const QString&) const override
+    {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(file_);
+        return p;
+    }
+
+private:
+    QString file_;
+};
+
+// Waits for a window the runtime started to go, serving its events.
+inline void waitFor(QPointer<QWidget> w)
+{
+    while (w) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Answers every message with its default button.
 struct Quiet : errors::Presenter {

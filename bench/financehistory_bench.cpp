@@ -27,27 +27,9 @@ constexpr int Small = 10000, Large = 1000000;
 constexpr int Theirs = 50; // the customer's records, all among the first 10,000
 constexpr double Goal = 2.0;
 
-// The settings' printer, printing into a PDF file.
-class PdfPrinter : public reportkit::Printers {
-public:
-    explicit PdfPrinter(QString file) : file_(std::move(file)) {}
-    QStringList names() const override { return {QStringLiteral("Office")}; }
-    QString defaultName() const override { return QStringLiteral("Office"); }
-    std::unique_ptr<QPrinter> open(const QString&) const override
-    {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(file_);
-        return p;
-    }
-
-private:
-    QString file_;
-};
-
 struct Fixture {
     QTemporaryDir dir{bench::scratchFolder(QStringLiteral("financehistory-bench"))};
-    std::unique_ptr<PdfPrinter> printer;
+    std::unique_ptr<bench::FilePrinter> printer;
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
     bench::Quiet quiet;
@@ -93,7 +75,7 @@ Fixture& fixture()
     f = std::make_unique<Fixture>();
     f->world = bench::benchWorld(f->dir.path(), 81000);
     bench::startReports(*f->world, f->quiet);
-    f->printer = std::make_unique<PdfPrinter>(f->dir.filePath(QStringLiteral("history.pdf")));
+    f->printer = std::make_unique<bench::FilePrinter>(f->dir.filePath(QStringLiteral("history.pdf")));
     reports::setReportPrinters(f->printer.get());
     data::GLO().PrintPreview = 0;
     // The range is answered at once: the whole of the books' dates.
@@ -120,12 +102,7 @@ bool printHistory()
         return false;
     int response = -1;
     QObject::connect(proc, &reports::ReportProcedure::finished, [&response](int r) { response = r; });
-    QPointer<QWidget> window(w);
-    while (window) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::waitFor(w);
     return response == 1;
 }
 

@@ -31,23 +31,7 @@ constexpr int Largest = 500;
 constexpr int LinesPerInvoice = 40; // two pages each
 constexpr double Allowed = 1.3;
 
-// Every page into one PDF file.
-class FilePrinter : public reportkit::Printers {
-public:
-    explicit FilePrinter(QString file) : file_(std::move(file)) {}
-    QStringList names() const override { return {QStringLiteral("Office")}; }
-    QString defaultName() const override { return QStringLiteral("Office"); }
-    std::unique_ptr<QPrinter> open(const QString&) const override
-    {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(file_);
-        return p;
-    }
-
-private:
-    QString file_;
-};
+using bench::FilePrinter;
 
 struct Fixture {
     QTemporaryDir dir;
