@@ -6,38 +6,16 @@
 #include "data/Context.h"
 #include "data/Library.h"
 #include "platform/runtime/Runtime.h"
-#include "reports/framework/ReportsLibrary.h"
-
 #include "platform/report/Printing.h"
 #include "reports/framework/ReportProcedure.h"
+#include "reports/framework/ReportsLibrary.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPrinter>
 #include <QThread>
-#include <QWidget>
-
-#include <memory>
 
 namespace bench {
-
-// The settings' printer "Office", printing every page into one PDF file.
-class FilePrinter : public reportkit::Printers {
-public:
-    explicit FilePrinter(QString file) : file_(std::move(file)) {}
-    QStringList names() const override { return {QStringLiteral("Office")}; }
-    QString defaultName() const override { return QStringLiteral("Office"); }
-    std::unique_ptr<QPrinter> open(const QString&) const override
-    {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(file_);
-        return p;
-    }
-
-private:
-    QString file_;
-};
 
 // Waits for a window the runtime started to go, serving its events.
 inline void waitFor(QPointer<QWidget> w)
@@ -126,6 +104,42 @@ inline void writeInvoices(data::Context& ctx, int from, int to, int lines)
         }
     }
     c.exec(files::Store::Data, "COMMIT");
+}
+
+// Every page into one PDF file.
+class FilePrinter : public reportkit::Printers {
+public:
+    explicit FilePrinter(QString file) : file_(std::move(file)) {}
+    QStringList names() const override { return {QStringLiteral("Office")}; }
+    QString defaultName() const override { return QStringLiteral("Office"); }
+    std::unique_ptr<QPrinter> open(const QString&) const override
+    {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(file_);
+        return p;
+    }
+
+private:
+    QString file_;
+};
+
+// One run of the named report to the printer; false when it did not complete.
+inline bool printRun(const QString& name)
+{
+    data::GLO().PrintPreview = 0;
+    QWidget* w = runtime::Runtime::get().start(name);
+    QPointer<reports::ReportProcedure> proc = w ? w->findChild<reports::ReportProcedure*>() : nullptr;
+    if (!proc)
+        return false;
+    int response = -1;
+    QObject::connect(proc, &reports::ReportProcedure::finished, [&response](int r) { response = r; });
+    while (response < 0 && proc) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return response == 1;
 }
 
 } // namespace bench

@@ -96,14 +96,7 @@ Fixture& fixture()
 bool printHistory()
 {
     data::GLO().CustomerNo = "C1";
-    QWidget* w = runtime::Runtime::get().start(QStringLiteral("Prn:CustomerFinanceHistory"));
-    QPointer<reports::ReportProcedure> proc = w ? w->findChild<reports::ReportProcedure*>() : nullptr;
-    if (!proc)
-        return false;
-    int response = -1;
-    QObject::connect(proc, &reports::ReportProcedure::finished, [&response](int r) { response = r; });
-    bench::waitFor(w);
-    return response == 1;
+    return bench::printRun(QStringLiteral("Prn:CustomerFinanceHistory"));
 }
 
 double amongSmall = 0, amongLarge = 0;

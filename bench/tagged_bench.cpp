@@ -31,13 +31,11 @@ constexpr int Largest = 500;
 constexpr int LinesPerInvoice = 40; // two pages each
 constexpr double Allowed = 1.3;
 
-using bench::FilePrinter;
-
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
-    std::unique_ptr<FilePrinter> printer;
+    std::unique_ptr<bench::FilePrinter> printer;
     bench::Quiet quiet;
 };
 
@@ -56,7 +54,7 @@ Fixture& fixture()
     f = std::make_unique<Fixture>();
     f->world = bench::benchWorld(f->dir.path(), 81000);
     bench::startReports(*f->world, f->quiet);
-    f->printer = std::make_unique<FilePrinter>(f->dir.path() + "/printed.pdf");
+    f->printer = std::make_unique<bench::FilePrinter>(f->dir.path() + "/printed.pdf");
     reports::setReportPrinters(f->printer.get());
     f->ctx = std::make_unique<data::Context>(*f->world);
     bench::writeInvoiceCompany(*f->ctx);
@@ -76,24 +74,6 @@ void tagFirst(Fixture& f, int n)
     data::FLUSHTAG_(*f.ctx);
 }
 
-// One run to the printer; false when it did not complete.
-bool printTagged()
-{
-    data::GLO().PrintPreview = 0;
-    QWidget* w = runtime::Runtime::get().start(QStringLiteral("Prn:InvoiceTagged"));
-    QPointer<reports::ReportProcedure> proc = w ? w->findChild<reports::ReportProcedure*>() : nullptr;
-    if (!proc)
-        return false;
-    int response = -1;
-    QObject::connect(proc, &reports::ReportProcedure::finished, [&response](int r) { response = r; });
-    while (response < 0 && proc) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return response == 1;
-}
-
 double perInvoiceOf50 = 0;
 
 void BM_TaggedInvoices(benchmark::State& state)
@@ -103,7 +83,7 @@ void BM_TaggedInvoices(benchmark::State& state)
     static const bool warm = [&f] {
         // Fonts, printer and first statements, outside every measurement.
         tagFirst(f, 5);
-        return printTagged();
+        return bench::printRun(QStringLiteral("Prn:InvoiceTagged"));
     }();
     if (!warm) {
         state.SkipWithError("the warm-up run did not complete");
@@ -116,7 +96,7 @@ void BM_TaggedInvoices(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        if (!printTagged()) {
+        if (!bench::printRun(QStringLiteral("Prn:InvoiceTagged"))) {
             state.SkipWithError("the run did not complete");
             return;
         }

@@ -8,6 +8,7 @@
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
 #include "tables/setup/SetupWindows.h"
+#include "tables/stocktools/StockToolWindows.h"
 
 namespace tables {
 
@@ -20,6 +21,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerSetupWindows(rt);
     registerCustomerWindows(rt);
     registerRecurringWindows(rt);
+    registerStockToolWindows(rt);
     registerCreditWindows(rt);
 }
 

@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "data/tagging/Groups.h"
 #include "data/tagging/Module.h"
+#include "platform/files/Posting.h"
 
 #include <limits>
 #include <set>
@@ -611,6 +612,17 @@ std::string LSTTAGPOS_(Context& ctx, Int32 table)
 std::string PRVTAGPOS_(Context& ctx, Int32 table)
 {
     return nextTag<PositionFile>(ctx, table, false);
+}
+
+std::vector<std::string> tagPositions(Context& ctx, Int32 table)
+{
+    std::vector<std::string> out;
+    files::FileInUse use(PositionFile::access(ctx));
+    for (std::string pos = FSTTAGPOS_(ctx, table); !pos.empty(); pos = NXTTAGPOS_(ctx, table)) {
+        pos.erase(pos.find_last_not_of(' ') + 1);
+        out.push_back(pos);
+    }
+    return out;
 }
 
 void STREAMTAG_(Context& ctx)

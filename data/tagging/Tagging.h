@@ -72,6 +72,9 @@ std::string FSTTAGPOS_(Context& ctx, files::Int32 table);
 std::string NXTTAGPOS_(Context& ctx, files::Int32 table);
 std::string LSTTAGPOS_(Context& ctx, files::Int32 table);
 std::string PRVTAGPOS_(Context& ctx, files::Int32 table);
+// Every tagged position of the table in walk order, trailing blanks removed;
+// the file is held open for the walk.
+std::vector<std::string> tagPositions(Context& ctx, files::Int32 table);
 
 // A bulk run: every begin is followed by one end on the same context; runs
 // nest. The outermost run of either file is one transaction, so other

@@ -972,4 +972,9 @@ bool mayType(QStringView picture, QStringView text)
     return true;
 }
 
+QString monthName(int month)
+{
+    return month >= 1 && month <= 12 ? QString::fromLatin1(MonthNames[month - 1]) : QString();
+}
+
 } // namespace picture

@@ -112,6 +112,9 @@ private:
     QString pattern_;
 };
 
+// The English name of a month, "January" for 1; empty outside 1 to 12.
+QString monthName(int month);
+
 // Convenience forms through the cache. An empty or malformed picture formats a
 // number as plainText(), leaves a text as it is, and deformats as plainNumber().
 QString format(QStringView picture, double value);

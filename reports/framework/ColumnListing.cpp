@@ -1,6 +1,8 @@
 #include "reports/framework/ColumnListing.h"
 
 #include "data/Globals.h"
+#include "platform/picture/Date.h"
+#include "platform/picture/Picture.h"
 #include "platform/report/Report.h"
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/FieldBinding.h"
@@ -16,6 +18,8 @@ namespace {
 
 // Caption row of the page header band "header", below the title.
 constexpr double CaptionY = 450;
+// The line under the title.
+constexpr double TitleLine = 250;
 // The letterhead's lines above the title.
 constexpr double HeadingHeight = 1150;
 
@@ -64,6 +68,27 @@ bool textsFor(const std::vector<ListingText>& texts, const QString& band)
                        [&](const ListingText& t) { return t.band.compare(band, Qt::CaseInsensitive) == 0; });
 }
 
+bool inBand(const ListingColumn& c, const QString& band)
+{
+    return !c.band.isEmpty() && c.band.compare(band, Qt::CaseInsensitive) == 0;
+}
+
+bool columnsFor(const std::vector<ListingColumn>& columns, const QString& band)
+{
+    return std::any_of(columns.begin(), columns.end(), [&](const ListingColumn& c) { return inBand(c, band); });
+}
+
+// The columns that name the band as theirs.
+void addColumns(Band& band, const std::vector<ListingColumn>& columns, double lineHeight, double dy = 0)
+{
+    for (const ListingColumn& c : columns)
+        if (inBand(c, band.name)) {
+            Control f = columnControl(c, lineHeight);
+            f.rect.translate(0, dy);
+            band.add(f);
+        }
+}
+
 // A flowing band holds all its lines: the lowest control's line ends it.
 void fitLines(Band& band, double lineHeight)
 {
@@ -88,6 +113,18 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     l.title = listing.jobName;
     const double width = l.detailArea.width();
     Band& header = l.bands.front();
+    if (listing.wideTitle)
+        for (Control& c : header.controls) {
+            if (c.name == QStringLiteral("Title")) {
+                c.rect.setWidth(width);
+                c.align = Qt::AlignHCenter;
+            } else if (c.name == QStringLiteral("RunDateCaption")) {
+                c.rect = {0, top + TitleLine, 800, 0};
+                c.align = Qt::AlignLeft;
+            } else if (c.name == QStringLiteral("ReportRunDate")) {
+                c.rect = {850, top + TitleLine, 1100, 0};
+            }
+        }
     if (listing.heading && heading) {
         addLetterheadFields(header, *heading, 0, 200, width, QStringLiteral("@s40"));
         for (Control& c : header.controls)
@@ -100,6 +137,7 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
             t.align = c.align;
             header.add(t);
         }
+    addColumns(header, listing.columns, listing.lineHeight, top);
     addTexts(header, listing.texts, top);
     for (ListingColumn c : listing.header) {
         c.y += top;
@@ -115,21 +153,22 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     for (const ListingGroup& g : listing.groups) {
         const QString headerName = g.name + QStringLiteral("Header"), footerName = g.name + QStringLiteral("Footer");
         QString headerBand, footerBand;
-        const bool columns =
-            std::any_of(listing.columns.begin(), listing.columns.end(), [&](const auto& c) { return c.group == g.name; });
+        const bool columns = std::any_of(listing.columns.begin(), listing.columns.end(),
+                                         [&](const auto& c) { return c.group == g.name && c.band.isEmpty(); });
         if (columns || g.newPage || textsFor(listing.texts, headerName)) {
             headerBand = headerName;
             Band& gh = l.addBand(BandKind::GroupHeader, headerBand, {0, 0, width, columns ? listing.lineHeight : 0});
             gh.pageBefore = g.newPage;
             for (const ListingColumn& c : listing.columns)
-                if (c.group == g.name)
+                if (c.group == g.name && c.band.isEmpty())
                     gh.add(columnControl(c, listing.lineHeight));
             addTexts(gh, listing.texts);
             fitLines(gh, listing.lineHeight);
         }
-        if (!g.footer.empty() || textsFor(listing.texts, footerName)) {
+        if (!g.footer.empty() || textsFor(listing.texts, footerName) || columnsFor(listing.columns, footerName)) {
             footerBand = footerName;
             Band& gf = l.addBand(BandKind::GroupFooter, footerBand, {0, 0, width, listing.lineHeight + 50});
+            addColumns(gf, listing.columns, listing.lineHeight);
             addTotals(gf, g.footer, g.name);
             addTexts(gf, listing.texts);
             fitLines(gf, listing.lineHeight);
@@ -139,7 +178,7 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     }
     Band& detail = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, width, listing.lineHeight});
     for (const ListingColumn& c : listing.columns)
-        if (c.group.isEmpty())
+        if (c.group.isEmpty() && c.band.isEmpty())
             detail.add(columnControl(c, listing.lineHeight));
     addTexts(detail, listing.texts);
     fitLines(detail, listing.lineHeight);
@@ -234,7 +273,7 @@ void applyTaxColumns(Report& r, const ListingLayout& listing, const TaxColumns& 
             continue;
         const bool show = shown(c.tax);
         if (Control* caption = r.find(captionControl(c.field))) {
-            if (c.tax <= 3 && show)
+            if (c.tax <= 3 && show && !c.ownCaption)
                 caption->text = tax.captions[size_t(c.tax - 1)];
             r.setHidden(captionControl(c.field), !show);
         }
@@ -248,6 +287,19 @@ void applyTaxColumns(Report& r, const ListingLayout& listing, const TaxColumns& 
         if (t.tax != 0)
             hideTotal(r, t, !shown(t.tax));
     });
+}
+
+QString rangedTitle(const QString& title, TitleRange range, std::int32_t start, std::int32_t end,
+                    const std::function<QString(std::int32_t)>& date)
+{
+    if (range == TitleRange::None)
+        return title;
+    const bool years = range == TitleRange::Years;
+    const auto text = [&](std::int32_t d) { return years ? QString::number(picture::year(d)) : date(d); };
+    QString out = title + QStringLiteral(" - ") + text(start);
+    if (years ? picture::year(start) < picture::year(end) : start < end)
+        out += QStringLiteral(" thru ") + text(end);
+    return out;
 }
 
 QVariant ListingValues::value(const QString& name) const
@@ -315,6 +367,8 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
     if (definition_.prepare) {
         ListingRecord rec = record(w);
         detail = definition_.prepare(rec);
+        if (!rec.failure.isEmpty())
+            childError_ = rec.failure;
     }
     r.print(u"detail", detail);
     const std::optional<ListingChild>& child = params().child;
@@ -336,6 +390,12 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
 void ColumnListingRun::openReport(data::Context& w, Report& r)
 {
     heading_ = letterhead(w.SET, w.SER);
+    if (listing_.titleRange != TitleRange::None) {
+        const bool asked = params().dateRange && query().isEmpty();
+        const auto date = [&](std::int32_t d) { return picture::format(dateName(), double(d)).trimmed(); };
+        r.setText(u"Title", rangedTitle(listing_.title, asked ? listing_.titleRange : TitleRange::None, startDate(),
+                                        endDate(), date));
+    }
     TaxColumns tax =
         taxColumns(w.SET, listing_.otherTaxCaption, listing_.shippingTaxAlways, listing_.taxCaptions);
     if (listing_.taxesShown && !listing_.taxesShown(w.SET))

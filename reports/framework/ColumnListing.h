@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -61,6 +62,13 @@ struct ListingColumn {
     // A picture: the field names the image file (missing: nothing prints).
     bool image = false;
     double height = 0; // a picture's height
+    // The band it prints in, by the builder's names ("header", a group's
+    // "<name>Footer", which shows the group's last line); empty: the detail
+    // line, or its group's header.
+    QString band = {};
+    // A tax column whose caption stays its own: the tax system only shows or
+    // hides it.
+    bool ownCaption = false;
 };
 
 // One figure of a total line: its caption, then a count of the lines or the
@@ -127,6 +135,11 @@ struct TaxWording {
 // United States); a family whose captions differ gives its own table.
 const TaxCaptionTable& standardTaxCaptions();
 
+// What follows the title as the report opens: nothing, or " - " and the
+// years ("2004 thru 2005") or the dates of the range asked; a run that asked
+// no range (a query handed over) shows the title alone.
+enum class TitleRange { None, Years, Dates };
+
 struct ListingLayout {
     QString title = {};
     // The print job's name; blank: the procedure name.
@@ -153,6 +166,10 @@ struct ListingLayout {
     QString otherTaxCaption = {};
     bool shippingTaxAlways = false;
     const TaxCaptionTable* taxCaptions = nullptr; // null: the standard table
+    TitleRange titleRange = TitleRange::None;
+    // A title as wide as the page, centred, with "Run Date:" at the left edge
+    // on the line under it.
+    bool wideTitle = false;
     // Whether the company's setup lets any tax column print (null: always).
     bool (*taxesShown)(const data::SetUp&) = nullptr;
     // "Starting Date:" and "Ending Date:" with the run's date range under the
@@ -165,6 +182,11 @@ struct ListingLayout {
     // Texts of the layout (the title, a caption) that read otherwise under one tax system.
     std::vector<TaxWording> wordings = {};
 };
+
+// The title with its range: the start's year or date, and " thru " and the
+// end's when that is later; `date` writes a date.
+QString rangedTitle(const QString& title, TitleRange range, std::int32_t start, std::int32_t end,
+                    const std::function<QString(std::int32_t)>& date);
 
 // The control names the builder gives: "Caption:" + the column's field, and
 // the bands "detail", "child", "<group>Header", "<group>Footer", "totals".
@@ -208,6 +230,9 @@ struct ListingRecord {
     ListingValues& values;
     std::int32_t runDate = 0;
     std::int32_t startDate = 0, endDate = 0; // the date range, when asked
+    // Set by a preparation whose own reading failed ("what (code)"): the
+    // line still prints, and the run ends there as after a failed read.
+    QString failure = {};
 };
 
 enum class RecordCheck { Accept, Skip, End };

@@ -5,8 +5,10 @@
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
 #include "reports/listings/DocumentListings.h"
+#include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
 #include "reports/sales/MoneyListings.h"
+#include "reports/taxes/TaxReports.h"
 
 namespace reports {
 
@@ -18,11 +20,13 @@ Managers& managers()
 void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceListings(rt);
+    registerPartyListings(rt);
     registerDocumentListings(rt);
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
     registerPickLists(rt);
     registerMoneyListings(rt);
+    registerTaxReports(rt);
 }
 
 } // namespace reports

@@ -378,6 +378,14 @@ void ListFrame::applyRights()
     allow(insert_, config_.insertBit, false);
     allow(change_, config_.changeBit, true);
     allow(delete_, config_.deleteBit, true);
+    if (config_.rowActions) {
+        const ListConfig::RowActions row = config_.rowActions(list_->current());
+        const std::pair<QPushButton*, bool> buttons[] = {
+            {insert_, row.insert}, {change_, row.change}, {delete_, row.remove}};
+        for (const auto& [b, on] : buttons)
+            if (!on && b->isEnabled())
+                b->setEnabled(false);
+    }
     allow(select_, 0, true);
     for (QPushButton* b : {tag_, untag_, tagAll_, untagAll_})
         if (b)
@@ -411,6 +419,11 @@ runtime::Task ListFrame::update(int request)
     // The guards: a missing right or view mode calls no form and says nothing.
     if (busy_ || request_ == platform::ViewRecord || config_.form.isEmpty() || (bit > 0 && !allows(bit)))
         co_return;
+    if (config_.rowActions) {
+        const ListConfig::RowActions row = config_.rowActions(list_->current());
+        if (!(request == platform::InsertRecord ? row.insert : request == platform::ChangeRecord ? row.change : row.remove))
+            co_return;
+    }
     files::FileManager& file = relate_->file();
     if (request != platform::InsertRecord) {
         const files::Record* r = list_->current();
@@ -424,7 +437,7 @@ runtime::Task ListFrame::update(int request)
     if (request != platform::DeleteRecord)
         window::offerNavigation(ctx_, list_);
     QPointer<ListFrame> self(this);
-    const int response = co_await runtime::call(config_.form, ctx_);
+    const int response = co_await runtime::call(config_.form, ctx_, config_.formParameters);
     if (!self)
         co_return;
     window::offerNavigation(ctx_, nullptr);

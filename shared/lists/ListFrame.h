@@ -75,6 +75,15 @@ struct ListConfig {
     // The line under the list (running totals of the tab's category), read
     // again when the tab changes and after every update.
     std::function<QString(data::Context&, int tab)> totalsLine;
+    // What the highlighted row (null: none) allows of Add, Change and
+    // Delete, besides the rights: the frame applies it with them, and a
+    // request it refuses calls no form.
+    struct RowActions {
+        bool insert = true, change = true, remove = true;
+    };
+    std::function<RowActions(const files::Record* current)> rowActions;
+    // The parameters each call of the form gets.
+    platform::Parameters formParameters;
     // Row colours by rule, plain and highlighted.
     std::function<window::RowColours(const files::Row&)> rowColours;
     // The buttons (by object name) the right-click menu offers after the

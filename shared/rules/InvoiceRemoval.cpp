@@ -100,9 +100,9 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
                 r = {&ctx_.Access.Description, st};
         }
         if (r)
+            r = giveBackPayments(inv.InvoiceNo);
+        if (r)
             r = removeFinance(inv.InvoiceNo, false);
-        if (r && how.paid != 0)
-            r = CustomerBalance(ctx_).change(inv.CustomerNo.str(), how.paid);
         return r;
     }
     if (how.kind == Unpost::Kind::Void) {
@@ -201,6 +201,19 @@ PostResult InvoiceRemoval::removeCreditMemos(files::Int32 invoiceNo)
     for (const data::Credit& cre : memos)
         if (PostResult r = unpostCreditMemo(ctx_, cre, how); !r)
             return r;
+    return {};
+}
+
+PostResult InvoiceRemoval::giveBackPayments(files::Int32 invoiceNo)
+{
+    std::vector<data::Finance> finance;
+    if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, finance); !r)
+        return r;
+    // Each on the customer it was paid for, which the invoice may no longer name.
+    for (const data::Finance& fin : finance)
+        if (fin.DisplayPaymentTerms.str() != CreditTerms && fin.CreditMemoNo == 0 && fin.AmountPaid != 0)
+            if (PostResult r = CustomerBalance(ctx_).change(fin.CustomerNo.str(), picture::round(fin.AmountPaid, 2)); !r)
+                return r;
     return {};
 }
 

@@ -36,10 +36,10 @@ struct Unpost {
     // Void: by whom and on which day.
     std::string voidedBy;
     files::Date today = 0;
-    // Cancel: what the draft's payments took off the customer's balance.
-    // Lines it copied from another invoice took no stock yet: they are known
-    // from what the copy noted, so any station's clean-up leaves their stock.
-    double paid = 0;
+    // Cancel: the draft's payments go back onto the balance of the customer
+    // each was paid for. Lines it copied from another invoice took no stock
+    // yet: they are known from what the copy noted, so any station's clean-up
+    // leaves their stock.
 };
 
 // The inverse of an invoice's posting, for the invoice as stored (a draft as
@@ -77,6 +77,7 @@ private:
                            const std::vector<files::Int32>& notBooked = {});
     PostResult clearBackOrderMark(const data::Description& line);
     PostResult removeCreditMemos(files::Int32 invoiceNo);
+    PostResult giveBackPayments(files::Int32 invoiceNo);
     PostResult removeFinance(files::Int32 invoiceNo, bool keepPayments);
     PostResult deleteFinance(const data::Finance& fin);
 

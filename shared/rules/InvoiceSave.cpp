@@ -334,7 +334,6 @@ PostResult InvoiceSave::cancel(const InvoiceEdit& edit)
         return {};
     Unpost how;
     how.kind = Unpost::Kind::Cancel;
-    how.paid = edit.paidDuringEdit(ctx_.INV);
     return unpostInvoice(ctx_, ctx_.INV, how);
 }
 

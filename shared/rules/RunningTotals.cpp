@@ -125,6 +125,17 @@ TotalsEntry creditEntry(const data::Credit& cre)
     return e;
 }
 
+TotalsEntry expenseEntry(const data::Account& acc)
+{
+    TotalsEntry e{CountedFile::Account, {totals::BusinessExpenses}, {}};
+    e.amounts.TOTALCOST = acc.AmountPaid;
+    e.amounts.TOTALDUE = acc.AmountDue - acc.AmountPaid;
+    e.amounts.RETAIL = acc.AmountWOTax;
+    e.amounts.TAX = acc.AmountTax;
+    e.amounts = inCents(e.amounts);
+    return e;
+}
+
 const std::vector<int>& countedRecords(CountedFile f)
 {
     static const std::vector<int> invoice{totals::Invoices,       totals::InvoiceCustomerNo, totals::InvoicePOnumber,
@@ -132,7 +143,25 @@ const std::vector<int>& countedRecords(CountedFile f)
                                           totals::InvoiceCompany, totals::InvoiceLName};
     static const std::vector<int> credit{totals::CreditMemos, totals::CreditCustomerNo, totals::CreditLName,
                                          totals::CreditCompany, totals::CreditSalesmanNo};
-    return f == CountedFile::Invoice ? invoice : credit;
+    static const std::vector<int> account{totals::BusinessExpenses};
+    static const std::vector<int> customer{totals::Customers};
+    static const std::vector<int> vendor{totals::Vendors};
+    static const std::vector<int> stock{totals::StockItems};
+    switch (f) {
+    case CountedFile::Invoice:
+        return invoice;
+    case CountedFile::Credit:
+        return credit;
+    case CountedFile::Account:
+        return account;
+    case CountedFile::Customer:
+        return customer;
+    case CountedFile::Vendor:
+        return vendor;
+    case CountedFile::Stock:
+        break;
+    }
+    return stock;
 }
 
 RunningTotals::RunningTotals(data::Context& ctx) : ctx_(ctx) {}
@@ -159,11 +188,40 @@ PostResult RunningTotals::count(CountedFile f)
     return post(nullptr, nullptr, f, true);
 }
 
+PostResult RunningTotals::moveCount(CountedFile f, int by)
+{
+    TotalsEntry none{f, {}, {}};
+    if (by > 0)
+        return post(nullptr, &none, f, false);
+    if (by < 0)
+        return post(&none, nullptr, f, false);
+    return {};
+}
+
+files::FileManager& RunningTotals::countedFile(CountedFile f)
+{
+    switch (f) {
+    case CountedFile::Invoice:
+        return ctx_.Access.Invoice;
+    case CountedFile::Credit:
+        return ctx_.Access.Credit;
+    case CountedFile::Account:
+        return ctx_.Access.Account;
+    case CountedFile::Customer:
+        return ctx_.Access.Customer;
+    case CountedFile::Vendor:
+        return ctx_.Access.Vendor;
+    case CountedFile::Stock:
+        break;
+    }
+    return ctx_.Access.Stock;
+}
+
 PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount)
 {
     files::FileManager& tot = ctx_.Access.TotalInv;
-    files::FileManager& counted = f == CountedFile::Invoice ? ctx_.Access.Invoice : ctx_.Access.Credit;
     Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::FileManager& counted = countedFile(f);
     p.writes(tot).writes(counted);
     if (!p.begin())
         return p.end();

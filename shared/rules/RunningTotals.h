@@ -56,6 +56,10 @@ inline constexpr int CreditCustomerNo = 11;
 inline constexpr int CreditLName = 12;
 inline constexpr int CreditCompany = 13;
 inline constexpr int CreditSalesmanNo = 14;
+inline constexpr int BusinessExpenses = 17;
+inline constexpr int Customers = 19;
+inline constexpr int Vendors = 20;
+inline constexpr int StockItems = 21;
 } // namespace totals
 
 // The amounts of one document as TotalInv holds them, by its field names.
@@ -77,7 +81,7 @@ struct TotalAmounts {
 };
 
 // The file whose records a category counts.
-enum class CountedFile { Invoice, Credit };
+enum class CountedFile { Invoice, Credit, Account, Customer, Vendor, Stock };
 
 // A document as the running totals see it: the records it belongs to and
 // what it adds into each of them.
@@ -102,6 +106,10 @@ TotalsEntry invoiceEntry(const data::Invoice& inv, bool codAsCost = false);
 // Record 3, and 11 to 14 while its customer number, last name, company and
 // sales id are filled; a void credit memo to none.
 TotalsEntry creditEntry(const data::Credit& cre);
+// A business expense's share of record 17: paid into TOT:TOTALCOST, what is
+// left due into TOT:TOTALDUE, the amount without tax into TOT:RETAIL, its tax
+// into TOT:TAX; each expense counts one.
+TotalsEntry expenseEntry(const data::Account& acc);
 
 // The records whose count is the number of records of a file.
 const std::vector<int>& countedRecords(CountedFile f);
@@ -123,8 +131,12 @@ public:
     PostResult move(const TotalsEntry& before, const TotalsEntry& after);
     // Counts the file again into its records: for rebuilds, never a posting.
     PostResult count(CountedFile f);
+    // One record of a file added (by 1) or removed (by -1), for the files
+    // whose count stands alone (customers, vendors, stock items).
+    PostResult moveCount(CountedFile f, int by);
 
 private:
+    files::FileManager& countedFile(CountedFile f);
     PostResult post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount);
 
     data::Context& ctx_;

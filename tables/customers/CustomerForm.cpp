@@ -361,11 +361,11 @@ bool CustomerForm::validate()
 }
 
 namespace {
-// Books without the running totals' record keep no count: nothing to move.
-bool countFollows(data::Context& ctx, int by)
+// The count of customers moves by one in the save's transaction; books
+// without that record keep no count.
+rules::PostResult countFollows(data::Context& ctx, int by)
 {
-    return tables::customers::moveCustomerCount(ctx, by) ||
-           ctx.Access.TotalInv.status() == files::Status::RecordNotFound;
+    return rules::RunningTotals(ctx).moveCount(rules::CountedFile::Customer, by);
 }
 } // namespace
 
@@ -373,9 +373,11 @@ bool CustomerForm::write()
 {
     if (!window::Form::write())
         return false;
-    if (state_.insert && !countFollows(ctx_, 1)) {
-        posting()->fail(ctx_.Access.TotalInv);
-        return false;
+    if (state_.insert) {
+        if (const rules::PostResult r = countFollows(ctx_, 1); !r) {
+            posting()->fail(r);
+            return false;
+        }
     }
     return true;
 }
@@ -389,8 +391,8 @@ bool CustomerForm::deleteStored()
     if (p.begin()) {
         if (!window::Form::deleteStored())
             p.fail(ctx_.Access.Customer);
-        else if (!countFollows(ctx_, -1))
-            p.fail(ctx_.Access.TotalInv);
+        else
+            p.check(countFollows(ctx_, -1));
     }
     return bool(p.end()) && p.ok();
 }

@@ -11,7 +11,7 @@
 namespace tables::customers {
 
 namespace {
-constexpr std::uint8_t CustomerTotals = 19;
+constexpr std::uint8_t CustomerTotals = rules::totals::Customers;
 
 QString upperLeft(const QString& s, int n)
 {
@@ -237,6 +237,12 @@ QString moneyPicture(const data::SetUp& set, const QString& global, int index)
     return QStringLiteral("@n-12.2");
 }
 
+QString blankWhenZero(QString picture)
+{
+    picture = picture.trimmed();
+    return picture.endsWith(QChar('b'), Qt::CaseInsensitive) ? picture : picture + QStringLiteral("b");
+}
+
 QString datePicture(const data::SetUp& set, const QString& global)
 {
     if (!global.trimmed().isEmpty())
@@ -253,15 +259,6 @@ std::optional<std::int32_t> customerCount(data::Context& ctx)
     if (!totals.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
         return std::nullopt;
     return std::int32_t(ctx.TOT.TotalItems);
-}
-
-bool moveCustomerCount(data::Context& ctx, int by)
-{
-    rules::FileInUse totals(ctx.Access.TotalInv);
-    ctx.TOT.RecordNo = CustomerTotals;
-    if (!totals.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
-        return false;
-    return ctx.Access.TotalInv.tryAddTo({{"TotalItems", double(by)}}) == files::Level::Benign;
 }
 
 KindDetails kindDetails(const QString& kind)
@@ -378,25 +375,37 @@ void failed(rules::BalanceResult& r, const rules::PostResult& p)
     r.status = p.status;
 }
 
-// Moves an invoice's amount paid by `paid`; owed follows. Passed over when the invoice is gone.
-rules::PostResult payInvoice(data::Context& ctx, std::int32_t invoiceNo, double paid, std::optional<std::int32_t> date)
+// Moves an invoice's amount paid by `paid`, owed the other way, relative to
+// what is stored; `date` becomes its date paid and `endQuote` makes a quote
+// an invoice. Only those fields are written: the invoice in the caller's
+// buffer may hold an edit not saved yet, which stays as it is. Passed over
+// when the invoice is gone.
+rules::PostResult payInvoice(data::Context& ctx, std::int32_t invoiceNo, double paid, std::optional<std::int32_t> date,
+                             bool endQuote = false)
 {
     files::FileManager& inv = ctx.Access.Invoice;
     rules::FileInUse use(inv);
     if (!use.ok())
         return rules::failedOn(inv);
-    data::Invoice::table().clear(ctx.INV);
-    ctx.INV.InvoiceNo = invoiceNo;
-    if (inv.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
-        return inv.status() == files::Status::RecordNotFound ? rules::PostResult{} : rules::failedOn(inv);
-    if (cents(paid) == 0 && (!date || *date == ctx.INV.DatePaid))
+    if (ctx.INV._id == 0 || ctx.INV.InvoiceNo != invoiceNo) {
+        data::Invoice::table().clear(ctx.INV);
+        ctx.INV.InvoiceNo = invoiceNo;
+        if (inv.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+            return inv.status() == files::Status::RecordNotFound ? rules::PostResult{} : rules::failedOn(inv);
+    }
+    paid = cents(paid);
+    if (paid == 0 && !date && !endQuote)
         return {};
-    // Read inside the write transaction, so the stored figures are the current ones.
-    ctx.INV.AmountPaid = cents(ctx.INV.AmountPaid + paid);
-    ctx.INV.AmountOwed = cents(ctx.INV.TotalDue - ctx.INV.AmountPaid);
-    if (date)
-        ctx.INV.DatePaid = *date;
-    if (inv.tryUpdate() != files::Level::Benign)
+    // Adding nothing reads the stored marks back into the buffer.
+    if (inv.tryAddTo({{"AmountPaid", paid}, {"AmountOwed", -paid}, {"DatePaid", 0.0}, {"Quotes", 0.0}}) !=
+        files::Level::Benign)
+        return rules::failedOn(inv);
+    std::vector<std::pair<std::string, double>> marks;
+    if (date && *date != ctx.INV.DatePaid)
+        marks.emplace_back("DatePaid", double(*date) - double(ctx.INV.DatePaid));
+    if (endQuote && ctx.INV.Quotes)
+        marks.emplace_back("Quotes", -double(ctx.INV.Quotes));
+    if (!marks.empty() && inv.tryAddTo(marks) != files::Level::Benign)
         return rules::failedOn(inv);
     return {};
 }
@@ -430,27 +439,92 @@ rules::BalanceResult postPayment(data::Context& ctx, const data::Finance* before
     return balance.change(after.CustomerNo.str(), rules::ledgerAmount(after));
 }
 
-rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id)
+rules::BalanceResult postInvoicePayment(data::Context& ctx, const data::Finance* before, const data::Finance& after)
+{
+    rules::BalanceResult r;
+    // A change moves everything by the difference it makes.
+    const double paid = cents(after.AmountPaid - (before ? double(before->AmountPaid) : 0.0));
+    if (rules::PostResult p = payInvoice(ctx, after.InvoiceNo, paid, std::int32_t(after.Date), true); !p) {
+        failed(r, p);
+        return r;
+    }
+    r = rules::CustomerBalance(ctx).change(after.CustomerNo.str(), -paid);
+    if (r && !r.found)
+        failed(r, rules::PostResult{&ctx.Access.Customer, files::Status::RecordNotFound});
+    return r;
+}
+
+bool invoiceZeroed(const data::Invoice& inv, const data::Finance* before)
+{
+    return cents(inv.AmountOwed + (before ? double(before->AmountPaid) : 0.0)) <= 0;
+}
+
+rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id, PaymentBook book)
 {
     rules::BalanceResult r;
     files::FileManager& fin = ctx.Access.Finance;
     files::Posting p(ctx.connection());
     p.writes(fin).writes(ctx.Access.Invoice).writes(ctx.Access.Customer);
     if (p.begin()) {
-        if (fin.tryReget(id) != files::Level::Benign || fin.tryDeleteRecord() != files::Level::Benign) {
+        if (fin.tryReget(id) != files::Level::Benign) {
             p.fail(fin);
-        } else {
-            const data::Finance row = ctx.FIN;
-            if (!paysInvoice(row) || p.check(payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt))) {
-                r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), -rules::ledgerAmount(row));
+        } else if (book == PaymentBook::Invoice && ctx.FIN.CheckInvoice) {
+            // The invoice's charge goes with the invoice only.
+            p.fail(rules::PostResult{&fin, files::Status::RecordChanged});
+        } else if (fin.tryDeleteRecord() != files::Level::Benign) {
+            p.fail(fin);
+        } else if (const data::Finance row = ctx.FIN; book == PaymentBook::Invoice) {
+            if (p.check(payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt))) {
+                r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), cents(row.AmountPaid));
                 p.check(r);
             }
+        } else if (!paysInvoice(row) || p.check(payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt))) {
+            r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), -rules::ledgerAmount(row));
+            p.check(r);
         }
     }
     const files::PostResult end = p.end();
     if (!p.ok())
         failed(r, end.file ? end : files::PostResult{&fin, files::Status::FileSystem});
     return r;
+}
+
+std::optional<double> invoiceEndingBalance(data::Context& ctx, std::int32_t invoiceNo)
+{
+    std::vector<data::Finance> rows;
+    if (files::readRange<data::Finance>(ctx.connection(), data::Finance::InvoiceNo_Key.get(),
+                                        {files::Value(std::int64_t(invoiceNo))}, rows) != files::Status::Ok)
+        return std::nullopt;
+    double sum = 0;
+    for (const data::Finance& f : rows)
+        sum += f.AmountDue;
+    return cents(sum);
+}
+
+InvoicePaymentActions invoicePaymentActions(const data::Finance* row, double endingBalance, int state)
+{
+    InvoicePaymentActions a;
+    if (state == 1) {
+        // The invoice form's new charge becomes the first payment through Change.
+        a.firstPayment = true;
+        a.change = row != nullptr;
+        return a;
+    }
+    if (!row)
+        return a;
+    const double balance = cents(endingBalance);
+    const bool charge = row->CheckInvoice != 0;
+    if (balance == 0) {
+        a.view = a.change = row->AmountPaid != 0;
+    } else if (balance > 0) {
+        a.add = true;
+        a.change = a.remove = !charge;
+    } else {
+        // Overpaid: no new payment; the charge stays the invoice's own.
+        a.change = true;
+        a.remove = !charge;
+    }
+    return a;
 }
 
 bool paymentViewOnly(const data::Finance& row, const data::Invoice* invoice)

@@ -86,12 +86,11 @@ std::optional<QColor> balanceColour(double balance);
 QString moneyPicture(const data::SetUp& set, const QString& global, int index);
 // The date picture likewise.
 QString datePicture(const data::SetUp& set, const QString& global);
+// A money picture that leaves a zero blank.
+QString blankWhenZero(QString picture);
 
-// The number of customers, kept in the running totals' record 19, moved by
-// one customer added or removed (never counted again); false when that record
-// is not there (nothing written).
-bool moveCustomerCount(data::Context& ctx, int by);
-// TOT:TotalItems of record 19, nullopt when missing.
+// The number of customers, kept in the running totals' record 19 (moved by
+// rules::RunningTotals::moveCount): TOT:TotalItems, nullopt when missing.
 std::optional<std::int32_t> customerCount(data::Context& ctx);
 
 // --- Payments and the finance history ---------------------------------------
@@ -135,11 +134,41 @@ void proposePayment(data::Finance& fin, const data::Customer& cus, int chosen);
 // change began (`before`, none for a new record). ctx.INV and ctx.CUS are left
 // holding the records written. Reports nothing.
 rules::BalanceResult postPayment(data::Context& ctx, const data::Finance* before, const data::Finance& after);
+// What a payment of an invoice's payment list posts once its finance record
+// is written: the difference it makes to the amount paid goes onto the
+// invoice in ctx.INV (only its paid, owed and date paid fields, relative to
+// what is stored, a quote becoming an invoice; the rest of the buffer may be
+// an edit not saved yet and stays as it is) and off the customer's balance
+// (the credit left following). A customer that is gone fails the posting on
+// Customer. Reports nothing.
+rules::BalanceResult postInvoicePayment(data::Context& ctx, const data::Finance* before, const data::Finance& after);
+// The invoice owes nothing without this payment (`before`: the payment as
+// stored, none for a new one): no payment is taken on it.
+bool invoiceZeroed(const data::Invoice& inv, const data::Finance* before);
+
+// The figures a deleted payment is taken back by: the customer ledger's (the
+// finance history), or an invoice payment list's (its amount paid, out of the
+// invoice and back onto the balance; the invoice's charge is never deleted there).
+enum class PaymentBook { Ledger, Invoice };
 // Deletes the finance record with this id and takes back what it posted (its
 // payment out of the invoice, its own share out of the balance), as one
 // posting. On a failure nothing changed, the buffers are as they were, and the
 // failure was reported once.
-rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id);
+rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id, PaymentBook book = PaymentBook::Ledger);
+
+// An invoice payment list's buttons for a row (null: the list is empty) by
+// the invoice's ending balance and the finance state its caller opened it
+// with (1: the invoice form's new charge, which becomes the first payment).
+struct InvoicePaymentActions {
+    bool add = false;
+    bool change = false;
+    bool remove = false;
+    bool view = false;         // Change reads "View" and opens the payment read-only
+    bool firstPayment = false; // Add and Delete hidden, Change reads "Add"
+};
+InvoicePaymentActions invoicePaymentActions(const data::Finance* row, double endingBalance, int state);
+// The invoice's ending balance: the amounts due of all its finance records; nullopt when they cannot be read.
+std::optional<double> invoiceEndingBalance(data::Context& ctx, std::int32_t invoiceNo);
 
 // The finance history's buttons for a row (null: the list is empty) and the
 // invoice it names (null when it names none or that invoice is gone).

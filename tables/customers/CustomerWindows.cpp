@@ -6,6 +6,7 @@
 #include "tables/customers/CustomerLists.h"
 #include "tables/customers/CustomerSelection.h"
 #include "tables/customers/FinanceHistory.h"
+#include "tables/customers/InvoicePayments.h"
 #include "tables/customers/PaymentForm.h"
 
 namespace tables {
@@ -17,6 +18,8 @@ void registerCustomerWindows(runtime::Runtime& rt)
     rt.registerProcedure("Upd:Customer", Upd::Customer);
     rt.registerProcedure("Brw:CustomerFinanceHistory", Brw::CustomerFinanceHistory);
     rt.registerProcedure("Upd:CustomerFinanceHistory", Upd::CustomerFinanceHistory);
+    rt.registerProcedure("Brw:InvoiceFinanceHistory", Brw::InvoiceFinanceHistory);
+    rt.registerProcedure("Upd:InvoiceFinanceHistory", Upd::InvoiceFinanceHistory);
     rt.registerProcedure("Win:CustomerDirectEmail", Win::CustomerDirectEmail);
     rt.registerProcedure("Brw:GetCustomerPrintBillingLabelInventoryEnvelope",
                          Brw::GetCustomerPrintBillingLabelInventoryEnvelope);

@@ -71,12 +71,6 @@ QString customerKey(const data::Customer& c)
     return c.CustomerNo.qstr().trimmed().toUpper();
 }
 
-QString blankWhenZero(QString picture)
-{
-    picture = picture.trimmed();
-    return picture.endsWith(QChar('b'), Qt::CaseInsensitive) ? picture : picture + QStringLiteral("b");
-}
-
 QString caption(const data::Customer& c)
 {
     const QString last = c.LName.qstr().trimmed();

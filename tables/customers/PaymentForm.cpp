@@ -26,18 +26,24 @@ namespace {
 
 const QString AmountField = QStringLiteral("FINANCEAMOUNTPAID");
 const QString OnAccountText = QStringLiteral("Sorry, you cannot use On Account as a payment against an Invoice!");
+const QString ZeroedText = QStringLiteral("You are trying to update an Invoice already Zeroed out!");
+const QString NoCustomerText = QStringLiteral("The customer %1 of this payment is not on file: the payment is not saved.");
+const QString WhoopsCaption = QStringLiteral("Whoops!...");
+const QString FinanceStateParameter = QStringLiteral("financeState");
 using window::Kind;
 using namespace window::rows;
 namespace flag = window::flag;
 
-window::Form::Config config(data::Context& ctx)
+window::Form::Config config(data::Context& ctx, PaymentOf of)
 {
     window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:CustomerFinanceHistory");
+    const bool invoice = of == PaymentOf::Invoice;
+    c.procedure = invoice ? QStringLiteral("Upd:InvoiceFinanceHistory") : QStringLiteral("Upd:CustomerFinanceHistory");
     c.caption = QStringLiteral("Update Records...");
     c.insertTitle = QStringLiteral("Add Finance Information...");
     c.changeTitle = QStringLiteral("Change Finance Information...");
-    c.helpPage = QStringLiteral("idh_updcustomerfinancehistory.htm");
+    c.helpPage = invoice ? QStringLiteral("idh_updinvoicefinancehistory.htm")
+                         : QStringLiteral("idh_updcustomerfinancehistory.htm");
     c.setUp = &ctx.Access.SetUp;
     c.writeInTransaction = true;
     return c;
@@ -64,7 +70,7 @@ bool readInvoice(data::Context& ctx, std::int32_t no)
 }
 
 // Card data is never put back from the last payment saved.
-window::Layout controlTable(const QString& date, const QString& money)
+window::Layout controlTable(const QString& date, const QString& money, PaymentOf of)
 {
     window::Control amount = entry("Amount Paid:", "", money, 0, Kind::Number);
     amount.name = AmountField; // a value of the form, not a field: OK copies it into the record
@@ -92,13 +98,16 @@ window::Layout controlTable(const QString& date, const QString& money)
         entry("Check #:", "CheckNo", "@n9b", 0, Kind::Number),
         amount,
     };
+    if (of == PaymentOf::Invoice) // an invoice's payment is never an opening balance
+        l.rows.erase(l.rows.begin() + 3);
     return l;
 }
 
 } // namespace
 
-PaymentForm::PaymentForm(data::Context& ctx, errors::ErrorManager& errors)
-    : window::Form(ctx, ctx.Access.Finance, nullptr, errors, config(ctx)), ctx_(ctx)
+PaymentForm::PaymentForm(data::Context& ctx, errors::ErrorManager& errors, PaymentOf of, int financeState)
+    : window::Form(ctx, ctx.Access.Finance, nullptr, errors, config(ctx, of)), ctx_(ctx), of_(of),
+      financeState_(financeState)
 {
 }
 
@@ -112,6 +121,10 @@ void PaymentForm::priming()
     data::Finance& f = ctx_.FIN;
     f.Date = ctx_.world().today();
     f.CustomerNo = ctx_.CUS.CustomerNo.str();
+    if (of_ == PaymentOf::Invoice) {
+        f.InvoiceNo = ctx_.INV.InvoiceNo;
+        f.CustomerNo = ctx_.INV.CustomerNo.str();
+    }
     const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
     if (accesskit::ds_CurrentOperatorNumber(h) == 0)
         return;
@@ -130,8 +143,16 @@ bool PaymentForm::open()
     if (ctx_.GlobalRequest == platform::ChangeRecord) {
         // What the list offers holds here too: a charge is the invoice's own, and
         // a payment of a settled invoice or of a credit memo is only shown.
-        const bool invoice = ctx_.FIN.CreditMemoNo == 0 && findInvoice(ctx_.FIN.InvoiceNo);
-        const HistoryRowActions a = historyRowActions(&ctx_.FIN, invoice ? &ctx_.INV : nullptr);
+        HistoryRowActions a;
+        if (of_ == PaymentOf::Invoice) {
+            const std::optional<double> ending = invoiceEndingBalance(ctx_, ctx_.INV.InvoiceNo);
+            const InvoicePaymentActions i = invoicePaymentActions(&ctx_.FIN, ending.value_or(0), financeState_);
+            a.change = ending && i.change;
+            a.view = i.view;
+        } else {
+            const bool invoice = ctx_.FIN.CreditMemoNo == 0 && findInvoice(ctx_.FIN.InvoiceNo);
+            a = historyRowActions(&ctx_.FIN, invoice ? &ctx_.INV : nullptr);
+        }
         if (!a.change) {
             ctx_.GlobalRequest = 0;
             ctx_.GlobalResponse = platform::RequestCancelled;
@@ -141,18 +162,31 @@ bool PaymentForm::open()
             ctx_.GlobalRequest = platform::ViewRecord;
     }
     // Asked before anything is read for the save, so no transaction can be open.
-    const int card = ctx_.GlobalRequest == platform::InsertRecord ? askCard() : -1;
+    const bool firstPayment = of_ == PaymentOf::Invoice && financeState_ == 1;
+    const bool proposed =
+        ctx_.GlobalRequest == platform::InsertRecord || (firstPayment && ctx_.GlobalRequest == platform::ChangeRecord);
+    const int card = proposed ? askCard() : -1;
     if (!begin())
         return false;
     atOpen_ = ctx_.FIN;
-    build(controlTable(datePicture(ctx_.SET, data::GLO().DateName.qstr()), money_));
+    build(controlTable(datePicture(ctx_.SET, data::GLO().DateName.qstr()), money_, of_));
     amountEntry_ = entry(AmountField);
     okButton()->setText(QStringLiteral("Ok"));
     okButton()->setToolTip(QStringLiteral("Save Customer Finance Information and Return..."));
     entry("CreditCardVinNo")->setValidator(new QIntValidator(0, 999, this));
     const data::Finance& f = ctx_.FIN;
     amount_ = f.InitialBalance ? f.AmountDue : f.AmountPaid;
-    if (request() == platform::InsertRecord) {
+    if (of_ == PaymentOf::Invoice) {
+        if (proposed) {
+            proposePayment(ctx_.FIN, ctx_.CUS, card);
+            amount_ = invoiceProposal();
+        }
+        if (request() == platform::ChangeRecord)
+            ctx_.FIN.Date = ctx_.world().today(); // a changed payment is made today
+        // The payment goes on this list's invoice and no other.
+        apply({{QStringLiteral("INVOICENO"), {}, {}, true}});
+        control("DisplayPaymentTerms")->setFocus();
+    } else if (request() == platform::InsertRecord) {
         amount_ = 0;
         proposePayment(ctx_.FIN, ctx_.CUS, card);
     } else if (request() == platform::ChangeRecord && !f.InitialBalance) {
@@ -218,7 +252,7 @@ bool PaymentForm::applyRules()
     if (amountEntry_)
         amount_ = picture::deformat(money_, amountEntry_->text()).value_or(amount_);
     // Naming an invoice proposes what it still owes.
-    if (amount_ == 0 && f.InvoiceNo != 0 && findInvoice(f.InvoiceNo))
+    if (of_ == PaymentOf::Customer && amount_ == 0 && f.InvoiceNo != 0 && findInvoice(f.InvoiceNo))
         amount_ = ctx_.INV.AmountOwed;
     amount_ = picture::round(amount_, 2);
     if (!f.InitialBalance) {
@@ -273,9 +307,44 @@ bool PaymentForm::validate()
     data::Finance& f = ctx_.FIN;
     f.Month = picture::month(f.Date);
     f.Year = picture::year(f.Date);
+    if (of_ == PaymentOf::Invoice && invoiceRefuses())
+        return false;
     loadEntries();
     showAmount();
     return true;
+}
+
+double PaymentForm::invoiceProposal() const
+{
+    const data::Invoice& inv = ctx_.INV;
+    if (request() == platform::InsertRecord)
+        return inv.AmountOwed;
+    // The first payment of a new invoice: all of it, less the credit the customer's own money covers.
+    return inv.USECUSTOMERCREDIT ? double(inv.AmountOwed) : double(inv.TotalDue);
+}
+
+bool PaymentForm::invoiceRefuses()
+{
+    data::Finance& f = ctx_.FIN;
+    const data::Invoice& inv = ctx_.INV;
+    const data::Finance* before = request() == platform::InsertRecord ? nullptr : &atOpen_;
+    if (invoiceZeroed(inv, before)) {
+        errors_.show(ZeroedText, WhoopsCaption);
+        return true;
+    }
+    std::vector<data::Customer> found;
+    const files::Status st = files::readRange<data::Customer>(ctx_.connection(), data::Customer::CustomerNo_Key.get(),
+                                                              {files::Value(f.CustomerNo.str())}, found);
+    if (st != files::Status::Ok || found.empty() || f.CustomerNo.empty()) {
+        errors_.show(NoCustomerText.arg(f.CustomerNo.qstr().trimmed()), WhoopsCaption);
+        return true;
+    }
+    if (inv.Quotes) {
+        // Paid, the quote is an invoice: the payment carries its total.
+        f.InvoiceTotal = inv.TotalDue;
+        f.AmountDue = picture::round(f.InvoiceTotal - f.AmountPaid, 2);
+    }
+    return false;
 }
 
 bool PaymentForm::write()
@@ -285,7 +354,8 @@ bool PaymentForm::write()
     posted_ = {};
     if (!Form::write())
         return false;
-    posted_ = postPayment(ctx_, request() == platform::InsertRecord ? nullptr : &atOpen_, ctx_.FIN);
+    const data::Finance* before = request() == platform::InsertRecord ? nullptr : &atOpen_;
+    posted_ = of_ == PaymentOf::Invoice ? postInvoicePayment(ctx_, before, ctx_.FIN) : postPayment(ctx_, before, ctx_.FIN);
     if (!posted_)
         posting()->fail(posted_);
     return bool(posted_);
@@ -303,35 +373,65 @@ void PaymentForm::refused()
 
 namespace Upd {
 
+namespace {
+
+// A list's delete: the stored row checked against what the list offers, the
+// question, then the row and its postings in one transaction.
+void deletePayment(data::Context& ctx, errors::ErrorManager& errors, tables::customers::PaymentBook book,
+                   int financeState)
+{
+    using namespace tables::customers;
+    ctx.GlobalRequest = 0;
+    ctx.GlobalResponse = platform::RequestCancelled;
+    data::Finance row = ctx.FIN;
+    {
+        rules::FileInUse fin(ctx.Access.Finance);
+        if (!fin.ok() || ctx.Access.Finance.tryReget(row._id) != files::Level::Benign) {
+            ctx.Access.Finance.report(files::Status::RecordNotFound);
+            return;
+        }
+        row = ctx.FIN;
+    }
+    if (book == PaymentBook::Invoice) {
+        const std::optional<double> ending = invoiceEndingBalance(ctx, row.InvoiceNo);
+        if (!ending || !invoicePaymentActions(&row, *ending, financeState).remove)
+            return;
+    } else {
+        const bool invoice = row.CreditMemoNo == 0 && tables::readInvoice(ctx, row.InvoiceNo);
+        if (!historyRowActions(&row, invoice ? &ctx.INV : nullptr).remove)
+            return;
+    }
+    errors.setProcedureName(book == PaymentBook::Invoice ? QStringLiteral("Upd:InvoiceFinanceHistory")
+                                                         : QStringLiteral("Upd:CustomerFinanceHistory"));
+    if (errors.confirmDelete() && deleteHistoryRow(ctx, row._id, book))
+        ctx.GlobalResponse = platform::RequestCompleted;
+    errors.setProcedureName(QString());
+}
+
+} // namespace
+
 QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
     errors::ErrorManager& errors = *data::Library::get().errors();
     if (ctx.GlobalRequest == platform::DeleteRecord) {
-        ctx.GlobalRequest = 0;
-        ctx.GlobalResponse = platform::RequestCancelled;
-        // What the list offers is checked again on the stored record.
-        data::Finance row = ctx.FIN;
-        {
-            rules::FileInUse fin(ctx.Access.Finance);
-            if (!fin.ok() || ctx.Access.Finance.tryReget(row._id) != files::Level::Benign) {
-                ctx.Access.Finance.report(files::Status::RecordNotFound);
-                return nullptr;
-            }
-            row = ctx.FIN;
-        }
-        const bool invoice = row.CreditMemoNo == 0 && tables::readInvoice(ctx, row.InvoiceNo);
-        if (!tables::customers::historyRowActions(&row, invoice ? &ctx.INV : nullptr).remove)
-            return nullptr;
-        errors.setProcedureName(QStringLiteral("Upd:CustomerFinanceHistory"));
-        if (errors.confirmDelete()) {
-            if (tables::customers::deleteHistoryRow(ctx, row._id))
-                ctx.GlobalResponse = platform::RequestCompleted;
-        }
-        errors.setProcedureName(QString());
+        deletePayment(ctx, errors, tables::customers::PaymentBook::Ledger, 0);
         return nullptr;
     }
     auto* form = new tables::PaymentForm(ctx, errors);
+    return window::started(form, [form] { return form->open(); });
+}
+
+QWidget* InvoiceFinanceHistory(platform::ThreadContext& base, const platform::Parameters& p)
+{
+    data::Context& ctx = data::dataContext(base);
+    errors::ErrorManager& errors = *data::Library::get().errors();
+    const int state = p.value(tables::FinanceStateParameter).toInt();
+    if (ctx.GlobalRequest == platform::DeleteRecord) {
+        deletePayment(ctx, errors, tables::customers::PaymentBook::Invoice, state);
+        return nullptr;
+    }
+    auto* form = new tables::PaymentForm(ctx, errors, tables::PaymentOf::Invoice, state);
     return window::started(form, [form] { return form->open(); });
 }
 

@@ -14,10 +14,16 @@ class QLineEdit;
 
 namespace tables {
 
+// Whose payments the form takes: a customer's, from its finance history, or
+// the invoice's in the caller's Invoice buffer, from its payment list.
+enum class PaymentOf { Customer, Invoice };
+
 class PaymentForm : public window::Form {
     Q_OBJECT
 public:
-    PaymentForm(data::Context& ctx, errors::ErrorManager& errors);
+    // `financeState` is the invoice form's hand-over (1: its new charge becomes the first payment).
+    PaymentForm(data::Context& ctx, errors::ErrorManager& errors, PaymentOf of = PaymentOf::Customer,
+                int financeState = 0);
 
     // The opening steps; false when the form ends at once (no record).
     bool open();
@@ -40,7 +46,13 @@ private:
     void maskCardData();
     bool findInvoice(std::int32_t no);
 
+    // The amount an invoice payment starts with.
+    double invoiceProposal() const;
+    bool invoiceRefuses();
+
     data::Context& ctx_;
+    PaymentOf of_;
+    int financeState_;
     double amount_ = 0;
     data::Finance atOpen_;
     rules::BalanceResult posted_;
@@ -52,4 +64,6 @@ private:
 
 namespace Upd {
 QWidget* CustomerFinanceHistory(platform::ThreadContext& ctx, const platform::Parameters& p);
+// Works on the invoice in the thread's Invoice buffer; the finance state comes as "financeState".
+QWidget* InvoiceFinanceHistory(platform::ThreadContext& ctx, const platform::Parameters& p);
 } // namespace Upd

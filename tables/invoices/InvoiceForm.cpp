@@ -9,6 +9,7 @@
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Rows.h"
 #include "shared/routine/Routine.h"
+#include "shared/rules/BackOrders.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/invoices/InvoiceClose.h"
@@ -215,14 +216,9 @@ bool InvoiceForm::open()
 void InvoiceForm::prime()
 {
     data::Invoice& inv = ctx_.INV;
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    if (const auto who = accesskit::Session::instance().find(h); who && !who->unrestricted && !who->login.isEmpty()) {
-        inv.SalesmanNo = who->login.trimmed();
-        rules::FileInUse sales(ctx_.Access.Salesman);
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.SAL.SalesNo = inv.SalesmanNo.str();
-        if (sales.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign)
-            inv.Salesman = ctx_.SAL.SALESMAN.str();
+    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
+        inv.SalesmanNo = who.no;
+        inv.Salesman = who.name;
     }
     const std::int32_t today = ctx_.world().today();
     inv.Date = today;

@@ -2,6 +2,7 @@
 
 #include "platform/picture/Picture.h"
 #include "shared/documents/ShipToRules.h"
+#include "shared/rules/InvoiceParty.h"
 #include "shared/rules/TaxSystem.h"
 
 namespace tables {
@@ -170,11 +171,7 @@ void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data:
 
 void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set, bool discountKept)
 {
-    inv.CustomerNo = cus.CustomerNo.str();
-    inv.LName = cus.LName.str();
-    inv.FName = cus.FName.str();
-    inv.CUSTOMER = cus.Customer_.str();
-    inv.Company = cus.Company.str();
+    rules::copyCustomerToInvoice(inv, cus);
     inv.SHORTNAME = cus.ShortName.str();
     if (set.ALWAYSSHIPPING) {
         if (cus.ShippingAmount != 0)
@@ -187,28 +184,8 @@ void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data:
             inv.SHIPPINGMETHOD = set.ShippingMethod.str();
     }
     inv.SHIPPINGZONE = cus.ShippingZone.str();
-    inv.CURRENCYSYMBOL = cus.CurrencySymbol.str();
-    inv.DISPLAYCURRENCYTYPE = cus.DisplayCurrencyType.str();
-    inv.CURRENCYRATE = cus.CurrencyRate;
     inv.CURRENCYLOCATION = cus.CurrencyLocation;
     inv.DEFAULTPRICELABEL = cus.DefaultPriceLabel.str();
-
-    inv.SName = cus.SName.str();
-    inv.SCompany = cus.SCompany.str();
-    inv.SADDRESS = cus.SAddress.str();
-    inv.SADDRESS2 = cus.SAddress2.str();
-    inv.SADDRESS3 = cus.SAddress3.str();
-    inv.SCity = cus.SCity.str();
-    inv.SCounty = cus.SCounty.str();
-    inv.SState = cus.SState.str();
-    inv.SCountry = cus.SCountry.str();
-    inv.SZipCode = cus.SZipCode.str();
-    inv.SUPSCSVALUE = cus.SUpscsValue.str();
-    inv.SATTN = cus.SATTN.str();
-    inv.SPHONENO = cus.SPHONENO.str();
-    inv.TERMS30DAYS = cus.Terms30Days;
-    inv.TERMS60DAYS = cus.Terms60Days;
-    inv.TERMS90DAYS = cus.Terms90Days;
     // The customer's sales person replaces the operator's, also when blank.
     inv.SalesmanNo = cus.SalesNo.str();
     inv.Salesman = cus.Salesman.str();

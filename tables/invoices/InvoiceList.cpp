@@ -576,10 +576,13 @@ private:
         if (!button->isEnabled() || !available(name) || !bringIn())
             co_return;
         platform::Parameters params;
-        if (button == payment_)
+        if (button == payment_) {
             data::GLO().StartUp = 1;
-        else
+            // From the list no invoice form has just written a charge.
+            params.insert(QStringLiteral("financeState"), 0);
+        } else {
             params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
+        }
         QPointer<ListFrame> frame(&frame_);
         QPointer<InvoiceListExtras> self(this);
         co_await runtime::call(name, frame_.context(), params);

@@ -1173,6 +1173,26 @@ TEST(FrameRoad, ScreenshotOfTheFrameIsAPicture)
 
 } // namespace
 
+// The previewer once it shows pages; null after five seconds.
+static reportkit::Previewer* shownPreview()
+{
+    for (int i = 0; i < 500; ++i) {
+        QTest::qWait(10);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* p = qobject_cast<reportkit::Previewer*>(w); p && !p->pages().empty())
+                return p;
+    }
+    return nullptr;
+}
+
+static QStringList previewTexts(const reportkit::Previewer* shown)
+{
+    QStringList texts;
+    for (const reportkit::Page& page : shown->pages().pages)
+        texts << page.texts();
+    return texts;
+}
+
 // The road to a listing: the menu opens the list, its Print button starts the
 // listing, and with preview chosen the previewer shows the seeded methods.
 TEST(FrameRoad, ShippingMethodListingPreviewsFromTheList)
@@ -1193,19 +1213,62 @@ TEST(FrameRoad, ShippingMethodListingPreviewsFromTheList)
     ASSERT_TRUE(print->isVisible() && print->isEnabled());
     data::GLO().PrintPreview = 1;
     QTest::mouseClick(print, Qt::LeftButton);
-    reportkit::Previewer* shown = nullptr;
-    for (int i = 0; i < 500 && !shown; ++i) {
-        QTest::qWait(10);
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* p = qobject_cast<reportkit::Previewer*>(w); p && !p->pages().empty())
-                shown = p;
-    }
+    reportkit::Previewer* shown = shownPreview();
     ASSERT_TRUE(shown) << "no preview of the listing";
-    QStringList texts;
-    for (const reportkit::Page& page : shown->pages().pages)
-        texts << page.texts();
+    const QStringList texts = previewTexts(shown);
     EXPECT_TRUE(texts.contains("Shipping Method Listing")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("UPS Grd")) << texts.join("|").toStdString();
+}
+
+// The road to a tax report: its menu item asks for the dates, the operator
+// types a year, and the previewer shows that year's invoice by its country.
+TEST(FrameRoad, TaxReportPreviewsFromItsMenuItem)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ctx.CUS.CustomerNo = "C1";
+        ctx.CUS.Country = "Freedonia";
+        ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
+        for (int year : {2003, 2004}) {
+            data::Invoice::table().clear(ctx.INV);
+            ctx.INV.InvoiceNo = year;
+            ctx.INV.CustomerNo = "C1";
+            ctx.INV.Date = picture::date(year, 3, 10);
+            ctx.INV.Year = year;
+            ctx.INV.Month = 3;
+            ctx.INV.Tax = year == 2004 ? 8.25 : 1;
+            ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+        }
+    }
+    data::GLO().PrintPreview = 1;
+    st.frame->action("TaxAnnual_ByCountry")->trigger();
+    QWidget* prompt = nullptr;
+    for (int i = 0; i < 500 && !prompt; ++i) {
+        QTest::qWait(10);
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == "Win:AskforDay" && w->isVisible())
+                prompt = w;
+    }
+    ASSERT_TRUE(prompt) << "no date prompt";
+    type(prompt, "StartDate", "1/01/2004");
+    type(prompt, "EndDate", "12/31/2004");
+    testing_support::click(prompt, "OK");
+    reportkit::Previewer* shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the tax report";
+    const QStringList texts = previewTexts(shown);
+    EXPECT_TRUE(texts.contains("Tax Consolidation Report (By Country) - 2004")) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains("Freedonia")) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains("March 2004")) << texts.join("|").toStdString();
+    EXPECT_FALSE(texts.contains("March 2003")) << texts.join("|").toStdString();
+    // The month's line, the country's and the report's.
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const QString& t) { return t.trimmed() == "8.25000"; }), 3)
+        << texts.join("|").toStdString();
 }
 
 // A form taller than the frame at 1280x800 scrolls its pages: its OK stays

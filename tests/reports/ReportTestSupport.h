@@ -240,6 +240,19 @@ struct StartedRun {
     }
 };
 
+// The one visible date prompt, once it stands.
+inline QWidget* waitForDatePrompt()
+{
+    QWidget* prompt = nullptr;
+    settleUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Win:AskforDay" && w->isVisible())
+                prompt = w;
+        return prompt != nullptr;
+    });
+    return prompt;
+}
+
 // The pages of the named run, previewed.
 inline reportkit::PageList previewPages(const char* name, const platform::Parameters& p = {})
 {
@@ -371,6 +384,18 @@ inline QStringList lines(const reportkit::PageList& pages, const QString& contro
         if (const QString t = textOf(pages[i], control); !t.isEmpty())
             out << t.split(QLatin1Char('\n'));
     return out;
+}
+
+// The previewed run's bands without the page header and footer; its pages
+// and job name are kept.
+inline Trace previewBody(const char* procedure, reportkit::PageList& pages, std::string* job = nullptr)
+{
+    StartedRun run(QString::fromLatin1(procedure));
+    EXPECT_TRUE(run.previewed()) << procedure;
+    if (job && run.proc)
+        *job = run.proc->job().title.toStdString();
+    pages = run.pages;
+    return trace(run.pages, {"header", "footer"});
 }
 
 inline QString pdfText(const QString& path)

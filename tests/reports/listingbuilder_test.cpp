@@ -1,4 +1,5 @@
 #include "data/Context.h"
+#include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "platform/report/Report.h"
 #include "reports/framework/ColumnListing.h"
@@ -184,4 +185,65 @@ TEST(ListingBuilder, fieldsBoundByTheirNames)
     EXPECT_FALSE(recordField(ctx, "GLO:Memos"));
     EXPECT_FALSE(recordField(ctx, "ReportRunDate"));
     EXPECT_THROW(recordField(ctx, "SHI:ShippingMethodd"), std::out_of_range);
+}
+
+// A title with the years or the dates of its range: the end only when it is later.
+TEST(ListingBuilder, aTitleWithItsRange)
+{
+    auto date = [](std::int32_t d) { return picture::format(u"@d2", double(d)).trimmed(); };
+    struct Case {
+        TitleRange range;
+        std::int32_t from, to;
+        const char* title;
+    };
+    const Case cases[] = {
+        {TitleRange::Years, picture::date(2004, 1, 1), picture::date(2004, 12, 31), "Sales - 2004"},
+        {TitleRange::Years, picture::date(2004, 3, 1), picture::date(2005, 2, 1), "Sales - 2004 thru 2005"},
+        {TitleRange::Dates, picture::date(2004, 5, 10), picture::date(2004, 5, 10), "Sales - 5/10/2004"},
+        {TitleRange::Dates, picture::date(2004, 5, 10), picture::date(2004, 5, 9), "Sales - 5/10/2004"},
+        {TitleRange::Dates, picture::date(2004, 5, 10), picture::date(2004, 6, 1),
+         "Sales - 5/10/2004 thru 6/01/2004"},
+        {TitleRange::None, picture::date(2004, 5, 10), picture::date(2004, 6, 1), "Sales"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rangedTitle("Sales", c.range, c.from, c.to, date), c.title);
+}
+
+// Columns of other bands: a page-header value and a group's footer, which
+// shows its group's last line; a tax column with its own caption is only
+// shown or hidden.
+TEST(ListingBuilder, columnsInOtherBandsAndOwnCaptions)
+{
+    ListingLayout l{.title = "Months",
+                    .columns = {{.field = "LABEL", .picture = "@s15", .x = 0, .width = 7500, .y = 250,
+                                 .band = "header"},
+                                {.caption = "Day", .field = "INV:Date", .picture = "@d2", .x = 0, .width = 1000,
+                                 .band = "dayFooter"},
+                                {.caption = "GST", .field = "INV:GST", .picture = "@n10.2", .x = 2000, .width = 900,
+                                 .align = Right, .tax = 2, .ownCaption = true},
+                                {.caption = "Tax", .field = "INV:Tax", .picture = "@n10.2", .x = 3000, .width = 900,
+                                 .align = Right, .tax = 1}},
+                    .groups = {{.name = "day", .breakOn = "INV:Date"}}};
+    const reportkit::Layout built = buildListing(l);
+    auto bandOf = [&](const QString& control) {
+        for (const reportkit::Band& b : built.bands)
+            for (const reportkit::Control& c : b.controls)
+                if (c.name == control)
+                    return b.name;
+        return QString();
+    };
+    EXPECT_EQ(bandOf("LABEL"), "header");
+    EXPECT_EQ(bandOf("INV:Date"), "dayFooter");
+    EXPECT_EQ(bandOf("INV:Tax"), "detail");
+
+    reportkit::Report r(built);
+    TaxColumns tax;
+    tax.captions = {"PST", "Goods Tax", ""};
+    applyTaxColumns(r, l, tax);
+    EXPECT_EQ(r.control(captionControl("INV:GST")).text, "GST");
+    EXPECT_EQ(r.control(captionControl("INV:Tax")).text, "PST");
+    tax.captions = {"HST", "", ""};
+    applyTaxColumns(r, l, tax);
+    EXPECT_TRUE(r.control(u"INV:GST").hidden);
+    EXPECT_FALSE(r.control(u"INV:Tax").hidden);
 }

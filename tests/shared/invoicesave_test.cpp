@@ -558,6 +558,24 @@ TEST(InvoiceSave, CancelGivesBackLinesPaymentsAndFinanceRecords)
     }
 }
 
+TEST(InvoiceSave, CancelGivesEachPaymentBackToTheCustomerItWasPaidFor)
+{
+    // Two payments on a new invoice, the second after its customer became B;
+    // the form's buffer names B and has not been saved.
+    Books b;
+    b.customer("A", -30);
+    b.customer("B", -50);
+    b.finance(1, "A", "", 100, 100, 0);
+    b.finance(1, "A", "CASH", 0, -30, 30);
+    b.finance(1, "B", "CHECK", 0, -50, 50);
+    b.finance(1, "A", "CREDIT", 0, -20, 20); // credit applied, never taken off the balance
+    b.ctx.INV = invoice(1, "B", 100, 80);
+    ASSERT_TRUE(InvoiceSave(b.ctx).cancel(inserting()));
+    EXPECT_DOUBLE_EQ(b.balance("A"), 0);
+    EXPECT_DOUBLE_EQ(b.balance("B"), 0);
+    EXPECT_TRUE(b.financeOf(1).empty());
+}
+
 TEST(InvoiceSave, CancelOfAChangeWritesNothing)
 {
     Books b;

@@ -12,6 +12,8 @@
 #include "tables/customers/CustomerRules.h"
 #include "tables/customers/CustomerWindows.h"
 #include "tables/customers/PaymentForm.h"
+#include "platform/files/View.h"
+#include "tests/shared/PostingWorld.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 #include "tests/tables/TablesProgram.h"
@@ -143,6 +145,33 @@ struct Program : testing_support::TablesProgram {
                 f && f->isVisible() && &f->context() == &ctx && f->objectName() == "Brw:CustomerFinanceHistory")
                 return f;
         return nullptr;
+    }
+    // An invoice form's or list's call: the payments of the invoice in the Invoice buffer.
+    lists::ListFrame* payments(std::int32_t invoiceNo, int financeState)
+    {
+        callers.push_back(std::make_unique<data::Context>(tw.world()));
+        data::Context& ctx = *callers.back();
+        ctx.INV = storedInvoice(invoiceNo);
+        if (const std::optional<data::Customer> c = TablesProgram::stored(ctx.INV.CustomerNo.str().c_str()))
+            ctx.CUS = *c;
+        [](data::Context& c, platform::Parameters params) -> runtime::Task {
+            co_await runtime::call("Brw:InvoiceFinanceHistory", c, std::move(params));
+        }(ctx, platform::Parameters{{QStringLiteral("financeState"), financeState}});
+        settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<lists::ListFrame*>(w);
+                f && f->isVisible() && &f->context() == &ctx && f->objectName() == "Brw:InvoiceFinanceHistory")
+                return f;
+        return nullptr;
+    }
+    std::vector<data::Finance> rowsOf(std::int32_t invoiceNo)
+    {
+        std::vector<data::Finance> out;
+        data::Context ctx(tw.world());
+        EXPECT_EQ(files::readRange<data::Finance>(ctx.connection(), data::Finance::InvoiceNo_Key.get(),
+                                                  {files::Value(std::int64_t(invoiceNo))}, out),
+                  files::Status::Ok);
+        return out;
     }
 };
 
@@ -981,4 +1010,194 @@ TEST(PaymentForm, aChequeIsRecordedByClickingBetweenEntries)
         }
     EXPECT_TRUE(found);
     EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 75);
+}
+
+TEST(FinanceRules, invoicePaymentButtonsFollowTheEndingBalance)
+{
+    using namespace tables::customers;
+    struct Case {
+        const char* what;
+        bool charge;
+        double paid, ending;
+        int state;
+        bool add, change, remove, view;
+    } cases[] = {
+        {"charge, invoice owing", true, 0, 40, 0, true, false, false, false},
+        {"payment, invoice owing", false, 60, 40, 0, true, true, true, false},
+        {"payment, invoice settled", false, 60, 0, 0, false, true, false, true},
+        {"charge, invoice settled", true, 0, 0, 0, false, false, false, false},
+        {"payment, overpaid", false, 120, -20, 0, false, true, true, false},
+        {"charge, overpaid: never deleted here", true, 0, -20, 2, false, true, false, false},
+        {"new invoice's charge", true, 0, 100, 1, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        data::Finance f;
+        f.CheckInvoice = c.charge;
+        f.AmountPaid = c.paid;
+        const InvoicePaymentActions a = invoicePaymentActions(&f, c.ending, c.state);
+        EXPECT_EQ(a.add, c.add) << c.what;
+        EXPECT_EQ(a.change, c.change) << c.what;
+        EXPECT_EQ(a.remove, c.remove) << c.what;
+        EXPECT_EQ(a.view, c.view) << c.what;
+        EXPECT_EQ(a.firstPayment, c.state == 1) << c.what;
+    }
+    const InvoicePaymentActions none = invoicePaymentActions(nullptr, 0, 0);
+    EXPECT_FALSE(none.add || none.change || none.remove);
+}
+
+TEST(InvoicePayments, payChangeAndDeleteMoveInvoiceAndBalanceByTheDifference)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) { c.Balance = 40; });
+    p.invoice(1, "S000000001", 100, 60);
+    p.payment(1, "S000000001", 60);
+    lists::ListFrame* list = p.payments(1, 0);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Browse Invoice Payment History of Invoice #: 00000001");
+    auto* ending = list->findChild<QLabel*>("ENDINGBALANCE");
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->text(), "40.00");
+    QPushButton* add = list->button("Insert");
+    QPushButton* change = list->button("Change");
+    QPushButton* remove = list->button("Delete");
+    list->list()->setCurrentRow(0); // the charge
+    settle();
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_FALSE(change->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    list->list()->setCurrentRow(1);
+    settle();
+    EXPECT_TRUE(add->isEnabled() && change->isEnabled() && remove->isEnabled());
+
+    // The rest, as proposed: settled, and only viewing stays.
+    press(list, "Insert");
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->entry("FINANCEAMOUNTPAID")->text(), "40.00");
+    EXPECT_FALSE(form->entry("InvoiceNo")->isEnabled() && !form->entry("InvoiceNo")->isReadOnly());
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    data::Invoice inv = p.storedInvoice(1);
+    EXPECT_DOUBLE_EQ(inv.AmountPaid, 100);
+    EXPECT_DOUBLE_EQ(inv.AmountOwed, 0);
+    EXPECT_EQ(inv.DatePaid, Today);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 0);
+    EXPECT_EQ(ending->text(), "0.00");
+    list->list()->setCurrentRow(1);
+    settle();
+    EXPECT_EQ(change->text(), "View");
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    press(list, "Change");
+    form = paymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->viewOnly());
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+}
+
+TEST(InvoicePayments, aChangedPaymentAndADeletedOneMoveByTheirAmountsOnly)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) { c.Balance = 110; });
+    p.invoice(1, "S000000001", 200, 90);
+    p.payment(1, "S000000001", 50);
+    p.payment(1, "S000000001", 40);
+    lists::ListFrame* list = p.payments(1, 2);
+    ASSERT_TRUE(list);
+    int forty = -1, fifty = -1;
+    for (int r = 0; r < list->list()->model()->rowCount(); ++r) {
+        const auto* f = static_cast<const data::Finance*>(list->list()->model()->row(r)->record.get());
+        (f->AmountPaid == 40 ? forty : f->AmountPaid == 50 ? fifty : r) = r;
+    }
+    ASSERT_GE(forty, 0);
+    list->list()->setCurrentRow(forty);
+    press(list, "Change");
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->entry("FINANCEAMOUNTPAID")->text(), "40.00");
+    type(form, "FINANCEAMOUNTPAID", "50");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountPaid, 100);
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountOwed, 100);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 100);
+    EXPECT_EQ(list->findChild<QLabel*>("ENDINGBALANCE")->text(), "100.00");
+
+    // No keeps it; Yes takes the 50 back out of the invoice and onto the balance.
+    list->list()->setCurrentRow(fifty);
+    p.person.answers = {errors::No};
+    press(list, "Delete");
+    settle();
+    EXPECT_EQ(p.rowsOf(1).size(), 3u);
+    p.person.answers = {errors::Yes};
+    press(list, "Delete");
+    settle();
+    EXPECT_EQ(p.rowsOf(1).size(), 2u);
+    const data::Invoice inv = p.storedInvoice(1);
+    EXPECT_DOUBLE_EQ(inv.AmountPaid, 50);
+    EXPECT_DOUBLE_EQ(inv.AmountOwed, 150);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 150);
+}
+
+TEST(InvoicePayments, theNewInvoicesChargeBecomesItsFirstPayment)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer& c) {
+        c.Balance = 100;
+        c.DisplayPaymentTerms = "Check";
+    });
+    p.invoice(1, "S000000001", 100, 0);
+    lists::ListFrame* list = p.payments(1, 1);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->button("Insert")->isHidden());
+    EXPECT_TRUE(list->button("Delete")->isHidden());
+    EXPECT_EQ(list->button("Change")->text(), "Add");
+    press(list, "Change");
+    tables::PaymentForm* form = paymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->entry("FINANCEAMOUNTPAID")->text(), "100.00");
+    EXPECT_EQ(form->dropList("DisplayPaymentTerms")->currentText(), "Check");
+    // The sticky prompts: a debit card's stay, and a check's number follows its word.
+    chooseKind(form, "Debit");
+    EXPECT_TRUE(form->entry("CreditCardNo")->isVisible());
+    chooseKind(form, "Cheque");
+    EXPECT_TRUE(form->entry("CheckNo")->isVisible());
+    EXPECT_FALSE(form->entry("CreditCardNo")->isVisible());
+    type(form, "FINANCEAMOUNTPAID", "30");
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1).AmountPaid, 30);
+    EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 70);
+    const std::vector<data::Finance> rows = p.rowsOf(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].CheckInvoice) << "the charge carries the first payment";
+    EXPECT_DOUBLE_EQ(rows[0].AmountDue, 70);
+}
+
+TEST(InvoicePayments, aZeroedInvoiceOrAMissingCustomerTakesNoPayment)
+{
+    Program p;
+    p.customer("S000000001", [](data::Customer&) {});
+    p.invoice(1, "S000000001", 100, 100);
+    p.payment(1, "S000000001", 100);
+    p.invoice(2, "GONE", 100, 0);
+    for (std::int32_t no : {1, 2}) {
+        SCOPED_TRACE(no);
+        data::Context probe(p.tw.world());
+        const testing_support::Dump before = testing_support::dump(probe.connection());
+        lists::ListFrame* list = p.payments(no, 1);
+        ASSERT_TRUE(list);
+        p.person.shown.clear();
+        press(list, "Change");
+        tables::PaymentForm* form = paymentForm();
+        ASSERT_TRUE(form);
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(p.person.saw(no == 1 ? "already Zeroed out" : "is not on file")) << p.person.texts().join("/").toStdString();
+        EXPECT_EQ(testing_support::dump(probe.connection()), before);
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        list->close();
+        settle();
+    }
 }
