@@ -416,7 +416,7 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
         if (word.system == tax.system)
             if (Control* c = r.find(word.control))
                 c->text = word.text;
-    if (listing_.rangeInHeader && params().dateRange && !query().isEmpty()) {
+    if (listing_.rangeInHeader && listing_.rangeOnlyWhenAsked && params().dateRange && !query().isEmpty()) {
         // The query chose the records; a range left by some earlier prompt would mislead.
         for (const char* c : {"StartDateCaption", "StartDate", "EndDateCaption", "EndDate"})
             r.setHidden(QString::fromLatin1(c), true);

@@ -178,6 +178,7 @@ ListingLayout consolidationLayout()
     l.groups = {{"day", "ACC:Date"}};
     totalsUnder(l, ExpenseSums, "Totals:", Landscape);
     l.rangeInHeader = true;
+    l.rangeOnlyWhenAsked = true;
     return l;
 }
 
@@ -199,6 +200,7 @@ ListingLayout byCategoryLayout()
     l.texts.push_back({.band = "categoryFooter", .name = "categoryFooterClose", .y = 360, .width = Landscape});
     totalsUnder(l, ExpenseSums, "Totals:", Landscape);
     l.rangeInHeader = true;
+    l.rangeOnlyWhenAsked = true;
     return l;
 }
 
