@@ -17,6 +17,16 @@
 
 namespace bench {
 
+// Waits for a window the runtime started to go, serving its events.
+inline void waitFor(QPointer<QWidget> w)
+{
+    while (w) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Answers every message with its default button.
 struct Quiet : errors::Presenter {
     unsigned present(const errors::Message& m) override { return m.defaultButton; }

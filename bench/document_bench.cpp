@@ -61,15 +61,7 @@ Fixture& fixture()
     return *f;
 }
 
-// Waits for a window the runtime started to go, serving its events.
-void waitFor(QPointer<QWidget> w)
-{
-    while (w) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using bench::waitFor;
 
 // One invoice to its PDF file, as the tagged process asks for each.
 bool printPdf(int invoiceNo)

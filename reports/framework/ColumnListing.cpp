@@ -139,10 +139,14 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
         }
     addColumns(header, listing.columns, listing.lineHeight, top);
     addTexts(header, listing.texts, top);
+    for (ListingColumn c : listing.header) {
+        c.y += top;
+        header.add(columnControl(c, listing.lineHeight));
+    }
     if (listing.rangeInHeader) {
-        header.add(text(QStringLiteral("StartDateCaption"), {0, top + 260, 1200, 0}, QStringLiteral("Starting Date:")))
+        header.add(text(QStringLiteral("StartDateCaption"), {0, top + 260, 1200, 0}, listing.startCaption))
             .add(field(QStringLiteral("StartDate"), {1250, top + 260, 1100, 0}, QStringLiteral("@d2")))
-            .add(text(QStringLiteral("EndDateCaption"), {2500, top + 260, 1100, 0}, QStringLiteral("Ending Date:")))
+            .add(text(QStringLiteral("EndDateCaption"), {2500, top + 260, 1100, 0}, listing.endCaption))
             .add(field(QStringLiteral("EndDate"), {3650, top + 260, 1100, 0}, QStringLiteral("@d2")));
     }
 
@@ -412,7 +416,11 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
         if (word.system == tax.system)
             if (Control* c = r.find(word.control))
                 c->text = word.text;
-    if (listing_.rangeInHeader) {
+    if (listing_.rangeInHeader && listing_.rangeOnlyWhenAsked && params().dateRange && !query().isEmpty()) {
+        // The query chose the records; a range left by some earlier prompt would mislead.
+        for (const char* c : {"StartDateCaption", "StartDate", "EndDateCaption", "EndDate"})
+            r.setHidden(QString::fromLatin1(c), true);
+    } else if (listing_.rangeInHeader) {
         // The range as the run began, asked or left by the last prompt.
         r.setValue(u"StartDate", startDate());
         r.setValue(u"EndDate", endDate());
@@ -444,6 +452,8 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
     for (const ListingColumn& c : listing_.columns)
         set(c.field, c.runPicture, c.picture);
     for (const ListingColumn& c : listing_.child)
+        set(c.field, c.runPicture, c.picture);
+    for (const ListingColumn& c : listing_.header)
         set(c.field, c.runPicture, c.picture);
     forEachTotal(listing_, [&](const ListingTotal& t) { set(t.name, t.runPicture, t.picture); });
 }

@@ -174,6 +174,12 @@ struct ListingLayout {
     bool (*taxesShown)(const data::SetUp&) = nullptr;
     // "Starting Date:" and "Ending Date:" with the run's date range under the title.
     bool rangeInHeader = false;
+    // The range left out when a handed-over query chose the records in its place.
+    bool rangeOnlyWhenAsked = false;
+    QString startCaption = QStringLiteral("Starting Date:"), endCaption = QStringLiteral("Ending Date:");
+    // Fields of the page header (y from the title's top): what the page's
+    // first line read, or a run value.
+    std::vector<ListingColumn> header = {};
     // Texts of the layout (the title, a caption) that read otherwise under one tax system.
     std::vector<TaxWording> wordings = {};
 };

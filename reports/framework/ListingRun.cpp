@@ -55,6 +55,10 @@ QString statusText(files::Status status)
 ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
     : ReportProcedure(ctx, params.procedure), params_(std::move(params))
 {
+    // As the run starts: the customer or vendor a list handed over may change
+    // while the date prompt stands.
+    for (const auto& [name, value] : params_.bound)
+        boundValues_.emplace_back(name, value());
 }
 
 ListingProcedure::~ListingProcedure() = default;
@@ -102,9 +106,6 @@ void ListingProcedure::copyGlobals()
         filter_ = QStringLiteral("(%1) and (%2)").arg(query_, params_.condition);
     startDate_ = g.StartDate;
     endDate_ = g.EndDate;
-    boundValues_.clear();
-    for (const auto& [name, value] : params_.bound)
-        boundValues_.emplace_back(name, value());
     if (params_.testData)
         g.TestData = 1;
 }
@@ -155,8 +156,26 @@ files::Record& ListingProcedure::primaryBuffer(data::Context& w)
     return w.accessOf(params_.primary->label())->buffer();
 }
 
+std::vector<files::Value> ListingProcedure::rangeValues(data::Context& w) const
+{
+    std::vector<files::Value> equal;
+    for (const QString& name : params_.range)
+        equal.push_back(boundName(w, name.toStdString()).value_or(files::Value(std::string())));
+    return equal;
+}
+
+std::vector<KeyRange> ListingProcedure::keyRanges(data::Context& w)
+{
+    if (params_.range.empty() || !params_.order)
+        return {};
+    return {{params_.primary, params_.order, rangeValues(w)}};
+}
+
 qint64 ListingProcedure::recordsTotal(data::Context& w)
 {
+    // A listing of one key range counts that range, not the whole table.
+    if (!keyRanges(w).empty())
+        return ReportProcedure::recordsTotal(w);
     return w.accessOf(params_.primary->label())->records();
 }
 
@@ -230,12 +249,8 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
         view_->addJoin(*l.table, *l.key, on, l.inner);
         scope.joined.push_back(l.table);
     }
-    if (!params_.range.empty()) {
-        std::vector<files::Value> equal;
-        for (const QString& name : params_.range)
-            equal.push_back(boundName(w, name.toStdString()).value_or(files::Value(std::string())));
-        view_->setRange(std::move(equal));
-    }
+    if (!params_.range.empty())
+        view_->setRange(rangeValues(w));
     bool ok = params_.orderText.isEmpty() || setOrderText(error);
     files::Condition condition;
     if (!filter_.trimmed().isEmpty()) {

@@ -86,7 +86,8 @@ struct ListingParams {
     // GLO:TestData is 1 while the listing runs.
     bool testData = false;
     std::optional<ListingJoin> join = {};
-    // Further names the filter may use ("ST::TagUsr"), valued once as the run starts.
+    // Further names the filter and the key range may use ("ST::TagUsr",
+    // "GLO:CustomerNo"), valued once as the run starts, before any prompt.
     std::vector<std::pair<QString, std::function<files::Value()>>> bound = {};
     // One-to-one joins, in their order.
     std::vector<ListingLookup> lookups = {};
@@ -131,6 +132,7 @@ protected:
     QStringList pageNumberControls() const override { return listingPageNumberControls(); }
     void ready() override;
     std::vector<files::FileManager*> files(data::Context& w) override;
+    std::vector<KeyRange> keyRanges(data::Context& w) override;
     qint64 recordsTotal(data::Context& w) override;
     bool openView(data::Context& w, QString* error) override;
     Read readNext(data::Context& w, QString* error) override;
@@ -157,6 +159,8 @@ private:
     // Whether every PRE:Field of a filter text belongs to the listing's tables
     // or to its bound names.
     bool readsOwnNames(const QString& filter);
+    // The key range's values, as bound at the start.
+    std::vector<files::Value> rangeValues(data::Context& w) const;
 
     ListingParams params_;
     QString query_;

@@ -7,6 +7,7 @@
 #include "reports/listings/DocumentListings.h"
 #include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
+#include "reports/sales/MoneyListings.h"
 #include "reports/taxes/TaxReports.h"
 
 namespace reports {
@@ -24,6 +25,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
     registerPickLists(rt);
+    registerMoneyListings(rt);
     registerTaxReports(rt);
 }
 

@@ -3,6 +3,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Picture.h"
 #include "reports/framework/ColumnListing.h"
+#include "reports/framework/ListingColumns.h"
 #include "shared/rules/Recurring.h"
 #include "shared/rules/Settled.h"
 
@@ -16,93 +17,9 @@ QString markedNumber(const QString& marks, std::int32_t number)
 namespace {
 
 using rules::TaxSystem;
-constexpr Qt::Alignment Right = Qt::AlignRight;
-const QString Money = QStringLiteral("@n12.2");
-const QString Due = QStringLiteral("@n-12.2");
-const QString Tax5 = QStringLiteral("@n13.5");
+using namespace columns;
 const QString Quote = QStringLiteral("\u00b9");
 const QString Void = QStringLiteral("\u00b2");
-constexpr double Gap = 20;
-
-// --- columns and their figures -----------------------------------------------
-
-ListingColumn plain(const char* caption, const char* field, const char* picture, double width,
-                    const char* group = "")
-{
-    return {.caption = caption, .field = field, .picture = picture, .width = width, .group = group};
-}
-
-ListingColumn money(const char* caption, const char* field, double width = 800,
-                    RunPicture run = RunPicture::Currency, const QString& picture = Money)
-{
-    return {.caption = caption, .field = field, .picture = picture, .width = width, .align = Right,
-            .runPicture = run};
-}
-
-// One of the tax system's columns (1 to 3) or the shipping tax (4).
-ListingColumn tax(const char* caption, const char* field, int column, double width = 800,
-                  RunPicture run = RunPicture::Currency4)
-{
-    ListingColumn c = money(caption, field, width, run, Tax5);
-    c.tax = column;
-    return c;
-}
-
-// Left to right from x, each after the one before; a group's column stands
-// at the margin of its header.
-std::vector<ListingColumn> placed(std::vector<ListingColumn> columns, double x = 0)
-{
-    for (ListingColumn& c : columns) {
-        if (!c.group.isEmpty())
-            continue;
-        c.x = x;
-        x += c.width + Gap;
-    }
-    return columns;
-}
-
-const ListingColumn& columnOf(const std::vector<ListingColumn>& columns, const QString& field)
-{
-    for (const ListingColumn& c : columns)
-        if (c.field == field)
-            return c;
-    throw std::invalid_argument("No column shows " + field.toStdString());
-}
-
-// A figure under each of these columns, in its place, summing its printed
-// values; in the column's run picture unless `keep` keeps the layout's.
-std::vector<ListingTotal> sumsUnder(const std::vector<ListingColumn>& columns, const QStringList& fields,
-                                    const QString& suffix, bool keep = false, double y = 80)
-{
-    std::vector<ListingTotal> out;
-    for (const QString& f : fields) {
-        const ListingColumn& c = columnOf(columns, f);
-        out.push_back({.name = f.section(QLatin1Char(':'), -1).toUpper() + suffix,
-                       .sumOf = f,
-                       .picture = c.picture,
-                       .x = c.x,
-                       .width = c.width,
-                       .align = Right,
-                       .runPicture = keep ? RunPicture::None : c.runPicture,
-                       .y = y});
-    }
-    return out;
-}
-
-// A total line's rule and caption in its band.
-void totalLine(std::vector<ListingText>& texts, const QString& band, const char* caption, double width,
-               double ruleX = 0)
-{
-    texts.push_back({.band = band, .name = band + QStringLiteral("Rule"), .x = ruleX, .y = 20, .width = width - ruleX});
-    texts.push_back({.band = band, .name = band + QStringLiteral("Caption"), .text = caption, .y = 80});
-}
-
-void legend(std::vector<ListingText>& texts, const QString& band, const QString& text, double y)
-{
-    texts.push_back({.band = band, .name = band + QStringLiteral("Legend"), .text = text, .y = y});
-}
-
-constexpr double Landscape = 10000, Portrait = 7500;
 
 // The second tax column shows the county tax under a United States tax that
 // is not graduated; the record itself is never changed.

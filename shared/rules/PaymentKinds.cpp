@@ -1,5 +1,7 @@
 #include "shared/rules/PaymentKinds.h"
 
+#include <algorithm>
+
 namespace rules {
 
 const QStringList& paymentKinds()
@@ -21,6 +23,24 @@ QString masked(const QString& value)
     if (v.size() <= 4)
         return v;
     return QString(v.size() - 4, QChar('*')) + v.right(4);
+}
+
+QString masked(const QString& value, int width)
+{
+    const QString m = masked(value);
+    return m.size() > width ? m.right(width) : m;
+}
+
+const QStringList& cardBrands()
+{
+    static const QStringList brands = {"American Express", "Diners", "Discover", "MasterCard", "Visa"};
+    return brands;
+}
+
+bool isCardBrand(const QString& kind)
+{
+    return std::any_of(cardBrands().begin(), cardBrands().end(),
+                       [&](const QString& brand) { return sameKind(kind, brand); });
 }
 
 } // namespace rules

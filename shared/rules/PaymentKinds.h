@@ -12,5 +12,15 @@ bool sameKind(const QString& a, const QString& b);
 
 // Card and account numbers outside the form that edits them: all but the last four masked.
 QString masked(const QString& value);
+// The same in a column of `width` characters: a longer number loses its
+// leading asterisks, never its last four.
+QString masked(const QString& value, int width);
+
+// The five card brands the card listings take ("Credit Card" and "Debit" are no brand).
+const QStringList& cardBrands();
+bool isCardBrand(const QString& kind);
+
+// The kind of the record the invoice form writes when it applies customer credit.
+inline constexpr const char* CustomerCreditKind = "CREDIT";
 
 } // namespace rules

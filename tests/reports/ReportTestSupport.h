@@ -3,12 +3,14 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "platform/picture/Picture.h"
 #include "platform/report/Page.h"
 #include "platform/report/Previewer.h"
 #include "platform/report/Printing.h"
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
+#include "tests/support/Operator.h"
 #include "tests/support/ReportTrace.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -323,6 +325,64 @@ inline Trace trace(const reportkit::PageList& pages, const std::set<QString>& sk
             out.push_back((t.isEmpty() ? line : line + ": " + t).toStdString());
         }
     }
+    return out;
+}
+
+// The one visible date prompt, if one stands.
+inline QWidget* datePrompt()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "Win:AskforDay" && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Answers the date prompt as the operator does: the range typed in (a date
+// of 0 keeps the prompt's own, today), then Ok.
+inline void answerDates(QWidget* prompt, std::int32_t from = 0, std::int32_t to = 0)
+{
+    const QString pic = data::GLO().DateName.qstr().trimmed();
+    if (from)
+        testing_support::type(prompt, "StartDate", picture::format(pic, double(from)).trimmed());
+    if (to)
+        testing_support::type(prompt, "EndDate", picture::format(pic, double(to)).trimmed());
+    QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
+}
+
+// Runs a listing to its preview, answering the date prompt when it asks
+// (with the range given, else today's).
+inline reportkit::PageList run(const char* procedure, bool* asked = nullptr, QString* job = nullptr,
+                               std::int32_t from = 0, std::int32_t to = 0)
+{
+    StartedRun r(QString::fromLatin1(procedure));
+    EXPECT_TRUE(r.proc) << procedure;
+    if (!r.proc)
+        return {};
+    settleUntil([&] { return datePrompt() || !r.proc || r.proc->previewer() || r.response >= 0; });
+    if (asked)
+        *asked = datePrompt() != nullptr;
+    if (QWidget* prompt = datePrompt())
+        answerDates(prompt, from, to);
+    EXPECT_TRUE(r.previewed()) << procedure;
+    if (job && r.proc)
+        *job = r.proc->job().title;
+    return r.pages;
+}
+
+// A figure as printed, separators dropped.
+inline double number(const QString& text)
+{
+    QString t = text;
+    return t.remove(QLatin1Char(',')).toDouble();
+}
+
+// Every line a control printed, page after page.
+inline QStringList lines(const reportkit::PageList& pages, const QString& control)
+{
+    QStringList out;
+    for (int i = 0; i < pages.size(); ++i)
+        if (const QString t = textOf(pages[i], control); !t.isEmpty())
+            out << t.split(QLatin1Char('\n'));
     return out;
 }
 

@@ -180,48 +180,6 @@ struct Books : Program {
     }
 };
 
-// The one visible date prompt, if one stands.
-QWidget* datePrompt()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "Win:AskforDay" && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-// Runs a listing to its preview, taking the date prompt's days (today) when it asks.
-reportkit::PageList run(const char* procedure, bool* asked = nullptr, QString* job = nullptr)
-{
-    StartedRun r(QString::fromLatin1(procedure));
-    EXPECT_TRUE(r.proc) << procedure;
-    if (!r.proc)
-        return {};
-    settleUntil([&] { return datePrompt() || !r.proc || r.proc->previewer() || r.response >= 0; });
-    if (asked)
-        *asked = datePrompt() != nullptr;
-    if (QWidget* prompt = datePrompt())
-        QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
-    EXPECT_TRUE(r.previewed()) << procedure;
-    if (job && r.proc)
-        *job = r.proc->job().title;
-    return r.pages;
-}
-
-double number(const QString& text)
-{
-    QString t = text;
-    return t.remove(QLatin1Char(',')).toDouble();
-}
-
-QStringList lines(const reportkit::PageList& pages, const QString& control)
-{
-    QStringList out;
-    for (int i = 0; i < pages.size(); ++i)
-        if (const QString t = textOf(pages[i], control); !t.isEmpty())
-            out << t.split(QLatin1Char('\n'));
-    return out;
-}
-
 } // namespace
 
 // Every listing prints its own lines under a job name of its own: no draft

@@ -2,7 +2,10 @@
 #include "data/seed/Seed.h"
 #include "platform/access/Session.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/report/Previewer.h"
 #include "platform/window/Form.h"
+#include "reports/framework/ReportProcedure.h"
+#include "reports/framework/ReportsLibrary.h"
 #include "shared/Procedures.h"
 #include "tables/Procedures.h"
 #include "shared/lists/ListFrame.h"
@@ -26,6 +29,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QThread>
+#include <QElapsedTimer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -900,6 +905,57 @@ TEST(FinanceHistory, theCustomerListOpensItForTheHighlightedCustomer)
     }
     customers->close();
     settle();
+}
+
+// Print reports on the window's own customer, whatever another history
+// window or the customer list stored last.
+TEST(FinanceHistory, printReportsOnTheWindowsCustomer)
+{
+    Program p;
+    for (const char* no : {"A000000001", "B000000002"}) {
+        p.customer(no, [](data::Customer&) {});
+        p.finance([&](data::Finance& f) {
+            f.CustomerNo = no;
+            f.DisplayPaymentTerms = "Cash";
+            f.AmountDue = 10;
+            f.Date = Today;
+        });
+    }
+    runtime::Runtime& rt = runtime::Runtime::get();
+    reports::registerProcedures(rt);
+    std::vector<reportkit::PageList> printed;
+    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { printed.push_back(pages); });
+    data::GLO().PrintPreview = 1;
+    lists::ListFrame* a = p.history("A000000001");
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(p.history("B000000002"));
+    data::GLO().CustomerNo = "B000000002";
+    press(a, "Print");
+    QWidget* prompt = nullptr;
+    for (int i = 0; i < 200 && !(prompt = testing_support::windowNamed("Win:AskforDay")); ++i)
+        settle();
+    ASSERT_TRUE(prompt);
+    testing_support::click(prompt->findChild<QPushButton*>("OK"));
+    // The pages reach the previewer once the worker has read the records.
+    QElapsedTimer waited;
+    waited.start();
+    while (printed.empty() && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    settle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (auto* run : w->findChildren<reports::ReportProcedure*>())
+            if (run->previewer())
+                run->previewer()->close();
+    settle();
+    reports::setPagesObserver(nullptr);
+    ASSERT_EQ(printed.size(), 1u);
+    QStringList customers;
+    for (const reportkit::Item& i : printed[0][0].items)
+        if (i.control == "FIN:CustomerNo")
+            customers << i.text.trimmed();
+    EXPECT_EQ(customers, QStringList{"A000000001"});
 }
 
 // A cheque recorded by clicking from entry to entry: after each edit the
