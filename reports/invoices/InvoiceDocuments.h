@@ -28,7 +28,8 @@ std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoice
 
 // The modes of one invoice run, taken once as it starts.
 struct InvoiceModes {
-    int invoiceNo = 0;
+    int invoiceNo = 0; // the document's number
+
     bool pdf = false;
     bool batch = false;
     bool blankForm = false;
@@ -127,6 +128,9 @@ private:
 
 // The modes of PRN:INVOICE from its parameters, else the globals.
 InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p);
+// The same for any document: its number from the parameter numberName, else
+// the global's value given.
+InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, const char* numberName, int number);
 // The process-wide money pictures, for a currency without pictures of its own.
 fillin::MoneyPictures globalPictures();
 
