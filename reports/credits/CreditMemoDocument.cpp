@@ -318,24 +318,10 @@ void CreditMemoDocumentRun::after(int response)
     data::Globals& g = data::GLO();
     data::Context& c = ctx();
     const bool completed = response == 1;
-    // A PDF is marked "E" by the mail layer once it took the message.
-    if (completed && found_ && !modes_.blankForm && !modes_.pdf) {
-        ReportFiles files(managers().errors);
-        if (files.OpenFileChecked(c.Access.Credit)) {
-            c.CRE.CreditMemoNo = modes_.invoiceNo;
-            if (c.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) == files::Level::Benign) {
-                c.CRE.Printed = "P";
-                c.Access.Credit.update();
-            }
-        }
-    }
-    g.StartUp = 0;
-    g.Memos = "";
-    g.TestData = 0;
-    if (modes_.blankOnPlainPaper) {
-        g.PrintChoice = files::UInt8(modes_.threadNo);
-        g.ThreadNo = 0;
-    }
+    closeDocument(modes_, completed && found_, [&] {
+        c.CRE.CreditMemoNo = modes_.invoiceNo;
+        return markPrinted(c.Access.Credit, data::Credit::CreditMemoNo_Key, c.CRE.Printed);
+    });
     if (modes_.pdf && !modes_.batch && completed && found_ && outputError().isEmpty() && makePdf_) {
         g.CustomerEmailAddress = emailAddress_.toStdString();
         platform::Parameters p;

@@ -484,24 +484,10 @@ void InvoiceDocumentRun::after(int response)
     data::Globals& g = data::GLO();
     data::Context& c = ctx();
     const bool completed = response == 1;
-    // A PDF is marked "E" by the mail layer once it took the message.
-    if (completed && found_ && !modes_.blankForm && !modes_.pdf) {
-        ReportFiles files(managers().errors);
-        if (files.OpenFileChecked(c.Access.Invoice)) {
-            c.INV.InvoiceNo = modes_.invoiceNo;
-            if (c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign) {
-                c.INV.Printed = "P";
-                c.Access.Invoice.update();
-            }
-        }
-    }
-    g.StartUp = 0;
-    g.Memos = "";
-    g.TestData = 0;
-    if (modes_.blankOnPlainPaper) {
-        g.PrintChoice = files::UInt8(modes_.threadNo);
-        g.ThreadNo = 0;
-    }
+    closeDocument(modes_, completed && found_, [&] {
+        c.INV.InvoiceNo = modes_.invoiceNo;
+        return markPrinted(c.Access.Invoice, data::Invoice::InvoiceNo_Key, c.INV.Printed);
+    });
     if (modes_.pdf && !modes_.batch && completed && outputError().isEmpty() && makePdf_) {
         g.CustomerEmailAddress = emailAddress_.toStdString();
         platform::Parameters p;
@@ -511,6 +497,30 @@ void InvoiceDocumentRun::after(int response)
         startDocumentEmail(QStringLiteral("Win:EmailInvoice"), p, p.value(QStringLiteral("File")).toString());
     }
     runFollowUps(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}));
+}
+
+bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Text<1>& printed)
+{
+    ReportFiles files(managers().errors);
+    if (!files.OpenFileChecked(file) || file.tryFetch(key) != files::Level::Benign)
+        return false;
+    printed = "P";
+    return file.update() == files::Level::Benign;
+}
+
+void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark)
+{
+    // A PDF is marked "E" by the mail layer once it took the message.
+    if (printed && !m.blankForm && !m.pdf)
+        mark();
+    data::Globals& g = data::GLO();
+    g.StartUp = 0;
+    g.Memos = "";
+    g.TestData = 0;
+    if (m.blankOnPlainPaper) {
+        g.PrintChoice = files::UInt8(m.threadNo);
+        g.ThreadNo = 0;
+    }
 }
 
 namespace {
