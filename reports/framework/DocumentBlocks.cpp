@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace reports {
@@ -78,7 +79,10 @@ Letterhead documentLetterhead(const data::SetUp& set, const data::SetRep& ser, i
     return letterhead(set, ser);
 }
 
-ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set)
+namespace {
+
+// Invoices and credit memos name their ship-to fields alike.
+template <class Doc> ShipTo documentShipTo(const Doc& inv, const data::SetRep& ser, const data::SetUp& set)
 {
     ShipTo s;
     if (clip(inv.SADDRESS).isEmpty() || !ser.PRINTSHIPPING)
@@ -113,6 +117,18 @@ ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const da
         s.place.clear();
     }
     return s;
+}
+
+} // namespace
+
+ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set)
+{
+    return documentShipTo(inv, ser, set);
+}
+
+ShipTo invoiceShipTo(const data::Credit& cre, const data::SetRep& ser, const data::SetUp& set)
+{
+    return documentShipTo(cre, ser, set);
 }
 
 TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const data::Customer& cus,
@@ -193,17 +209,64 @@ void addLetterheadFields(reportkit::Band& form, const Letterhead& letterhead, do
                                [l, i] { return QVariant((*l)[size_t(i) + 1]); }));
 }
 
-void addInvoiceHeaderFields(reportkit::Band& h, const InvoiceHeaderSources& from)
+void addTitleAndFrames(reportkit::Band& f, const QString& titleName, const QString& titleText, bool reversed,
+                       const QString& group1, const QString& group2)
 {
+    using reportkit::box;
+    using reportkit::image;
+    f.add(hiddenControl(sized(reportkit::text(titleName, {reversed ? 52.0 : 4604.0, 0, 2833, 0}, titleText),
+                              reportkit::font(QStringLiteral("Arial"), 14, true))));
+    if (reversed) {
+        f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {52, 0, 802, 802})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {52, 0, 2885, 802})));
+    } else {
+        f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {6677, 0, 802, 802})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE2"), {6677, 0, 802, 1188})));
+        f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {4594, 0, 2885, 802})));
+    }
+    reportkit::Control g1 = box(QStringLiteral("GROUP1"), {52, 1531, 3677, 1146});
+    g1.text = group1;
+    reportkit::Control g2 = box(QStringLiteral("GROUP2"), {3802, 1531, 3677, 1146});
+    g2.text = group2;
+    f.add(g1).add(g2);
+}
+
+void addLineGrid(reportkit::Band& f, bool reversed)
+{
+    using reportkit::box;
+    using reportkit::line;
+    const std::pair<const char*, const char*> headings[] = {
+        {"ITNOSTRING", "It #"}, {"STOCKNOSTRING", "Stock #"},         {"QUANTITYSTRING", "Quantity"},
+        {"UNITSTRING", "Unit"}, {"DESCRIPTIONSTRING", "Description"}, {"PRICESTRING", "Price"},
+        {"AMOUNTSTRING", "Amount"}};
+    const double headingX[] = {94, 302, 1250, 2042, 3240, 5885, 6688};
+    for (int i = 0; i < 7; ++i)
+        f.add(reportkit::text(QString::fromLatin1(headings[i].first), {headingX[i], 2760, 0, 0},
+                              QString::fromLatin1(headings[i].second)));
+    f.add(box(QStringLiteral("BOX4"), {52, 2719, 7427, 5115}));
+    f.add(line(QStringLiteral("LINE6"), {52, 2927, 7427, 0}));
+    const std::pair<const char*, double> rules[] = {{"LINE7", 281},   {"LINE5", 1240}, {"LINE11", 2021},
+                                                    {"LINE10", 2698}, {"LINE8", 5875}, {"LINE9", 6667}};
+    for (const auto& rule : rules)
+        f.add(line(QString::fromLatin1(rule.first), {rule.second, 2719, 0, 5115}));
+    f.add(line(QStringLiteral("LINE12"), {6667, 7833, 0, 150}));
+    f.add(box(QStringLiteral("BOX5"), {52, 7833, 7427, 1625}));
+    f.add(reversed ? box(QStringLiteral("BOX6"), {6490, 9448, 990, 190})
+                   : box(QStringLiteral("BOX6"), {6440, 9448, 1040, 190}));
+}
+
+void addInvoiceHeaderFields(reportkit::Band& h, const InvoiceHeaderSources& from, const HeaderNaming& n)
+{
+    const QString p = n.prefix + QLatin1Char(':');
     using reportkit::field;
     using reportkit::text;
     const reportkit::Font large = reportkit::font(QStringLiteral("Arial"), 12, true);
     h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
     h.add(text(QStringLiteral("CUSTOMERNOSTRING"), {52, 1219, 0, 0}, QStringLiteral("Customer #:")));
     h.add(text(QStringLiteral("SALESIDSTRING"), {52, 1354, 0, 0}, QStringLiteral("Sales ID#:")));
-    h.add(field(QStringLiteral("INV:Date"), {813, 1083, 0, 0}, QStringLiteral("@d2"), from.date));
+    h.add(field(p + "Date", {813, 1083, 0, 0}, QStringLiteral("@d2"), from.date));
     h.add(field(QStringLiteral("CUS:CustomerNo"), {813, 1219, 0, 0}, QStringLiteral("@s10"), from.customerNo));
-    h.add(field(QStringLiteral("INV:SalesmanNo"), {813, 1354, 0, 0}, QStringLiteral("@s10"), from.salesmanNo));
+    h.add(field(p + "SalesmanNo", {813, 1354, 0, 0}, QStringLiteral("@s10"), from.salesmanNo));
     h.add(hiddenControl(
         field(QStringLiteral("CUSTOMERTAXNO"), {1573, 1219, 0, 0}, QStringLiteral("@s28"), from.customerTaxNo)));
     h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, 1083, 0, 0}, QStringLiteral("Tax #:"))));
@@ -213,12 +276,13 @@ void addInvoiceHeaderFields(reportkit::Band& h, const InvoiceHeaderSources& from
     h.add(hiddenControl(
         field(QStringLiteral("SET:ABNUMBER"), {4365, 1219, 0, 0}, QStringLiteral("@s20"), from.abNumber)));
     // Clear of the ship-to box's caption and edge below it.
-    h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1340, 0, 0}, QStringLiteral("Order #:")));
-    h.add(
-        sized(field(QStringLiteral("INV:POnumber"), {4500, 1320, 0, 0}, QStringLiteral("@s20"), from.poNumber), large));
+    if (n.orderNo) {
+        h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1340, 0, 0}, QStringLiteral("Order #:")));
+        h.add(sized(field(p + "POnumber", {4500, 1320, 0, 0}, QStringLiteral("@s20"), from.poNumber), large));
+    }
     // Ends where the number begins, however long the document's caption.
-    h.add(rightAligned(text(QStringLiteral("INVOICENOSTRING"), {4600, 1083, 1950, 0}, QStringLiteral("Invoice #:"))));
-    h.add(sized(field(QStringLiteral("INV:InvoiceNo"), {6615, 1040, 0, 0}, QStringLiteral("@n08b"), from.invoiceNo),
+    h.add(rightAligned(text(n.numberCaption, {4600, 1083, 1950, 0}, n.numberText)));
+    h.add(sized(field(p + n.numberField, {6615, 1040, 0, 0}, QStringLiteral("@n08b"), from.invoiceNo),
                 large));
 }
 

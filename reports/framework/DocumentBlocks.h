@@ -37,6 +37,8 @@ struct ShipTo {
 };
 // Blank unless SER:PRINTSHIPPING is on and the invoice has a ship-to address.
 ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set);
+// A credit memo's "returned from" block, the same way.
+ShipTo invoiceShipTo(const data::Credit& cre, const data::SetRep& ser, const data::SetUp& set);
 
 // The header's tax-number fields; a blank text stays hidden.
 struct TaxCaptions {
@@ -62,6 +64,14 @@ reportkit::Control hiddenControl(reportkit::Control c);
 void addLetterheadFields(reportkit::Band& form, const Letterhead& letterhead, double x, double y, double width,
                          const QString& companyPicture);
 
+// The form's title (hidden until a document shows it) and logo frames, mirrored
+// on the reversed letterhead, and the two address frames below them.
+void addTitleAndFrames(reportkit::Band& form, const QString& titleName, const QString& titleText, bool reversed,
+                       const QString& group1, const QString& group2);
+// The form's line grid: the seven column headings, the box with its rules,
+// the memo box and the bottom box.
+void addLineGrid(reportkit::Band& form, bool reversed);
+
 // What the invoice header's fields show; an empty source shows the record
 // field the control is named after (INV:Date, CUS:CustomerNo, ...).
 struct InvoiceHeaderSources {
@@ -70,7 +80,16 @@ struct InvoiceHeaderSources {
 };
 // The top of an invoice's page header: date, customer and sales numbers, the
 // tax numbers (hidden until a caption shows them), order and invoice number.
-void addInvoiceHeaderFields(reportkit::Band& header, const InvoiceHeaderSources& from);
+// The names a document gives its header fields; the invoice's by default.
+struct HeaderNaming {
+    QString prefix = QStringLiteral("INV");
+    QString numberField = QStringLiteral("InvoiceNo");
+    QString numberCaption = QStringLiteral("INVOICENOSTRING");
+    QString numberText = QStringLiteral("Invoice #:");
+    bool orderNo = true;
+};
+void addInvoiceHeaderFields(reportkit::Band& header, const InvoiceHeaderSources& from,
+                            const HeaderNaming& names = {});
 
 // The seven rows of the sold-to (GLO:Customer*) and ship-to (GLO:Shipping*)
 // fields of an invoice's page header. The fields read the blocks as they stand

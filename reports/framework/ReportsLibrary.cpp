@@ -2,6 +2,7 @@
 
 #include "data/Library.h"
 #include "platform/world/World.h"
+#include "reports/credits/CreditMemoDocuments.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
 #include "reports/listings/DocumentListings.h"
@@ -24,6 +25,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerDocumentListings(rt);
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
+    registerCreditMemoDocuments(rt);
     registerPickLists(rt);
     registerMoneyListings(rt);
     registerTaxReports(rt);

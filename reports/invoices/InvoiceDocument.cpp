@@ -38,9 +38,14 @@ std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoice
 
 InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
 {
+    return documentModes(ctx, p, "InvoiceNo", data::GLO().InvoiceNo);
+}
+
+InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, const char* numberName, int number)
+{
     data::Globals& g = data::GLO();
     InvoiceModes m;
-    m.invoiceNo = modeValue(p, "InvoiceNo", g.InvoiceNo);
+    m.invoiceNo = modeValue(p, numberName, number);
     const int startUp = modeValue(p, "StartUp", g.StartUp);
     m.threadNo = modeValue(p, "ThreadNo", g.ThreadNo);
     m.batch = m.threadNo == 1;
@@ -78,6 +83,25 @@ const char* const ColumnControls[] = {
     "LINE5",           "LINE11",          "UNITSTRING",      "DEC:PACKAGESIZE",    "SPE:AMOUNT",   "DESCRIPTIONSTRING",
     "LINE10",          "DEC:StockNo",     "ITEMSTOCKNO",     "WIDESTOCKNO",        "SPE:STOCKNO1", "SPE:STOCKNO1WIDE",
     "DEC:DESCRIPTION", "SPE:DESCRIPTION", "WIDEDESCRIPTION", "SPE:DESCRIPTIONWIDE"};
+
+const std::vector<TotalsRow>& invoiceTotalsRows()
+{
+    static const std::vector<TotalsRow> rows = {
+        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTAL", 31, &InvoiceFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISC", 167, &InvoiceFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCTOTAL", 313, &InvoiceFooter::discTotal},
+        {"LABORSTRING", "Labor:", "LABOR", 458, &InvoiceFooter::labor},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPING", 594, &InvoiceFooter::shipping},
+        {"CODSTRING", "COD:", "COD", 740, &InvoiceFooter::cod},
+        {"STATETAXSTRING", "State Tax:", "TAX", 875, &InvoiceFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 1010, &InvoiceFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1156, &InvoiceFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTAL", 1323, &InvoiceFooter::total},
+        {"PAIDSTRING", "Paid:", "PAID", 1469, &InvoiceFooter::paid},
+        {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &InvoiceFooter::due},
+    };
+    return rows;
+}
 
 } // namespace
 
@@ -172,41 +196,7 @@ Layout InvoiceDocumentRun::layout()
     t.fixedAt = QPointF(271, 8448);
     t.add(inBox(field(QStringLiteral("INV:Memos"), {375, 52, 5000, 1550}, QStringLiteral("@s1000"),
                       [this] { return QVariant(memo_); })));
-    struct Row {
-        const char* caption;
-        const char* initial;
-        const char* amount;
-        double y;
-        TotalsLine InvoiceFooter::*line;
-    };
-    const Row totals[] = {
-        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTAL", 31, &InvoiceFooter::subtotal},
-        {"DISCSTRING", "Disc:", "DISC", 167, &InvoiceFooter::disc},
-        {"DISCTOTALSTRING", "Disc Total:", "DISCTOTAL", 313, &InvoiceFooter::discTotal},
-        {"LABORSTRING", "Labor:", "LABOR", 458, &InvoiceFooter::labor},
-        {"SHIPPINGSTRING", "Shipping:", "SHIPPING", 594, &InvoiceFooter::shipping},
-        {"CODSTRING", "COD:", "COD", 740, &InvoiceFooter::cod},
-        {"STATETAXSTRING", "State Tax:", "TAX", 875, &InvoiceFooter::stateTax},
-        {"GSTSTRING", "GST:", "GST", 1010, &InvoiceFooter::gst},
-        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1156, &InvoiceFooter::cityTax},
-        {"TOTALSTRING", "Total:", "TOTAL", 1323, &InvoiceFooter::total},
-        {"PAIDSTRING", "Paid:", "PAID", 1469, &InvoiceFooter::paid},
-        {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &InvoiceFooter::due},
-    };
-    for (const Row& row : totals) {
-        // Captions end left of the amounts' box and rule; amounts align with the line amounts.
-        Control c = text(QString::fromLatin1(row.caption), {4850, row.y, 1750, 0}, QString::fromLatin1(row.initial));
-        c.align = Qt::AlignRight;
-        const bool startsHidden = row.line == &InvoiceFooter::gst || row.line == &InvoiceFooter::cityTax;
-        c.hidden = startsHidden;
-        t.add(c);
-        auto line = row.line;
-        Control a =
-            rightAligned(field(QString::fromLatin1(row.amount), {6900, row.y, 736, 0}, QStringLiteral("@n-15.2"),
-                               [this, line] { return QVariant((footer_.*line).amount); }));
-        a.hidden = startsHidden;
-        t.add(a);
-    }
+    addTotalsColumn(t, invoiceTotalsRows(), footer_);
 
     // Page footer.
     Band& pf = l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
@@ -222,38 +212,9 @@ Layout InvoiceDocumentRun::layout()
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
     const double letterX = options_.reversed ? 3052 : 52, letterY = options_.reversed ? 156 : 146;
     addLetterheadFields(f, letterhead_, letterX, letterY, 0, QStringLiteral("@s50"));
-    f.add(hiddenControl(sized(text(QStringLiteral("INVOICESTRING"), {options_.reversed ? 52.0 : 4604.0, 0, 2833, 0},
-                                   QStringLiteral("INVOICE")),
-                              font(QStringLiteral("Arial"), 14, true))));
-    if (options_.reversed) {
-        f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {52, 0, 802, 802})));
-        f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {52, 0, 2885, 802})));
-    } else {
-        f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {6677, 0, 802, 802})));
-        f.add(hiddenControl(image(QStringLiteral("IMAGE2"), {6677, 0, 802, 1188})));
-        f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {4594, 0, 2885, 802})));
-    }
-    Control g1 = box(QStringLiteral("GROUP1"), {52, 1531, 3677, 1146});
-    g1.text = QStringLiteral("SOLD TO");
-    Control g2 = box(QStringLiteral("GROUP2"), {3802, 1531, 3677, 1146});
-    g2.text = QStringLiteral("SHIP TO");
-    f.add(g1).add(g2);
-    const std::pair<const char*, double> headings[] = {{"It #", 94},    {"Stock #", 302},      {"Quantity", 1250},
-                                                       {"Unit", 2042},  {"Description", 3240}, {"Price", 5885},
-                                                       {"Amount", 6688}};
-    for (int i = 0; i < 7; ++i)
-        f.add(text(QString::fromLatin1(Headings[i]), {headings[i].second, 2760, 0, 0},
-                   QString::fromLatin1(headings[i].first)));
-    f.add(box(QStringLiteral("BOX4"), {52, 2719, 7427, 5115}));
-    f.add(line(QStringLiteral("LINE6"), {52, 2927, 7427, 0}));
-    const std::pair<const char*, double> rules[] = {{"LINE7", 281},   {"LINE5", 1240}, {"LINE11", 2021},
-                                                    {"LINE10", 2698}, {"LINE8", 5875}, {"LINE9", 6667}};
-    for (const auto& rule : rules)
-        f.add(line(QString::fromLatin1(rule.first), {rule.second, 2719, 0, 5115}));
-    f.add(line(QStringLiteral("LINE12"), {6667, 7833, 0, 150}));
-    f.add(box(QStringLiteral("BOX5"), {52, 7833, 7427, 1625}));
-    f.add(options_.reversed ? box(QStringLiteral("BOX6"), {6490, 9448, 990, 190})
-                            : box(QStringLiteral("BOX6"), {6440, 9448, 1040, 190}));
+    addTitleAndFrames(f, QStringLiteral("INVOICESTRING"), QStringLiteral("INVOICE"), options_.reversed,
+                      QStringLiteral("SOLD TO"), QStringLiteral("SHIP TO"));
+    addLineGrid(f, options_.reversed);
     if (!options_.pageOfPages)
         f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
                                         [this] { return QVariant(modes_.memos); }))));
@@ -488,31 +449,7 @@ void InvoiceDocumentRun::fillLine(data::Context& w, Report& r)
 void InvoiceDocumentRun::showFooter(Report& r)
 {
     footer_ = invoiceFooter(work().INV, work().SER, work().SET, captions_, pics_, subtotal_);
-    struct Pair {
-        const char* caption;
-        const char* amount;
-        TotalsLine InvoiceFooter::*line;
-    };
-    const Pair pairs[] = {
-        {"SUBTOTALSTRING", "SUBTOTAL", &InvoiceFooter::subtotal},
-        {"DISCSTRING", "DISC", &InvoiceFooter::disc},
-        {"DISCTOTALSTRING", "DISCTOTAL", &InvoiceFooter::discTotal},
-        {"LABORSTRING", "LABOR", &InvoiceFooter::labor},
-        {"SHIPPINGSTRING", "SHIPPING", &InvoiceFooter::shipping},
-        {"CODSTRING", "COD", &InvoiceFooter::cod},
-        {"STATETAXSTRING", "TAX", &InvoiceFooter::stateTax},
-        {"GSTSTRING", "GST", &InvoiceFooter::gst},
-        {"CITYTAXSTRING", "CITYTAX", &InvoiceFooter::cityTax},
-        {"TOTALSTRING", "TOTAL", &InvoiceFooter::total},
-        {"PAIDSTRING", "PAID", &InvoiceFooter::paid},
-        {"TOTALDUESTRING", "TOTALDUE", &InvoiceFooter::due},
-    };
-    for (const Pair& p : pairs) {
-        const TotalsLine& l = footer_.*p.line;
-        r.setText(QString::fromLatin1(p.caption), l.caption);
-        r.setHidden(QString::fromLatin1(p.caption), !l.captionShown);
-        r.setHidden(QString::fromLatin1(p.amount), !l.amountShown);
-    }
+    showTotals(r, invoiceTotalsRows(), footer_);
 }
 
 void InvoiceDocumentRun::printRecord(data::Context& w, Report& r)
@@ -547,24 +484,10 @@ void InvoiceDocumentRun::after(int response)
     data::Globals& g = data::GLO();
     data::Context& c = ctx();
     const bool completed = response == 1;
-    // A PDF is marked "E" by the mail layer once it took the message.
-    if (completed && found_ && !modes_.blankForm && !modes_.pdf) {
-        ReportFiles files(managers().errors);
-        if (files.OpenFileChecked(c.Access.Invoice)) {
-            c.INV.InvoiceNo = modes_.invoiceNo;
-            if (c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign) {
-                c.INV.Printed = "P";
-                c.Access.Invoice.update();
-            }
-        }
-    }
-    g.StartUp = 0;
-    g.Memos = "";
-    g.TestData = 0;
-    if (modes_.blankOnPlainPaper) {
-        g.PrintChoice = files::UInt8(modes_.threadNo);
-        g.ThreadNo = 0;
-    }
+    closeDocument(modes_, completed && found_, [&] {
+        c.INV.InvoiceNo = modes_.invoiceNo;
+        return markPrinted(c.Access.Invoice, data::Invoice::InvoiceNo_Key, c.INV.Printed);
+    });
     if (modes_.pdf && !modes_.batch && completed && outputError().isEmpty() && makePdf_) {
         g.CustomerEmailAddress = emailAddress_.toStdString();
         platform::Parameters p;
@@ -574,6 +497,30 @@ void InvoiceDocumentRun::after(int response)
         startDocumentEmail(QStringLiteral("Win:EmailInvoice"), p, p.value(QStringLiteral("File")).toString());
     }
     runFollowUps(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}));
+}
+
+bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Text<1>& printed)
+{
+    ReportFiles files(managers().errors);
+    if (!files.OpenFileChecked(file) || file.tryFetch(key) != files::Level::Benign)
+        return false;
+    printed = "P";
+    return file.update() == files::Level::Benign;
+}
+
+void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark)
+{
+    // A PDF is marked "E" by the mail layer once it took the message.
+    if (printed && !m.blankForm && !m.pdf)
+        mark();
+    data::Globals& g = data::GLO();
+    g.StartUp = 0;
+    g.Memos = "";
+    g.TestData = 0;
+    if (m.blankOnPlainPaper) {
+        g.PrintChoice = files::UInt8(m.threadNo);
+        g.ThreadNo = 0;
+    }
 }
 
 namespace {

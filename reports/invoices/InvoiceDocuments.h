@@ -8,6 +8,7 @@
 
 #include <QPointF>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -28,7 +29,8 @@ std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoice
 
 // The modes of one invoice run, taken once as it starts.
 struct InvoiceModes {
-    int invoiceNo = 0;
+    int invoiceNo = 0; // the document's number
+
     bool pdf = false;
     bool batch = false;
     bool blankForm = false;
@@ -127,6 +129,16 @@ private:
 
 // The modes of PRN:INVOICE from its parameters, else the globals.
 InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p);
+// The same for any document: its number from the parameter numberName, else
+// the global's value given.
+InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, const char* numberName, int number);
+// Marks the document in the buffer whose key fields are set "P"; false when
+// it is gone or the update failed (the file manager says why).
+bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Text<1>& printed);
+// The close every one-document run shares: a printed run marks its document
+// (never a blank form, nor a PDF, which the mail layer marks), the launch
+// globals are cleared and a blank form gives the starter's print choice back.
+void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark);
 // The process-wide money pictures, for a currency without pictures of its own.
 fillin::MoneyPictures globalPictures();
 

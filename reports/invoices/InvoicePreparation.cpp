@@ -70,10 +70,30 @@ InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
     return c;
 }
 
+InvoiceCaptions creditMemoCaptions(const data::SetRep& ser, bool alt)
+{
+    InvoiceCaptions c = invoiceCaptions(ser, alt);
+    c.group1 = clip(alt ? ser.CMGROUP1STRING1 : ser.CMGROUP1STRING);
+    c.group2 = clip(alt ? ser.CMGROUP2STRING1 : ser.CMGROUP2STRING);
+    c.totalDue = clip(alt ? ser.TOTALCREDITSTRING1 : ser.TOTALCREDITSTRING);
+    c.invoiceTitle = clip(alt ? ser.CREDITMEMOSTRING1 : ser.CREDITMEMOSTRING);
+    c.quoteTitle = c.invoiceTitle;
+    c.invoiceNo = c.invoiceTitle + QStringLiteral(" #:");
+    return c;
+}
+
 void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax)
 {
-    r.setText(u"SALESIDSTRING", clip(inv.SalesmanNo).isEmpty() ? QString() : c.salesId);
-    r.setText(u"ORDERNOSTRING", clip(inv.POnumber).isEmpty() ? QString() : c.orderNo);
+    const QString po = clip(inv.POnumber);
+    showHeaderCaptions(r, clip(inv.SalesmanNo), &po, c, tax);
+}
+
+void showHeaderCaptions(reportkit::Report& r, const QString& salesmanNo, const QString* poNumber,
+                        const InvoiceCaptions& c, const TaxCaptions& tax)
+{
+    r.setText(u"SALESIDSTRING", salesmanNo.isEmpty() ? QString() : c.salesId);
+    if (poNumber)
+        r.setText(u"ORDERNOSTRING", poNumber->isEmpty() ? QString() : c.orderNo);
     auto show = [&r](const char* caption, const char* number, const QString& text) {
         if (!text.isEmpty())
             r.setText(QString::fromLatin1(caption), text);
@@ -85,39 +105,37 @@ void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const In
     r.setHidden(u"CUSTOMERTAXNO", tax.customerTaxNo.isEmpty());
 }
 
-ColumnPlan columnPlan(const InvoiceCaptions& c)
+ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines)
 {
     ColumnPlan p;
+    // Only invoice lines list their components.
+    const bool components = lines == u"DEC";
+    const QString itemNo = lines + ":ItemNo", quantity = lines + ":QUANTITY", unit = lines + ":PACKAGESIZE";
     if (c.itNo.isEmpty()) {
-        p.hidden << "ITNOSTRING"
-                 << "DEC:ItemNo"
-                 << "LINE7";
+        p.hidden << "ITNOSTRING" << itemNo << "LINE7";
         p.stockInItemColumn = true;
         p.moved.emplace_back("STOCKNOSTRING", 167);
     }
     const bool noQuantity = c.quantity.isEmpty(), noUnit = c.unit.isEmpty();
     if (noQuantity && noUnit) {
-        p.hidden << "DEC:QUANTITY"
-                 << "QUANTITYSTRING"
+        p.hidden << quantity << "QUANTITYSTRING"
                  << "LINE5"
                  << "LINE11"
-                 << "UNITSTRING"
-                 << "DEC:PACKAGESIZE"
-                 << "SPE:AMOUNT";
+                 << "UNITSTRING" << unit;
+        if (components)
+            p.hidden << "SPE:AMOUNT";
         p.moved.emplace_back("STOCKNOSTRING", 729);
         p.moved.emplace_back("DESCRIPTIONSTRING", 2854);
         p.wideStock = p.wideDescription = true;
     } else if (noUnit) {
-        p.hidden << "UNITSTRING"
-                 << "DEC:PACKAGESIZE"
-                 << "LINE10";
+        p.hidden << "UNITSTRING" << unit << "LINE10";
         p.moved.emplace_back("DESCRIPTIONSTRING", 2854);
         p.wideDescription = true;
     } else if (noQuantity) {
-        p.hidden << "DEC:QUANTITY"
-                 << "QUANTITYSTRING"
-                 << "LINE5"
-                 << "SPE:AMOUNT";
+        p.hidden << quantity << "QUANTITYSTRING"
+                 << "LINE5";
+        if (components)
+            p.hidden << "SPE:AMOUNT";
         p.moved.emplace_back("STOCKNOSTRING", 729);
         p.wideStock = true;
     }
@@ -130,6 +148,44 @@ DocumentPictures invoicePictures(const data::SetUp& company, const data::Invoice
     return fillin::documentPictures(company, inv.DISPLAYCURRENCYTYPE.qstr(), inv.CURRENCYSYMBOL.qstr(),
                                      keepCompanyPosition ? std::nullopt : std::optional<int>(inv.CURRENCYLOCATION),
                                      fallback, dateName);
+}
+
+DocumentPictures invoicePictures(const data::SetUp& company, const data::Credit& cre,
+                                 const fillin::MoneyPictures& fallback, const QString& dateName)
+{
+    // A memo keeps the company's symbol position.
+    return fillin::documentPictures(company, cre.DISPLAYCURRENCYTYPE.qstr(), cre.CURRENCYSYMBOL.qstr(), std::nullopt,
+                                    fallback, dateName);
+}
+
+void addTotalsColumn(reportkit::Band& t, const std::vector<TotalsRow>& rows, const InvoiceFooter& footer)
+{
+    const InvoiceFooter* f = &footer;
+    for (const TotalsRow& row : rows) {
+        // Captions end left of the amounts' box and rule; amounts align with the line amounts.
+        reportkit::Control c =
+            reportkit::text(QString::fromLatin1(row.caption), {4850, row.y, 1750, 0}, QString::fromLatin1(row.initial));
+        c.align = Qt::AlignRight;
+        const bool startsHidden = row.line == &InvoiceFooter::gst || row.line == &InvoiceFooter::cityTax;
+        c.hidden = startsHidden;
+        t.add(c);
+        auto line = row.line;
+        reportkit::Control a =
+            rightAligned(reportkit::field(QString::fromLatin1(row.amount), {6900, row.y, 736, 0},
+                                          QStringLiteral("@n-15.2"), [f, line] { return QVariant((f->*line).amount); }));
+        a.hidden = startsHidden;
+        t.add(a);
+    }
+}
+
+void showTotals(reportkit::Report& r, const std::vector<TotalsRow>& rows, const InvoiceFooter& footer)
+{
+    for (const TotalsRow& p : rows) {
+        const TotalsLine& l = footer.*p.line;
+        r.setText(QString::fromLatin1(p.caption), l.caption);
+        r.setHidden(QString::fromLatin1(p.caption), !l.captionShown);
+        r.setHidden(QString::fromLatin1(p.amount), !l.amountShown);
+    }
 }
 
 QString ratePercent(double rate)
@@ -198,46 +254,104 @@ QString invoiceMemo(const data::Invoice& inv, const data::SetRep& ser, const std
     return memo;
 }
 
+FooterFigures footerFigures(const data::Invoice& inv)
+{
+    FooterFigures x;
+    x.rate = inv.CURRENCYRATE;
+    x.customerDiscount = inv.CUSTOMERDISCOUNT;
+    x.percentDiscount = inv.USEPERCENTDISCOUNT != 0;
+    x.retail = inv.RETAIL;
+    x.totalDiscount = inv.TOTALDISCOUNT;
+    x.labor = inv.LABOR;
+    x.shipping = inv.SHIPPING;
+    x.cod = inv.COD;
+    x.tax = inv.Tax;
+    x.taxRate = inv.TAXRATE;
+    x.gst = inv.GST;
+    x.gstRate = inv.GSTTAXRATE;
+    x.countyTax = inv.COUNTYTAX;
+    x.countyRate = inv.COUNTYTAXRATE;
+    x.cityTax = inv.CITYTAX;
+    x.cityRate = inv.CITYTAXRATE;
+    x.total = inv.TotalDue;
+    x.paid = inv.AmountPaid;
+    x.due = inv.AmountOwed;
+    return x;
+}
+
+FooterFigures footerFigures(const data::Credit& cre)
+{
+    FooterFigures x;
+    x.rate = cre.CURRENCYRATE;
+    x.customerDiscount = cre.CUSTOMERDISCOUNT;
+    x.percentDiscount = cre.USEDISCOUNTPERCENT != 0;
+    x.retail = cre.RETAIL;
+    // The retail less the discount, both still in the company's money.
+    const double discount = x.percentDiscount ? round2(cre.CUSTOMERDISCOUNT / 100.0 * cre.RETAIL)
+                                              : round2(cre.CUSTOMERDISCOUNT);
+    x.totalDiscount = cre.RETAIL - discount;
+    x.labor = cre.LABOR;
+    x.shipping = cre.SHIPPING;
+    x.tax = cre.TAX;
+    x.taxRate = cre.TAXRATE;
+    x.gst = cre.GST;
+    x.gstRate = cre.GSTTAXRATE;
+    x.countyTax = cre.COUNTYTAX;
+    x.countyRate = cre.COUNTYTAXRATE;
+    x.cityTax = cre.CITYTAX;
+    x.cityRate = cre.CITYTAXRATE;
+    x.total = cre.TotalDue;
+    x.due = cre.TotalDue;
+    x.hasPaid = false;
+    return x;
+}
+
 InvoiceFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set,
                             const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal)
 {
-    const double rate = inv.CURRENCYRATE;
+    return documentFooter(footerFigures(inv), ser, set, c, pics, subtotal);
+}
+
+InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, const data::SetUp& set,
+                             const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal)
+{
+    const double rate = x.rate;
     InvoiceFooter f;
     f.subtotal = {c.subtotal, subtotal};
-    if (inv.CUSTOMERDISCOUNT != 0) {
-        if (inv.USEPERCENTDISCOUNT) {
-            const QString percent = picture::format(pics.percent(), inv.CUSTOMERDISCOUNT).trimmed();
+    if (x.customerDiscount != 0) {
+        if (x.percentDiscount) {
+            const QString percent = picture::format(pics.percent(), x.customerDiscount).trimmed();
             f.disc.caption = c.disc + (c.alternate ? ": " : " ") + percent + "%";
-            f.disc.amount = round2(inv.CUSTOMERDISCOUNT / 100.0 * inv.RETAIL) * rate;
+            f.disc.amount = round2(x.customerDiscount / 100.0 * x.retail) * rate;
         } else {
             f.disc.caption = c.disc;
-            f.disc.amount = round2(inv.CUSTOMERDISCOUNT) * rate;
+            f.disc.amount = round2(x.customerDiscount) * rate;
         }
-        f.discTotal = {c.discTotal, inv.TOTALDISCOUNT * rate};
+        f.discTotal = {c.discTotal, x.totalDiscount * rate};
     } else {
         f.disc = {c.disc, 0, false, false};
         f.discTotal = {c.discTotal, 0, false, false};
     }
-    f.labor = inv.LABOR != 0 ? TotalsLine{c.labor, inv.LABOR * rate} : TotalsLine{c.labor, 0, false, false};
-    f.shipping = {c.shipping, inv.SHIPPING * rate, inv.SHIPPING != 0, true};
-    f.cod = {QStringLiteral("COD:"), inv.COD * rate, inv.COD != 0, true};
-    f.stateTax = {inv.Tax != 0 ? c.stateTax + " " + ratePercent(inv.TAXRATE) + "%" : QString(), inv.Tax * rate};
+    f.labor = x.labor != 0 ? TotalsLine{c.labor, x.labor * rate} : TotalsLine{c.labor, 0, false, false};
+    f.shipping = {c.shipping, x.shipping * rate, x.shipping != 0, true};
+    f.cod = {QStringLiteral("COD:"), x.cod * rate, x.cod != 0, true};
+    f.stateTax = {x.tax != 0 ? c.stateTax + " " + ratePercent(x.taxRate) + "%" : QString(), x.tax * rate};
     // The GST and city lines stand hidden until a tax shows them.
-    f.gst = {QString(), (inv.COUNTYTAX != 0 ? inv.COUNTYTAX : inv.GST) * rate, false, inv.Tax != 0};
-    f.cityTax = {QString(), inv.CITYTAX * rate, false, false};
-    if (inv.GST != 0) {
-        f.gst.caption = c.gst + " " + ratePercent(inv.GSTTAXRATE) + "%";
+    f.gst = {QString(), (x.countyTax != 0 ? x.countyTax : x.gst) * rate, false, x.tax != 0};
+    f.cityTax = {QString(), x.cityTax * rate, false, false};
+    if (x.gst != 0) {
+        f.gst.caption = c.gst + " " + ratePercent(x.gstRate) + "%";
         f.gst.captionShown = f.gst.amountShown = true;
     }
     if (fillin::taxSystem(set.DisplayTaxType.str()) == fillin::TaxSystem::UnitedStates) {
         // The county tax stands on the GST line.
         f.gst.captionShown = f.gst.amountShown = f.cityTax.captionShown = f.cityTax.amountShown = true;
-        f.cityTax.caption = inv.CITYTAX != 0 ? c.cityTax + " " + ratePercent(inv.CITYTAXRATE) + "%" : QString();
-        f.gst.caption = inv.COUNTYTAX != 0 ? c.gst + " " + ratePercent(inv.COUNTYTAXRATE) + "%" : QString();
+        f.cityTax.caption = x.cityTax != 0 ? c.cityTax + " " + ratePercent(x.cityRate) + "%" : QString();
+        f.gst.caption = x.countyTax != 0 ? c.gst + " " + ratePercent(x.countyRate) + "%" : QString();
     }
-    f.total = {c.total, inv.TotalDue * rate};
-    f.paid = {c.paid, inv.AmountPaid * rate};
-    f.due = {c.totalDue, inv.AmountOwed * rate};
+    f.total = {c.total, x.total * rate};
+    f.paid = {c.paid, x.paid * rate, x.hasPaid, x.hasPaid};
+    f.due = {c.totalDue, x.due * rate};
     if (ser.HIDEDISCOUNTSUBTOTALREPORTS)
         for (TotalsLine* l : {&f.subtotal, &f.disc, &f.discTotal, &f.labor, &f.shipping, &f.cod, &f.stateTax, &f.gst,
                               &f.cityTax, &f.total, &f.paid, &f.due})
@@ -295,17 +409,8 @@ QString lineDescription(const data::Description& dec, const data::SetRep& ser, c
     return d;
 }
 
-std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& m)
+std::vector<FollowUp> customerLabelFollowUps(const data::SetRep& ser)
 {
-    std::vector<FollowUp> out;
-    if (ser.PickList == 1 && !m.quote && !m.pdf)
-        out.push_back(
-            {m.reversed ? QStringLiteral("Prn:InvoicePickListReverse") : QStringLiteral("Prn:InvoicePickList"), {}, 0});
-    if (m.batch)
-        return out;
-    const FollowUp inventory{
-        QStringLiteral("Prn:InvoiceLabel"),
-        QStringLiteral("Please insert blank Inventory Labels at this time! |Then click on Ok to print."), 0};
     std::vector<FollowUp> customer;
     const QString labels =
         ser.UPSCSValue ? QStringLiteral("Prn:CustomerLabelWithBarcode") : QStringLiteral("Prn:CustomerLabel");
@@ -317,6 +422,21 @@ std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpMo
         customer.push_back(
             {labels, QStringLiteral("Please insert blank Shipping Labels at this time! |Then click on Ok to print."),
              2});
+    return customer;
+}
+
+std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& m)
+{
+    std::vector<FollowUp> out;
+    if (ser.PickList == 1 && !m.quote && !m.pdf)
+        out.push_back(
+            {m.reversed ? QStringLiteral("Prn:InvoicePickListReverse") : QStringLiteral("Prn:InvoicePickList"), {}, 0});
+    if (m.batch)
+        return out;
+    const FollowUp inventory{
+        QStringLiteral("Prn:InvoiceLabel"),
+        QStringLiteral("Please insert blank Inventory Labels at this time! |Then click on Ok to print."), 0};
+    const std::vector<FollowUp> customer = customerLabelFollowUps(ser);
     if (!m.reversed && ser.PrintInvoiceLabels)
         out.push_back(inventory);
     out.insert(out.end(), customer.begin(), customer.end());
@@ -412,21 +532,28 @@ bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo)
     return true;
 }
 
-void InvoiceLineReader::start(data::Context& w, std::int32_t invoiceNo)
+void DocumentLineReader::start(data::Context& w, const files::TableDesc& table, const files::KeyDesc& key,
+                               files::Record& buffer, std::int32_t documentNo)
 {
-    view_ = std::make_unique<files::View>(w.connection(), data::Description::table(),
-                                          &data::Description::InvoiceNo_Key.get());
-    view_->setRange({files::Value(std::int64_t(invoiceNo))});
+    view_ = std::make_unique<files::View>(w.connection(), table, &key);
+    view_->setRange({files::Value(std::int64_t(documentNo))});
     view_->toStart();
+    table_ = &table;
+    buffer_ = &buffer;
     any_ = false;
 }
 
-ReportProcedure::Read InvoiceLineReader::next(data::Context& w, QString* error)
+void InvoiceLineReader::start(data::Context& w, std::int32_t invoiceNo)
+{
+    DocumentLineReader::start(w, data::Description::table(), data::Description::InvoiceNo_Key.get(), w.DEC, invoiceNo);
+}
+
+ReportProcedure::Read DocumentLineReader::next(data::Context&, QString* error)
 {
     using Read = ReportProcedure::Read;
     if (!view_)
         return Read::End;
-    const files::Status st = view_->next(w.DEC);
+    const files::Status st = view_->next(*buffer_);
     if (st == files::Status::Ok) {
         any_ = true;
         return Read::Record;
@@ -438,7 +565,7 @@ ReportProcedure::Read InvoiceLineReader::next(data::Context& w, QString* error)
     }
     if (any_)
         return Read::End;
-    data::Description::table().clear(w.DEC);
+    table_->clear(*buffer_);
     any_ = true;
     return Read::Record;
 }

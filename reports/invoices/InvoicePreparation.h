@@ -38,11 +38,17 @@ struct InvoiceCaptions {
         abn, orderNo, invoiceTitle, quoteTitle;
 };
 InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alternate);
+// A credit memo's set: the invoice's, with the memo's frames, title and
+// "Total Credit" caption.
+InvoiceCaptions creditMemoCaptions(const data::SetRep& ser, bool alternate);
 
 // The page header's captions of one invoice: the sales ID and order number
 // captions only where the invoice has them, the tax numbers only with a
 // caption of their own, which the next invoice may lack.
 void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax);
+// Any document's: poNumber null for one without an order number.
+void showHeaderCaptions(reportkit::Report& r, const QString& salesmanNo, const QString* poNumber,
+                        const InvoiceCaptions& c, const TaxCaptions& tax);
 
 // The line columns without a caption give their room to their neighbours.
 struct ColumnPlan {
@@ -52,13 +58,17 @@ struct ColumnPlan {
     bool wideStock = false;
     bool wideDescription = false;
 };
-ColumnPlan columnPlan(const InvoiceCaptions& c);
+// lines: the prefix of the line fields ("DEC" for invoice lines).
+ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines = QStringLiteral("DEC"));
 
 using fillin::DocumentPictures;
 // The company's SetUp with the invoice's currency type and symbol (and its
 // position unless keepCompanyPosition); a currency form outside the known
 // ones keeps the fallback pictures.
 DocumentPictures invoicePictures(const data::SetUp& company, const data::Invoice& inv, bool keepCompanyPosition,
+                                 const fillin::MoneyPictures& fallback, const QString& dateName);
+// A credit memo's pictures, the symbol where the company puts it.
+DocumentPictures invoicePictures(const data::SetUp& company, const data::Credit& cre,
                                  const fillin::MoneyPictures& fallback, const QString& dateName);
 
 // The invoice's memo as printed: "Total Items: ", the payments (converted to
@@ -78,10 +88,36 @@ struct TotalsLine {
 struct InvoiceFooter {
     TotalsLine subtotal, disc, discTotal, labor, shipping, cod, stateTax, gst, cityTax, total, paid, due;
 };
-// All amounts are multiplied by the invoice's rate; the subtotal is the sum of
-// the printed line amounts.
+// A document's figures as its footer prints them, before conversion.
+struct FooterFigures {
+    double rate = 1, customerDiscount = 0, retail = 0, totalDiscount = 0, labor = 0, shipping = 0, cod = 0, tax = 0,
+           taxRate = 0, gst = 0, gstRate = 0, countyTax = 0, countyRate = 0, cityTax = 0, cityRate = 0, total = 0,
+           paid = 0, due = 0;
+    bool percentDiscount = false;
+    bool hasPaid = true; // a credit memo has no paid line
+};
+FooterFigures footerFigures(const data::Invoice& inv);
+FooterFigures footerFigures(const data::Credit& cre);
+// All amounts are multiplied by the document's rate; the subtotal is the sum
+// of the printed line amounts.
+InvoiceFooter documentFooter(const FooterFigures& figures, const data::SetRep& ser, const data::SetUp& set,
+                             const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal);
 InvoiceFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set,
                             const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal);
+// One row of the closing footer's column: its caption and amount controls.
+struct TotalsRow {
+    const char* caption;
+    const char* initial; // the caption's design text
+    const char* amount;
+    double y;
+    TotalsLine InvoiceFooter::*line;
+};
+// The rows' controls (the GST and city lines start hidden); the amounts read
+// the footer as it stands when the band prints.
+void addTotalsColumn(reportkit::Band& band, const std::vector<TotalsRow>& rows, const InvoiceFooter& footer);
+// The footer's captions and what it shows and hides.
+void showTotals(reportkit::Report& r, const std::vector<TotalsRow>& rows, const InvoiceFooter& footer);
+
 // A rate as the captions show it: 0.07 gives "7".
 QString ratePercent(double rate);
 
@@ -112,6 +148,8 @@ struct FollowUpModes {
     bool batch = false;
     bool reversed = false;
 };
+// The customer's address or shipping labels, as SetRep asks for them.
+std::vector<FollowUp> customerLabelFollowUps(const data::SetRep& ser);
 // In the order they run. A batch asks for no labels: they would clear its tags.
 std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& modes);
 // Starts the follow-ups one after the other, each once the one before has
@@ -130,18 +168,26 @@ void startDocumentEmail(const QString& procedure, const platform::Parameters& p,
 bool fetchInvoice(data::Context& w, std::int32_t invoiceNo);
 bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo);
 
-// An invoice's lines in item order into the worker's DEC buffer, one row at a
-// time; an invoice without lines gives one empty line, so its header and
+// A document's lines in key order into a buffer of the worker, one row at a
+// time; a document without lines gives one empty line, so its header and
 // totals still print.
-class InvoiceLineReader {
+class DocumentLineReader {
 public:
-    void start(data::Context& w, std::int32_t invoiceNo);
+    void start(data::Context& w, const files::TableDesc& table, const files::KeyDesc& key, files::Record& buffer,
+               std::int32_t documentNo);
     ReportProcedure::Read next(data::Context& w, QString* error);
     void stop() { view_.reset(); }
 
 private:
     std::unique_ptr<files::View> view_;
+    const files::TableDesc* table_ = nullptr;
+    files::Record* buffer_ = nullptr;
     bool any_ = false;
+};
+// An invoice's lines in item order into DEC.
+class InvoiceLineReader : public DocumentLineReader {
+public:
+    void start(data::Context& w, std::int32_t invoiceNo);
 };
 
 // The invoices tagged in TagFile_ table 3 under the tag user, in invoice-number

@@ -48,9 +48,27 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
                 dec.AMOUNTBACKORDERED = i == 1 ? 12345.5 : 0;
             }));
         }
+        // Credit memos 1 to 60 beside them, two lines each.
+        ASSERT_EQ(ctx.Access.Credit.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Crscription.open(), Level::Benign);
+        for (int n = 1; n <= 60; ++n) {
+            data::Credit::table().clear(ctx.CRE);
+            ctx.CRE.CreditMemoNo = n;
+            ctx.CRE.CustomerNo = QStringLiteral("C%1").arg(n).toStdString();
+            ctx.CRE.CURRENCYRATE = 1;
+            ASSERT_EQ(ctx.Access.Credit.insert(), Level::Benign);
+            for (int i = 1; i <= 2; ++i) {
+                data::Crscription::table().clear(ctx.CRS);
+                ctx.CRS.CreditMemoNo = n;
+                ctx.CRS.ItemNo = i;
+                ctx.CRS.AMOUNT = 5;
+                ASSERT_EQ(ctx.Access.Crscription.insert(), Level::Benign);
+            }
+        }
         ASSERT_EQ(t.commit(), files::Status::Ok);
     }
     data::GLO().InvoiceNo = 7;
+    data::GLO().CreditMemoNo = 7;
 
     std::vector<QString> runs;
     for (const QString& name : runtime::Runtime::get().procedureNames())

@@ -1,0 +1,372 @@
+#include "reports/credits/CreditMemoDocuments.h"
+
+#include "data/Globals.h"
+#include "platform/picture/Picture.h"
+#include "platform/runtime/Runtime.h"
+#include "reports/framework/DocumentBlocks.h"
+#include "reports/framework/ReportMessages.h"
+#include "reports/framework/ReportsLibrary.h"
+#include "reports/invoices/InvoicePreparation.h"
+#include "shared/email/CreditMemoMail.h"
+
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+using namespace reportkit;
+
+const std::vector<TotalsRow>& memoTotalsRows()
+{
+    static const std::vector<TotalsRow> rows = {
+        {"SUBTOTALSTRING", "Subtotal:", "SUBTOTALAMOUNT", 31, &InvoiceFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &InvoiceFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &InvoiceFooter::discTotal},
+        {"LABORSTRING", "Labor:", "LABOR", 458, &InvoiceFooter::labor},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 594, &InvoiceFooter::shipping},
+        {"STATETAXSTRING", "Tax:", "TAX", 740, &InvoiceFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 875, &InvoiceFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1010, &InvoiceFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTALDUE", 1156, &InvoiceFooter::total},
+        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1323, &InvoiceFooter::paid},
+        {"TOTALCREDITSTRING", "Total Credit:", "AMOUNTDUE", 1469, &InvoiceFooter::due},
+    };
+    return rows;
+}
+
+const char* const Rules[] = {"BOX4",  "BOX5",  "BOX6",   "LINE5",  "LINE6", "LINE7",
+                             "LINE8", "LINE9", "LINE10", "LINE11", "LINE12"};
+const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYSTRING", "UNITSTRING",
+                                "DESCRIPTIONSTRING", "PRICESTRING",   "AMOUNTSTRING"};
+const char* const HeaderCaptions[] = {"DATESTRING", "CREDITMEMONOSTRING", "CUSTOMERNOSTRING", "SALESIDSTRING",
+                                      "CREDITMEMOSTRING", "CREDITMEMOBOTTOMSTRING"};
+
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+bool fetchMemoAndCustomer(data::Context& w, std::int32_t memoNo)
+{
+    w.CRE.CreditMemoNo = memoNo;
+    if (w.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) != files::Level::Benign)
+        return false;
+    w.CUS.CustomerNo = w.CRE.CustomerNo.str();
+    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
+        data::Customer::table().clear(w.CUS);
+    return true;
+}
+
+} // namespace
+
+CreditMemoDocumentRun::CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
+                                             InvoiceModes modes)
+    : ReportProcedure(ctx, procedure), reversed_(reversed), modes_(std::move(modes))
+{
+    if (modes_.pdf)
+        setPdfPath(email::creditMemoPdfPath(ctx.world(), modes_.invoiceNo));
+}
+
+QStringList CreditMemoDocumentRun::pageNumberControls() const
+{
+    return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO"), QStringLiteral("OFSTRING"),
+            QStringLiteral("PVPGOFPGSTR")};
+}
+
+std::vector<files::FileManager*> CreditMemoDocumentRun::files(data::Context& w)
+{
+    return {&w.Access.Credit, &w.Access.Crscription, &w.Access.Customer,
+            &w.Access.Salesman, &w.Access.SetRep,      &w.Access.SetUp};
+}
+
+std::vector<KeyRange> CreditMemoDocumentRun::keyRanges(data::Context&)
+{
+    return {{&data::Crscription::table(), &data::Crscription::CreditMemoNo_Key.get(),
+             {files::Value(std::int64_t(modes_.invoiceNo))}}};
+}
+
+QString CreditMemoDocumentRun::pdfName()
+{
+    return email::creditMemoPdfPath(ctx().world(), modes_.invoiceNo);
+}
+
+Layout CreditMemoDocumentRun::layout()
+{
+    Layout l;
+    l.title = QStringLiteral("CreditMemos");
+    l.paper = paper::Letter;
+    l.font = font(QStringLiteral("Arial"), 9, true);
+    l.detailArea = QRectF(479, 3560, 7698, 8448 - 3560);
+
+    Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
+    addInvoiceHeaderFields(h, {.customerTaxNo = [this] { return QVariant(customerTaxNo_); }},
+                           {QStringLiteral("CRE"), QStringLiteral("CreditMemoNo"), QStringLiteral("CREDITMEMONOSTRING"),
+                            QStringLiteral("CreditMemo #:"), false});
+    addAddressFields(h, creditTo_, returnedFrom_);
+
+    Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
+    d.add(field(QStringLiteral("CRS:ItemNo"), {62, 0, 219, 0}, QStringLiteral("@n3")));
+    d.add(wrapping(field(QStringLiteral("CRS:STOCKNO"), {354, 0, 880, 140}, QStringLiteral("@s20"))));
+    d.add(field(QStringLiteral("CRS:QUANTITY"), {1292, 0, 0, 0}, QStringLiteral("@s12")));
+    d.add(field(QStringLiteral("CRS:PACKAGESIZE"), {2063, 0, 0, 0}, QStringLiteral("@s10")));
+    auto description = [this] { return QVariant(description_); };
+    d.add(wrapping(field(QStringLiteral("CRS:DESCRIPTION"), {2771, 0, 3063, 140}, QStringLiteral("@s500"),
+                         description)));
+    d.add(rightAligned(field(QStringLiteral("CRS:PRICE"), {5896, 0, 740, 0}, QStringLiteral("@n-15.2"),
+                             [this] { return QVariant(price_); })));
+    d.add(rightAligned(field(QStringLiteral("CRS:AMOUNT"), {6688, 0, 740, 0}, QStringLiteral("@n12.2"),
+                             [this] { return QVariant(amount_); })));
+    const QString stockNo = QStringLiteral("CRS:STOCKNO");
+    d.add(hiddenControl(fieldOf(QStringLiteral("CRS:STOCKNO:2"), stockNo, {333, 0, 1700, 0}, QStringLiteral("@s20"))));
+    d.add(hiddenControl(
+        wrapping(fieldOf(QStringLiteral("CRS:STOCKNO:3"), stockNo, {83, 0, 1188, 140}, QStringLiteral("@s20")))));
+    d.add(hiddenControl(
+        wrapping(field(QStringLiteral("CRS:DESCRIPTION:2"), {2031, 0, 3771, 140}, QStringLiteral("@s500"), description))));
+    l.addBand(BandKind::Detail, QStringLiteral("blankLine"), {0, 0, 7698, 167});
+
+    Band& t = l.addBand(BandKind::Detail, QStringLiteral("totals"), {0, 0, 7219, 1990});
+    t.fixedAt = QPointF(271, 8448);
+    t.add(inBox(field(QStringLiteral("CRE:Memos"), {375, 52, 5000, 1550}, QStringLiteral("@s1000"),
+                      [this] { return QVariant(memo_); })));
+    addTotalsColumn(t, memoTotalsRows(), footer_);
+
+    Band& pf = l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
+    pf.add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
+        .add(pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")))
+        .add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
+        .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, PageTotalMark));
+
+    Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
+    addLetterheadFields(f, letterhead_, reversed_ ? 3052 : 52, reversed_ ? 156 : 146, 0, QStringLiteral("@s50"));
+    addTitleAndFrames(f, QStringLiteral("CREDITMEMOSTRING"), QStringLiteral("CREDIT MEMO"), reversed_,
+                      QStringLiteral("CREDIT TO"), QStringLiteral("RETURNED FROM"));
+    addLineGrid(f, reversed_);
+    f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
+                                    [this] { return QVariant(modes_.memos); }))));
+    f.add(text(QStringLiteral("CREDITMEMOBOTTOMSTRING"), {reversed_ ? 6540.0 : 6490.0, 9458, 0, 0},
+               QStringLiteral("CREDIT MEMO")));
+    return l;
+}
+
+ReportProcedure::Read CreditMemoDocumentRun::readNext(data::Context& w, QString* error)
+{
+    if (modes_.blankForm)
+        return Read::End;
+    if (!started_) {
+        started_ = true;
+        if (!fetchMemoAndCustomer(w, modes_.invoiceNo)) {
+            nothingToPrint();
+            return Read::End;
+        }
+        found_ = true;
+        lines_.start(w, data::Crscription::table(), data::Crscription::CreditMemoNo_Key.get(), w.CRS,
+                     modes_.invoiceNo);
+    }
+    return lines_.next(w, error);
+}
+
+void CreditMemoDocumentRun::openReport(data::Context& w, Report& r)
+{
+    const bool pdf = modes_.pdf;
+    ser_ = w.SER;
+    makePdf_ = w.SET.MakePDF != 0;
+    const int choice = printChoice();
+    letterhead_ = pdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+
+    if (modes_.blankOnPlainPaper) {
+        for (const char* n : {"REPORTPAGENO", "PAGESTRING", "OFSTRING", "PVPGOFPGSTR"})
+            r.setHidden(QString::fromLatin1(n), true);
+        if (!modes_.memos.trimmed().isEmpty())
+            r.setHidden(u"GLO:Memos", false);
+    } else if ((choice == 1 || w.SER.HIDEGRAPHICLINES == 1) && !pdf) {
+        for (const char* n : Rules)
+            r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : {"GROUP1", "GROUP2", "PAGESTRING", "OFSTRING"})
+            r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : HeaderCaptions)
+            r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : Headings)
+            r.setHidden(QString::fromLatin1(n), true);
+        // Captions without frames: all but "Unit".
+        if (w.SER.HIDEGRAPHICLINES == 1) {
+            for (const char* n : HeaderCaptions)
+                r.setHidden(QString::fromLatin1(n), false);
+            for (const char* n : Headings)
+                if (QLatin1String(n) != QLatin1String("UNITSTRING"))
+                    r.setHidden(QString::fromLatin1(n), false);
+        }
+    }
+    if (!w.SER.PRINTSHIPPING)
+        r.setHidden(u"GROUP2", true);
+    prepareMemo(w, r);
+}
+
+void CreditMemoDocumentRun::prepareMemo(data::Context& w, Report& r)
+{
+    const int choice = printChoice();
+    captions_ = creditMemoCaptions(w.SER, found_ && w.CUS.UseAlternateLanguage != 0);
+    const InvoiceCaptions& c = captions_;
+    const std::pair<const char*, const QString*> set[] = {
+        {"ITNOSTRING", &c.itNo},           {"STOCKNOSTRING", &c.stockNo},
+        {"QUANTITYSTRING", &c.quantity},   {"UNITSTRING", &c.unit},
+        {"DESCRIPTIONSTRING", &c.description}, {"PRICESTRING", &c.price},
+        {"AMOUNTSTRING", &c.amount},       {"DATESTRING", &c.date},
+        {"SALESIDSTRING", &c.salesId},     {"CUSTOMERNOSTRING", &c.customerNo},
+        {"CREDITMEMONOSTRING", &c.invoiceNo},
+    };
+    for (const auto& [name, caption] : set)
+        r.setText(QString::fromLatin1(name), *caption);
+    r.control(u"GROUP1").text = c.group1;
+    r.control(u"GROUP2").text = c.group2;
+
+    const ColumnPlan columns = columnPlan(c, QStringLiteral("CRS"));
+    for (const QString& n : columns.hidden)
+        r.setHidden(n, true);
+    for (const auto& [n, x] : columns.moved)
+        r.moveTo(n, {x, 2760});
+    if (columns.stockInItemColumn) {
+        r.setHidden(u"CRS:STOCKNO", true);
+        r.setHidden(u"CRS:STOCKNO:3", false);
+    } else if (columns.wideStock) {
+        r.setHidden(u"CRS:STOCKNO", true);
+        r.setHidden(u"CRS:STOCKNO:2", false);
+    }
+    if (columns.wideDescription) {
+        r.setHidden(u"CRS:DESCRIPTION", true);
+        r.setHidden(u"CRS:DESCRIPTION:2", false);
+    }
+
+    const TitleChoice t = invoiceTitle(w.SER, c, false, modes_.blankForm, reversed_, choice);
+    if (!t.logo.isEmpty()) {
+        r.setImage(t.logo, t.logoFile);
+        r.setHidden(t.logo, false);
+    }
+    if (!t.title.isEmpty())
+        r.setText(u"CREDITMEMOSTRING", t.title);
+    r.setHidden(u"CREDITMEMOSTRING", t.title.isEmpty());
+
+    if (modes_.blankForm || !found_) {
+        r.setPicture(u"CRE:Date", QStringLiteral("0"));
+        return;
+    }
+
+    // A currency without pictures of its own prints in the company's.
+    const fillin::MoneyPictures company = fillin::moneyPictures(w.SET).value_or(globalPictures());
+    pics_ = invoicePictures(w.SET, w.CRE, company, dateName());
+    if (!dateName().isEmpty())
+        r.setPicture(u"CRE:Date", dateName());
+    r.setPicture(u"CRS:PRICE", reversed_ ? pics_.due() : pics_.price());
+    r.setPicture(u"CRS:AMOUNT", pics_.amount());
+    r.setPicture(u"SUBTOTALAMOUNT", pics_.amount());
+    for (const char* n : {"DISCOUNT", "DISCOUNTSUBTOTAL", "TAX", "GST", "CITYTAX", "LABOR", "SHIPPINGAMOUNT"})
+        r.setPicture(QString::fromLatin1(n), pics_.amountOrBlank());
+    r.setPicture(u"TOTALDUE", reversed_ ? pics_.due() + QLatin1Char('b') : pics_.amountOrBlank());
+    r.setPicture(u"AMOUNTDUE", pics_.due());
+
+    memo_ = clip(w.CRE.Memos);
+    if (w.SER.PrintTotalItems)
+        memo_ += (memo_.isEmpty() ? QString() : QStringLiteral("\r\n")) + "Total Items: " +
+                 picture::plainText(double(w.CRE.TOTALITEMS));
+
+    creditTo_ = fillin::customerBlock(w.CUS, w.SER, w.SET, false);
+    emailAddress_ = clip(creditTo_.emailAddress);
+    returnedFrom_ = invoiceShipTo(w.CRE, w.SER, w.SET);
+    const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, creditTo_.taxNo.qstr());
+    customerTaxNo_ = tax.customerTaxNo;
+    showHeaderCaptions(r, clip(w.CRE.SalesmanNo), nullptr, c, tax);
+    r.setHidden(u"SALESIDSTRING", clip(w.CRE.SalesmanNo).isEmpty());
+}
+
+void CreditMemoDocumentRun::fillLine(data::Context& w)
+{
+    const double rate = w.CRE.CURRENCYRATE;
+    const data::Crscription& crs = w.CRS;
+    double price = crs.PRICE * rate;
+    if (crs.LINEITEMDISCOUNT != 0)
+        price -= crs.LINEITEMDISCOUNT / 100.0 * price;
+    double amount = crs.AMOUNT * rate;
+    QString d = clip(crs.DESCRIPTION);
+    const QString serial = clip(crs.SERIALNO);
+    if (!serial.isEmpty())
+        d += "\r\nSerial #: " + serial;
+    if (crs.RESTOCKINGCHECK) {
+        // The fee is in the company's money, as the amount it comes off.
+        const double fee = crs.RESTOCKINGAMOUNT * rate;
+        amount -= fee;
+        d += "\r\nMinus Restocking Fee (" + picture::format(pics_.percent(), crs.RESTOCKINGFEE).trimmed() +
+             "%):" + picture::format(pics_.amount(), fee).trimmed();
+    }
+    description_ = d.left(500);
+    price_ = price;
+    amount_ = amount;
+    subtotal_ += round2(amount);
+}
+
+void CreditMemoDocumentRun::printRecord(data::Context& w, Report& r)
+{
+    fillLine(w);
+    footer_ = documentFooter(footerFigures(w.CRE), w.SER, w.SET, captions_, pics_, subtotal_);
+    showTotals(r, memoTotalsRows(), footer_);
+    r.print(u"detail");
+    if (w.SER.ADDBLANKITEMLINE)
+        r.print(u"blankLine");
+}
+
+void CreditMemoDocumentRun::after(int response)
+{
+    data::Globals& g = data::GLO();
+    data::Context& c = ctx();
+    const bool completed = response == 1;
+    closeDocument(modes_, completed && found_, [&] {
+        c.CRE.CreditMemoNo = modes_.invoiceNo;
+        return markPrinted(c.Access.Credit, data::Credit::CreditMemoNo_Key, c.CRE.Printed);
+    });
+    if (modes_.pdf && !modes_.batch && completed && found_ && outputError().isEmpty() && makePdf_) {
+        g.CustomerEmailAddress = emailAddress_.toStdString();
+        platform::Parameters p;
+        p.insert(QStringLiteral("CreditMemoNo"), modes_.invoiceNo);
+        p.insert(QStringLiteral("File"), pdfName());
+        p.insert(QStringLiteral("EmailAddress"), emailAddress_);
+        startDocumentEmail(QStringLiteral("WIN:EMAILCREDITMEMO"), p, p.value(QStringLiteral("File")).toString());
+    }
+    // Labels follow a completed print of one memo, never a batch.
+    if (completed && !modes_.batch)
+        runFollowUps(customerLabelFollowUps(ser_));
+}
+
+namespace {
+
+template <bool Reversed> QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p)
+{
+    data::Context& ctx = data::dataContext(base);
+    InvoiceModes modes = documentModes(ctx, p, "CreditMemoNo", data::GLO().CreditMemoNo);
+    return (new CreditMemoDocumentRun(
+                ctx, Reversed ? QStringLiteral("Prn:CreditMemoReverse") : QStringLiteral("Prn:CreditMemo"), Reversed,
+                std::move(modes)))
+        ->begin();
+}
+
+} // namespace
+
+void registerCreditMemoDocuments(runtime::Runtime& rt)
+{
+    rt.registerProcedure(QStringLiteral("Prn:CreditMemo"), Prn::CreditMemo);
+    rt.registerProcedure(QStringLiteral("Prn:CreditMemoReverse"), Prn::CreditMemoReverse);
+}
+
+} // namespace reports
+
+namespace Prn {
+
+QWidget* CreditMemo(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startCreditMemo<false>(ctx, p);
+}
+
+QWidget* CreditMemoReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startCreditMemo<true>(ctx, p);
+}
+
+} // namespace Prn
