@@ -335,10 +335,10 @@ TEST(PurchaseOrderPayments, payingOffChangingAndDeletingMoveTheOrderVendorAndExp
         std::vector<data::VenFin> rows;
         files::readRange<data::VenFin>(ctx.connection(), data::VenFin::POrderNo_Key.get(),
                                        {files::Value(std::int64_t(2))}, rows);
-        for (data::VenFin& r : rows) {
-            if (!r.CheckPurchaseOrder)
+        for (data::VenFin& r : rows)
+            if (!r.CheckPurchaseOrder) {
                 EXPECT_FALSE(rules::orderZeroed(p.storedOrder(2), &r)) << "zeroed only without this payment";
-        }
+            }
     }
     const testing_support::Dump before = testing_support::dump(probe.connection());
     lists::ListFrame* second = p.list(VendorPaymentOf::Order, 2, 2);
