@@ -60,7 +60,6 @@ struct Program : testing_support::TablesProgram {
         ctx.VEF.CheckPurchaseOrder = 1;
         ctx.VEF.AmountTotal = total;
         ctx.VEF.AmountDue = total;
-        ctx.VEF.DoNotPostBusinessExpense = 1;
         ctx.VEF.Date = Today - 20;
         ASSERT_TRUE(rules::VendorPayments(ctx).save(nullptr));
     }
@@ -251,7 +250,7 @@ TEST(VendorPaymentForm, theKindShowsItsDetailsAndWireTransferKeepsItsPrompt)
         EXPECT_EQ(promptOf("MoneyOrderNo"), c.moneyPrompt);
         EXPECT_EQ(promptOf("CreditCardNo"), c.cardPrompt);
     }
-    EXPECT_EQ(promptOf("CheckNo"), "Cheque#:") << "outside the United States";
+    EXPECT_EQ(promptOf("CheckNo"), "Check #:") << "the seeded company is in the United States";
     // A kind of one's own is stored as typed.
     type(f, "DisplayPaymentTerms", "Barter");
     testing_support::click(f->okButton());
