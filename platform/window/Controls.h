@@ -44,7 +44,7 @@ enum : unsigned {
     Password = 4,  // typed text is not shown
     NoHistory = 8, // the history key puts nothing back here (card data)
     Sign = 16,     // a percent sign after the entry, named <NAME>SIGN
-    Editable = 32, // a Drop that takes a value the file lacks and offers its form
+    Editable = 32, // a Drop that takes a value the file lacks and offers its form; a Choice that takes other text
     KeepPlace = 64, // hidden by the rules, it keeps its place: what is below stays where it was
     Caption = 128,  // a Display that shows its prompt as its own text, with no prompt beside it
     Grow = 256,     // a Memo that is the window's main matter: a dozen lines high, not three
@@ -62,6 +62,8 @@ struct DropSource {
     QString field;
     QString form;
     QString beside{};
+    // Only the records whose leading key fields hold these values (a family of categories); none: all.
+    std::vector<files::Value> within{};
 };
 
 // One row of a form's control table. Rows are laid out top to bottom; an

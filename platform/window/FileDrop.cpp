@@ -73,6 +73,8 @@ void FileDrop::reload()
     if (!field_)
         return;
     files::View v(conn_, table_, &key_);
+    if (!within_.empty())
+        v.setRange(within_);
     std::vector<files::Row> rows;
     int n = 0;
     do {
@@ -87,6 +89,12 @@ void FileDrop::reload()
             }
     } while (!rows.empty() && n < MaxChoices);
     setValue(keep);
+}
+
+void FileDrop::setRange(std::vector<files::Value> equal)
+{
+    within_ = std::move(equal);
+    reload();
 }
 
 QString FileDrop::value() const

@@ -21,6 +21,8 @@ public:
 
     // Reads the choices again (reference tables are small; at most MaxChoices are kept).
     void reload();
+    // Only the records whose leading key fields hold these values; read again.
+    void setRange(std::vector<files::Value> equal);
     static constexpr int MaxChoices = 5000;
 
     QString value() const;
@@ -49,6 +51,7 @@ private:
     const files::KeyDesc& key_;
     const files::FieldDesc* field_;
     const files::FieldDesc* beside_ = nullptr;
+    std::vector<files::Value> within_;
     bool offering_ = false;
     friend struct Offer;
 };

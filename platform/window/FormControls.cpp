@@ -334,6 +334,11 @@ QWidget* Form::add(const Control& c)
         for (const DropItem& i : c.items)
             drop->addItem(i.text);
         connect(drop, &QComboBox::currentIndexChanged, this, changed);
+        if (c.flags & flag::Editable) {
+            drop->setEditable(true);
+            drop->setInsertPolicy(QComboBox::NoInsert);
+            connect(drop->lineEdit(), &QLineEdit::editingFinished, this, changed);
+        }
         b->widget = drop;
         break;
     }
@@ -362,6 +367,8 @@ QWidget* Form::add(const Control& c)
                                   (c.flags & flag::Editable) != 0, parent, s.beside);
         if (drop->lineEdit() && b->desc && b->desc->isText())
             drop->lineEdit()->setMaxLength(b->desc->width);
+        if (!s.within.empty())
+            drop->setRange(s.within);
         if (!s.form.isEmpty())
             drop->offerThrough(ctx_, *s.file, s.form);
         connect(drop, &QComboBox::activated, this, changed);
@@ -668,7 +675,10 @@ void Form::load(Binding& b)
                 r->setChecked(b.radios->id(r) == at);
             b.radios->setExclusive(true);
         } else {
-            static_cast<QComboBox*>(b.widget)->setCurrentIndex(at);
+            auto* drop = static_cast<QComboBox*>(b.widget);
+            drop->setCurrentIndex(at);
+            if (at < 0 && drop->isEditable())
+                drop->setEditText(QString::fromStdString(files::toText(v)).trimmed());
         }
         break;
     }
@@ -747,7 +757,10 @@ bool Form::store(Binding& b, bool report)
     case Kind::Radio: {
         // Nothing chosen: a stored value outside the list stays as it is.
         const int at = b.radios ? b.radios->checkedId() : static_cast<QComboBox*>(b.widget)->currentIndex();
-        if (at >= 0 && std::size_t(at) < b.c.items.size())
+        if (auto* drop = b.radios ? nullptr : static_cast<QComboBox*>(b.widget); drop && drop->isEditable()) {
+            // What the combination box shows: a choice, or the text typed over it.
+            b.desc->set(r, files::Value(drop->currentText().trimmed().toStdString()));
+        } else if (at >= 0 && std::size_t(at) < b.c.items.size())
             b.desc->set(r, b.c.items[std::size_t(at)].value);
         break;
     }

@@ -218,15 +218,27 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     locator_->hide();
     locator_->setObjectName("Locator");
     connect(locator_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!key_ || key_->components.empty())
+        // The search goes to the key field after those the range holds (a vendor's rows by date).
+        const std::size_t at = rangeEqual_.size();
+        if (!key_ || key_->components.size() <= at)
             return;
-        const files::FieldDesc& f = table_.fieldAt(key_->components[0].field);
-        if (t.isEmpty())
+        const files::FieldDesc& f = table_.fieldAt(key_->components[at].field);
+        std::vector<files::Value> prefix = rangeEqual_;
+        if (t.isEmpty()) {
             home();
-        else if (f.isText())
-            locate({files::Value(t.toStdString())});
-        else
-            locate({files::Value(picture::plainNumber(t))});
+            return;
+        }
+        if (f.isText()) {
+            prefix.emplace_back(t.toStdString());
+        } else {
+            // Read as its column shows it (a date through its picture).
+            std::optional<double> n;
+            for (const ListColumn& c : model_->columns())
+                if (!c.picture.isEmpty() && c.field.compare(QString::fromStdString(f.name), Qt::CaseInsensitive) == 0)
+                    n = picture::deformat(c.picture, t);
+            prefix.emplace_back(n.value_or(picture::plainNumber(t)));
+        }
+        locate(prefix);
     });
 
     auto* grid = new QHBoxLayout;

@@ -744,6 +744,8 @@ QAbstractButton* ListFrame::escapeButton() const
 
 void ListFrame::closeEvent(QCloseEvent* e)
 {
+    if (config_.closing)
+        config_.closing();
     if (!config_.tabEntry.isEmpty() && tabs_)
         if (auto* s = data::Library::get().settings())
             s->update("Corvanta", config_.tabEntry, tabs_->currentIndex() + 1);

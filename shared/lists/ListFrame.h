@@ -66,6 +66,8 @@ struct ListConfig {
     std::function<void()> printAction;
     // Done as the Close button closes the list; the close box does not.
     std::function<void()> closeAction;
+    // Done as the list closes, however it closes.
+    std::function<void()> closing;
     // The fields the list's query offers; none: the list has no query.
     std::vector<window::QueryField> queryFields;
     // The chosen tab's label in red, the others in black.

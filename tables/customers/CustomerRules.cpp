@@ -1,5 +1,7 @@
 #include "tables/customers/CustomerRules.h"
 
+#include "data/Globals.h"
+#include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/CustomerBalance.h"
@@ -235,6 +237,20 @@ QString moneyPicture(const data::SetUp& set, const QString& global, int index)
     if (const auto own = fillin::moneyPictures(set))
         return QString::fromStdString((*own)[std::size_t(index)]);
     return QStringLiteral("@n-12.2");
+}
+
+QString signedOnSalesman(data::Context& ctx)
+{
+    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
+    if (accesskit::ds_CurrentOperatorNumber(h) == 0)
+        return {};
+    const QString login = accesskit::ds_CurrentLogin(ctx.connection(), h).trimmed();
+    rules::FileInUse sales(ctx.Access.Salesman);
+    data::Salesman::table().clear(ctx.SAL);
+    ctx.SAL.SalesNo = login;
+    if (!sales.ok() || ctx.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) != files::Level::Benign)
+        return {};
+    return ctx.SAL.SALESMAN.qstr().left(15);
 }
 
 QString blankWhenZero(QString picture)

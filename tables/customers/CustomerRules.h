@@ -89,6 +89,10 @@ QString datePicture(const data::SetUp& set, const QString& global);
 // A money picture that leaves a zero blank.
 QString blankWhenZero(QString picture);
 
+// The Salesman name of the operator signed on to the access kit, cut to the
+// 15 characters a payment keeps; empty when none is signed on or found.
+QString signedOnSalesman(data::Context& ctx);
+
 // The number of customers, kept in the running totals' record 19 (moved by
 // rules::RunningTotals::moveCount): TOT:TotalItems, nullopt when missing.
 std::optional<std::int32_t> customerCount(data::Context& ctx);

@@ -8,6 +8,8 @@
 #include "tables/customers/FinanceHistory.h"
 #include "tables/customers/InvoicePayments.h"
 #include "tables/customers/PaymentForm.h"
+#include "tables/purchasing/VendorPaymentForm.h"
+#include "tables/purchasing/VendorPaymentLists.h"
 
 namespace tables {
 
@@ -20,6 +22,10 @@ void registerCustomerWindows(runtime::Runtime& rt)
     rt.registerProcedure("Upd:CustomerFinanceHistory", Upd::CustomerFinanceHistory);
     rt.registerProcedure("Brw:InvoiceFinanceHistory", Brw::InvoiceFinanceHistory);
     rt.registerProcedure("Upd:InvoiceFinanceHistory", Upd::InvoiceFinanceHistory);
+    rt.registerProcedure("Brw:PurchaseOrderFinanceHistory", Brw::PurchaseOrderFinanceHistory);
+    rt.registerProcedure("Upd:PurchaseOrderFinanceHistory", Upd::PurchaseOrderFinanceHistory);
+    rt.registerProcedure("Brw:VendorFinanceHistory", Brw::VendorFinanceHistory);
+    rt.registerProcedure("Upd:VendorFinanceHistory", Upd::VendorFinanceHistory);
     rt.registerProcedure("Win:CustomerDirectEmail", Win::CustomerDirectEmail);
     rt.registerProcedure("Brw:GetCustomerPrintBillingLabelInventoryEnvelope",
                          Brw::GetCustomerPrintBillingLabelInventoryEnvelope);

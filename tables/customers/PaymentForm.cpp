@@ -125,15 +125,8 @@ void PaymentForm::priming()
         f.InvoiceNo = ctx_.INV.InvoiceNo;
         f.CustomerNo = ctx_.INV.CustomerNo.str();
     }
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    if (accesskit::ds_CurrentOperatorNumber(h) == 0)
-        return;
-    const QString login = accesskit::ds_CurrentLogin(ctx_.connection(), h).trimmed();
-    rules::FileInUse sales(ctx_.Access.Salesman);
-    data::Salesman::table().clear(ctx_.SAL);
-    ctx_.SAL.SalesNo = login;
-    if (sales.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign)
-        f.Salesman = ctx_.SAL.SALESMAN.qstr().left(15);
+    if (const QString name = signedOnSalesman(ctx_); !name.isEmpty())
+        f.Salesman = name;
 }
 
 bool PaymentForm::open()
