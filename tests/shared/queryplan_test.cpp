@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -201,6 +202,54 @@ TEST(QueryPlans, ARangedWalkSeeksOncePerPage)
         EXPECT_NE(lines.front().find("SEARCH Invoice USING INDEX"), std::string::npos) << lines.front();
         EXPECT_NE(lines.front().find("InvoiceNo>?"), std::string::npos) << "seeks past the page: " << lines.front();
     }
+}
+
+// A window's context going while others stay asks the database nothing: no
+// statistics work, whose cost would grow with the books, at a window's close.
+// Once a run, the empty indexes get the statistics row ANALYZE leaves out, so
+// the planner's optimize no longer finds a table to analyse again on them.
+TEST(QueryPlans, AClosingWindowAsksNothingAndEmptyIndexesKeepTheirStatistics)
+{
+    Books b;
+    std::vector<std::string> atClose;
+    {
+        auto window = std::make_unique<data::Context>(b.tw.world());
+        ASSERT_EQ(window->Access.Customer.open(), Level::Benign);
+        window->CUS = data::Customer{};
+        window->CUS.CustomerNo = "C1";
+        ASSERT_EQ(window->Access.Customer.tryFetch(data::Customer::CustomerNo_Key), Level::Benign);
+        sqlite3_trace_v2(
+            window->connection().handle(files::Store::Data), SQLITE_TRACE_STMT,
+            [](unsigned, void* out, void* stmt, void*) {
+                static_cast<std::vector<std::string>*>(out)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+                return 0;
+            },
+            &atClose);
+        window.reset();
+    }
+    EXPECT_TRUE(atClose.empty()) << atClose.front();
+
+    sqlite3* h = b.ctx.connection().handle(files::Store::Data);
+    ASSERT_EQ(sqlite3_exec(h, "ANALYZE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto wouldAnalyse = [&] {
+        std::vector<std::string> out;
+        for (const char* t : {"Invoice", "Finance", "Customer", "Description"}) {
+            const std::string touch = std::string("SELECT count(*) FROM \"") + t + "\" WHERE rowid = 1";
+            sqlite3_exec(h, touch.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h, "PRAGMA optimize(3)", -1, &s, nullptr), SQLITE_OK);
+        while (s && sqlite3_step(s) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    };
+    ASSERT_FALSE(wouldAnalyse().empty()) << "the books have no empty index to rate";
+    files::Connection::giveEmptyIndexesStatistics(h);
+    ASSERT_EQ(sqlite3_exec(h, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::vector<std::string> after = wouldAnalyse();
+    EXPECT_TRUE(after.empty()) << after.front();
 }
 
 } // namespace
