@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,14 @@ inline double lowTenth(std::vector<double> t)
 {
     std::sort(t.begin(), t.end());
     return t.empty() ? 0 : t[t.size() / 10];
+}
+
+// Prints one goal's figure; false when it is missed.
+inline bool goal(const char* what, double ratio, double limit)
+{
+    const bool met = ratio <= limit;
+    std::printf("%s: ratio %.2f (goal at most %.1f) %s\n", what, ratio, limit, met ? "met" : "MISSED");
+    return met;
 }
 
 } // namespace bench

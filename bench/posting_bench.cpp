@@ -298,14 +298,6 @@ BENCHMARK(BM_CustomerRename)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
 
-// Prints one goal's figure; false when it is missed.
-bool goal(const char* what, double ratio, double limit)
-{
-    const bool met = ratio <= limit;
-    std::printf("%s: ratio %.2f (goal at most %.1f) %s\n", what, ratio, limit, met ? "met" : "MISSED");
-    return met;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -323,13 +315,13 @@ int main(int argc, char** argv)
     if (!t["save"][Small].empty() && !t["save"][Large].empty()) {
         std::printf("10-line invoice save: %.3f ms among 10,000 invoices, %.3f ms among 1,000,000; bare %.3f / %.3f ms\n",
                     low("save", Small), low("save", Large), low("bare", Small), low("bare", Large));
-        met &= goal("save against the bare transaction (1,000,000)", low("save", Large) / low("bare", Large), BareGoal);
-        met &= goal("save from 10,000 to 1,000,000 invoices", low("save", Large) / low("save", Small), GrowthGoal);
+        met &= bench::goal("save against the bare transaction (1,000,000)", low("save", Large) / low("bare", Large), BareGoal);
+        met &= bench::goal("save from 10,000 to 1,000,000 invoices", low("save", Large) / low("save", Small), GrowthGoal);
     }
     if (!t["rename"][Small].empty() && !t["rename"][Large].empty()) {
         std::printf("cascading customer rename: %.3f ms among 10,000 invoices, %.3f ms among 1,000,000\n",
                     low("rename", Small), low("rename", Large));
-        met &= goal("rename from 10,000 to 1,000,000 invoices", low("rename", Large) / low("rename", Small),
+        met &= bench::goal("rename from 10,000 to 1,000,000 invoices", low("rename", Large) / low("rename", Small),
                     GrowthGoal);
     }
     return met ? 0 : 1;

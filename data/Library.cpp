@@ -205,25 +205,11 @@ void Library::start()
 
 void Library::startStation(files::Connection& conn)
 {
-    // Unregistered, the others cannot see this station work; the operator learns why at once.
-    auto refused = [&] {
-        QString why = QString::fromStdString(conn.lastError());
-        if (why.endsWith('.'))
-            why.chop(1);
+    stations_ = std::make_unique<Stations>(conn);
+    // A lock ends by itself and the status bar says so; anything else the operator must hear of.
+    if (const QString why = registerStation(conn); !why.isEmpty() && conn.lastStatus() != files::Status::Locked)
         errors_->show(QStringLiteral("This station could not register in the data folder: %1.").arg(why),
                       errors::caption::Whoops);
-    };
-    if (!conn.handle(files::Store::Data)) {
-        refused();
-        return;
-    }
-    stations_ = std::make_unique<Stations>(conn);
-    const std::int64_t id = stations_->join(QSysInfo::machineHostName());
-    if (id == 0)
-        refused();
-    platform::World::current().setStation(id);
-    conn.setStation(id);
-    stations_->observe();
     if (QCoreApplication::instance()) {
         beat_ = std::make_unique<QTimer>();
         QObject::connect(beat_.get(), &QTimer::timeout, [this] { tick(); });
@@ -231,8 +217,41 @@ void Library::startStation(files::Connection& conn)
     }
 }
 
+QString Library::registerStation(files::Connection& conn)
+{
+    platform::World& world = platform::World::current();
+    const std::int64_t id = conn.handle(files::Store::Data) ? stations_->join(QSysInfo::machineHostName()) : 0;
+    const QString before = stationWaiting_;
+    QString why;
+    if (id == 0) {
+        why = QString::fromStdString(conn.lastError());
+        if (why.endsWith('.'))
+            why.chop(1);
+        stationWaiting_ = QStringLiteral("This station waits to register in the data folder: %1.").arg(why);
+        world.setStationWaiting(true);
+    } else {
+        stationWaiting_.clear();
+        world.setStation(id);
+        world.setStationWaiting(false);
+        conn.setStation(id);
+        stations_->observe();
+    }
+    if (stationWaiting_ != before)
+        for (const auto& listener : stationListeners_)
+            listener();
+    return why;
+}
+
 void Library::tick()
 {
+    if (!stations_->self()) {
+        // Tried again with each beat, briefly: the program stays responsive meanwhile.
+        const int waits = conn_->busyTimeout();
+        conn_->setBusyTimeout(std::min(waits, 1000));
+        registerStation(*conn_);
+        conn_->setBusyTimeout(waits);
+        return;
+    }
     stations_->beat();
     stations_->observe();
     // Once other stations have been watched long enough, undo what dead ones left.

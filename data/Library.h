@@ -7,7 +7,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace data {
 
@@ -32,6 +34,10 @@ public:
     void adopt(errors::ErrorManager* e, settings::SettingsManager* s);
 
     Stations* stations() const { return stations_.get(); }
+    // What the status bar says while this station waits to register in the
+    // data folder ("" once it has); the listeners hear of each change.
+    const QString& stationWaiting() const { return stationWaiting_; }
+    void onStationState(std::function<void()> listener) { stationListeners_.push_back(std::move(listener)); }
     // What the start-up said about the first-run program ("" when it was not needed).
     const QString& firstRunNote() const { return firstRunNote_; }
     // Whether the start-up found the data folder new (no setup record).
@@ -50,6 +56,8 @@ private:
     // False when the start-up must stop (see stopReason).
     bool firstRun(files::Connection& conn);
     void startStation(files::Connection& conn);
+    // Registers the station; when it could not, it waits and this says why.
+    QString registerStation(files::Connection& conn);
     void tick();
 
     bool started_ = false;
@@ -61,6 +69,8 @@ private:
     std::unique_ptr<Stations> stations_;
     std::unique_ptr<QTimer> beat_;
     int ticks_ = 0;
+    QString stationWaiting_;
+    std::vector<std::function<void()>> stationListeners_;
     QString firstRunNote_;
     bool neededFirstRun_ = false;
     QString stopReason_;

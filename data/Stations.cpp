@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <set>
+
 namespace data {
 
 namespace {
@@ -70,6 +72,7 @@ void Stations::forget(std::int64_t id)
         s.step();
     }
     seen_.erase(id);
+    unregistered_.erase(id);
 }
 
 void Stations::observe()
@@ -91,6 +94,21 @@ void Stations::observe()
         else if (it->second.beat != beat)
             it->second = {beat, now, true};
     }
+    // Each table's drafts by station come from a small index of their own.
+    std::set<std::int64_t> drafting;
+    for (const files::TableDesc* t : allTables()) {
+        if (t->store() != files::Store::Data || conn_.storedVersion(*t) == 0)
+            continue;
+        files::Statement d = conn_.prepare(files::Store::Data, "SELECT DISTINCT \"_station\" FROM " + t->sqlName() +
+                                                                   " WHERE \"_draft\" <> 0");
+        while (d.valid() && d.step() == SQLITE_ROW)
+            drafting.insert(sqlite3_column_int64(d.get(), 0));
+    }
+    for (auto it = unregistered_.begin(); it != unregistered_.end();)
+        it = drafting.count(it->first) && !beats.count(it->first) ? std::next(it) : unregistered_.erase(it);
+    for (std::int64_t id : drafting)
+        if (!beats.count(id) && id != self_)
+            unregistered_.emplace(id, now);
 }
 
 std::vector<Stations::Other> Stations::others()
@@ -127,6 +145,12 @@ std::vector<std::int64_t> Stations::dead()
     for (const Other& o : others())
         if (!o.live)
             ids.push_back(o.id);
+    // Never registered, so never seen to beat: dead once its drafts stood a
+    // whole silence. Only a registered station judges: the others see it.
+    const auto now = clock_();
+    for (const auto& [id, since] : unregistered_)
+        if (self_ != 0 && now - since >= Silence)
+            ids.push_back(id);
     return ids;
 }
 

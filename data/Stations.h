@@ -34,7 +34,9 @@ public:
     void leave();
     std::int64_t self() const { return self_; }
 
-    // Reads every other station's beat and notes when it last moved.
+    // Reads every other station's beat and notes when it last moved, and
+    // notes the drafts of stations not registered at all (one that could not
+    // register, or left the table): their beat never moves.
     void observe();
     struct Other {
         std::int64_t id;
@@ -44,7 +46,8 @@ public:
     std::vector<Other> others();
     // The live stations other than this one, by name: exclusive work needs none.
     QStringList liveOthers();
-    // Stations seen dead: their drafts can be undone, then they are removed.
+    // Stations seen dead, unregistered ones with drafts included: their
+    // drafts can be undone, then they are removed.
     std::vector<std::int64_t> dead();
     void forget(std::int64_t id);
 
@@ -58,6 +61,8 @@ private:
     Clock clock_;
     std::int64_t self_ = 0;
     std::map<std::int64_t, Seen> seen_;
+    // Stations with drafts that are not in the table, and since when we know.
+    std::map<std::int64_t, std::chrono::steady_clock::time_point> unregistered_;
 };
 
 // Undoes the drafts a dead station left: each form registers the routine that

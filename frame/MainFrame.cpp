@@ -237,6 +237,19 @@ void MainFrame::buildStatusBar()
         statusBar()->addPermanentWidget(l);
         zones_[std::size_t(i)] = l;
     }
+    // Says so while this station waits to register, gone once it has.
+    auto* waiting = new QLabel(this);
+    waiting->setObjectName(QStringLiteral("StationWaiting"));
+    statusBar()->addWidget(waiting, 1);
+    QPointer<QLabel> shown(waiting);
+    auto show = [shown] {
+        if (shown) {
+            shown->setText(data::Library::get().stationWaiting());
+            shown->setVisible(!shown->text().isEmpty());
+        }
+    };
+    data::Library::get().onStationState(show);
+    show();
 }
 
 ItemState MainFrame::itemState() const

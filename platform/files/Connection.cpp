@@ -61,7 +61,30 @@ Connection::Options Connection::defaults(const platform::World& world)
     return o;
 }
 
-Connection::Connection(const platform::World& world) : Connection(defaults(world)) {}
+Connection::Connection(const platform::World& world) : Connection(defaults(world)) { world_ = &world; }
+
+std::int64_t Connection::station() const
+{
+    return world_ && !ownStation_ ? world_->station() : options_.station;
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    options_.busyTimeoutMs = ms;
+    for (Db* d : {&data_, &work_})
+        if (d->wait)
+            d->wait->setTimeoutMs(ms);
+}
+
+bool Connection::mayWrite(Store store)
+{
+    if (store != Store::Data || !world_ || !world_->stationWaiting())
+        return true;
+    failure_ = {Status::Locked,
+                "This station is not registered in the data folder yet: another station holds the data; please try again.",
+                SQLITE_BUSY};
+    return false;
+}
 
 Connection::Connection(Options options) : options_(std::move(options)) {}
 
@@ -146,10 +169,7 @@ Connection::~Connection()
     const bool last = data_.db && openDataConnections.fetch_sub(1) == 1;
     if (last && depth_ == 0 && !statisticsDone.exchange(true)) {
         sqlite3_busy_timeout(data_.db, 250);
-        if (sqlite3_exec(data_.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-            giveEmptyIndexesStatistics(data_.db);
-            sqlite3_exec(data_.db, "COMMIT", nullptr, nullptr, nullptr);
-        }
+        giveEmptyIndexesStatistics(data_.db);
         sqlite3_exec(data_.db, "PRAGMA analysis_limit = 400; PRAGMA optimize", nullptr, nullptr, nullptr);
     }
     closeDb(data_);
@@ -169,12 +189,18 @@ int Connection::announceCommit(void* db)
     if (!written.empty())
         Changes::get().post({written.begin(), written.end()});
     written.clear();
+    LockWait::transactionEnded();
+    if (auto& w = static_cast<Db*>(db)->wait)
+        w->over();
     return 0; // the commit goes ahead
 }
 
 void Connection::forgetWrites(void* db)
 {
     static_cast<Db*>(db)->written.clear();
+    LockWait::transactionEnded();
+    if (auto& w = static_cast<Db*>(db)->wait)
+        w->over();
 }
 
 void Connection::closeDb(Db& d)
@@ -186,6 +212,7 @@ void Connection::closeDb(Db& d)
     if (d.db)
         sqlite3_close_v2(d.db);
     d.db = nullptr;
+    d.wait.reset();
 }
 
 Status Connection::statusOf(int rc)
@@ -284,7 +311,8 @@ bool Connection::openDb(Store store)
         return false;
     }
     sqlite3_extended_result_codes(d.db, 1);
-    sqlite3_busy_timeout(d.db, options_.busyTimeoutMs);
+    d.wait = std::make_unique<LockWait>(file, options_.busyTimeoutMs);
+    d.wait->install(d.db);
     sqlite3_update_hook(d.db, &Connection::noteWrite, &d);
     sqlite3_commit_hook(d.db, &Connection::announceCommit, &d);
     sqlite3_rollback_hook(d.db, &Connection::forgetWrites, &d);
@@ -315,8 +343,10 @@ bool Connection::openDb(Store store)
             closeDb(d);
             return false;
         }
-        if (journalMode() == JournalMode::Wal)
+        if (journalMode() == JournalMode::Wal) {
             run("PRAGMA journal_mode = WAL");
+            d.wait->setWal(true);
+        }
         ++openDataConnections;
     } else {
         rc = run("CREATE TABLE IF NOT EXISTS \"_versions\" (\"label\" TEXT PRIMARY KEY, \"version\" INTEGER NOT NULL)");
@@ -368,9 +398,20 @@ int Connection::exec(Store store, const std::string& sql)
     if (!h)
         return SQLITE_CANTOPEN;
     int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+    if (Db& d = db(store); d.wait)
+        d.wait->over();
     if (rc != SQLITE_OK)
         fail(store, rc);
     return rc;
+}
+
+int Connection::beginWrite(Store store)
+{
+    if (!handle(store))
+        return SQLITE_CANTOPEN;
+    if (Db& d = db(store); d.wait)
+        d.wait->beforeWrite();
+    return exec(store, "BEGIN IMMEDIATE");
 }
 
 JournalMode Connection::journalMode()
@@ -433,7 +474,7 @@ Status Connection::ensureTable(const TableDesc& table)
     // Created in one go, so a half-made table never shows to another station.
     const bool outer = table.store() == Store::Work || depth_ == 0;
     const std::string sp = "_create";
-    int rc = exec(table.store(), outer ? "BEGIN IMMEDIATE" : "SAVEPOINT " + sp);
+    int rc = outer ? beginWrite(table.store()) : exec(table.store(), "SAVEPOINT " + sp);
     if (rc != SQLITE_OK)
         return failure_.status;
     for (const std::string& sql : sqls) {
@@ -513,7 +554,11 @@ Transaction::Transaction(Connection& c) : conn_(c)
     if (conn_.depth_ == 0) {
         // What fails from here on is this transaction's, not an earlier failure's.
         conn_.clearError();
-        rc = conn_.exec(Store::Data, "BEGIN IMMEDIATE");
+        if (!conn_.mayWrite(Store::Data)) {
+            status_ = conn_.lastStatus();
+            return;
+        }
+        rc = conn_.beginWrite(Store::Data);
     } else {
         savepoint_ = "_sp" + std::to_string(++conn_.savepointSeq_);
         rc = conn_.exec(Store::Data, "SAVEPOINT " + savepoint_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/LockWait.h"
 #include "platform/files/Table.h"
 
 #include <QString>
@@ -69,13 +70,27 @@ public:
     // Opens the store's database on first use; null when it cannot be opened (see lastError).
     sqlite3* handle(Store store);
     const QString& path(Store store) const { return store == Store::Data ? options_.dataDatabase : options_.workDatabase; }
-    std::int64_t station() const { return options_.station; }
-    void setStation(std::int64_t s) { options_.station = s; }
+    // The station's number: the world's (which a late registration changes)
+    // unless one was set here.
+    std::int64_t station() const;
+    void setStation(std::int64_t s)
+    {
+        options_.station = s;
+        ownStation_ = true;
+    }
+    // How long a write waits for one other station's lock.
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return options_.busyTimeoutMs; }
+    // False, with the reason as the last failure, while the station waits to
+    // register: until then it writes nothing to the shared data.
+    bool mayWrite(Store store);
 
     // A cached prepared statement; invalid when the store is unavailable or the SQL is wrong.
     Statement prepare(Store store, const std::string& sql);
     // Runs SQL without results; returns the SQLite result code.
     int exec(Store store, const std::string& sql);
+    // BEGIN IMMEDIATE, letting the stations that already wait go first.
+    int beginWrite(Store store);
 
     // The journal mode recorded for the data folder.
     JournalMode journalMode();
@@ -116,6 +131,7 @@ private:
         std::set<const TableDesc*> ensured;
         // Tables written since the last commit or rollback, announced at the commit.
         std::set<std::string, std::less<>> written;
+        std::unique_ptr<LockWait> wait;
     };
     static void noteWrite(void* db, int op, const char* schema, const char* table, sqlite3_int64 rowid);
     static int announceCommit(void* db);
@@ -125,6 +141,8 @@ private:
     void closeDb(Db& d);
 
     Options options_;
+    const platform::World* world_ = nullptr;
+    bool ownStation_ = false;
     Db data_;
     Db work_;
     int depth_ = 0;

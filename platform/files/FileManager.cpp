@@ -420,8 +420,20 @@ Status FileManager::identifyDuplicate()
     return Status::DupKey;
 }
 
+// A write outside a transaction is refused as a transaction is, while the
+// station waits to register.
+Status FileManager::writable()
+{
+    if (table_.store() != Store::Data || conn_.inTransaction() || conn_.mayWrite(table_.store()))
+        return Status::Ok;
+    takeConnectionError();
+    return conn_.lastStatus();
+}
+
 Status FileManager::writeNew(bool draft)
 {
+    if (Status st = writable(); st != Status::Ok)
+        return st;
     const std::string sql = insertSql();
     Statement s = conn_.prepare(table_.store(), sql);
     if (!s.valid())
@@ -570,6 +582,8 @@ Status FileManager::doUpdate()
     errorKey_.clear();
     if (buffer_._id == 0)
         return Status::RecordNotFound;
+    if (Status st = writable(); st != Status::Ok)
+        return st;
     // Only what differs from the stored record is written: SQLite rewrites
     // every index on a column the statement sets, changed or not, and an
     // invoice has two dozen of them.
@@ -645,6 +659,8 @@ Status FileManager::doDelete()
 {
     if (buffer_._id == 0)
         return Status::RecordNotFound;
+    if (Status st = writable(); st != Status::Ok)
+        return st;
     Statement s = conn_.prepare(table_.store(), "DELETE FROM " + table_.sqlName() + " WHERE \"_id\" = ?");
     if (!s.valid())
         return conn_.lastStatus();
@@ -676,6 +692,8 @@ Status FileManager::addAmounts(const std::vector<std::pair<std::string, double>>
         return st;
     if (buffer_._id == 0)
         return Status::RecordNotFound;
+    if (Status st = writable(); st != Status::Ok)
+        return st;
     std::vector<const FieldDesc*> fields;
     std::string sql = "UPDATE " + table_.sqlName() + " SET \"_rowver\" = \"_rowver\" + 1";
     for (const auto& [name, amount] : amounts) {

@@ -121,6 +121,7 @@ private:
     Level reportAs(Operation op, Status st);
     Status ready();
     Status numberKeys(Record& r, bool renumber);
+    Status writable();
     Status writeNew(bool draft);
     Status doUpdate();
     Status doDelete();

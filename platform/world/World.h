@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -66,6 +67,10 @@ public:
     // folder (0 until it has registered); drafts carry it.
     std::int64_t station() const { return station_; }
     void setStation(std::int64_t s) { station_ = s; }
+    // While a station that could not register yet waits to, it writes nothing
+    // to the shared data: the others could never see it die and undo its drafts.
+    bool stationWaiting() const { return stationWaiting_; }
+    void setStationWaiting(bool on) { stationWaiting_ = on; }
 
     // True the first time a flag is taken in this world, false after.
     bool once(const std::string& flag);
@@ -94,7 +99,9 @@ private:
     QString data_;
     QString settings_;
     std::optional<std::int32_t> today_;
-    std::int64_t station_ = 0;
+    // A report's worker reads them while the program registers.
+    std::atomic<std::int64_t> station_ = 0;
+    std::atomic<bool> stationWaiting_ = false;
     std::set<std::string> flags_;
     std::vector<std::function<void()>> endings_;
     std::recursive_mutex partsMutex_;  // a part's constructor may ask for another part

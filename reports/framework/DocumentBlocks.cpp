@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace reports {
 
 namespace {
@@ -40,25 +42,22 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser)
             : joined({clip(set.CITY), clip(set.STATE), clip(set.ZIPCODE), clip(set.COUNTRY)}, {" ", " ", "  "});
     l[0] = clip(set.COMPANYNAME);
     l[1] = clip(set.ADDRESS);
-    std::size_t free = 0;
-    if (rules::taxWords(tax).place.split) {
-        l[2] = clip(set.CITY) + QLatin1Char(' ') + clip(set.STATE);
-        l[3] = clip(set.ZIPCODE) + QLatin1Char(' ') + clip(set.COUNTRY);
-        free = 4;
-    } else if (!clip(set.ADDRESS2).isEmpty()) {
-        l[2] = clip(set.ADDRESS2);
-        if (!clip(set.ADDRESS3).isEmpty()) {
-            l[3] = clip(set.ADDRESS3);
-            l[4] = place;
-            free = 5;
-        } else {
-            l[3] = place;
-            free = 4;
-        }
+    // Lines 2 and 3 as typed, the place after them, blanks closed up.
+    std::vector<QString> lines;
+    if (const rules::PlaceOrder& order = rules::taxWords(tax).place; order.split) {
+        const std::string city = clip(set.CITY).toStdString(), state = clip(set.STATE).toStdString(),
+                          zip = clip(set.ZIPCODE).toStdString(), country = clip(set.COUNTRY).toStdString();
+        for (const std::string& line :
+             rules::splitPlaceLines(clip(set.ADDRESS2).toStdString(), clip(set.ADDRESS3).toStdString(), order,
+                                    {city, state, state, zip, {}, country}))
+            lines.push_back(QString::fromStdString(line));
     } else {
-        l[2] = place;
-        free = 3;
+        lines = {clip(set.ADDRESS2), clip(set.ADDRESS3), place};
     }
+    std::size_t free = 2;
+    for (const QString& line : lines)
+        if (!line.isEmpty())
+            l[free++] = line;
     const QString phone = clip(set.PHONENO), fax = clip(set.FAXNO);
     // Only a fax: the e-mail and web lines stay where they are.
     if (phone.isEmpty() && !fax.isEmpty())

@@ -112,7 +112,7 @@ void ListingProcedure::copyGlobals()
 void ListingProcedure::ready()
 {
     takeQuery();
-    if (params_.dateRange && query_.isEmpty()) {
+    if (params_.dateRange && (query_.isEmpty() || params_.datesAlways)) {
         askDates();
         return;
     }

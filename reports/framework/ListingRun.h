@@ -81,6 +81,8 @@ struct ListingParams {
     QString condition = {};
     // Asks the date range first when GLO:QBEFilter is blank.
     bool dateRange = false;
+    // With dateRange: asks it whatever GLO:QBEFilter holds.
+    bool datesAlways = false;
     // GLO:TestData is 1 while the listing runs.
     bool testData = false;
     std::optional<ListingJoin> join = {};

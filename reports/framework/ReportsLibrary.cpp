@@ -5,6 +5,7 @@
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
 #include "reports/listings/DocumentListings.h"
+#include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
 #include "reports/taxes/TaxReports.h"
 
@@ -18,6 +19,7 @@ Managers& managers()
 void registerProcedures(runtime::Runtime& rt)
 {
     registerReferenceListings(rt);
+    registerPartyListings(rt);
     registerDocumentListings(rt);
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);

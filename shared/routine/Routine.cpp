@@ -46,16 +46,17 @@ rules::PlaceOrder placeOrder(TaxSystem tax, bool vendor)
                   : rules::PlaceOrder{{P::City, P::Zip, P::County, P::Country}, 4, false};
 }
 
-// The place as the tax system writes it; a split place takes address lines 2
-// and 3 for city and province, postal code and country.
+// The place as the tax system writes it; a split place's two lines follow
+// the typed lines 2 and 3.
 void placeLines(TaxSystem tax, bool vendor, const Place& p, Text<40>& address2, Text<40>& address3, Text<40>& cityLine)
 {
     const rules::PlaceOrder order = placeOrder(tax, vendor);
     const rules::PlaceParts parts{p.city, p.state, p.state3, p.zip, p.county, p.country};
     if (order.split) {
-        address2 = rules::placeLine(order, parts, 0, 2);
-        address3 = rules::placeLine(order, parts, 2);
-        cityLine.clear();
+        const std::array<std::string, 3> lines = rules::splitPlaceLines(address2.str(), address3.str(), order, parts);
+        address2 = lines[0];
+        address3 = lines[1];
+        cityLine = lines[2];
     } else {
         cityLine = rules::placeLine(order, parts);
     }

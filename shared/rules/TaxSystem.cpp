@@ -83,4 +83,23 @@ std::string placeLine(const PlaceOrder& order, const PlaceParts& parts, std::siz
     return line;
 }
 
+std::array<std::string, 3> splitPlaceLines(std::string_view line2, std::string_view line3, const PlaceOrder& order,
+                                           const PlaceParts& parts)
+{
+    const std::string first = placeLine(order, parts, 0, 2), second = placeLine(order, parts, 2);
+    auto blank = [](std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; };
+    std::array<std::string, 3> out;
+    if (!blank(line2) && !blank(line3)) {
+        out = {std::string(line2), std::string(line3), first};
+        if (!blank(second))
+            out[2] = blank(first) ? second : first + ' ' + second;
+        return out;
+    }
+    std::size_t at = 0;
+    for (std::string_view l : {line2, line3, std::string_view(first), std::string_view(second)})
+        if (!blank(l))
+            out[at++] = std::string(l);
+    return out;
+}
+
 } // namespace rules

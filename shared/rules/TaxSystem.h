@@ -37,6 +37,12 @@ struct PlaceParts {
 std::string placeLine(const PlaceOrder& order, const PlaceParts& parts, std::size_t from = 0,
                       std::size_t to = 4);
 
+// An address's lines 2 and 3 as typed, then a split place's two lines, in
+// three lines: blanks close up, and with both typed lines set the place
+// takes the last line on its own.
+std::array<std::string, 3> splitPlaceLines(std::string_view line2, std::string_view line3, const PlaceOrder& order,
+                                           const PlaceParts& parts);
+
 // Every word a window, list, document or mail shows for a tax system. A
 // window whose wording differs keeps its own rule beside it.
 struct TaxWords {

@@ -1,6 +1,7 @@
 #include "data/Context.h"
 #include "data/Library.h"
 #include "data/seed/Seed.h"
+#include "platform/files/Posting.h"
 #include "platform/upgrade/Upgrade.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/HeldWrite.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -205,23 +207,73 @@ TEST(Library, startsOnceRegistersTablesAndHandsOverManagers)
     EXPECT_NE(lib.errors(), &first) << "the first call wins";
 }
 
-// A station with no room left to register starts, and says so at once.
-TEST(Library, aStationThatCannotRegisterSaysWhyAtStart)
+// A station with no room to register says why, waits, writes nothing to the
+// shared data meanwhile (reading goes on), and registers with a later beat.
+TEST(Library, aStationThatCannotRegisterWaitsAndWritesNothingUntilItHas)
 {
     testing_support::TestWorld tw;
     testing_support::FailingDisk disk;
     ASSERT_EQ(data::createAndSeed(tw.world()), files::Status::Ok);
     data::Library& lib = data::Library::get();
     lib.errors()->setSilent(true);
+    int heard = 0;
+    lib.onStationState([&] { ++heard; });
     disk.failWrites(SQLITE_FULL);
     lib.start();
     disk.heal();
     EXPECT_EQ(tw.world().station(), 0);
+    EXPECT_TRUE(tw.world().stationWaiting());
+    EXPECT_EQ(lib.stationWaiting(), "This station waits to register in the data folder: the disk is full.");
+    EXPECT_EQ(heard, 1);
     QStringList texts;
     for (const errors::Message& m : lib.errors()->history())
         texts << m.text;
     EXPECT_TRUE(texts.contains("This station could not register in the data folder: the disk is full."))
         << texts.join("\n").toStdString();
+
+    const std::string refusal =
+        "This station is not registered in the data folder yet: another station holds the data; please try again.";
+    data::Context ctx(tw.world());
+    errors::ErrorManager em;
+    em.setSilent(true);
+    ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+    ASSERT_EQ(ctx.Access.SetUp.open(), Level::Benign);
+    ctx.Access.Invoice.setErrors(&em);
+    // A reserved number, a posting and a plain write: each refused once, with the reason.
+    data::Invoice::table().clear(ctx.INV);
+    EXPECT_NE(ctx.Access.Invoice.primeAutoInc(), Level::Benign);
+    ASSERT_TRUE(em.lastMessage());
+    EXPECT_EQ(em.lastMessage()->text.toStdString(), "Invoice: " + refusal);
+    const std::size_t shown = em.history().size();
+    {
+        files::Posting p(ctx.connection());
+        p.writes(ctx.Access.Invoice);
+        EXPECT_FALSE(p.begin());
+        p.end();
+    }
+    EXPECT_EQ(em.history().size(), shown + 1) << "the posting reports once";
+    EXPECT_EQ(em.lastMessage()->text.toStdString(), "Invoice: " + refusal);
+    ctx.SET.RECORDNO = 1;
+    ASSERT_EQ(ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), Level::Benign) << "reading goes on";
+    EXPECT_NE(ctx.Access.SetUp.tryUpdate(), Level::Benign);
+    EXPECT_EQ(ctx.Access.SetUp.errorDetail(), refusal);
+
+    // The next beats try again; once registered, the station writes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tw.world().station() != 0; }, 15000));
+    EXPECT_FALSE(tw.world().stationWaiting());
+    EXPECT_EQ(lib.stationWaiting(), "");
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(ctx.connection().station(), tw.world().station()) << "a context made earlier follows";
+    data::Invoice::table().clear(ctx.INV);
+    EXPECT_EQ(ctx.Access.Invoice.primeAutoInc(), Level::Benign);
+    {
+        files::Statement s =
+            ctx.connection().prepare(files::Store::Data, "SELECT \"_station\" FROM \"Invoice\" WHERE \"_id\" = ?");
+        s.bindInt(1, ctx.INV._id);
+        ASSERT_EQ(s.step(), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int64(s.get(), 0), tw.world().station()) << "the draft is the station's";
+    }
+    EXPECT_EQ(ctx.Access.Invoice.cancelAutoInc(), Level::Benign);
 }
 
 TEST(Library, onlyMissingBooksAreNewOnesThatCannotBeReadStopTheStartUp)
@@ -312,8 +364,11 @@ TEST(Library, onlyMissingBooksAreNewOnesThatCannotBeReadStopTheStartUp)
         EXPECT_FALSE(QFileInfo::exists(started)) << "the first run was started against existing books";
         if (c.heldWrite) {
             // The books can still be read under another station's write: the
-            // start-up goes on, and the station that cannot register says why.
-            EXPECT_TRUE(person.saw(c.reason)) << person.texts().join('|').toStdString();
+            // start-up goes on, and the station that cannot register waits and
+            // says why in the status bar, not in a message the operator must answer.
+            EXPECT_TRUE(lib.stationWaiting().contains(c.reason)) << lib.stationWaiting().toStdString();
+            EXPECT_TRUE(world.stationWaiting());
+            EXPECT_TRUE(person.texts().isEmpty()) << person.texts().join('|').toStdString();
             continue;
         }
         EXPECT_TRUE(lib.stopReason().contains(c.reason)) << lib.stopReason().toStdString();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -237,6 +238,19 @@ struct StartedRun {
     }
 };
 
+// The one visible date prompt, once it stands.
+inline QWidget* waitForDatePrompt()
+{
+    QWidget* prompt = nullptr;
+    settleUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Win:AskforDay" && w->isVisible())
+                prompt = w;
+        return prompt != nullptr;
+    });
+    return prompt;
+}
+
 // The pages of the named run, previewed.
 inline reportkit::PageList previewPages(const char* name, const platform::Parameters& p = {})
 {
@@ -310,6 +324,18 @@ inline Trace trace(const reportkit::PageList& pages, const std::set<QString>& sk
         }
     }
     return out;
+}
+
+// The previewed run's bands without the page header and footer; its pages
+// and job name are kept.
+inline Trace previewBody(const char* procedure, reportkit::PageList& pages, std::string* job = nullptr)
+{
+    StartedRun run(QString::fromLatin1(procedure));
+    EXPECT_TRUE(run.previewed()) << procedure;
+    if (job && run.proc)
+        *job = run.proc->job().title.toStdString();
+    pages = run.pages;
+    return trace(run.pages, {"header", "footer"});
 }
 
 inline QString pdfText(const QString& path)

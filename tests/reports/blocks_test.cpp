@@ -1,4 +1,5 @@
 #include "reports/framework/DocumentBlocks.h"
+#include "shared/routine/Routine.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +61,11 @@ TEST(DocumentBlocks, letterheadLinesCloseUpByTaxSystemAndPhone)
          },
          {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Gate B", "Harbour ME 04101  USA",
           "Phone: 555-0100 / Fax: 555-0101", "office@dunmere.test", "www.dunmere.test"}},
-        {"Canadian lines, address 2 not used",
+        {"Canadian lines after address 2",
          "Canadian (HST)",
-         [](data::SetUp& s) { s.ADDRESS2 = "ignored"; },
-         {"Dunmere Supplies", "1 Quay Street", "Harbour ME", "04101 USA", "office@dunmere.test", "www.dunmere.test", "",
-          ""}},
+         [](data::SetUp& s) { s.ADDRESS2 = "Dock 4"; },
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Harbour ME", "04101 USA", "office@dunmere.test",
+          "www.dunmere.test", ""}},
     };
     data::SetRep ser;
     ser.PHONESTRING = "Phone:";
@@ -142,4 +143,84 @@ TEST(DocumentBlocks, shipToBlockAndTaxCaptions)
               QStringList({"TPS:", "123", "", "", "TPS: EU-1"}));
     ser.DISPLAYTAXNO = 0;
     EXPECT_TRUE(reports::taxCaptions(ser, set, cus, "EU-1").taxNo.isEmpty());
+}
+
+// Every tax system, with address lines 2 and 3 blank or typed: the typed lines
+// stay, the place follows them, blanks close up; a split place that finds
+// both typed lines set takes the last line on its own. The customer, its
+// ship-to, the vendor and the letterhead all keep the rule.
+TEST(DocumentBlocks, typedLinesStayAndThePlaceFollowsUnderEveryTaxSystem)
+{
+    struct System {
+        const char* tax;
+        // The place, one line or a split pair, as each block writes it.
+        std::vector<const char*> customer, vendor, letterhead;
+    };
+    const System systems[] = {
+        {"United States (TAX)", {"Harbour ME  04101 USA"}, {"Harbour ME  04101 USA"}, {"Harbour ME 04101  USA"}},
+        {"Australia (GST)", {"Harbour ME  04101 USA"}, {"Harbour ME  04101 USA"}, {"Harbour ME 04101  USA"}},
+        {"Canadian (GST/PST)", {"Harbour ME", "04101 USA"}, {"Harbour ME", "04101 USA"}, {"Harbour ME", "04101 USA"}},
+        {"Canadian (HST)", {"Harbour ME", "04101 USA"}, {"Harbour ME", "04101 USA"}, {"Harbour ME", "04101 USA"}},
+        {"European (VAT)", {"Harbour 04101 York USA"}, {"04101 Harbour USA"}, {"Harbour York 04101 ME  USA"}},
+        {"International (GST)", {"04101 Harbour USA"}, {"04101 Harbour USA"}, {"Harbour ME 04101  USA"}},
+        {"", {}, {}, {"Harbour ME 04101  USA"}},
+    };
+    struct Typed {
+        const char* line2;
+        const char* line3;
+    };
+    const Typed typed[] = {{"", ""}, {"Dock 4", ""}, {"", "Gate B"}, {"Dock 4", "Gate B"}};
+    // Lines 2 and 3 typed, then the place, blanks closed up, in three lines.
+    auto expected = [](const Typed& t, std::vector<const char*> place) {
+        std::vector<std::string> lines;
+        for (const char* l : {t.line2, t.line3})
+            if (*l)
+                lines.push_back(l);
+        if (lines.size() == 2 && place.size() == 2)
+            place = {nullptr};
+        for (const char* p : place)
+            lines.push_back(p ? p : "Harbour ME 04101 USA");
+        lines.resize(3);
+        return lines;
+    };
+    data::SetRep ser;
+    for (const System& s : systems)
+        for (const Typed& t : typed) {
+            SCOPED_TRACE(std::string(s.tax) + " / " + t.line2 + " / " + t.line3);
+            data::Customer cus;
+            cus.Company = "Acme";
+            cus.Address = cus.SAddress = "1 Quay Street";
+            cus.Address2 = cus.SAddress2 = t.line2;
+            cus.Address3 = cus.SAddress3 = t.line3;
+            cus.City = cus.SCity = "Harbour";
+            cus.State = cus.SState = "ME";
+            cus.ZipCode = cus.SZipCode = "04101";
+            cus.County = cus.SCounty = "York";
+            cus.Country = cus.SCountry = "USA";
+            data::Vendor ven;
+            ven.Address = "1 Quay Street";
+            ven.Address2 = t.line2;
+            ven.Address3 = t.line3;
+            ven.City = "Harbour";
+            ven.State = "ME";
+            ven.ZipCode = "04101";
+            ven.Country = "USA";
+            data::SetUp set = company(s.tax);
+            set.ADDRESS2 = t.line2;
+            set.ADDRESS3 = t.line3;
+            set.EMAILADDRESS = set.WEBSITEADDRESS = "";
+
+            auto lower = [](const auto& block) {
+                return std::vector<std::string>{block.address2.str(), block.address3.str(),
+                                                block.cityStateAndZip.str()};
+            };
+            const fillin::CustomerBlock b = fillin::customerBlock(cus, ser, set, true);
+            EXPECT_EQ(lower(b), expected(t, s.customer));
+            EXPECT_EQ(lower(*b.shipTo), expected(t, s.customer));
+            EXPECT_EQ(lower(fillin::vendorBlock(ven, ser, set)), expected(t, s.vendor));
+            const reports::Letterhead l = reports::letterhead(set, ser);
+            std::vector<std::string> head{l[2].toStdString(), l[3].toStdString(), l[4].toStdString()};
+            EXPECT_EQ(head, expected(t, s.letterhead));
+            EXPECT_EQ(l[5], "");
+        }
 }

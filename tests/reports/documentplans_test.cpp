@@ -19,6 +19,13 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
     Program p;
     routines::registerPrompts(runtime::Runtime::get());
     ASSERT_EQ(data::createAndSeed(p.tw.world()), files::Status::Ok);
+    // A date range is taken as the prompt proposes it.
+    runtime::Runtime::get().registerProcedure(
+        QStringLiteral("Win:AskforDay"), [](platform::ThreadContext& ctx, const platform::Parameters&) {
+            data::GLO().StartDate = data::GLO().EndDate = 81000;
+            ctx.GlobalResponse = platform::RequestCompleted;
+            return static_cast<QWidget*>(nullptr);
+        });
     data::Context station(p.tw.world());
     {
         data::Context ctx(p.tw.world());

@@ -125,9 +125,9 @@ TEST(InvoiceDocument, followsTheTaxSystem)
     const Case cases[] = {
         {"United States (TAX)", "County:", "State Tax: 7%", "County: 1.5%", "City Tax: 0.5%", "Unit 4",
          "Porto ME  04101 USA", "", true, true},
-        {"Canadian (GST/PST)", "GST:", "State Tax: 7%", "GST: 5%", "", "Harbourton ON", "Porto ME", "04101 USA", true,
+        {"Canadian (GST/PST)", "GST:", "State Tax: 7%", "GST: 5%", "", "Unit 4", "Porto ME", "04101 USA", true,
          false},
-        {"Canadian (HST)", "GST:", "State Tax: 7%", "GST: 5%", "", "Harbourton ON", "Porto ME", "04101 USA", true,
+        {"Canadian (HST)", "GST:", "State Tax: 7%", "GST: 5%", "", "Unit 4", "Porto ME", "04101 USA", true,
          false},
         {"European (VAT)", "VAT:", "State Tax: 7%", "VAT: 5%", "", "Unit 4", "Porto Cumbria 04101 USA", "", true,
          false},

@@ -298,30 +298,9 @@ struct Fixture : Program {
         ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign) << no;
     }
     // The body of the previewed run: its bands without the page header and footer.
-    Trace body(const char* procedure, std::string* job = nullptr)
-    {
-        StartedRun run(QString::fromLatin1(procedure));
-        EXPECT_TRUE(run.previewed()) << procedure;
-        if (job && run.proc)
-            *job = run.proc->job().title.toStdString();
-        pages = run.pages;
-        return trace(run.pages, {"header", "footer"});
-    }
+    Trace body(const char* procedure, std::string* job = nullptr) { return previewBody(procedure, pages, job); }
     reportkit::PageList pages;
 };
-
-// The one visible date prompt, once it stands.
-QWidget* datePrompt()
-{
-    QWidget* prompt = nullptr;
-    settleUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "Win:AskforDay" && w->isVisible())
-                prompt = w;
-        return prompt != nullptr;
-    });
-    return prompt;
-}
 
 } // namespace
 
@@ -447,7 +426,7 @@ TEST(ListingRun, thePromptsRoleWhileItIsOpen)
         data::GLO().QBEFilter = "";
         data::GLO().SelectString = "Before";
         StartedRun run(QStringLiteral("Prn:FixtureMonthPrompt"));
-        QWidget* prompt = datePrompt();
+        QWidget* prompt = waitForDatePrompt();
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(data::GLO().SelectString, "MonthandYear");
         QTest::mouseClick(prompt->findChild<QPushButton*>(button), Qt::LeftButton);
@@ -459,7 +438,7 @@ TEST(ListingRun, thePromptsRoleWhileItIsOpen)
     }
     data::GLO().SelectString = "Before";
     StartedRun plain(QStringLiteral("Prn:FixtureMonths"));
-    QWidget* prompt = datePrompt();
+    QWidget* prompt = waitForDatePrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(data::GLO().SelectString, "Before");
     QTest::mouseClick(prompt->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
@@ -507,7 +486,7 @@ TEST(ListingRun, tagsClearedAfterTheRun)
         data::GLO().QBEFilter = std::string(c.how) == "cancel" ? "" : "INV:Quotes = 0";
         StartedRun run(QString::fromLatin1(c.procedure));
         if (std::string(c.how) == "cancel") {
-            QWidget* prompt = datePrompt();
+            QWidget* prompt = waitForDatePrompt();
             ASSERT_NE(prompt, nullptr);
             QTest::mouseClick(prompt->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
             ASSERT_TRUE(run.ended());

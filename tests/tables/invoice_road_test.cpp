@@ -7,6 +7,7 @@
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/Stations.h"
+#include "platform/access/Access.h"
 #include "platform/access/Session.h"
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
@@ -18,6 +19,7 @@
 #include "tests/shared/PostingWorld.h"
 #include "tables/invoices/LineForm.h"
 
+#include "tests/support/HeldWrite.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -36,6 +39,7 @@
 #include <cstdio>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -420,19 +424,46 @@ TEST(InvoiceRoad, OkOverTheCreditLimitSavesTheInvoiceThenWarns)
 
 namespace {
 const char* const KilledStationFolder = "CORVANTA_TEST_KILLED_STATION";
-}
+const char* const KilledStationStart = "CORVANTA_TEST_KILLED_STATION_START";
+// How the killed station began: registered, under another station's long
+// write (it waits to register), or as the station 0 of books made before
+// every station registered.
+enum class Start { Registered, UnderAHold, Unregistered };
+} // namespace
 
 // The station the next test starts in a process of its own and kills: it
 // signs on to the folders it is given, opens a new invoice, saves two lines
 // (one back-ordered), starts a third, says "ready" and waits to be killed.
+// Started under a hold, it first says it waits and that a new invoice is
+// refused, and goes on once it has registered.
 TEST(InvoiceRoad, DISABLED_StationWithANewInvoiceOpen)
 {
     const QString base = qEnvironmentVariable(KilledStationFolder);
     ASSERT_FALSE(base.isEmpty()) << "run by StationKilledWithANewInvoiceOpenIsUndoneByTheNext";
+    const auto start = Start(qEnvironmentVariableIntValue(KilledStationStart));
     Road road(base);
-    data::Library::get().start();
-    ASSERT_TRUE(data::Library::get().stopReason().isEmpty());
-    ASSERT_NE(road.tw.world().station(), 0);
+    if (start != Start::Unregistered) {
+        data::Library::get().start();
+        ASSERT_TRUE(data::Library::get().stopReason().isEmpty());
+    }
+    if (start == Start::UnderAHold) {
+        ASSERT_EQ(road.tw.world().station(), 0);
+        ASSERT_EQ(data::Library::get().stationWaiting(),
+                  "This station waits to register in the data folder: another station holds the data; please try again.");
+        std::printf("waiting\n");
+        std::fflush(stdout);
+        data::GLO().NewInvoice = 1;
+        EXPECT_EQ(runtime::Runtime::get().start("Upd:Invoice"), nullptr);
+        settle();
+        EXPECT_TRUE(road.person.saw("Invoice: This station is not registered in the data folder yet: another station "
+                                    "holds the data; please try again."))
+            << road.person.texts().join('\n').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return road.tw.world().station() != 0; }, 60000));
+        EXPECT_EQ(data::Library::get().stationWaiting(), "");
+    }
+    if (start != Start::Unregistered) {
+        ASSERT_NE(road.tw.world().station(), 0);
+    }
     tables::InvoiceForm* form = newInvoiceWith("C100", "BOLT", "2");
     ASSERT_TRUE(form);
     QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
@@ -457,6 +488,8 @@ TEST(InvoiceRoad, DISABLED_StationWithANewInvoiceOpen)
 
 TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
 {
+  for (const Start start : {Start::Registered, Start::UnderAHold, Start::Unregistered}) {
+    SCOPED_TRACE(int(start));
     Road road;
     road.company("United States (TAX)", 0.05);
     road.customer("C100", "Baker", 0.08);
@@ -466,16 +499,38 @@ TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
     road.invoiceTables();
     const auto before = road.tables();
 
+    {
+        // Books a station has run on: the starting one only reads until it registers.
+        files::Connection books(road.tw.world());
+        ASSERT_EQ(accesskit::ds_CreSec(books), files::Status::Ok);
+    }
+    // Another station holds the data for 15 seconds while this one starts.
+    std::optional<testing_support::HeldWrite> held;
+    if (start == Start::UnderAHold)
+        held.emplace(road.tw.dataPath("Corvanta.rkd"));
+    QElapsedTimer holding;
+    holding.start();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(KilledStationFolder, road.tw.base());
+    env.insert(KilledStationStart, QString::number(int(start)));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=InvoiceRoad.DISABLED_StationWithANewInvoiceOpen", "--gtest_also_run_disabled_tests"});
-    const QRegularExpression ready(QStringLiteral("ready (\\d+)\n"));
     QString said;
+    if (held) {
+        ASSERT_TRUE(held->held());
+        for (int waited = 0; !said.contains("waiting\n") && waited < 120; ++waited)
+            if (child.waitForReadyRead(1000) || child.state() == QProcess::NotRunning)
+                said += QString::fromLocal8Bit(child.readAllStandardOutput());
+        ASSERT_TRUE(said.contains("waiting\n")) << said.toStdString();
+        while (holding.elapsed() < 15000)
+            QTest::qWait(200);
+        held.reset();
+    }
+    const QRegularExpression ready(QStringLiteral("ready (\\d+)\n"));
     for (int waited = 0; !ready.match(said).hasMatch() && waited < 120; ++waited)
         if (child.waitForReadyRead(1000) || child.state() == QProcess::NotRunning)
             said += QString::fromLocal8Bit(child.readAllStandardOutput());
@@ -487,6 +542,7 @@ TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
     // While it runs: its invoice is a draft, the two lines booked their stock,
     // and no view by stock number shows them.
     data::Context c(road.tw.world());
+    c.connection().setStation(999); // another station than the killed one, unregistered as this test is
     ASSERT_EQ(c.Access.Invoice.open(), Level::Benign);
     c.INV.InvoiceNo = number;
     ASSERT_NE(c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key), Level::Benign) << "a draft";
@@ -520,7 +576,7 @@ TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
     now += data::Stations::Silence - std::chrono::seconds(1);
     data::undoDeadStations(next, road.tw.world());
     EXPECT_DOUBLE_EQ(road.stock("BOLT").AmountInStock, 8) << "not dead yet";
-    ASSERT_EQ(next.others().size(), 1u);
+    ASSERT_EQ(next.others().size(), start == Start::Unregistered ? 0u : 1u);
 
     now += std::chrono::seconds(2);
     data::undoDeadStations(next, road.tw.world());
@@ -532,6 +588,8 @@ TEST(InvoiceRoad, StationKilledWithANewInvoiceOpenIsUndoneByTheNext)
     EXPECT_DOUBLE_EQ(road.stock("GEAR").AmountInStock, 1);
     EXPECT_DOUBLE_EQ(road.stock("GEAR").AmountBackOrdered, 0);
     EXPECT_TRUE(next.others().empty()) << "the dead station is forgotten once clean";
+    EXPECT_TRUE(next.dead().empty());
+  }
 }
 
 // A station that dies with a copy of an invoice open: the copied lines took
