@@ -111,8 +111,9 @@ void Connection::giveEmptyIndexesStatistics(sqlite3* db)
     // every partial index is read from the whole table, that is a walk of the
     // table each time. An empty index is found by one seek through its own
     // condition, and given the row ANALYZE would have written had it one entry.
-    if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS sqlite_stat1(tbl,idx,stat)", nullptr, nullptr, nullptr)
-        != SQLITE_OK)
+    // Books never analysed get the statistics table by analysing the schema's own, which is small.
+    if (sqlite3_exec(db, "SELECT 1 FROM sqlite_stat1 LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK
+        && sqlite3_exec(db, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
     struct Index {
         std::string table, name, sql;
@@ -132,7 +133,8 @@ void Connection::giveEmptyIndexesStatistics(sqlite3* db)
     sqlite3_finalize(s);
     for (const Index& ix : unrated) {
         const std::size_t where = ix.sql.rfind(" WHERE ");
-        const std::string probe = "SELECT 1 FROM " + quoted(ix.table.c_str())
+        const std::string probe = "SELECT 1 FROM " + quoted(ix.table.c_str()) + " INDEXED BY "
+                                  + quoted(ix.name.c_str())
                                   + (where == std::string::npos ? std::string() : ix.sql.substr(where)) + " LIMIT 1";
         bool empty = false;
         if (sqlite3_prepare_v2(db, probe.c_str(), -1, &s, nullptr) == SQLITE_OK)

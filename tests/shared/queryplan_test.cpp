@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using files::Level;
@@ -234,9 +235,16 @@ TEST(QueryPlans, AClosingWindowAsksNothingAndEmptyIndexesKeepTheirStatistics)
     ASSERT_EQ(sqlite3_exec(h, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
     auto wouldAnalyse = [&] {
         std::vector<std::string> out;
-        for (const char* t : {"Invoice", "Finance", "Customer", "Description"}) {
-            const std::string touch = std::string("SELECT count(*) FROM \"") + t + "\" WHERE rowid = 1";
-            sqlite3_exec(h, touch.c_str(), nullptr, nullptr, nullptr);
+        // The planner's optimize looks at the tables this connection's statements planned with.
+        const std::pair<const files::TableDesc*, const files::KeyDesc*> read[] = {
+            {&data::Finance::table(), &data::Finance::CustomerNo_Key.get()},
+            {&data::Invoice::table(), &data::Invoice::Customer_Key.get()},
+        };
+        for (const auto& [table, key] : read) {
+            files::View v(b.ctx.connection(), *table, key);
+            v.setRange({files::Value(std::string("C1"))});
+            std::vector<files::Row> rows;
+            EXPECT_EQ(v.read(3, true, rows), files::Status::Ok);
         }
         sqlite3_stmt* s = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(h, "PRAGMA optimize(3)", -1, &s, nullptr), SQLITE_OK);
