@@ -110,7 +110,9 @@ void Connection::giveEmptyIndexesStatistics(sqlite3* db)
     // a row makes PRAGMA optimize analyse its table again at every chance; as
     // every partial index is read from the whole table, that is a walk of the
     // table each time. An empty index is found by one seek through its own
-    // condition, and given the row ANALYZE would have written had it one entry.
+    // condition and given a row without figures: it counts as analysed, and
+    // the planner keeps its default estimates for it, as with no row, rather
+    // than take figures of an empty index that go stale as it fills.
     // Books never analysed get the statistics table by analysing the schema's own, which is small.
     if (sqlite3_exec(db, "SELECT 1 FROM sqlite_stat1 LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK
         && sqlite3_exec(db, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -142,20 +144,11 @@ void Connection::giveEmptyIndexesStatistics(sqlite3* db)
         sqlite3_finalize(s);
         if (!empty)
             continue;
-        int columns = 0;
-        if (sqlite3_prepare_v2(db, ("PRAGMA index_info(" + quoted(ix.name.c_str()) + ")").c_str(), -1, &s, nullptr)
-            == SQLITE_OK)
-            while (sqlite3_step(s) == SQLITE_ROW)
-                ++columns;
-        sqlite3_finalize(s);
-        std::string stat = "1";
-        for (int i = 0; i < columns; ++i)
-            stat += " 1";
         if (sqlite3_prepare_v2(db, "INSERT INTO sqlite_stat1(tbl,idx,stat) VALUES (?,?,?)", -1, &s, nullptr)
             == SQLITE_OK) {
             sqlite3_bind_text(s, 1, ix.table.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(s, 2, ix.name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, stat.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, "", -1, SQLITE_STATIC);
             sqlite3_step(s);
         }
         sqlite3_finalize(s);
