@@ -58,7 +58,7 @@ public:
 
     // The comma-separated reader's and writer's current field and file.
     files::Text<4000> ImportExport_Field;
-    files::Text<80> ImportExport_Filename;
+    files::Text<4096> ImportExport_Filename; // the whole path: a cut one names another file
     // The e-mail message being sent.
     MailMessage MM;
 

@@ -1,5 +1,6 @@
 #include "shared/Procedures.h"
 
+#include "exchange/ExchangeWindows.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/documents/DocumentWindows.h"
 #include "shared/email/EmailWindows.h"
@@ -16,6 +17,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerTagSetWindow(rt);
     registerDocumentWindows(rt);
     registerEmailWindows(rt);
+    exchange::registerExchangeWindows(rt);
 }
 
 } // namespace routines

@@ -740,6 +740,14 @@ Level FileManager::tryAddTo(const std::vector<std::pair<std::string, double>>& a
     return done(addAmounts(amounts), false);
 }
 
+Level FileManager::tryEmpty()
+{
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
+    const int rc = conn_.exec(table_.store(), "DELETE FROM " + table_.sqlName() + " WHERE \"_draft\" = 0");
+    return done(rc == SQLITE_OK ? Status::Ok : conn_.lastStatus(), false);
+}
+
 std::int64_t FileManager::records()
 {
     if (ready() != Status::Ok)

@@ -99,6 +99,9 @@ public:
     Level tryUpdate();
     Level deleteRecord();
     Level tryDeleteRecord();
+    // Removes every record of the table (drafts of other forms stay); the
+    // caller frames it in its transaction.
+    Level tryEmpty();
 
     // Adds the amounts to the stored fields (x = x + ?), relative to whatever
     // another station stored meanwhile; the buffer gets the new figures.

@@ -144,6 +144,9 @@ public:
     // control closed to typing.
     void apply(const ControlStates& states);
 
+    // Every entry, box, list and button but Cancel disabled (a void document).
+    void closeAllButCancel();
+
     int request() const { return request_; }
     bool viewOnly() const { return request_ == platform::ViewRecord; }
     QPushButton* okButton() const { return ok_; }

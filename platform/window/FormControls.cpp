@@ -484,6 +484,17 @@ QLineEdit* Form::entry(const QString& field) const
     return b && b->lineEdit() ? static_cast<QLineEdit*>(b->widget) : nullptr;
 }
 
+void Form::closeAllButCancel()
+{
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == cancel_)
+            continue;
+        if (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<PagedList*>(w))
+            w->setEnabled(false);
+    }
+}
+
 QWidget* Form::control(const QString& fieldOrName) const
 {
     if (const Binding* b = binding(fieldOrName))

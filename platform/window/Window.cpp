@@ -139,6 +139,22 @@ QWidget* Window::firstEntry() const
     return button;
 }
 
+void Window::applyStates(const ControlStates& states)
+{
+    for (const ControlState& s : states) {
+        QWidget* w = findChild<QWidget*>(s.name);
+        if (!w)
+            continue;
+        if (s.visible)
+            w->setVisible(*s.visible);
+        if (s.enabled)
+            w->setEnabled(*s.enabled);
+        if (s.caption)
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                button->setText(*s.caption);
+    }
+}
+
 void Window::focusFirstEntry()
 {
     // Where the window put the focus itself, it stays; a button or page tab

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/errors/ErrorManager.h"
+#include "platform/window/Controls.h"
 
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,10 @@ public:
 
     // The window's first entry takes the focus (what the window chose itself keeps it).
     void focusFirstEntry();
+
+    // Control states by object name, for a window that is not a form (a form
+    // applies them to its bound controls): enabled, visible, caption.
+    void applyStates(const ControlStates& states);
 
 protected:
     // The entry that has the focus as the window opens; by default the first

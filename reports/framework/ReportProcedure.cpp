@@ -86,11 +86,6 @@ bool pdfModeAtStart(data::Context& ctx, const platform::Parameters& p)
     return pdf;
 }
 
-QString percentText(int percent, const QString& pctText)
-{
-    return QStringLiteral("%1").arg(percent, 3) + pctText;
-}
-
 reportkit::Font settingsFont(const data::SetRep& ser)
 {
     reportkit::Font f;
@@ -108,62 +103,6 @@ reportkit::Font settingsFont(const data::SetRep& ser)
     if (ser.FONTCOLOR >= 0)
         f.color = window::colourFromNumber(ser.FONTCOLOR);
     return f;
-}
-
-// ---------------------------------------------------------------------------
-
-ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("Progress"));
-    setWindowTitle(QStringLiteral("Progress..."));
-    // A report's progress and its preview share one page, whichever report runs.
-    help::setPage(this, QStringLiteral("idh_preview.htm"));
-    // 142 by 59 dialog units, the controls at their places.
-    setFixedSize(284, 118);
-    userString_ = new QLabel(this);
-    userString_->setObjectName(QStringLiteral("Progress:UserString"));
-    userString_->setGeometry(0, 6, 282, 20);
-    userString_->setAlignment(Qt::AlignCenter);
-    thermometer_ = new QProgressBar(this);
-    thermometer_->setObjectName(QStringLiteral("Progress:Thermometer"));
-    thermometer_->setGeometry(12, 34, 262, 16);
-    thermometer_->setRange(0, 100);
-    thermometer_->setValue(0);
-    thermometer_->setTextVisible(false);
-    pctText_ = new QLabel(this);
-    pctText_->setObjectName(QStringLiteral("Progress:PctText"));
-    pctText_->setGeometry(0, 60, 282, 20);
-    pctText_->setAlignment(Qt::AlignCenter);
-    cancel_ = new QPushButton(tr("Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("Progress:Cancel"));
-    cancel_->setGeometry(92, 80, 98, 32);
-    connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::cancelRequested);
-}
-
-ProgressWindow::~ProgressWindow()
-{
-    // The procedure is a child: it must stop its worker while it is whole.
-    if (procedure_)
-        procedure_->abandon();
-}
-
-void ProgressWindow::showPercent(int percent, const QString& pctText)
-{
-    if (thermometer_->value() == percent)
-        return;
-    thermometer_->setValue(percent);
-    pctText_->setText(percentText(percent, pctText));
-    update();
-}
-
-void ProgressWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        emit cancelRequested();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------
@@ -202,7 +141,8 @@ QWidget* ReportProcedure::begin()
     ctx_.GlobalResponse = 0;
 
     window_ = new ProgressWindow;
-    window_->procedure_ = this;
+    // The procedure is a child: it must stop its worker while it is whole.
+    window_->beforeDestroy = [this] { abandon(); };
     setParent(window_);
     window_->setWindowTitle(preview_ ? strings_.ProgWinTitlePrvw : strings_.ProgWinTitlePrnt);
     window_->userString()->setText(progressTitle());

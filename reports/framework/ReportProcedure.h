@@ -6,6 +6,8 @@
 #include "platform/report/Previewer.h"
 #include "platform/report/Printing.h"
 #include "platform/report/ReportRun.h"
+#include "platform/process/RecordProcess.h"
+#include "platform/window/ProgressWindow.h"
 #include "reports/framework/ReportStrings.h"
 
 #include <QPointer>
@@ -40,40 +42,15 @@ void setPagesObserver(PagesObserver observer);
 bool pdfModeAtStart(data::Context& ctx, const platform::Parameters& p);
 
 // The whole percentage in three characters, then the window's text: "  7% Completed".
-QString percentText(int percent, const QString& pctText);
+using process::percentText;
 
 // The layout font that SetRep's report font settings stand for: the style
 // holds the weight in its low bits and italic, underline and strike-out above.
 reportkit::Font settingsFont(const data::SetRep& ser);
 
-// "Progress...": the thermometer, the progress title, the percentage line and
-// Cancel. Esc asks to cancel as the button does.
-class ProgressWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit ProgressWindow(QWidget* parent = nullptr);
-    ~ProgressWindow() override;
-
-    void showPercent(int percent, const QString& pctText);
-    QProgressBar* thermometer() const { return thermometer_; }
-    QLabel* userString() const { return userString_; }
-    QLabel* pctText() const { return pctText_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
-signals:
-    void cancelRequested();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    friend class ReportProcedure;
-    QProgressBar* thermometer_;
-    QLabel* userString_;
-    QLabel* pctText_;
-    QPushButton* cancel_;
-    class ReportProcedure* procedure_ = nullptr;
-};
+// The progress window lives in the window kit now; the old name stays for
+// the callers that still spell it so.
+using ProgressWindow = window::ProgressWindow;
 
 // Rows a run reads: the records of a key whose leading fields equal these values.
 struct KeyRange {

@@ -3,6 +3,8 @@
 #include "data/Stations.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/rules/CreditMemoPosting.h"
+#include "tables/credits/CreditLineForm.h"
+#include "tables/credits/CreditMemoForm.h"
 #include "tables/credits/CreditMemoList.h"
 
 namespace tables {
@@ -10,6 +12,8 @@ namespace tables {
 void registerCreditWindows(runtime::Runtime& rt)
 {
     rt.registerProcedure("Brw:CreditMemo", Brw::CreditMemo);
+    rt.registerProcedure("Upd:CreditMemo", Upd::CreditMemo);
+    rt.registerProcedure("Upd:CreditMemoDescription", Upd::openCreditMemoDescription);
     data::registerDraftCanceller(QStringLiteral("Credit"), rules::cancelCreditDraft);
 }
 

@@ -34,8 +34,9 @@ ClosePlan closePlan(const CloseSituation& s)
     if (!s.completed)
         return p;
     p.completed = true;
-    const DocumentStart receipt{ReceiptDocument};
-    const DocumentStart printed{s.reverseLogo ? ReversedInvoiceDocument : InvoiceDocument};
+    const CloseDocuments& d = s.documents;
+    const DocumentStart receipt{d.receipt};
+    const DocumentStart printed{s.reverseLogo ? d.reversed : d.printed};
     if (s.cashDrawer) {
         // A till sale: no tags and no e-mail.
         p.openDrawer = true;
@@ -49,8 +50,7 @@ ClosePlan closePlan(const CloseSituation& s)
         p.starts.push_back(receipt);
         return p;
     }
-    p.tagCustomer = true;
-    p.tagInvoice = true;
+    p.tagCustomer = p.tagInvoice = d.tags;
     switch (s.mode) {
     case SaveMode::Save:
         break;
@@ -63,7 +63,7 @@ ClosePlan closePlan(const CloseSituation& s)
         else if (s.makePdf)
             p.starts.push_back({printed.procedure, true});
         else
-            p.starts.push_back({EmailInvoiceWindow});
+            p.starts.push_back({d.email});
         break;
     }
     return p;
@@ -114,6 +114,17 @@ bool startRegistered(const QString& procedure, const platform::Parameters& p)
     return false;
 }
 
+void startDocuments(const ClosePlan& plan, errors::ErrorManager& errors, const QString& noEmailText)
+{
+    if (plan.noEmailAddress)
+        errors.show(noEmailText, errors::caption::ExcuseMe);
+    for (const DocumentStart& d : plan.starts) {
+        if (d.sendEmail && runtime::Runtime::get().hasProcedure(d.procedure))
+            data::GLO().SendEmail = 1;
+        startRegistered(d.procedure);
+    }
+}
+
 bool cancelInvoiceDraft(data::Context& ctx, std::int64_t id)
 {
     files::FileManager& invoices = ctx.Access.Invoice;
@@ -154,13 +165,7 @@ void closeInvoiceForm(data::Context& ctx, errors::ErrorManager& errors, const Cl
         data::SETTAGPOS_(ctx, CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
     if (plan.tagInvoice)
         data::SETTAG_(ctx, InvoiceTags, ctx.INV.InvoiceNo);
-    if (plan.noEmailAddress)
-        errors.show(NoEmailAddressText, errors::caption::ExcuseMe);
-    for (const DocumentStart& d : plan.starts) {
-        if (d.sendEmail && runtime::Runtime::get().hasProcedure(d.procedure))
-            g.SendEmail = 1;
-        startRegistered(d.procedure);
-    }
+    startDocuments(plan, errors, NoEmailAddressText);
     g.NewInvoice = 0;
     ctx.INV.CustomerNo.clear();
     g.CustomerName.clear();

@@ -26,6 +26,16 @@ inline const QString WriteToPortRoutine = QStringLiteral("WriteToPort");
 inline const QString NoEmailAddressText = QStringLiteral(
     "This Invoice cannot be emailed without a Customer Email Address.  Please add one to the Customers Record.");
 
+// What a document form starts as it closes, by name, and whether the saved
+// document is tagged for the batch lists.
+struct CloseDocuments {
+    QString receipt = ReceiptDocument;
+    QString printed = InvoiceDocument;
+    QString reversed = ReversedInvoiceDocument;
+    QString email = EmailInvoiceWindow;
+    bool tags = true;
+};
+
 // What the form knows when it closes.
 struct CloseSituation {
     // An insert or change was saved (not a view, a delete or a cancel).
@@ -36,6 +46,7 @@ struct CloseSituation {
     bool makePdf = false;        // SET:MakePDF
     bool emailAddress = false;   // GLO:CustomerEmailAddress not blank
     bool reverseLogo = false;    // SER:ReverseLogo
+    CloseDocuments documents{};
 };
 
 CloseSituation closeSituation(bool completed, SaveMode mode, const data::SetUp& set, const data::SetRep& ser,
@@ -75,6 +86,8 @@ int writeToPort(platform::ThreadContext& ctx, const QString& control, const QStr
 // Starts a procedure by its registered name on a new context; one not
 // registered is passed over with a note on the frame's status bar.
 bool startRegistered(const QString& procedure, const platform::Parameters& p = {});
+// The plan's message for a missing e-mail address (`noEmailText`), then its documents.
+void startDocuments(const ClosePlan& plan, errors::ErrorManager& errors, const QString& noEmailText);
 
 // Undoes a new invoice or quote a station left unsaved, record `id` of the
 // invoice file: what cancelling it in the form gives back (its lines' stock,

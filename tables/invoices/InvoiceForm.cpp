@@ -12,6 +12,7 @@
 #include "shared/rules/BackOrders.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/DocumentParty.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceLines.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
@@ -31,8 +32,6 @@ namespace {
 const QStringList Cycles = {"Daily",     "1 Week", "2 Weeks",   "3 Weeks",     "Monthly",
                             "Quarterly", "Annual", "Bi-Annual", "Semi-Annual", "None"};
 
-const QString CustomerLookup = QStringLiteral("Brw:GetCustomer");
-const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
 const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
 const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
 
@@ -186,7 +185,7 @@ bool InvoiceForm::open()
     if (insert_ && !presetCustomer.empty()) {
         data::Customer by;
         by.CustomerNo = presetCustomer;
-        customerFound_ = readCustomer(by, data::Customer::CustomerNo_Key.get());
+        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
         apply({{QStringLiteral("CUSTOMERBUTTON"), false}});
         for (const char* f : {"CustomerNo", "CUSTOMER", "Company"})
             entry(QString::fromLatin1(f))->setEnabled(false);
@@ -367,13 +366,7 @@ void InvoiceForm::showTotals(double discountAmount)
 void InvoiceForm::lockAll()
 {
     locked_ = true;
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (w == cancelButton())
-            continue;
-        if (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) ||
-            qobject_cast<QComboBox*>(w) || qobject_cast<window::PagedList*>(w))
-            w->setEnabled(false);
-    }
+    closeAllButCancel();
 }
 
 void InvoiceForm::applyStates()
@@ -406,16 +399,6 @@ void InvoiceForm::setSaveMode(SaveMode m)
 // ---------------------------------------------------------------------------
 // Customer and sales person
 
-bool InvoiceForm::readCustomer(const data::Customer& by, const files::KeyDesc& key)
-{
-    rules::FileInUse use(ctx_.Access.Customer);
-    ctx_.CUS = by;
-    if (use.ok() && ctx_.Access.Customer.tryFetch(key) == files::Level::Benign)
-        return true;
-    data::Customer::table().clear(ctx_.CUS);
-    return false;
-}
-
 void InvoiceForm::customerAccepted(bool byNumber)
 {
     // A message takes the focus, which accepts the entry once more.
@@ -423,24 +406,15 @@ void InvoiceForm::customerAccepted(bool byNumber)
         return;
     QScopedValueRollback<bool> guard(accepting_, true);
     storeEntries();
-    data::Invoice& inv = ctx_.INV;
-    data::Customer by;
-    QString typed;
-    if (byNumber && !inv.CustomerNo.empty() && inv.CUSTOMER.empty()) {
-        by.CustomerNo = inv.CustomerNo.str();
-        typed = inv.CustomerNo.qstr();
-        customerFound_ = readCustomer(by, data::Customer::CustomerNo_Key.get());
-    } else if (!byNumber && !inv.CUSTOMER.empty() && inv.CustomerNo.empty()) {
-        by.Customer_ = inv.CUSTOMER.str();
-        typed = inv.CUSTOMER.qstr();
-        customerFound_ = readCustomer(by, data::Customer::Customer_Key.get());
-    } else {
+    const std::optional<CustomerTyped> typed = customerTyped(ctx_.INV, byNumber);
+    if (!typed) {
         afterEvent();
         return;
     }
+    customerFound_ = readCustomer(ctx_, typed->by, *typed->key);
     if (!customerFound_ && !available(CustomerLookup)) {
         // Until the customer lookup is there, a customer is found by what is typed.
-        errors_.show(QStringLiteral("No Customer was found for \"%1\".").arg(typed), errors::caption::Whoops);
+        errors_.show(noCustomerText(typed->typed), errors::caption::Whoops);
         if (QLineEdit* e = entry(byNumber ? QStringLiteral("CustomerNo") : QStringLiteral("CUSTOMER"))) {
             e->setFocus();
             e->selectAll();
@@ -451,30 +425,16 @@ void InvoiceForm::customerAccepted(bool byNumber)
     fillIn();
 }
 
-runtime::Task InvoiceForm::fillIn()
+void InvoiceForm::fillIn()
 {
-    if (!customerFound_) {
-        if (!available(CustomerLookup))
-            co_return;
-        data::Customer::table().clear(ctx_.CUS);
-        data::GLO().SelectString = "Invoice";
-        ctx_.GlobalRequest = platform::SelectRecord;
-        QPointer<InvoiceForm> self(this);
-        const int response = co_await runtime::call(CustomerLookup, ctx_);
-        if (!self)
-            co_return;
-        if (response != platform::RequestCompleted) {
-            if (insert_) {
-                data::Customer::table().clear(ctx_.CUS);
-                ctx_.INV.CUSTOMER.clear();
-                loadEntries();
-            }
-            entry("CUSTOMER")->setFocus();
-            afterEvent();
-            co_return;
-        }
+    if (customerFound_) {
+        applyCustomer();
+        return;
     }
-    applyCustomer();
+    if (available(CustomerLookup))
+        lookUpCustomer(
+            this, ctx_, ctx_.INV, insert_, QStringLiteral("Invoice"), [this] { applyCustomer(); },
+            [this] { afterEvent(); });
 }
 
 void InvoiceForm::applyCustomer()
@@ -502,72 +462,40 @@ void InvoiceForm::applyCustomer()
         d->setFocus();
 }
 
-runtime::Task InvoiceForm::salesAccepted()
+void InvoiceForm::salesAccepted()
 {
     if (accepting_)
-        co_return;
+        return;
     storeEntries();
     data::Invoice& inv = ctx_.INV;
-    if (inv.SalesmanNo.empty()) {
-        afterEvent();
-        co_return;
-    }
-    bool found = false;
-    {
-        rules::FileInUse use(ctx_.Access.Salesman);
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.SAL.SalesNo = inv.SalesmanNo.str();
-        found = use.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign;
-    }
-    if (found) {
-        inv.SalesmanNo = ctx_.SAL.SalesNo.str();
-        inv.Salesman = ctx_.SAL.SALESMAN.str();
+    if (inv.SalesmanNo.empty() || salesPersonTyped(ctx_, inv)) {
         loadEntries();
         afterEvent();
-        co_return;
+        return;
     }
     if (!available(SalesLookup)) {
         QScopedValueRollback<bool> guard(accepting_, true);
-        errors_.show(QStringLiteral("No Sales Representative was found for \"%1\".").arg(inv.SalesmanNo.qstr()),
-                     errors::caption::Whoops);
+        errors_.show(noSalesPersonText(inv.SalesmanNo.qstr()), errors::caption::Whoops);
         entry("SalesmanNo")->setFocus();
         afterEvent();
-        co_return;
+        return;
     }
     salesLookup();
 }
 
-runtime::Task InvoiceForm::salesLookup()
+void InvoiceForm::salesLookup()
 {
-    if (!available(SalesLookup))
-        co_return;
-    data::GLO().SelectString = "Invoice";
-    ctx_.GlobalRequest = platform::SelectRecord;
-    QPointer<InvoiceForm> self(this);
-    const int response = co_await runtime::call(SalesLookup, ctx_);
-    if (!self)
-        co_return;
-    if (response == platform::RequestCompleted && !ctx_.SAL.SalesNo.empty()) {
-        ctx_.INV.SalesmanNo = ctx_.SAL.SalesNo.str();
-        ctx_.INV.Salesman = ctx_.SAL.SALESMAN.str();
-    } else if (insert_) {
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.INV.SalesmanNo.clear();
-        entry("SalesmanNo")->setFocus();
-    }
-    loadEntries();
-    afterEvent();
+    if (available(SalesLookup))
+        lookUpSalesPerson(this, ctx_, ctx_.INV, insert_, QStringLiteral("Invoice"), true, [this] { afterEvent(); });
 }
 
-runtime::Task InvoiceForm::callWindow(QString name)
+void InvoiceForm::callWindow(QString name)
 {
     storeEntries();
-    QPointer<InvoiceForm> self(this);
-    co_await runtime::call(name, ctx_);
-    if (!self)
-        co_return;
-    ctx_.GlobalResponse = 0;
-    refreshWindow();
+    callFromForm(this, ctx_, name, {}, [this](int) {
+        ctx_.GlobalResponse = 0;
+        refreshWindow();
+    });
 }
 
 // ---------------------------------------------------------------------------

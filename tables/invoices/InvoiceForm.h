@@ -56,13 +56,12 @@ private:
     void showDiscountPicture();
 
     // Customer and sales person.
-    bool readCustomer(const data::Customer& by, const files::KeyDesc& key);
-    runtime::Task fillIn();
+    void fillIn();
     void applyCustomer();
     void customerAccepted(bool byNumber);
-    runtime::Task salesAccepted();
-    runtime::Task salesLookup();
-    runtime::Task callWindow(QString name);
+    void salesAccepted();
+    void salesLookup();
+    void callWindow(QString name);
     void payment();
 
     data::Context& ctx_;

@@ -110,17 +110,22 @@ SaveMode openingSaveMode(const data::SetRep& ser)
     return SaveMode::Save;
 }
 
-SaveButton saveButton(SaveMode mode)
+SaveButton saveButton(SaveMode mode, const QString& document)
 {
     switch (mode) {
     case SaveMode::Print:
-        return {QStringLiteral("Save and Print"), QStringLiteral("Saves Invoice and then Prints...")};
+        return {QStringLiteral("Save and Print"), QStringLiteral("Saves %1 and then Prints...").arg(document)};
     case SaveMode::Email:
-        return {QStringLiteral("Save and Email"), QStringLiteral("Saves Invoice and then Emails...")};
+        return {QStringLiteral("Save and Email"), QStringLiteral("Saves %1 and then Emails...").arg(document)};
     case SaveMode::Save:
         break;
     }
-    return {QStringLiteral("Save"), QStringLiteral("Save this Invoice...")};
+    return {QStringLiteral("Save"), QStringLiteral("Save this %1...").arg(document)};
+}
+
+QString noEmailQuestion(const QString& document)
+{
+    return QStringLiteral("This Customer does not have an Email Address; do you wish to Print the %1?").arg(document);
 }
 
 namespace {
@@ -139,6 +144,11 @@ void takeFirst(double& field, double first, double second)
 void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set)
 {
     inv.LABORRATE = set.LABORRATE;
+    documentTaxRates(inv, cus, set);
+}
+
+template <class Doc> void documentTaxRates(Doc& inv, const data::Customer& cus, const data::SetUp& set)
+{
     switch (rules::taxSystem(set.DisplayTaxType)) {
     case TaxSystem::CanadianGstPst:
         if (cus.NoPSTTax)
@@ -168,6 +178,9 @@ void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data:
         break;
     }
 }
+
+template void documentTaxRates(data::Invoice&, const data::Customer&, const data::SetUp&);
+template void documentTaxRates(data::Credit&, const data::Customer&, const data::SetUp&);
 
 void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set, bool discountKept)
 {
@@ -249,10 +262,15 @@ files::UInt8 reBillFor(const data::Invoice& inv)
 
 QString voidMessage(const data::Invoice& inv, const QString& datePicture)
 {
-    QString text = QStringLiteral("This Invoice was Voided on ") +
-                   picture::format(datePicture, double(inv.VOIDDATE.value)).trimmed();
-    if (!inv.VOIDSALESMAN.empty())
-        text += QStringLiteral(" by Sales Id#: ") + inv.VOIDSALESMAN.qstr();
+    return voidMessage(QStringLiteral("Invoice"), inv.VOIDDATE, inv.VOIDSALESMAN.qstr(), datePicture);
+}
+
+QString voidMessage(const QString& document, files::Date voidDate, const QString& voidedBy, const QString& datePicture)
+{
+    QString text = QStringLiteral("This %1 was Voided on ").arg(document) +
+                   picture::format(datePicture, double(voidDate.value)).trimmed();
+    if (!voidedBy.trimmed().isEmpty())
+        text += QStringLiteral(" by Sales Id#: ") + voidedBy.trimmed();
     return text;
 }
 

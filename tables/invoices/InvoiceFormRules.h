@@ -65,14 +65,18 @@ struct SaveButton {
     QString tip;
 };
 SaveMode openingSaveMode(const data::SetRep& ser);
-SaveButton saveButton(SaveMode mode);
+// `document` names what is saved: "Invoice", "Credit Memo".
+SaveButton saveButton(SaveMode mode, const QString& document = QStringLiteral("Invoice"));
 
 // Copies the customer into the invoice: names, shipping (when the company
 // always ships), currency, price level, ship-to address, terms, sales person,
 // the discount (unless kept or already set) and the tax rates.
 void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set, bool discountKept);
-// The tax rates alone, by the company's tax system.
+// The tax rates alone, by the company's tax system; an invoice also takes
+// the company's labor rate.
 void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set);
+// The same rates for any document that carries them (an invoice, a credit memo).
+template <class Doc> void documentTaxRates(Doc& doc, const data::Customer& cus, const data::SetUp& set);
 // A credit is offered once per form, on an insert, from a balance of one
 // cent in the customer's favour.
 bool offersCredit(bool insert, bool alreadyOffered, double balance);
@@ -86,6 +90,8 @@ inline const QString CreditQuestion =
 inline const QString CreditCaption = QStringLiteral("Excuse me!...");
 inline const QString NoEmailQuestion =
     QStringLiteral("This Customer does not have an Email Address; do you wish to Print the Invoice?");
+// The same question for another document.
+QString noEmailQuestion(const QString& document);
 inline const QString NoEmailCaption = QStringLiteral("Excuse Me!...");
 
 // The prompts and controls the company's tax system changes.
@@ -103,7 +109,8 @@ TaxCaptions taxCaptions(const data::SetUp& set);
 // invoice kept by the close-out (2) stays as it is.
 files::UInt8 reBillFor(const data::Invoice& inv);
 
-// The message of a void invoice.
+// The message of a void invoice, or of another void document.
 QString voidMessage(const data::Invoice& inv, const QString& datePicture);
+QString voidMessage(const QString& document, files::Date voidDate, const QString& voidedBy, const QString& datePicture);
 
 } // namespace tables

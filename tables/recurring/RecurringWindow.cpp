@@ -4,11 +4,11 @@
 #include "data/SettingsRecord.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
-#include "reports/framework/ReportProcedure.h"
+#include "platform/process/RecordProcess.h"
+#include "platform/window/ProgressWindow.h"
 #include "shared/rules/Recurring.h"
 
-#include <QElapsedTimer>
-#include <QLabel>
+#include <QTimer>
 
 #include <vector>
 
@@ -20,49 +20,53 @@ const QString PctText = QStringLiteral("% Completed");
 constexpr int TimerMs = 10;
 constexpr int SliceMs = 50;
 
-// Reads record 1 of a settings file into the context's buffer, already cleared.
-class RecurringRun : public reports::ProgressWindow {
+// The rebilling as a record process over the invoices due, behind its progress window.
+class RecurringRun : public window::ProgressWindow {
 public:
-    explicit RecurringRun(data::Context& ctx) : ctx_(ctx), today_(ctx.world().today())
+    explicit RecurringRun(data::Context& ctx)
+        : ctx_(ctx), today_(ctx.world().today()),
+          process_(process::Texts{QStringLiteral("Processing Records"), QStringLiteral("Processing Recurring Invoices"),
+                                  PctText},
+                   this)
     {
         setObjectName(Procedure);
-        setWindowTitle(QStringLiteral("Processing Records"));
-        userString()->setText(QStringLiteral("Processing Recurring Invoices"));
-        pctText()->setText(QStringLiteral("0") + PctText);
-        connect(this, &reports::ProgressWindow::cancelRequested, this, [this] { cancelled_ = true; });
+        follow(&process_);
+        process_.setSlice(SliceMs, TimerMs);
+        process_.item = [this] { return item(); };
+        process_.share = [this] { return due_.empty() ? 100 : int(next_ * 100 / due_.size()); };
+        connect(&process_, &process::RecordProcess::finished, this, [this](bool completed) { finish(completed); });
     }
 
-    runtime::Task run()
+    // Once the window stands.
+    void run()
     {
-        co_await runtime::after(TimerMs, this);
-        files::Status st = files::Status::Ok;
-        const std::vector<files::Int32> due = rules::dueInvoices(ctx_, today_, &st);
-        if (st != files::Status::Ok)
-            ctx_.Access.Invoice.report(st);
-        int refused = 0;
-        QElapsedTimer slice;
-        slice.start();
-        for (std::size_t i = 0; i < due.size() && !cancelled_; ++i) {
-            const rules::RebillResult r = rules::rebill(ctx_, due[i], today_);
-            if (r.kind == rules::RebillResult::Refused)
-                ++refused;
-            else if (r.kind == rules::RebillResult::Failed && r.file)
-                r.file->report(r.status); // rolled back by now
-            showPercent(int((i + 1) * 100 / due.size()), PctText);
-            if (slice.elapsed() >= SliceMs) {
-                co_await runtime::after(TimerMs, this);
-                slice.restart();
-            }
-        }
-        if (refused)
-            runtime::Runtime::get().statusNote(
-                QStringLiteral("%1 recurring invoice(s) not rebilled: not enough in stock.").arg(refused));
-        finish(st == files::Status::Ok && !cancelled_);
+        QTimer::singleShot(TimerMs, this, [this] {
+            due_ = rules::dueInvoices(ctx_, today_, &status_);
+            if (status_ != files::Status::Ok)
+                ctx_.Access.Invoice.report(status_);
+            process_.start();
+        });
     }
 
 private:
+    process::RecordProcess::Step item()
+    {
+        if (next_ >= due_.size())
+            return process::RecordProcess::Step::Done;
+        const rules::RebillResult r = rules::rebill(ctx_, due_[next_++], today_);
+        if (r.kind == rules::RebillResult::Refused)
+            ++refused_;
+        else if (r.kind == rules::RebillResult::Failed && r.file)
+            r.file->report(r.status); // rolled back by now
+        return next_ < due_.size() ? process::RecordProcess::Step::More : process::RecordProcess::Step::Done;
+    }
+
     void finish(bool completed)
     {
+        if (refused_)
+            runtime::Runtime::get().statusNote(
+                QStringLiteral("%1 recurring invoice(s) not rebilled: not enough in stock.").arg(refused_));
+        completed = completed && status_ == files::Status::Ok;
         ctx_.GlobalResponse = completed ? platform::RequestCompleted : platform::RequestCancelled;
         if (completed) {
             if (const char* next = rules::followUp(ctx_.SER)) {
@@ -80,7 +84,11 @@ private:
 
     data::Context& ctx_;
     const std::int32_t today_;
-    bool cancelled_ = false;
+    process::RecordProcess process_;
+    std::vector<files::Int32> due_;
+    std::size_t next_ = 0;
+    int refused_ = 0;
+    files::Status status_ = files::Status::Ok;
 };
 
 } // namespace

@@ -820,8 +820,8 @@ TEST(FinanceHistory, oneWindowPerCustomerWithItsOwnRowsAndColours)
     settle();
     ASSERT_EQ(windows[0]->list()->model()->rowCount(), 1);
     EXPECT_EQ(windows[0]->list()->model()->cellText(0, 2), "00000007");
-    // Its credit memo opens once the credit-memo form is there.
-    EXPECT_FALSE(windows[0]->button("Credit")->isEnabled());
+    // Its credit memo opens in the credit-memo form.
+    EXPECT_TRUE(windows[0]->button("Credit")->isEnabled());
     static int seenMemo = 0, seenRequest = 0;
     runtime::Runtime::get().registerProcedure(
         "Upd:CreditMemo", [](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {

@@ -1,5 +1,7 @@
 // The row tests of every form built from a control table.
 
+#include "shared/rules/CreditMemoPosting.h"
+#include "tables/credits/CreditMemoForm.h"
 #include "tables/customers/PaymentForm.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/LineForm.h"
@@ -137,11 +139,35 @@ FormRows lineForm()
             {"STOCKNO", "LABORBUTTON"}};
 }
 
+void aSavedCreditMemo(FormProgram& p)
+{
+    aCustomer(p);
+    data::Context c(p.tw.world());
+    ASSERT_EQ(c.Access.Credit.open(), files::Level::Benign);
+    c.CRE.CreditMemoNo = 1;
+    c.CRE.CustomerNo = "C1";
+    c.CRE.CUSTOMER = "Baker";
+    c.CRE.Date = 81000;
+    c.CRE.DISPLAYPAYMENTTERMS = rules::AccountCredit;
+    ASSERT_EQ(c.Access.Credit.insert(), files::Level::Benign);
+    ASSERT_EQ(c.Access.Stock.open(), files::Level::Benign);
+    c.STO.StockNo = "PAINT";
+    c.STO.AmountInStock = 20;
+    ASSERT_EQ(c.Access.Stock.insert(), files::Level::Benign);
+}
+
+FormRows creditMemo()
+{
+    // The sales person is looked up as it is typed.
+    return {"CreditMemo", aSavedCreditMemo, [](FormProgram& p) { return p.changeThrough("Brw:CreditMemo"); },
+            {"SALESMANNO"}};
+}
+
 } // namespace
 
 namespace testing_support {
 INSTANTIATE_TEST_SUITE_P(Forms, FormRowsTest,
                          testing::Values(setup(), customer(), payment(), referer(), shippingMethod(), invoice(),
-                                         lineForm()),
+                                         lineForm(), creditMemo()),
                          formName);
 } // namespace testing_support

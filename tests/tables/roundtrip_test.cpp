@@ -11,6 +11,9 @@
 #include "platform/runtime/Runtime.h"
 #include "shared/Procedures.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/credits/CreditLineForm.h"
+#include "tables/credits/CreditMemoForm.h"
+#include "tables/credits/CreditWindows.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
@@ -48,6 +51,7 @@ struct Books {
         routines::registerProcedures(rt);
         tables::registerInvoiceWindows(rt);
         tables::registerLineForm(rt);
+        tables::registerCreditWindows(rt);
         accesskit::Session::instance().reset();
         // The payment list works on the charge the Payment button writes first.
         rt.registerProcedure("Brw:InvoiceFinanceHistory",
@@ -77,10 +81,10 @@ struct Books {
     }
 };
 
-window::Form* shownLineForm()
+template <class F = Upd::InvoiceDescription> window::Form* shownLineForm()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<Upd::InvoiceDescription*>(w); f && f->isVisible())
+        if (auto* f = qobject_cast<F*>(w); f && f->isVisible())
             return f;
     return nullptr;
 }
@@ -95,6 +99,8 @@ struct Kind {
     const char* list;
     // What a void keeps on purpose.
     std::set<std::string> voidKeeps;
+    // A saved document is tagged for the batch lists as its form closes.
+    bool tagged = true;
 };
 
 Kind invoice()
@@ -147,7 +153,61 @@ Kind invoice()
             {"Invoice", "Description", "TotalInv"}};
 }
 
-const Kind Kinds[] = {invoice()};
+Kind creditMemo()
+{
+    return {"CreditMemo",
+            [](Books& b) {
+                invoice().books(b);
+                // The invoice credited: sold from stock, still owing.
+                b.store(&data::AccessSet::Invoice, [](data::Context& c) {
+                    c.INV.InvoiceNo = 1001;
+                    c.INV.CustomerNo = "C1";
+                    c.INV.CUSTOMER = "Baker";
+                    c.INV.LName = "Baker";
+                    c.INV.TotalDue = 24;
+                    c.INV.AmountOwed = 24;
+                });
+                b.store(&data::AccessSet::Description, [](data::Context& c) {
+                    c.DEC.InvoiceNo = 1001;
+                    c.DEC.ItemNo = 1;
+                    c.DEC.StockNo = "BOLT";
+                    c.DEC.QUANTITY = 2;
+                    c.DEC.PRICE = 4;
+                    c.DEC.AMOUNT = 8;
+                    c.DEC.TAXABLE = 1;
+                });
+            },
+            [](Books&) -> window::Form* {
+                data::GLO().NewCreditMemo = 1;
+                auto* form =
+                    qobject_cast<tables::credits::CreditMemoForm*>(runtime::Runtime::get().start("Upd:CreditMemo"));
+                settle();
+                if (!form)
+                    return nullptr;
+                // The whole invoice, its goods back in stock, then a line of its own returned too.
+                type(form, "INVOICENO", "1001");
+                settle();
+                QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
+                settle();
+                window::Form* line = shownLineForm<Upd::CreditMemoDescription>();
+                if (!line)
+                    return nullptr;
+                type(line, "STOCKNO", "NUT");
+                type(line, "QUANTITY", "3");
+                QTest::mouseClick(line->okButton(), Qt::LeftButton);
+                settle();
+                QTest::mouseClick(line->cancelButton(), Qt::LeftButton);
+                settle();
+                type(form, "SHIPPING", "2");
+                return form;
+            },
+            "Brw:CreditMemo",
+            // The memo stays, marked void, with its lines, and is still counted.
+            {"Credit", "Crscription", "TotalInv"},
+            false};
+}
+
+const Kind Kinds[] = {invoice(), creditMemo()};
 
 // A saved document's list button pressed on the document, the list's only row.
 void pressOnTheList(const Kind& k, const char* button)
@@ -189,7 +249,7 @@ TEST(PostingRoundTrip, CancelVoidAndDeleteTakeBackWhatTheDocumentPosted)
             }
             std::set<std::string> kept = end == End::Void ? k.voidKeeps : std::set<std::string>{};
             // A saved document is tagged for the tagged runs as its form closes: no posting.
-            if (end != End::Cancel)
+            if (end != End::Cancel && k.tagged)
                 kept.insert({"TagFile_", "TagFilePos_"});
             const testing_support::Dump after = b.tables();
             std::string rows;

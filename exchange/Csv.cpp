@@ -1,0 +1,509 @@
+#include "exchange/Csv.h"
+
+#include "data/Context.h"
+#include "data/Library.h"
+#include "platform/help/Help.h"
+#include "platform/picture/Picture.h"
+#include "platform/world/World.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+
+namespace exchange {
+
+namespace {
+
+const QString StateKey = QStringLiteral("exchange.csv");
+
+struct State {
+    std::unique_ptr<QFile> file;
+    bool writing = false;
+    QString line;
+    int position = 0;       // from 1; 0: no further field
+    bool firstField = true;
+    bool deformatted = false;
+    std::int64_t lineNo = 0;
+};
+
+State& state(data::Context& ctx)
+{
+    return ctx.local<State>(StateKey);
+}
+
+FileChooser& chooser()
+{
+    static FileChooser c;
+    return c;
+}
+
+QString fileName(data::Context& ctx)
+{
+    return ctx.ImportExport_Filename.qstr();
+}
+
+void fileMessage(data::Context& ctx, const QString& operation, int code, const QString& why, unsigned buttons,
+                 unsigned defaultButton, unsigned* answer = nullptr)
+{
+    errors::ErrorManager* em = data::Library::get().errors();
+    const QString text = QStringLiteral("Error #%1 - %2").arg(code).arg(why.trimmed());
+    const unsigned a = em->show(text, operation + QStringLiteral(" ") + fileName(ctx).trimmed(), errors::Icon::Hand,
+                                buttons, defaultButton);
+    if (answer)
+        *answer = a;
+}
+
+// The cause of the last failed call, as the system names it.
+QString lastCause(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Windows-1252's 0x80 to 0x9F; the rest of its upper half is Latin-1.
+const char16_t Cp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+// UTF-8 when the line is valid UTF-8, else Windows-1252, line by line, so a
+// file edited by hand on another system still reads.
+QString decodeLine(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return s;
+    s.clear();
+    s.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        s.append(c >= 0x80 && c < 0xA0 ? QChar(Cp1252High[c - 0x80]) : QChar(c));
+    }
+    return s;
+}
+
+// The text of a value as the writer writes it plain.
+QString plainOf(const files::Value& v)
+{
+    if (const auto* t = std::get_if<std::string>(&v))
+        return QString::fromStdString(*t);
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return QString::number(*i);
+    return picture::plainText(std::get<double>(v));
+}
+
+QString escaped(QString s)
+{
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    s.replace(QLatin1Char('\n'), QLatin1Char('|'));
+    s.remove(QLatin1Char('\r'));
+    return s;
+}
+
+QString rtrimmed(const QString& s)
+{
+    int n = int(s.size());
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+void setField(data::Context& ctx, const QString& text)
+{
+    // The field keeps its 4,000 characters; the context's text cuts.
+    ctx.ImportExport_Field = text;
+}
+
+} // namespace
+
+void setFileChooser(FileChooser c)
+{
+    chooser() = std::move(c);
+}
+
+bool hasFileChooser()
+{
+    return bool(chooser());
+}
+
+QFileDialog* fileDialog(data::Context& ctx, bool save)
+{
+    QString start = fileName(ctx).trimmed();
+    if (start.isEmpty() || QFileInfo(start).isRelative())
+        start = ctx.world().workingFolder();
+    auto* d = new QFileDialog(nullptr, save ? QStringLiteral("Export File") : QStringLiteral("Import File"), start,
+                              (save ? QStringLiteral("Export Files") : QStringLiteral("Import Files")) +
+                                  QStringLiteral(" (*.[cC][sS][vV]);;All Files (*)"));
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    help::setPage(d, save ? QStringLiteral("idh_exportdatafiles.htm") : QStringLiteral("idh_importdatafiles.htm"));
+    return d;
+}
+
+QString chooseFile(data::Context& ctx, bool save)
+{
+    QString start = fileName(ctx).trimmed();
+    if (start.isEmpty() || QFileInfo(start).isRelative())
+        start = ctx.world().workingFolder() + (start.isEmpty() ? QString() : QStringLiteral("/") + start);
+    if (chooser())
+        return chooser()(ctx, save, start);
+    // The file dialog is the one window of the routines; it matches .csv in any case.
+    const QString filter = (save ? QStringLiteral("Export Files") : QStringLiteral("Import Files")) +
+                           QStringLiteral(" (*.[cC][sS][vV]);;All Files (*)");
+    return save ? QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export File"), start, filter)
+                : QFileDialog::getOpenFileName(nullptr, QStringLiteral("Import File"), start, filter);
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+bool EXPORTBASIC_OPENFILE(data::Context& ctx, const QString& name)
+{
+    State& s = state(ctx);
+    s.file.reset();
+    if (!name.trimmed().isEmpty()) {
+        ctx.ImportExport_Filename = name.trimmed();
+    } else {
+        const QString chosen = chooseFile(ctx, true);
+        if (chosen.isEmpty())
+            return false;
+        ctx.ImportExport_Filename = chosen;
+    }
+    auto f = std::make_unique<QFile>(fileName(ctx));
+    errno = 0;
+    // Unbuffered: a line that cannot be written fails as it is added, not later.
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        const int code = errno ? errno : int(files::Status::AccessDenied);
+        fileMessage(ctx, QStringLiteral("Cannot CREATE"), code, f->errorString(), errors::Ok, errors::Ok);
+        return false;
+    }
+    // The file may carry the firm's card and bank numbers: its owner alone reads it.
+    if (QFileInfo(f->fileName()).isFile() && !f->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const int code = errno ? errno : int(files::Status::AccessDenied);
+        fileMessage(ctx, QStringLiteral("Cannot OPEN"), code, f->errorString(), errors::Ok, errors::Ok);
+        f->close();
+        f->remove();
+        return false;
+    }
+    s.file = std::move(f);
+    s.writing = true;
+    s.line.clear();
+    s.position = 1;
+    s.firstField = true;
+    return true;
+}
+
+void EXPORTBASIC_CLEARRECORD(data::Context& ctx)
+{
+    State& s = state(ctx);
+    s.line.clear();
+    s.position = 1;
+    s.firstField = true;
+}
+
+void EXPORTBASIC_APPENDFIELD(data::Context& ctx, const files::Value& value, const QString& picture, bool header)
+{
+    State& s = state(ctx);
+    if (!s.firstField)
+        s.line.append(QLatin1Char(','));
+    const QString pic = rtrimmed(picture.left(30));
+    switch (pictureClass(pic)) {
+    case 'S': {
+        QString text = plainOf(value);
+        if (header)
+            text = headerName(text);
+        else
+            text = escaped(text);
+        setField(ctx, text);
+        s.line.append(QLatin1Char('"')).append(rtrimmed(text)).append(QLatin1Char('"'));
+        break;
+    }
+    case 'N': {
+        const QString text = plainOf(value).trimmed().left(49);
+        setField(ctx, text);
+        s.line.append(text);
+        break;
+    }
+    default: {
+        QString text;
+        if (pic.isEmpty())
+            text = plainOf(value);
+        else if (const auto* t = std::get_if<std::string>(&value))
+            text = picture::format(pic, QString::fromStdString(*t));
+        else
+            text = picture::format(pic, files::toReal(value));
+        // Quotes doubled here too, so that every line written reads back.
+        text = escaped(text);
+        setField(ctx, text);
+        s.line.append(QLatin1Char('"')).append(text).append(QLatin1Char('"'));
+        break;
+    }
+    }
+    s.position = int(s.line.size()) + 1;
+    s.firstField = false;
+}
+
+bool EXPORTBASIC_ADDRECORD(data::Context& ctx)
+{
+    State& s = state(ctx);
+    if (!s.file || !s.writing)
+        return false;
+    const QByteArray bytes = rtrimmed(s.line).toUtf8() + "\r\n";
+    for (;;) {
+        errno = 0;
+        if (s.file->write(bytes) == bytes.size())
+            return true;
+        const int code = errno ? errno : int(files::Status::FileSystem);
+        unsigned answer = errors::Abort;
+        fileMessage(ctx, QStringLiteral("Cannot ADD to"), code, lastCause(code), errors::Abort | errors::Retry,
+                    errors::Abort, &answer);
+        if (answer != errors::Retry)
+            return false;
+    }
+}
+
+void EXPORTBASIC_CLOSEFILE(data::Context& ctx)
+{
+    State& s = state(ctx);
+    if (!s.file)
+        return;
+    errno = 0;
+    const bool flushed = s.file->flush();
+    s.file->close();
+    if (!flushed || s.file->error() != QFileDevice::NoError) {
+        const int code = errno ? errno : int(files::Status::FileSystem);
+        fileMessage(ctx, QStringLiteral("Cannot CLOSE"), code, s.file->errorString(), errors::Ok, errors::Ok);
+    }
+    s.file.reset();
+    s.writing = false;
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+namespace {
+
+// Opens the named file for reading; its size, or 0 (a message when it could not be opened).
+std::int64_t openForReading(data::Context& ctx, State& s)
+{
+    auto f = std::make_unique<QFile>(fileName(ctx));
+    errno = 0;
+    if (!f->open(QIODevice::ReadOnly)) {
+        const int code = errno ? errno : int(files::Status::NoFile);
+        fileMessage(ctx, QStringLiteral("Cannot OPEN"), code, f->errorString(), errors::Ok, errors::Ok);
+        return 0;
+    }
+    const std::int64_t size = f->size();
+    if (size == 0)
+        return 0;
+    s.file = std::move(f);
+    s.writing = false;
+    s.line.clear();
+    s.position = 0;
+    s.lineNo = 0;
+    return size;
+}
+
+} // namespace
+
+std::int64_t IMPORTBASIC_OPENFILE(data::Context& ctx, const QString& name)
+{
+    State& s = state(ctx);
+    s.file.reset();
+    if (!name.trimmed().isEmpty()) {
+        ctx.ImportExport_Filename = name.trimmed();
+        return openForReading(ctx, s);
+    }
+    for (;;) {
+        const QString chosen = chooseFile(ctx, false);
+        if (chosen.isEmpty())
+            return 0;
+        ctx.ImportExport_Filename = chosen;
+        if (!QFileInfo(chosen).exists() || QFileInfo(chosen).size() != 0)
+            return openForReading(ctx, s);
+        data::Library::get().errors()->show(QStringLiteral("That file is empty!  Please pick another file."),
+                                            QStringLiteral("Attention!"), errors::Icon::Information);
+    }
+}
+
+void IMPORTBASIC_RESETFILE(data::Context& ctx, bool)
+{
+    // Reading is buffered ahead anyway: the quick-scan flag asks for nothing more.
+    State& s = state(ctx);
+    if (s.file && !s.writing)
+        s.file->seek(0);
+    s.line.clear();
+    s.position = 0;
+    s.lineNo = 0;
+}
+
+std::int64_t IMPORTBASIC_NEXTRECORD(data::Context& ctx)
+{
+    State& s = state(ctx);
+    if (!s.file || s.writing || s.file->atEnd())
+        return 0;
+    QByteArray bytes = s.file->readLine();
+    if (bytes.isEmpty())
+        return 0;
+    const std::int64_t count = bytes.size();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    if (s.lineNo == 0 && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    s.line = decodeLine(bytes);
+    s.position = 1;
+    ++s.lineNo;
+    return count;
+}
+
+void IMPORTBASIC_RESETRECORD(data::Context& ctx)
+{
+    state(ctx).position = 1;
+}
+
+int IMPORTBASIC_NEXTFIELD(data::Context& ctx)
+{
+    State& s = state(ctx);
+    s.deformatted = false;
+    const QString& line = s.line;
+    const int n = int(line.size());
+    int p = s.position - 1; // from 0
+    auto restBlank = [&] {
+        for (int i = p; i < n; ++i)
+            if (line.at(i) != QLatin1Char(' '))
+                return false;
+        return true;
+    };
+    if (s.position <= 0 || p >= n || restBlank()) {
+        setField(ctx, QString());
+        s.position = 0;
+        return 0;
+    }
+    if (line.at(p) == QLatin1Char('"')) {
+        int i = p + 1;
+        int close = -1;
+        while (i < n) {
+            const int q = int(line.indexOf(QLatin1Char('"'), i));
+            if (q < 0)
+                break;
+            if (q + 1 < n && line.at(q + 1) == QLatin1Char('"')) {
+                i = q + 2;
+                continue;
+            }
+            close = q;
+            break;
+        }
+        QString field;
+        if (close < 0) {
+            field = line.mid(p + 1);
+            s.position = 0;
+        } else {
+            field = line.mid(p + 1, close - p - 1);
+            // Behind the closing quote's follower, normally the comma.
+            s.position = close + 3;
+            if (s.position > n + 1)
+                s.position = 0;
+        }
+        field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        setField(ctx, field);
+        return 1;
+    }
+    const int comma = int(line.indexOf(QLatin1Char(','), p));
+    if (comma >= 0) {
+        setField(ctx, line.mid(p, comma - p));
+        s.position = comma + 2;
+    } else {
+        setField(ctx, line.mid(p));
+        s.position = 0;
+    }
+    return 2;
+}
+
+void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture)
+{
+    State& s = state(ctx);
+    if (s.deformatted)
+        return;
+    const QString pic = rtrimmed(picture);
+    const char c = pictureClass(pic);
+    if (c != 'S' && c != 'N' && !pic.isEmpty())
+        setField(ctx, picture::deformatText(pic, ctx.ImportExport_Field.qstr()));
+    s.deformatted = true;
+}
+
+QString IMPORTBASIC_DEFORMATCOMMA(data::Context& ctx)
+{
+    const QString t = rtrimmed(ctx.ImportExport_Field.qstr());
+    const int n = int(t.size());
+    if (n == 0)
+        return {};
+    const int comma = int(t.indexOf(QLatin1Char(',')));
+    QString text = t;
+    if (comma == 0)
+        text = QStringLiteral("0.") + t.mid(1);
+    else if (comma == n - 1)
+        text = t.left(comma);
+    else if (comma > 0)
+        text = t.left(comma) + QLatin1Char('.') + t.mid(comma + 1);
+    return picture::plainText(picture::plainNumber(text));
+}
+
+void IMPORTBASIC_CLOSEFILE(data::Context& ctx)
+{
+    State& s = state(ctx);
+    if (s.file && !s.writing)
+        s.file->close();
+    if (!s.writing)
+        s.file.reset();
+}
+
+QString currentLine(data::Context& ctx)
+{
+    return state(ctx).line;
+}
+
+std::int64_t lineNumber(data::Context& ctx)
+{
+    return state(ctx).lineNo;
+}
+
+// ---------------------------------------------------------------------------
+
+QString headerName(const QString& name)
+{
+    if (!name.contains(QLatin1Char('[')))
+        return name;
+    QString s = name;
+    s.replace(QLatin1Char(','), QLatin1Char('_'));
+    s.replace(QLatin1Char('['), QLatin1Char('_'));
+    s.replace(QLatin1Char(']'), QLatin1Char(' '));
+    return rtrimmed(s);
+}
+
+char pictureClass(const QString& picture)
+{
+    if (picture.size() < 2 || picture.at(0) != QLatin1Char('@'))
+        return 0;
+    const QChar c = picture.at(1).toUpper();
+    return c == QLatin1Char('S') ? 'S' : c == QLatin1Char('N') ? 'N' : 0;
+}
+
+QString typeShown(const QString& picture, const QString& textWord)
+{
+    switch (pictureClass(picture)) {
+    case 'S':
+        return textWord;
+    case 'N':
+        return QStringLiteral("Numeric");
+    default:
+        return picture;
+    }
+}
+
+} // namespace exchange

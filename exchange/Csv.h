@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/files/Types.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QFile;
+class QFileDialog;
+
+namespace data {
+class Context;
+}
+
+// The comma-separated exchange file that the import and export windows read
+// and write, one per context: the line in hand, the position in it and the
+// file. The field last read or prepared is ctx.ImportExport_Field, the file's
+// path ctx.ImportExport_Filename. Usable without windows: given a name, no
+// dialog opens.
+namespace exchange {
+
+// Where the dialogs ask for a file; tests put in their own. Returns the chosen
+// path, empty when cancelled. save: "Export File", else "Import File".
+using FileChooser = std::function<QString(data::Context& ctx, bool save, const QString& start)>;
+void setFileChooser(FileChooser chooser);
+bool hasFileChooser();
+// The chooser's answer, through the one set (or the system's dialog).
+QString chooseFile(data::Context& ctx, bool save);
+// The dialog a window awaits (runtime::ask) when no chooser is set.
+QFileDialog* fileDialog(data::Context& ctx, bool save);
+
+// Writer.
+bool EXPORTBASIC_OPENFILE(data::Context& ctx, const QString& name = {});
+void EXPORTBASIC_CLEARRECORD(data::Context& ctx);
+void EXPORTBASIC_APPENDFIELD(data::Context& ctx, const files::Value& value, const QString& picture, bool header = false);
+bool EXPORTBASIC_ADDRECORD(data::Context& ctx);
+void EXPORTBASIC_CLOSEFILE(data::Context& ctx);
+
+// Reader. OPENFILE gives the file's size in bytes, 0 when none was opened;
+// NEXTRECORD the bytes of the line read, its line end included (0 at the end).
+std::int64_t IMPORTBASIC_OPENFILE(data::Context& ctx, const QString& name = {});
+void IMPORTBASIC_RESETFILE(data::Context& ctx, bool quickScan = true);
+std::int64_t IMPORTBASIC_NEXTRECORD(data::Context& ctx);
+void IMPORTBASIC_RESETRECORD(data::Context& ctx);
+// 0 no further field, 1 a quoted field, 2 a bare one.
+int IMPORTBASIC_NEXTFIELD(data::Context& ctx);
+void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture);
+QString IMPORTBASIC_DEFORMATCOMMA(data::Context& ctx);
+void IMPORTBASIC_CLOSEFILE(data::Context& ctx);
+
+// The line being built or last read, as text.
+QString currentLine(data::Context& ctx);
+// The number of the line last read, from 1.
+std::int64_t lineNumber(data::Context& ctx);
+
+// The pieces of the format, for callers that need them alone.
+// A header name as the header line writes it: "[" and "," become "_", "]" a blank.
+QString headerName(const QString& name);
+// What a picture's first two letters say: 'S' text, 'N' number, else formatted.
+char pictureClass(const QString& picture);
+// The type a list shows for a picture: text, "Numeric" or the picture itself.
+QString typeShown(const QString& picture, const QString& textWord);
+
+} // namespace exchange

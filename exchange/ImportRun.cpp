@@ -1,0 +1,390 @@
+#include "exchange/ImportRun.h"
+
+#include "data/Context.h"
+#include "data/Library.h"
+#include "exchange/Csv.h"
+#include "platform/files/Connection.h"
+#include "platform/files/Table.h"
+#include "platform/files/View.h"
+#include "platform/picture/Picture.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace exchange {
+
+namespace {
+
+bool isText(const files::FieldDesc& f)
+{
+    return f.isText();
+}
+
+// A field's value from the text of its column, as the import stores it.
+files::Value valueOf(data::Context& ctx, const files::FieldDesc& f)
+{
+    if (isText(f))
+        return files::Value(ctx.ImportExport_Field.str());
+    const QString n = IMPORTBASIC_DEFORMATCOMMA(ctx);
+    return files::Value(n.isEmpty() ? 0.0 : n.toDouble());
+}
+
+QString lineList(const std::vector<std::int64_t>& lines)
+{
+    constexpr std::size_t Shown = 100;
+    QStringList parts;
+    for (std::size_t i = 0; i < lines.size() && i < Shown; ++i)
+        parts << QString::number(lines[i]);
+    QString s = parts.join(QStringLiteral(", "));
+    if (lines.size() > Shown)
+        s += QStringLiteral(" and %1 more").arg(lines.size() - Shown);
+    return s;
+}
+
+} // namespace
+
+ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Column> columns,
+                     std::vector<Target> targets, ImportOptions options, std::int64_t fileSize)
+    : ctx_(ctx), m_(member), columns_(std::move(columns)), targets_(std::move(targets)), options_(options),
+      size_(fileSize)
+{
+    const files::TableDesc& t = m_.table();
+    assigned_.resize(columns_.size());
+    for (const Target& target : targets_) {
+        if (target.column.trimmed().isEmpty())
+            continue;
+        const Offered* o = offeredField(m_, target.field);
+        if (!o)
+            continue;
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            if (columns_[c].name != target.column.trimmed())
+                continue;
+            assigned_[c].push_back(o->field);
+            if (o->field == &m_.matchField() && matchColumn_ < 0)
+                matchColumn_ = int(c);
+        }
+    }
+    (void)t;
+}
+
+ImportRun::~ImportRun()
+{
+    if (!finished_)
+        finish(false);
+}
+
+bool ImportRun::prepare()
+{
+    files::FileManager& file = m_.access(ctx_);
+    if (file.tryOpen() != files::Level::Benign) {
+        file.report(file.status());
+        failed_ = true;
+        return false;
+    }
+    if (options_.emptyFile) {
+        const std::int64_t count = file.records();
+        const QString text = QStringLiteral("All %1 records of %2 are removed before the import.  Go on?")
+                                 .arg(QLocale::c().toString(qlonglong(count)))
+                                 .arg(QString::fromStdString(m_.table().diskName()));
+        if (count > 0 && !data::Library::get().errors()->askYes(text, QStringLiteral("Empty File"), errors::No)) {
+            file.close();
+            return false;
+        }
+        // The emptying and the whole import are one: a failure leaves the file as it was.
+        tx_ = std::make_unique<files::Transaction>(ctx_.connection());
+        if (!tx_->ok() || file.tryEmpty() != files::Level::Benign) {
+            const QString why = QString::fromStdString(ctx_.connection().lastError());
+            tx_.reset();
+            file.close();
+            failed_ = true;
+            data::Library::get().errors()->show(
+                QStringLiteral("Error #%1 - %2").arg(int(file.status())).arg(why), QStringLiteral("Cannot EMPTY Target!"),
+                errors::Icon::Hand);
+            return false;
+        }
+    }
+    IMPORTBASIC_RESETFILE(ctx_, true);
+    if (options_.stripHeader)
+        readLine();
+    haveLine_ = readLine();
+    return haveLine_;
+}
+
+bool ImportRun::readLine()
+{
+    const std::int64_t n = IMPORTBASIC_NEXTRECORD(ctx_);
+    if (n <= 0)
+        return false;
+    bytes_ += n;
+    lineNo_ = lineNumber(ctx_);
+    return true;
+}
+
+int ImportRun::share() const
+{
+    if (size_ <= 0)
+        return 0;
+    return int(std::min<std::int64_t>(100, bytes_ * 100 / size_));
+}
+
+bool ImportRun::findStored()
+{
+    files::Record& buf = m_.access(ctx_).buffer();
+    const files::TableDesc& t = m_.table();
+    t.clear(buf);
+    found_ = false;
+    if (!options_.updateRecords || matchColumn_ < 0)
+        return true;
+    IMPORTBASIC_RESETRECORD(ctx_);
+    int result = 0;
+    for (int c = 0; c <= matchColumn_; ++c)
+        result = IMPORTBASIC_NEXTFIELD(ctx_);
+    if (result == 0)
+        return true;
+    IMPORTBASIC_DEFORMATFIELD(ctx_, columns_[std::size_t(matchColumn_)].picture);
+    const files::FieldDesc& f = m_.matchField();
+    f.set(buf, valueOf(ctx_, f));
+    const files::Value key = f.get(buf);
+    // The n-th line of a value updates the n-th stored record of it; on a
+    // unique key every line of it finds the one record.
+    const std::string keyText = files::toText(key);
+    const int n = m_.match().unique ? 1 : ++seen_[keyText];
+    files::View v(ctx_.connection(), t, &m_.match());
+    v.setRange({key});
+    v.toStart();
+    for (int i = 0; i < n; ++i) {
+        const files::Status st = v.next(buf);
+        if (st == files::Status::RecordNotFound) {
+            t.clear(buf);
+            return true;
+        }
+        if (st != files::Status::Ok) {
+            stop(QString::fromStdString(ctx_.connection().lastError()));
+            return false;
+        }
+    }
+    found_ = true;
+    return true;
+}
+
+void ImportRun::assign()
+{
+    files::Record& buf = m_.access(ctx_).buffer();
+    IMPORTBASIC_RESETRECORD(ctx_);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (IMPORTBASIC_NEXTFIELD(ctx_) == 0)
+            break; // the line's fields ran out: the rest keep their values
+        for (const files::FieldDesc* f : assigned_[c]) {
+            IMPORTBASIC_DEFORMATFIELD(ctx_, columns_[c].picture);
+            f->set(buf, valueOf(ctx_, *f));
+        }
+    }
+}
+
+void ImportRun::makeCustomerNo()
+{
+    auto& cus = ctx_.CUS;
+    ++rowCount_;
+    if (!cus.CustomerNo.empty())
+        return;
+    const QString last = cus.LName.qstr().trimmed(), company = cus.Company.qstr().trimmed();
+    QString prefix;
+    int digits = 0;
+    if (!last.isEmpty()) {
+        prefix = last.left(1).toUpper();
+        digits = 4;
+    } else if (!company.isEmpty()) {
+        prefix = company.left(2).toUpper();
+        digits = 3;
+    } else {
+        return;
+    }
+    // Counts on without wrapping, past numbers already taken.
+    data::Customer probe;
+    files::View v(ctx_.connection(), data::Customer::table(), &data::Customer::CustomerNo_Key.get());
+    for (;;) {
+        const QString no = prefix + QStringLiteral("%1").arg(rowCount_, digits, 10, QChar('0'));
+        v.setRange({files::Value(no.toStdString())});
+        v.toStart();
+        if (v.next(probe) == files::Status::RecordNotFound) {
+            cus.CustomerNo = no;
+            return;
+        }
+        ++rowCount_;
+    }
+}
+
+bool ImportRun::write()
+{
+    files::FileManager& file = m_.access(ctx_);
+    const files::Level l = found_ ? file.tryUpdate() : file.tryInsert();
+    if (l == files::Level::Benign) {
+        ++(found_ ? updated_ : added_);
+        batchLines_.push_back(lineNo_);
+        return true;
+    }
+    const files::Status st = file.status();
+    if (st == files::Status::DupKey || st == files::Status::RecordChanged) {
+        notWritten_.push_back(lineNo_);
+        return true;
+    }
+    stop(QString::fromStdString(ctx_.connection().lastError()));
+    return false;
+}
+
+process::RecordProcess::Step ImportRun::item()
+{
+    using Step = process::RecordProcess::Step;
+    if (failed_)
+        return Step::Stop;
+    if (!haveLine_)
+        return Step::Done;
+    if (!findStored())
+        return Step::Stop;
+    assign();
+    if (&m_.table() == &data::Customer::table())
+        makeCustomerNo();
+    if (!write())
+        return Step::Stop;
+    haveLine_ = readLine();
+    return haveLine_ ? Step::More : Step::Done;
+}
+
+bool ImportRun::beginBatch()
+{
+    if (failed_)
+        return false;
+    batchLines_.clear();
+    if (tx_)
+        return true;
+    tx_ = std::make_unique<files::Transaction>(ctx_.connection());
+    if (!tx_->ok()) {
+        tx_.reset();
+        stop(QString::fromStdString(ctx_.connection().lastError()));
+        return false;
+    }
+    return true;
+}
+
+bool ImportRun::endBatch()
+{
+    if (failed_)
+        return false;
+    if (options_.emptyFile)
+        return true; // one transaction to the end
+    return commit();
+}
+
+bool ImportRun::commit()
+{
+    if (!tx_)
+        return true;
+    const files::Status st = tx_->commit();
+    tx_.reset();
+    if (st != files::Status::Ok) {
+        stop(QString::fromStdString(ctx_.connection().lastError()));
+        return false;
+    }
+    return true;
+}
+
+void ImportRun::stop(const QString& why)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    failure_ = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+}
+
+void ImportRun::finish(bool)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    files::FileManager& file = m_.access(ctx_);
+    if (failed_) {
+        // Rolled back: the batch (or with Empty file the whole import) is undone.
+        tx_.reset();
+        if (!options_.emptyFile)
+            for (std::int64_t n : batchLines_)
+                notWritten_.push_back(n);
+        if (options_.emptyFile) {
+            added_ = updated_ = 0;
+        }
+    } else if (file.isOpen()) {
+        if (!tx_)
+            tx_ = std::make_unique<files::Transaction>(ctx_.connection());
+        // The file's count as it now stands, in the last transaction.
+        if (m_.countRecord && tx_->ok()) {
+            files::FileManager& totals = ctx_.Access.TotalInv;
+            if (totals.tryOpen() == files::Level::Benign) {
+                ctx_.TOT.RecordNo = m_.countRecord;
+                if (totals.tryFetch(data::TotalInv::RecordNo_Key) == files::Level::Benign) {
+                    ctx_.TOT.TotalItems = std::int32_t(file.records());
+                    if (totals.tryUpdate() != files::Level::Benign)
+                        stop(QString::fromStdString(ctx_.connection().lastError()));
+                }
+                totals.close();
+            }
+        }
+        if (!failed_)
+            commit();
+        else
+            tx_.reset();
+    }
+    IMPORTBASIC_CLOSEFILE(ctx_);
+    if (file.isOpen())
+        file.close();
+    errors::ErrorManager* em = data::Library::get().errors();
+    if (failed_) {
+        QString text = QStringLiteral("The import stopped at line %1: %2.").arg(lineNo_).arg(failure_);
+        text += options_.emptyFile ? QStringLiteral("  %1 was left as it was.")
+                                         .arg(QString::fromStdString(m_.table().diskName()))
+                                   : QStringLiteral("  The lines before the last batch were imported.");
+        em->show(text, QStringLiteral("Import Failed"), errors::Icon::Hand);
+    }
+    if (!notWritten_.empty()) {
+        std::sort(notWritten_.begin(), notWritten_.end());
+        em->show(QStringLiteral("%1 line(s) of the file were not imported (a duplicate key, or a record changed "
+                                "meanwhile): line %2.")
+                     .arg(notWritten_.size())
+                     .arg(lineList(notWritten_)),
+                 QStringLiteral("Lines Not Imported"), errors::Icon::Exclamation);
+    }
+}
+
+std::unique_ptr<process::RecordProcess> ImportRun::makeProcess(QObject* parent)
+{
+    auto p = std::make_unique<process::RecordProcess>(
+        process::Texts{QStringLiteral("Importing Records"), m_.importText}, parent);
+    p->item = [this] { return item(); };
+    p->share = [this] { return share(); };
+    p->beginBatch = [this] { return beginBatch(); };
+    p->endBatch = [this] { return endBatch(); };
+    // A batch is committed at least every half second.
+    p->setSlice(400, 0);
+    return p;
+}
+
+bool ImportRun::runToEnd()
+{
+    if (!prepare()) {
+        finish(false);
+        return false;
+    }
+    process::RecordProcess::Step s = process::RecordProcess::Step::More;
+    while (s == process::RecordProcess::Step::More) {
+        if (!beginBatch())
+            break;
+        for (int i = 0; i < 500 && s == process::RecordProcess::Step::More; ++i)
+            s = item();
+        if (!endBatch())
+            break;
+    }
+    const bool ok = !failed_ && s == process::RecordProcess::Step::Done;
+    finish(ok);
+    return ok && !failed_;
+}
+
+} // namespace exchange

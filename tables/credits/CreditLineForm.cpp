@@ -1,0 +1,322 @@
+#include "tables/credits/CreditLineForm.h"
+
+#include "data/Globals.h"
+#include "data/Library.h"
+#include "data/SettingsRecord.h"
+#include "platform/files/Posting.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/window/DocumentLines.h"
+#include "platform/window/Rows.h"
+#include "shared/rules/CreditMemoPosting.h"
+#include "shared/rules/InvoiceTotals.h"
+#include "shared/rules/StockBooking.h"
+#include "shared/rules/TaxSystem.h"
+#include "tables/credits/CreditMemoLines.h"
+#include "tables/customers/CustomerRules.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tables::credits {
+
+void fillCreditLine(data::Crscription& crs, const data::Stock& sto, const data::SetUp& set)
+{
+    crs.CATAGORY = sto.Catagory.str();
+    crs.SUBCATAGORY = sto.SubCatagory.str();
+    if (crs.DESCRIPTION.empty())
+        crs.DESCRIPTION = set.USESHORTDESCRIPTION ? sto.ShortDescription.str() : sto.Description.str();
+    crs.STOCKNO = sto.StockNo.str();
+    crs.PACKAGESIZE = sto.PackageSize.str();
+    crs.COST = sto.Cost;
+    crs.PRICE = sto.Retail;
+    crs.TAXABLE = sto.Taxable;
+    crs.GSTTAXABLE = sto.GST;
+    crs.AUCTIONITEM = sto.AuctionItem;
+}
+
+} // namespace tables::credits
+
+namespace Upd {
+
+namespace {
+
+const QString ItemLookup = QStringLiteral("Brw:GetInventory");
+
+errors::ErrorManager& errorsOf()
+{
+    return *data::Library::get().errors();
+}
+
+window::Layout lineTable(data::Context& ctx)
+{
+    using namespace window::rows;
+    namespace flag = window::flag;
+    const data::SetUp& set = ctx.SET;
+    const QString global[] = {data::GLO().CurrencyName.qstr(), data::GLO().CurrencyName2.qstr(),
+                              data::GLO().CurrencyName4.qstr(), data::GLO().CurrencyName5.qstr(),
+                              data::GLO().CurrencyName6.qstr()};
+    auto money = [&](int i, int slot) { return tables::customers::moneyPicture(set, global[slot], i); };
+    const QString money0 = money(0, 0), money2 = money(2, 1), money4 = money(4, 2), money5 = money(5, 3),
+                  money6 = money(6, 4);
+    const rules::TaxWords& words = rules::taxWords(rules::taxSystem(set.DisplayTaxType));
+    return {{},
+            {},
+            {
+                entry("Stock #:", "STOCKNO", "@s20"),
+                button("I&tem", "ITEMBUTTON", "Select Items from Inventory List..."),
+                entry("Category:", "CATAGORY", "@s20"),
+                entry("Serial #:", "SERIALNO", "@s30"),
+                entry("Unit:", "PACKAGESIZE", "@s10"),
+                entry("Description:", "DESCRIPTION"),
+                display("Credit Memo #:", "CreditMemoNo", "@n08"),
+                display("Item #:", "ItemNo", "@n3"),
+                number("Item Price:", "PRICE", money5),
+                number("Quantity:", "QUANTITY", money2),
+                display("SubTotal:", "AMOUNT", money0),
+                number("Item Discount:", "LINEITEMDISCOUNT", money6, flag::Sign),
+                display("Discount:", "DISCOUNTAMOUNT", money4),
+                named("TAXDISCOUNTED", display("Discount Total:", {}, money0)),
+                check(" GST Taxable", "GSTTAXABLE"),
+                display("GST:", "GST", money4),
+                check(QStringLiteral(" ") + QString(words.taxable), "TAXABLE"),
+                display(QString(words.caption), "TAX", money4),
+                display("County Tax:", "COUNTYTAX", money4),
+                display("City Tax:", "CITYTAX", money4),
+                check(" Add Restocking Fee to Item.", "RESTOCKINGCHECK"),
+                number("Fee:", "RESTOCKINGFEE", money6, flag::Sign),
+                display("Amount:", "RESTOCKINGAMOUNT", money4),
+                check(" This is an  Auction Item.", "AUCTIONITEM"),
+                display("Total Amount:", "AMOUNTWITHTAX", money0),
+                entry("Comments:", "COMMENTS", "@s250"),
+            }};
+}
+
+} // namespace
+
+CreditMemoDescription::CreditMemoDescription(data::Context& ctx, Config config)
+    : window::Form(ctx, ctx.Access.Crscription, &ctx.Relate.Crscription, errorsOf(), std::move(config)), dctx_(ctx),
+      crs_(ctx.CRS)
+{
+    okButton()->setText(QStringLiteral("Ok"));
+}
+
+bool CreditMemoDescription::open()
+{
+    data::readSetUp(dctx_);
+    build();
+    if (!begin())
+        return false;
+    if (request() != platform::InsertRecord)
+        readStock();
+    remembered_ = crs_;
+    lastStockNo_ = crs_.STOCKNO.qstr();
+    recompute();
+    return true;
+}
+
+void CreditMemoDescription::priming()
+{
+    // The line belongs to the memo open on this context, after its last line.
+    const data::Credit& cre = dctx_.CRE;
+    const data::SetUp& set = dctx_.SET;
+    crs_.CreditMemoNo = cre.CreditMemoNo;
+    crs_.ItemNo = window::LineFile(tables::creditMemoLines(dctx_, [] { return false; })).nextItemNo(cre.CreditMemoNo);
+    crs_.CUSTOMERNO = cre.CustomerNo.str();
+    crs_.QUANTITY = set.QUANTITY;
+    crs_.PONUMBER = cre.PONUMBER.str();
+    crs_.RESTOCKINGCHECK = set.ALWAYSRESTOCKFEE;
+    crs_.RESTOCKINGFEE = set.RESTOCKINGFEE;
+    dctx_.Access.Stock.table().clear(dctx_.STO);
+    okReached_ = false;
+    // What the previous line of the batch was is no part of this one.
+    remembered_ = crs_;
+    lastStockNo_.clear();
+    discounted_ = 0;
+}
+
+void CreditMemoDescription::build()
+{
+    const data::SetUp& set = dctx_.SET;
+    window::Form::build(lineTable(dctx_));
+    const rules::TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
+    const bool gst = sys == rules::TaxSystem::CanadianGstPst;
+    const bool local = sys == rules::TaxSystem::UnitedStates;
+    // Under a customer discount the line has none of its own.
+    const bool lineDiscount = dctx_.CRE.CUSTOMERDISCOUNT == 0;
+    apply({{"ITEMBUTTON", window::available(ItemLookup)},
+           {"CREDITMEMONO", false},
+           {"ITEMNO", false},
+           {"AUCTIONITEM", false},
+           {"GSTTAXABLE", {}, gst},
+           {"GST", {}, gst},
+           {"COUNTYTAX", {}, local},
+           {"CITYTAX", {}, local},
+           {"AMOUNT", {}, sys != rules::TaxSystem::Australia},
+           {"LINEITEMDISCOUNT", lineDiscount},
+           {"TAXDISCOUNTED", lineDiscount}});
+    if (QWidget* percent = control(QStringLiteral("RESTOCKINGFEESIGN")))
+        percent->setVisible(set.USERESTOCKINGPERCENT != 0);
+    connect(control<QPushButton>(QStringLiteral("ITEMBUTTON")), &QPushButton::clicked, this, [this] {
+        storeEntries();
+        chooseItem();
+    });
+}
+
+void CreditMemoDescription::changedControl(const QString& name)
+{
+    if (name == "STOCKNO")
+        stockTyped();
+    else
+        recompute();
+}
+
+void CreditMemoDescription::readStock()
+{
+    data::Stock& sto = dctx_.STO;
+    files::FileManager& stock = dctx_.Access.Stock;
+    stock.table().clear(sto);
+    if (crs_.STOCKNO.empty() || stock.open() != files::Level::Benign)
+        return;
+    sto.StockNo = crs_.STOCKNO.str();
+    if (stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
+        stock.table().clear(sto);
+    stock.close();
+}
+
+void CreditMemoDescription::recompute()
+{
+    discounted_ = rules::computeCreditLine(crs_, dctx_.CRE, dctx_.SET, dctx_.CUS);
+    loadEntries();
+    showValue(QStringLiteral("TAXDISCOUNTED"), discounted_);
+}
+
+void CreditMemoDescription::selectEntry(const char* field)
+{
+    if (QLineEdit* e = entry(QString::fromLatin1(field))) {
+        e->setFocus();
+        e->selectAll();
+    }
+}
+
+void CreditMemoDescription::fill()
+{
+    tables::credits::fillCreditLine(crs_, dctx_.STO, dctx_.SET);
+    lastStockNo_ = crs_.STOCKNO.qstr();
+}
+
+void CreditMemoDescription::stockTyped()
+{
+    const QString typed = crs_.STOCKNO.qstr().trimmed();
+    if (typed == lastStockNo_) {
+        recompute();
+        return;
+    }
+    lastStockNo_ = typed;
+    if (request() == platform::InsertRecord && !okReached_ && !typed.isEmpty()) {
+        readStock();
+        // An unknown number copies nothing and says nothing.
+        if (dctx_.STO._id != 0)
+            fill();
+    }
+    recompute();
+    selectEntry("QUANTITY");
+}
+
+runtime::Task CreditMemoDescription::chooseItem()
+{
+    if (!window::available(ItemLookup))
+        co_return;
+    data::GLO().SelectString = "CreditMemo";
+    dctx_.GlobalRequest = platform::SelectRecord;
+    QPointer<CreditMemoDescription> self(this);
+    const int response = co_await runtime::call(ItemLookup, dctx_);
+    if (!self)
+        co_return;
+    if (response == platform::RequestCompleted) {
+        fill();
+        recompute();
+        selectEntry("QUANTITY");
+        co_return;
+    }
+    if (request() == platform::InsertRecord) {
+        dctx_.Access.Stock.table().clear(dctx_.STO);
+        crs_.STOCKNO.clear();
+        lastStockNo_.clear();
+    }
+    recompute();
+    selectEntry("STOCKNO");
+}
+
+bool CreditMemoDescription::validate()
+{
+    okReached_ = true;
+    const data::Credit& cre = dctx_.CRE;
+    crs_.DATE = cre.Date;
+    crs_.SALESNO = cre.SalesmanNo.str();
+    if (crs_.STOCKNO.empty()) {
+        errorsOf().show(tables::credits::NoStockText, errors::caption::ExcuseMe);
+        selectEntry("STOCKNO");
+        return false;
+    }
+    discounted_ = rules::computeCreditLine(crs_, dctx_.CRE, dctx_.SET, dctx_.CUS);
+    readStock();
+    // Asked at every OK, before the transaction: the return is a question to the operator.
+    returning_ = false;
+    if (!crs_.LABORBUTTON && !dctx_.STO.DoNotTrackStock && !dctx_.SET.DONOTTRACKSTOCK)
+        returning_ = errorsOf().askYes(crs_.AUCTIONITEM ? tables::credits::AuctionReturnQuestion
+                                                        : tables::credits::ReturnQuestion,
+                                       errors::caption::ExcuseMe, errors::No);
+    beforePost_ = crs_;
+    return true;
+}
+
+bool CreditMemoDescription::write()
+{
+    if (returning_) {
+        // Only what was not yet back in stock goes back now.
+        const double returned = remembered_.ADDITEMTOSTOCK ? double(remembered_.QUANTITY) : 0.0;
+        if (const rules::PostResult r = rules::returnCreditLine(dctx_, crs_, returned); !r) {
+            posting()->fail(r);
+            return false;
+        }
+    }
+    return window::Form::write();
+}
+
+void CreditMemoDescription::refused()
+{
+    // Nothing of the return stays: the line is as the operator left it.
+    if (crs_._rowver == beforePost_._rowver)
+        crs_ = beforePost_;
+    else
+        remembered_ = crs_;
+    recompute();
+}
+
+void CreditMemoDescription::saved()
+{
+    if (crs_.LINEITEMDISCOUNT != 0)
+        dctx_.CRE.LINEITEMDISCOUNT = 1;
+    remembered_ = crs_;
+}
+
+QWidget* openCreditMemoDescription(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    window::Form::Config c;
+    c.procedure = QStringLiteral("Upd:CreditMemoDescription");
+    c.caption = QStringLiteral("Update the Credit Memo Items...");
+    c.insertTitle = QStringLiteral("Add Items to the Credit Memo...");
+    c.changeTitle = QStringLiteral("Change Items on the Credit Memo...");
+    c.helpPage = QStringLiteral("idh_updcreditmemodescription.htm");
+    c.setUp = &ctx.Access.SetUp;
+    c.batchInsert = true;
+    c.cancelText = QStringLiteral("Close");
+    c.cancelTip = QStringLiteral("Close and Return...");
+    // The line and its return are one transaction.
+    c.writeInTransaction = true;
+    auto* form = new CreditMemoDescription(ctx, c);
+    return window::started(form, [form] { return form->open(); });
+}
+
+} // namespace Upd

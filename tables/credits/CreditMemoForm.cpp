@@ -1,0 +1,541 @@
+#include "tables/credits/CreditMemoForm.h"
+
+#include "data/Globals.h"
+#include "data/Library.h"
+#include "data/SettingsRecord.h"
+#include "platform/files/Posting.h"
+#include "platform/picture/Date.h"
+#include "platform/window/DocumentLines.h"
+#include "platform/window/Rows.h"
+#include "shared/rules/BackOrders.h"
+#include "shared/rules/CreditMemoPosting.h"
+#include "shared/rules/InvoiceParty.h"
+#include "shared/rules/InvoiceTotals.h"
+#include "shared/rules/RunningTotals.h"
+#include "tables/common/DocumentParty.h"
+#include "tables/credits/CreditMemoLines.h"
+#include "tables/credits/CreditMemoList.h"
+#include "tables/customers/CustomerRules.h"
+#include "tables/invoices/InvoiceClose.h"
+#include "tables/invoices/InvoiceRemovalWindow.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace tables::credits {
+
+namespace {
+
+const QString MemoWindow = QStringLiteral("Win:CreditMemo");
+const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressCreditMemo");
+
+using window::available;
+
+window::Form::Config config(data::Context& ctx)
+{
+    window::Form::Config c;
+    c.procedure = QStringLiteral("Upd:CreditMemo");
+    c.caption = QStringLiteral("View Record");
+    c.insertTitle = QStringLiteral("Add a Credit Memo...");
+    c.changeTitle = QStringLiteral("Change a Credit Memo...");
+    c.helpPage = QStringLiteral("idh_updcreditmemo.htm");
+    c.setUp = &ctx.Access.SetUp;
+    c.writeInTransaction = true;
+    return c;
+}
+
+CloseDocuments creditDocuments()
+{
+    CloseDocuments d;
+    d.receipt = QStringLiteral("Prn:CreditMemoReceipt");
+    d.printed = QStringLiteral("Prn:CreditMemo");
+    d.reversed = QStringLiteral("Prn:CreditMemoReverse");
+    d.email = QStringLiteral("WIN:EMAILCREDITMEMO");
+    d.tags = false;
+    return d;
+}
+
+window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
+{
+    using namespace window::rows;
+    using Arrange = window::Group::Arrange;
+    namespace flag = window::flag;
+    const data::SetUp& set = ctx.SET;
+    const data::Globals& g = data::GLO();
+    const QString datePicture = customers::datePicture(set, g.DateName.qstr());
+    const QString money = customers::moneyPicture(set, g.CurrencyName.qstr(), 0);
+    const QString tax = customers::moneyPicture(set, g.CurrencyName4.qstr(), 4);
+    const QString rate = customers::moneyPicture(set, g.CurrencyName10.qstr(), 10);
+    window::Layout l;
+    l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
+                {"Options", {}, "OPTIONSGROUP", Arrange::Row},
+                {"Lines", {}, "LINESGROUP"},
+                {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6}};
+    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
+    lines.lines = std::make_shared<window::LinesConfig>(creditMemoLines(ctx, std::move(saved)));
+    l.rows = {
+        date("Date:", "Date", datePicture),
+        number("Credit Memo #:", "CreditMemoNo", "@n08", flag::ReadOnly),
+        number("Invoice #:", "INVOICENO", "@n08"),
+        entry("Order #:", "PONUMBER", "@s20"),
+        entry("Sales Rep #:", "SalesmanNo", "@s10"),
+        entry("Acct #:", "CustomerNo", "@s10"),
+        entry("Name:", "CUSTOMER", "@s40"),
+        entry("Company:", "Company", "@s40"),
+        number("Currency Rate:", "CURRENCYRATE", rate),
+        at({}, "Header", button("&Sales Rep", "SALESMANBUTTON", "Select Sales Representative from list...")),
+        button("Cust&omer", "CUSTOMERBUTTON", "Select Customer from list..."),
+        button("Shipping Add&ress", "ADDRESSBUTTON", "View/Change Customer Shipping Address..."),
+        at({}, "Options", choice("Type of Credit:", "DISPLAYPAYMENTTERMS",
+                                 {QString::fromLatin1(rules::CashCredit), QString::fromLatin1(rules::AccountCredit)})),
+        button("&Memo", "MEMOBUTTON", "Add Memo to Credit Memo..."),
+        label("CREDITMEMOSTRING", "MEMO"),
+        at({}, "Lines", lines),
+        at({}, "Totals", display("SubTotal", "RETAIL", money)),
+        named("CUSTOMERDISCOUNT", display("Discount", {}, money)),
+        display("Total", "TOTALDISCOUNT", money),
+        display("State Tax", "TAX", tax),
+        display("County Tax", "COUNTYTAX", tax),
+        display("City Tax", "CITYTAX", tax),
+        display("GST", "GST", tax),
+        display("Restocking", "RESTOCKINGAMOUNT", money),
+        number("Shipping", "SHIPPING", money),
+        number("Labor", "LABOR", money),
+        display("Total Credit", "TotalDue", money),
+        named("AMOUNTDUE", display("Payment", {}, money)),
+    };
+    return l;
+}
+
+} // namespace
+
+CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
+    : window::Form(ctx, ctx.Access.Credit, nullptr, errors, config(ctx)), ctx_(ctx)
+{
+}
+
+bool CreditMemoForm::open()
+{
+    data::Globals& g = data::GLO();
+    if (g.NewCreditMemo == 1)
+        ctx_.GlobalRequest = platform::InsertRecord;
+    g.NewCreditMemo = 0;
+    copying_ = g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
+    if (copying_) {
+        g.CopyFlag = 0;
+        copyFrom_ = g.CreditMemoNo;
+        copySource_ = ctx_.CRE;
+    }
+    const std::string presetCustomer = g.CustomerNo.str();
+    data::readSetUp(ctx_);
+    data::readSetRep(ctx_);
+    datePicture_ = customers::datePicture(ctx_.SET, g.DateName.qstr());
+    if (!begin())
+        return false;
+    state_.insert = request() == platform::InsertRecord;
+    if (state_.insert)
+        prime();
+    // Copies take no stock, so their marks are cleared; a failure is reported and the copy starts without them.
+    if (state_.insert && copying_)
+        rules::copyCreditLines(ctx_, copyFrom_);
+
+    build();
+    if (ctx_.CRE.VoidCreditMemo)
+        errors_.show(voidMessage(CreditDocument, ctx_.CRE.VOIDDATE, ctx_.CRE.VOIDSALESMAN.qstr(), datePicture_),
+                     errors::caption::ExcuseMe, errors::Icon::Exclamation);
+    setSaveMode(openingSaveMode(ctx_.SER));
+    if (state_.insert && !presetCustomer.empty()) {
+        data::Customer by;
+        by.CustomerNo = presetCustomer;
+        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+        state_.customerLocked = true;
+        // The date is passed over: the operator starts at the order number.
+        entry("Date")->setFocusPolicy(Qt::NoFocus);
+        fillIn();
+    }
+    loadEntries();
+    lines()->setViewOnly(viewOnly());
+    lines()->showDocument();
+    if (ctx_.CRE.VoidCreditMemo)
+        closeAllButCancel();
+    return true;
+}
+
+void CreditMemoForm::prime()
+{
+    data::Credit& cre = ctx_.CRE;
+    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
+        cre.SalesmanNo = who.no;
+        cre.Salesman = who.name;
+    }
+    const std::int32_t today = ctx_.world().today();
+    cre.Date = today;
+    cre.MONTH = picture::month(today);
+    cre.CURRENCYRATE = 1.0;
+    cre.DISPLAYPAYMENTTERMS = rules::AccountCredit;
+}
+
+void CreditMemoForm::priming()
+{
+    if (!copying_)
+        return;
+    data::Credit& cre = ctx_.CRE;
+    cre = copySource_;
+    cre._id = 0;
+    cre._rowver = 0;
+    cre._draft = 0;
+    cre.RECORDNO = 0;
+    cre.CreditMemoNo = 0;
+    cre.Printed.clear();
+    cre.VoidCreditMemo = 0;
+    cre.VOIDDATE = 0;
+    cre.VOIDSALESMAN.clear();
+}
+
+void CreditMemoForm::build()
+{
+    window::Form::build(controlTable(ctx_, [this] { return !state_.insert; }));
+    entry("CreditMemoNo")->setFocusPolicy(Qt::NoFocus);
+    const TaxCaptions captions = taxCaptions(ctx_.SET);
+    window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
+                                    {"GST", {}, captions.gstShown},
+                                    {"COUNTYTAX", {}, captions.countyCityShown},
+                                    {"CITYTAX", {}, captions.countyCityShown}};
+    if (!captions.shippingText.isEmpty())
+        states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
+    if (!captions.addressText.isEmpty()) {
+        states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
+        control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
+    }
+    apply(states);
+
+    auto clicked = [this](const char* button, auto&& handler) {
+        connect(control<QPushButton>(QString::fromLatin1(button)), &QPushButton::clicked, this, handler);
+    };
+    clicked("CUSTOMERBUTTON", [this] {
+        storeEntries();
+        customerFound_ = false;
+        fillIn();
+    });
+    clicked("SALESMANBUTTON", [this] {
+        storeEntries();
+        salesLookup(false);
+    });
+    clicked("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
+    clicked("MEMOBUTTON", [this] { callWindow(MemoWindow); });
+    connect(okButton(), &QPushButton::pressed, this, [this] { saveReached_ = true; });
+}
+
+void CreditMemoForm::changedControl(const QString& name)
+{
+    if (name == "CUSTOMERNO" || name == "CUSTOMER") {
+        customerAccepted(name == "CUSTOMERNO");
+        return;
+    }
+    if (name == "SALESMANNO") {
+        salesAccepted();
+        return;
+    }
+    if (name == "INVOICENO") {
+        invoiceAccepted();
+        return;
+    }
+    if (name == "DATE")
+        ctx_.CRE.MONTH = picture::month(ctx_.CRE.Date);
+    afterEvent();
+}
+
+void CreditMemoForm::afterEvent()
+{
+    data::Credit& cre = ctx_.CRE;
+    const double discount = rules::creditTotals(cre, lines()->sums<data::Crscription, rules::CreditSums>(), ctx_.SET);
+    showValue(QStringLiteral("CUSTOMERDISCOUNT"), discount);
+    showValue(QStringLiteral("AMOUNTDUE"), cre.TotalDue);
+    loadFigures();
+    if (cre.VoidCreditMemo || viewOnly())
+        return;
+    apply(creditStates(cre, ctx_.SET, state_));
+    // Windows of later parts of the program stay off until they are there.
+    for (const QString* later : {&CustomerLookup, &SalesLookup})
+        if (!available(*later))
+            apply({{*later == CustomerLookup ? QStringLiteral("CUSTOMERBUTTON") : QStringLiteral("SALESMANBUTTON"),
+                    false}});
+}
+
+void CreditMemoForm::refreshWindow()
+{
+    loadEntries();
+    lines()->refresh();
+    afterEvent();
+}
+
+void CreditMemoForm::setSaveMode(SaveMode m)
+{
+    mode_ = m;
+    const SaveButton b = saveButton(m, CreditDocument);
+    okButton()->setText(b.text);
+    okButton()->setToolTip(b.tip);
+}
+
+// ---------------------------------------------------------------------------
+// Customer and sales person
+
+void CreditMemoForm::customerAccepted(bool byNumber)
+{
+    if (accepting_)
+        return;
+    QScopedValueRollback<bool> guard(accepting_, true);
+    storeEntries();
+    const std::optional<CustomerTyped> typed = customerTyped(ctx_.CRE, byNumber);
+    if (!typed) {
+        afterEvent();
+        return;
+    }
+    customerFound_ = readCustomer(ctx_, typed->by, *typed->key);
+    if (!customerFound_ && !available(CustomerLookup)) {
+        errors_.show(noCustomerText(typed->typed), errors::caption::Whoops);
+        focusControl(byNumber ? QStringLiteral("CustomerNo") : QStringLiteral("CUSTOMER"));
+        afterEvent();
+        return;
+    }
+    fillIn();
+}
+
+void CreditMemoForm::fillIn()
+{
+    if (customerFound_) {
+        applyCustomer();
+        return;
+    }
+    if (available(CustomerLookup))
+        lookUpCustomer(
+            this, ctx_, ctx_.CRE, state_.insert, QStringLiteral("CreditMemo"), [this] { applyCustomer(); },
+            [this] { afterEvent(); });
+}
+
+void CreditMemoForm::applyCustomer()
+{
+    const data::Customer& cus = ctx_.CUS;
+    data::Globals& g = data::GLO();
+    fillCreditFromCustomer(ctx_.CRE, cus, ctx_.SET, saveReached_, g.GSTNumber.str());
+    g.CustomerNo = cus.CustomerNo.str();
+    g.CustomerName = cus.FName.str() + " " + cus.LName.str();
+    g.CustomerEmailAddress = cus.EmailAddress.str();
+    if (asksToPrintInstead(mode_, cus)) {
+        const bool print = errors_.show(noEmailQuestion(CreditDocument), NoEmailCaption, errors::Icon::Question,
+                                        errors::Yes | errors::No, errors::Yes) == errors::Yes;
+        setSaveMode(print ? SaveMode::Print : SaveMode::Save);
+    }
+    loadEntries();
+    afterEvent();
+}
+
+void CreditMemoForm::salesAccepted()
+{
+    if (accepting_)
+        return;
+    storeEntries();
+    data::Credit& cre = ctx_.CRE;
+    if (cre.SalesmanNo.empty() || salesPersonTyped(ctx_, cre)) {
+        loadEntries();
+        afterEvent();
+        return;
+    }
+    if (!available(SalesLookup)) {
+        QScopedValueRollback<bool> guard(accepting_, true);
+        errors_.show(noSalesPersonText(cre.SalesmanNo.qstr()), errors::caption::Whoops);
+        focusControl(QStringLiteral("SalesmanNo"));
+        afterEvent();
+        return;
+    }
+    // Typed and not found: a cancelled choice blanks the number.
+    salesLookup(true);
+}
+
+void CreditMemoForm::salesLookup(bool typed)
+{
+    if (available(SalesLookup))
+        lookUpSalesPerson(this, ctx_, ctx_.CRE, state_.insert, QStringLiteral("CreditMemo"), typed,
+                          [this] { afterEvent(); });
+}
+
+void CreditMemoForm::callWindow(QString name)
+{
+    storeEntries();
+    callFromForm(this, ctx_, name, {}, [this](int) {
+        ctx_.GlobalResponse = 0;
+        refreshWindow();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Taking over an invoice
+
+void CreditMemoForm::invoiceAccepted()
+{
+    if (accepting_)
+        return;
+    QScopedValueRollback<bool> guard(accepting_, true);
+    storeEntries();
+    data::Credit& cre = ctx_.CRE;
+    if (!state_.insert || cre.INVOICENO == 0 || saveReached_) {
+        afterEvent();
+        return;
+    }
+    bool found = false;
+    {
+        rules::FileInUse use(ctx_.Access.Invoice);
+        data::Invoice::table().clear(ctx_.INV);
+        ctx_.INV.InvoiceNo = cre.INVOICENO;
+        found = use.ok() && ctx_.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign;
+    }
+    // An invoice number that finds nothing stays as typed.
+    if (!found) {
+        afterEvent();
+        return;
+    }
+    if (!cre.CustomerNo.empty() && !(cre.CustomerNo == ctx_.INV.CustomerNo.str()) &&
+        !errors_.askYes(CustomerMismatchQuestion, errors::caption::Whoops, errors::Yes)) {
+        cre.INVOICENO = 0;
+        loadEntries();
+        focusControl(QStringLiteral("INVOICENO"));
+        afterEvent();
+        return;
+    }
+    rules::TakeOver how;
+    how.whole = errors_.askYes(WholeInvoiceQuestion, errors::caption::PardonMe, errors::Yes);
+    how.previous = takenOver_;
+    rules::TakeOverResult r = rules::takeOverInvoice(ctx_, how);
+    if (r.creditedBy != 0) {
+        // The goods of that invoice came back once already.
+        errors_.show(creditedAlreadyText(cre.INVOICENO, r.creditedBy), errors::caption::Whoops);
+        how.whole = false;
+        r = rules::takeOverInvoice(ctx_, how);
+    }
+    if (!r) {
+        lines()->refresh();
+        afterEvent();
+        return;
+    }
+    takenOver_ = r.lines;
+    state_.owing = r.owing;
+    state_.customerLocked = true;
+    state_.currencyLocked = state_.currencyLocked || how.whole;
+    // The invoice's customer is the memo's: the line form and the e-mail read it.
+    data::Customer by;
+    by.CustomerNo = cre.CustomerNo.str();
+    if (readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get())) {
+        data::Globals& g = data::GLO();
+        g.CustomerNo = cre.CustomerNo.str();
+        g.CustomerName = ctx_.CUS.FName.str() + " " + ctx_.CUS.LName.str();
+        g.CustomerEmailAddress = ctx_.CUS.EmailAddress.str();
+        if (ctx_.SER.PRINTSHIPPING)
+            rules::shipToFromCustomer(cre, ctx_.CUS, false);
+    }
+    loadEntries();
+    lines()->refresh();
+    afterEvent();
+    focusControl(QStringLiteral("SHIPPING"));
+}
+
+// ---------------------------------------------------------------------------
+// Saving, cancelling, deleting
+
+bool CreditMemoForm::validate()
+{
+    saveReached_ = true;
+    storeEntries();
+    afterEvent();
+    if (ctx_.CRE.Date == 0) {
+        errors_.show(NoDateText, errors::caption::Whoops);
+        focusControl(QStringLiteral("Date"));
+        return false;
+    }
+    return true;
+}
+
+bool CreditMemoForm::write()
+{
+    if (!Form::write())
+        return false;
+    // A change rewrites the record alone: what the memo posted stays as it was.
+    if (!state_.insert)
+        return true;
+    const rules::PostResult r = rules::postCreditMemo(ctx_, rules::signedOnSalesPerson(ctx_).name);
+    if (!r)
+        posting()->fail(r);
+    return bool(r);
+}
+
+std::function<void()> CreditMemoForm::keptState()
+{
+    return [this, kept = state_, lines = takenOver_] {
+        state_ = kept;
+        takenOver_ = lines;
+    };
+}
+
+bool CreditMemoForm::afterSave()
+{
+    saved_ = true;
+    state_.insert = false;
+    takenOver_.clear();
+    afterEvent();
+    return true;
+}
+
+void CreditMemoForm::releasing()
+{
+    if (!state_.insert)
+        return;
+    // The number goes back to the numbering: nothing may stay under it.
+    if (window::DocumentLines* l = lines())
+        l->setViewOnly(true);
+    rules::CreditUnpost how;
+    how.kind = rules::CreditUnpost::Kind::Cancel;
+    rules::unpostCreditMemo(ctx_, ctx_.CRE, how);
+}
+
+bool CreditMemoForm::deleteStored()
+{
+    const data::Credit cre = ctx_.CRE;
+    rules::CreditUnpost how;
+    how.kind = rules::CreditUnpost::Kind::Delete;
+    // A void memo took its goods back when it was voided.
+    how.returnStock = !cre.VoidCreditMemo && errors_.askYes(RemoveItemsQuestion, errors::caption::ExcuseMe, errors::No);
+    return bool(rules::unpostCreditMemo(ctx_, cre, how));
+}
+
+void CreditMemoForm::closeEvent(QCloseEvent* e)
+{
+    Form::closeEvent(e);
+    if (closed_)
+        return;
+    closed_ = true;
+    data::Globals& g = data::GLO();
+    CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
+    s.documents = creditDocuments();
+    // A credit memo opens no cash drawer.
+    s.cashDrawer = false;
+    const ClosePlan plan = closePlan(s);
+    if (plan.completed)
+        g.CreditMemoNo = ctx_.CRE.CreditMemoNo;
+    startDocuments(plan, errors_, QString::fromLatin1(NoCreditEmailText));
+    g.NewCreditMemo = 0;
+    g.CustomerNo.clear();
+}
+
+} // namespace tables::credits
+
+namespace Upd {
+
+QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    auto* form = new tables::credits::CreditMemoForm(ctx, *data::Library::get().errors());
+    return window::started(form, [form] { return form->open(); });
+}
+
+} // namespace Upd

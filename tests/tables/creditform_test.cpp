@@ -1,0 +1,326 @@
+// The credit memo form and its line form as an operator uses them: an
+// invoice taken over and its goods returned, the memo saved and voided, what
+// closing the form starts, a second memo for the same invoice, and a saved
+// memo whose posted figures stay as they were posted.
+
+#include "data/Globals.h"
+#include "platform/window/DocumentLines.h"
+#include "shared/rules/CreditMemoPosting.h"
+#include "shared/rules/RunningTotals.h"
+#include "tables/credits/CreditFormRules.h"
+#include "tables/credits/CreditLineForm.h"
+#include "tables/credits/CreditMemoForm.h"
+#include "tables/credits/CreditMemoList.h"
+#include "tests/shared/PostingWorld.h"
+#include "tests/support/Operator.h"
+#include "tests/tables/TablesProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using files::Level;
+using tables::credits::CreditMemoForm;
+using testing_support::settle;
+using testing_support::type;
+
+struct Program : testing_support::TablesProgram {
+    Program()
+    {
+        customer([](data::Customer& c) {
+            c.CustomerNo = "C1";
+            c.Customer_ = "Baker";
+            c.LName = "Baker";
+            c.Balance = 30;
+        });
+        invoice([](data::Invoice& i) {
+            i.InvoiceNo = 1001;
+            i.CustomerNo = "C1";
+            i.CUSTOMER = "Baker";
+            i.LName = "Baker";
+            i.TotalDue = 30;
+            i.AmountOwed = 30;
+            i.RETAIL = 30;
+        });
+        data::Context c(tw.world());
+        EXPECT_EQ(c.Access.Stock.open(), Level::Benign);
+        for (const char* no : {"BOLT", "NUT"}) {
+            data::Stock::table().clear(c.STO);
+            c.STO.StockNo = no;
+            c.STO.Description = no;
+            c.STO.AmountInStock = 7;
+            // The invoice's item has none on back order: a void puts its stock back as it was.
+            c.STO.AmountBackOrdered = std::string(no) == "NUT" ? 2 : 0;
+            c.STO.Retail = 10;
+            EXPECT_EQ(c.Access.Stock.insert(), Level::Benign);
+        }
+        EXPECT_EQ(c.Access.Description.open(), Level::Benign);
+        c.DEC.InvoiceNo = 1001;
+        c.DEC.ItemNo = 1;
+        c.DEC.StockNo = "BOLT";
+        c.DEC.DESCRIPTION = "Bolt";
+        c.DEC.QUANTITY = 3;
+        c.DEC.PRICE = 10;
+        c.DEC.AMOUNT = 30;
+        c.DEC.BackOrder = 1;
+        EXPECT_EQ(c.Access.Description.insert(), Level::Benign);
+        // Every question answered Yes unless a test says otherwise.
+        person.reply = errors::Yes;
+        for (const char* document : {"Prn:CreditMemoReceipt", "Prn:CreditMemo", "Prn:CreditMemoReverse",
+                                     "WIN:EMAILCREDITMEMO"})
+            runtime::Runtime::get().registerProcedure(
+                document, [document](platform::ThreadContext&, const platform::Parameters&) -> QWidget* {
+                    started().push_back(document);
+                    return nullptr;
+                });
+        started().clear();
+    }
+    ~Program()
+    {
+        runtime::Runtime::get().closeAll();
+        settle();
+    }
+    static std::vector<std::string>& started()
+    {
+        static std::vector<std::string> names;
+        return names;
+    }
+
+    CreditMemoForm* newMemo()
+    {
+        data::GLO().NewCreditMemo = 1;
+        auto* form = qobject_cast<CreditMemoForm*>(runtime::Runtime::get().start("Upd:CreditMemo"));
+        settle();
+        return form;
+    }
+    void save(window::Form* form)
+    {
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        settle();
+    }
+    testing_support::Dump tables()
+    {
+        data::Context c(tw.world());
+        return testing_support::dump(c.connection(), false);
+    }
+    data::Stock stock(const char* no)
+    {
+        data::Context c(tw.world());
+        c.Access.Stock.open();
+        c.STO.StockNo = no;
+        EXPECT_EQ(c.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign);
+        return c.STO;
+    }
+    data::TotalInv totals(int record)
+    {
+        data::Context c(tw.world());
+        c.Access.TotalInv.open();
+        c.TOT.RecordNo = files::UInt8(record);
+        EXPECT_EQ(c.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key), Level::Benign);
+        return c.TOT;
+    }
+    std::vector<data::Credit> memos()
+    {
+        data::Context c(tw.world());
+        std::vector<data::Credit> out;
+        c.Access.Credit.open();
+        for (c.Access.Credit.setAtStart(data::Credit::CreditMemoNo_Key); c.Access.Credit.tryNext() == Level::Benign;)
+            out.push_back(c.CRE);
+        return out;
+    }
+};
+
+const data::Credit& memoOf(window::Form* form)
+{
+    return static_cast<const data::Credit&>(form->record());
+}
+
+window::Form* shownLineForm()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<Upd::CreditMemoDescription*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(CreditMemoForm, anOperatorCreditsAWholeInvoiceAndVoidsItBackToWhereItWas)
+{
+    Program p;
+    const testing_support::Dump before = p.tables();
+    const double totalBefore = p.totals(rules::totals::CreditMemos).TOTALDUE;
+    CreditMemoForm* form = p.newMemo();
+    ASSERT_TRUE(form);
+    type(form, "INVOICENO", "1001");
+    settle();
+    EXPECT_TRUE(p.person.saw(tables::credits::WholeInvoiceQuestion));
+    // The invoice's goods are back in stock.
+    EXPECT_DOUBLE_EQ(p.stock("BOLT").AmountInStock, 10);
+    EXPECT_EQ(form->lines()->lines().size(), 1u);
+    EXPECT_EQ(memoOf(form).CustomerNo.qstr(), "C1");
+    EXPECT_FALSE(form->control("CUSTOMERNO")->isEnabled()) << "the invoice's customer stays";
+    EXPECT_FALSE(form->control("DISPLAYPAYMENTTERMS")->isEnabled()) << "the invoice still owes";
+    p.save(form);
+    ASSERT_FALSE(form->isVisible()) << p.person.texts().join('\n').toStdString();
+    const std::vector<data::Credit> saved = p.memos();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_DOUBLE_EQ(saved[0].TotalDue, 30);
+    EXPECT_EQ(saved[0]._draft, 0);
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1001)->AmountOwed, 0);
+    EXPECT_DOUBLE_EQ(p.storedInvoice(1001)->AmountPaid, 30);
+    EXPECT_DOUBLE_EQ(p.stored("C1")->Balance, 0);
+    EXPECT_DOUBLE_EQ(p.totals(rules::totals::CreditMemos).TOTALDUE, totalBefore + 30);
+    runtime::Runtime::get().closeAll();
+    settle();
+
+    lists::ListFrame* list = p.open("Brw:CreditMemo");
+    ASSERT_TRUE(list);
+    settle();
+    QTest::mouseClick(list->button(QStringLiteral("Void")), Qt::LeftButton);
+    settle();
+    runtime::Runtime::get().closeAll();
+    settle();
+    // Invoice, balance, stock, finance and totals are back; the memo stays, void, with its lines.
+    EXPECT_EQ(testing_support::changed(before, p.tables()),
+              (std::set<std::string>{"Credit", "Crscription", "TotalInv"}));
+    EXPECT_DOUBLE_EQ(p.totals(rules::totals::CreditMemos).TOTALDUE, totalBefore);
+    EXPECT_EQ(p.memos().at(0).VoidCreditMemo, 1);
+}
+
+TEST(CreditMemoForm, aSecondMemoForTheSameInvoiceTakesOnlyItsHeader)
+{
+    Program p;
+    CreditMemoForm* first = p.newMemo();
+    ASSERT_TRUE(first);
+    type(first, "INVOICENO", "1001");
+    settle();
+    p.save(first);
+    ASSERT_FALSE(first->isVisible());
+    const files::Int32 firstNo = p.memos().at(0).CreditMemoNo;
+    runtime::Runtime::get().closeAll();
+    settle();
+
+    CreditMemoForm* second = p.newMemo();
+    ASSERT_TRUE(second);
+    type(second, "INVOICENO", "1001");
+    settle();
+    EXPECT_TRUE(p.person.saw(tables::credits::creditedAlreadyText(1001, firstNo)));
+    EXPECT_TRUE(second->lines()->lines().empty()) << "its goods came back once";
+    EXPECT_DOUBLE_EQ(p.stock("BOLT").AmountInStock, 10);
+    EXPECT_EQ(memoOf(second).CustomerNo.qstr(), "C1") << "the header is taken";
+}
+
+TEST(CreditMemoForm, closingAfterASaveStartsTheReceiptOrSaysWhyNoEmailGoes)
+{
+    struct Case {
+        const char* name;
+        bool receiptPrinter;
+        bool email;
+        std::vector<std::string> started;
+        bool noAddressMessage;
+    };
+    const Case cases[] = {
+        {"receipt printer", true, true, {"Prn:CreditMemoReceipt"}, false},
+        {"e-mail without an address", false, true, {}, true},
+        {"save only", false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        p.setRep([&](data::SetRep& ser) {
+            ser.ReceiptPrinter = c.receiptPrinter ? "Till" : "";
+            ser.PRINTINVOICE = 0;
+            ser.EMAILINVOICE = c.email;
+        });
+        CreditMemoForm* form = p.newMemo();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->okButton()->text(), c.email ? QStringLiteral("Save and Email") : QStringLiteral("Save"));
+        type(form, "INVOICENO", "1001");
+        settle();
+        p.save(form);
+        ASSERT_FALSE(form->isVisible());
+        EXPECT_EQ(Program::started(), c.started);
+        EXPECT_EQ(p.person.saw(QString::fromLatin1(tables::credits::NoCreditEmailText)), c.noAddressMessage);
+        EXPECT_EQ(data::GLO().CreditMemoNo, p.memos().at(0).CreditMemoNo);
+        EXPECT_EQ(data::GLO().NewCreditMemo, 0);
+    }
+}
+
+TEST(CreditMemoForm, aSavedMemoKeepsWhatItPostedAndItsLines)
+{
+    Program p;
+    CreditMemoForm* form = p.newMemo();
+    ASSERT_TRUE(form);
+    type(form, "INVOICENO", "1001");
+    settle();
+    p.save(form);
+    runtime::Runtime::get().closeAll();
+    settle();
+    lists::ListFrame* list = p.open("Brw:CreditMemo");
+    ASSERT_TRUE(list);
+    settle();
+    QTest::mouseClick(list->button(QStringLiteral("Change")), Qt::LeftButton);
+    settle();
+    auto* change = qobject_cast<CreditMemoForm*>(testing_support::shownForm<CreditMemoForm>());
+    ASSERT_TRUE(change);
+    for (const char* posted : {"SHIPPING", "LABOR", "INVOICENO"})
+        EXPECT_TRUE(change->entry(QString::fromLatin1(posted))->isReadOnly()) << posted;
+    EXPECT_FALSE(change->lines()->button("INSERT")->isEnabled());
+    EXPECT_TRUE(change->entry("PONUMBER")->isEnabled() && !change->entry("PONUMBER")->isReadOnly());
+    type(change, "PONUMBER", "R-7");
+    const double balance = p.stored("C1")->Balance;
+    p.save(change);
+    EXPECT_FALSE(change->isVisible());
+    EXPECT_EQ(p.memos().at(0).PONUMBER.qstr(), "R-7");
+    EXPECT_DOUBLE_EQ(p.stored("C1")->Balance, balance) << "a change posts nothing";
+}
+
+TEST(CreditMemoDescription, aReturnedLineMovesOnlyWhatItsQuantityChanged)
+{
+    Program p;
+    CreditMemoForm* form = p.newMemo();
+    ASSERT_TRUE(form);
+    type(form, "CUSTOMERNO", "C1");
+    settle();
+    QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
+    settle();
+    window::Form* line = shownLineForm();
+    ASSERT_TRUE(line);
+    type(line, "STOCKNO", "NUT");
+    EXPECT_TRUE(line->entry("PRICE")->text().trimmed().startsWith(QStringLiteral("10.00"))) << "filled from the item";
+    type(line, "QUANTITY", "3");
+    QTest::mouseClick(line->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(p.person.saw(tables::credits::ReturnQuestion));
+    EXPECT_DOUBLE_EQ(p.stock("NUT").AmountInStock, 10);
+    EXPECT_DOUBLE_EQ(p.stock("NUT").AmountBackOrdered, 0);
+    ASSERT_TRUE(line->isVisible()) << "ready for the next line";
+    QTest::mouseClick(line->cancelButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(form->lines()->lines().size(), 1u);
+
+    form->lines()->list()->setCurrentRow(0);
+    QTest::mouseClick(form->lines()->button("CHANGE"), Qt::LeftButton);
+    settle();
+    line = shownLineForm();
+    ASSERT_TRUE(line);
+    type(line, "QUANTITY", "5");
+    QTest::mouseClick(line->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.stock("NUT").AmountInStock, 12) << "two more back, not five";
+    settle();
+
+    // Cancel takes the returns back out and leaves no memo behind.
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.stock("NUT").AmountInStock, 7);
+    EXPECT_TRUE(p.memos().empty());
+}
