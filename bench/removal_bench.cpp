@@ -2,7 +2,9 @@
 // invoices and 1,000 lines and of 100,000 invoices and 1,000,000 lines. The
 // delete reads the invoice's own key ranges and moves the counts by one, so
 // the large books should cost at most half as much again: the run ends with
-// the ratio and fails when it is above 1.5.
+// the ratio and fails when it is above 1.5. Then a delete and a void for a
+// customer with 10,000 finance records against one with 10: the balance moves
+// by the invoice's own records, so within 1.2 times.
 #include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,12 +33,15 @@ int invoicesFor(int lines) { return lines / 10; }
 constexpr int TargetLines = 10;
 constexpr files::Int32 Target = 1;
 constexpr double Limit = 1.5;
+constexpr double LedgerLimit = 1.2;
+constexpr int LedgerLines = 1000;
 
 struct Fixture {
     QTemporaryDir dir{bench::scratchFolder(QStringLiteral("removal_bench"))};
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
     int lines = 0;
+    int ledger = 0;
 };
 
 // The invoice to delete: its record, its lines (numbered after all others) and its charge.
@@ -92,6 +99,31 @@ void fill(data::Context& ctx, int lines)
     addTarget(ctx, lines);
 }
 
+// The customer's other finance records, each of another invoice.
+void addLedger(data::Context& ctx, int ledger)
+{
+    files::Connection& c = ctx.connection();
+    c.exec(files::Store::Data, "BEGIN");
+    files::Statement fin = c.prepare(files::Store::Data,
+                                     "INSERT INTO \"Finance\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\","
+                                     "\"InvoiceTotal\",\"AmountDue\",\"CheckInvoice\") VALUES (?,?,'C1',80000,5,5,1)");
+    for (int n = 1; n <= ledger; ++n) {
+        fin.bindInt(1, 1 + n);
+        fin.bindInt(2, 2 + n);
+        fin.step();
+        sqlite3_reset(fin.get());
+    }
+    c.exec(files::Store::Data, "COMMIT");
+}
+
+// A voided target goes, so that the next round voids it afresh.
+void dropTarget(data::Context& ctx)
+{
+    files::Connection& c = ctx.connection();
+    for (const char* t : {"Description", "Finance", "Invoice"})
+        c.exec(files::Store::Data, std::string("DELETE FROM \"") + t + "\" WHERE \"InvoiceNo\" = 1");
+}
+
 // Open as the invoice list holds them.
 void openFiles(data::Context& ctx)
 {
@@ -108,10 +140,10 @@ std::unique_ptr<Fixture>& current()
     return f;
 }
 
-Fixture& fixture(int lines)
+Fixture& fixture(int lines, int ledger = 0)
 {
     std::unique_ptr<Fixture>& f = current();
-    if (f && f->lines == lines)
+    if (f && f->lines == lines && f->ledger == ledger)
         return *f;
     f.reset();
     f = std::make_unique<Fixture>();
@@ -121,11 +153,13 @@ Fixture& fixture(int lines)
         data::Context maker(*f->world);
         openFiles(maker);
         fill(maker, lines);
+        addLedger(maker, ledger);
     }
     // The list's context opens a database made earlier, as a program that starts does.
     f->ctx = std::make_unique<data::Context>(*f->world);
     openFiles(*f->ctx);
     f->lines = lines;
+    f->ledger = ledger;
     return *f;
 }
 
@@ -174,6 +208,59 @@ BENCHMARK(BM_DeleteInvoice)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 
+// The milliseconds of each delete (0) and void (1) by the customer's finance records.
+std::map<std::pair<int, int>, std::vector<double>>& ledgerTimes()
+{
+    static std::map<std::pair<int, int>, std::vector<double>> m;
+    return m;
+}
+
+void BM_RemoveByLedger(benchmark::State& state)
+{
+    const bool voiding = state.range(0) == 1;
+    const int ledger = int(state.range(1));
+    Fixture& f = fixture(LedgerLines, ledger);
+    auto once = [&] {
+        return voiding ? bool(rules::InvoiceRemoval(*f.ctx).voidInvoice(Target, "OPER", 81000))
+                       : bool(rules::InvoiceRemoval(*f.ctx).remove(Target, true));
+    };
+    auto again = [&] {
+        if (voiding)
+            dropTarget(*f.ctx);
+        addTarget(*f.ctx, LedgerLines);
+    };
+    if (!once()) {
+        state.SkipWithError("the removal failed");
+        return;
+    }
+    again();
+    std::vector<double>& taken = ledgerTimes()[{int(state.range(0)), ledger}];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = once();
+        taken.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        if (!ok) {
+            state.SkipWithError("the removal failed");
+            break;
+        }
+        again();
+        state.ResumeTiming();
+    }
+    state.counters["finance_rows"] = ledger;
+}
+BENCHMARK(BM_RemoveByLedger)
+    ->Args({0, 10})
+    ->Args({0, 10000})
+    ->Args({1, 10})
+    ->Args({1, 10000})
+    ->Args({0, 10})
+    ->Args({0, 10000})
+    ->Args({1, 10})
+    ->Args({1, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,12 +271,25 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // Closed while the application still exists.
     current().reset();
+    bool met = true;
     const auto& t = times();
-    if (!t.count(1000) || !t.count(1000000) || t.at(1000).empty() || t.at(1000000).empty())
-        return 0; // a filtered run has nothing to compare
-    const double small = bench::lowTenth(t.at(1000)), large = bench::lowTenth(t.at(1000000));
-    const double ratio = large / small;
-    std::printf("10-line delete: %.3f ms among 1,000 lines, %.3f ms among 1,000,000: ratio %.2f (at most %.1f)\n",
-                small, large, ratio, Limit);
-    return ratio <= Limit ? 0 : 1;
+    if (t.count(1000) && t.count(1000000) && !t.at(1000).empty() && !t.at(1000000).empty()) {
+        const double small = bench::lowTenth(t.at(1000)), large = bench::lowTenth(t.at(1000000));
+        const double ratio = large / small;
+        std::printf("10-line delete: %.3f ms among 1,000 lines, %.3f ms among 1,000,000: ratio %.2f (at most %.1f)\n",
+                    small, large, ratio, Limit);
+        met = ratio <= Limit;
+    }
+    const auto& l = ledgerTimes();
+    for (int kind : {0, 1}) {
+        const auto few = l.find({kind, 10}), many = l.find({kind, 10000});
+        if (few == l.end() || many == l.end() || few->second.empty() || many->second.empty())
+            continue; // a filtered run has nothing to compare
+        const double small = bench::lowTenth(few->second), large = bench::lowTenth(many->second);
+        const double ratio = large / small;
+        std::printf("10-line %s: %.3f ms with 10 finance records, %.3f ms with 10,000: ratio %.2f (at most %.1f)\n",
+                    kind ? "void" : "delete", small, large, ratio, LedgerLimit);
+        met = met && ratio <= LedgerLimit;
+    }
+    return met ? 0 : 1;
 }

@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+#include <vector>
+
 namespace files {
 
 // --- Statement -----------------------------------------------------------
@@ -86,18 +89,83 @@ bool Connection::mayWrite(Store store)
 Connection::Connection(Options options) : options_(std::move(options)) {}
 
 namespace {
-const char* const OptimizeSql = "PRAGMA analysis_limit = 400; PRAGMA optimize";
+
+// Data connections open in this process, and whether the run has had its statistics pass.
+std::atomic<int> openDataConnections{0};
+std::atomic<bool> statisticsDone{false};
+
+std::string quoted(const char* name)
+{
+    std::string out = "\"";
+    for (const char* c = name; *c; ++c)
+        out += *c == '"' ? std::string("\"\"") : std::string(1, *c);
+    return out + "\"";
+}
+
 } // namespace
+
+void Connection::giveEmptyIndexesStatistics(sqlite3* db)
+{
+    // ANALYZE writes no row for an index with no entries, and an index without
+    // a row makes PRAGMA optimize analyse its table again at every chance; as
+    // every partial index is read from the whole table, that is a walk of the
+    // table each time. An empty index is found by one seek through its own
+    // condition and given a row without figures: it counts as analysed, and
+    // the planner keeps its default estimates for it, as with no row, rather
+    // than take figures of an empty index that go stale as it fills.
+    // Books never analysed get the statistics table by analysing the schema's own, which is small.
+    if (sqlite3_exec(db, "SELECT 1 FROM sqlite_stat1 LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK
+        && sqlite3_exec(db, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    struct Index {
+        std::string table, name, sql;
+    };
+    std::vector<Index> unrated;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.tbl_name, m.name, m.sql FROM sqlite_schema m WHERE m.type = 'index' "
+                           "AND m.sql IS NOT NULL AND NOT EXISTS (SELECT 1 FROM sqlite_stat1 s WHERE s.idx = m.name)",
+                           -1, &s, nullptr)
+        != SQLITE_OK)
+        return;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        unrated.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(s, 2))});
+    sqlite3_finalize(s);
+    for (const Index& ix : unrated) {
+        const std::size_t where = ix.sql.rfind(" WHERE ");
+        const std::string probe = "SELECT 1 FROM " + quoted(ix.table.c_str()) + " INDEXED BY "
+                                  + quoted(ix.name.c_str())
+                                  + (where == std::string::npos ? std::string() : ix.sql.substr(where)) + " LIMIT 1";
+        bool empty = false;
+        if (sqlite3_prepare_v2(db, probe.c_str(), -1, &s, nullptr) == SQLITE_OK)
+            empty = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+        if (!empty)
+            continue;
+        if (sqlite3_prepare_v2(db, "INSERT INTO sqlite_stat1(tbl,idx,stat) VALUES (?,?,?)", -1, &s, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, ix.table.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, ix.name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, "", -1, SQLITE_STATIC);
+            sqlite3_step(s);
+        }
+        sqlite3_finalize(s);
+    }
+}
 
 Connection::~Connection()
 {
-    // The planner's statistics of the tables this connection used, where
-    // they are missing or stale (the product never runs a full ANALYZE);
-    // bounded, so a closing station waits neither for a long analysis nor
-    // long for another station's lock.
-    if (data_.db && depth_ == 0) {
+    // The planner's statistics, once a run as its last connection goes: a
+    // window's close does no statistics work. Bounded so a closing program
+    // waits neither long for another station's lock nor for a walk of a
+    // table whose indexes were analysed before (see above).
+    const bool last = data_.db && openDataConnections.fetch_sub(1) == 1;
+    if (last && depth_ == 0 && !statisticsDone.exchange(true)) {
         sqlite3_busy_timeout(data_.db, 250);
-        sqlite3_exec(data_.db, OptimizeSql, nullptr, nullptr, nullptr);
+        giveEmptyIndexesStatistics(data_.db);
+        sqlite3_exec(data_.db, "PRAGMA analysis_limit = 400; PRAGMA optimize", nullptr, nullptr, nullptr);
     }
     closeDb(data_);
     closeDb(work_);
@@ -274,6 +342,7 @@ bool Connection::openDb(Store store)
             run("PRAGMA journal_mode = WAL");
             d.wait->setWal(true);
         }
+        ++openDataConnections;
     } else {
         rc = run("CREATE TABLE IF NOT EXISTS \"_versions\" (\"label\" TEXT PRIMARY KEY, \"version\" INTEGER NOT NULL)");
         if (rc != SQLITE_OK) {

@@ -1,5 +1,7 @@
 #include "shared/rules/CustomerBalance.h"
 
+#include <algorithm>
+
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
 
@@ -146,6 +148,41 @@ BalanceResult CustomerBalance::move(std::string_view fromCustomer, double fromSh
     if (BalanceResult old = change(fromCustomer, -fromShare); !old)
         return ended(p, old);
     return ended(p, change(toCustomer, toShare, marks));
+}
+
+BalanceResult CustomerBalance::changeLedger(const std::vector<data::Finance>& before,
+                                           const std::vector<data::Finance>& after)
+{
+    // Customer numbers compare as their key does: trimmed, in any case.
+    struct Share {
+        std::string customerNo;
+        double amount = 0;
+    };
+    std::vector<Share> shares;
+    auto add = [&shares](const data::Finance& fin, double sign) {
+        const std::string no = fin.CustomerNo.str();
+        const QString key = QString::fromStdString(no).trimmed();
+        auto it = std::find_if(shares.begin(), shares.end(), [&key](const Share& s) {
+            return QString::fromStdString(s.customerNo).trimmed().compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (it == shares.end())
+            it = shares.insert(shares.end(), Share{no, 0});
+        it->amount += sign * cents(ledgerAmount(fin));
+    };
+    for (const data::Finance& fin : before)
+        add(fin, -1);
+    for (const data::Finance& fin : after)
+        add(fin, 1);
+    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    p.writes(ctx_.Access.Customer);
+    if (!p.begin())
+        return ended(p, {});
+    BalanceResult r;
+    for (const Share& s : shares)
+        if (cents(s.amount) != 0)
+            if (r = change(s.customerNo, s.amount); !r)
+                break;
+    return ended(p, r);
 }
 
 BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMark mark)

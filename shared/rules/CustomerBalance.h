@@ -13,6 +13,7 @@
 #include "shared/rules/RunningTotals.h"
 
 #include <string_view>
+#include <vector>
 
 namespace rules {
 
@@ -70,6 +71,10 @@ public:
     // and CUS after the call, are the new customer's.
     BalanceResult move(std::string_view fromCustomer, double fromShare, std::string_view toCustomer, double toShare,
                        Marks marks = Marks::None);
+    // Moves each customer's balance by what the change of some of their
+    // finance records (as they were, as they are) makes in the ledger: a
+    // removal costs its own records, not the customer's whole ledger.
+    BalanceResult changeLedger(const std::vector<data::Finance>& before, const std::vector<data::Finance>& after);
     // What a recompute makes of CUS:FinancePresent: left alone, set while the
     // customer has any finance record, or set while the balance is not 0.
     enum class FinanceMark { Keep, AnyRecord, OpenBalance };

@@ -109,7 +109,10 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
         // Another station voided it, or it is a quote again: there is nothing to take back.
         if (inv.VoidInvoice || inv.Quotes)
             return {&ctx_.Access.Invoice, files::Status::RecordChanged};
-        PostResult r = returnLines(inv, true, true);
+        std::vector<data::Finance> ledgerBefore;
+        PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, inv.InvoiceNo, ledgerBefore);
+        if (r)
+            r = returnLines(inv, true, true);
         if (r)
             r = removeCreditMemos(inv.InvoiceNo);
         if (r)
@@ -123,12 +126,16 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
         ctx_.INV = voided;
         if (ctx_.Access.Invoice.tryUpdate() != files::Level::Benign)
             return failedOn(ctx_.Access.Invoice);
-        if (BalanceResult b = CustomerBalance(ctx_).recompute(inv.CustomerNo.str()); !b)
+        if (PostResult b = ledgerMoved(inv.InvoiceNo, ledgerBefore); !b)
             return b;
         return RunningTotals(ctx_).move(invoiceEntry(inv), invoiceEntry(voided));
     }
     const bool invoice = !inv.Quotes && !inv.VoidInvoice;
-    PostResult r = returnLines(inv, invoice && how.returnStock, false);
+    std::vector<data::Finance> ledgerBefore;
+    PostResult r = invoice ? rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, inv.InvoiceNo, ledgerBefore)
+                           : PostResult{};
+    if (r)
+        r = returnLines(inv, invoice && how.returnStock, false);
     if (r && invoice)
         r = removeCreditMemos(inv.InvoiceNo);
     if (r && invoice)
@@ -138,11 +145,9 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
     ctx_.INV = inv;
     if (r = deleted(ctx_.Access.Invoice); !r)
         return r;
-    if (invoice) {
-        // A blank customer number is passed over.
-        if (BalanceResult b = CustomerBalance(ctx_).recompute(inv.CustomerNo.str()); !b)
-            return b;
-    }
+    if (invoice)
+        if (r = ledgerMoved(inv.InvoiceNo, ledgerBefore); !r)
+            return r;
     // One off the counts (a void invoice took its amounts out when it was voided).
     return RunningTotals(ctx_).takeOut(invoiceEntry(inv));
 }
@@ -194,8 +199,8 @@ PostResult InvoiceRemoval::removeCreditMemos(files::Int32 invoiceNo)
     std::vector<data::Credit> memos;
     if (PostResult r = rowsOf(ctx_.Access.Credit, data::Credit::Invoice_Key, invoiceNo, memos); !r)
         return r;
-    // The invoice goes or is voided, and the balance is figured from the
-    // ledger afterwards: neither gets the credit back here.
+    // The invoice goes or is voided, and the balance then moves by what its
+    // finance records lost, the memos' among them: none gets the credit back here.
     CreditUnpost how;
     how.creditBack = false;
     for (const data::Credit& cre : memos)
@@ -247,6 +252,14 @@ PostResult InvoiceRemoval::removeFinance(files::Int32 invoiceNo, bool keepPaymen
             return r;
     }
     return {};
+}
+
+PostResult InvoiceRemoval::ledgerMoved(files::Int32 invoiceNo, const std::vector<data::Finance>& before)
+{
+    std::vector<data::Finance> after;
+    if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, after); !r)
+        return r;
+    return CustomerBalance(ctx_).changeLedger(before, after);
 }
 
 PostResult InvoiceRemoval::deleteFinance(const data::Finance& fin)

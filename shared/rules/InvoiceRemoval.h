@@ -80,6 +80,9 @@ private:
     PostResult giveBackPayments(files::Int32 invoiceNo);
     PostResult removeFinance(files::Int32 invoiceNo, bool keepPayments);
     PostResult deleteFinance(const data::Finance& fin);
+    // Moves the balances by what the removal made of the invoice's finance
+    // records (those of its credit memos among them), as they were before it.
+    PostResult ledgerMoved(files::Int32 invoiceNo, const std::vector<data::Finance>& before);
 
     data::Context& ctx_;
 };

@@ -1,3 +1,4 @@
+#include "shared/rules/CustomerBalance.h"
 #include "shared/rules/InvoiceRemoval.h"
 #include "tests/shared/PostingWorld.h"
 
@@ -376,6 +377,40 @@ TEST(InvoiceRemoval, AQuoteDeletedLeavesRecordSixAndTouchesNoStock)
     EXPECT_DOUBLE_EQ(b.total(1).TOTALDUE, 1000);
     EXPECT_EQ(b.total(6).TotalItems, 2);
     EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 8);
+}
+
+// A removal moves each balance by what it made of the invoice's finance
+// records, without reading the customer's ledger; a rebuild from the whole
+// ledger then finds the same figures, for the customer of a payment that the
+// invoice no longer names too.
+TEST(InvoiceRemoval, DeleteAndVoidLeaveTheBalancesARecomputeGives)
+{
+    struct Case {
+        const char* name;
+        bool voiding;
+        double balanceA, balanceB;
+    };
+    const Case cases[] = {{"void", true, -10, -5}, {"delete", false, 40, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Books b;
+        b.sale();
+        b.customer("B", -5);
+        b.finance(1, 0, "B", "CHECK", 0, -5, 5);
+        b.finance(9, 0, "A", "", 7, 7, 0); // another invoice's, elsewhere in A's ledger
+        ASSERT_EQ(b.db.connection().exec(files::Store::Data,
+                                         "UPDATE \"Customer\" SET \"Balance\" = 87 WHERE \"CustomerNo\" = 'A'"),
+                  SQLITE_OK);
+        ASSERT_TRUE(c.voiding ? InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000)
+                              : InvoiceRemoval(b.ctx).remove(1, true));
+        const double movedA = b.storedCustomer("A").Balance, movedB = b.storedCustomer("B").Balance;
+        EXPECT_DOUBLE_EQ(movedA, c.balanceA + 7);
+        EXPECT_DOUBLE_EQ(movedB, c.balanceB);
+        for (const char* no : {"A", "B"})
+            ASSERT_TRUE(rules::CustomerBalance(b.db).recompute(no)) << no;
+        EXPECT_DOUBLE_EQ(b.storedCustomer("A").Balance, movedA);
+        EXPECT_DOUBLE_EQ(b.storedCustomer("B").Balance, movedB);
+    }
 }
 
 TEST(InvoiceRemoval, BlankCustomerNumberRecomputesNoBalance)

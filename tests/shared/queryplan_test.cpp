@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using files::Level;
@@ -201,6 +203,61 @@ TEST(QueryPlans, ARangedWalkSeeksOncePerPage)
         EXPECT_NE(lines.front().find("SEARCH Invoice USING INDEX"), std::string::npos) << lines.front();
         EXPECT_NE(lines.front().find("InvoiceNo>?"), std::string::npos) << "seeks past the page: " << lines.front();
     }
+}
+
+// A window's context going while others stay asks the database nothing: no
+// statistics work, whose cost would grow with the books, at a window's close.
+// Once a run, the empty indexes get the statistics row ANALYZE leaves out, so
+// the planner's optimize no longer finds a table to analyse again on them.
+TEST(QueryPlans, AClosingWindowAsksNothingAndEmptyIndexesKeepTheirStatistics)
+{
+    Books b;
+    std::vector<std::string> atClose;
+    {
+        auto window = std::make_unique<data::Context>(b.tw.world());
+        ASSERT_EQ(window->Access.Customer.open(), Level::Benign);
+        window->CUS = data::Customer{};
+        window->CUS.CustomerNo = "C1";
+        ASSERT_EQ(window->Access.Customer.tryFetch(data::Customer::CustomerNo_Key), Level::Benign);
+        sqlite3_trace_v2(
+            window->connection().handle(files::Store::Data), SQLITE_TRACE_STMT,
+            [](unsigned, void* out, void* stmt, void*) {
+                static_cast<std::vector<std::string>*>(out)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+                return 0;
+            },
+            &atClose);
+        window.reset();
+    }
+    EXPECT_TRUE(atClose.empty()) << atClose.front();
+
+    sqlite3* h = b.ctx.connection().handle(files::Store::Data);
+    ASSERT_EQ(sqlite3_exec(h, "ANALYZE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto wouldAnalyse = [&] {
+        std::vector<std::string> out;
+        // The planner's optimize looks at the tables this connection's statements planned with.
+        const std::pair<const files::TableDesc*, const files::KeyDesc*> read[] = {
+            {&data::Finance::table(), &data::Finance::CustomerNo_Key.get()},
+            {&data::Invoice::table(), &data::Invoice::Customer_Key.get()},
+        };
+        for (const auto& [table, key] : read) {
+            files::View v(b.ctx.connection(), *table, key);
+            v.setRange({files::Value(std::string("C1"))});
+            std::vector<files::Row> rows;
+            EXPECT_EQ(v.read(3, true, rows), files::Status::Ok);
+        }
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h, "PRAGMA optimize(3)", -1, &s, nullptr), SQLITE_OK);
+        while (s && sqlite3_step(s) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    };
+    ASSERT_FALSE(wouldAnalyse().empty()) << "the books have no empty index to rate";
+    files::Connection::giveEmptyIndexesStatistics(h);
+    ASSERT_EQ(sqlite3_exec(h, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::vector<std::string> after = wouldAnalyse();
+    EXPECT_TRUE(after.empty()) << after.front();
 }
 
 } // namespace
