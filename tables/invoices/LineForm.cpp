@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <array>
 
@@ -204,7 +205,13 @@ void InvoiceDescription::noItem(const char* focus)
         apply({{"LABORBUTTON", true}});
     }
     recompute();
-    selectEntry(focus);
+    selectAfterCall(focus);
+}
+
+void InvoiceDescription::selectAfterCall(const char* field)
+{
+    // Once the window the call closed has given the activation back.
+    QTimer::singleShot(0, this, [this, field] { selectEntry(field); });
 }
 
 runtime::Task InvoiceDescription::chooseItem()
@@ -231,7 +238,7 @@ runtime::Task InvoiceDescription::chooseItem()
     if (dctx_.STO.SerialNoHistory != 0)
         chooseSerials();
     else
-        selectEntry("QUANTITY");
+        selectAfterCall("QUANTITY");
 }
 
 runtime::Task InvoiceDescription::chooseSerials()
@@ -258,7 +265,7 @@ runtime::Task InvoiceDescription::chooseSerials()
     if (!serials.empty())
         tables::applySerials(dec_, serials);
     recompute();
-    selectEntry("QUANTITY");
+    selectAfterCall("QUANTITY");
 }
 
 void InvoiceDescription::changedControl(const QString& name)

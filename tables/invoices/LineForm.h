@@ -52,6 +52,7 @@ private:
     void rebuildLevels();
     void showLine();
     void selectEntry(const char* field);
+    void selectAfterCall(const char* field);
     bool stockWork() const;
     bool refuse(const QString& text, const char* field);
 
