@@ -23,11 +23,13 @@ std::string text(sqlite3_stmt* s, int column)
 // One aggregate over the lines (the first line of a stock number is the one
 // of its lowest row id, as the key's order meets it), the part number looked
 // up once per stock number. The lines of quotes, void invoices and drafts are
-// a small set, left out by number.
+// a small set, left out by number. The lines are scanned, not walked by the
+// stock-number key: a walk in that order reads them at random and takes
+// several times as long as a scan and a sort.
 const char* const SoldSql =
     "SELECT g.\"StockNo\", g.q, g.\"VENDOR\", g.\"VENDORNO\", g.d, COALESCE(s.\"PartNo\", '') FROM ("
     " SELECT l.\"StockNo\", SUM(l.\"QUANTITY\") AS q, MIN(l.\"_id\"), l.\"VENDOR\", l.\"VENDORNO\","
-    " substr(l.\"DESCRIPTION\", 1, 200) AS d FROM \"Description\" l"
+    " substr(l.\"DESCRIPTION\", 1, 200) AS d FROM \"Description\" l NOT INDEXED"
     " WHERE NOT (l.\"StockNo\" = '') AND l.\"Date\" BETWEEN ?1 AND ?2 AND l.\"_draft\" = 0"
     " AND l.\"InvoiceNo\" NOT IN (SELECT \"InvoiceNo\" FROM \"Invoice\""
     "  WHERE \"Quotes\" <> 0 OR \"VoidInvoice\" <> 0 OR \"_draft\" <> 0)"
@@ -69,7 +71,9 @@ BestSellerResult countBestSellers(data::Context& ctx, files::Int32 startDate, fi
     Posting p(conn, Posting::Reports::Silent);
     p.writes(temp);
     auto work = [&](const char* sql) {
-        if (const int rc = conn.exec(files::Store::Work, sql); rc != SQLITE_OK && p.ok()) {
+        if (!p.ok())
+            return;
+        if (const int rc = conn.exec(files::Store::Work, sql); rc != SQLITE_OK) {
             temp.note(conn.fail(files::Store::Work, rc));
             p.fail(temp);
         }
@@ -77,6 +81,11 @@ BestSellerResult countBestSellers(data::Context& ctx, files::Int32 startDate, fi
     // The scratch table is the station's own database: its writes are a transaction of their own.
     bool began = false;
     if (p.begin()) {
+        // A station's first run finds no scratch table yet: the file opens it only when first used.
+        if (const files::Status st = conn.ensureTable(temp.table()); st != files::Status::Ok) {
+            temp.note(st);
+            p.fail(temp);
+        }
         work("BEGIN IMMEDIATE");
         began = p.ok();
         // What an earlier run left goes first.

@@ -355,6 +355,16 @@ TEST(BestSellers, CountsTheSoldQuantitiesOfTheRangePerItemLeavingQuotesAndVoidsO
     EXPECT_TRUE(s.counted().empty());
 }
 
+TEST(BestSellers, AStationsFirstRunMakesItsScratchTable)
+{
+    SalesShop s;
+    s.invoice(1);
+    s.line(1, "A", 2, 100);
+    const rules::BestSellerResult r = rules::countBestSellers(s.ctx, 100, 100);
+    ASSERT_TRUE(r) << s.ctx.connection().lastError();
+    EXPECT_EQ(s.counted().size(), 1u);
+}
+
 TEST(BestSellers, AFailedWriteLeavesTheScratchTableAsItWas)
 {
     SalesShop s;
