@@ -359,12 +359,10 @@ QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
         return creditRowColours(static_cast<const data::Credit&>(*row.record));
     };
     c.totalsLine = [money, shipping](data::Context& ctx, int tab) {
-        rules::FileInUse file(ctx.Access.TotalInv);
-        ctx.TOT = data::TotalInv{};
-        ctx.TOT.RecordNo = files::UInt8(creditTabTotals(tab));
-        if (!file.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
+        const std::optional<data::TotalInv> stored = rules::RunningTotals(ctx).stored(creditTabTotals(tab));
+        if (!stored)
             return QString();
-        const data::TotalInv& t = ctx.TOT;
+        const data::TotalInv& t = *stored;
         auto f = [&](double v) { return picture::format(money, v).trimmed(); };
         return QStringLiteral("Cost: %1   Retail: %2   Discount: %3   %4: %5   Labor: %6   Total: %7")
             .arg(f(t.COST), f(t.RETAIL), f(t.DISCOUNT), shipping, f(t.SHIPPING), f(t.LABOR), f(t.TOTALDUE));

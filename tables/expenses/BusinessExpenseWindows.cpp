@@ -255,12 +255,11 @@ private:
     // Record 17 as stored; a missing one leaves the figures that were shown.
     void showTotals()
     {
-        data::Context& ctx = frame_.context();
-        rules::FileInUse file(ctx.Access.TotalInv);
-        ctx.TOT.RecordNo = files::UInt8(rules::totals::BusinessExpenses);
-        if (!file.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
+        const std::optional<data::TotalInv> stored =
+            rules::RunningTotals(frame_.context()).stored(rules::totals::BusinessExpenses);
+        if (!stored)
             return;
-        const data::TotalInv& t = ctx.TOT;
+        const data::TotalInv& t = *stored;
         paid_->setText(picture::format(money_, t.TOTALCOST).trimmed());
         withoutTax_->setText(picture::format(money_, t.RETAIL).trimmed());
         tax_->setText(picture::format(money4_, t.TAX).trimmed());

@@ -536,13 +536,11 @@ private:
 
     void showTotals()
     {
-        data::Context& ctx = frame_.context();
-        rules::FileInUse file(ctx.Access.TotalInv);
-        ctx.TOT.RecordNo = files::UInt8(invoiceTabTotals(tab()));
+        const std::optional<data::TotalInv> stored = rules::RunningTotals(frame_.context()).stored(invoiceTabTotals(tab()));
         // A missing record leaves the figures that were shown.
-        if (!file.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
+        if (!stored)
             return;
-        const data::TotalInv& t = ctx.TOT;
+        const data::TotalInv& t = *stored;
         const std::pair<QLabel*, double> money[] = {{cost_, t.COD},          {price_, t.RETAIL},
                                                     {subTotal_, t.DISCOUNT}, {shipping_, t.SHIPPING},
                                                     {labor_, t.LABOR},       {totalDue_, t.TOTALDUE}};

@@ -6,6 +6,7 @@
 #include "shared/printers/Printers.h"
 #include "shared/routine/Routine.h"
 #include "tables/setup/ReportSetupRules.h"
+#include "tables/setup/SetupForm.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,11 +24,6 @@ namespace {
 using window::Kind;
 using namespace window::rows;
 namespace flag = window::flag;
-
-// One report settings form in the process.
-struct OpenReportSetup {
-    QPointer<QWidget> form;
-};
 
 const QString Printing = QStringLiteral("&Printing"), Labels = QStringLiteral("Paper/Envelopes/La&bels"),
               Logos = QStringLiteral("&Logos/Fonts/MailMerge"), MainHeaders = QStringLiteral("Main Report &Headers "),
@@ -173,22 +169,9 @@ window::Layout controlTable(const QStringList& printers)
 
 ReportSetupForm* ReportSetupForm::open(data::Context& ctx)
 {
-    errors::ErrorManager& em = *data::Library::get().errors();
-    if (ctx.GlobalRequest == platform::DeleteRecord) {
-        em.show(QStringLiteral("This form cannot be used to delete a record"), QStringLiteral("Invalid Request"));
-        ctx.GlobalRequest = 0;
-        ctx.GlobalResponse = platform::RequestCancelled;
+    QPointer<QWidget>* single = settingsFormSlot(ctx, QStringLiteral("Upd:SetRep"), false);
+    if (!single)
         return nullptr;
-    }
-    auto& single = platform::World::current().part<OpenReportSetup>();
-    if (QWidget* open = single.form) {
-        lists::bringForward(open);
-        ctx.GlobalRequest = 0;
-        ctx.GlobalResponse = platform::RequestCancelled;
-        return nullptr;
-    }
-    // Record 1 is changed whatever the caller asked.
-    ctx.GlobalRequest = platform::ChangeRecord;
     auto* form = new ReportSetupForm(ctx);
     if (!window::started(form))
         return nullptr;
@@ -199,7 +182,7 @@ ReportSetupForm* ReportSetupForm::open(data::Context& ctx)
     form->layOut();
     form->focusControl(QStringLiteral("PrintOnlyPDF"));
     window::setBackground(*form, ctx.SET.COLOR);
-    single.form = form;
+    *single = form;
     return form;
 }
 

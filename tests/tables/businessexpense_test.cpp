@@ -38,14 +38,7 @@ std::ostream& operator<<(std::ostream& o, const Totals& t)
 
 struct Program : testing_support::TablesProgram {
     Program() : TablesProgram(Today) {}
-    ~Program()
-    {
-        runtime::Runtime::get().closeAll();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<lists::ListFrame*>(w))
-                w->close();
-        settle();
-    }
+    ~Program() { closeWindows(); }
 
     Totals totals()
     {
@@ -339,25 +332,13 @@ TEST(BusinessExpenseList, overdueRowsInRedAndTotalsOnlyWithTheirRight)
 
     // An operator without the Totals and Copy rights.
     files::Connection conn(p.tw.world());
-    const accesskit::Handle first = accesskit::ds_LoginText(conn, "", "");
-    auto add = [&](accesskit::Handle h, const char* login, int level) {
-        accesskit::NewUser u;
-        u.login = login;
-        u.firstName = login;
-        u.level = level;
-        u.password = QStringLiteral("pw-") + login;
-        ASSERT_EQ(accesskit::ds_InsertUserEx(conn, h, u), accesskit::InsertResult::Done);
-    };
-    add(first, "boss", accesskit::Supervisor);
-    const accesskit::Handle boss = accesskit::ds_LoginText(conn, "boss", "pw-boss");
-    add(boss, "clerk", accesskit::Operator);
+    const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", "");
     int clerk = 0;
-    for (const auto& e : accesskit::ds_UsersEx(conn, boss))
-        if (e.login == "clerk")
-            clerk = e.number;
+    ASSERT_NO_FATAL_FAILURE(p.bossAndClerk(conn, boss, clerk));
     const std::uint32_t mask = 0xFFFFFFFFu & ~(1u << 6) & ~(1u << 7);
     ASSERT_EQ(accesskit::ds_SetAccessEx(conn, boss, "BusinessExpenses", clerk, mask), accesskit::ChangeResult::Done);
-    data::GLO().AppNumBuffer.APPNUM = accesskit::ds_LoginText(conn, "clerk", "pw-clerk");
+    data::GLO().AppNumBuffer.APPNUM = accesskit::ds_LoginText(conn, "clerk", "secret-clerk");
+    ASSERT_NE(data::GLO().AppNumBuffer.APPNUM, 0);
     list = p.open("Brw:BusinessExpense");
     ASSERT_TRUE(list);
     settle();
