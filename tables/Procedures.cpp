@@ -3,6 +3,7 @@
 #include "tables/credits/CreditWindows.h"
 #include "tables/customers/CustomerWindows.h"
 #include "tables/drawer/WriteToPort.h"
+#include "tables/expenses/BusinessExpenseWindows.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
 #include "tables/recurring/RecurringWindow.h"
@@ -29,6 +30,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerStockWindows(rt);
     registerDrawerRoutine(rt);
     registerCategoryWindows(rt);
+    registerExpenseWindows(rt);
 }
 
 } // namespace tables

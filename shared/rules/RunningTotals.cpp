@@ -190,12 +190,18 @@ PostResult RunningTotals::count(CountedFile f)
 
 std::optional<std::int32_t> RunningTotals::storedCount(int record)
 {
+    const std::optional<data::TotalInv> t = stored(record);
+    return t ? std::optional<std::int32_t>(std::int32_t(t->TotalItems)) : std::nullopt;
+}
+
+std::optional<data::TotalInv> RunningTotals::stored(int record)
+{
     FileInUse totals(ctx_.Access.TotalInv);
     ctx_.Access.TotalInv.table().clear(ctx_.TOT);
     ctx_.TOT.RecordNo = record;
     if (!totals.ok() || ctx_.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
         return std::nullopt;
-    return std::int32_t(ctx_.TOT.TotalItems);
+    return ctx_.TOT;
 }
 
 PostResult RunningTotals::moveCount(CountedFile f, int by)

@@ -138,6 +138,8 @@ public:
 
     // The count a totals record holds (Customers, StockItems); none when the record is not stored.
     std::optional<std::int32_t> storedCount(int record);
+    // The record as stored, read into ctx.TOT; nullopt when it cannot be read.
+    std::optional<data::TotalInv> stored(int record);
 
 private:
     files::FileManager& countedFile(CountedFile f);

@@ -34,14 +34,7 @@ struct Program : testing_support::TablesProgram {
         ctx.VEN.AccountNo = "A-7";
         EXPECT_EQ(ctx.Access.Vendor.insert(), files::Level::Benign);
     }
-    ~Program()
-    {
-        runtime::Runtime::get().closeAll();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<lists::ListFrame*>(w))
-                w->close();
-        settle();
-    }
+    ~Program() { closeWindows(); }
 
     // An order of ACME with its charge, as the purchase-order form writes them.
     void order(std::int32_t no, double total)
