@@ -31,15 +31,15 @@ struct Files {
     int waiters = 0; // connections of this process waiting now
 };
 
-// One descriptor per database for the whole process: closing any descriptor
-// of a file drops every lock the process holds on it, the database library's
-// included, so these are never closed.
 // What a connection's wait to write keeps between the calls.
 struct Turn {
     std::int64_t at = -1; // while waiting to write: when the wait began, as a lock byte
     bool gaveUp = false;  // the wait before the write ran out: the write is refused at once
 };
 
+// One descriptor per database for the whole process: closing any descriptor
+// of a file drops every lock the process holds on it, the database library's
+// included, so these are never closed.
 struct Registry {
     std::mutex mutex;
     std::map<std::string, Files> byFile;
