@@ -5,6 +5,7 @@
 #include "tables/drawer/WriteToPort.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
+#include "tables/purchasing/PurchaseOrderWindows.h"
 #include "tables/recurring/RecurringWindow.h"
 #include "tables/reference/CategoryWindows.h"
 #include "tables/reference/ShippingReferer.h"
@@ -29,6 +30,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerStockWindows(rt);
     registerDrawerRoutine(rt);
     registerCategoryWindows(rt);
+    registerPurchaseOrderWindows(rt);
 }
 
 } // namespace tables

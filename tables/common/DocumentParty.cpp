@@ -32,6 +32,11 @@ QString noCustomerText(const QString& typed)
     return QStringLiteral("No Customer was found for \"%1\".").arg(typed);
 }
 
+QString noVendorText(const QString& typed)
+{
+    return QStringLiteral("No Vendor was found for \"%1\".").arg(typed);
+}
+
 QString noSalesPersonText(const QString& typed)
 {
     return QStringLiteral("No Sales Representative was found for \"%1\".").arg(typed);
