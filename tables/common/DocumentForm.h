@@ -66,6 +66,27 @@ protected:
         setSaveMode(print ? SaveMode::Print : SaveMode::Save);
     }
 
+    // The prompts and controls of the company's tax system; `shippingButton`:
+    // the Shipping button takes the shipping prompt's word too.
+    void applyTaxCaptions(bool shippingButton)
+    {
+        const TaxCaptions captions = taxCaptions(ctx_.SET);
+        window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
+                                        {"GST", {}, captions.gstShown},
+                                        {"COUNTYTAX", {}, captions.countyCityShown},
+                                        {"CITYTAX", {}, captions.countyCityShown}};
+        if (!captions.shippingText.isEmpty()) {
+            states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
+            if (shippingButton)
+                states.push_back({"SHIPPINGBUTTON", {}, {}, {}, captions.shippingText});
+        }
+        if (!captions.addressText.isEmpty()) {
+            states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
+            control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
+        }
+        apply(states);
+    }
+
     // Buttons of windows not registered yet stay off until they are there.
     void offUntilThere(const std::vector<std::pair<QString, QString>>& buttonAndProcedure)
     {

@@ -21,6 +21,9 @@ namespace tables {
 
 // The customer `by` holds, read by `key` into ctx.CUS (cleared when none is stored).
 bool readCustomer(data::Context& ctx, const data::Customer& by, const files::KeyDesc& key);
+// The stock item with this number into ctx.STO (cleared when none is stored),
+// read again each time so a line follows the other stations.
+bool readStockItem(data::Context& ctx, const std::string& stockNo);
 // The sales person with this number into ctx.SAL (cleared when none is stored).
 bool readSalesPerson(data::Context& ctx, const std::string& salesNo);
 

@@ -197,18 +197,7 @@ void CreditMemoForm::build()
 {
     window::Form::build(controlTable(ctx_, [this] { return !state_.insert; }));
     entry("CreditMemoNo")->setFocusPolicy(Qt::NoFocus);
-    const TaxCaptions captions = taxCaptions(ctx_.SET);
-    window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
-                                    {"GST", {}, captions.gstShown},
-                                    {"COUNTYTAX", {}, captions.countyCityShown},
-                                    {"CITYTAX", {}, captions.countyCityShown}};
-    if (!captions.shippingText.isEmpty())
-        states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
-    if (!captions.addressText.isEmpty()) {
-        states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
-        control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
-    }
-    apply(states);
+    applyTaxCaptions(false);
 
     onClick("CUSTOMERBUTTON", [this] { customerButton(); });
     onClick("SALESMANBUTTON", [this] {

@@ -271,22 +271,9 @@ void InvoiceForm::build()
     entry("InvoiceNo")->setFocusPolicy(Qt::NoFocus);
 
     // The tax system's captions; county, city and GST start hidden.
-    const TaxCaptions captions = taxCaptions(ctx_.SET);
-    window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
-                                    {"GST", {}, captions.gstShown},
-                                    {"COUNTYTAX", {}, captions.countyCityShown},
-                                    {"CITYTAX", {}, captions.countyCityShown}};
-    if (!captions.shippingText.isEmpty()) {
-        states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
-        states.push_back({"SHIPPINGBUTTON", {}, {}, {}, captions.shippingText});
-    }
-    if (!captions.addressText.isEmpty()) {
-        states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
-        control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
-    }
+    applyTaxCaptions(true);
     // The currency rate shows only for a customer of another currency.
-    states.push_back({"CURRENCYRATE", {}, false});
-    apply(states);
+    apply({{"CURRENCYRATE", {}, false}});
 
     onClick("CUSTOMERBUTTON", [this] { customerButton(); });
     onClick("SALESMANBUTTON", [this] {

@@ -67,27 +67,27 @@ window::Layout controlTable(data::Context& ctx, std::function<files::Date()> kep
     const QString percent = customers::moneyPicture(set, g.CurrencyName6.qstr(), 6);
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
-                {"Vendor", {}, "VENDORGROUP", Arrange::Row},
-                {"Customer", {}, "CUSTOMERGROUP", Arrange::Row},
+                {"VendorBlock", {}, "VENDORGROUP", Arrange::Row},
+                {"CustomerBlock", {}, "CUSTOMERGROUP", Arrange::Row},
                 {"Lines", {}, "LINESGROUP"},
                 {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6},
                 {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
     window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
     lines.lines = std::make_shared<window::LinesConfig>(purchaseOrderLines(ctx, std::move(keptDate)));
     l.rows = {
-        at({}, "Header", date("Date:", "Date", datePicture)),
+        date("Date:", "Date", datePicture),
         number("Purchase Order #:", "POrderNo", "@n08b", flag::ReadOnly),
         entry("Job Order #:", "JobOrderNo", "@s20"),
-        button("&Sales Rep", "SALESMANBUTTON", "Select Sales Representative from list..."),
         entry("Sales Rep #:", "SalesmanNo", "@s10"),
-        at({}, "Vendor", button("&Vendor", "VENDORBUTTON", "Select Vendor from Vendor List...")),
+        at({}, "Header", button("&Sales Rep", "SALESMANBUTTON", "Select Sales Representative from list...")),
+        at({}, "VendorBlock", button("&Vendor", "VENDORBUTTON", "Select Vendor from Vendor List...")),
         entry("Acct #:", "AccountNo", "@s20"),
         entry("Vendor:", "Vendor", "@s40"),
         label("VENDORFULLNAME", {}),
         number("Discount:", "VENDORDISCOUNT", percent),
         number("Currency Rate:", "CURRENCYRATE", "@n12.6"),
         label("PURCHASEORDERMEMOSTRING", "MEMO"),
-        at({}, "Customer", button("Cust&omer", "CUSTOMERBUTTON", "Select Customer from List...")),
+        at({}, "CustomerBlock", button("Cust&omer", "CUSTOMERBUTTON", "Select Customer from List...")),
         entry("Customer #:", "CustomerNo", "@s10", flag::ReadOnly),
         label("FULLNAME", {}),
         button("Shipping Add&ress", "ADDRESSBUTTON", "View/Change Customer Shipping Address..."),
@@ -238,22 +238,9 @@ void PurchaseOrderForm::build()
 {
     window::Form::build(controlTable(ctx_, [] { return files::Date(data::GLO().StartDate); }));
     entry("POrderNo")->setFocusPolicy(Qt::NoFocus);
-    if (ctx_.SET.TAXPURCHASEORDER) {
-        const TaxCaptions captions = taxCaptions(ctx_.SET);
-        window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
-                                        {"GST", {}, captions.gstShown},
-                                        {"COUNTYTAX", {}, captions.countyCityShown},
-                                        {"CITYTAX", {}, captions.countyCityShown}};
-        if (!captions.shippingText.isEmpty()) {
-            states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
-            states.push_back({"SHIPPINGBUTTON", {}, {}, {}, captions.shippingText});
-        }
-        if (!captions.addressText.isEmpty()) {
-            states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
-            control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
-        }
-        apply(states);
-    }
+    // Without taxes on purchase orders the layout's captions stay.
+    if (ctx_.SET.TAXPURCHASEORDER)
+        applyTaxCaptions(true);
     onClick("VENDORBUTTON", [this] {
         storeEntries();
         vendorFound_ = false;

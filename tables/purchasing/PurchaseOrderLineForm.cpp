@@ -6,6 +6,7 @@
 #include "platform/picture/Date.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Rows.h"
+#include "tables/common/DocumentParty.h"
 #include "shared/rules/PurchaseOrders.h"
 #include "shared/rules/TaxSystem.h"
 #include "tables/customers/CustomerRules.h"
@@ -35,9 +36,8 @@ window::Layout lineTable(data::Context& ctx)
                   money4 = money(g.CurrencyName4, 4), money5 = money(g.CurrencyName5, 5),
                   money6 = money(g.CurrencyName6, 6);
     window::Layout l;
-    l.groups = {{"Item Description", QStringLiteral("Item Description"), "ITEMGROUP"}};
     l.rows = {
-        at({}, "Item Description", entry("Stock #:", "StockNo", "@s20")),
+        entry("Stock #:", "StockNo", "@s20"),
         button("I&tem", "ITEMBUTTON", "Select Items for Purchase Order..."),
         entry("Category:", "CATAGORY", "@s20"),
         entry("Part #:", "PARTNO", "@s20"),
@@ -174,15 +174,7 @@ void PurchaseOrderLineForm::changedControl(const QString& name)
 
 void PurchaseOrderLineForm::readStock()
 {
-    data::Stock& sto = dctx_.STO;
-    files::FileManager& stock = dctx_.Access.Stock;
-    stock.table().clear(sto);
-    if (pud_.StockNo.empty())
-        return;
-    files::FileInUse use(stock);
-    sto.StockNo = pud_.StockNo.str();
-    if (!use.ok() || stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
-        stock.table().clear(sto);
+    readStockItem(dctx_, pud_.StockNo.str());
 }
 
 void PurchaseOrderLineForm::recompute()
