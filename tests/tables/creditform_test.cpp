@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <set>
@@ -236,8 +237,10 @@ TEST(CreditMemoForm, aSavedMemoKeepsWhatItPostedAndItsLines)
     EXPECT_TRUE(change->entry("PONUMBER")->isEnabled() && !change->entry("PONUMBER")->isReadOnly());
     type(change, "PONUMBER", "R-7");
     const double balance = p.stored("C1")->Balance;
+    // The form called from the list may be gone once its save has run.
+    const QPointer<CreditMemoForm> changed(change);
     p.save(change);
-    EXPECT_FALSE(change->isVisible());
+    EXPECT_TRUE(!changed || !changed->isVisible());
     EXPECT_EQ(p.memos().at(0).PONUMBER.qstr(), "R-7");
     EXPECT_DOUBLE_EQ(p.stored("C1")->Balance, balance) << "a change posts nothing";
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -107,8 +108,9 @@ TEST(PurchaseOrderForm, AnOrderOfTwoLinesGoesOnOrderAndIsSavedWithItsCharge)
     EXPECT_TRUE(due->text().contains("22.00")) << due->text().toStdString();
 
     const double before = p.totals(rules::totals::PurchaseOrders).TOTALDUE;
+    const QPointer<PurchaseOrderForm> saved(form);
     p.save(form);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(!saved || !saved->isVisible());
     EXPECT_DOUBLE_EQ(p.vendor().Balance, 22);
     EXPECT_DOUBLE_EQ(p.totals(rules::totals::PurchaseOrders).TOTALDUE, before + 22);
     EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"VenFin\" WHERE \"CheckPurchaseOrder\" = 1"), 1);
