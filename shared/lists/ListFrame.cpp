@@ -386,7 +386,7 @@ void ListFrame::applyRights()
             if (!on && b->isEnabled())
                 b->setEnabled(false);
     }
-    allow(select_, 0, true);
+    allow(select_, config_.selectBit, true);
     for (QPushButton* b : {tag_, untag_, tagAll_, untagAll_})
         if (b)
             allow(b, 0, true);
@@ -456,7 +456,7 @@ runtime::Task ListFrame::update(int request)
 void ListFrame::selectRecord()
 {
     const files::Record* r = list_->current();
-    if (!r)
+    if (!r || !select_->isEnabled() || (config_.selecting && !config_.selecting(*r)))
         return;
     files::FileManager& file = relate_->file();
     file.table().copy(file.buffer(), *r);

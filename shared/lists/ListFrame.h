@@ -44,6 +44,8 @@ struct ListConfig {
     std::vector<window::PagedList::Join> joins;
     // Rights bits of the buttons (0: not guarded) and the form they call.
     int insertBit = 1, changeBit = 2, deleteBit = 3;
+    // A lookup's Select right (0: not guarded); without it neither the button nor a double-click selects.
+    int selectBit = 0;
     QString form;
     QString report; // started by Print
     int printBit = 0;
@@ -68,6 +70,9 @@ struct ListConfig {
     std::function<void()> closeAction;
     // Done as the list closes, however it closes.
     std::function<void()> closing;
+    // Asked before a lookup takes the highlighted record: false keeps the
+    // lookup open with nothing chosen (it has told the operator why).
+    std::function<bool(const files::Record&)> selecting;
     // The fields the list's query offers; none: the list has no query.
     std::vector<window::QueryField> queryFields;
     // The chosen tab's label in red, the others in black.

@@ -32,6 +32,18 @@ std::array<double, 6> pricesOf(const data::Stock& sto)
     return {sto.Retail, sto.Retail2, sto.Retail3, sto.Retail4, sto.Retail5, sto.Retail6};
 }
 
+bool shortOfStock(const data::Stock& sto)
+{
+    return sto.DoNotTrackStock == 0 && sto.MinAmount >= sto.AmountInStock;
+}
+
+bool refusedForSale(const std::string& role, const data::Stock& sto, const data::SetUp& set)
+{
+    if (role != "Invoice" || sto.DoNotTrackStock != 0 || set.PROHIBITESELLING != 1)
+        return false;
+    return sto.MinAmount > sto.AmountInStock || sto.AmountInStock == 0;
+}
+
 bool addReceiptRow(data::Context& ctx, const data::Stock& sto, double amount, std::int32_t& recordNo)
 {
     files::FileManager& rows = ctx.Access.Ststrend;

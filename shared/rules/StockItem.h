@@ -33,6 +33,14 @@ double followLabelPrice(double label, double remembered, const std::array<double
 // The six prices of an item in level order.
 std::array<double, 6> pricesOf(const data::Stock& sto);
 
+// An item at or below its minimum, while stock is tracked for it: the lists
+// show it in red when the company asks for it.
+bool shortOfStock(const data::Stock& sto);
+
+// The item lookup's refusal: for an invoice, while selling beyond stock is
+// prohibited, a tracked item with nothing on hand or less than its minimum.
+bool refusedForSale(const std::string& role, const data::Stock& sto, const data::SetUp& set);
+
 // One receipt row of items added by hand, written on its own (the form keeps
 // its record number to take it back on Cancel). False with the file reported
 // when the write is refused.

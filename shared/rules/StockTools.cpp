@@ -214,7 +214,7 @@ std::vector<std::string> taggedStockNumbers(data::Context& ctx)
     return data::tagPositions(ctx, StockTagTable);
 }
 
-StockRemovalResult removeStockItem(data::Context& ctx, const std::string& stockNo)
+StockRemovalResult removeStockItem(data::Context& ctx, std::string stockNo)
 {
     StockRemovalResult out;
     files::FileManager& stock = ctx.Access.Stock;

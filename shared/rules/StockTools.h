@@ -76,7 +76,8 @@ struct StockRemovalResult : PostResult {
 // Removes one item in one posting: its components when it is assembled, its
 // serial numbers, the item (its stock receipts follow by the relations) and
 // one off the count of stock items; once committed its tag goes. Reports nothing:
-// the caller reports the file of a failure.
-StockRemovalResult removeStockItem(data::Context& ctx, const std::string& stockNo);
+// the caller reports the file of a failure. The number is taken by value: the
+// removal reads into STO, where a caller's number often lives.
+StockRemovalResult removeStockItem(data::Context& ctx, std::string stockNo);
 
 } // namespace rules

@@ -17,7 +17,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <array>
 
@@ -30,6 +32,9 @@ constexpr files::Int32 SerialTags = 11;
 const QString Prohibited =
     QString::fromUtf8(tables::ProhibitedQuantityText.data(), qsizetype(tables::ProhibitedQuantityText.size()));
 const QString SerialRequired = QStringLiteral("You must select a Serial # for this Inventory Item!");
+const QString ItemLookup = QStringLiteral("Brw:GetInventory");
+const QString SerialChooser = QStringLiteral("Brw:GetInventorySerialNo");
+const QString ItemHistory = QStringLiteral("Brw:InventoryCustomerHistory");
 const QString ItemDeleted = QStringLiteral("This Item has been deleted from your Inventory.  No action can be taken.");
 
 errors::ErrorManager& errorsOf()
@@ -176,9 +181,7 @@ void InvoiceDescription::build()
     const rules::TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
     const bool gstShown = sys == rules::TaxSystem::CanadianGstPst;
     const bool localTaxes = sys == rules::TaxSystem::UnitedStates && !set.GraduatedTax;
-    apply({// The stock lookups and the item history wait for the inventory windows.
-           {"ITEMBUTTON", false},
-           {"HISTORYBUTTON", false},
+    apply({{"ITEMBUTTON", window::available(ItemLookup)},
            {"COST", {}, !set.HIDECOST},
            // A line discount only on a percent-discount invoice without a customer discount.
            {"LINEITEMDISCOUNT", inv.CUSTOMERDISCOUNT == 0 && inv.USEPERCENTDISCOUNT},
@@ -186,6 +189,84 @@ void InvoiceDescription::build()
            {"GST", {}, gstShown},
            {"COUNTYTAX", {}, localTaxes},
            {"CITYTAX", {}, localTaxes}});
+    connect(control<QPushButton>("ITEMBUTTON"), &QPushButton::clicked, this, [this] { chooseItem(); });
+    connect(control<QPushButton>("HISTORYBUTTON"), &QPushButton::clicked, this, [this] {
+        storeEntries();
+        data::GLO().StockNo = dec_.StockNo;
+        runtime::Runtime::get().start(ItemHistory);
+    });
+}
+
+void InvoiceDescription::noItem(const char* focus)
+{
+    if (request() == platform::InsertRecord) {
+        dctx_.Access.Stock.table().clear(dctx_.STO);
+        dec_.StockNo = "";
+        lastStockNo_.clear();
+        apply({{"LABORBUTTON", true}});
+    }
+    recompute();
+    selectAfterCall(focus);
+}
+
+void InvoiceDescription::selectAfterCall(const char* field)
+{
+    // Once the window the call closed has given the activation back.
+    QTimer::singleShot(0, this, [this, field] { selectEntry(field); });
+}
+
+runtime::Task InvoiceDescription::chooseItem()
+{
+    if (!window::available(ItemLookup) || viewOnly())
+        co_return;
+    storeEntries();
+    data::GLO().SelectString = "Invoice";
+    dctx_.GlobalRequest = platform::SelectRecord;
+    QPointer<InvoiceDescription> self(this);
+    const int response = co_await runtime::call(ItemLookup, dctx_);
+    if (!self)
+        co_return;
+    if (response != platform::RequestCompleted || dctx_.STO.StockNo.empty()) {
+        noItem("StockNo");
+        co_return;
+    }
+    // The lookup left its choice in STO.
+    dec_.StockNo = dctx_.STO.StockNo;
+    lastStockNo_ = dec_.StockNo.qstr().trimmed();
+    filled_ = false;
+    fill();
+    recompute();
+    if (dctx_.STO.SerialNoHistory != 0)
+        chooseSerials();
+    else
+        selectAfterCall("QUANTITY");
+}
+
+runtime::Task InvoiceDescription::chooseSerials()
+{
+    data::Globals& g = data::GLO();
+    if (!window::available(SerialChooser))
+        co_return; // OK asks for the serial numbers
+    dctx_.Access.SerialNo.table().clear(dctx_.SEN);
+    dctx_.SEN.STOCKNO = dec_.StockNo;
+    g.TestData = 0;
+    QPointer<InvoiceDescription> self(this);
+    co_await runtime::call(SerialChooser, dctx_);
+    if (!self)
+        co_return;
+    // The chooser answers cancelled either way; only its Close confirms the tags.
+    if (g.TestData == 0) {
+        errorsOf().show(QStringLiteral("You must select a Serial #(s) for this Inventory Item!"),
+                        errors::caption::ExcuseMe);
+        noItem("ITEMBUTTON");
+        co_return;
+    }
+    g.TestData = 0;
+    const std::vector<std::string> serials = tables::taggedSerials(dctx_);
+    if (!serials.empty())
+        tables::applySerials(dec_, serials);
+    recompute();
+    selectAfterCall("QUANTITY");
 }
 
 void InvoiceDescription::changedControl(const QString& name)
@@ -249,6 +330,7 @@ void InvoiceDescription::showLine()
         {"PRICE:2", {}, {}, {}, labor ? QStringLiteral("Labor Price:") : QStringLiteral("Item Price:")},
         {"LINEITEMDISCOUNT", {}, {}, {}, labor ? QStringLiteral("Labor Discount:") : QStringLiteral("Item Discount:")},
         {"PRICE", open && !labor && !dec_.StockNo.empty() && !levels_.empty()},
+        {"HISTORYBUTTON", !dec_.StockNo.empty() && window::available(ItemHistory)},
     };
     if (viewOnly())
         states.push_back({"LABORBUTTON", false});
@@ -343,17 +425,8 @@ void InvoiceDescription::stockTyped()
         recompute();
         return;
     }
-    // Not in stock, and no list to choose from yet: the number goes, as when a
-    // lookup is cancelled, and the operator is told why.
-    errorsOf().show(QStringLiteral("Stock # %1 is not in your Inventory. Type the number of an item in stock, or "
-                                   "check \"Add New Items in Invoice to Inventory.\" in the company setup.")
-                        .arg(typed),
-                    errors::caption::ExcuseMe);
-    dec_.StockNo = "";
-    lastStockNo_.clear();
-    apply({{"LABORBUTTON", true}});
-    recompute();
-    selectEntry("StockNo");
+    // Not in stock: the operator picks the item (or adds it) from the lookup.
+    chooseItem();
 }
 
 void InvoiceDescription::quantityAccepted()

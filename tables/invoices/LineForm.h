@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Context.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "tables/invoices/LineFormRules.h"
 
@@ -38,6 +39,11 @@ private:
     // The line's figures from the line as it stands, and the window from the line.
     void recompute();
     void stockTyped();
+    // The item lookup (role "Invoice"); a serialised choice goes on to its serial numbers.
+    runtime::Task chooseItem();
+    runtime::Task chooseSerials();
+    // A lookup or chooser that gave nothing: the number goes, and Stock # waits.
+    void noItem(const char* focus);
     void quantityAccepted();
     void laborToggled(bool on);
     void levelChosen(int index);
@@ -46,6 +52,7 @@ private:
     void rebuildLevels();
     void showLine();
     void selectEntry(const char* field);
+    void selectAfterCall(const char* field);
     bool stockWork() const;
     bool refuse(const QString& text, const char* field);
 

@@ -6,10 +6,12 @@
 #include "platform/files/Posting.h"
 #include "platform/errors/Message.h"
 #include "platform/picture/Picture.h"
+#include "platform/window/FileDrop.h"
 #include "platform/window/Rows.h"
 #include "platform/world/World.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/StockItem.h"
+#include "shared/rules/StockTools.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QDir>
@@ -31,6 +33,7 @@ using namespace window::rows;
 using customers::datePicture;
 using customers::moneyPicture;
 
+constexpr const char* InventoryKind = "INVENTORY";
 const QString Description = QStringLiteral("I&nventory"), Costs = QStringLiteral("Cost/Pr&ice/BackOrder");
 const QString VendorLookup = QStringLiteral("Brw:GetVendor"), SpecialList = QStringLiteral("Brw:InventorySpecialItem"),
               SerialList = QStringLiteral("Brw:InventorySerialNo"), LargerImage = QStringLiteral("Win:ViewLargerImage");
@@ -51,6 +54,25 @@ window::Form::Config config(data::Context& ctx)
     return c;
 }
 
+// The stock categories, and the sub-categories of the item's category; a new name is added through its form.
+window::Control categoryDrop(data::Context& ctx)
+{
+    window::Control c{{}, {}, Kind::Drop, QStringLiteral("Catagory"), QStringLiteral("Category:")};
+    c.flags = window::flag::Editable;
+    c.source = {&ctx.Access.Category, &data::Category::PreCategoryFull_Key.get(), QStringLiteral("CATEGORYNAME"),
+                QStringLiteral("Upd:SmlCategory"), {}, {files::Value(std::string(InventoryKind))}};
+    return c;
+}
+
+window::Control subCategoryDrop(data::Context& ctx)
+{
+    window::Control c{{}, {}, Kind::Drop, QStringLiteral("SubCatagory"), QStringLiteral("Sub Category:")};
+    c.flags = window::flag::Editable;
+    c.source = {&ctx.Access.SCategory, &data::SCategory::SubCategory_Key.get(), QStringLiteral("SUBCATEGORY"),
+                QStringLiteral("Upd:SubCategory"), {}, {files::Value(ctx.STO.Catagory.str())}};
+    return c;
+}
+
 window::Layout controlTable(data::Context& ctx)
 {
     data::Globals& g = data::GLO();
@@ -68,8 +90,8 @@ window::Layout controlTable(data::Context& ctx)
         checkMark(" Tag this Item as a Special Item.", "SpecialItem", "S"),
         button("&Vendor", "VENDORBUTTON", "Select a Vendor..."),
         entry("Vendor:", "Vendor", "@s40"),
-        entry("Category:", "Catagory", "@s20"),
-        entry("Sub Category:", "SubCatagory", "@s20"),
+        categoryDrop(ctx),
+        subCategoryDrop(ctx),
         entry("Manufacture:", "Manufactur", "@s20"),
         entry("Part #:", "PartNo", "@s20"),
         entry("Stock #:", "StockNo", "@s20"),
@@ -238,6 +260,7 @@ bool InventoryForm::open()
             *captions[n] = company[n]->str();
     }
     build(controlTable(ctx_));
+    categoryChosen();
     addCheck({QStringLiteral("StockNo"),
               [](const files::Record& r) { return !static_cast<const data::Stock&>(r).StockNo.empty(); },
               QStringLiteral("Please enter a Stock # before saving the Inventory Item!"), errors::caption::PardonMe});
@@ -362,8 +385,19 @@ void InventoryForm::changedControl(const QString& name)
         newCost_ = local("NEWCOST");
     } else if (name.startsWith(QLatin1String("RETAIL"))) {
         pricesAccepted();
+    } else if (name == QLatin1String("CATAGORY")) {
+        categoryChosen();
     }
     follow();
+}
+
+void InventoryForm::categoryChosen()
+{
+    // A sub-category added from here belongs to the item's category.
+    ctx_.CAT.PreCategoryFull = InventoryKind;
+    ctx_.CAT.CATEGORYNAME = ctx_.STO.Catagory.str();
+    if (auto* subs = qobject_cast<window::FileDrop*>(dropList(QStringLiteral("SubCatagory"))))
+        subs->setRange({files::Value(ctx_.STO.Catagory.str())});
 }
 
 void InventoryForm::addItemsAccepted()
@@ -480,16 +514,11 @@ bool InventoryForm::write()
 
 bool InventoryForm::deleteStored()
 {
-    // The item goes with its receipts (by the relations), and the count follows in the same transaction.
-    files::Posting p(ctx_.connection());
-    p.writes(ctx_.Access.Stock);
-    if (p.begin()) {
-        if (!window::Form::deleteStored())
-            p.fail(ctx_.Access.Stock);
-        else
-            p.check(rules::RunningTotals(ctx_).moveCount(rules::CountedFile::Stock, -1));
-    }
-    return bool(p.end()) && p.ok();
+    // The one removal of an item: its components, serial numbers, receipts and the count.
+    const rules::StockRemovalResult r = rules::removeStockItem(ctx_, ctx_.STO.StockNo.str());
+    if (!r && r.file)
+        r.file->report(r.status); // rolled back by now
+    return bool(r) && !r.missing;
 }
 
 void InventoryForm::cancelling()

@@ -34,6 +34,7 @@ private:
     void insertDefaults();
     void follow();
     void addItemsAccepted();
+    void categoryChosen();
     void pricesAccepted();
     void showLocals();
     double local(const char* name) const;

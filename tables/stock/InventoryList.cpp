@@ -6,8 +6,10 @@
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/RunningTotals.h"
+#include "shared/rules/StockItem.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/stock/InventoryForm.h"
+#include "tables/stock/ItemLookup.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -70,12 +72,6 @@ std::vector<window::QueryField> queryFields(const QString& date)
     return out;
 }
 
-// An item at or below its minimum, while stock is tracked for it.
-bool shortOfStock(bool redLine, const data::Stock& s)
-{
-    return redLine && s.DoNotTrackStock == 0 && s.MinAmount >= s.AmountInStock;
-}
-
 // The item's value at cost and at each price level: what is on hand times each.
 std::array<double, 7> stockValues(const data::Stock& s)
 {
@@ -87,6 +83,60 @@ std::array<double, 7> stockValues(const data::Stock& s)
         out[i] = each[i] * s.AmountInStock;
     return out;
 }
+
+} // namespace
+
+window::RowColours rowColours(bool redLine, const files::Row& row)
+{
+    window::RowColours colours;
+    if (redLine && rules::shortOfStock(static_cast<const data::Stock&>(*row.record))) {
+        colours.text = QColor(255, 0, 0);
+        colours.selectedText = QColor(0, 0, 0);
+        colours.selectedBackground = QColor(0, 255, 255);
+    }
+    return colours;
+}
+
+QString priceCaption(const data::SetUp& set, const data::Stock* s, int n)
+{
+    const files::Text<10>* company[] = {&set.PRICE1, &set.PRICE2, &set.PRICE3, &set.PRICE4, &set.PRICE5, &set.PRICE6};
+    if (company[n]->empty())
+        return {};
+    if (s) {
+        const files::Text<10>* own[] = {&s->Price1, &s->Price2, &s->Price3, &s->Price4, &s->Price5, &s->Price6};
+        if (!own[n]->empty())
+            return own[n]->qstr().trimmed();
+    }
+    return company[n]->qstr().trimmed();
+}
+
+QGroupBox* figureGroup(lists::ListFrame& frame, const char* caption, const char* name, const char* first,
+                       std::array<QLabel*, 8>& values)
+{
+    auto* box = new QGroupBox(QString::fromLatin1(caption), &frame);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(box);
+    const QString prefix = QString::fromLatin1(name).left(1);
+    const QString prompts[] = {QString::fromLatin1(first), QStringLiteral("Cost"), QStringLiteral("Price 1"),
+                               QStringLiteral("Price 2"), QStringLiteral("Price 3"), QStringLiteral("Price 4"),
+                               QStringLiteral("Price 5"), QStringLiteral("Price 6")};
+    const QString names[] = {QStringLiteral("ONHAND"), QStringLiteral("COST"), QStringLiteral("RETAIL"),
+                             QStringLiteral("RETAIL2"), QStringLiteral("RETAIL3"), QStringLiteral("RETAIL4"),
+                             QStringLiteral("RETAIL5"), QStringLiteral("RETAIL6")};
+    for (int i = 0; i < 8; ++i) {
+        auto* p = new QLabel(prompts[i], box);
+        p->setObjectName(names[i] + QStringLiteral("PROMPT") + prefix);
+        auto* v = new QLabel(box);
+        v->setObjectName(names[i] + prefix);
+        grid->addWidget(p, 0, i);
+        grid->addWidget(v, 1, i);
+        values[std::size_t(i)] = v;
+    }
+    frame.insertAboveButtons(box);
+    return box;
+}
+
+namespace {
 
 class InventoryExtras : public QObject {
 public:
@@ -105,8 +155,8 @@ public:
         auto* legend = new QLabel(QStringLiteral("D-Discontinued  S-Special Item  I-Picture"), &frame);
         legend->setObjectName(QStringLiteral("Legend"));
         frame.insertAboveButtons(legend);
-        single_ = group("Single Item Information", "SINGLEGROUP", "On Hand", singleLabels_);
-        totals_ = group("- Totals -", "TOTALSGROUP", "On Hand", totalLabels_);
+        single_ = figureGroup(frame_, "Single Item Information", "SINGLEGROUP", "On Hand", singleLabels_);
+        totals_ = figureGroup(frame_, "- Totals -", "TOTALSGROUP", "On Hand", totalLabels_);
         auto* grid = static_cast<QGridLayout*>(totals_->layout());
         grid->addWidget(new QLabel(QStringLiteral("Total # Items"), totals_), 0, 8);
         count_ = new QLabel(totals_);
@@ -149,32 +199,6 @@ public:
     }
 
 private:
-    // A captioned box of the on-hand figure, the cost and the six price levels, prompts above values.
-    QGroupBox* group(const char* caption, const char* name, const char* first, std::array<QLabel*, 8>& values)
-    {
-        auto* box = new QGroupBox(QString::fromLatin1(caption), &frame_);
-        box->setObjectName(QString::fromLatin1(name));
-        auto* grid = new QGridLayout(box);
-        const QString prefix = QString::fromLatin1(name).left(1);
-        const QString prompts[] = {QString::fromLatin1(first), QStringLiteral("Cost"), QStringLiteral("Price 1"),
-                                   QStringLiteral("Price 2"), QStringLiteral("Price 3"), QStringLiteral("Price 4"),
-                                   QStringLiteral("Price 5"), QStringLiteral("Price 6")};
-        const QString names[] = {QStringLiteral("ONHAND"), QStringLiteral("COST"), QStringLiteral("RETAIL"),
-                                 QStringLiteral("RETAIL2"), QStringLiteral("RETAIL3"), QStringLiteral("RETAIL4"),
-                                 QStringLiteral("RETAIL5"), QStringLiteral("RETAIL6")};
-        for (int i = 0; i < 8; ++i) {
-            auto* p = new QLabel(prompts[i], box);
-            p->setObjectName(names[i] + QStringLiteral("PROMPT") + prefix);
-            auto* v = new QLabel(box);
-            v->setObjectName(names[i] + prefix);
-            grid->addWidget(p, 0, i);
-            grid->addWidget(v, 1, i);
-            values[std::size_t(i)] = v;
-        }
-        frame_.insertAboveButtons(box);
-        return box;
-    }
-
     const data::Stock* current() const { return static_cast<const data::Stock*>(frame_.list()->current()); }
 
     void selected()
@@ -187,11 +211,7 @@ private:
         if (s && !calling_)
             data::Stock::table().copy(ctx.STO, *s);
         for (int n = 0; n < 6; ++n) {
-            QString caption;
-            if (!company[n]->empty()) {
-                const files::Text<10>* own[] = {&s->Price1, &s->Price2, &s->Price3, &s->Price4, &s->Price5, &s->Price6};
-                caption = s && !own[n]->empty() ? own[n]->qstr().trimmed() : company[n]->qstr().trimmed();
-            }
+            const QString caption = priceCaption(set_, s, n);
             for (QGroupBox* g : {single_, totals_}) {
                 const QString suffix = g->objectName().left(1);
                 const QString base = n == 0 ? QStringLiteral("RETAIL") : QStringLiteral("RETAIL%1").arg(n + 1);
@@ -324,15 +344,7 @@ QWidget* Inventory(platform::ThreadContext& base, const platform::Parameters&)
     c.queryFields = queryFields(tables::customers::datePicture(ctx.SET, data::GLO().DateName.qstr()));
     c.tabColours = true;
     const bool redLine = ctx.SET.REDLINEINVENTORY == 1;
-    c.rowColours = [redLine](const files::Row& row) {
-        window::RowColours colours;
-        if (shortOfStock(redLine, static_cast<const data::Stock&>(*row.record))) {
-            colours.text = QColor(255, 0, 0);
-            colours.selectedText = QColor(0, 0, 0);
-            colours.selectedBackground = QColor(0, 255, 255);
-        }
-        return colours;
-    };
+    c.rowColours = [redLine](const files::Row& row) { return tables::stock::rowColours(redLine, row); };
     c.menuItems = {QStringLiteral("Copy"), QStringLiteral("Special"), QStringLiteral("Serial"),
                    QStringLiteral("Vendor"), QStringLiteral("Customer")};
     c.queryEvent = 1033;
@@ -351,6 +363,7 @@ void registerStockWindows(runtime::Runtime& rt)
 {
     rt.registerProcedure("Brw:Inventory", Brw::Inventory);
     rt.registerProcedure("Upd:Inventory", Upd::Inventory);
+    rt.registerProcedure("Brw:GetInventory", Brw::GetInventory);
 }
 
 } // namespace tables

@@ -4,14 +4,36 @@
 // and at each price level, and the windows of its components, serial
 // numbers and histories.
 
+#include "data/Context.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/window/RowColours.h"
 
 #include <QWidget>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+namespace lists {
+class ListFrame;
+}
 
 namespace Brw {
 QWidget* Inventory(platform::ThreadContext& ctx, const platform::Parameters& p);
 } // namespace Brw
 
 namespace tables {
+namespace stock {
+// The stock lists' colours: with the company's red line, an item short of stock in red.
+window::RowColours rowColours(bool redLine, const files::Row& row);
+// The prompt of price level n (0-5) for the item (null: none highlighted):
+// its own caption, else the company's; empty when the company names no such level.
+QString priceCaption(const data::SetUp& set, const data::Stock* sto, int n);
+// A captioned box under a stock list: `first`, the cost and the six price
+// levels, prompts above values (named ONHAND, COST, RETAIL… with the first
+// letter of `name` after them).
+QGroupBox* figureGroup(lists::ListFrame& frame, const char* caption, const char* name, const char* first,
+                       std::array<QLabel*, 8>& values);
+} // namespace stock
 void registerStockWindows(runtime::Runtime& rt);
 } // namespace tables

@@ -12,6 +12,7 @@
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/letters/MergeFile.h"
 #include "shared/rules/BackOrders.h"
+#include "shared/rules/BestSellers.h"
 #include "shared/rules/StockTools.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -390,6 +392,60 @@ QWidget* ProcessCustomerNewInvoice(platform::ThreadContext& base, const platform
     return w;
 }
 
+// The report each launch mode of the best-seller run starts; none for any other mode.
+QString bestSellerReport(int mode)
+{
+    switch (mode) {
+    case 54:
+        return QStringLiteral("Prn:InventoryBestSeller");
+    case 53:
+        return QStringLiteral("Prn:InventoryBestSellerStockNo");
+    case 45:
+        return QStringLiteral("Prn:InventoryBestSellerVendor");
+    default:
+        return {};
+    }
+}
+
+// The date range first, on the run's own thread; nothing is read when it is cancelled.
+runtime::Task bestSellerRun(QPointer<ProcessRun> w, data::Context& ctx, QString report)
+{
+    co_await runtime::after(0, w);
+    if (!w)
+        co_return;
+    const int response = co_await runtime::call(QStringLiteral("Win:AskforDay"), ctx);
+    if (!w)
+        co_return;
+    if (response != platform::RequestCompleted) {
+        ctx.GlobalResponse = platform::RequestCancelled;
+        w->deleteLater();
+        co_return;
+    }
+    const std::int32_t start = data::GLO().StartDate, end = data::GLO().EndDate;
+    w->run(
+        1,
+        [&ctx, start, end](std::size_t) {
+            const rules::BestSellerResult r = rules::countBestSellers(ctx, start, end);
+            if (!r && r.file)
+                r.file->report(r.status); // rolled back by now
+            return bool(r);
+        },
+        [report](bool completed) {
+            if (completed && !report.isEmpty() && runtime::Runtime::get().hasProcedure(report))
+                runtime::Runtime::get().start(report);
+        });
+}
+
+QWidget* BestSeller(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    // The mode is the starter's, taken as the run opens.
+    const QString report = bestSellerReport(data::GLO().StartUp);
+    auto* w = new ProcessRun(ctx, QStringLiteral("Win:BestSeller"), QStringLiteral("Processing Best Seller List"));
+    bestSellerRun(QPointer<ProcessRun>(w), ctx, report);
+    return w;
+}
+
 QWidget* MailMerge(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
@@ -499,6 +555,7 @@ void registerStockToolWindows(runtime::Runtime& rt)
     rt.registerProcedure("Win:ProcessCustomerBackOrder", ProcessCustomerBackOrder);
     rt.registerProcedure("Win:ProcessCustomerNewInvoice", ProcessCustomerNewInvoice);
     rt.registerProcedure("Win:MailMerge", MailMerge);
+    rt.registerProcedure("Win:BestSeller", BestSeller);
     rt.registerProcedure("Win:SelectDocument", SelectDocument);
 }
 

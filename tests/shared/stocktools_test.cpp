@@ -1,7 +1,9 @@
 #include "data/tagging/Tagging.h"
+#include "platform/files/View.h"
 #include "platform/picture/Date.h"
 #include "shared/letters/MergeFile.h"
 #include "shared/rules/BackOrders.h"
+#include "shared/rules/BestSellers.h"
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/StockTools.h"
 #include "tests/shared/PostingWorld.h"
@@ -274,6 +276,112 @@ TEST(StockRemoval, AFailureRemovesNothingOfThatItem)
     ASSERT_TRUE(r.file);
     EXPECT_EQ(s.snapshot(), before);
     EXPECT_EQ(rules::taggedStockNumbers(s.ctx), (std::vector<std::string>{"A1"}));
+}
+
+// --- Best sellers ---------------------------------------------------------------------
+
+struct SalesShop : Shop {
+    void invoice(files::Int32 no, bool quote = false, bool voided = false)
+    {
+        db.INV = data::Invoice{};
+        db.INV.InvoiceNo = no;
+        db.INV.Quotes = quote;
+        db.INV.VoidInvoice = voided;
+        ASSERT_EQ(db.Access.Invoice.insert(), Level::Benign);
+    }
+    void line(files::Int32 invoiceNo, const char* stockNo, double quantity, files::Int32 date,
+              const char* vendor = "")
+    {
+        db.DEC = data::Description{};
+        db.DEC.InvoiceNo = invoiceNo;
+        db.DEC.StockNo = stockNo;
+        db.DEC.QUANTITY = quantity;
+        db.DEC.Date = date;
+        db.DEC.VENDOR = vendor;
+        db.DEC.DESCRIPTION = std::string("Line of ") + stockNo;
+        ASSERT_EQ(db.Access.Description.insert(), Level::Benign);
+    }
+    std::vector<data::TempFile> counted()
+    {
+        std::vector<data::TempFile> out;
+        files::View v(db.connection(), data::TempFile::table(), &data::TempFile::Quantity_Key.get());
+        data::TempFile row;
+        while (v.next(row) == files::Status::Ok)
+            out.push_back(row);
+        return out;
+    }
+};
+
+TEST(BestSellers, CountsTheSoldQuantitiesOfTheRangePerItemLeavingQuotesAndVoidsOut)
+{
+    SalesShop s;
+    s.item({"A"});
+    s.db.STO.PartNo = "PA";
+    ASSERT_EQ(s.db.Access.Stock.update(), Level::Benign);
+    s.invoice(1);
+    s.invoice(2, true);
+    s.invoice(3, false, true);
+    s.line(1, "A", 2, 100, "First");
+    s.line(1, "A", 3, 110, "Second");
+    s.line(1, "B", 1, 100);
+    s.line(1, "A", 7, 99);
+    s.line(1, "", 4, 100);
+    s.line(2, "A", 50, 100);
+    s.line(3, "B", 50, 100);
+    // An earlier run's rows are gone first.
+    s.db.TEM = data::TempFile{};
+    s.db.TEM.STOCKNO = "OLD";
+    s.db.TEM.Quantity = 99;
+    ASSERT_EQ(s.db.Access.TempFile.insert(), Level::Benign);
+
+    const rules::BestSellerResult r = rules::countBestSellers(s.ctx, 100, 110);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r.items, 2u);
+    const std::vector<data::TempFile> rows = s.counted();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].STOCKNO.str(), "A");
+    EXPECT_DOUBLE_EQ(rows[0].Quantity, 5);
+    EXPECT_EQ(rows[0].PARTNO.str(), "PA");
+    EXPECT_EQ(rows[0].VENDOR.str(), "First") << "the first line's vendor";
+    EXPECT_EQ(rows[1].STOCKNO.str(), "B");
+    EXPECT_DOUBLE_EQ(rows[1].Quantity, 1);
+    EXPECT_EQ(rows[1].PARTNO.str(), "") << "an item no longer in stock";
+
+    // One day's range, and a range with no lines.
+    ASSERT_TRUE(rules::countBestSellers(s.ctx, 110, 110));
+    ASSERT_EQ(s.counted().size(), 1u);
+    EXPECT_DOUBLE_EQ(s.counted()[0].Quantity, 3);
+    EXPECT_TRUE(rules::countBestSellers(s.ctx, 200, 300));
+    EXPECT_TRUE(s.counted().empty());
+}
+
+TEST(BestSellers, AStationsFirstRunMakesItsScratchTable)
+{
+    SalesShop s;
+    s.invoice(1);
+    s.line(1, "A", 2, 100);
+    const rules::BestSellerResult r = rules::countBestSellers(s.ctx, 100, 100);
+    ASSERT_TRUE(r) << s.ctx.connection().lastError();
+    EXPECT_EQ(s.counted().size(), 1u);
+}
+
+TEST(BestSellers, AFailedWriteLeavesTheScratchTableAsItWas)
+{
+    SalesShop s;
+    s.invoice(1);
+    s.line(1, "A", 2, 100);
+    s.db.TEM = data::TempFile{};
+    s.db.TEM.STOCKNO = "OLD";
+    s.db.TEM.Quantity = 99;
+    ASSERT_EQ(s.db.Access.TempFile.insert(), Level::Benign);
+    files::Statement t = s.db.connection().prepare(
+        files::Store::Work, "CREATE TRIGGER refuse BEFORE INSERT ON \"TempFile\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_EQ(t.step(), SQLITE_DONE);
+    const rules::BestSellerResult r = rules::countBestSellers(s.ctx, 100, 100);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.file, &s.ctx.Access.TempFile);
+    ASSERT_EQ(s.counted().size(), 1u);
+    EXPECT_EQ(s.counted()[0].STOCKNO.str(), "OLD");
 }
 
 // --- Back orders ----------------------------------------------------------------------

@@ -201,3 +201,39 @@ TEST(InventoryList, aCancelledDeleteTouchesNothingAndADeleteCounts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InventoryList, aDeleteTakesTheItemsComponentsSerialsAndReceiptsWithIt)
+{
+    Program p;
+    for (files::FileManager* f : {&p.db.Access.Special, &p.db.Access.SerialNo})
+        f->open();
+    p.item("KIT", 1, 1);
+    p.db.STO.SpecialItem = "S";
+    ASSERT_EQ(p.db.Access.Stock.update(), Level::Benign);
+    p.db.SPE = data::Special{};
+    p.db.SPE.StockNo = "KIT";
+    p.db.SPE.STOCKNO1 = "PART";
+    ASSERT_EQ(p.db.Access.Special.insert(), Level::Benign);
+    p.db.SEN = data::SerialNo{};
+    p.db.SEN.STOCKNO = "KIT";
+    p.db.SEN.SERIALNO = "SN1";
+    ASSERT_EQ(p.db.Access.SerialNo.insert(), Level::Benign);
+    p.db.STS = data::Ststrend{};
+    p.db.STS.STOCKNO = "KIT";
+    ASSERT_EQ(p.db.Access.Ststrend.insert(), Level::Benign);
+    const std::int32_t before = p.count();
+    lists::ListFrame* list = p.open("Brw:Inventory");
+    ASSERT_TRUE(list);
+    p.person.answers = {errors::Yes};
+    QTest::mouseClick(list->button("Delete"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(p.stored("KIT"));
+    EXPECT_EQ(p.db.Access.Special.records(), 0);
+    EXPECT_EQ(p.db.Access.SerialNo.records(), 0);
+    EXPECT_EQ(p.receipts(), 0);
+    EXPECT_EQ(p.count(), before - 1);
+}
+
+} // namespace

@@ -654,23 +654,6 @@ TEST_F(LineForm, ItemCreatedFromALineIsSoldFromZeroStock)
     EXPECT_DOUBLE_EQ(d.AMOUNTBACKORDERED, 3);
 }
 
-// Without new items added to stock, a number the stock lacks goes, and the
-// operator is told why, with the cursor back in Stock #.
-TEST_F(LineForm, AStockNumberNotInStockIsRefusedWithAReason)
-{
-    configure({.addNewItems = false});
-    window::Form* form = open(platform::InsertRecord);
-    ASSERT_TRUE(form);
-    type(form, "STOCKNO", "NOPE");
-    settle();
-    ASSERT_EQ(person.shown.size(), 1u);
-    EXPECT_TRUE(person.shown[0].text.startsWith("Stock # NOPE is not in your Inventory."))
-        << person.texts().join("|").toStdString();
-    EXPECT_EQ(form->entry("STOCKNO")->text(), "");
-    EXPECT_EQ(QApplication::focusWidget(), form->entry("STOCKNO"));
-    form->close();
-}
-
 } // namespace
 
 TEST_F(LineForm, StockFileHeldElsewhereStopsTheBookingAndNamesTheFile)
