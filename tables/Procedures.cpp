@@ -6,6 +6,7 @@
 #include "tables/expenses/BusinessExpenseWindows.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
+#include "tables/purchasing/PurchaseOrderWindows.h"
 #include "tables/recurring/RecurringWindow.h"
 #include "tables/reference/CategoryWindows.h"
 #include "tables/reference/ShippingReferer.h"
@@ -31,6 +32,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerDrawerRoutine(rt);
     registerCategoryWindows(rt);
     registerExpenseWindows(rt);
+    registerPurchaseOrderWindows(rt);
 }
 
 } // namespace tables

@@ -411,7 +411,7 @@ TEST(VendorFinanceHistory, balanceRowsStoredBalanceAndAPaymentWithoutAnOrder)
     settle();
     EXPECT_TRUE(list->button("Change")->isEnabled());
     EXPECT_FALSE(list->button("Delete")->isEnabled()) << "deleted from the order's own list";
-    EXPECT_FALSE(list->findChild<QPushButton*>("PurOrd")->isEnabled()) << "the order form is not there yet";
+    EXPECT_TRUE(list->findChild<QPushButton*>("PurOrd")->isEnabled()) << "the row's order opens in its form";
 
     // A new payment without an order is stored negated; its expense and total 17 are positive.
     press(list, "Insert");
