@@ -293,6 +293,8 @@ void PurchaseOrderDocumentRun::printRecord(data::Context& w, Report& r)
 {
     fillLine(w);
     footer_ = documentFooter(footerFigures(w.PUR), w.SER, w.SET, captions_, pics_, subtotal_);
+    // The GST amount stands only beside its caption (the GST, or the US county tax).
+    footer_.gst.amountShown = footer_.gst.captionShown;
     showTotals(r, orderTotalsRows(), footer_);
     r.print(u"detail");
     if (w.SER.ADDBLANKITEMLINE)
@@ -365,6 +367,7 @@ void registerPurchaseOrderDocuments(runtime::Runtime& rt)
 {
     rt.registerProcedure(QStringLiteral("PRN:PURCHASEORDER"), Prn::PurchaseOrder);
     rt.registerProcedure(QStringLiteral("PRN:PURCHASEORDERREVERSE"), Prn::PurchaseOrderReverse);
+    registerTaggedPurchaseOrders(rt);
 }
 
 } // namespace reports

@@ -13,6 +13,7 @@ namespace reports {
 
 // PRN:PURCHASEORDER, PRN:PURCHASEORDERREVERSE and their tagged twins, by name.
 void registerPurchaseOrderDocuments(runtime::Runtime& rt);
+void registerTaggedPurchaseOrders(runtime::Runtime& rt);
 
 // One purchase order to its vendor: letterhead, vendor and customer-shipping
 // blocks, its lines in its own currency and the closing totals.
@@ -73,5 +74,10 @@ namespace Prn {
 QWidget* PurchaseOrder(platform::ThreadContext& ctx, const platform::Parameters& p);
 // The same on the mirrored letterhead.
 QWidget* PurchaseOrderReverse(platform::ThreadContext& ctx, const platform::Parameters& p);
+// The orders tagged in table 4, read once as the run starts, each on pages of
+// its own; after a completed print those printed are marked "P"; the run's
+// tags are cleared in every case, tags set meanwhile stay.
+QWidget* PurchaseOrderTagged(platform::ThreadContext& ctx, const platform::Parameters& p);
+QWidget* PurchaseOrderTaggedReverse(platform::ThreadContext& ctx, const platform::Parameters& p);
 
 } // namespace Prn
