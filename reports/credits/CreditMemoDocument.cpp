@@ -128,11 +128,7 @@ Layout CreditMemoDocumentRun::layout()
                       [this] { return QVariant(memo_); })));
     addTotalsColumn(t, memoTotalsRows(), footer_);
 
-    Band& pf = l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
-    pf.add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
-        .add(pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")))
-        .add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
-        .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, PageTotalMark));
+    addPageFooter(l, true);
 
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
     addLetterheadFields(f, letterhead_, reversed_ ? 3052 : 52, reversed_ ? 156 : 146, 0, QStringLiteral("@s50"));
@@ -200,22 +196,9 @@ void CreditMemoDocumentRun::prepareMemo(data::Context& w, Report& r)
     r.control(u"GROUP1").text = c.group1;
     r.control(u"GROUP2").text = c.group2;
 
-    const ColumnPlan columns = columnPlan(c, QStringLiteral("CRS"));
-    for (const QString& n : columns.hidden)
-        r.setHidden(n, true);
-    for (const auto& [n, x] : columns.moved)
-        r.moveTo(n, {x, 2760});
-    if (columns.stockInItemColumn) {
-        r.setHidden(u"CRS:STOCKNO", true);
-        r.setHidden(u"CRS:STOCKNO:3", false);
-    } else if (columns.wideStock) {
-        r.setHidden(u"CRS:STOCKNO", true);
-        r.setHidden(u"CRS:STOCKNO:2", false);
-    }
-    if (columns.wideDescription) {
-        r.setHidden(u"CRS:DESCRIPTION", true);
-        r.setHidden(u"CRS:DESCRIPTION:2", false);
-    }
+    applyColumnPlan(r, columnPlan(c, QStringLiteral("CRS")),
+                    {QStringLiteral("CRS:STOCKNO"), QStringLiteral("CRS:STOCKNO:3"), QStringLiteral("CRS:STOCKNO:2"),
+                     QStringLiteral("CRS:DESCRIPTION"), QStringLiteral("CRS:DESCRIPTION:2")});
 
     const TitleChoice t = invoiceTitle(w.SER, c, false, modes_.blankForm, reversed_, choice);
     if (!t.logo.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "reports/framework/DocumentBlocks.h"
 
+#include "platform/report/Page.h"
 #include "shared/routine/Routine.h"
 
 #include <QStringList>
@@ -198,6 +199,19 @@ Control hiddenControl(Control c)
 {
     c.hidden = true;
     return c;
+}
+
+reportkit::Band& addPageFooter(reportkit::Layout& l, bool pageOfPages)
+{
+    using reportkit::text;
+    reportkit::Band& pf =
+        l.addBand(reportkit::BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
+    pf.add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
+        .add(reportkit::pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")));
+    if (pageOfPages)
+        pf.add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
+            .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, reportkit::PageTotalMark));
+    return pf;
 }
 
 void addLetterheadFields(reportkit::Band& form, const Letterhead& letterhead, double x, double y, double width,

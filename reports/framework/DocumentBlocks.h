@@ -62,6 +62,10 @@ reportkit::Control wrapping(reportkit::Control c);
 reportkit::Control inBox(reportkit::Control c);
 reportkit::Control hiddenControl(reportkit::Control c);
 
+// The page footer: "Page" and the page number, and with pageOfPages "of" and
+// the page total that the page-of-pages fill-in writes.
+reportkit::Band& addPageFooter(reportkit::Layout& l, bool pageOfPages);
+
 // The letterhead's eight fields of a document's form (COMPANYNAME and the
 // seven lines below it) at x, the lines from y down, each width wide; they
 // read the letterhead as it stands when a page prints.

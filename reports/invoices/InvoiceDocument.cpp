@@ -160,14 +160,9 @@ Layout InvoiceDocumentRun::layout()
     addTotalsColumn(t, invoiceTotalsRows(), footer_);
 
     // Page footer.
-    Band& pf = l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
+    Band& pf = addPageFooter(l, options_.pageOfPages);
     pf.add(field(QStringLiteral("SER:LABELLINE"), {52, 0, 3600, 0}, QStringLiteral("@s80"),
-                 [this] { return QVariant(labelLine_); }))
-        .add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
-        .add(pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")));
-    if (options_.pageOfPages)
-        pf.add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
-            .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, PageTotalMark));
+                 [this] { return QVariant(labelLine_); }));
 
     // The form under every page: letterhead, title, logos, boxes and headings.
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});

@@ -139,6 +139,25 @@ void showTaxCaptions(reportkit::Report& r, const TaxCaptions& tax)
     show("ABNSTRING", "SET:ABNUMBER", tax.abnCaption);
 }
 
+void applyColumnPlan(reportkit::Report& r, const ColumnPlan& plan, const WideFields& f)
+{
+    for (const QString& n : plan.hidden)
+        r.setHidden(n, true);
+    for (const auto& [n, x] : plan.moved)
+        r.moveTo(n, {x, 2760});
+    if (plan.stockInItemColumn) {
+        r.setHidden(f.stock, true);
+        r.setHidden(f.stockInItemColumn, false);
+    } else if (plan.wideStock) {
+        r.setHidden(f.stock, true);
+        r.setHidden(f.stockWide, false);
+    }
+    if (plan.wideDescription) {
+        r.setHidden(f.description, true);
+        r.setHidden(f.descriptionWide, false);
+    }
+}
+
 ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines)
 {
     LineColumns names;

@@ -77,6 +77,12 @@ struct LineColumns {
     QString bothGoneRule = QStringLiteral("LINE11"); // the rule that goes with quantity and unit
 };
 ColumnPlan columnPlan(const InvoiceCaptions& c, const LineColumns& names = {});
+// The line fields that take a dropped column's room.
+struct WideFields {
+    QString stock, stockInItemColumn, stockWide, description, descriptionWide;
+};
+// Hides and moves what the plan says and swaps in the wider fields.
+void applyColumnPlan(reportkit::Report& r, const ColumnPlan& plan, const WideFields& fields);
 // lines: the prefix of the line fields ("DEC" for invoice lines).
 ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines);
 

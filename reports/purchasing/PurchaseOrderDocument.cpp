@@ -146,11 +146,7 @@ Layout PurchaseOrderDocumentRun::layout()
                       [this] { return QVariant(memo_); })));
     addTotalsColumn(t, orderTotalsRows(), footer_);
 
-    Band& pf = l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
-    pf.add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
-        .add(pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")))
-        .add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
-        .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, PageTotalMark));
+    addPageFooter(l, true);
 
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
     addLetterheadFields(f, letterhead_, reversed_ ? 3052 : 52, reversed_ ? 156 : 146, 0, QStringLiteral("@s50"));
@@ -212,22 +208,9 @@ void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
     r.control(u"GROUP1").text = c.group1;
     r.control(u"GROUP2").text = c.group2;
 
-    const ColumnPlan columns = columnPlan(c, orderColumns());
-    for (const QString& n : columns.hidden)
-        r.setHidden(n, true);
-    for (const auto& [n, x] : columns.moved)
-        r.moveTo(n, {x, 2760});
-    if (columns.stockInItemColumn) {
-        r.setHidden(u"PUD:PARTNO", true);
-        r.setHidden(u"PUD:PARTNO:3", false);
-    } else if (columns.wideStock) {
-        r.setHidden(u"PUD:PARTNO", true);
-        r.setHidden(u"PUD:PARTNO:2", false);
-    }
-    if (columns.wideDescription) {
-        r.setHidden(u"PUD:DESCRIPTION", true);
-        r.setHidden(u"PUD:DESCRIPTION:2", false);
-    }
+    applyColumnPlan(r, columnPlan(c, orderColumns()),
+                    {QStringLiteral("PUD:PARTNO"), QStringLiteral("PUD:PARTNO:3"), QStringLiteral("PUD:PARTNO:2"),
+                     QStringLiteral("PUD:DESCRIPTION"), QStringLiteral("PUD:DESCRIPTION:2")});
 
     // The title, or the logo of a plain-paper order; the tall logo has no place here.
     const QString logoFile = w.SER.NETWORKPATH.qstr().trimmed();
