@@ -175,6 +175,9 @@ void CreditMemoDocumentRun::openReport(data::Context& w, Report& r)
     }
     if (!w.SER.PRINTSHIPPING)
         r.setHidden(u"GROUP2", true);
+    keepColumns(r, {"ITNOSTRING", "CRS:ItemNo", "LINE7", "STOCKNOSTRING", "CRS:QUANTITY", "QUANTITYSTRING", "LINE5",
+                    "LINE11", "UNITSTRING", "CRS:PACKAGESIZE", "DESCRIPTIONSTRING", "LINE10", "CRS:STOCKNO",
+                    "CRS:STOCKNO:2", "CRS:STOCKNO:3", "CRS:DESCRIPTION", "CRS:DESCRIPTION:2"});
     prepareMemo(w, r);
 }
 
@@ -196,6 +199,7 @@ void CreditMemoDocumentRun::prepareMemo(data::Context& w, Report& r)
     r.control(u"GROUP1").text = c.group1;
     r.control(u"GROUP2").text = c.group2;
 
+    restoreColumns(r);
     applyColumnPlan(r, columnPlan(c, QStringLiteral("CRS")),
                     {QStringLiteral("CRS:STOCKNO"), QStringLiteral("CRS:STOCKNO:3"), QStringLiteral("CRS:STOCKNO:2"),
                      QStringLiteral("CRS:DESCRIPTION"), QStringLiteral("CRS:DESCRIPTION:2")});

@@ -95,6 +95,23 @@ void DocumentRun::startLines(data::Context& w, std::int32_t number)
     lines_.start(w, *s.table, *s.key, *s.buffer, number);
 }
 
+void DocumentRun::keepColumns(reportkit::Report& r, const QStringList& names)
+{
+    columnDefaults_.clear();
+    for (const QString& n : names) {
+        const reportkit::Control& c = r.control(n);
+        columnDefaults_.push_back({n, c.hidden, c.rect.topLeft()});
+    }
+}
+
+void DocumentRun::restoreColumns(reportkit::Report& r)
+{
+    for (const ColumnState& d : columnDefaults_) {
+        r.setHidden(d.name, d.hidden);
+        r.moveTo(d.name, d.at);
+    }
+}
+
 ReportProcedure::Read DocumentRun::readNext(data::Context& w, QString* error)
 {
     if (modes_.blankForm)

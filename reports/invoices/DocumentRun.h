@@ -4,6 +4,9 @@
 #include "reports/framework/ReportProcedure.h"
 #include "reports/invoices/InvoicePreparation.h"
 
+#include <QPointF>
+#include <QStringList>
+
 #include <functional>
 #include <vector>
 
@@ -98,6 +101,10 @@ protected:
 
     // The lines of document `number` from the next read on.
     void startLines(data::Context& w, std::int32_t number);
+    // The column controls as the report opening left them, so that each
+    // document of a batch drops only the columns of its own caption set.
+    void keepColumns(reportkit::Report& r, const QStringList& names);
+    void restoreColumns(reportkit::Report& r);
 
     const InvoiceModes modes_;
     // Worker: the document as read, read by after() once the pass has ended.
@@ -110,6 +117,12 @@ protected:
 
 private:
     const QString pdfPath_;
+    struct ColumnState {
+        QString name;
+        bool hidden = false;
+        QPointF at;
+    };
+    std::vector<ColumnState> columnDefaults_;
 };
 
 } // namespace reports

@@ -232,11 +232,10 @@ void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
         r.setHidden(u"GROUP2", true);
     if (options_.linesFollowHiddenTotals && w.SER.HIDEDISCOUNTSUBTOTALREPORTS)
         r.setHidden(u"LINEAMOUNT", true);
-    columnDefaults_.clear();
-    for (const char* n : ColumnControls) {
-        const Control& c = r.control(QString::fromLatin1(n));
-        columnDefaults_.push_back({QString::fromLatin1(n), c.hidden, c.rect.topLeft()});
-    }
+    QStringList columns;
+    for (const char* n : ColumnControls)
+        columns << QString::fromLatin1(n);
+    keepColumns(r, columns);
 }
 
 void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
@@ -279,10 +278,7 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
     r.control(u"GROUP2").text = c.group2;
 
     // The columns this caption set leaves, from the report opening's state.
-    for (const ColumnState& d : columnDefaults_) {
-        r.setHidden(d.name, d.hidden);
-        r.moveTo(d.name, d.at);
-    }
+    restoreColumns(r);
     columns_ = columnPlan(c);
     for (const QString& n : columns_.hidden)
         r.setHidden(n, true);

@@ -91,14 +91,6 @@ private:
     QString description_, backOrder_;
     double price_ = 0, amount_ = 0;
     InvoiceFooter footer_;
-    // The column controls as the report opening left them, for the next
-    // invoice's own caption set.
-    struct ColumnState {
-        QString name;
-        bool hidden = false;
-        QPointF at;
-    };
-    std::vector<ColumnState> columnDefaults_;
 };
 
 } // namespace reports

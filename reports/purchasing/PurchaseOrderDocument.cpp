@@ -190,6 +190,9 @@ void PurchaseOrderDocumentRun::openReport(data::Context& w, Report& r)
     }
     if (!w.SER.PRINTCUSTOMERSHIPPINGADDRESS)
         r.setHidden(u"GROUP2", true);
+    keepColumns(r, {"ITNOSTRING", "PUD:ItemNo", "LINE7", "PARTNOSTRING", "PUD:QUANTITY", "QUANTITYSTRING", "LINE5",
+                    "LINE10", "UNITSTRING", "PUD:PACKAGESIZEORDER", "DESCRIPTIONSTRING", "PUD:PARTNO", "PUD:PARTNO:2",
+                    "PUD:PARTNO:3", "PUD:DESCRIPTION", "PUD:DESCRIPTION:2"});
     prepareOrder(w, r);
 }
 
@@ -208,6 +211,7 @@ void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
     r.control(u"GROUP1").text = c.group1;
     r.control(u"GROUP2").text = c.group2;
 
+    restoreColumns(r);
     applyColumnPlan(r, columnPlan(c, orderColumns()),
                     {QStringLiteral("PUD:PARTNO"), QStringLiteral("PUD:PARTNO:3"), QStringLiteral("PUD:PARTNO:2"),
                      QStringLiteral("PUD:DESCRIPTION"), QStringLiteral("PUD:DESCRIPTION:2")});

@@ -240,3 +240,29 @@ TEST(CreditMemoReceipt, printsThreeLinesAndItsTotals)
     EXPECT_EQ(w.mark(6), "");
     testing_support::expectGolden(QStringLiteral("creditmemo_receipt"), w.delivered[0]);
 }
+
+// Each memo of a batch drops the columns of its own caption set only: a
+// customer whose language has no quantity caption leaves the next memo's
+// quantity column in place.
+TEST(TaggedCreditMemos, eachMemoDropsOnlyItsOwnColumns)
+{
+    MemoBatch w([](data::SetRep& s) { s.QUANTITYSTRING1 = ""; });
+    {
+        data::Context ctx(w.tw.world());
+        ctx.Access.Customer.open();
+        data::Customer::table().clear(ctx.CUS);
+        ctx.CUS.CustomerNo = "C2";
+        ctx.CUS.UseAlternateLanguage = 1;
+        ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
+    }
+    w.memo(3, 1, [](data::Credit& c) { c.CustomerNo = "C2"; });
+    w.memo(4, 1);
+    w.tag({3, 4});
+    data::GLO().PrintPreview = 1;
+    StartedRun run(QStringLiteral("Prn:CreditMemoTagged"));
+    ASSERT_TRUE(run.previewed(false));
+    ASSERT_EQ(run.pages.size(), 2);
+    EXPECT_FALSE(printedControl(run.pages[0], "CRS:QUANTITY"));
+    EXPECT_TRUE(printedControl(run.pages[1], "CRS:QUANTITY"));
+    EXPECT_TRUE(printedControl(run.pages[1], "QUANTITYSTRING"));
+}
