@@ -2,6 +2,7 @@
 
 #include "data/Library.h"
 #include "platform/world/World.h"
+#include "reports/cheques/CompanyCheques.h"
 #include "reports/credits/CreditMemoDocuments.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
@@ -9,6 +10,7 @@
 #include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
 #include "reports/sales/MoneyListings.h"
+#include "reports/statements/StatementDocuments.h"
 #include "reports/taxes/TaxReports.h"
 
 namespace reports {
@@ -29,6 +31,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerPickLists(rt);
     registerMoneyListings(rt);
     registerTaxReports(rt);
+    registerStatementDocuments(rt);
+    registerCompanyCheques(rt);
 }
 
 } // namespace reports

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -670,8 +672,21 @@ TEST(EmailFinanceStatement, pdfFormAttachesTheStatementFile)
     ASSERT_EQ(got["attachments"].toArray().size(), 1);
     EXPECT_EQ(got["attachments"].toArray()[0].toObject()["filename"].toString(), "FSC100.pdf");
 
-    // A customer number never leads out of the Pdf folder.
-    for (const char* no : {"../C1", "a/b", "", ".hidden"})
+    // A customer number never leads out of the Pdf folder, and every number
+    // names a file of its own.
+    const std::pair<const char*, const char*> names[] = {
+        {"../C1", "FS_2E_2E_2FC1.pdf"}, {"a/b", "FSa_2Fb.pdf"},     {"a\\b", "FSa_5Cb.pdf"},
+        {".hidden", "FS_2Ehidden.pdf"},  {"A_2F", "FSA_5F2F.pdf"},   {"c-1 x", "FSc-1_20x.pdf"},
+    };
+    QSet<QString> seen;
+    for (const auto& [no, file] : names) {
+        const QString path = email::statementPdfPath(o.tw.world(), no);
+        EXPECT_EQ(QFileInfo(path).fileName(), file) << no;
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(pdf).absolutePath()) << no;
+        seen << path;
+    }
+    EXPECT_EQ(seen.size(), int(std::size(names)));
+    for (const char* no : {"", "   "})
         EXPECT_TRUE(email::statementPdfPath(o.tw.world(), no).isEmpty()) << no;
 }
 
