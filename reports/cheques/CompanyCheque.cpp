@@ -10,6 +10,7 @@
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
+#include "shared/email/DocumentMail.h"
 
 #include <QPointer>
 
@@ -98,13 +99,13 @@ protected:
         return Read::End;
     }
 
-    void openReport(data::Context&, Report& r) override
+    void openReport(data::Context& w, Report& r) override
     {
         if (!dateName().isEmpty())
             r.setPicture(u"CHE:Date", dateName());
-        r.setPicture(u"CHE:Amount", QString::fromStdString(data::GLO().CurrencyName1.str()).trimmed());
-        if (r.control(u"CHE:Amount").picture.isEmpty())
-            r.setPicture(u"CHE:Amount", QStringLiteral("@n-17.2"));
+        // The company's money with its symbol.
+        r.setPicture(u"CHE:Amount",
+                     email::currencyPictures(w.SET, w.SET.DISPLAYCURRENCYTYPE.qstr(), w.SET.CURRENCYSYMBOL.qstr()).due());
         for (int i = 1; i < row_; ++i)
             r.print(u"blank");
     }

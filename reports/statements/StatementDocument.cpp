@@ -164,7 +164,7 @@ Layout StatementRun::layout()
         const double x = reversed ? 3000 : 600;
         if (!reversed)
             h.add(bold(text(QStringLiteral("FROMSTRING"), {0, 140, 0, 0}, QStringLiteral("FROM:"))));
-        addLetterheadFields(h, letterhead_, x, 0, 3400, QStringLiteral("@s50"));
+        addLetterheadFields(h, letterhead_, x, 180, 3400, QStringLiteral("@s50"));
         h.add(hiddenControl(image(QStringLiteral("LOGO"), {reversed ? 0.0 : 5000.0, 300, 800, 800})));
         h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {reversed ? 0.0 : 5000.0, 1150, 0, 0},
                                  QStringLiteral("Tax #:"))));
@@ -323,6 +323,7 @@ void StatementRun::prepareCustomer(data::Context& w, Report& r)
                    clip(set.EMAILADDRESS);
     block_ = fillin::customerBlock(w.CUS, w.SER, set, false);
     emailAddress_ = clip(block_.emailAddress);
+    makePdf_ = set.MakePDF != 0;
     const TaxCaptions tax = taxCaptions(w.SER, set, w.CUS, QString());
     taxNo_ = tax.taxNo;
     if (billing()) {
@@ -416,7 +417,7 @@ void StatementRun::after(int response)
     }
     if (tagged())
         clearTags();
-    if (modes_.pdf && !modes_.batch && response == 1 && outputError().isEmpty() && c.SET.MakePDF != 0) {
+    if (modes_.pdf && !modes_.batch && response == 1 && outputError().isEmpty() && makePdf_) {
         platform::Parameters p;
         p.insert(QStringLiteral("CustomerNo"), modes_.customerNo);
         p.insert(QStringLiteral("File"), pdfName());

@@ -87,6 +87,7 @@ private:
     StatementFigures figures_;
     bool many_ = false;
     bool any_ = false;
+    bool makePdf_ = false;
 
     Letterhead letterhead_;
     fillin::CustomerBlock block_;
