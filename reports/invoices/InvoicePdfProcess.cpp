@@ -2,6 +2,7 @@
 #include "data/SettingsRecord.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/framework/PdfProcess.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
@@ -18,19 +19,12 @@ namespace reports {
 namespace {
 
 const QString Procedure = QStringLiteral("Win:ProcessTaggedInvoice");
-const QString PctText = QStringLiteral("% Completed");
-// Between two invoices the window is served, so that Cancel is heard.
-constexpr int TimerMs = 10;
 
-class TaggedPdfProcess : public ProgressWindow {
+class TaggedPdfProcess : public PdfProcess {
 public:
-    explicit TaggedPdfProcess(data::Context& ctx) : ctx_(ctx)
+    explicit TaggedPdfProcess(data::Context& ctx)
+        : PdfProcess(ctx, Procedure, QStringLiteral("Processing Invoice Records"))
     {
-        setObjectName(Procedure);
-        setWindowTitle(QStringLiteral("Processing Records"));
-        userString()->setText(QStringLiteral("Processing Invoice Records"));
-        pctText()->setText(QStringLiteral("0") + PctText);
-        connect(this, &ProgressWindow::cancelRequested, this, [this] { cancelled_ = true; });
     }
 
     runtime::Task run()
@@ -103,16 +97,6 @@ private:
                                                      .arg(QFileInfo(files.front()).absolutePath());
         startDocumentEmail(QStringLiteral("Win:EmailInvoiceTagged"), p, what);
     }
-
-    void finish(bool completed)
-    {
-        runtime::Runtime::get().errors().setProcedureName(QString());
-        ctx_.GlobalResponse = completed ? platform::RequestCompleted : platform::RequestCancelled;
-        deleteLater();
-    }
-
-    data::Context& ctx_;
-    bool cancelled_ = false;
 };
 
 } // namespace
@@ -123,12 +107,7 @@ namespace Win {
 
 QWidget* ProcessTaggedInvoice(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    ctx.GlobalRequest = 0;
-    ctx.GlobalResponse = 0;
-    auto* w = new reports::TaggedPdfProcess(ctx);
-    w->run();
-    return w;
+    return reports::startPdfProcess<reports::TaggedPdfProcess>(base);
 }
 
 } // namespace Win

@@ -4,6 +4,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/framework/PdfProcess.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "reports/invoices/InvoicePreparation.h"
@@ -21,18 +22,12 @@ namespace reports {
 namespace {
 
 const QString Procedure = QStringLiteral("Win:ProcessTaggedFinance");
-const QString PctText = QStringLiteral("% Completed");
-constexpr int TimerMs = 10;
 
-class StatementPdfProcess : public ProgressWindow {
+class StatementPdfProcess : public PdfProcess {
 public:
-    explicit StatementPdfProcess(data::Context& ctx) : ctx_(ctx)
+    explicit StatementPdfProcess(data::Context& ctx)
+        : PdfProcess(ctx, Procedure, QStringLiteral("Processing Customer Finance Records"))
     {
-        setObjectName(Procedure);
-        setWindowTitle(QStringLiteral("Processing Records"));
-        userString()->setText(QStringLiteral("Processing Customer Finance Records"));
-        pctText()->setText(QStringLiteral("0") + PctText);
-        connect(this, &ProgressWindow::cancelRequested, this, [this] { cancelled_ = true; });
     }
 
     runtime::Task run()
@@ -94,7 +89,6 @@ public:
                                                  : QStringLiteral("%1 statement PDFs in %2")
                                                        .arg(files.size())
                                                        .arg(QFileInfo(files.front()).absolutePath()));
-        em.setProcedureName(QString());
         finish(!cancelled_);
     }
 
@@ -117,15 +111,6 @@ private:
         });
         return out;
     }
-
-    void finish(bool completed)
-    {
-        ctx_.GlobalResponse = completed ? platform::RequestCompleted : platform::RequestCancelled;
-        deleteLater();
-    }
-
-    data::Context& ctx_;
-    bool cancelled_ = false;
 };
 
 } // namespace
@@ -136,12 +121,7 @@ namespace Win {
 
 QWidget* ProcessTaggedFinance(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    ctx.GlobalRequest = 0;
-    ctx.GlobalResponse = 0;
-    auto* w = new reports::StatementPdfProcess(ctx);
-    w->run();
-    return w;
+    return reports::startPdfProcess<reports::StatementPdfProcess>(base);
 }
 
 } // namespace Win
