@@ -1,8 +1,10 @@
 #include "platform/report/Previewer.h"
 
 #include "platform/help/Help.h"
+#include "platform/window/FocusBack.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +13,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +28,7 @@ const int Zooms[] = {25, 50, 75, 100, 125, 150, 200, 300};
 Previewer::Previewer(PageList pages, QWidget* parent)
     : QWidget(parent)
     , pages_(std::move(pages))
+    , caller_(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("Previewer"));
     setWindowTitle(tr("Print Preview"));
@@ -90,7 +95,17 @@ Previewer::Previewer(PageList pages, QWidget* parent)
     });
     connect(closeButton, &QPushButton::clicked, this, [this] { answer(2); });
 
-    resize(900, 1000);
+    // Wide enough for the whole width of the first page (a landscape one too);
+    // the frame's area keeps it inside itself.
+    int width = 900;
+    if (!pages_.empty()) {
+        const Page& first = pages_[0];
+        width = std::max(width, qRound(first.size.width() / unitsPerInch(first.units) * logicalDpiX() * zoom_ / 100.0) +
+                                    scroll_->verticalScrollBar()->sizeHint().width() + 40);
+    }
+    resize(width, 1000);
+    // The preview itself takes the keys: in the scrolling the page keys would scroll.
+    setFocusPolicy(Qt::StrongFocus);
     refresh();
 }
 
@@ -169,8 +184,20 @@ void Previewer::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void Previewer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The keys of the preview (Esc, the page keys) work as soon as it shows,
+    // whichever window had the focus while the report ran.
+    if (!event->spontaneous()) {
+        activateWindow();
+        setFocus();
+    }
+}
+
 void Previewer::closeEvent(QCloseEvent* event)
 {
+    window::giveFocusBack(caller_);
     if (!answered_) {
         answered_ = true;
         emit done(2);

@@ -4,6 +4,7 @@
 #include "platform/report/Painter.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -45,6 +46,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -57,6 +59,7 @@ private:
     int current_ = 0;
     int zoom_ = 100;
     bool answered_ = false;
+    QPointer<QWidget> caller_; // had the focus as the preview was made
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
     QLabel* pageLabel_ = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/window/Window.h"
+#include "platform/window/FocusBack.h"
 
 #include "platform/files/FileManager.h"
 #include "platform/help/Help.h"
@@ -44,9 +45,8 @@ bool isEntry(const QWidget* w)
     return !qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QTabBar*>(w) &&
            !qobject_cast<const QScrollArea*>(w) && !qobject_cast<const QScrollBar*>(w);
 }
+} // namespace
 
-// Gives the focus back once the caller can take it again (a call keeps its
-// caller disabled until the callee is gone).
 void giveFocusBack(const QPointer<QWidget>& caller)
 {
     if (!caller)
@@ -59,7 +59,6 @@ void giveFocusBack(const QPointer<QWidget>& caller)
         caller->setFocus(Qt::OtherFocusReason);
     });
 }
-} // namespace
 
 Window::Window(errors::ErrorManager& errors, const QString& procedure, const QString& helpPage, QWidget* parent)
     : QWidget(parent), errors_(errors), procedure_(procedure), helpPage_(helpPage),
@@ -180,6 +179,12 @@ void Window::showEvent(QShowEvent* e)
 void Window::keyPressEvent(QKeyEvent* e)
 {
     QAbstractButton* b = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier ? escapeButton() : nullptr;
+    // Enter on a button that has the focus presses it, as in any dialog; a
+    // plain window's buttons would let it fall through unanswered.
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                       (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter)
+        b = qobject_cast<QPushButton*>(focusWidget());
     if (b && b->isVisibleTo(this) && b->isEnabled()) {
         b->click();
         return;

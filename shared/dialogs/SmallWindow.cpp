@@ -141,7 +141,7 @@ void SmallWindow::keyPressEvent(QKeyEvent* e)
         reject();
         return;
     }
-    QWidget::keyPressEvent(e);
+    Window::keyPressEvent(e);
 }
 
 void SmallWindow::closeEvent(QCloseEvent* e)

@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -887,4 +888,33 @@ TEST(ReportPreview, PagesZoomAndAnswers)
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed.first().at(0).toInt(), 1);
     EXPECT_EQ(printing.copies(), 3);
+}
+
+// As it shows, the preview has the keys (whatever window the run started
+// from), and as it closes the focus goes back where it was.
+TEST(ReportPreview, TakesTheKeysAndGivesTheFocusBack)
+{
+    Listing listing({.groups = false, .detailHeight = 3000});
+    const PageList pages = listing.run(named(7));
+
+    QWidget caller;
+    auto* print = new QPushButton("Print", &caller);
+    caller.show();
+    caller.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caller));
+    print->setFocus();
+
+    auto* view = new Previewer(pages);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    QSignalSpy done(view, &Previewer::done);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && focus->window() == view);
+    QTest::keyClick(focus, Qt::Key_PageDown);
+    EXPECT_EQ(view->findChild<QLabel*>("pageLabel")->text(), "Page 2 of 3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.first().at(0).toInt(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), print);
 }

@@ -171,6 +171,34 @@ TEST(DatePrompt, answersTheCallerAndLeavesTheDatesInTheGlobals)
     EXPECT_EQ(std::int32_t(data::GLO().EndDate), picture::date(2026, 4, 1));
 }
 
+// From the keyboard alone: Tab onto a button and Enter presses it, as the mouse does.
+TEST(DatePrompt, enterOnTheFocusedButtonPressesIt)
+{
+    Program p;
+    const struct {
+        int tabs; // from the ending date: 1 reaches OK, 2 Cancel
+        int answer;
+    } cases[] = {{1, platform::RequestCompleted}, {2, platform::RequestCancelled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tabs);
+        data::GLO().SelectString = "";
+        QWidget* w = p.ask("Win:AskforDay");
+        ASSERT_TRUE(w);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        type(w, "StartDate", "3/1/2026");
+        type(w, "EndDate", "3/31/2026"); // leaves with Tab: OK has the focus
+        for (int i = 1; i < c.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_TRUE(button) << "the focus is on a button";
+        QTest::keyClick(button, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(p.answer, c.answer);
+    }
+    EXPECT_EQ(std::int32_t(data::GLO().StartDate), march1);
+}
+
 TEST(LabelPrompt, theKindSetsTitleCopiesAndTheOnHandChoice)
 {
     data::SetRep ser;
