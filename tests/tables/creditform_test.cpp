@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -269,7 +271,8 @@ TEST(CreditMemoForm, aSavedMemoKeepsWhatItPostedAndItsLines)
     settle();
     QTest::mouseClick(list->button(QStringLiteral("Change")), Qt::LeftButton);
     settle();
-    auto* change = qobject_cast<CreditMemoForm*>(testing_support::shownForm<CreditMemoForm>());
+    // The saved form deletes itself: held so that its end is seen, not read after.
+    QPointer<CreditMemoForm> change = qobject_cast<CreditMemoForm*>(testing_support::shownForm<CreditMemoForm>());
     ASSERT_TRUE(change);
     for (const char* posted : {"SHIPPING", "LABOR", "INVOICENO"})
         EXPECT_TRUE(change->entry(QString::fromLatin1(posted))->isReadOnly()) << posted;
@@ -278,7 +281,7 @@ TEST(CreditMemoForm, aSavedMemoKeepsWhatItPostedAndItsLines)
     type(change, "PONUMBER", "R-7");
     const double balance = p.stored("C1")->Balance;
     p.save(change);
-    EXPECT_FALSE(change->isVisible());
+    EXPECT_TRUE(!change || !change->isVisible());
     EXPECT_EQ(p.memos().at(0).PONUMBER.qstr(), "R-7");
     EXPECT_DOUBLE_EQ(p.stored("C1")->Balance, balance) << "a change posts nothing";
 }
