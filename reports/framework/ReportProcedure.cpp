@@ -287,9 +287,9 @@ void ReportProcedure::openReportCommon(data::Context& w, reportkit::Report& r)
     job_.collate = true;
     if (setsPaper() && paperSize_ > 0 && reportkit::pageSize(paperSize_).isValid())
         r.setPaper(paperSize_);
-    if (w.SER.PrintDotMatrix == 1)
+    if (w.SER.PrintDotMatrix == 1 && usesFontSettings())
         r.setAllRegular();
-    if (w.SER.SetFonts != 0)
+    if (w.SER.SetFonts != 0 && usesFontSettings())
         r.setOneFont(settingsFont(w.SER));
     if (w.SER.PageNoDisplay == 0)
         for (const QString& name : pageNumberControls())

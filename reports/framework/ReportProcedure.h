@@ -149,6 +149,8 @@ protected:
     virtual QString printerName(const data::SetRep& ser) const { return ser.PaperPrinter.qstr().trimmed(); }
     virtual int copies(const data::SetRep&) const { return 1; }
     virtual bool setsPaper() const { return true; }
+    // False: SetRep's dot-matrix style and font override leave the layout's fonts alone.
+    virtual bool usesFontSettings() const { return true; }
     // The page-number controls that SER:PageNoDisplay 0 hides.
     virtual QStringList pageNumberControls() const { return {}; }
     // The closing blank band after every run (listings), or only when no

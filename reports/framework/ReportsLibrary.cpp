@@ -2,6 +2,7 @@
 
 #include "data/Library.h"
 #include "platform/world/World.h"
+#include "reports/cheques/CompanyCheques.h"
 #include "reports/credits/CreditMemoDocuments.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
@@ -10,6 +11,7 @@
 #include "reports/listings/ReferenceListings.h"
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 #include "reports/sales/MoneyListings.h"
+#include "reports/statements/StatementDocuments.h"
 #include "reports/taxes/TaxReports.h"
 
 namespace reports {
@@ -31,6 +33,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerPickLists(rt);
     registerMoneyListings(rt);
     registerTaxReports(rt);
+    registerStatementDocuments(rt);
+    registerCompanyCheques(rt);
 }
 
 } // namespace reports

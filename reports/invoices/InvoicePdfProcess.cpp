@@ -2,6 +2,7 @@
 #include "data/SettingsRecord.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/framework/PdfProcess.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
@@ -17,19 +18,11 @@ namespace reports {
 
 namespace {
 
-const QString PctText = QStringLiteral("% Completed");
-// Between two documents the window is served, so that Cancel is heard.
-constexpr int TimerMs = 10;
-
-class TaggedPdfProcess : public ProgressWindow {
+class TaggedPdfProcess : public PdfProcess {
 public:
-    TaggedPdfProcess(data::Context& ctx, TaggedPdfKind kind) : ctx_(ctx), kind_(std::move(kind))
+    TaggedPdfProcess(data::Context& ctx, TaggedPdfKind kind)
+        : PdfProcess(ctx, kind.procedure, kind.userText), kind_(std::move(kind))
     {
-        setObjectName(kind_.procedure);
-        setWindowTitle(QStringLiteral("Processing Records"));
-        userString()->setText(kind_.userText);
-        pctText()->setText(QStringLiteral("0") + PctText);
-        connect(this, &ProgressWindow::cancelRequested, this, [this] { cancelled_ = true; });
     }
 
     runtime::Task run()
@@ -100,16 +93,7 @@ private:
         startDocumentEmail(kind_.email, p, what);
     }
 
-    void finish(bool completed)
-    {
-        runtime::Runtime::get().errors().setProcedureName(QString());
-        ctx_.GlobalResponse = completed ? platform::RequestCompleted : platform::RequestCancelled;
-        deleteLater();
-    }
-
-    data::Context& ctx_;
     const TaggedPdfKind kind_;
-    bool cancelled_ = false;
 };
 
 } // namespace

@@ -9,11 +9,21 @@ namespace email {
 
 QString statementPdfPath(const platform::World& world, const QString& customerNo)
 {
-    const QString no = clip(customerNo).trimmed();
-    // The number is typed data: it never leads out of the Pdf folder.
-    if (no.isEmpty() || no.contains(QLatin1Char('/')) || no.contains(QLatin1Char('\\')) || no.startsWith('.'))
+    const QString no = clip(customerNo);
+    if (no.trimmed().isEmpty())
         return {};
-    return world.workPath(QStringLiteral("Pdf/FS%1.pdf").arg(no));
+    // The number is typed data: anything but letters, digits and "-" is
+    // spelled by its code, so it never leads out of the Pdf folder and two
+    // numbers never share a file.
+    QString name;
+    for (const QChar c : no) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-')
+            name += c;
+        else
+            name += QStringLiteral("_%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return world.workPath(QStringLiteral("Pdf/FS%1.pdf").arg(name));
 }
 
 StatementMail statementMail(data::Context& ctx, const QString& customerNo, const QString& toAddress,
@@ -59,6 +69,8 @@ StatementMail statementMail(data::Context& ctx, const QString& customerNo, const
                 QStringLiteral("The PDF file %1 of the statement of customer %2 is missing.").arg(pdfPath, no));
         msg.text = clip(set.EMAILFINANCEMESSAGE.qstr());
         msg.attachments = {{pdfPath, QFileInfo(pdfPath).fileName()}};
+        // The PDF showed the charge; it is posted once the message is taken.
+        m.chargeDue = set.FinanceCharge != 0;
         return m;
     }
 

@@ -11,11 +11,12 @@
 namespace email {
 
 // "<working folder>/Pdf/FS<customer number>.pdf", as the statement report
-// writes it; empty when the number cannot be a file name.
+// writes it: letters, digits and "-" as they stand, any other character as
+// "_" and its code in hex ("A/1" gives "FSA_2F1.pdf"); empty for a blank number.
 QString statementPdfPath(const platform::World& world, const QString& customerNo);
 
 struct StatementMail : DocumentMail {
-    // The text form with a finance-charge rate: post it once the message was taken.
+    // A finance-charge rate is set: post the charge once the message was taken.
     bool chargeDue = false;
 };
 

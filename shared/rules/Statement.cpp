@@ -16,11 +16,12 @@ double cents(double x)
 
 } // namespace
 
-StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::int32_t startDate, double currencyRate)
+StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::int32_t startDate, double currencyRate,
+                                std::optional<std::int32_t> endDate)
 {
     StatementLedger l;
     for (data::Finance fin : entries) {
-        if (fin.DisplayPaymentTerms.str() == "CREDIT")
+        if (fin.DisplayPaymentTerms.str() == "CREDIT" || (endDate && fin.Date.value > *endDate))
             continue;
         fin.InvoiceTotal = fin.InvoiceTotal * currencyRate;
         fin.AmountDue = fin.AmountDue * currencyRate;
@@ -96,6 +97,7 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
         static_cast<PostResult&>(r) = failedOn(fin);
         return r;
     }
+    const std::int32_t recordNo = f.RECORDNO;
     fin.table().clear(f);
     const BalanceResult b = CustomerBalance(ctx).change(customerNo, charge);
     if (!b) {
@@ -114,7 +116,39 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     }
     r.posted = true;
     r.amount = charge;
+    r.recordNo = recordNo;
     return r;
+}
+
+PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
+{
+    files::FileManager& fin = ctx.Access.Finance;
+    Posting p(ctx.connection(), Posting::Reports::Silent);
+    p.writes(fin).writes(ctx.Access.Customer);
+    if (!p.begin())
+        return p.end();
+    data::Finance& f = ctx.FIN;
+    fin.table().clear(f);
+    f.RECORDNO = recordNo;
+    if (fin.tryFetch(data::Finance::RecordNo_Key) != files::Level::Benign) {
+        if (fin.status() != files::Status::RecordNotFound)
+            return failedOn(fin);
+        return p.end();
+    }
+    if (f.DisplayPaymentTerms.str() != "FC")
+        return p.end();
+    const std::string customerNo = f.CustomerNo.str();
+    const double amount = f.AmountDue;
+    if (fin.tryDeleteRecord() != files::Level::Benign)
+        return failedOn(fin);
+    fin.table().clear(f);
+    if (const BalanceResult b = CustomerBalance(ctx).change(customerNo, -amount); !b) {
+        PostResult e;
+        e.file = b.file;
+        e.status = b.status;
+        return e;
+    }
+    return p.end();
 }
 
 } // namespace rules

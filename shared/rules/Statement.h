@@ -8,6 +8,7 @@
 #include "shared/rules/RunningTotals.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,8 +28,10 @@ struct StatementLedger {
 };
 
 // The ledger of the customer's entries in their stored order, each amount
-// times `currencyRate`. "CREDIT" entries are neither listed nor counted.
-StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::int32_t startDate, double currencyRate);
+// times `currencyRate`. "CREDIT" entries are neither listed nor counted, nor
+// entries dated after `endDate` when one is given.
+StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::int32_t startDate, double currencyRate,
+                                std::optional<std::int32_t> endDate = std::nullopt);
 
 // The customer's entries by CUS:CustomerNo_Key order, ties in stored order.
 // Ok, or the status of the read that failed.
@@ -40,7 +43,8 @@ double financeCharge(double previousBalance, double ratePercent);
 
 struct FinanceChargeResult : PostResult {
     bool posted = false;
-    double amount = 0; // the charge posted, in the company's currency
+    double amount = 0;         // the charge posted, in the company's currency
+    std::int32_t recordNo = 0; // FIN:RECORDNO of the entry written
 };
 
 // Posts the finance charge of a statement that was sent: in one transaction
@@ -52,5 +56,10 @@ struct FinanceChargeResult : PostResult {
 // on a failure nothing was written and the caller reports the file error.
 FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view customerNo, std::int32_t startDate,
                                       double ratePercent, std::int32_t today);
+
+// The inverse of a posted finance charge: the entry `recordNo` goes and
+// CUS:Balance comes down by its amount, in one transaction. An entry already
+// gone, or one that is not a finance charge, is left alone.
+PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo);
 
 } // namespace rules

@@ -26,7 +26,15 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
             ctx.GlobalResponse = platform::RequestCompleted;
             return static_cast<QWidget*>(nullptr);
         });
+    // A cheque stock position likewise.
+    runtime::Runtime::get().registerProcedure(
+        QStringLiteral("Win:AskforColumnRow"), [](platform::ThreadContext& ctx, const platform::Parameters&) {
+            data::GLO().Row = 1;
+            ctx.GlobalResponse = platform::RequestCompleted;
+            return static_cast<QWidget*>(nullptr);
+        });
     data::Context station(p.tw.world());
+    std::int32_t tagged = 0;
     {
         data::Context ctx(p.tw.world());
         ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
@@ -82,10 +90,22 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
                 ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
             }
         }
+        // Cheques 7 and 8 in the cheque book.
+        ASSERT_EQ(ctx.Access.ChckBook.open(), Level::Benign);
+        for (int n : {7, 8}) {
+            data::ChckBook::table().clear(ctx.CHE);
+            ctx.CHE.CheckNo = n;
+            ctx.CHE.Amount = 12.5;
+            ctx.CHE.PaidTo = "Dock Supplies";
+            ASSERT_EQ(ctx.Access.ChckBook.insert(), Level::Benign);
+            tagged = ctx.CHE.RECORDNO;
+        }
         ASSERT_EQ(t.commit(), files::Status::Ok);
     }
     data::GLO().InvoiceNo = 7;
     data::GLO().CreditMemoNo = 7;
+    data::GLO().CheckNo = 7;
+    data::GLO().CustomerNo = "C7";
 
     std::vector<QString> runs;
     for (const QString& name : runtime::Runtime::get().procedureNames())
@@ -101,6 +121,9 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
         data::SETTAG_(station, 10, 7);
         data::SETTAG_(station, 4, 7);
         data::GLO().PurchaseOrderNo = 7;
+        // Customer C7 and cheque 8 likewise (cheque 7 prints alone, and is marked).
+        data::SETTAGPOS_(station, 1, "C7");
+        data::SETTAG_(station, 8, tagged);
         const size_t delivered = p.delivered.size();
         testing_support::StatementWatch watch;
         StartedRun run(name);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -663,15 +665,32 @@ TEST(EmailFinanceStatement, pdfFormAttachesTheStatementFile)
     data::GLO().CustomerNo = "C100";
     data::GLO().CustomerEmailAddress = "ann@customer.example";
 
-    ASSERT_TRUE(o.run("WIN:EMAILFINANCESTATEMENT"));
+    ASSERT_TRUE(o.run("WIN:EMAILFINANCESTATEMENT", period));
     ASSERT_EQ(o.server.count(), 1) << o.person.texts().join(" / ").toStdString();
     const QJsonObject got = o.server.received(1);
     EXPECT_EQ(got["text"].toString().trimmed(), "Your statement of account.");
     ASSERT_EQ(got["attachments"].toArray().size(), 1);
     EXPECT_EQ(got["attachments"].toArray()[0].toObject()["filename"].toString(), "FSC100.pdf");
+    // The PDF showed the charge; it is posted once the message was taken.
+    ASSERT_EQ(o.charges("C100").size(), 1u);
+    EXPECT_DOUBLE_EQ(o.charges("C100")[0].AmountDue, 1.2);
+    EXPECT_DOUBLE_EQ(o.balance("C100"), 61.2);
 
-    // A customer number never leads out of the Pdf folder.
-    for (const char* no : {"../C1", "a/b", "", ".hidden"})
+    // A customer number never leads out of the Pdf folder, and every number
+    // names a file of its own.
+    const std::pair<const char*, const char*> names[] = {
+        {"../C1", "FS_2E_2E_2FC1.pdf"}, {"a/b", "FSa_2Fb.pdf"},     {"a\\b", "FSa_5Cb.pdf"},
+        {".hidden", "FS_2Ehidden.pdf"},  {"A_2F", "FSA_5F2F.pdf"},   {"c-1 x", "FSc-1_20x.pdf"},
+    };
+    QSet<QString> seen;
+    for (const auto& [no, file] : names) {
+        const QString path = email::statementPdfPath(o.tw.world(), no);
+        EXPECT_EQ(QFileInfo(path).fileName(), file) << no;
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(pdf).absolutePath()) << no;
+        seen << path;
+    }
+    EXPECT_EQ(seen.size(), int(std::size(names)));
+    for (const char* no : {"", "   "})
         EXPECT_TRUE(email::statementPdfPath(o.tw.world(), no).isEmpty()) << no;
 }
 
@@ -684,6 +703,7 @@ TEST(FinanceCharge, postedOnlyWhenOwedAndNotYetChargedInThePeriod)
     paid.CustomerNo = "C2";
     o.db.FIN = paid;
     ASSERT_EQ(o.db.Access.Finance.insert(), files::Level::Benign); // C2 owes nothing
+    const std::int32_t payment = o.db.FIN.RECORDNO;
     struct Case {
         const char* what;
         const char* customer;
@@ -710,4 +730,31 @@ TEST(FinanceCharge, postedOnlyWhenOwedAndNotYetChargedInThePeriod)
     const rules::FinanceChargeResult next = rules::postFinanceCharge(o.db, "C1", End + 1, 2, End + 1);
     EXPECT_TRUE(next.posted);
     EXPECT_DOUBLE_EQ(next.amount, 1.23);
+
+    // Its inverse takes out that entry alone, with its balance; an entry that
+    // is not a charge, or one already gone, is left as it is.
+    ASSERT_NE(next.recordNo, 0);
+    EXPECT_TRUE(rules::removeFinanceCharge(o.db, next.recordNo));
+    EXPECT_EQ(o.charges("C1").size(), 1u);
+    EXPECT_DOUBLE_EQ(o.balance("C1"), 61.5);
+    EXPECT_TRUE(rules::removeFinanceCharge(o.db, next.recordNo));
+    EXPECT_EQ(o.charges("C1").size(), 1u);
+    std::vector<data::Finance> before, after;
+    ASSERT_EQ(rules::readLedgerEntries(o.db, "C2", before), files::Status::Ok);
+    EXPECT_TRUE(rules::removeFinanceCharge(o.db, payment));
+    ASSERT_EQ(rules::readLedgerEntries(o.db, "C2", after), files::Status::Ok);
+    EXPECT_EQ(after.size(), before.size()) << "a payment is not a charge";
+}
+
+// The period's end: later entries neither count nor print.
+TEST(FinanceCharge, ledgerEndsWithItsPeriod)
+{
+    std::vector<data::Finance> entries = {entry(Start - 1, "INIBAL", 100), entry(Start + 1, "Check", 30),
+                                          entry(End + 1, "INIBAL", 500)};
+    const rules::StatementLedger open = rules::statementLedger(entries, Start, 2);
+    const rules::StatementLedger ended = rules::statementLedger(entries, Start, 2, End);
+    EXPECT_DOUBLE_EQ(open.total(), 1140);
+    EXPECT_DOUBLE_EQ(ended.total(), 140);
+    EXPECT_EQ(ended.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(ended.lines[0].fin.AmountDue, 60);
 }
