@@ -10,10 +10,16 @@
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QPrinter>
 #include <QThread>
+
+#include <functional>
 
 namespace bench {
 
@@ -140,6 +146,38 @@ inline bool printRun(const QString& name)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return response == 1;
+}
+
+// Seconds a tagged run of the named report takes for state.range(0) documents:
+// `tag(n)` tags the first n before each run, outside the measure; one run of
+// five first warms fonts and printer. Negative when a run did not complete
+// (the state says so).
+inline double secondsPerTaggedRun(benchmark::State& state, const QString& name, const std::function<void(int)>& tag)
+{
+    static QSet<QString> warmed;
+    if (!warmed.contains(name)) {
+        tag(5);
+        if (!printRun(name)) {
+            state.SkipWithError("the warm-up run did not complete");
+            return -1;
+        }
+        warmed.insert(name);
+    }
+    const int n = int(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tag(n);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        if (!printRun(name)) {
+            state.SkipWithError("the run did not complete");
+            return -1;
+        }
+        seconds += t.nsecsElapsed() / 1e9;
+    }
+    return seconds / double(state.iterations());
 }
 
 } // namespace bench

@@ -104,28 +104,9 @@ void BM_TaggedCreditMemos(benchmark::State& state)
 {
     Fixture& f = fixture();
     const int n = int(state.range(0));
-    static const bool warm = [&f] {
-        tagFirst(f, 5);
-        return bench::printRun(QStringLiteral("Prn:CreditMemoTagged"));
-    }();
-    if (!warm) {
-        state.SkipWithError("the warm-up run did not complete");
+    const double seconds = bench::secondsPerTaggedRun(state, QStringLiteral("Prn:CreditMemoTagged"), [&f](int k) { tagFirst(f, k); });
+    if (seconds < 0)
         return;
-    }
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        tagFirst(f, n);
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        if (!bench::printRun(QStringLiteral("Prn:CreditMemoTagged"))) {
-            state.SkipWithError("the run did not complete");
-            return;
-        }
-        seconds += t.nsecsElapsed() / 1e9;
-    }
-    seconds /= double(state.iterations());
     state.counters["s_per_run"] = seconds;
     state.counters["ms_per_memo"] = seconds / n * 1000;
     if (n == 100)

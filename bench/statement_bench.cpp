@@ -112,28 +112,9 @@ void BM_TaggedBillingStatements(benchmark::State& state)
 {
     Fixture& f = fixture();
     const int n = int(state.range(0));
-    static const bool warm = [&f] {
-        tagFirst(f, 5);
-        return bench::printRun(QStringLiteral("Prn:CustomerBilling"));
-    }();
-    if (!warm) {
-        state.SkipWithError("the warm-up run did not complete");
+    const double seconds = bench::secondsPerTaggedRun(state, QStringLiteral("Prn:CustomerBilling"), [&f](int k) { tagFirst(f, k); });
+    if (seconds < 0)
         return;
-    }
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        tagFirst(f, n);
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        if (!bench::printRun(QStringLiteral("Prn:CustomerBilling"))) {
-            state.SkipWithError("the run did not complete");
-            return;
-        }
-        seconds += t.nsecsElapsed() / 1e9;
-    }
-    seconds /= double(state.iterations());
     state.counters["seconds"] = seconds;
     if (n == 1000)
         secondsOf1000 = seconds;

@@ -80,29 +80,10 @@ void BM_TaggedInvoices(benchmark::State& state)
 {
     Fixture& f = fixture();
     const int n = int(state.range(0));
-    static const bool warm = [&f] {
-        // Fonts, printer and first statements, outside every measurement.
-        tagFirst(f, 5);
-        return bench::printRun(QStringLiteral("Prn:InvoiceTagged"));
-    }();
-    if (!warm) {
-        state.SkipWithError("the warm-up run did not complete");
+    const double seconds = bench::secondsPerTaggedRun(state, QStringLiteral("Prn:InvoiceTagged"), [&f](int k) { tagFirst(f, k); });
+    if (seconds < 0)
         return;
-    }
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        tagFirst(f, n);
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        if (!bench::printRun(QStringLiteral("Prn:InvoiceTagged"))) {
-            state.SkipWithError("the run did not complete");
-            return;
-        }
-        seconds += t.nsecsElapsed() / 1e9;
-    }
-    const double perInvoice = seconds / double(state.iterations()) / n;
+    const double perInvoice = seconds / n;
     state.counters["ms_per_invoice"] = perInvoice * 1000;
     if (n == 50)
         perInvoiceOf50 = perInvoice;
