@@ -307,6 +307,20 @@ TEST(OrderLines, AnItemAddedFromALineIsOnOrderOnly)
     EXPECT_DOUBLE_EQ(washer.BackOrderAmount, 5);
 }
 
+// The order trades at the vendor's rate; a rate never set is par, not zero.
+TEST(OrderFill, TheVendorsRateAndARateNeverSet)
+{
+    const data::SetUp set{};
+    for (const auto& [stored, taken] : {std::pair{1.25, 1.25}, std::pair{0.0, 1.0}}) {
+        SCOPED_TRACE(stored);
+        data::Vendor vendor{};
+        vendor.CurrencyRate = stored;
+        data::PurOrder order{};
+        rules::fillOrderFromVendor(order, vendor, set, false);
+        EXPECT_DOUBLE_EQ(order.CURRENCYRATE, taken);
+    }
+}
+
 TEST(OrderCancel, ANewOrderLeavesEveryTableAsBefore)
 {
     World w;
