@@ -12,6 +12,7 @@
 #include "tables/setup/SetupWindows.h"
 #include "tables/stock/InventoryList.h"
 #include "tables/stocktools/StockToolWindows.h"
+#include "tables/vendors/VendorWindows.h"
 
 namespace tables {
 
@@ -29,6 +30,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerStockWindows(rt);
     registerDrawerRoutine(rt);
     registerCategoryWindows(rt);
+    registerVendorWindows(rt);
 }
 
 } // namespace tables

@@ -443,6 +443,8 @@ runtime::Task ListFrame::update(int request)
     window::offerNavigation(ctx_, nullptr);
     busy_ = false;
     if (response == platform::RequestCompleted) {
+        if (config_.updated)
+            config_.updated(request);
         if (request == platform::DeleteRecord)
             list_->refresh();
         else
@@ -451,6 +453,22 @@ runtime::Task ListFrame::update(int request)
     }
     ctx_.GlobalResponse = 0;
     applyRights();
+}
+
+runtime::Task ListFrame::callOnThread(QString procedure, std::function<void()> back)
+{
+    if (busy_ || calling_ || !window::available(procedure))
+        co_return;
+    QPointer<ListFrame> self(this);
+    calling_ = true;
+    co_await runtime::call(procedure, ctx_);
+    if (!self)
+        co_return;
+    calling_ = false;
+    list_->refresh();
+    list_->table()->setFocus();
+    if (back)
+        back();
 }
 
 void ListFrame::selectRecord()

@@ -82,6 +82,9 @@ struct ListConfig {
     // The line under the list (running totals of the tab's category), read
     // again when the tab changes and after every update.
     std::function<QString(data::Context&, int tab)> totalsLine;
+    // Told of each update the form completed (its request), before the list
+    // and its totals line are read again; the file's buffer holds the record.
+    std::function<void(int request)> updated;
     // What the highlighted row (null: none) allows of Add, Change and
     // Delete, besides the rights: the frame applies it with them, and a
     // request it refuses calls no form.
@@ -145,6 +148,13 @@ public:
     runtime::Task deleteRecord();
     void selectRecord();
     void print();
+    // A window of the list's own called on its thread, as its buttons call
+    // them: the list is read again and takes the focus once it is back, then
+    // `back` is told (not when the list is gone). Nothing is called while
+    // another call or update waits, or when the procedure is not there.
+    runtime::Task callOnThread(QString procedure, std::function<void()> back = {});
+    // A call of callOnThread waits: the buffer is the called window's.
+    bool calling() const { return calling_; }
 
     // Filters the list by a query's expression (empty: no filter) and hands
     // the text on as the list's query; false with a message when it is not valid.
@@ -210,6 +220,7 @@ private:
     QString query_;
     files::Condition tabFilter_, queryFilter_;
     bool busy_ = false;
+    bool calling_ = false;
     class QMenu* lastMenu_ = nullptr;
 };
 
