@@ -437,21 +437,65 @@ void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture)
     s.deformatted = true;
 }
 
-QString IMPORTBASIC_DEFORMATCOMMA(data::Context& ctx)
+namespace {
+
+// The field's text with a decimal comma read as a point; empty when blank.
+QString pointed(data::Context& ctx)
 {
     const QString t = rtrimmed(ctx.ImportExport_Field.qstr());
     const int n = int(t.size());
     if (n == 0)
         return {};
     const int comma = int(t.indexOf(QLatin1Char(',')));
-    QString text = t;
     if (comma == 0)
-        text = QStringLiteral("0.") + t.mid(1);
-    else if (comma == n - 1)
-        text = t.left(comma);
-    else if (comma > 0)
-        text = t.left(comma) + QLatin1Char('.') + t.mid(comma + 1);
+        return QStringLiteral("0.") + t.mid(1);
+    if (comma == n - 1)
+        return t.left(comma);
+    if (comma > 0)
+        return t.left(comma) + QLatin1Char('.') + t.mid(comma + 1);
+    return t;
+}
+
+// The significant digits the number is read from (up to a second point).
+int significantDigits(QStringView text)
+{
+    int digits = 0;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == u'.') {
+            if (point)
+                break;
+            point = true;
+        } else if (c.isDigit() && c.unicode() < 128 && (digits > 0 || c != u'0')) {
+            ++digits;
+        }
+    }
+    return digits;
+}
+
+} // namespace
+
+QString IMPORTBASIC_DEFORMATCOMMA(data::Context& ctx)
+{
+    const QString text = pointed(ctx);
+    if (text.isEmpty())
+        return {};
     return picture::plainText(picture::plainNumber(text));
+}
+
+double deformattedNumber(data::Context& ctx)
+{
+    const QString text = pointed(ctx);
+    if (text.isEmpty())
+        return 0;
+    const double v = picture::plainNumber(text);
+    if (v == 0)
+        return 0;
+    // The text keeps 15 significant digits: a number of no more reads back
+    // as itself, without the round trip through its text.
+    if (significantDigits(text) <= 15)
+        return v;
+    return picture::plainText(v).toDouble();
 }
 
 void IMPORTBASIC_CLOSEFILE(data::Context& ctx)

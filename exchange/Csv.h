@@ -49,6 +49,8 @@ void IMPORTBASIC_RESETRECORD(data::Context& ctx);
 int IMPORTBASIC_NEXTFIELD(data::Context& ctx);
 void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture);
 QString IMPORTBASIC_DEFORMATCOMMA(data::Context& ctx);
+// The number DEFORMATCOMMA's text stands for (0 for a blank field).
+double deformattedNumber(data::Context& ctx);
 void IMPORTBASIC_CLOSEFILE(data::Context& ctx);
 
 // The line being built or last read, as text.

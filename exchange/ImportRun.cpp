@@ -26,8 +26,7 @@ files::Value valueOf(data::Context& ctx, const files::FieldDesc& f)
 {
     if (isText(f))
         return files::Value(ctx.ImportExport_Field.str());
-    const QString n = IMPORTBASIC_DEFORMATCOMMA(ctx);
-    return files::Value(n.isEmpty() ? 0.0 : n.toDouble());
+    return files::Value(deformattedNumber(ctx));
 }
 
 QString lineList(const std::vector<std::int64_t>& lines)

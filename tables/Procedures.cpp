@@ -3,8 +3,10 @@
 #include "tables/credits/CreditWindows.h"
 #include "tables/customers/CustomerWindows.h"
 #include "tables/drawer/WriteToPort.h"
+#include "tables/expenses/BusinessExpenseWindows.h"
 #include "tables/invoices/InvoiceWindows.h"
 #include "tables/invoices/LineForm.h"
+#include "tables/purchasing/PurchaseOrderWindows.h"
 #include "tables/recurring/RecurringWindow.h"
 #include "tables/reference/CategoryWindows.h"
 #include "tables/reference/ShippingReferer.h"
@@ -30,6 +32,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerStockWindows(rt);
     registerDrawerRoutine(rt);
     registerCategoryWindows(rt);
+    registerExpenseWindows(rt);
+    registerPurchaseOrderWindows(rt);
     registerVendorWindows(rt);
 }
 

@@ -27,7 +27,8 @@ const files::TableDesc& PurDescription::table()
 {
     using Self = PurDescription;
     static const auto t = files::describe<PurDescription>(
-        {"PurDescription", "PUD", "Purdescr.rkd", 40, files::Store::Data},
+        {"PurDescription", "PUD", "Purdescr.rkd", 40, files::Store::Data,
+         {&PurOrder::table, "PUR:POrderNo_Key", {"PurOrderNo"}}},
         {PURDESCRIPTION_FIELDS(FILES_FIELD)},
         {
             {"PUD:RecordNo_Key", {"RECORDNO"}, files::Primary, 1},

@@ -465,10 +465,12 @@ Status FileManager::doInsert()
     code_ = 0;
     errorKey_.clear();
     const bool draft = false;
-    // The highest value read and the insert are one step (a savepoint inside
-    // the caller's transaction), so no other station numbers in between.
+    // The highest value read and the insert are one step, so no other station
+    // numbers in between. The caller's transaction already is one: a
+    // savepoint in it would copy every page the insert touches to its
+    // statement journal.
     std::optional<Transaction> own;
-    if (table_.store() == Store::Data &&
+    if (table_.store() == Store::Data && !conn_.inTransaction() &&
         std::any_of(table_.keys().begin(), table_.keys().end(), [](const KeyDesc& k) { return k.autoNumber != 0; })) {
         own.emplace(conn_);
         if (!own->ok())

@@ -64,6 +64,9 @@ struct DropSource {
     QString beside{};
     // Only the records whose leading key fields hold these values (a family of categories); none: all.
     std::vector<files::Value> within{};
+    // The parameter the offered form is handed the first of `within` under
+    // ("kind"), so that what it adds belongs to the list; empty: none.
+    QString handedAs{};
 };
 
 // One row of a form's control table. Rows are laid out top to bottom; an

@@ -32,7 +32,7 @@ FileDrop::FileDrop(files::Connection& conn, const files::TableDesc& table, const
 
 struct Offer {
     static runtime::Task run(QPointer<FileDrop> drop, platform::ThreadContext& ctx, files::FileManager& file,
-                             QString form, QString typed)
+                             QString form, QString typed, platform::Parameters handed)
     {
         drop->offering_ = true;
         const QString entryName = drop->field_ ? QString::fromStdString(drop->field_->name).toUpper() : QString();
@@ -43,7 +43,7 @@ struct Offer {
                 if (auto* e = w->findChild<QLineEdit*>(entryName); e && e->text().isEmpty())
                     e->setText(typed.left(e->maxLength()));
         });
-        const int answer = co_await runtime::call(form, ctx);
+        const int answer = co_await runtime::call(form, ctx, handed);
         if (!drop)
             co_return;
         drop->offering_ = false;
@@ -55,14 +55,15 @@ struct Offer {
     }
 };
 
-void FileDrop::offerThrough(platform::ThreadContext& ctx, files::FileManager& file, const QString& form)
+void FileDrop::offerThrough(platform::ThreadContext& ctx, files::FileManager& file, const QString& form,
+                            platform::Parameters handed)
 {
-    connect(this, &FileDrop::unknownValue, this, [this, &ctx, &file, form](const QString& typed) {
+    connect(this, &FileDrop::unknownValue, this, [this, &ctx, &file, form, handed](const QString& typed) {
         if (offering_ || !runtime::Runtime::get().hasProcedure(form))
             return;
         if (QWidget* w = QApplication::focusWidget(); w && w->objectName() == QLatin1String("Cancel"))
             return;
-        Offer::run(QPointer<FileDrop>(this), ctx, file, form, typed);
+        Offer::run(QPointer<FileDrop>(this), ctx, file, form, typed, handed);
     });
 }
 

@@ -36,7 +36,8 @@ public:
     // again and show what was added, or the typed text when the form was
     // cancelled; then settled() follows. Not while the operator is on his way
     // to Cancel, nor when the form is not there.
-    void offerThrough(platform::ThreadContext& ctx, files::FileManager& file, const QString& form);
+    void offerThrough(platform::ThreadContext& ctx, files::FileManager& file, const QString& form,
+                      platform::Parameters handed = {});
     bool offering() const { return offering_; }
 
 signals:

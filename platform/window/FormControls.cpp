@@ -369,8 +369,12 @@ QWidget* Form::add(const Control& c)
             drop->lineEdit()->setMaxLength(b->desc->width);
         if (!s.within.empty())
             drop->setRange(s.within);
-        if (!s.form.isEmpty())
-            drop->offerThrough(ctx_, *s.file, s.form);
+        if (!s.form.isEmpty()) {
+            platform::Parameters handed;
+            if (!s.handedAs.isEmpty() && !s.within.empty())
+                handed.insert(s.handedAs, QString::fromStdString(files::toText(s.within.front())));
+            drop->offerThrough(ctx_, *s.file, s.form, handed);
+        }
         connect(drop, &QComboBox::activated, this, changed);
         if (drop->lineEdit())
             connect(drop->lineEdit(), &QLineEdit::editingFinished, this, [drop, changed] {

@@ -62,10 +62,8 @@ bool fetchMemoAndCustomer(data::Context& w, std::int32_t memoNo)
 
 CreditMemoDocumentRun::CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
                                              InvoiceModes modes)
-    : ReportProcedure(ctx, procedure), reversed_(reversed), modes_(std::move(modes))
+    : DocumentRun(ctx, procedure, modes, email::creditMemoPdfPath(ctx.world(), modes.invoiceNo)), reversed_(reversed)
 {
-    if (modes_.pdf)
-        setPdfPath(email::creditMemoPdfPath(ctx.world(), modes_.invoiceNo));
 }
 
 QStringList CreditMemoDocumentRun::pageNumberControls() const
@@ -80,15 +78,14 @@ std::vector<files::FileManager*> CreditMemoDocumentRun::files(data::Context& w)
             &w.Access.Salesman, &w.Access.SetRep,      &w.Access.SetUp};
 }
 
-std::vector<KeyRange> CreditMemoDocumentRun::keyRanges(data::Context&)
+bool CreditMemoDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
 {
-    return {{&data::Crscription::table(), &data::Crscription::CreditMemoNo_Key.get(),
-             {files::Value(std::int64_t(modes_.invoiceNo))}}};
+    return fetchMemoAndCustomer(w, number);
 }
 
-QString CreditMemoDocumentRun::pdfName()
+LineSource CreditMemoDocumentRun::lineSource(data::Context& w) const
 {
-    return email::creditMemoPdfPath(ctx().world(), modes_.invoiceNo);
+    return {&data::Crscription::table(), &data::Crscription::CreditMemoNo_Key.get(), &w.CRS};
 }
 
 Layout CreditMemoDocumentRun::layout()
@@ -131,11 +128,7 @@ Layout CreditMemoDocumentRun::layout()
                       [this] { return QVariant(memo_); })));
     addTotalsColumn(t, memoTotalsRows(), footer_);
 
-    Band& pf = l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
-    pf.add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
-        .add(pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")))
-        .add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
-        .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, PageTotalMark));
+    addPageFooter(l, true);
 
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
     addLetterheadFields(f, letterhead_, reversed_ ? 3052 : 52, reversed_ ? 156 : 146, 0, QStringLiteral("@s50"));
@@ -147,23 +140,6 @@ Layout CreditMemoDocumentRun::layout()
     f.add(text(QStringLiteral("CREDITMEMOBOTTOMSTRING"), {reversed_ ? 6540.0 : 6490.0, 9458, 0, 0},
                QStringLiteral("CREDIT MEMO")));
     return l;
-}
-
-ReportProcedure::Read CreditMemoDocumentRun::readNext(data::Context& w, QString* error)
-{
-    if (modes_.blankForm)
-        return Read::End;
-    if (!started_) {
-        started_ = true;
-        if (!fetchMemoAndCustomer(w, modes_.invoiceNo)) {
-            nothingToPrint();
-            return Read::End;
-        }
-        found_ = true;
-        lines_.start(w, data::Crscription::table(), data::Crscription::CreditMemoNo_Key.get(), w.CRS,
-                     modes_.invoiceNo);
-    }
-    return lines_.next(w, error);
 }
 
 void CreditMemoDocumentRun::openReport(data::Context& w, Report& r)
@@ -199,6 +175,9 @@ void CreditMemoDocumentRun::openReport(data::Context& w, Report& r)
     }
     if (!w.SER.PRINTSHIPPING)
         r.setHidden(u"GROUP2", true);
+    keepColumns(r, {"ITNOSTRING", "CRS:ItemNo", "LINE7", "STOCKNOSTRING", "CRS:QUANTITY", "QUANTITYSTRING", "LINE5",
+                    "LINE11", "UNITSTRING", "CRS:PACKAGESIZE", "DESCRIPTIONSTRING", "LINE10", "CRS:STOCKNO",
+                    "CRS:STOCKNO:2", "CRS:STOCKNO:3", "CRS:DESCRIPTION", "CRS:DESCRIPTION:2"});
     prepareMemo(w, r);
 }
 
@@ -220,22 +199,10 @@ void CreditMemoDocumentRun::prepareMemo(data::Context& w, Report& r)
     r.control(u"GROUP1").text = c.group1;
     r.control(u"GROUP2").text = c.group2;
 
-    const ColumnPlan columns = columnPlan(c, QStringLiteral("CRS"));
-    for (const QString& n : columns.hidden)
-        r.setHidden(n, true);
-    for (const auto& [n, x] : columns.moved)
-        r.moveTo(n, {x, 2760});
-    if (columns.stockInItemColumn) {
-        r.setHidden(u"CRS:STOCKNO", true);
-        r.setHidden(u"CRS:STOCKNO:3", false);
-    } else if (columns.wideStock) {
-        r.setHidden(u"CRS:STOCKNO", true);
-        r.setHidden(u"CRS:STOCKNO:2", false);
-    }
-    if (columns.wideDescription) {
-        r.setHidden(u"CRS:DESCRIPTION", true);
-        r.setHidden(u"CRS:DESCRIPTION:2", false);
-    }
+    restoreColumns(r);
+    applyColumnPlan(r, columnPlan(c, QStringLiteral("CRS")),
+                    {QStringLiteral("CRS:STOCKNO"), QStringLiteral("CRS:STOCKNO:3"), QStringLiteral("CRS:STOCKNO:2"),
+                     QStringLiteral("CRS:DESCRIPTION"), QStringLiteral("CRS:DESCRIPTION:2")});
 
     const TitleChoice t = invoiceTitle(w.SER, c, false, modes_.blankForm, reversed_, choice);
     if (!t.logo.isEmpty()) {
@@ -313,25 +280,43 @@ void CreditMemoDocumentRun::printRecord(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-void CreditMemoDocumentRun::after(int response)
+std::int32_t CreditMemoDocumentRun::documentNumber(const data::Context& w) const
 {
-    data::Globals& g = data::GLO();
-    data::Context& c = ctx();
-    const bool completed = response == 1;
-    closeDocument(modes_, completed && found_, [&] {
-        c.CRE.CreditMemoNo = modes_.invoiceNo;
-        return markPrinted(c.Access.Credit, data::Credit::CreditMemoNo_Key, c.CRE.Printed);
-    });
-    if (modes_.pdf && !modes_.batch && completed && found_ && outputError().isEmpty() && makePdf_) {
-        g.CustomerEmailAddress = emailAddress_.toStdString();
-        platform::Parameters p;
-        p.insert(QStringLiteral("CreditMemoNo"), modes_.invoiceNo);
-        p.insert(QStringLiteral("File"), pdfName());
-        p.insert(QStringLiteral("EmailAddress"), emailAddress_);
-        startDocumentEmail(QStringLiteral("WIN:EMAILCREDITMEMO"), p, p.value(QStringLiteral("File")).toString());
-    }
-    // Labels follow a completed print of one memo, never a batch.
-    if (completed && !modes_.batch)
+    return w.CRE.CreditMemoNo;
+}
+
+void CreditMemoDocumentRun::prepareDocument(data::Context& w, Report& r)
+{
+    prepareMemo(w, r);
+}
+
+std::function<void(data::Context&)> CreditMemoDocumentRun::holdDocument(const data::Context& w)
+{
+    return [cre = w.CRE, cus = w.CUS](data::Context& c) {
+        c.CRE = cre;
+        c.CUS = cus;
+    };
+}
+
+bool CreditMemoDocumentRun::markNumber(data::Context& c, std::int32_t n)
+{
+    c.CRE.CreditMemoNo = n;
+    return markPrinted(c.Access.Credit, data::Credit::CreditMemoNo_Key, c.CRE.Printed);
+}
+
+DocumentRun::EmailHandoff CreditMemoDocumentRun::emailHandoff()
+{
+    data::GLO().CustomerEmailAddress = emailAddress_.toStdString();
+    EmailHandoff h{QStringLiteral("WIN:EMAILCREDITMEMO"), {}};
+    h.parameters.insert(QStringLiteral("CreditMemoNo"), modes_.invoiceNo);
+    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
+    return h;
+}
+
+void CreditMemoDocumentRun::followUp(bool completed)
+{
+    // Labels follow a completed print of one memo, never a PDF nor a batch.
+    if (completed && !modes_.batch && !modes_.pdf)
         runFollowUps(customerLabelFollowUps(ser_));
 }
 
@@ -353,6 +338,8 @@ void registerCreditMemoDocuments(runtime::Runtime& rt)
 {
     rt.registerProcedure(QStringLiteral("Prn:CreditMemo"), Prn::CreditMemo);
     rt.registerProcedure(QStringLiteral("Prn:CreditMemoReverse"), Prn::CreditMemoReverse);
+    rt.registerProcedure(QStringLiteral("Prn:CreditMemoReceipt"), Prn::CreditMemoReceipt);
+    registerTaggedCreditMemos(rt);
 }
 
 } // namespace reports

@@ -1,9 +1,11 @@
 #include "reports/framework/DocumentBlocks.h"
 
+#include "platform/report/Page.h"
 #include "shared/routine/Routine.h"
 
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -81,11 +83,11 @@ Letterhead documentLetterhead(const data::SetUp& set, const data::SetRep& ser, i
 
 namespace {
 
-// Invoices and credit memos name their ship-to fields alike.
-template <class Doc> ShipTo documentShipTo(const Doc& inv, const data::SetRep& ser, const data::SetUp& set)
+// Invoices, credit memos and purchase orders name their ship-to fields alike.
+template <class Doc> ShipTo documentShipTo(const Doc& inv, bool wanted, const data::SetUp& set)
 {
     ShipTo s;
-    if (clip(inv.SADDRESS).isEmpty() || !ser.PRINTSHIPPING)
+    if (clip(inv.SADDRESS).isEmpty() || !wanted)
         return s;
     s.name = clip(inv.SName);
     s.company = clip(inv.SCompany);
@@ -123,12 +125,17 @@ template <class Doc> ShipTo documentShipTo(const Doc& inv, const data::SetRep& s
 
 ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set)
 {
-    return documentShipTo(inv, ser, set);
+    return documentShipTo(inv, ser.PRINTSHIPPING != 0, set);
 }
 
 ShipTo invoiceShipTo(const data::Credit& cre, const data::SetRep& ser, const data::SetUp& set)
 {
-    return documentShipTo(cre, ser, set);
+    return documentShipTo(cre, ser.PRINTSHIPPING != 0, set);
+}
+
+ShipTo invoiceShipTo(const data::PurOrder& pur, const data::SetRep& ser, const data::SetUp& set)
+{
+    return documentShipTo(pur, ser.PRINTCUSTOMERSHIPPINGADDRESS != 0, set);
 }
 
 TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const data::Customer& cus,
@@ -194,6 +201,19 @@ Control hiddenControl(Control c)
     return c;
 }
 
+reportkit::Band& addPageFooter(reportkit::Layout& l, bool pageOfPages)
+{
+    using reportkit::text;
+    reportkit::Band& pf =
+        l.addBand(reportkit::BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
+    pf.add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
+        .add(reportkit::pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")));
+    if (pageOfPages)
+        pf.add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
+            .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, reportkit::PageTotalMark));
+    return pf;
+}
+
 void addLetterheadFields(reportkit::Band& form, const Letterhead& letterhead, double x, double y, double width,
                          const QString& companyPicture)
 {
@@ -231,7 +251,7 @@ void addTitleAndFrames(reportkit::Band& f, const QString& titleName, const QStri
     f.add(g1).add(g2);
 }
 
-void addLineGrid(reportkit::Band& f, bool reversed)
+void addLineGrid(reportkit::Band& f, bool reversed, std::pair<QString, QString> secondHeading)
 {
     using reportkit::box;
     using reportkit::line;
@@ -241,8 +261,9 @@ void addLineGrid(reportkit::Band& f, bool reversed)
         {"AMOUNTSTRING", "Amount"}};
     const double headingX[] = {94, 302, 1250, 2042, 3240, 5885, 6688};
     for (int i = 0; i < 7; ++i)
-        f.add(reportkit::text(QString::fromLatin1(headings[i].first), {headingX[i], 2760, 0, 0},
-                              QString::fromLatin1(headings[i].second)));
+        f.add(i == 1 ? reportkit::text(secondHeading.first, {headingX[i], 2760, 0, 0}, secondHeading.second)
+                     : reportkit::text(QString::fromLatin1(headings[i].first), {headingX[i], 2760, 0, 0},
+                                       QString::fromLatin1(headings[i].second)));
     f.add(box(QStringLiteral("BOX4"), {52, 2719, 7427, 5115}));
     f.add(line(QStringLiteral("LINE6"), {52, 2927, 7427, 0}));
     const std::pair<const char*, double> rules[] = {{"LINE7", 281},   {"LINE5", 1240}, {"LINE11", 2021},
@@ -262,11 +283,13 @@ void addInvoiceHeaderFields(reportkit::Band& h, const InvoiceHeaderSources& from
     using reportkit::text;
     const reportkit::Font large = reportkit::font(QStringLiteral("Arial"), 12, true);
     h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
-    h.add(text(QStringLiteral("CUSTOMERNOSTRING"), {52, 1219, 0, 0}, QStringLiteral("Customer #:")));
-    h.add(text(QStringLiteral("SALESIDSTRING"), {52, 1354, 0, 0}, QStringLiteral("Sales ID#:")));
+    h.add(text(n.partyCaption, {52, 1219, 0, 0}, n.partyText));
+    h.add(text(n.secondCaption, {52, 1354, 0, 0}, n.secondText));
+    // A wide party number starts right of a long caption.
+    const double valueX = n.partyPicture == u"@s10" ? 813 : 1000;
     h.add(field(p + "Date", {813, 1083, 0, 0}, QStringLiteral("@d2"), from.date));
-    h.add(field(QStringLiteral("CUS:CustomerNo"), {813, 1219, 0, 0}, QStringLiteral("@s10"), from.customerNo));
-    h.add(field(p + "SalesmanNo", {813, 1354, 0, 0}, QStringLiteral("@s10"), from.salesmanNo));
+    h.add(field(n.partyField, {valueX, 1219, 0, 0}, n.partyPicture, from.customerNo));
+    h.add(field(p + n.secondField, {valueX, 1354, 0, 0}, n.secondPicture, from.salesmanNo));
     h.add(hiddenControl(
         field(QStringLiteral("CUSTOMERTAXNO"), {1573, 1219, 0, 0}, QStringLiteral("@s28"), from.customerTaxNo)));
     h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, 1083, 0, 0}, QStringLiteral("Tax #:"))));
@@ -286,29 +309,54 @@ void addInvoiceHeaderFields(reportkit::Band& h, const InvoiceHeaderSources& from
                 large));
 }
 
-void addAddressFields(reportkit::Band& header, const fillin::CustomerBlock& soldTo, const ShipTo& shipTo)
+namespace {
+
+// The seven rows of the left block (its lines read through `left`) and the ship-to block.
+void addBlocks(reportkit::Band& header, const QString (&leftNames)[7], std::function<QString(int)> left,
+               const ShipTo& shipTo)
 {
     const double rows[] = {1698, 1833, 1969, 2104, 2240, 2375, 2510};
-    const QString soldNames[] = {"GLO:CustomerCompany",  "GLO:CustomerAddress",         "GLO:CustomerAddress2",
-                                 "GLO:CustomerAddress3", "GLO:CustomerCityStateAndZip", "GLO:CustomerName",
-                                 "GLO:CustomerPhoneNo"};
     const QString shipNames[] = {"GLO:ShippingCompany",  "GLO:ShippingAddress",         "GLO:ShippingAddress2",
                                  "GLO:ShippingAddress3", "GLO:ShippingCityStateAndZip", "GLO:ShippingName",
                                  "GLO:ShippingPhoneNo"};
-    const fillin::CustomerBlock* b = &soldTo;
     const ShipTo* s = &shipTo;
     for (int i = 0; i < 7; ++i) {
-        header.add(reportkit::field(soldNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"), [b, i] {
-            const files::Text<40>* lines[] = {&b->company,         &b->address, &b->address2, &b->address3,
-                                              &b->cityStateAndZip, &b->name,    &b->phoneNo};
-            return QVariant(clip(*lines[i]));
-        }));
+        header.add(reportkit::field(leftNames[i], {198, rows[i], 3500, 0}, QStringLiteral("@s40"),
+                                    [left, i] { return QVariant(left(i)); }));
         header.add(reportkit::field(shipNames[i], {3969, rows[i], 3500, 0}, QStringLiteral("@s40"), [s, i] {
             const QString* lines[] = {&s->company, &s->address, &s->address2, &s->address3,
                                       &s->place,   &s->name,    &s->phone};
             return QVariant(*lines[i]);
         }));
     }
+}
+
+} // namespace
+
+void addAddressFields(reportkit::Band& header, const fillin::CustomerBlock& soldTo, const ShipTo& shipTo)
+{
+    static const QString names[7] = {"GLO:CustomerCompany",  "GLO:CustomerAddress",         "GLO:CustomerAddress2",
+                                     "GLO:CustomerAddress3", "GLO:CustomerCityStateAndZip", "GLO:CustomerName",
+                                     "GLO:CustomerPhoneNo"};
+    const fillin::CustomerBlock* b = &soldTo;
+    addBlocks(header, names, [b](int i) {
+        const files::Text<40>* lines[] = {&b->company,         &b->address, &b->address2, &b->address3,
+                                          &b->cityStateAndZip, &b->name,    &b->phoneNo};
+        return clip(*lines[i]);
+    }, shipTo);
+}
+
+void addAddressFields(reportkit::Band& header, const fillin::VendorBlock& vendor, const ShipTo& shipTo)
+{
+    static const QString names[7] = {"GLO:VendorName",     "GLO:VendorAddress",         "GLO:VendorAddress2",
+                                     "GLO:VendorAddress3", "GLO:VendorCityStateAndZip", "GLO:VendorPOCName",
+                                     "GLO:VendorPhoneNo"};
+    const fillin::VendorBlock* b = &vendor;
+    addBlocks(header, names, [b](int i) {
+        const files::Text<40>* lines[] = {&b->name,            &b->address, &b->address2, &b->address3,
+                                          &b->cityStateAndZip, &b->pocName, &b->phoneNo};
+        return clip(*lines[i]);
+    }, shipTo);
 }
 
 } // namespace reports

@@ -2,6 +2,7 @@
 
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
+#include "data/dictionary/Purchasing.h"
 #include "data/dictionary/Settings.h"
 #include "platform/report/Layout.h"
 #include "shared/routine/Routine.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 
 // The page-header blocks that every document builds the same way: the
 // company letterhead, the ship-to block of an invoice and the tax-number
@@ -39,6 +41,8 @@ struct ShipTo {
 ShipTo invoiceShipTo(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set);
 // A credit memo's "returned from" block, the same way.
 ShipTo invoiceShipTo(const data::Credit& cre, const data::SetRep& ser, const data::SetUp& set);
+// A purchase order's, under SER:PRINTCUSTOMERSHIPPINGADDRESS.
+ShipTo invoiceShipTo(const data::PurOrder& pur, const data::SetRep& ser, const data::SetUp& set);
 
 // The header's tax-number fields; a blank text stays hidden.
 struct TaxCaptions {
@@ -58,6 +62,10 @@ reportkit::Control wrapping(reportkit::Control c);
 reportkit::Control inBox(reportkit::Control c);
 reportkit::Control hiddenControl(reportkit::Control c);
 
+// The page footer: "Page" and the page number, and with pageOfPages "of" and
+// the page total that the page-of-pages fill-in writes.
+reportkit::Band& addPageFooter(reportkit::Layout& l, bool pageOfPages);
+
 // The letterhead's eight fields of a document's form (COMPANYNAME and the
 // seven lines below it) at x, the lines from y down, each width wide; they
 // read the letterhead as it stands when a page prints.
@@ -70,7 +78,10 @@ void addTitleAndFrames(reportkit::Band& form, const QString& titleName, const QS
                        const QString& group1, const QString& group2);
 // The form's line grid: the seven column headings, the box with its rules,
 // the memo box and the bottom box.
-void addLineGrid(reportkit::Band& form, bool reversed);
+// secondHeading: the control and design text of the second column's heading.
+void addLineGrid(reportkit::Band& form, bool reversed,
+                 std::pair<QString, QString> secondHeading = {QStringLiteral("STOCKNOSTRING"),
+                                                              QStringLiteral("Stock #")});
 
 // What the invoice header's fields show; an empty source shows the record
 // field the control is named after (INV:Date, CUS:CustomerNo, ...).
@@ -87,6 +98,15 @@ struct HeaderNaming {
     QString numberCaption = QStringLiteral("INVOICENOSTRING");
     QString numberText = QStringLiteral("Invoice #:");
     bool orderNo = true;
+    // The two rows below the date: the party's number and the sales ID.
+    QString partyCaption = QStringLiteral("CUSTOMERNOSTRING");
+    QString partyText = QStringLiteral("Customer #:");
+    QString partyField = QStringLiteral("CUS:CustomerNo");
+    QString partyPicture = QStringLiteral("@s10");
+    QString secondCaption = QStringLiteral("SALESIDSTRING");
+    QString secondText = QStringLiteral("Sales ID#:");
+    QString secondField = QStringLiteral("SalesmanNo"); // after the prefix
+    QString secondPicture = QStringLiteral("@s10");
 };
 void addInvoiceHeaderFields(reportkit::Band& header, const InvoiceHeaderSources& from,
                             const HeaderNaming& names = {});
@@ -95,5 +115,7 @@ void addInvoiceHeaderFields(reportkit::Band& header, const InvoiceHeaderSources&
 // fields of an invoice's page header. The fields read the blocks as they stand
 // when a page prints, so both must outlive the layout's runs.
 void addAddressFields(reportkit::Band& header, const fillin::CustomerBlock& soldTo, const ShipTo& shipTo);
+// A purchase order's: the vendor (GLO:Vendor*) in place of the customer.
+void addAddressFields(reportkit::Band& header, const fillin::VendorBlock& vendor, const ShipTo& shipTo);
 
 } // namespace reports

@@ -8,6 +8,7 @@
 #include "reports/listings/DocumentListings.h"
 #include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
+#include "reports/purchasing/PurchaseOrderDocuments.h"
 #include "reports/sales/MoneyListings.h"
 #include "reports/taxes/TaxReports.h"
 
@@ -26,6 +27,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerInvoiceDocuments(rt);
     registerTaggedInvoices(rt);
     registerCreditMemoDocuments(rt);
+    registerPurchaseOrderDocuments(rt);
     registerPickLists(rt);
     registerMoneyListings(rt);
     registerTaxReports(rt);

@@ -15,17 +15,7 @@
 
 namespace reports {
 
-namespace {
-
 using namespace reportkit;
-
-int modeValue(const platform::Parameters& p, const char* name, int global)
-{
-    const QString key = QString::fromLatin1(name);
-    return p.contains(key) ? p.value(key).toInt() : global;
-}
-
-} // namespace
 
 std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoiceNumbers)
 {
@@ -34,39 +24,6 @@ std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoice
         ranges.push_back({&data::Description::table(), &data::Description::InvoiceNo_Key.get(),
                           {files::Value(std::int64_t(n))}});
     return ranges;
-}
-
-InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
-{
-    return documentModes(ctx, p, "InvoiceNo", data::GLO().InvoiceNo);
-}
-
-InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, const char* numberName, int number)
-{
-    data::Globals& g = data::GLO();
-    InvoiceModes m;
-    m.invoiceNo = modeValue(p, numberName, number);
-    const int startUp = modeValue(p, "StartUp", g.StartUp);
-    m.threadNo = modeValue(p, "ThreadNo", g.ThreadNo);
-    m.batch = m.threadNo == 1;
-    m.blankForm = startUp == 5;
-    m.blankOnPlainPaper = m.blankForm && g.PrintChoice == 0;
-    m.pdf = pdfModeAtStart(ctx, p);
-    m.memos = g.Memos.qstr();
-    // Consumed: the next document finds no mode of this one.
-    if (startUp == 5)
-        g.StartUp = 0;
-    if (m.pdf)
-        g.CustomerEmailAddress = "";
-    return m;
-}
-
-fillin::MoneyPictures globalPictures()
-{
-    const data::Globals& g = data::GLO();
-    return {g.CurrencyName.str(),  g.CurrencyName1.str(), g.CurrencyName2.str(), g.CurrencyName3.str(),
-            g.CurrencyName4.str(), g.CurrencyName5.str(), g.CurrencyName6.str(), g.CurrencyName7.str(),
-            g.CurrencyName8.str(), g.CurrencyName9.str(), g.CurrencyName10.str()};
 }
 
 namespace {
@@ -107,10 +64,9 @@ const std::vector<TotalsRow>& invoiceTotalsRows()
 
 InvoiceDocumentRun::InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options,
                                        InvoiceModes modes)
-    : ReportProcedure(ctx, procedure), options_(options), modes_(std::move(modes)), fallback_(globalPictures())
+    : DocumentRun(ctx, procedure, std::move(modes), documentPdfPath(ctx.world(), QStringLiteral("IN"), modes.invoiceNo)),
+      options_(options), fallback_(globalPictures())
 {
-    if (modes_.pdf)
-        setPdfPath(documentPdfPath(ctx.world(), QStringLiteral("IN"), modes_.invoiceNo));
 }
 
 QStringList InvoiceDocumentRun::pageNumberControls() const
@@ -127,9 +83,14 @@ std::vector<files::FileManager*> InvoiceDocumentRun::files(data::Context& w)
             &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
 }
 
-QString InvoiceDocumentRun::pdfName()
+bool InvoiceDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
 {
-    return documentPdfPath(ctx().world(), QStringLiteral("IN"), modes_.invoiceNo);
+    return fetchInvoiceAndCustomer(w, number);
+}
+
+LineSource InvoiceDocumentRun::lineSource(data::Context& w) const
+{
+    return {&data::Description::table(), &data::Description::InvoiceNo_Key.get(), &w.DEC};
 }
 
 Layout InvoiceDocumentRun::layout()
@@ -199,14 +160,9 @@ Layout InvoiceDocumentRun::layout()
     addTotalsColumn(t, invoiceTotalsRows(), footer_);
 
     // Page footer.
-    Band& pf = l.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
+    Band& pf = addPageFooter(l, options_.pageOfPages);
     pf.add(field(QStringLiteral("SER:LABELLINE"), {52, 0, 3600, 0}, QStringLiteral("@s80"),
-                 [this] { return QVariant(labelLine_); }))
-        .add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
-        .add(pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")));
-    if (options_.pageOfPages)
-        pf.add(text(QStringLiteral("OFSTRING"), {4385, 0, 0, 0}, QStringLiteral("of")))
-            .add(text(QStringLiteral("PVPGOFPGSTR"), {4594, 0, 0, 0}, PageTotalMark));
+                 [this] { return QVariant(labelLine_); }));
 
     // The form under every page: letterhead, title, logos, boxes and headings.
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
@@ -219,22 +175,6 @@ Layout InvoiceDocumentRun::layout()
         f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
                                         [this] { return QVariant(modes_.memos); }))));
     return l;
-}
-
-ReportProcedure::Read InvoiceDocumentRun::readNext(data::Context& w, QString* error)
-{
-    if (modes_.blankForm)
-        return Read::End;
-    if (!started_) {
-        started_ = true;
-        if (!fetchInvoiceAndCustomer(w, modes_.invoiceNo)) {
-            nothingToPrint();
-            return Read::End;
-        }
-        found_ = true;
-        lines_.start(w, modes_.invoiceNo);
-    }
-    return lines_.next(w, error);
 }
 
 void InvoiceDocumentRun::hideGraphics(Report& r, bool captionsToo)
@@ -292,11 +232,10 @@ void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
         r.setHidden(u"GROUP2", true);
     if (options_.linesFollowHiddenTotals && w.SER.HIDEDISCOUNTSUBTOTALREPORTS)
         r.setHidden(u"LINEAMOUNT", true);
-    columnDefaults_.clear();
-    for (const char* n : ColumnControls) {
-        const Control& c = r.control(QString::fromLatin1(n));
-        columnDefaults_.push_back({QString::fromLatin1(n), c.hidden, c.rect.topLeft()});
-    }
+    QStringList columns;
+    for (const char* n : ColumnControls)
+        columns << QString::fromLatin1(n);
+    keepColumns(r, columns);
 }
 
 void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
@@ -339,10 +278,7 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
     r.control(u"GROUP2").text = c.group2;
 
     // The columns this caption set leaves, from the report opening's state.
-    for (const ColumnState& d : columnDefaults_) {
-        r.setHidden(d.name, d.hidden);
-        r.moveTo(d.name, d.at);
-    }
+    restoreColumns(r);
     columns_ = columnPlan(c);
     for (const QString& n : columns_.hidden)
         r.setHidden(n, true);
@@ -479,48 +415,42 @@ void InvoiceDocumentRun::printLine(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-void InvoiceDocumentRun::after(int response)
+std::int32_t InvoiceDocumentRun::documentNumber(const data::Context& w) const
 {
-    data::Globals& g = data::GLO();
-    data::Context& c = ctx();
-    const bool completed = response == 1;
-    closeDocument(modes_, completed && found_, [&] {
-        c.INV.InvoiceNo = modes_.invoiceNo;
-        return markPrinted(c.Access.Invoice, data::Invoice::InvoiceNo_Key, c.INV.Printed);
-    });
-    if (modes_.pdf && !modes_.batch && completed && outputError().isEmpty() && makePdf_) {
-        g.CustomerEmailAddress = emailAddress_.toStdString();
-        platform::Parameters p;
-        p.insert(QStringLiteral("InvoiceNo"), modes_.invoiceNo);
-        p.insert(QStringLiteral("File"), documentPdfPath(c.world(), QStringLiteral("IN"), modes_.invoiceNo));
-        p.insert(QStringLiteral("EmailAddress"), emailAddress_);
-        startDocumentEmail(QStringLiteral("Win:EmailInvoice"), p, p.value(QStringLiteral("File")).toString());
-    }
+    return w.INV.InvoiceNo;
+}
+
+void InvoiceDocumentRun::prepareDocument(data::Context& w, Report& r)
+{
+    prepareInvoice(w, r);
+}
+
+std::function<void(data::Context&)> InvoiceDocumentRun::holdDocument(const data::Context& w)
+{
+    return [inv = w.INV, cus = w.CUS](data::Context& c) {
+        c.INV = inv;
+        c.CUS = cus;
+    };
+}
+
+bool InvoiceDocumentRun::markNumber(data::Context& c, std::int32_t n)
+{
+    c.INV.InvoiceNo = n;
+    return markPrinted(c.Access.Invoice, data::Invoice::InvoiceNo_Key, c.INV.Printed);
+}
+
+DocumentRun::EmailHandoff InvoiceDocumentRun::emailHandoff()
+{
+    data::GLO().CustomerEmailAddress = emailAddress_.toStdString();
+    EmailHandoff h{QStringLiteral("Win:EmailInvoice"), {}};
+    h.parameters.insert(QStringLiteral("InvoiceNo"), modes_.invoiceNo);
+    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
+    return h;
+}
+
+void InvoiceDocumentRun::followUp(bool)
+{
     runFollowUps(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}));
-}
-
-bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Text<1>& printed)
-{
-    ReportFiles files(managers().errors);
-    if (!files.OpenFileChecked(file) || file.tryFetch(key) != files::Level::Benign)
-        return false;
-    printed = "P";
-    return file.update() == files::Level::Benign;
-}
-
-void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark)
-{
-    // A PDF is marked "E" by the mail layer once it took the message.
-    if (printed && !m.blankForm && !m.pdf)
-        mark();
-    data::Globals& g = data::GLO();
-    g.StartUp = 0;
-    g.Memos = "";
-    g.TestData = 0;
-    if (m.blankOnPlainPaper) {
-        g.PrintChoice = files::UInt8(m.threadNo);
-        g.ThreadNo = 0;
-    }
 }
 
 namespace {

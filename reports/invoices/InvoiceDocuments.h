@@ -3,6 +3,7 @@
 #include "platform/context/ThreadContext.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportProcedure.h"
+#include "reports/invoices/DocumentRun.h"
 #include "reports/invoices/InvoicePreparation.h"
 #include "shared/routine/Routine.h"
 
@@ -27,22 +28,10 @@ void registerTaggedInvoices(runtime::Runtime& rt);
 // The lines of these invoices, each by its number.
 std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoiceNumbers);
 
-// The modes of one invoice run, taken once as it starts.
-struct InvoiceModes {
-    int invoiceNo = 0; // the document's number
-
-    bool pdf = false;
-    bool batch = false;
-    bool blankForm = false;
-    bool blankOnPlainPaper = false; // GLO:PrintChoice 0 as well
-    int threadNo = 0;
-    QString memos; // the blank form's text
-};
-
 // The invoice layout and what it prepares per invoice, shared by the
 // one-invoice document and the runs over several invoices. The one-invoice
 // document is this class as it stands.
-class InvoiceDocumentRun : public ReportProcedure {
+class InvoiceDocumentRun : public DocumentRun {
 public:
     struct Options {
         bool reversed = false;                // the mirrored letterhead
@@ -62,25 +51,16 @@ protected:
     reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
-    std::vector<KeyRange> keyRanges(data::Context&) override { return invoiceLineRanges({modes_.invoiceNo}); }
-    bool openView(data::Context& w, QString*) override
-    {
-        // Before the first row, so a run cancelled early still offers its labels.
-        ser_ = w.SER;
-        return true;
-    }
-    Read readNext(data::Context& w, QString* error) override;
+    bool fetchDocument(data::Context& w, std::int32_t number) override;
+    LineSource lineSource(data::Context& w) const override;
+    std::int32_t documentNumber(const data::Context& w) const override;
+    void prepareDocument(data::Context& w, reportkit::Report& r) override;
+    std::function<void(data::Context&)> holdDocument(const data::Context& w) override;
+    bool markNumber(data::Context& c, std::int32_t n) override;
+    EmailHandoff emailHandoff() override;
+    void followUp(bool completed) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;
-    void afterRecords(data::Context&, reportkit::Report& r) override
-    {
-        if (found_)
-            r.print(u"totals");
-    }
-    void closeView(data::Context&) override { lines_.stop(); }
-    void after(int response) override;
-    // The name its e-mail gives the PDF.
-    QString pdfName() override;
 
     // Report-wide opening: letterhead, pre-printed forms, ship-to box.
     void openDocument(data::Context& w, reportkit::Report& r);
@@ -91,16 +71,10 @@ protected:
     void printLine(data::Context& w, reportkit::Report& r);
 
     const Options options_;
-    const InvoiceModes modes_;
     const fillin::MoneyPictures fallback_;
 
     // Worker: the invoice as prepared, read by the layout's sources.
-    bool started_ = false, found_ = false;
-    InvoiceLineReader lines_;
-    double subtotal_ = 0;
-    data::SetRep ser_;
-    bool makePdf_ = false, quote_ = false;
-    QString emailAddress_;
+    bool quote_ = false;
 
 private:
     void hideGraphics(reportkit::Report& r, bool captionsToo);
@@ -117,30 +91,7 @@ private:
     QString description_, backOrder_;
     double price_ = 0, amount_ = 0;
     InvoiceFooter footer_;
-    // The column controls as the report opening left them, for the next
-    // invoice's own caption set.
-    struct ColumnState {
-        QString name;
-        bool hidden = false;
-        QPointF at;
-    };
-    std::vector<ColumnState> columnDefaults_;
 };
-
-// The modes of PRN:INVOICE from its parameters, else the globals.
-InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p);
-// The same for any document: its number from the parameter numberName, else
-// the global's value given.
-InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, const char* numberName, int number);
-// Marks the document in the buffer whose key fields are set "P"; false when
-// it is gone or the update failed (the file manager says why).
-bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Text<1>& printed);
-// The close every one-document run shares: a printed run marks its document
-// (never a blank form, nor a PDF, which the mail layer marks), the launch
-// globals are cleared and a blank form gives the starter's print choice back.
-void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark);
-// The process-wide money pictures, for a currency without pictures of its own.
-fillin::MoneyPictures globalPictures();
 
 } // namespace reports
 

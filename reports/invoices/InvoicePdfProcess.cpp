@@ -17,18 +17,17 @@ namespace reports {
 
 namespace {
 
-const QString Procedure = QStringLiteral("Win:ProcessTaggedInvoice");
 const QString PctText = QStringLiteral("% Completed");
-// Between two invoices the window is served, so that Cancel is heard.
+// Between two documents the window is served, so that Cancel is heard.
 constexpr int TimerMs = 10;
 
 class TaggedPdfProcess : public ProgressWindow {
 public:
-    explicit TaggedPdfProcess(data::Context& ctx) : ctx_(ctx)
+    TaggedPdfProcess(data::Context& ctx, TaggedPdfKind kind) : ctx_(ctx), kind_(std::move(kind))
     {
-        setObjectName(Procedure);
+        setObjectName(kind_.procedure);
         setWindowTitle(QStringLiteral("Processing Records"));
-        userString()->setText(QStringLiteral("Processing Invoice Records"));
+        userString()->setText(kind_.userText);
         pctText()->setText(QStringLiteral("0") + PctText);
         connect(this, &ProgressWindow::cancelRequested, this, [this] { cancelled_ = true; });
     }
@@ -37,12 +36,11 @@ public:
     {
         co_await runtime::after(TimerMs, this);
         errors::ErrorManager& em = runtime::Runtime::get().errors();
-        em.setProcedureName(Procedure);
+        em.setProcedureName(kind_.procedure);
         data::readSetRep(ctx_);
-        const QString document =
-            ctx_.SER.ReverseLogo ? QStringLiteral("PRN:INVOICEREVERSE") : QStringLiteral("PRN:INVOICE");
-        const std::vector<std::int32_t> invoices = existingInvoices();
-        if (invoices.empty()) {
+        const QString document = ctx_.SER.ReverseLogo ? kind_.reversedDocument : kind_.document;
+        const std::vector<std::int32_t> numbers = existing();
+        if (numbers.empty()) {
             em.show(QStringLiteral("There are no records available to process."), QStringLiteral("No Records"),
                     errors::Icon::Information);
             finish(false);
@@ -50,21 +48,21 @@ public:
         }
         QVariantList written;
         QStringList files;
-        for (size_t i = 0; i < invoices.size() && !cancelled_; ++i) {
-            const std::int32_t n = invoices[i];
+        for (size_t i = 0; i < numbers.size() && !cancelled_; ++i) {
+            const std::int32_t n = numbers[i];
             // The modes go as parameters: a document started elsewhere meanwhile prints as it should.
             platform::Parameters p;
-            p.insert(QStringLiteral("InvoiceNo"), n);
+            p.insert(kind_.numberParameter, n);
             p.insert(QStringLiteral("SendEmail"), 1);
             p.insert(QStringLiteral("ThreadNo"), 1);
-            const QString file = documentPdfPath(ctx_.world(), QStringLiteral("IN"), n);
+            const QString file = kind_.pdfPath(ctx_.world(), n);
             const int result = co_await runtime::call(document, ctx_, p);
             // Completed means this run wrote the file: an older one is never handed on.
             if (result == platform::RequestCompleted && QFileInfo::exists(file)) {
                 written << n;
                 files << file;
             }
-            showPercent(int((i + 1) * 100 / invoices.size()), PctText);
+            showPercent(int((i + 1) * 100 / numbers.size()), PctText);
             co_await runtime::after(TimerMs, this);
         }
         handOver(written, files);
@@ -72,36 +70,34 @@ public:
     }
 
 private:
-    // The tagged invoices that are there, in invoice order; a tag whose
-    // invoice is gone is passed over.
-    std::vector<std::int32_t> existingInvoices()
+    // The tagged documents that are there, in number order; a tag whose
+    // document is gone is passed over.
+    std::vector<std::int32_t> existing()
     {
         std::vector<std::int32_t> out;
         ReportFiles opened(managers().errors);
-        if (!opened.OpenFileChecked(ctx_.Access.Invoice))
+        if (!opened.OpenFileChecked(kind_.file(ctx_)))
             return out;
-        for (std::int32_t n : taggedInvoiceNumbers(ctx_)) {
-            ctx_.INV.InvoiceNo = n;
-            if (ctx_.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign)
+        for (std::int32_t n : taggedNumbers(ctx_, kind_.tagTable))
+            if (kind_.exists(ctx_, n))
                 out.push_back(n);
-        }
         return out;
     }
 
-    void handOver(const QVariantList& invoices, const QStringList& files)
+    void handOver(const QVariantList& numbers, const QStringList& files)
     {
-        if (invoices.isEmpty()) {
-            runtime::Runtime::get().statusNote(QStringLiteral("No invoice PDF was written; nothing to e-mail."));
+        if (numbers.isEmpty()) {
+            runtime::Runtime::get().statusNote(kind_.nothingWritten);
             return;
         }
         platform::Parameters p;
-        p.insert(QStringLiteral("Invoices"), invoices);
+        p.insert(kind_.listParameter, numbers);
         p.insert(QStringLiteral("Files"), files);
         const QString what = files.size() == 1 ? files.front()
-                                               : QStringLiteral("%1 invoice PDFs in %2")
+                                               : QStringLiteral("%1 PDFs in %2")
                                                      .arg(files.size())
                                                      .arg(QFileInfo(files.front()).absolutePath());
-        startDocumentEmail(QStringLiteral("Win:EmailInvoiceTagged"), p, what);
+        startDocumentEmail(kind_.email, p, what);
     }
 
     void finish(bool completed)
@@ -112,10 +108,21 @@ private:
     }
 
     data::Context& ctx_;
+    const TaggedPdfKind kind_;
     bool cancelled_ = false;
 };
 
 } // namespace
+
+QWidget* startTaggedPdfProcess(platform::ThreadContext& base, TaggedPdfKind kind)
+{
+    data::Context& ctx = data::dataContext(base);
+    ctx.GlobalRequest = 0;
+    ctx.GlobalResponse = 0;
+    auto* w = new TaggedPdfProcess(ctx, std::move(kind));
+    w->run();
+    return w;
+}
 
 } // namespace reports
 
@@ -123,12 +130,23 @@ namespace Win {
 
 QWidget* ProcessTaggedInvoice(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    ctx.GlobalRequest = 0;
-    ctx.GlobalResponse = 0;
-    auto* w = new reports::TaggedPdfProcess(ctx);
-    w->run();
-    return w;
+    reports::TaggedPdfKind k;
+    k.procedure = QStringLiteral("Win:ProcessTaggedInvoice");
+    k.userText = QStringLiteral("Processing Invoice Records");
+    k.tagTable = 3;
+    k.document = QStringLiteral("PRN:INVOICE");
+    k.reversedDocument = QStringLiteral("PRN:INVOICEREVERSE");
+    k.numberParameter = QStringLiteral("InvoiceNo");
+    k.listParameter = QStringLiteral("Invoices");
+    k.email = QStringLiteral("Win:EmailInvoiceTagged");
+    k.nothingWritten = QStringLiteral("No invoice PDF was written; nothing to e-mail.");
+    k.pdfPath = [](const platform::World& w, int n) { return reports::documentPdfPath(w, QStringLiteral("IN"), n); };
+    k.file = [](data::Context& c) -> files::FileManager& { return c.Access.Invoice; };
+    k.exists = [](data::Context& c, std::int32_t n) {
+        c.INV.InvoiceNo = n;
+        return c.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign;
+    };
+    return reports::startTaggedPdfProcess(base, std::move(k));
 }
 
 } // namespace Win

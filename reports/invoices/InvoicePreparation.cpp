@@ -82,6 +82,35 @@ InvoiceCaptions creditMemoCaptions(const data::SetRep& ser, bool alt)
     return c;
 }
 
+InvoiceCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alt)
+{
+    // The first set throughout, "Disc: " included; the vendor's language below.
+    InvoiceCaptions c = invoiceCaptions(ser, false);
+#define CAPTION(member, field) c.member = clip(alt ? ser.field##1 : ser.field)
+    CAPTION(group1, POGROUP1STRING);
+    CAPTION(group2, POGROUP2STRING);
+    CAPTION(itNo, ITNOSTRING);
+    CAPTION(stockNo, PARTNOSTRING);
+    CAPTION(quantity, QUANTITYSTRING);
+    CAPTION(unit, UNITSTRING);
+    CAPTION(description, DESCRIPTIONSTRING);
+    CAPTION(price, PRICESTRING);
+    CAPTION(amount, AMOUNTSTRING);
+    CAPTION(shipping, SHIPPINGSTRING);
+    CAPTION(invoiceTitle, PURCHASEORDERSTRING);
+#undef CAPTION
+    c.quoteTitle = c.invoiceTitle;
+    c.invoiceNo = c.invoiceTitle;
+    c.date = QStringLiteral("Date:");
+    c.subtotal = QStringLiteral("SubTotal:");
+    c.disc = QStringLiteral("Disc:");
+    c.discTotal = QStringLiteral("Disc Total:");
+    c.total = QStringLiteral("Total:");
+    c.paid = QStringLiteral("Paid:");
+    c.totalDue = QStringLiteral("Total Due:");
+    return c;
+}
+
 void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax)
 {
     const QString po = clip(inv.POnumber);
@@ -94,6 +123,12 @@ void showHeaderCaptions(reportkit::Report& r, const QString& salesmanNo, const Q
     r.setText(u"SALESIDSTRING", salesmanNo.isEmpty() ? QString() : c.salesId);
     if (poNumber)
         r.setText(u"ORDERNOSTRING", poNumber->isEmpty() ? QString() : c.orderNo);
+    showTaxCaptions(r, tax);
+    r.setHidden(u"CUSTOMERTAXNO", tax.customerTaxNo.isEmpty());
+}
+
+void showTaxCaptions(reportkit::Report& r, const TaxCaptions& tax)
+{
     auto show = [&r](const char* caption, const char* number, const QString& text) {
         if (!text.isEmpty())
             r.setText(QString::fromLatin1(caption), text);
@@ -102,29 +137,52 @@ void showHeaderCaptions(reportkit::Report& r, const QString& salesmanNo, const Q
     };
     show("TAXNOSTRING", "SET:GSTNUMBER", tax.taxNoCaption);
     show("ABNSTRING", "SET:ABNUMBER", tax.abnCaption);
-    r.setHidden(u"CUSTOMERTAXNO", tax.customerTaxNo.isEmpty());
+}
+
+void applyColumnPlan(reportkit::Report& r, const ColumnPlan& plan, const WideFields& f)
+{
+    for (const QString& n : plan.hidden)
+        r.setHidden(n, true);
+    for (const auto& [n, x] : plan.moved)
+        r.moveTo(n, {x, 2760});
+    if (plan.stockInItemColumn) {
+        r.setHidden(f.stock, true);
+        r.setHidden(f.stockInItemColumn, false);
+    } else if (plan.wideStock) {
+        r.setHidden(f.stock, true);
+        r.setHidden(f.stockWide, false);
+    }
+    if (plan.wideDescription) {
+        r.setHidden(f.description, true);
+        r.setHidden(f.descriptionWide, false);
+    }
 }
 
 ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines)
 {
+    LineColumns names;
+    names.prefix = lines;
+    return columnPlan(c, names);
+}
+
+ColumnPlan columnPlan(const InvoiceCaptions& c, const LineColumns& n)
+{
     ColumnPlan p;
     // Only invoice lines list their components.
-    const bool components = lines == u"DEC";
-    const QString itemNo = lines + ":ItemNo", quantity = lines + ":QUANTITY", unit = lines + ":PACKAGESIZE";
+    const bool components = n.prefix == u"DEC";
+    const QString itemNo = n.prefix + ":ItemNo", quantity = n.prefix + ":QUANTITY", unit = n.prefix + ":" + n.unit;
     if (c.itNo.isEmpty()) {
         p.hidden << "ITNOSTRING" << itemNo << "LINE7";
         p.stockInItemColumn = true;
-        p.moved.emplace_back("STOCKNOSTRING", 167);
+        p.moved.emplace_back(n.secondHeading, n.itemGoneHeadingX);
     }
     const bool noQuantity = c.quantity.isEmpty(), noUnit = c.unit.isEmpty();
     if (noQuantity && noUnit) {
         p.hidden << quantity << "QUANTITYSTRING"
-                 << "LINE5"
-                 << "LINE11"
-                 << "UNITSTRING" << unit;
+                 << "LINE5" << n.bothGoneRule << "UNITSTRING" << unit;
         if (components)
             p.hidden << "SPE:AMOUNT";
-        p.moved.emplace_back("STOCKNOSTRING", 729);
+        p.moved.emplace_back(n.secondHeading, 729);
         p.moved.emplace_back("DESCRIPTIONSTRING", 2854);
         p.wideStock = p.wideDescription = true;
     } else if (noUnit) {
@@ -136,7 +194,7 @@ ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines)
                  << "LINE5";
         if (components)
             p.hidden << "SPE:AMOUNT";
-        p.moved.emplace_back("STOCKNOSTRING", 729);
+        p.moved.emplace_back(n.secondHeading, 729);
         p.wideStock = true;
     }
     return p;
@@ -155,6 +213,13 @@ DocumentPictures invoicePictures(const data::SetUp& company, const data::Credit&
 {
     // A memo keeps the company's symbol position.
     return fillin::documentPictures(company, cre.DISPLAYCURRENCYTYPE.qstr(), cre.CURRENCYSYMBOL.qstr(), std::nullopt,
+                                    fallback, dateName);
+}
+
+DocumentPictures invoicePictures(const data::SetUp& company, const data::PurOrder& pur,
+                                 const fillin::MoneyPictures& fallback, const QString& dateName)
+{
+    return fillin::documentPictures(company, pur.DISPLAYCURRENCYTYPE.qstr(), pur.CURRENCYSYMBOL.qstr(), std::nullopt,
                                     fallback, dateName);
 }
 
@@ -306,6 +371,32 @@ FooterFigures footerFigures(const data::Credit& cre)
     return x;
 }
 
+FooterFigures footerFigures(const data::PurOrder& pur)
+{
+    FooterFigures x;
+    x.rate = pur.CURRENCYRATE;
+    x.customerDiscount = pur.VENDORDISCOUNT;
+    x.percentDiscount = true;
+    x.discountAmount = pur.DISCOUNTAMOUNT;
+    x.totalDiscount = pur.TOTALDISCOUNT;
+    x.shipping = pur.SHIPPING;
+    x.shippingWhenZero = false;
+    x.tax = pur.TAX;
+    x.taxRate = pur.TAXRATE;
+    x.gst = pur.GST;
+    x.gstRate = pur.GSTTAXRATE;
+    x.countyTax = pur.COUNTYTAX;
+    x.countyRate = pur.COUNTYTAXRATE;
+    x.cityTax = pur.CITYTAX;
+    x.cityRate = pur.CITYTAXRATE;
+    x.total = pur.TOTALDUE;
+    x.paid = pur.AmountPaid;
+    x.due = pur.AmountOwed;
+    x.followsHiddenTotals = false;
+    x.localTaxesNeedStateTax = true;
+    return x;
+}
+
 InvoiceFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set,
                             const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal)
 {
@@ -322,7 +413,7 @@ InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, co
         if (x.percentDiscount) {
             const QString percent = picture::format(pics.percent(), x.customerDiscount).trimmed();
             f.disc.caption = c.disc + (c.alternate ? ": " : " ") + percent + "%";
-            f.disc.amount = round2(x.customerDiscount / 100.0 * x.retail) * rate;
+            f.disc.amount = round2(x.discountAmount.value_or(x.customerDiscount / 100.0 * x.retail)) * rate;
         } else {
             f.disc.caption = c.disc;
             f.disc.amount = round2(x.customerDiscount) * rate;
@@ -333,7 +424,7 @@ InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, co
         f.discTotal = {c.discTotal, 0, false, false};
     }
     f.labor = x.labor != 0 ? TotalsLine{c.labor, x.labor * rate} : TotalsLine{c.labor, 0, false, false};
-    f.shipping = {c.shipping, x.shipping * rate, x.shipping != 0, true};
+    f.shipping = {c.shipping, x.shipping * rate, x.shipping != 0, x.shipping != 0 || x.shippingWhenZero};
     f.cod = {QStringLiteral("COD:"), x.cod * rate, x.cod != 0, true};
     f.stateTax = {x.tax != 0 ? c.stateTax + " " + ratePercent(x.taxRate) + "%" : QString(), x.tax * rate};
     // The GST and city lines stand hidden until a tax shows them.
@@ -343,7 +434,8 @@ InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, co
         f.gst.caption = c.gst + " " + ratePercent(x.gstRate) + "%";
         f.gst.captionShown = f.gst.amountShown = true;
     }
-    if (fillin::taxSystem(set.DisplayTaxType.str()) == fillin::TaxSystem::UnitedStates) {
+    if (fillin::taxSystem(set.DisplayTaxType.str()) == fillin::TaxSystem::UnitedStates &&
+        (x.tax != 0 || !x.localTaxesNeedStateTax)) {
         // The county tax stands on the GST line.
         f.gst.captionShown = f.gst.amountShown = f.cityTax.captionShown = f.cityTax.amountShown = true;
         f.cityTax.caption = x.cityTax != 0 ? c.cityTax + " " + ratePercent(x.cityRate) + "%" : QString();
@@ -352,7 +444,7 @@ InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, co
     f.total = {c.total, x.total * rate};
     f.paid = {c.paid, x.paid * rate, x.hasPaid, x.hasPaid};
     f.due = {c.totalDue, x.due * rate};
-    if (ser.HIDEDISCOUNTSUBTOTALREPORTS)
+    if (ser.HIDEDISCOUNTSUBTOTALREPORTS && x.followsHiddenTotals)
         for (TotalsLine* l : {&f.subtotal, &f.disc, &f.discTotal, &f.labor, &f.shipping, &f.cod, &f.stateTax, &f.gst,
                               &f.cityTax, &f.total, &f.paid, &f.due})
             l->captionShown = l->amountShown = false;
@@ -572,11 +664,16 @@ ReportProcedure::Read DocumentLineReader::next(data::Context&, QString* error)
 
 std::vector<std::int32_t> taggedInvoiceNumbers(data::Context& ctx)
 {
+    return taggedNumbers(ctx, 3);
+}
+
+std::vector<std::int32_t> taggedNumbers(data::Context& ctx, files::Int32 table)
+{
     std::vector<std::int32_t> out;
     if (ctx.Relate.TagFile_.open() != files::Level::Benign)
         return out;
     // The walk follows the tags' values, not their numbers.
-    for (files::Int32 n = data::FSTTAG_(ctx, 3); n != 0; n = data::NXTTAG_(ctx, 3))
+    for (files::Int32 n = data::FSTTAG_(ctx, table); n != 0; n = data::NXTTAG_(ctx, table))
         out.push_back(n);
     ctx.Relate.TagFile_.close();
     std::sort(out.begin(), out.end());

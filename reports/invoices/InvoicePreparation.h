@@ -2,6 +2,7 @@
 
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
+#include "data/dictionary/Purchasing.h"
 #include "data/dictionary/Settings.h"
 #include "platform/context/ThreadContext.h"
 #include "platform/report/Report.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,11 @@ InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alternate);
 // "Total Credit" caption.
 InvoiceCaptions creditMemoCaptions(const data::SetRep& ser, bool alternate);
 
+// A purchase order's set: the vendor's language for the frames, headings,
+// title and shipping; the other captions of its footer are fixed texts and
+// its taxes always take the first set.
+InvoiceCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alternate);
+
 // The page header's captions of one invoice: the sales ID and order number
 // captions only where the invoice has them, the tax numbers only with a
 // caption of their own, which the next invoice may lack.
@@ -49,6 +56,9 @@ void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const In
 // Any document's: poNumber null for one without an order number.
 void showHeaderCaptions(reportkit::Report& r, const QString& salesmanNo, const QString* poNumber,
                         const InvoiceCaptions& c, const TaxCaptions& tax);
+
+// The company's tax numbers with their captions; a blank caption hides both.
+void showTaxCaptions(reportkit::Report& r, const TaxCaptions& tax);
 
 // The line columns without a caption give their room to their neighbours.
 struct ColumnPlan {
@@ -58,8 +68,23 @@ struct ColumnPlan {
     bool wideStock = false;
     bool wideDescription = false;
 };
+// How a document names its line columns.
+struct LineColumns {
+    QString prefix = QStringLiteral("DEC"); // of the line fields
+    QString unit = QStringLiteral("PACKAGESIZE");
+    QString secondHeading = QStringLiteral("STOCKNOSTRING");
+    double itemGoneHeadingX = 167;              // the second heading without the item column
+    QString bothGoneRule = QStringLiteral("LINE11"); // the rule that goes with quantity and unit
+};
+ColumnPlan columnPlan(const InvoiceCaptions& c, const LineColumns& names = {});
+// The line fields that take a dropped column's room.
+struct WideFields {
+    QString stock, stockInItemColumn, stockWide, description, descriptionWide;
+};
+// Hides and moves what the plan says and swaps in the wider fields.
+void applyColumnPlan(reportkit::Report& r, const ColumnPlan& plan, const WideFields& fields);
 // lines: the prefix of the line fields ("DEC" for invoice lines).
-ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines = QStringLiteral("DEC"));
+ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines);
 
 using fillin::DocumentPictures;
 // The company's SetUp with the invoice's currency type and symbol (and its
@@ -69,6 +94,9 @@ DocumentPictures invoicePictures(const data::SetUp& company, const data::Invoice
                                  const fillin::MoneyPictures& fallback, const QString& dateName);
 // A credit memo's pictures, the symbol where the company puts it.
 DocumentPictures invoicePictures(const data::SetUp& company, const data::Credit& cre,
+                                 const fillin::MoneyPictures& fallback, const QString& dateName);
+// A purchase order's, the same way.
+DocumentPictures invoicePictures(const data::SetUp& company, const data::PurOrder& pur,
                                  const fillin::MoneyPictures& fallback, const QString& dateName);
 
 // The invoice's memo as printed: "Total Items: ", the payments (converted to
@@ -95,9 +123,15 @@ struct FooterFigures {
            paid = 0, due = 0;
     bool percentDiscount = false;
     bool hasPaid = true; // a credit memo has no paid line
+    // The discount as stored, when the document keeps one (purchase orders).
+    std::optional<double> discountAmount;
+    bool shippingWhenZero = true;
+    bool followsHiddenTotals = true; // SER:HIDEDISCOUNTSUBTOTALREPORTS hides it
+    bool localTaxesNeedStateTax = false; // US city and county lines only beside a state tax
 };
 FooterFigures footerFigures(const data::Invoice& inv);
 FooterFigures footerFigures(const data::Credit& cre);
+FooterFigures footerFigures(const data::PurOrder& pur);
 // All amounts are multiplied by the document's rate; the subtotal is the sum
 // of the printed line amounts.
 InvoiceFooter documentFooter(const FooterFigures& figures, const data::SetRep& ser, const data::SetUp& set,
@@ -193,5 +227,7 @@ public:
 // The invoices tagged in TagFile_ table 3 under the tag user, in invoice-number
 // order. Read once as a run starts, so that tags set meanwhile wait for the next.
 std::vector<std::int32_t> taggedInvoiceNumbers(data::Context& ctx);
+// The same for any table of TagFile_ (10 credit memos, 4 purchase orders).
+std::vector<std::int32_t> taggedNumbers(data::Context& ctx, files::Int32 table);
 
 } // namespace reports

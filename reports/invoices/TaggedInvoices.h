@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/dictionary/Settings.h"
+#include "data/Context.h"
 #include "platform/context/ThreadContext.h"
 #include "reports/invoices/InvoicePreparation.h"
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -22,6 +24,24 @@ namespace reports {
 // normal letterhead asks for the customer labels first, the mirrored one for
 // the invoice labels first).
 std::vector<FollowUp> taggedInvoiceFollowUps(const data::SetRep& ser, bool reversed, bool anyInvoice);
+
+// What one kind of tagged document's PDF process needs to know.
+struct TaggedPdfKind {
+    QString procedure, userText;
+    files::Int32 tagTable = 0;
+    QString document, reversedDocument; // SER:ReverseLogo picks the second
+    QString numberParameter;            // the document's number, handed to it
+    QString listParameter;              // the numbers written, to the e-mail window
+    QString email;                      // the tagged e-mail window
+    QString nothingWritten;             // the status note when no PDF was written
+    std::function<QString(const platform::World&, int)> pdfPath;
+    std::function<files::FileManager&(data::Context&)> file;
+    std::function<bool(data::Context&, std::int32_t)> exists;
+};
+// "Processing Records": the document in PDF and batch mode once per tag,
+// then the tagged e-mail window with the documents whose PDF it wrote (the
+// parameters listParameter and "Files"). The tags stay for the e-mail.
+QWidget* startTaggedPdfProcess(platform::ThreadContext& ctx, TaggedPdfKind kind);
 
 } // namespace reports
 

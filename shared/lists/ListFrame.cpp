@@ -311,6 +311,81 @@ QPushButton* ListFrame::addOwnButton(const QString& objectName, const QString& t
     return b;
 }
 
+QPushButton* ListFrame::addRowButton(const QString& objectName, const QString& text, const QString& tip, int bit,
+                                     std::function<bool()> when)
+{
+    QPushButton* b = addOwnButton(objectName, text, tip);
+    rowRules_.push_back({b, bit, std::move(when), RowRule::Own});
+    applyRowButtons();
+    return b;
+}
+
+void ListFrame::guardButton(const QString& objectName, int bit, std::function<bool()> when)
+{
+    if (QPushButton* b = button(objectName)) {
+        rowRules_.push_back({b, bit, std::move(when), RowRule::Guard});
+        applyRowButtons();
+    }
+}
+
+void ListFrame::showWithRight(QWidget* w, int bit)
+{
+    rowRules_.push_back({w, bit, {}, RowRule::Shown});
+    applyRowButtons();
+}
+
+void ListFrame::applyRowButtons()
+{
+    for (const RowRule& r : rowRules_) {
+        if (!r.widget)
+            continue;
+        const bool right = r.bit <= 0 || allows(r.bit);
+        if (r.kind == RowRule::Shown) {
+            r.widget->setVisible(right);
+            continue;
+        }
+        const bool on = right && (!r.when || r.when());
+        if (r.kind == RowRule::Own)
+            r.widget->setEnabled(on);
+        else if (!on)
+            r.widget->setEnabled(false);
+    }
+}
+
+void ListFrame::copyRecord()
+{
+    const files::Record* r = list_->current();
+    if (!r)
+        return;
+    if (!allows(config_.insertBit)) {
+        data::GLO().CopyFlag = 0;
+        return;
+    }
+    files::FileManager& file = relate_->file();
+    file.table().copy(file.buffer(), *r);
+    data::GLO().CopyFlag = 1;
+    insertRecord();
+}
+
+runtime::Task ListFrame::callForRow(QString procedure, platform::Parameters params, std::function<void()> after)
+{
+    if (busy_ || calling_ || !runtime::Runtime::get().hasProcedure(procedure))
+        co_return;
+    QPointer<ListFrame> self(this);
+    calling_ = true;
+    co_await runtime::call(procedure, ctx_, params);
+    if (!self)
+        co_return;
+    calling_ = false;
+    if (after) {
+        after();
+    } else {
+        list_->refresh();
+        list_->table()->setFocus();
+    }
+    applyRowButtons();
+}
+
 void ListFrame::insertAboveButtons(QWidget* w)
 {
     auto* v = static_cast<QVBoxLayout*>(layout());
@@ -396,6 +471,9 @@ void ListFrame::applyRights()
     allow(print_, config_.printBit, false);
     if (!report)
         print_->setEnabled(false);
+    if (queryButton_)
+        allow(queryButton_, 0, false);
+    applyRowButtons();
 }
 
 runtime::Task ListFrame::insertRecord()
@@ -453,22 +531,6 @@ runtime::Task ListFrame::update(int request)
     }
     ctx_.GlobalResponse = 0;
     applyRights();
-}
-
-runtime::Task ListFrame::callOnThread(QString procedure, std::function<void()> back)
-{
-    if (busy_ || calling_ || !window::available(procedure))
-        co_return;
-    QPointer<ListFrame> self(this);
-    calling_ = true;
-    co_await runtime::call(procedure, ctx_);
-    if (!self)
-        co_return;
-    calling_ = false;
-    list_->refresh();
-    list_->table()->setFocus();
-    if (back)
-        back();
 }
 
 void ListFrame::selectRecord()

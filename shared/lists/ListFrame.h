@@ -124,6 +124,27 @@ public:
     QHBoxLayout* ownRow();
     // A list's own part, above its own row and the frame's buttons.
     void insertAboveButtons(QWidget* w);
+
+    // A button that acts on the highlighted row: on the list's own row,
+    // enabled while the operator holds `bit` (0: no right needed) and `when`
+    // (null: always) allows it, decided again with the frame's own buttons
+    // (a new row, an activation, the end of an update) and by applyRowButtons.
+    QPushButton* addRowButton(const QString& objectName, const QString& text, const QString& tip, int bit,
+                              std::function<bool()> when);
+    // A frame button (Query, Print, Select) held to the same rule: it is
+    // disabled when the rule refuses, whatever the frame allows.
+    void guardButton(const QString& objectName, int bit, std::function<bool()> when = {});
+    // Shown only while the operator holds `bit` (a totals group).
+    void showWithRight(QWidget* w, int bit);
+    void applyRowButtons();
+    // Copy: the highlighted record into the buffer and Add pressed with
+    // GLO:CopyFlag set; without the Add right nothing is copied and the flag is 0.
+    void copyRecord();
+    // A window on this list's context for the highlighted row; the list is
+    // read again afterwards, unless `after` (run instead) says what follows.
+    runtime::Task callForRow(QString procedure, platform::Parameters params = {}, std::function<void()> after = {});
+    // While a window callForRow started is open.
+    bool calling() const { return calling_; }
     int request() const { return request_; }
 
     // The highlighted row, its record and the records joined to it (null when
@@ -148,13 +169,6 @@ public:
     runtime::Task deleteRecord();
     void selectRecord();
     void print();
-    // A window of the list's own called on its thread, as its buttons call
-    // them: the list is read again and takes the focus once it is back, then
-    // `back` is told (not when the list is gone). Nothing is called while
-    // another call or update waits, or when the procedure is not there.
-    runtime::Task callOnThread(QString procedure, std::function<void()> back = {});
-    // A call of callOnThread waits: the buffer is the called window's.
-    bool calling() const { return calling_; }
 
     // Filters the list by a query's expression (empty: no filter) and hands
     // the text on as the list's query; false with a message when it is not valid.
@@ -221,6 +235,13 @@ private:
     files::Condition tabFilter_, queryFilter_;
     bool busy_ = false;
     bool calling_ = false;
+    struct RowRule {
+        QPointer<QWidget> widget;
+        int bit;
+        std::function<bool()> when;
+        enum { Own, Guard, Shown } kind;
+    };
+    std::vector<RowRule> rowRules_;
     class QMenu* lastMenu_ = nullptr;
 };
 

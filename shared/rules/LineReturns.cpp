@@ -2,6 +2,8 @@
 
 #include "shared/rules/StockBooking.h"
 
+#include "platform/files/View.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,48 +85,173 @@ PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line)
     });
 }
 
-PostResult dropOrderedLine(data::Context& ctx, const data::PurDescription& line)
+namespace {
+
+// The item an order line names: by its stock number, by its part number when it has none.
+bool findOrdered(data::Context& ctx, const data::PurDescription& line, PostResult& r)
+{
+    if (!line.StockNo.empty())
+        return findByStockNo(ctx, line.StockNo.str(), r);
+    ctx.Access.Stock.table().clear(ctx.STO);
+    ctx.STO.PartNo = line.PARTNO;
+    return !line.PARTNO.empty() && findItem(ctx, data::Stock::PartNo_Key, r);
+}
+
+// The one rule that takes a quantity off order (the item in STO): customers
+// get back what the line took of their wait, on order never goes below 0,
+// and once nothing stays on order the item stops being on order; otherwise
+// its date stays, or becomes the one a cancel kept.
+void offOrder(data::Stock& sto, double quantity, std::optional<files::Date> keptDate)
+{
+    if (sto.AmountBackOrdered > 0)
+        sto.AmountBackOrdered = double(sto.AmountBackOrdered) + quantity;
+    sto.BackOrderAmount = std::max(0.0, double(sto.BackOrderAmount) - quantity);
+    if (sto.BackOrderAmount == 0) {
+        sto.BackOrdered = 0;
+        sto.BackOrderDate = 0;
+        sto.POrderNo = 0;
+    } else if (keptDate) {
+        sto.BackOrderDate = *keptDate;
+    }
+}
+
+void onOrder(data::Stock& sto, const data::PurDescription& line)
+{
+    sto.BackOrdered = 1;
+    if (sto.AmountBackOrdered > 0)
+        sto.AmountBackOrdered = std::max(0.0, double(sto.AmountBackOrdered) - line.QUANTITY);
+    sto.BackOrderAmount = double(sto.BackOrderAmount) + line.QUANTITY;
+    sto.BackOrderDate = line.Date;
+    sto.POrderNo = line.PurOrderNo;
+    sto.SoldVendorHistory = 1;
+}
+
+// An item a line added goes with its order only while nothing of it is on
+// hand and no invoice line sold it.
+bool itemMayGo(data::Context& ctx, const data::Stock& sto, PostResult& r)
+{
+    if (sto.AmountInStock != 0)
+        return false;
+    std::vector<data::Description> sold;
+    const files::Status st = files::readRange<data::Description>(
+        ctx.connection(), data::Description::StockNo_Key.get(), {files::Value(sto.StockNo.str())}, sold);
+    if (st != files::Status::Ok) {
+        ctx.Access.Description.note(st);
+        r = failedOn(ctx.Access.Description);
+        return false;
+    }
+    return sold.empty();
+}
+
+} // namespace
+
+PostResult takeOffOrder(data::Context& ctx, const data::PurDescription& line, double quantity,
+                        std::optional<files::Date> keptDate, bool newItemGoes)
 {
     return inStock(ctx, [&]() -> PostResult {
         PostResult r;
-        ctx.Access.Stock.table().clear(ctx.STO);
-        ctx.STO.PartNo = line.PARTNO;
-        if (line.PARTNO.empty() || !findItem(ctx, data::Stock::PartNo_Key, r) ||
-            !StockBooking::tracked(ctx.STO, ctx.SET))
+        if (!findOrdered(ctx, line, r))
             return r;
-        data::Stock& sto = ctx.STO;
-        sto.AmountBackOrdered = std::max(0.0, double(sto.AmountBackOrdered) - line.QUANTITY);
-        sto.BackOrderAmount = double(sto.BackOrderAmount) - line.QUANTITY;
-        if (sto.BackOrderAmount <= 0) {
-            sto.BackOrderAmount = 0;
-            sto.BackOrdered = 0;
-            sto.BackOrderDate = 0;
-            sto.POrderNo = 0;
+        if (newItemGoes && line.NEWITEM) {
+            const data::Stock item = ctx.STO;
+            if (itemMayGo(ctx, item, r))
+                return ctx.Access.Stock.tryDeleteRecord() == files::Level::Benign ? PostResult{}
+                                                                                  : failedOn(ctx.Access.Stock);
+            if (!r)
+                return r;
         }
+        if (!StockBooking::tracked(ctx.STO, ctx.SET))
+            return r;
+        offOrder(ctx.STO, quantity, keptDate);
         return written(ctx.Access.Stock);
     });
 }
 
+PostResult dropOrderedLine(data::Context& ctx, const data::PurDescription& line)
+{
+    return takeOffOrder(ctx, line, line.QUANTITY, std::nullopt, false);
+}
+
 PostResult dropCancelledOrderLine(data::Context& ctx, const data::PurDescription& line, files::Date keptDate)
+{
+    return takeOffOrder(ctx, line, line.QUANTITY, keptDate, true);
+}
+
+PostResult placeOnOrder(data::Context& ctx, const data::PurDescription& line)
 {
     return inStock(ctx, [&]() -> PostResult {
         PostResult r;
-        if (!findByStockNo(ctx, line.StockNo.str(), r))
+        if (line.NEWITEM || !findByStockNo(ctx, line.StockNo.str(), r) || !StockBooking::tracked(ctx.STO, ctx.SET))
             return r;
-        if (line.NEWITEM)
-            return ctx.Access.Stock.tryDeleteRecord() == files::Level::Benign ? PostResult{}
-                                                                              : failedOn(ctx.Access.Stock);
-        data::Stock& sto = ctx.STO;
-        if (!StockBooking::tracked(sto, ctx.SET))
-            return r;
-        if (sto.AmountBackOrdered > 0)
-            sto.AmountBackOrdered = double(sto.AmountBackOrdered) + line.QUANTITY;
-        sto.BackOrderAmount = double(sto.BackOrderAmount) - line.QUANTITY;
-        if (sto.BackOrderAmount == 0)
-            sto.BackOrdered = 0;
-        sto.BackOrderDate = keptDate;
+        onOrder(ctx.STO, line);
+        ctx.STO.PartNo = line.PARTNO;
         return written(ctx.Access.Stock);
     });
+}
+
+PostResult changeOnOrder(data::Context& ctx, const data::PurDescription& stored, const data::PurDescription& line)
+{
+    const bool sameItem = stored.StockNo == line.StockNo.str() && stored.PARTNO == line.PARTNO.str();
+    if (!sameItem) {
+        if (PostResult r = dropOrderedLine(ctx, stored); !r)
+            return r;
+        return placeOnOrder(ctx, line);
+    }
+    return inStock(ctx, [&]() -> PostResult {
+        PostResult r;
+        if (!findOrdered(ctx, line, r) || !StockBooking::tracked(ctx.STO, ctx.SET))
+            return r;
+        const double by = double(line.QUANTITY) - double(stored.QUANTITY);
+        data::Stock& sto = ctx.STO;
+        if (by < 0) {
+            offOrder(sto, -by, line.Date);
+            if (sto.BackOrderAmount == 0)
+                return written(ctx.Access.Stock);
+        } else {
+            sto.BackOrderAmount = double(sto.BackOrderAmount) + by;
+            if (sto.AmountBackOrdered > 0)
+                sto.AmountBackOrdered = std::max(0.0, double(sto.AmountBackOrdered) - by);
+            sto.BackOrdered = 1;
+        }
+        sto.BackOrderDate = line.Date;
+        sto.POrderNo = line.PurOrderNo;
+        sto.SoldVendorHistory = 1;
+        return written(ctx.Access.Stock);
+    });
+}
+
+PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const data::PurOrder& order)
+{
+    files::FileManager& stock = ctx.Access.Stock;
+    Posting p(ctx.connection(), Posting::Reports::Silent);
+    p.writes(stock);
+    if (!p.begin())
+        return p.end();
+    data::Stock::table().clear(ctx.STO);
+    if (stock.primeAutoInc() != files::Level::Benign)
+        return p.fail(stock);
+    data::Stock& sto = ctx.STO;
+    sto.StockNo = line.StockNo.str();
+    sto.Vendor = line.Vendor.str();
+    sto.AccountNo = order.AccountNo.str();
+    sto.Catagory = line.CATAGORY.str();
+    sto.PartNo = line.PARTNO.str();
+    // On order only: receiving puts it on hand.
+    sto.AmountInStock = 0;
+    sto.PackageSize = line.PACKAGESIZE.str();
+    sto.Cost = line.COST;
+    sto.Description = line.DESCRIPTION.str();
+    sto.SoldVendorHistory = 1;
+    if (!ctx.SET.DONOTTRACKSTOCK) {
+        sto.BackOrdered = 1;
+        sto.BackOrderAmount = line.QUANTITY;
+        sto.BackOrderDate = line.Date;
+        sto.POrderNo = line.PurOrderNo;
+    }
+    if (stock.tryInsert() != files::Level::Benign)
+        return p.fail(stock);
+    line.NEWITEM = 1;
+    return p.end();
 }
 
 } // namespace rules

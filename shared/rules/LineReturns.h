@@ -8,6 +8,8 @@
 
 #include "shared/rules/RunningTotals.h"
 
+#include <optional>
+
 namespace rules {
 
 // A returned line (ADDITEMTOSTOCK) is deleted and its goods leave stock
@@ -20,13 +22,33 @@ PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line);
 // tracked item, whose question the form asks first; the item is read into STO.
 bool returnedToStock(data::Context& ctx, const data::Crscription& line);
 
-// A deleted order line no longer waits for its goods: the item found by its
-// part number orders and back-orders that much less, and stops being on
-// order when nothing is left.
+// Takes `quantity` of an order line off order, the one rule for a deleted
+// line, a cancelled, deleted or voided order: the item by the line's stock
+// number (its part number when it has none); customers get back what the
+// line took of their wait; on order never below 0; flag, date and order
+// number cleared once nothing stays on order, else the date stays, or
+// becomes `keptDate` when one is given. With `newItemGoes`, an item the line
+// added goes instead while nothing of it is on hand or sold.
+PostResult takeOffOrder(data::Context& ctx, const data::PurDescription& line, double quantity,
+                        std::optional<files::Date> keptDate, bool newItemGoes);
+// A deleted line: its whole quantity off order.
 PostResult dropOrderedLine(data::Context& ctx, const data::PurDescription& line);
-// A line of a cancelled new order: an item the line added to stock goes;
-// another gives its back orders back and leaves the order, its back-order
-// date back to `keptDate` (the one the line form noted when it chose it).
+// A line of a cancelled new order: an item the line added goes; another
+// leaves the order, its back-order date back to `keptDate` (the one the
+// line form noted when it chose it) while it stays on order.
 PostResult dropCancelledOrderLine(data::Context& ctx, const data::PurDescription& line, files::Date keptDate);
+
+// An item goes on order for a new line: a tracked item found by the line's
+// stock number orders its quantity more (customers waiting that much less,
+// never below 0) from the line's order and date. An item the line added
+// (NEWITEM) already holds its figures.
+PostResult placeOnOrder(data::Context& ctx, const data::PurDescription& line);
+// A line changed from `stored`: a changed item takes the old line off order
+// and puts the new one on, a changed quantity moves on order by the difference.
+PostResult changeOnOrder(data::Context& ctx, const data::PurDescription& stored, const data::PurDescription& line);
+// The item of a line added to stock: on order for the line's quantity, with
+// nothing on hand until it is received, unless the company keeps no stock.
+// Sets the line's NEWITEM.
+PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const data::PurOrder& order);
 
 } // namespace rules

@@ -136,6 +136,30 @@ TotalsEntry expenseEntry(const data::Account& acc)
     return e;
 }
 
+TotalsEntry orderEntry(const data::PurOrder& order)
+{
+    TotalsEntry e{CountedFile::PurOrder, {}, {}};
+    e.amounts.COST = order.COST;
+    e.amounts.DISCOUNT = order.DISCOUNTAMOUNT;
+    e.amounts.TAX = order.TAX;
+    e.amounts.COUNTYTAX = order.COUNTYTAX;
+    e.amounts.CITYTAX = order.CITYTAX;
+    e.amounts.GST = order.GST;
+    e.amounts.SHIPPING = order.SHIPPING;
+    e.amounts.TOTALDUE = order.TOTALDUE;
+    e.amounts = inCents(e.amounts);
+    if (order.VoidPurchaseOrder)
+        return e;
+    e.records.push_back(totals::PurchaseOrders);
+    if (!order.CustomerLName.empty())
+        e.records.push_back(totals::OrderCustomerLName);
+    if (!order.SalesmanNo.empty())
+        e.records.push_back(totals::OrderSalesmanNo);
+    if (order.InvoiceNo != 0)
+        e.records.push_back(totals::OrdersWithInvoice);
+    return e;
+}
+
 const std::vector<int>& countedRecords(CountedFile f)
 {
     static const std::vector<int> invoice{totals::Invoices,       totals::InvoiceCustomerNo, totals::InvoicePOnumber,
@@ -147,6 +171,8 @@ const std::vector<int>& countedRecords(CountedFile f)
     static const std::vector<int> customer{totals::Customers};
     static const std::vector<int> vendor{totals::Vendors};
     static const std::vector<int> stock{totals::StockItems};
+    static const std::vector<int> order{totals::PurchaseOrders, totals::OrderCustomerLName, totals::OrderSalesmanNo,
+                                        totals::OrdersWithInvoice};
     switch (f) {
     case CountedFile::Invoice:
         return invoice;
@@ -158,6 +184,8 @@ const std::vector<int>& countedRecords(CountedFile f)
         return customer;
     case CountedFile::Vendor:
         return vendor;
+    case CountedFile::PurOrder:
+        return order;
     case CountedFile::Stock:
         break;
     }
@@ -190,12 +218,18 @@ PostResult RunningTotals::count(CountedFile f)
 
 std::optional<std::int32_t> RunningTotals::storedCount(int record)
 {
+    const std::optional<data::TotalInv> t = stored(record);
+    return t ? std::optional<std::int32_t>(std::int32_t(t->TotalItems)) : std::nullopt;
+}
+
+std::optional<data::TotalInv> RunningTotals::stored(int record)
+{
     FileInUse totals(ctx_.Access.TotalInv);
     ctx_.Access.TotalInv.table().clear(ctx_.TOT);
     ctx_.TOT.RecordNo = record;
     if (!totals.ok() || ctx_.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
         return std::nullopt;
-    return std::int32_t(ctx_.TOT.TotalItems);
+    return ctx_.TOT;
 }
 
 bool deleteCounted(data::Context& ctx, files::FileManager& file, CountedFile f, const std::function<bool()>& remove)
@@ -234,6 +268,8 @@ files::FileManager& RunningTotals::countedFile(CountedFile f)
         return ctx_.Access.Customer;
     case CountedFile::Vendor:
         return ctx_.Access.Vendor;
+    case CountedFile::PurOrder:
+        return ctx_.Access.PurOrder;
     case CountedFile::Stock:
         break;
     }

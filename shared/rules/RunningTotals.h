@@ -46,6 +46,7 @@ PostResult rowsOf(files::FileManager& file, const files::KeyRef& key, files::Int
 // Category record numbers of TotalInv.
 namespace totals {
 inline constexpr int Invoices = 1;
+inline constexpr int PurchaseOrders = 2;
 inline constexpr int CreditMemos = 3;
 inline constexpr int InvoiceCustomerNo = 4;
 inline constexpr int InvoicePOnumber = 5;
@@ -58,10 +59,13 @@ inline constexpr int CreditCustomerNo = 11;
 inline constexpr int CreditLName = 12;
 inline constexpr int CreditCompany = 13;
 inline constexpr int CreditSalesmanNo = 14;
+inline constexpr int OrderCustomerLName = 15;
+inline constexpr int OrderSalesmanNo = 16;
 inline constexpr int BusinessExpenses = 17;
 inline constexpr int Customers = 19;
 inline constexpr int Vendors = 20;
 inline constexpr int StockItems = 21;
+inline constexpr int OrdersWithInvoice = 22;
 } // namespace totals
 
 // The amounts of one document as TotalInv holds them, by its field names.
@@ -83,7 +87,7 @@ struct TotalAmounts {
 };
 
 // The file whose records a category counts.
-enum class CountedFile { Invoice, Credit, Account, Customer, Vendor, Stock };
+enum class CountedFile { Invoice, Credit, Account, Customer, Vendor, Stock, PurOrder };
 
 // A document as the running totals see it: the records it belongs to and
 // what it adds into each of them.
@@ -108,6 +112,9 @@ TotalsEntry invoiceEntry(const data::Invoice& inv, bool codAsCost = false);
 // Record 3, and 11 to 14 while its customer number, last name, company and
 // sales id are filled; a void credit memo to none.
 TotalsEntry creditEntry(const data::Credit& cre);
+// Record 2, and 15, 16 and 22 while its customer's last name, sales id and
+// invoice are filled; a void order to none. Its cost goes into TOT:COST.
+TotalsEntry orderEntry(const data::PurOrder& order);
 // A business expense's share of record 17: paid into TOT:TOTALCOST, what is
 // left due into TOT:TOTALDUE, the amount without tax into TOT:RETAIL, its tax
 // into TOT:TAX; each expense counts one.
@@ -144,6 +151,8 @@ public:
 
     // The count a totals record holds (Customers, StockItems); none when the record is not stored.
     std::optional<std::int32_t> storedCount(int record);
+    // The record as stored, read into ctx.TOT; nullopt when it cannot be read.
+    std::optional<data::TotalInv> stored(int record);
 
 private:
     files::FileManager& countedFile(CountedFile f);

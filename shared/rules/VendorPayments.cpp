@@ -72,6 +72,9 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
     for (const data::VenFin* row : {before, after})
         if (row && row->POrderNo != 0 && (named.empty() || named.front() != row->POrderNo))
             named.push_back(row->POrderNo);
+    // The caller's order (the order form's, a new order not saved yet) takes
+    // what the payment moved, so its save keeps it; other buffers stay as they were.
+    data::PurOrder caller = ctx_.PUR;
     for (const files::Int32 no : named) {
         const double paid = cents(orderPaid(after, no) - orderPaid(before, no));
         const bool redate = after && after->POrderNo == no;
@@ -80,6 +83,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
         if (orders.tryFetch(data::PurOrder::POrderNo_Key) != files::Level::Benign) {
             if (orders.status() == files::Status::RecordNotFound)
                 continue; // an order that is gone is passed over
+            ctx_.PUR = caller;
             return failedOn(orders);
         }
         std::vector<std::pair<std::string, double>> change;
@@ -88,9 +92,18 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
         if (redate && paid != 0 && after->Date != ctx_.PUR.DATEPAID)
             change.emplace_back("DATEPAID", double(after->Date) - double(ctx_.PUR.DATEPAID));
         if (!change.empty())
-            if (PostResult r = addToStored(orders, change); !r)
+            if (PostResult r = addToStored(orders, change); !r) {
+                ctx_.PUR = caller;
                 return r;
+            }
+        if (caller._id != 0 && caller._id == ctx_.PUR._id) {
+            caller.AmountPaid = ctx_.PUR.AmountPaid;
+            caller.AmountOwed = cents(caller.AmountOwed - paid);
+            caller.DATEPAID = ctx_.PUR.DATEPAID;
+            caller._rowver = ctx_.PUR._rowver;
+        }
     }
+    ctx_.PUR = caller;
     return {};
 }
 

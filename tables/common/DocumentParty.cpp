@@ -27,9 +27,28 @@ bool readSalesPerson(data::Context& ctx, const std::string& salesNo)
     return false;
 }
 
+bool readStockItem(data::Context& ctx, const std::string& stockNo)
+{
+    files::FileManager& stock = ctx.Access.Stock;
+    stock.table().clear(ctx.STO);
+    if (stockNo.empty())
+        return false;
+    files::FileInUse use(stock);
+    ctx.STO.StockNo = stockNo;
+    if (use.ok() && stock.tryFetch(data::Stock::StockNo_Key) == files::Level::Benign)
+        return true;
+    stock.table().clear(ctx.STO);
+    return false;
+}
+
 QString noCustomerText(const QString& typed)
 {
     return QStringLiteral("No Customer was found for \"%1\".").arg(typed);
+}
+
+QString noVendorText(const QString& typed)
+{
+    return QStringLiteral("No Vendor was found for \"%1\".").arg(typed);
 }
 
 QString noSalesPersonText(const QString& typed)

@@ -21,6 +21,9 @@ namespace tables {
 
 // The customer `by` holds, read by `key` into ctx.CUS (cleared when none is stored).
 bool readCustomer(data::Context& ctx, const data::Customer& by, const files::KeyDesc& key);
+// The stock item with this number into ctx.STO (cleared when none is stored),
+// read again each time so a line follows the other stations.
+bool readStockItem(data::Context& ctx, const std::string& stockNo);
 // The sales person with this number into ctx.SAL (cleared when none is stored).
 bool readSalesPerson(data::Context& ctx, const std::string& salesNo);
 
@@ -55,14 +58,25 @@ template <class Doc> std::optional<CustomerTyped> customerTyped(const Doc& doc, 
 runtime::Task callFromForm(QWidget* form, data::Context& ctx, QString procedure, QString selectString,
                            std::function<void(int response)> then);
 
+// The sales person's number and name into a document.
+template <class Doc> void takeSalesPerson(Doc& doc, const data::Salesman& sal)
+{
+    doc.SalesmanNo = sal.SalesNo.str();
+    doc.Salesman = sal.SALESMAN.str();
+}
+inline void takeSalesPerson(data::PurOrder& doc, const data::Salesman& sal)
+{
+    doc.SalesmanNo = sal.SalesNo.str();
+    doc.SALESMAN = sal.SALESMAN.str();
+}
+
 // A typed sales-person number: the one found gives the document its number
 // and name. False when none is stored under it.
 template <class Doc> bool salesPersonTyped(data::Context& ctx, Doc& doc)
 {
     if (!readSalesPerson(ctx, doc.SalesmanNo.str()))
         return false;
-    doc.SalesmanNo = ctx.SAL.SalesNo.str();
-    doc.Salesman = ctx.SAL.SALESMAN.str();
+    takeSalesPerson(doc, ctx.SAL);
     return true;
 }
 
@@ -101,8 +115,7 @@ void lookUpSalesPerson(window::Form* form, data::Context& ctx, Doc& doc, bool in
 {
     callFromForm(form, ctx, SalesLookup, caller, [=, &ctx, &doc](int response) {
         if (response == platform::RequestCompleted && !ctx.SAL.SalesNo.empty()) {
-            doc.SalesmanNo = ctx.SAL.SalesNo.str();
-            doc.Salesman = ctx.SAL.SALESMAN.str();
+            takeSalesPerson(doc, ctx.SAL);
         } else if (insert) {
             data::Salesman::table().clear(ctx.SAL);
             if (blankOnCancel) {
@@ -117,6 +130,7 @@ void lookUpSalesPerson(window::Form* form, data::Context& ctx, Doc& doc, bool in
 
 // Until the lookup windows are there, what was typed and found nobody.
 QString noCustomerText(const QString& typed);
+QString noVendorText(const QString& typed);
 QString noSalesPersonText(const QString& typed);
 
 } // namespace tables

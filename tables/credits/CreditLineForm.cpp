@@ -7,6 +7,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Rows.h"
+#include "tables/common/DocumentParty.h"
 #include "shared/rules/CreditMemoPosting.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/StockBooking.h"
@@ -172,15 +173,7 @@ void CreditMemoDescription::changedControl(const QString& name)
 
 void CreditMemoDescription::readStock()
 {
-    data::Stock& sto = dctx_.STO;
-    files::FileManager& stock = dctx_.Access.Stock;
-    stock.table().clear(sto);
-    if (crs_.STOCKNO.empty() || stock.open() != files::Level::Benign)
-        return;
-    sto.StockNo = crs_.STOCKNO.str();
-    if (stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
-        stock.table().clear(sto);
-    stock.close();
+    tables::readStockItem(dctx_, crs_.STOCKNO.str());
 }
 
 void CreditMemoDescription::recompute()

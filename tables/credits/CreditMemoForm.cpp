@@ -31,8 +31,6 @@ namespace {
 const QString MemoWindow = QStringLiteral("Win:CreditMemo");
 const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressCreditMemo");
 
-using window::available;
-
 window::Form::Config config(data::Context& ctx)
 {
     window::Form::Config c;
@@ -112,7 +110,8 @@ window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
 } // namespace
 
 CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
-    : window::Form(ctx, ctx.Access.Credit, nullptr, errors, config(ctx)), ctx_(ctx)
+    : DocumentForm(ctx, ctx.Access.Credit, errors, config(ctx), &data::Context::CRE, CreditDocument,
+                   QStringLiteral("CreditMemo"))
 {
 }
 
@@ -198,33 +197,15 @@ void CreditMemoForm::build()
 {
     window::Form::build(controlTable(ctx_, [this] { return !state_.insert; }));
     entry("CreditMemoNo")->setFocusPolicy(Qt::NoFocus);
-    const TaxCaptions captions = taxCaptions(ctx_.SET);
-    window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
-                                    {"GST", {}, captions.gstShown},
-                                    {"COUNTYTAX", {}, captions.countyCityShown},
-                                    {"CITYTAX", {}, captions.countyCityShown}};
-    if (!captions.shippingText.isEmpty())
-        states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
-    if (!captions.addressText.isEmpty()) {
-        states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
-        control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
-    }
-    apply(states);
+    applyTaxCaptions(false);
 
-    auto clicked = [this](const char* button, auto&& handler) {
-        connect(control<QPushButton>(QString::fromLatin1(button)), &QPushButton::clicked, this, handler);
-    };
-    clicked("CUSTOMERBUTTON", [this] {
-        storeEntries();
-        customerFound_ = false;
-        fillIn();
-    });
-    clicked("SALESMANBUTTON", [this] {
+    onClick("CUSTOMERBUTTON", [this] { customerButton(); });
+    onClick("SALESMANBUTTON", [this] {
         storeEntries();
         salesLookup(false);
     });
-    clicked("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
-    clicked("MEMOBUTTON", [this] { callWindow(MemoWindow); });
+    onClick("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
+    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
     connect(okButton(), &QPushButton::pressed, this, [this] { saveReached_ = true; });
 }
 
@@ -257,63 +238,11 @@ void CreditMemoForm::afterEvent()
     if (cre.VoidCreditMemo || viewOnly())
         return;
     apply(creditStates(cre, ctx_.SET, state_));
-    // Windows of later parts of the program stay off until they are there.
-    for (const QString* later : {&CustomerLookup, &SalesLookup})
-        if (!available(*later))
-            apply({{*later == CustomerLookup ? QStringLiteral("CUSTOMERBUTTON") : QStringLiteral("SALESMANBUTTON"),
-                    false}});
-}
-
-void CreditMemoForm::refreshWindow()
-{
-    loadEntries();
-    lines()->refresh();
-    afterEvent();
-}
-
-void CreditMemoForm::setSaveMode(SaveMode m)
-{
-    mode_ = m;
-    const SaveButton b = saveButton(m, CreditDocument);
-    okButton()->setText(b.text);
-    okButton()->setToolTip(b.tip);
+    offUntilThere({{QStringLiteral("CUSTOMERBUTTON"), CustomerLookup}, {QStringLiteral("SALESMANBUTTON"), SalesLookup}});
 }
 
 // ---------------------------------------------------------------------------
-// Customer and sales person
-
-void CreditMemoForm::customerAccepted(bool byNumber)
-{
-    if (accepting_)
-        return;
-    QScopedValueRollback<bool> guard(accepting_, true);
-    storeEntries();
-    const std::optional<CustomerTyped> typed = customerTyped(ctx_.CRE, byNumber);
-    if (!typed) {
-        afterEvent();
-        return;
-    }
-    customerFound_ = readCustomer(ctx_, typed->by, *typed->key);
-    if (!customerFound_ && !available(CustomerLookup)) {
-        errors_.show(noCustomerText(typed->typed), errors::caption::Whoops);
-        focusControl(byNumber ? QStringLiteral("CustomerNo") : QStringLiteral("CUSTOMER"));
-        afterEvent();
-        return;
-    }
-    fillIn();
-}
-
-void CreditMemoForm::fillIn()
-{
-    if (customerFound_) {
-        applyCustomer();
-        return;
-    }
-    if (available(CustomerLookup))
-        lookUpCustomer(
-            this, ctx_, ctx_.CRE, state_.insert, QStringLiteral("CreditMemo"), [this] { applyCustomer(); },
-            [this] { afterEvent(); });
-}
+// Customer
 
 void CreditMemoForm::applyCustomer()
 {
@@ -323,51 +252,10 @@ void CreditMemoForm::applyCustomer()
     g.CustomerNo = cus.CustomerNo.str();
     g.CustomerName = cus.FName.str() + " " + cus.LName.str();
     g.CustomerEmailAddress = cus.EmailAddress.str();
-    if (asksToPrintInstead(mode_, cus)) {
-        const bool print = errors_.show(noEmailQuestion(CreditDocument), NoEmailCaption, errors::Icon::Question,
-                                        errors::Yes | errors::No, errors::Yes) == errors::Yes;
-        setSaveMode(print ? SaveMode::Print : SaveMode::Save);
-    }
+    if (asksToPrintInstead(mode_, cus))
+        askPrintInstead(noEmailQuestion(CreditDocument));
     loadEntries();
     afterEvent();
-}
-
-void CreditMemoForm::salesAccepted()
-{
-    if (accepting_)
-        return;
-    storeEntries();
-    data::Credit& cre = ctx_.CRE;
-    if (cre.SalesmanNo.empty() || salesPersonTyped(ctx_, cre)) {
-        loadEntries();
-        afterEvent();
-        return;
-    }
-    if (!available(SalesLookup)) {
-        QScopedValueRollback<bool> guard(accepting_, true);
-        errors_.show(noSalesPersonText(cre.SalesmanNo.qstr()), errors::caption::Whoops);
-        focusControl(QStringLiteral("SalesmanNo"));
-        afterEvent();
-        return;
-    }
-    // Typed and not found: a cancelled choice blanks the number.
-    salesLookup(true);
-}
-
-void CreditMemoForm::salesLookup(bool typed)
-{
-    if (available(SalesLookup))
-        lookUpSalesPerson(this, ctx_, ctx_.CRE, state_.insert, QStringLiteral("CreditMemo"), typed,
-                          [this] { afterEvent(); });
-}
-
-void CreditMemoForm::callWindow(QString name)
-{
-    storeEntries();
-    callFromForm(this, ctx_, name, {}, [this](int) {
-        ctx_.GlobalResponse = 0;
-        refreshWindow();
-    });
 }
 
 // ---------------------------------------------------------------------------

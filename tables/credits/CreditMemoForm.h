@@ -7,7 +7,7 @@
 
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/window/Form.h"
+#include "tables/common/DocumentForm.h"
 #include "tables/credits/CreditFormRules.h"
 #include "tables/invoices/InvoiceFormRules.h"
 
@@ -15,14 +15,13 @@
 
 namespace tables::credits {
 
-class CreditMemoForm : public window::Form {
+class CreditMemoForm : public DocumentForm<data::Credit> {
     Q_OBJECT
 public:
     CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors);
 
     // The opening steps; false when the form ends at once (a delete, or no record).
     bool open();
-    SaveMode saveMode() const { return mode_; }
 
 protected:
     bool validate() override;
@@ -37,36 +36,22 @@ protected:
     bool deleteStored() override;
     void closeEvent(QCloseEvent* e) override;
     void changedControl(const QString& name) override;
+    bool inserting() const override { return state_.insert; }
+    void afterEvent() override;
+    void applyCustomer() override;
 
 private:
     void build();
     void prime();
-    void afterEvent();
-    void setSaveMode(SaveMode m);
-    void refreshWindow();
-
-    void customerAccepted(bool byNumber);
-    void fillIn();
-    void applyCustomer();
-    void salesAccepted();
-    void salesLookup(bool typed);
     void invoiceAccepted();
-    void callWindow(QString name);
 
-    data::Context& ctx_;
     CreditFormState state_;
     // The lines the last take-over wrote: a new take-over replaces them.
     std::vector<files::Int32> takenOver_;
     bool copying_ = false;
     files::Int32 copyFrom_ = 0;
     data::Credit copySource_;
-    bool saved_ = false;
-    bool closed_ = false;
-    bool customerFound_ = false;
     bool saveReached_ = false;
-    bool accepting_ = false;
-    SaveMode mode_ = SaveMode::Save;
-    QString datePicture_;
 };
 
 } // namespace tables::credits

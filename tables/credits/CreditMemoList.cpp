@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -88,10 +87,21 @@ class CreditListExtras : public QObject {
 public:
     explicit CreditListExtras(ListFrame& frame) : QObject(&frame), frame_(frame)
     {
-        copy_ = frame.addOwnButton("Copy", "Co&py", "Copy the Highlighted Credit Memo...");
-        void_ = frame.addOwnButton("Void", "&Void", "Void the Highlighted Credit Memo...");
-        memo_ = frame.addOwnButton("Memo", "&Memo", "View the Highlighted Credit Memo's Memo...");
-        email_ = frame.addOwnButton("Email", "E&mail", "Email the Highlighted Credit Memo...");
+        auto rule = [this](bool CreditButtons::*state) {
+            return [this, state] { return creditButtons(current()).*state; };
+        };
+        copy_ = frame.addRowButton("Copy", "Co&py", "Copy the Highlighted Credit Memo...", CopyRight,
+                                   rule(&CreditButtons::copy));
+        void_ = frame.addRowButton("Void", "&Void", "Void the Highlighted Credit Memo...", VoidRight,
+                                   rule(&CreditButtons::voiding));
+        memo_ = frame.addRowButton("Memo", "&Memo", "View the Highlighted Credit Memo's Memo...", MemoRight,
+                                   rule(&CreditButtons::memo));
+        email_ = frame.addRowButton("Email", "E&mail", "Email the Highlighted Credit Memo...", 0,
+                                    rule(&CreditButtons::email));
+        frame.guardButton("Query", QueryRight, rule(&CreditButtons::query));
+        frame.guardButton("Print", 0, rule(&CreditButtons::print));
+        if (QWidget* totals = frame.findChild<QWidget*>(QStringLiteral("Totals")))
+            frame.showWithRight(totals, TotalsRight);
         auto* legend = new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed"), &frame);
         legend->setObjectName(QStringLiteral("Legend"));
         frame.insertAboveButtons(legend);
@@ -104,9 +114,12 @@ public:
         connect(frame.list(), &window::PagedList::currentChanged, this, &CreditListExtras::selected);
         if (auto* bar = frame.findChild<QTabBar*>())
             connect(bar, &QTabBar::currentChanged, this, &CreditListExtras::selected);
-        connect(copy_, &QPushButton::clicked, this, &CreditListExtras::copyMemo);
+        connect(copy_, &QPushButton::clicked, this, [this] {
+            if (copy_->isEnabled())
+                frame_.copyRecord();
+        });
         connect(void_, &QPushButton::clicked, this, &CreditListExtras::voidMemo);
-        connect(memo_, &QPushButton::clicked, this, [this] { showMemo(this); });
+        connect(memo_, &QPushButton::clicked, this, &CreditListExtras::showMemo);
         connect(email_, &QPushButton::clicked, this, &CreditListExtras::email);
         frame.installEventFilter(this);
         selected();
@@ -121,10 +134,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == &frame_) {
-            // After the frame has read the rights again.
-            if (e->type() == QEvent::WindowActivate)
-                QTimer::singleShot(0, this, &CreditListExtras::refresh);
-            else if (e->type() == QEvent::Close)
+            if (e->type() == QEvent::Close)
                 clearGlobals();
         }
         return QObject::eventFilter(o, e);
@@ -172,23 +182,7 @@ private:
         refresh();
     }
 
-    void refresh()
-    {
-        const CreditButtons states = creditButtons(current());
-        const std::uint32_t rights = frame_.rights();
-        auto right = [rights](int bit) { return ((rights >> bit) & 1u) != 0; };
-        auto on = [&](QPushButton* b, bool state, int bit) { b->setEnabled(state && (bit == 0 || right(bit))); };
-        on(copy_, states.copy, CopyRight);
-        on(void_, states.voiding, VoidRight);
-        on(memo_, states.memo, MemoRight);
-        on(email_, states.email, 0);
-        if (QPushButton* q = frame_.button("Query"))
-            on(q, states.query, QueryRight);
-        if (!states.print)
-            frame_.button("Print")->setEnabled(false);
-        if (QWidget* totals = frame_.findChild<QWidget*>(QStringLiteral("Totals")))
-            totals->setVisible(right(TotalsRight));
-    }
+    void refresh() { frame_.applyRowButtons(); }
 
     void afterAction()
     {
@@ -196,16 +190,6 @@ private:
         list->showRecord(frame_.context().CRE);
         list->table()->setFocus();
         selected();
-    }
-
-    void copyMemo()
-    {
-        if (!copy_->isEnabled() || !bringIn())
-            return;
-        if (!((frame_.rights() >> 1) & 1u))
-            return; // no Add right: nothing is copied
-        data::GLO().CopyFlag = 1;
-        frame_.insertRecord();
     }
 
     void voidMemo()
@@ -222,19 +206,16 @@ private:
             frame_.list()->refresh();
     }
 
-    static runtime::Task showMemo(CreditListExtras* self)
+    void showMemo()
     {
-        if (!self->memo_->isEnabled() || !self->bringIn())
-            co_return;
-        QPointer<ListFrame> frame(&self->frame_);
-        QPointer<CreditListExtras> alive(self);
+        if (!memo_->isEnabled() || !bringIn())
+            return;
         platform::Parameters params;
         params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
-        co_await runtime::call(MemoWindow, self->frame_.context(), params);
-        if (!frame || !alive)
-            co_return;
-        alive->frame_.list()->table()->setFocus();
-        alive->refresh();
+        frame_.callForRow(MemoWindow, params, [this] {
+            frame_.list()->table()->setFocus();
+            refresh();
+        });
     }
 
     void email()
@@ -378,12 +359,10 @@ QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
         return creditRowColours(static_cast<const data::Credit&>(*row.record));
     };
     c.totalsLine = [money, shipping](data::Context& ctx, int tab) {
-        rules::FileInUse file(ctx.Access.TotalInv);
-        ctx.TOT = data::TotalInv{};
-        ctx.TOT.RecordNo = files::UInt8(creditTabTotals(tab));
-        if (!file.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
+        const std::optional<data::TotalInv> stored = rules::RunningTotals(ctx).stored(creditTabTotals(tab));
+        if (!stored)
             return QString();
-        const data::TotalInv& t = ctx.TOT;
+        const data::TotalInv& t = *stored;
         auto f = [&](double v) { return picture::format(money, v).trimmed(); };
         return QStringLiteral("Cost: %1   Retail: %2   Discount: %3   %4: %5   Labor: %6   Total: %7")
             .arg(f(t.COST), f(t.RETAIL), f(t.DISCOUNT), shipping, f(t.SHIPPING), f(t.LABOR), f(t.TOTALDUE));

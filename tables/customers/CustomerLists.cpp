@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
-#include <QTimer>
 
 using lists::ListConfig;
 using lists::ListFrame;
@@ -310,13 +309,33 @@ public:
     CustomerListExtras(ListFrame& frame, SetUpValues setUp) : QObject(&frame), frame_(frame), setUp_(std::move(setUp))
     {
         data::Context& ctx = frame.context();
-        finance_ = frame.addOwnButton("Finance", "&Finance",
-                                      "Add/Change/Delete Payments to  Highlighted Customers Finance...");
-        email_ = frame.addOwnButton("Email", "E&Mail", "Send Email to Highlighted Customer...");
-        web_ = frame.addOwnButton("Website", "&WebSite", "Go to Highlighted Customers Website...");
-        merge_ = frame.addOwnButton("MailMerge", "Mail Mer&ge", "Starts the Mail Merge Process for Customers...");
-        inventory_ =
-            frame.addOwnButton("Inventory", "&Inventory", "Display Highlighted Customers Inventory History...");
+        // A row with a customer number, and what the button needs of it.
+        auto rule = [this](std::function<bool(const data::Customer&)> needs) {
+            return [this, needs] {
+                const data::Customer* c = current();
+                return c && !c->CustomerNo.empty() && needs(*c);
+            };
+        };
+        auto opens = [](const char* window) {
+            return [window](const data::Customer&) { return available(window); };
+        };
+        finance_ = frame.addRowButton("Finance", "&Finance", "Add/Change/Delete Payments to  Highlighted Customers Finance...",
+                                      FinanceRight, rule(opens(FinanceHistory)));
+        email_ = frame.addRowButton("Email", "E&Mail", "Send Email to Highlighted Customer...", EmailRight,
+                                    rule([](const data::Customer& c) {
+                                        return !c.EmailAddress.empty() && available(DirectEmail);
+                                    }));
+        web_ = frame.addRowButton("Website", "&WebSite", "Go to Highlighted Customers Website...", WebSiteRight,
+                                  rule([](const data::Customer& c) { return !c.WebSiteAddress.empty(); }));
+        merge_ = frame.addRowButton("MailMerge", "Mail Mer&ge", "Starts the Mail Merge Process for Customers...",
+                                    MailMergeRight, rule([this](const data::Customer&) {
+                                        return !setUp_.mailMergeProgram.isEmpty() && available(SelectionList);
+                                    }));
+        inventory_ = frame.addRowButton("Inventory", "&Inventory", "Display Highlighted Customers Inventory History...",
+                                        InventoryRight, rule([](const data::Customer& c) {
+                                            return c.InventoryPresent != 0 && available(InventoryHistory);
+                                        }));
+        frame.guardButton("Query", QueryRight, rule([](const data::Customer&) { return true; }));
 
         auto* group = new QGroupBox(QStringLiteral("Miscellaneous Information"), &frame);
         auto* grid = new QGridLayout(group);
@@ -344,9 +363,13 @@ public:
             q->setToolTip(QStringLiteral("Search Customer Records..."));
 
         connect(frame.list(), &window::PagedList::currentChanged, this, &CustomerListExtras::selected);
-        connect(finance_, &QPushButton::clicked, this, [this] { callOnThread(FinanceHistory); });
-        connect(inventory_, &QPushButton::clicked, this, [this] { callOnThread(InventoryHistory); });
-        connect(email_, &QPushButton::clicked, this, [this] { callOnThread(DirectEmail); });
+        const std::pair<QPushButton*, const char*> calls[] = {
+            {finance_, FinanceHistory}, {inventory_, InventoryHistory}, {email_, DirectEmail}};
+        for (const auto& call : calls)
+            connect(call.first, &QPushButton::clicked, this, [this, button = call.first, window = call.second] {
+                if (button->isEnabled())
+                    frame_.callForRow(QString::fromLatin1(window));
+            });
         connect(web_, &QPushButton::clicked, this, &CustomerListExtras::openWebSite);
         connect(merge_, &QPushButton::clicked, this, &CustomerListExtras::mailMerge);
         frame.installEventFilter(this);
@@ -356,10 +379,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == &frame_) {
-            // After the frame has read the rights again.
-            if (e->type() == QEvent::WindowActivate)
-                QTimer::singleShot(0, this, &CustomerListExtras::refresh);
-            else if (e->type() == QEvent::Close) {
+            if (e->type() == QEvent::Close) {
                 data::GLO().QBEFilter = "";
                 data::GLO().CustomerNo = "";
             }
@@ -376,7 +396,7 @@ private:
         data::Globals& glo = data::GLO();
         if (const data::Customer* c = current()) {
             // Called windows work on the highlighted customer; one that is open keeps its own.
-            if (!calling_)
+            if (!frame_.calling())
                 data::Customer::table().copy(ctx.CUS, *c);
             if (const auto colour = balanceColour(c->Balance))
                 balance_->setStyleSheet(QStringLiteral("color: %1").arg(colour->name()));
@@ -393,46 +413,6 @@ private:
                 l->clear();
         }
         glo.QBEFilter = frame_.queryText().left(1024).toStdString();
-        refresh();
-    }
-
-    void refresh()
-    {
-        const data::Customer* c = current();
-        const bool any = c && !c->CustomerNo.empty();
-        const std::uint32_t rights = frame_.rights();
-        auto on = [&](QPushButton* b, bool state, int bit) { b->setEnabled(state && ((rights >> bit) & 1u)); };
-        data::Globals& glo = data::GLO();
-        const bool hasEmail = any && !c->EmailAddress.empty();
-        const bool hasSite = any && !c->WebSiteAddress.empty();
-        if (any && !hasEmail)
-            glo.CustomerEmailAddress = "";
-        if (any && !hasSite)
-            glo.CustomerWebSiteAddress = "";
-        on(finance_, any && available(FinanceHistory), FinanceRight);
-        on(web_, hasSite, WebSiteRight);
-        on(merge_, any && !setUp_.mailMergeProgram.isEmpty() && available(SelectionList), MailMergeRight);
-        if (QPushButton* q = frame_.button("Query"))
-            on(q, any, QueryRight);
-        on(inventory_, any && c->InventoryPresent != 0 && available(InventoryHistory), InventoryRight);
-        on(email_, hasEmail && available(DirectEmail), EmailRight);
-    }
-
-    runtime::Task callOnThread(const char* name)
-    {
-        QPushButton* b = qobject_cast<QPushButton*>(sender());
-        if ((b && !b->isEnabled()) || !available(name))
-            co_return;
-        QPointer<ListFrame> frame(&frame_);
-        QPointer<CustomerListExtras> self(this);
-        calling_ = true;
-        co_await runtime::call(QString::fromLatin1(name), frame_.context());
-        if (!frame || !self)
-            co_return;
-        calling_ = false;
-        frame->list()->refresh();
-        frame->list()->table()->setFocus();
-        refresh();
     }
 
     void openWebSite()
@@ -448,41 +428,14 @@ private:
             return;
         data::GLO().StartUp = 44;
         runtime::Runtime::get().start(QString::fromLatin1(SelectionList));
-        refresh();
+        frame_.applyRowButtons();
     }
 
     ListFrame& frame_;
-    bool calling_ = false;
     SetUpValues setUp_;
     QString money_;
     QPushButton *finance_, *email_, *web_, *merge_, *inventory_;
     QLabel *limit_, *left_, *balance_, *site_, *sales_;
-};
-
-// The lookup's Select right (bit 4) on the frame's Select button.
-class SelectRight : public QObject {
-public:
-    explicit SelectRight(ListFrame& frame) : QObject(&frame), frame_(frame)
-    {
-        connect(frame.list(), &window::PagedList::currentChanged, this, &SelectRight::apply);
-        frame.installEventFilter(this);
-        apply();
-    }
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        // After the frame has given its buttons back on activation.
-        if (o == &frame_ && e->type() == QEvent::WindowActivate)
-            QTimer::singleShot(0, this, &SelectRight::apply);
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    void apply()
-    {
-        if (!((frame_.rights() >> SelectBit) & 1u))
-            frame_.button("Select")->setEnabled(false);
-    }
-    ListFrame& frame_;
 };
 
 } // namespace
@@ -590,7 +543,7 @@ QWidget* GetCustomer(platform::ThreadContext& base, const platform::Parameters&)
     frame->button("Delete")->setToolTip(QStringLiteral("Delete Highlighted Record..."));
     frame->button("Select")->setToolTip(QStringLiteral("Select Highlighted Record..."));
     frame->button("Close")->setToolTip(QStringLiteral("Cancel and Return..."));
-    new SelectRight(*frame);
+    frame->guardButton(QStringLiteral("Select"), SelectBit);
     return frame;
 }
 

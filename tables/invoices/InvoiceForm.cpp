@@ -111,7 +111,8 @@ window::Layout controlTable(data::Context& ctx, const QString& datePicture, cons
 } // namespace
 
 InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
-    : window::Form(ctx, ctx.Access.Invoice, nullptr, errors, config(ctx)), ctx_(ctx)
+    : DocumentForm(ctx, ctx.Access.Invoice, errors, config(ctx), &data::Context::INV, QStringLiteral("Invoice"),
+                   QStringLiteral("Invoice"))
 {
 }
 
@@ -270,40 +271,20 @@ void InvoiceForm::build()
     entry("InvoiceNo")->setFocusPolicy(Qt::NoFocus);
 
     // The tax system's captions; county, city and GST start hidden.
-    const TaxCaptions captions = taxCaptions(ctx_.SET);
-    window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
-                                    {"GST", {}, captions.gstShown},
-                                    {"COUNTYTAX", {}, captions.countyCityShown},
-                                    {"CITYTAX", {}, captions.countyCityShown}};
-    if (!captions.shippingText.isEmpty()) {
-        states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
-        states.push_back({"SHIPPINGBUTTON", {}, {}, {}, captions.shippingText});
-    }
-    if (!captions.addressText.isEmpty()) {
-        states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
-        control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
-    }
+    applyTaxCaptions(true);
     // The currency rate shows only for a customer of another currency.
-    states.push_back({"CURRENCYRATE", {}, false});
-    apply(states);
+    apply({{"CURRENCYRATE", {}, false}});
 
-    auto clicked = [this](const char* button, auto&& handler) {
-        connect(control<QPushButton>(QString::fromLatin1(button)), &QPushButton::clicked, this, handler);
-    };
-    clicked("CUSTOMERBUTTON", [this] {
+    onClick("CUSTOMERBUTTON", [this] { customerButton(); });
+    onClick("SALESMANBUTTON", [this] {
         storeEntries();
-        customerFound_ = false;
-        fillIn();
+        salesLookup(true);
     });
-    clicked("SALESMANBUTTON", [this] {
-        storeEntries();
-        salesLookup();
-    });
-    clicked("ADDRESSBUTTON", [this] { callWindow(QStringLiteral("Win:ChangeShippingAddressInvoice")); });
-    clicked("SHIPPINGBUTTON", [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
-    clicked("TERMSBUTTON", [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
-    clicked("PAYMENTBUTTON", [this] { payment(); });
-    clicked("MEMOBUTTON", [this] { callWindow(MemoWindow); });
+    onClick("ADDRESSBUTTON", [this] { callWindow(QStringLiteral("Win:ChangeShippingAddressInvoice")); });
+    onClick("SHIPPINGBUTTON", [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
+    onClick("TERMSBUTTON", [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
+    onClick("PAYMENTBUTTON", [this] { payment(); });
+    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
 }
 
 void InvoiceForm::changedControl(const QString& name)
@@ -378,64 +359,14 @@ void InvoiceForm::applyStates()
     apply(invoiceStates(c, open));
     if (!open)
         return;
-    // Windows of later parts of the program stay off until they are there.
-    const std::pair<const char*, const QString*> later[] = {{"CUSTOMERBUTTON", &CustomerLookup},
-                                                            {"SALESMANBUTTON", &SalesLookup},
-                                                            {"PAYMENTBUTTON", &PaymentWindow},
-                                                            {"MEMOBUTTON", &MemoWindow}};
-    for (const auto& [name, procedure] : later)
-        if (!available(*procedure))
-            apply({{QString::fromLatin1(name), false}});
-}
-
-void InvoiceForm::setSaveMode(SaveMode m)
-{
-    mode_ = m;
-    const SaveButton b = saveButton(m);
-    okButton()->setText(b.text);
-    okButton()->setToolTip(b.tip);
+    offUntilThere({{QStringLiteral("CUSTOMERBUTTON"), CustomerLookup},
+                   {QStringLiteral("SALESMANBUTTON"), SalesLookup},
+                   {QStringLiteral("PAYMENTBUTTON"), PaymentWindow},
+                   {QStringLiteral("MEMOBUTTON"), MemoWindow}});
 }
 
 // ---------------------------------------------------------------------------
 // Customer and sales person
-
-void InvoiceForm::customerAccepted(bool byNumber)
-{
-    // A message takes the focus, which accepts the entry once more.
-    if (accepting_)
-        return;
-    QScopedValueRollback<bool> guard(accepting_, true);
-    storeEntries();
-    const std::optional<CustomerTyped> typed = customerTyped(ctx_.INV, byNumber);
-    if (!typed) {
-        afterEvent();
-        return;
-    }
-    customerFound_ = readCustomer(ctx_, typed->by, *typed->key);
-    if (!customerFound_ && !available(CustomerLookup)) {
-        // Until the customer lookup is there, a customer is found by what is typed.
-        errors_.show(noCustomerText(typed->typed), errors::caption::Whoops);
-        if (QLineEdit* e = entry(byNumber ? QStringLiteral("CustomerNo") : QStringLiteral("CUSTOMER"))) {
-            e->setFocus();
-            e->selectAll();
-        }
-        afterEvent();
-        return;
-    }
-    fillIn();
-}
-
-void InvoiceForm::fillIn()
-{
-    if (customerFound_) {
-        applyCustomer();
-        return;
-    }
-    if (available(CustomerLookup))
-        lookUpCustomer(
-            this, ctx_, ctx_.INV, insert_, QStringLiteral("Invoice"), [this] { applyCustomer(); },
-            [this] { afterEvent(); });
-}
 
 void InvoiceForm::applyCustomer()
 {
@@ -445,11 +376,8 @@ void InvoiceForm::applyCustomer()
     data::Globals& g = data::GLO();
     g.CustomerName = cus.FName.str() + " " + cus.LName.str();
     g.CustomerEmailAddress = cus.EmailAddress.str();
-    if (asksToPrintInstead(mode_, cus)) {
-        const bool print = errors_.show(NoEmailQuestion, NoEmailCaption, errors::Icon::Question,
-                                        errors::Yes | errors::No, errors::Yes) == errors::Yes;
-        setSaveMode(print ? SaveMode::Print : SaveMode::Save);
-    }
+    if (asksToPrintInstead(mode_, cus))
+        askPrintInstead(NoEmailQuestion);
     if (offersCredit(insert_, creditOffered_, cus.Balance)) {
         creditOffered_ = true;
         if (errors_.show(CreditQuestion, CreditCaption, errors::Icon::Question, errors::Yes | errors::No,
@@ -460,42 +388,6 @@ void InvoiceForm::applyCustomer()
     afterEvent();
     if (QLineEdit* d = entry("CUSTOMERDISCOUNT"))
         d->setFocus();
-}
-
-void InvoiceForm::salesAccepted()
-{
-    if (accepting_)
-        return;
-    storeEntries();
-    data::Invoice& inv = ctx_.INV;
-    if (inv.SalesmanNo.empty() || salesPersonTyped(ctx_, inv)) {
-        loadEntries();
-        afterEvent();
-        return;
-    }
-    if (!available(SalesLookup)) {
-        QScopedValueRollback<bool> guard(accepting_, true);
-        errors_.show(noSalesPersonText(inv.SalesmanNo.qstr()), errors::caption::Whoops);
-        entry("SalesmanNo")->setFocus();
-        afterEvent();
-        return;
-    }
-    salesLookup();
-}
-
-void InvoiceForm::salesLookup()
-{
-    if (available(SalesLookup))
-        lookUpSalesPerson(this, ctx_, ctx_.INV, insert_, QStringLiteral("Invoice"), true, [this] { afterEvent(); });
-}
-
-void InvoiceForm::callWindow(QString name)
-{
-    storeEntries();
-    callFromForm(this, ctx_, name, {}, [this](int) {
-        ctx_.GlobalResponse = 0;
-        refreshWindow();
-    });
 }
 
 // ---------------------------------------------------------------------------

@@ -5,14 +5,14 @@
 
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/window/Form.h"
 #include "shared/rules/InvoiceSave.h"
+#include "tables/common/DocumentForm.h"
 #include "tables/invoices/InvoiceFormRules.h"
 
 
 namespace tables {
 
-class InvoiceForm : public window::Form {
+class InvoiceForm : public DocumentForm<data::Invoice> {
     Q_OBJECT
 public:
     InvoiceForm(data::Context& ctx, errors::ErrorManager& errors);
@@ -20,9 +20,8 @@ public:
     // The opening steps; false when the form ends at once (a delete, or no record).
     bool open();
 
-    SaveMode saveMode() const { return mode_; }
     // Reads the lines again and recomputes the window, as after a called window.
-    void refreshWindow();
+    void refreshWindow() override;
 
 protected:
     bool validate() override;
@@ -41,30 +40,23 @@ protected:
     // The close's hand-over: documents, tags and the globals reset.
     void closeEvent(QCloseEvent* e) override;
     void changedControl(const QString& name) override;
+    bool inserting() const override { return insert_; }
+    void afterEvent() override;
+    void applyCustomer() override;
 
 private:
     void build();
     void prime();
     void readSetUp();
-    void afterEvent();
     void applyStates();
     void showTotals(double discountAmount);
     void loadWindow();
-    void setSaveMode(SaveMode m);
     void lockAll();
     void keepInvoiceAnInvoice();
     void showDiscountPicture();
 
-    // Customer and sales person.
-    void fillIn();
-    void applyCustomer();
-    void customerAccepted(bool byNumber);
-    void salesAccepted();
-    void salesLookup();
-    void callWindow(QString name);
     void payment();
 
-    data::Context& ctx_;
     rules::InvoiceEdit edit_;
     // The postings' result: a failure is reported once the form rolled the
     // save back, the credit-limit warning follows a committed save.
@@ -73,17 +65,11 @@ private:
     bool copying_ = false;
     files::Int32 copyFrom_ = 0;
     data::Invoice copySource_;
-    bool saved_ = false;
-    bool closed_ = false;
-    SaveMode mode_ = SaveMode::Save;
-    bool customerFound_ = false;
     bool discountKept_ = false;
     bool creditOffered_ = false;
     bool insert_ = false;
     bool locked_ = false;
-    bool accepting_ = false;
     int testData_ = 0;
-    QString datePicture_;
     QString money_;
     QString percentPicture_;
     QString taxMoney_;

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
-#include <QTimer>
 
 using lists::ListConfig;
 using lists::ListFrame;
@@ -335,13 +334,28 @@ public:
         money4_ = customers::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
         date_ = customers::datePicture(ctx.SET, glo.DateName.qstr());
 
-        copy_ = frame.addOwnButton("Copy", "Cop&y", "Copy the Highlighted Invoice to a New Invoice...");
-        void_ = frame.addOwnButton("Void", "&Void", "Void the Highlighted Invoice...");
-        payment_ =
-            frame.addOwnButton("Payment", "Payme&nt", "Add/Change/Delete Payments of the Highlighted Invoice...");
-        track_ = frame.addOwnButton("TrackUSPS", "Track &USPS", "Track the Highlighted Invoice's Shipment...");
-        memo_ = frame.addOwnButton("Memo", "&Memo", "Display the Highlighted Invoice's Memo...");
-        email_ = frame.addOwnButton("Email", "E&mail", "Email the Highlighted Invoice...");
+        auto rule = [this](bool InvoiceButtons::*state, const QString& window = {}) {
+            return [this, state, window] {
+                return invoiceButtons(current(), QString::fromStdString(data::GLO().CustomerEmailAddress.str())).*
+                           state &&
+                       (window.isEmpty() || available(window));
+            };
+        };
+        copy_ = frame.addRowButton("Copy", "Cop&y", "Copy the Highlighted Invoice to a New Invoice...", CopyRight,
+                                   rule(&InvoiceButtons::copy));
+        void_ = frame.addRowButton("Void", "&Void", "Void the Highlighted Invoice...", VoidRight,
+                                   rule(&InvoiceButtons::voiding));
+        payment_ = frame.addRowButton("Payment", "Payme&nt",
+                                      "Add/Change/Delete Payments of the Highlighted Invoice...", PaymentRight,
+                                      rule(&InvoiceButtons::payment, PaymentWindow));
+        track_ = frame.addRowButton("TrackUSPS", "Track &USPS", "Track the Highlighted Invoice's Shipment...",
+                                    ShipRight, rule(&InvoiceButtons::track));
+        memo_ = frame.addRowButton("Memo", "&Memo", "Display the Highlighted Invoice's Memo...", MemoRight,
+                                   rule(&InvoiceButtons::memo, MemoWindow));
+        email_ = frame.addRowButton("Email", "E&mail", "Email the Highlighted Invoice...", 0,
+                                    rule(&InvoiceButtons::email));
+        frame.guardButton("Query", QueryRight, rule(&InvoiceButtons::query));
+        frame.guardButton("Print", 0, rule(&InvoiceButtons::print));
 
         totalsGroup_ = new QGroupBox(QStringLiteral("- Totals -"), &frame);
         totalsGroup_->setObjectName(QStringLiteral("TotalsGroup"));
@@ -388,6 +402,7 @@ public:
         count_ = field(2, 0, QStringLiteral("Total # Invoices"), "TotalItems");
         shippingDate_ = field(0, 1, tax_.shippingDatePrompt, "ShippingDate", "ShippingDatePrompt");
         salesId_ = field(1, 1, QStringLiteral("Sales ID #"), "SalesmanNo");
+        frame.showWithRight(totalsGroup_, TotalsRight);
         auto* legend = new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed  R-Recurring  Q-Quote"), &frame);
         legend->setObjectName(QStringLiteral("Legend"));
 
@@ -429,10 +444,7 @@ public:
         if (o == payment_ && e->type() == QEvent::FocusIn)
             data::GLO().StartUp = 1; // the payment form reads it
         if (o == &frame_) {
-            // After the frame has read the rights again.
-            if (e->type() == QEvent::WindowActivate)
-                QTimer::singleShot(0, this, &InvoiceListExtras::refresh);
-            else if (e->type() == QEvent::Close)
+            if (e->type() == QEvent::Close)
                 clearGlobals();
         }
         return QObject::eventFilter(o, e);
@@ -524,13 +536,11 @@ private:
 
     void showTotals()
     {
-        data::Context& ctx = frame_.context();
-        rules::FileInUse file(ctx.Access.TotalInv);
-        ctx.TOT.RecordNo = files::UInt8(invoiceTabTotals(tab()));
+        const std::optional<data::TotalInv> stored = rules::RunningTotals(frame_.context()).stored(invoiceTabTotals(tab()));
         // A missing record leaves the figures that were shown.
-        if (!file.ok() || ctx.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
+        if (!stored)
             return;
-        const data::TotalInv& t = ctx.TOT;
+        const data::TotalInv& t = *stored;
         const std::pair<QLabel*, double> money[] = {{cost_, t.COD},          {price_, t.RETAIL},
                                                     {subTotal_, t.DISCOUNT}, {shipping_, t.SHIPPING},
                                                     {labor_, t.LABOR},       {totalDue_, t.TOTALDUE}};
@@ -542,26 +552,7 @@ private:
         count_->setText(QString::number(t.TotalItems));
     }
 
-    void refresh()
-    {
-        const data::Invoice* inv = current();
-        const InvoiceButtons states =
-            invoiceButtons(inv, QString::fromStdString(data::GLO().CustomerEmailAddress.str()));
-        const std::uint32_t rights = frame_.rights();
-        auto right = [rights](int bit) { return ((rights >> bit) & 1u) != 0; };
-        auto on = [&](QPushButton* b, bool state, int bit) { b->setEnabled(state && (bit == 0 || right(bit))); };
-        on(copy_, states.copy, CopyRight);
-        on(void_, states.voiding, VoidRight);
-        on(payment_, states.payment && available(PaymentWindow), PaymentRight);
-        on(track_, states.track, ShipRight);
-        on(memo_, states.memo && available(MemoWindow), MemoRight);
-        on(email_, states.email, 0);
-        if (QPushButton* q = frame_.button("Query"))
-            on(q, states.query, QueryRight);
-        if (!states.print)
-            frame_.button("Print")->setEnabled(false);
-        totalsGroup_->setVisible(right(TotalsRight));
-    }
+    void refresh() { frame_.applyRowButtons(); }
 
     void afterAction()
     {
@@ -571,30 +562,27 @@ private:
         selected();
     }
 
-    runtime::Task callOnThread(QPushButton* button, QString name)
+    void callOnThread(QPushButton* button, const QString& name)
     {
-        if (!button->isEnabled() || !available(name) || !bringIn())
-            co_return;
+        if (!button->isEnabled() || !bringIn())
+            return;
         platform::Parameters params;
-        if (button == payment_) {
+        const bool payment = button == payment_;
+        if (payment) {
             data::GLO().StartUp = 1;
             // From the list no invoice form has just written a charge.
             params.insert(QStringLiteral("financeState"), 0);
         } else {
             params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
         }
-        QPointer<ListFrame> frame(&frame_);
-        QPointer<InvoiceListExtras> self(this);
-        co_await runtime::call(name, frame_.context(), params);
-        if (!frame || !self)
-            co_return;
-        if (button == payment_)
-            data::GLO().StartUp = 0;
-        // The invoice as the window left it.
-        // The list holds the file open.
-        if (frame_.context().Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
-            frame_.list()->refresh();
-        afterAction();
+        frame_.callForRow(name, params, [this, payment] {
+            if (payment)
+                data::GLO().StartUp = 0;
+            // The invoice as the window left it; the list holds the file open.
+            if (frame_.context().Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
+                frame_.list()->refresh();
+            afterAction();
+        });
     }
 
     void copyInvoice()
@@ -602,14 +590,9 @@ private:
         if (!copy_->isEnabled() || !bringIn())
             return;
         data::Globals& glo = data::GLO();
-        glo.CopyFlag = 1;
         const data::Customer* cus = joinedCustomer();
         glo.CustomerNo = cus ? cus->CustomerNo.qstr().trimmed().toStdString() : std::string();
-        if (!((frame_.rights() >> 1) & 1u)) {
-            glo.CopyFlag = 0; // no Add right: nothing is copied
-            return;
-        }
-        frame_.insertRecord();
+        frame_.copyRecord();
     }
 
     void voidInvoice()

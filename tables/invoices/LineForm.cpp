@@ -8,6 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Rows.h"
+#include "tables/common/DocumentParty.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/TaxSystem.h"
@@ -284,15 +285,7 @@ void InvoiceDescription::changedControl(const QString& name)
 
 void InvoiceDescription::readStock()
 {
-    // Read again each time, so the amount in stock shown follows the line and the other stations.
-    data::Stock& sto = dctx_.STO;
-    dctx_.Access.Stock.table().clear(sto);
-    if (dec_.StockNo.empty() || dctx_.Access.Stock.open() != files::Level::Benign)
-        return;
-    sto.StockNo = dec_.StockNo;
-    if (dctx_.Access.Stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
-        dctx_.Access.Stock.table().clear(sto);
-    dctx_.Access.Stock.close();
+    tables::readStockItem(dctx_, dec_.StockNo.str());
 }
 
 void InvoiceDescription::rebuildLevels()

@@ -27,8 +27,8 @@ using memos::shownMemo;
 using memos::storedMemo;
 
 // ---------------------------------------------------------------------------
-// A document's memo: the invoice's or the credit memo's, edited in the
-// caller's buffer, which the caller stores with its document.
+// A document's memo: the invoice's, the credit memo's or the purchase
+// order's, edited in the caller's buffer, which the caller stores with its document.
 
 struct MemoOf {
     QString procedure;
@@ -36,22 +36,30 @@ struct MemoOf {
     QString role; // what the standard-memo list is picked for
     QString (*get)(data::Context&);
     void (*put)(data::Context&, const QString&);
+    files::FileManager& (*file)(data::Context&);
 };
 
 const MemoOf InvoiceMemoOf{
     QStringLiteral("Win:InvoiceMemo"), QStringLiteral("Invoice Memo..."), QStringLiteral("Invoice"),
-    [](data::Context& c) { return c.INV.Memos.qstr(); }, [](data::Context& c, const QString& m) { c.INV.Memos = m; }};
+    [](data::Context& c) { return c.INV.Memos.qstr(); }, [](data::Context& c, const QString& m) { c.INV.Memos = m; },
+    [](data::Context& c) -> files::FileManager& { return c.Access.Invoice; }};
 
 const MemoOf CreditMemoOf{
     QStringLiteral("Win:CreditMemo"), QStringLiteral("Credit Memo..."), QStringLiteral("CreditMemo"),
-    [](data::Context& c) { return c.CRE.Memos.qstr(); }, [](data::Context& c, const QString& m) { c.CRE.Memos = m; }};
+    [](data::Context& c) { return c.CRE.Memos.qstr(); }, [](data::Context& c, const QString& m) { c.CRE.Memos = m; },
+    [](data::Context& c) -> files::FileManager& { return c.Access.Credit; }};
+
+const MemoOf PurchaseOrderMemoOf{
+    QStringLiteral("Win:PurchaseOrderMemo"), QStringLiteral("Purchase Order Memo..."), QStringLiteral("PurchaseOrder"),
+    [](data::Context& c) { return c.PUR.Memos.qstr(); }, [](data::Context& c, const QString& m) { c.PUR.Memos = m; },
+    [](data::Context& c) -> files::FileManager& { return c.Access.PurOrder; }};
 
 class DocumentMemoWindow : public dialogs::SmallWindow {
 public:
     DocumentMemoWindow(data::Context& ctx, const MemoOf& of, bool readOnly)
         : dialogs::SmallWindow(ctx, of.procedure, QString()), of_(of), original_(of.get(ctx))
     {
-        openFile(of.procedure == CreditMemoOf.procedure ? ctx.Access.Credit : ctx.Access.Invoice);
+        openFile(of.file(ctx));
         openFile(ctx.Access.Memos);
         readSetUp();
         setWindowTitle(of.title);
@@ -221,6 +229,11 @@ QWidget* InvoiceMemo(platform::ThreadContext& base, const platform::Parameters& 
 QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters& p)
 {
     return new DocumentMemoWindow(data::dataContext(base), CreditMemoOf, readOnlyCall(p));
+}
+
+QWidget* PurchaseOrderMemo(platform::ThreadContext& base, const platform::Parameters& p)
+{
+    return new DocumentMemoWindow(data::dataContext(base), PurchaseOrderMemoOf, readOnlyCall(p));
 }
 
 } // namespace Win

@@ -10,6 +10,8 @@ namespace Win {
 QWidget* InvoiceMemo(platform::ThreadContext& ctx, const platform::Parameters& p);
 // The same for the credit memo in the context's buffer.
 QWidget* CreditMemo(platform::ThreadContext& ctx, const platform::Parameters& p);
+// The same for the purchase order in the context's buffer.
+QWidget* PurchaseOrderMemo(platform::ThreadContext& ctx, const platform::Parameters& p);
 } // namespace Win
 
 namespace Brw {

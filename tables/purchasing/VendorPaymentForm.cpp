@@ -46,7 +46,8 @@ window::Layout controlTable(data::Context& ctx, VendorPaymentOf of, const QStrin
     window::Control category{{}, {}, Kind::Drop, QStringLiteral("Category"), QStringLiteral("Category:")};
     category.flags = window::flag::Editable;
     category.source = {&ctx.Access.Category, &data::Category::PreCategoryFull_Key.get(), QStringLiteral("CATEGORYNAME"),
-                       QStringLiteral("Upd:SmlCategory"), {}, {files::Value(std::string("BUSINESS EXPENSE"))}};
+                       QStringLiteral("Upd:SmlCategory"), {}, {files::Value(std::string("BUSINESS EXPENSE"))},
+                       QStringLiteral("kind")};
     const window::Control moneyOrder = entry("Money Order #:", "MoneyOrderNo", "@s20");
     window::Layout l;
     l.rows = {

@@ -17,9 +17,9 @@ using window::Kind;
 using namespace window::rows;
 namespace flag = window::flag;
 
-// One setup form in the process.
-struct OpenSetup {
-    QPointer<QWidget> form;
+// The open copy of each settings form in the process.
+struct OpenSettingsForms {
+    std::map<QString, QPointer<QWidget>> byName;
 };
 
 window::Form::Config config()
@@ -232,25 +232,35 @@ window::ControlStates states(const data::SetUp& set)
 
 } // namespace
 
-SetupForm* SetupForm::open(data::Context& ctx)
+QPointer<QWidget>* settingsFormSlot(data::Context& ctx, const QString& procedure, bool keepView)
 {
     errors::ErrorManager& em = *data::Library::get().errors();
+    auto end = [&ctx] {
+        ctx.GlobalRequest = 0;
+        ctx.GlobalResponse = platform::RequestCancelled;
+        return nullptr;
+    };
     if (ctx.GlobalRequest == platform::DeleteRecord) {
         em.show(QStringLiteral("This form cannot be used to delete a record"), QStringLiteral("Invalid Request"));
-        ctx.GlobalRequest = 0;
-        ctx.GlobalResponse = platform::RequestCancelled;
-        return nullptr;
+        return end();
     }
-    auto& single = platform::World::current().part<OpenSetup>();
-    if (QWidget* open = single.form) {
+    QPointer<QWidget>& slot = platform::World::current().part<OpenSettingsForms>().byName[procedure];
+    if (QWidget* open = slot) {
         lists::bringForward(open);
-        ctx.GlobalRequest = 0;
-        ctx.GlobalResponse = platform::RequestCancelled;
-        return nullptr;
+        return end();
     }
-    // Record 1, changed whatever the caller asked (a view stays a view).
-    if (ctx.GlobalRequest != platform::ViewRecord)
+    // Record 1, changed whatever the caller asked.
+    if (!keepView || ctx.GlobalRequest != platform::ViewRecord)
         ctx.GlobalRequest = platform::ChangeRecord;
+    return &slot;
+}
+
+SetupForm* SetupForm::open(data::Context& ctx)
+{
+    // A view stays a view.
+    QPointer<QWidget>* single = settingsFormSlot(ctx, QStringLiteral("Upd:SetUp"), true);
+    if (!single)
+        return nullptr;
     auto* form = new SetupForm(ctx);
     if (!window::started(form))
         return nullptr;
@@ -263,7 +273,7 @@ SetupForm* SetupForm::open(data::Context& ctx)
             [form] { mail::openAccountWindow(form->ctx_.world(), form); });
     form->layOut();
     window::setBackground(*form, ctx.SET.COLOR);
-    single.form = form;
+    *single = form;
     return form;
 }
 

@@ -5,7 +5,15 @@
 #include "platform/window/Form.h"
 #include "tables/setup/SetupRules.h"
 
+#include <QPointer>
+
 namespace tables {
+
+// Whether a form of a settings record (record 1) opens: not for a delete
+// (said so), not a second copy (the open one is brought forward); the request
+// becomes a change (with keepView, a view stays a view). The slot to hold
+// the new form; null when the form ends at once.
+QPointer<QWidget>* settingsFormSlot(data::Context& ctx, const QString& procedure, bool keepView);
 
 // The company setup record (record 1) in four tabs. Every change of an option
 // lays the form out again and shows the entries in the pictures of the

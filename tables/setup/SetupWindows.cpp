@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Runtime.h"
 #include "tables/memos/MemoWindows.h"
+#include "tables/setup/ReportSetupForm.h"
 #include "tables/setup/SetupForm.h"
 
 namespace tables {
@@ -9,6 +10,7 @@ namespace tables {
 void registerSetupWindows(runtime::Runtime& rt)
 {
     rt.registerProcedure("Upd:SetUp", Upd::SetUp);
+    rt.registerProcedure("Upd:SetRep", Upd::SetRep);
     rt.registerProcedure("Win:InvoiceMemo", Win::InvoiceMemo);
     rt.registerProcedure("Win:CreditMemo", Win::CreditMemo);
     rt.registerProcedure("Brw:StandardMemo", Brw::StandardMemo);

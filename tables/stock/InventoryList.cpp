@@ -14,11 +14,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
-#include <QTimer>
 
 using lists::ListConfig;
 using lists::ListFrame;
@@ -145,12 +143,30 @@ public:
         data::Context& ctx = frame.context();
         set_ = ctx.SET;
         money_ = customers::moneyPicture(set_, data::GLO().CurrencyName5.qstr(), 5);
-        copy_ = frame.addOwnButton("Copy", "Cop&y", "Copies Highlighted Stock Item...");
-        special_ = frame.addOwnButton("Special", "Special I&tem", "Display Highlighted Special Item List...");
-        vendor_ = frame.addOwnButton("Vendor", "&Vendor", "Display Vendor History of Highlighted Item...");
-        customer_ =
-            frame.addOwnButton("Customer", "Cust&omer", "Display Customer Selling History of Highlighted Item...");
-        serial_ = frame.addOwnButton("Serial", "&Serial #s", "Display Serial Numbers of Highlighted Item...");
+        auto history = [this](const char* window, files::UInt8 data::Stock::*kept) {
+            return [this, window, kept] {
+                const data::Stock* s = current();
+                return s && s->*kept != 0 && available(QString::fromLatin1(window));
+            };
+        };
+        copy_ = frame.addRowButton("Copy", "Cop&y", "Copies Highlighted Stock Item...", CopyRight, [this] {
+            const data::Stock* s = current();
+            return s && s->SpecialItem.empty();
+        });
+        special_ = frame.addRowButton("Special", "Special I&tem", "Display Highlighted Special Item List...",
+                                      SpecialRight, [this] {
+                                          const data::Stock* s = current();
+                                          return s && !s->SpecialItem.empty() &&
+                                                 available(QString::fromLatin1(SpecialList));
+                                      });
+        vendor_ = frame.addRowButton("Vendor", "&Vendor", "Display Vendor History of Highlighted Item...",
+                                     VendorRight, history(VendorHistory, &data::Stock::SoldVendorHistory));
+        customer_ = frame.addRowButton("Customer", "Cust&omer",
+                                       "Display Customer Selling History of Highlighted Item...", CustomerRight,
+                                       history(CustomerHistory, &data::Stock::SoldCustomerHistory));
+        serial_ = frame.addRowButton("Serial", "&Serial #s", "Display Serial Numbers of Highlighted Item...",
+                                     SerialRight, history(SerialList, &data::Stock::SerialNoHistory));
+        frame.guardButton("Query", QueryRight, [this] { return current() != nullptr; });
 
         auto* legend = new QLabel(QStringLiteral("D-Discontinued  S-Special Item  I-Picture"), &frame);
         legend->setObjectName(QStringLiteral("Legend"));
@@ -162,6 +178,7 @@ public:
         count_ = new QLabel(totals_);
         count_->setObjectName(QStringLiteral("TOTALITEMS"));
         grid->addWidget(count_, 1, 8);
+        frame.showWithRight(totals_, TotalsRight);
         if (set_.HIDECOST != 0) {
             for (QGroupBox* g : {single_, totals_})
                 for (QLabel* l : g->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^COST"))))
@@ -176,11 +193,17 @@ public:
             q->setToolTip(QStringLiteral("Search Inventory Records..."));
 
         connect(frame.list(), &window::PagedList::currentChanged, this, &InventoryExtras::selected);
-        connect(copy_, &QPushButton::clicked, this, &InventoryExtras::copyItem);
-        connect(special_, &QPushButton::clicked, this, [this] { callOnThread(SpecialList); });
-        connect(serial_, &QPushButton::clicked, this, [this] { callOnThread(SerialList); });
-        connect(vendor_, &QPushButton::clicked, this, [this] { callOnThread(VendorHistory); });
-        connect(customer_, &QPushButton::clicked, this, [this] { callOnThread(CustomerHistory); });
+        connect(copy_, &QPushButton::clicked, this, [this] {
+            if (copy_->isEnabled())
+                frame_.copyRecord();
+        });
+        const std::pair<QPushButton*, const char*> calls[] = {
+            {special_, SpecialList}, {serial_, SerialList}, {vendor_, VendorHistory}, {customer_, CustomerHistory}};
+        for (const auto& call : calls)
+            connect(call.first, &QPushButton::clicked, this, [this, button = call.first, window = call.second] {
+                if (button->isEnabled())
+                    frame_.callForRow(QString::fromLatin1(window));
+            });
         frame.installEventFilter(this);
         selected();
     }
@@ -188,9 +211,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == &frame_) {
-            if (e->type() == QEvent::WindowActivate)
-                QTimer::singleShot(0, this, &InventoryExtras::refresh);
-            else if (e->type() == QEvent::Close) {
+            if (e->type() == QEvent::Close) {
                 data::GLO().QBEFilter = "";
                 data::GLO().StockNo = "";
             }
@@ -208,7 +229,7 @@ private:
         const files::Text<10>* company[] = {&set_.PRICE1, &set_.PRICE2, &set_.PRICE3,
                                             &set_.PRICE4, &set_.PRICE5, &set_.PRICE6};
         const data::Stock* s = current();
-        if (s && !calling_)
+        if (s && !frame_.calling())
             data::Stock::table().copy(ctx.STO, *s);
         for (int n = 0; n < 6; ++n) {
             const QString caption = priceCaption(set_, s, n);
@@ -241,62 +262,11 @@ private:
         const std::optional<std::int32_t> n = rules::RunningTotals(ctx).storedCount(rules::totals::StockItems);
         count_->setText(n ? picture::format(u"@n12", double(*n)).trimmed() : QString());
         glo.QBEFilter = frame_.queryText().left(1024).toStdString();
-        refresh();
-    }
-
-    void refresh()
-    {
-        const data::Stock* s = current();
-        const std::uint32_t rights = frame_.rights();
-        auto on = [&](QPushButton* b, bool state, int bit) { b->setEnabled(state && ((rights >> bit) & 1u)); };
-        const bool special = s && !s->SpecialItem.empty();
-        on(copy_, s && !special, CopyRight);
-        on(special_, special && available(QString::fromLatin1(SpecialList)), SpecialRight);
-        on(vendor_, s && s->SoldVendorHistory != 0 && available(QString::fromLatin1(VendorHistory)), VendorRight);
-        on(customer_, s && s->SoldCustomerHistory != 0 && available(QString::fromLatin1(CustomerHistory)),
-           CustomerRight);
-        on(serial_, s && s->SerialNoHistory != 0 && available(QString::fromLatin1(SerialList)), SerialRight);
-        if (QPushButton* q = frame_.button("Query"))
-            on(q, s != nullptr, QueryRight);
-        totals_->setVisible((rights >> TotalsRight) & 1u);
-    }
-
-    void copyItem()
-    {
-        const data::Stock* s = current();
-        if (!copy_->isEnabled() || !s)
-            return;
-        // Without the Add right no copy is made, and nothing waits for one.
-        if (!((frame_.rights() >> 1) & 1u)) {
-            data::GLO().CopyFlag = 0;
-            return;
-        }
-        data::Stock::table().copy(frame_.context().STO, *s);
-        data::GLO().CopyFlag = 1;
-        frame_.insertRecord();
-    }
-
-    runtime::Task callOnThread(const char* name)
-    {
-        QPushButton* b = qobject_cast<QPushButton*>(sender());
-        if ((b && !b->isEnabled()) || !available(QString::fromLatin1(name)))
-            co_return;
-        QPointer<ListFrame> frame(&frame_);
-        QPointer<InventoryExtras> self(this);
-        calling_ = true;
-        co_await runtime::call(QString::fromLatin1(name), frame_.context());
-        if (!frame || !self)
-            co_return;
-        calling_ = false;
-        frame->list()->refresh();
-        frame->list()->table()->setFocus();
-        refresh();
     }
 
     ListFrame& frame_;
     data::SetUp set_;
     QString money_;
-    bool calling_ = false;
     QPushButton *copy_, *special_, *vendor_, *customer_, *serial_;
     QGroupBox *single_, *totals_;
     std::array<QLabel*, 8> singleLabels_{}, totalLabels_{};

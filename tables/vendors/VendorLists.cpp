@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTimer>
 
 using lists::ListConfig;
 using lists::ListFrame;
@@ -103,11 +102,22 @@ class VendorListExtras : public QObject {
 public:
     explicit VendorListExtras(ListFrame& frame) : QObject(&frame), frame_(frame)
     {
-        finance_ = frame.addOwnButton("Finance", "&Finance", "Add/Change/Delete Payments to  Vendors Finance...");
-        inventory_ = frame.addOwnButton("Inventory", "&Inventory",
-                                        "Display Highlighted Vendor Inventory Purchase History...");
-        email_ = frame.addOwnButton("Email", "E&Mail", "Send Email to Highlighted Vendor...");
-        web_ = frame.addOwnButton("Website", "&Website", "Go to Highlighted Vendors Web Site...");
+        auto any = [this] { return current() != nullptr && !current()->Vendor_.empty(); };
+        auto finance = frame.addRowButton("Finance", "&Finance", "Add/Change/Delete Payments to  Vendors Finance...",
+                                          FinanceRight, [this, any] {
+                                              return any() && current()->FinancePresent == 1 &&
+                                                     available(QString::fromLatin1(FinanceHistory));
+                                          });
+        auto inventory = frame.addRowButton(
+            "Inventory", "&Inventory", "Display Highlighted Vendor Inventory Purchase History...", InventoryRight,
+            [this, any] {
+                return any() && current()->InventoryPresent == 1 && available(QString::fromLatin1(InventoryHistory));
+            });
+        email_ = frame.addRowButton("Email", "E&Mail", "Send Email to Highlighted Vendor...", EmailRight,
+                                    [this, any] { return any() && !current()->EmailAddress.empty(); });
+        web_ = frame.addRowButton("Website", "&Website", "Go to Highlighted Vendors Web Site...", WebSiteRight,
+                                  [this, any] { return any() && !current()->WebSiteAddress.empty(); });
+        frame.guardButton("Query", QueryRight, any);
 
         auto* group = new QGroupBox(QStringLiteral("Miscellaneous Information"), &frame);
         auto* grid = new QGridLayout(group);
@@ -133,14 +143,13 @@ public:
             q->setToolTip(QStringLiteral("Search Vendor Records..."));
 
         connect(frame.list(), &window::PagedList::currentChanged, this, &VendorListExtras::selected);
-        auto back = [this] { refresh(); };
-        connect(finance_, &QPushButton::clicked, this, [this, back] {
-            if (finance_->isEnabled())
-                frame_.callOnThread(QString::fromLatin1(FinanceHistory), back);
+        connect(finance, &QPushButton::clicked, this, [this, finance] {
+            if (finance->isEnabled())
+                frame_.callForRow(QString::fromLatin1(FinanceHistory));
         });
-        connect(inventory_, &QPushButton::clicked, this, [this, back] {
-            if (inventory_->isEnabled())
-                frame_.callOnThread(QString::fromLatin1(InventoryHistory), back);
+        connect(inventory, &QPushButton::clicked, this, [this, inventory] {
+            if (inventory->isEnabled())
+                frame_.callForRow(QString::fromLatin1(InventoryHistory));
         });
         connect(email_, &QPushButton::clicked, this, [this] {
             if (email_->isEnabled())
@@ -156,17 +165,12 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == &frame_) {
-            // After the frame has read the rights again.
-            if (e->type() == QEvent::WindowActivate)
-                QTimer::singleShot(0, this, &VendorListExtras::refresh);
-            else if (e->type() == QEvent::Close) {
-                data::Globals& g = data::GLO();
-                g.QBEFilter = "";
-                g.VendorAccountNo = "";
-                g.VendorWebSiteAddress = "";
-                g.VendorName = "";
-            }
+        if (o == &frame_ && e->type() == QEvent::Close) {
+            data::Globals& g = data::GLO();
+            g.QBEFilter = "";
+            g.VendorAccountNo = "";
+            g.VendorWebSiteAddress = "";
+            g.VendorName = "";
         }
         return QObject::eventFilter(o, e);
     }
@@ -185,6 +189,7 @@ private:
                 balance_->setStyleSheet(QStringLiteral("color: %1").arg(colour->name()));
             g.VendorAccountNo = v->AccountNo.qstr().trimmed().toStdString();
             g.VendorName = clipped(v->Vendor_).toStdString();
+            // Blank without an address, so no later e-mail goes to the vendor before.
             g.VendorEmailAddress = clipped(v->EmailAddress).toStdString();
             g.VendorWebSiteAddress = clipped(v->WebSiteAddress).toStdString();
             site_->setText(v->WebSiteAddress.qstr());
@@ -195,30 +200,11 @@ private:
                 l->clear();
         }
         g.QBEFilter = frame_.queryText().left(1024).toStdString();
-        refresh();
-    }
-
-    void refresh()
-    {
-        const data::Vendor* v = current();
-        const bool any = v && !v->Vendor_.empty();
-        const std::uint32_t rights = frame_.rights();
-        auto on = [&](QPushButton* b, bool state, int bit) { b->setEnabled(state && ((rights >> bit) & 1u)); };
-        const bool hasEmail = any && !v->EmailAddress.empty();
-        if (any && !hasEmail)
-            data::GLO().VendorEmailAddress = "";
-        on(finance_, any && v->FinancePresent == 1 && available(QString::fromLatin1(FinanceHistory)), FinanceRight);
-        on(inventory_, any && v->InventoryPresent == 1 && available(QString::fromLatin1(InventoryHistory)),
-           InventoryRight);
-        on(email_, hasEmail, EmailRight);
-        on(web_, any && !v->WebSiteAddress.empty(), WebSiteRight);
-        if (QPushButton* q = frame_.button("Query"))
-            on(q, any, QueryRight);
     }
 
     ListFrame& frame_;
     QString money_;
-    QPushButton *finance_, *inventory_, *email_, *web_;
+    QPushButton *email_, *web_;
     QLabel *site_, *sales_, *balance_;
 };
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 using namespace exchange;
 using files::Value;
 
@@ -143,6 +145,17 @@ TEST(CsvReader, makesNumbersOfCommaFieldsAndDeformatsOnce)
     for (const Case& c : cases) {
         w.ctx.ImportExport_Field = c.text;
         EXPECT_EQ(IMPORTBASIC_DEFORMATCOMMA(w.ctx), c.number) << c.text;
+    }
+    // The number an import stores is the one that text reads back as, to the
+    // bit, past 15 digits, for a negative zero and around the ring of a cut.
+    for (const char* text : {"12,50", "-0", "-0,000", "0.1", "1234567890,12345", "1234567890123456789",
+                             "0,000000000000012345678901234567", "9999999999999999", "99999999999999,95",
+                             "2.5.7", "x-1y2", "123456789012345", "1e5", "", " ", "0,30000000000000004"}) {
+        w.ctx.ImportExport_Field = text;
+        const QString back = IMPORTBASIC_DEFORMATCOMMA(w.ctx);
+        const double want = back.isEmpty() ? 0.0 : back.toDouble();
+        const double got = deformattedNumber(w.ctx);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << ": " << got << " against " << want;
     }
     w.write("in.csv", "\"12/31/2003\"\n");
     ASSERT_GT(IMPORTBASIC_OPENFILE(w.ctx, w.path("in.csv")), 0);

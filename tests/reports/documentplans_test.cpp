@@ -65,6 +65,23 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
                 ASSERT_EQ(ctx.Access.Crscription.insert(), Level::Benign);
             }
         }
+        // And purchase orders 1 to 60, two lines each.
+        ASSERT_EQ(ctx.Access.PurOrder.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.PurDescription.open(), Level::Benign);
+        for (int n = 1; n <= 60; ++n) {
+            data::PurOrder::table().clear(ctx.PUR);
+            ctx.PUR.POrderNo = n;
+            ctx.PUR.Vendor = QStringLiteral("V%1").arg(n).toStdString();
+            ctx.PUR.CURRENCYRATE = 1;
+            ASSERT_EQ(ctx.Access.PurOrder.insert(), Level::Benign);
+            for (int i = 1; i <= 2; ++i) {
+                data::PurDescription::table().clear(ctx.PUD);
+                ctx.PUD.PurOrderNo = n;
+                ctx.PUD.ItemNo = i;
+                ctx.PUD.AMOUNT = 5;
+                ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
+            }
+        }
         ASSERT_EQ(t.commit(), files::Status::Ok);
     }
     data::GLO().InvoiceNo = 7;
@@ -79,8 +96,11 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
         SCOPED_TRACE(name.toStdString());
         data::GLO().PrintPreview = 0;
         data::GLO().SendEmail = 0;
-        // The tagged runs print invoice 7 alone, and take its tag.
+        // The tagged runs print document 7 alone, and take its tag.
         data::SETTAG_(station, 3, 7);
+        data::SETTAG_(station, 10, 7);
+        data::SETTAG_(station, 4, 7);
+        data::GLO().PurchaseOrderNo = 7;
         const size_t delivered = p.delivered.size();
         testing_support::StatementWatch watch;
         StartedRun run(name);

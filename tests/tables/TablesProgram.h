@@ -14,6 +14,7 @@
 #include "shared/Procedures.h"
 #include "tables/Procedures.h"
 #include "shared/lists/ListFrame.h"
+#include "tests/support/Operator.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -56,6 +57,16 @@ struct TablesProgram {
     lists::ListFrame* open(const char* name)
     {
         return qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start(name));
+    }
+
+    // Every window this program started, and the lists, closed.
+    static void closeWindows()
+    {
+        runtime::Runtime::get().closeAll();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<lists::ListFrame*>(w))
+                w->close();
+        settle();
     }
 
     // Changes record 1 of SetUp as the company's setup would.

@@ -12,6 +12,7 @@
 #include "tables/credits/CreditMemoForm.h"
 #include "tables/credits/CreditMemoList.h"
 #include "tests/shared/PostingWorld.h"
+#include "tests/support/DocumentFixture.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"
 
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <set>
@@ -31,7 +33,7 @@ using tables::credits::CreditMemoForm;
 using testing_support::settle;
 using testing_support::type;
 
-struct Program : testing_support::TablesProgram {
+struct Program : testing_support::TablesProgram, testing_support::DocumentFixture<Program> {
     Program()
     {
         customer([](data::Customer& c) {
@@ -51,16 +53,13 @@ struct Program : testing_support::TablesProgram {
         });
         data::Context c(tw.world());
         EXPECT_EQ(c.Access.Stock.open(), Level::Benign);
-        for (const char* no : {"BOLT", "NUT"}) {
-            data::Stock::table().clear(c.STO);
-            c.STO.StockNo = no;
-            c.STO.Description = no;
-            c.STO.AmountInStock = 7;
-            // The invoice's item has none on back order: a void puts its stock back as it was.
-            c.STO.AmountBackOrdered = std::string(no) == "NUT" ? 2 : 0;
-            c.STO.Retail = 10;
-            EXPECT_EQ(c.Access.Stock.insert(), Level::Benign);
-        }
+        for (const char* no : {"BOLT", "NUT"})
+            addItem(no, 7, [no](data::Stock& s) {
+                s.Description = no;
+                // The invoice's item has none on back order: a void puts its stock back as it was.
+                s.AmountBackOrdered = std::string(no) == "NUT" ? 2 : 0;
+                s.Retail = 10;
+            });
         EXPECT_EQ(c.Access.Description.open(), Level::Benign);
         c.DEC.InvoiceNo = 1001;
         c.DEC.ItemNo = 1;
@@ -73,58 +72,19 @@ struct Program : testing_support::TablesProgram {
         EXPECT_EQ(c.Access.Description.insert(), Level::Benign);
         // Every question answered Yes unless a test says otherwise.
         person.reply = errors::Yes;
-        for (const char* document : {"Prn:CreditMemoReceipt", "Prn:CreditMemo", "Prn:CreditMemoReverse",
-                                     "WIN:EMAILCREDITMEMO"})
-            runtime::Runtime::get().registerProcedure(
-                document, [document](platform::ThreadContext&, const platform::Parameters&) -> QWidget* {
-                    started().push_back(document);
-                    return nullptr;
-                });
-        started().clear();
+        standInDocuments({"Prn:CreditMemoReceipt", "Prn:CreditMemo", "Prn:CreditMemoReverse", "WIN:EMAILCREDITMEMO"});
     }
     ~Program()
     {
         runtime::Runtime::get().closeAll();
         settle();
     }
-    static std::vector<std::string>& started()
-    {
-        static std::vector<std::string> names;
-        return names;
-    }
-
     CreditMemoForm* newMemo()
     {
         data::GLO().NewCreditMemo = 1;
         auto* form = qobject_cast<CreditMemoForm*>(runtime::Runtime::get().start("Upd:CreditMemo"));
         settle();
         return form;
-    }
-    void save(window::Form* form)
-    {
-        QTest::mouseClick(form->okButton(), Qt::LeftButton);
-        settle();
-    }
-    testing_support::Dump tables()
-    {
-        data::Context c(tw.world());
-        return testing_support::dump(c.connection(), false);
-    }
-    data::Stock stock(const char* no)
-    {
-        data::Context c(tw.world());
-        c.Access.Stock.open();
-        c.STO.StockNo = no;
-        EXPECT_EQ(c.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign);
-        return c.STO;
-    }
-    data::TotalInv totals(int record)
-    {
-        data::Context c(tw.world());
-        c.Access.TotalInv.open();
-        c.TOT.RecordNo = files::UInt8(record);
-        EXPECT_EQ(c.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key), Level::Benign);
-        return c.TOT;
     }
     std::vector<data::Credit> memos()
     {
@@ -277,8 +237,10 @@ TEST(CreditMemoForm, aSavedMemoKeepsWhatItPostedAndItsLines)
     EXPECT_TRUE(change->entry("PONUMBER")->isEnabled() && !change->entry("PONUMBER")->isReadOnly());
     type(change, "PONUMBER", "R-7");
     const double balance = p.stored("C1")->Balance;
+    // The form called from the list may be gone once its save has run.
+    const QPointer<CreditMemoForm> changed(change);
     p.save(change);
-    EXPECT_FALSE(change->isVisible());
+    EXPECT_TRUE(!changed || !changed->isVisible());
     EXPECT_EQ(p.memos().at(0).PONUMBER.qstr(), "R-7");
     EXPECT_DOUBLE_EQ(p.stored("C1")->Balance, balance) << "a change posts nothing";
 }

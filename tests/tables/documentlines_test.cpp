@@ -79,7 +79,8 @@ const Kind Kinds[] = {
          set(t, r, "StockNo", std::string("S2"));
          set(t, r, "PARTNO", std::string("P2"));
      },
-     {{"AmountInStock", 10}, {"AmountBackOrdered", 1}, {"BackOrderAmount", 3}, {"BackOrdered", 1}},
+     // Taken off order by the one rule of every removal: customers get back what the line took of their wait.
+     {{"AmountInStock", 10}, {"AmountBackOrdered", 5}, {"BackOrderAmount", 3}, {"BackOrdered", 1}},
      {{"AmountInStock", 10}, {"AmountBackOrdered", 5}, {"BackOrderAmount", 3}, {"BackOrderDate", KeptDate}}},
 };
 

@@ -49,14 +49,7 @@ struct Program : testing_support::TablesProgram {
     std::vector<std::unique_ptr<data::Context>> callers;
 
     Program() : TablesProgram(Today) {}
-    ~Program()
-    {
-        runtime::Runtime::get().closeAll();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<lists::ListFrame*>(w))
-                w->close();
-        settle();
-    }
+    ~Program() { closeWindows(); }
 
     template <typename F> void customer(const char* no, F fill)
     {

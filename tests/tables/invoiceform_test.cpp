@@ -14,6 +14,7 @@
 #include "tables/invoices/InvoiceWindows.h"
 
 #include "tests/shared/PostingWorld.h"
+#include "tests/support/DocumentFixture.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 #include <map>
@@ -485,7 +486,7 @@ TEST(LineRows, ShownPriceRefusalsAndDiscountMark)
 // ---------------------------------------------------------------------------
 // The form as an operator uses it
 
-struct Program {
+struct Program : testing_support::DocumentFixture<Program> {
     testing_support::TestWorld tw;
     testing_support::Operator person;
     Program()
@@ -523,25 +524,6 @@ struct Program {
         ASSERT_EQ(found ? c.Access.SetRep.update() : c.Access.SetRep.insert(), Level::Benign);
         c.Access.SetRep.close();
     }
-    void addItem(const char* no, double inStock)
-    {
-        data::Context c(tw.world());
-        ASSERT_EQ(c.Access.Stock.open(), Level::Benign);
-        c.STO.StockNo = no;
-        c.STO.AmountInStock = inStock;
-        ASSERT_EQ(c.Access.Stock.insert(), Level::Benign);
-        c.Access.Stock.close();
-    }
-    double inStock(const char* no)
-    {
-        data::Context c(tw.world());
-        c.Access.Stock.open();
-        c.STO.StockNo = no;
-        EXPECT_EQ(c.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign);
-        const double n = c.STO.AmountInStock;
-        c.Access.Stock.close();
-        return n;
-    }
     void addCustomer(const char* no, const char* name, double taxRate, double balance = 0)
     {
         data::Context c(tw.world());
@@ -570,13 +552,6 @@ struct Program {
         c.DEC.DESCRIPTION = std::string("Line ") + std::to_string(itemNo);
         ASSERT_EQ(c.Access.Description.insert(), Level::Benign);
         c.Access.Description.close();
-    }
-    std::int64_t count(const char* sql)
-    {
-        data::Context c(tw.world());
-        files::Statement s = c.connection().prepare(files::Store::Data, sql);
-        EXPECT_EQ(s.step(), SQLITE_ROW);
-        return sqlite3_column_int64(s.get(), 0);
     }
     tables::InvoiceForm* newInvoice()
     {

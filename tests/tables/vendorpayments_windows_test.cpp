@@ -34,14 +34,7 @@ struct Program : testing_support::TablesProgram {
         ctx.VEN.AccountNo = "A-7";
         EXPECT_EQ(ctx.Access.Vendor.insert(), files::Level::Benign);
     }
-    ~Program()
-    {
-        runtime::Runtime::get().closeAll();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<lists::ListFrame*>(w))
-                w->close();
-        settle();
-    }
+    ~Program() { closeWindows(); }
 
     // An order of ACME with its charge, as the purchase-order form writes them.
     void order(std::int32_t no, double total)
@@ -418,7 +411,7 @@ TEST(VendorFinanceHistory, balanceRowsStoredBalanceAndAPaymentWithoutAnOrder)
     settle();
     EXPECT_TRUE(list->button("Change")->isEnabled());
     EXPECT_FALSE(list->button("Delete")->isEnabled()) << "deleted from the order's own list";
-    EXPECT_FALSE(list->findChild<QPushButton*>("PurOrd")->isEnabled()) << "the order form is not there yet";
+    EXPECT_TRUE(list->findChild<QPushButton*>("PurOrd")->isEnabled()) << "the row's order opens in its form";
 
     // A new payment without an order is stored negated; its expense and total 17 are positive.
     press(list, "Insert");

@@ -1,0 +1,374 @@
+#include "reports/purchasing/PurchaseOrderDocuments.h"
+
+#include "data/Globals.h"
+#include "platform/picture/Picture.h"
+#include "platform/runtime/Runtime.h"
+#include "reports/framework/DocumentBlocks.h"
+#include "reports/framework/ReportsLibrary.h"
+#include "reports/invoices/InvoicePreparation.h"
+#include "shared/email/PurchaseOrderMail.h"
+
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+using namespace reportkit;
+
+const std::vector<TotalsRow>& orderTotalsRows()
+{
+    static const std::vector<TotalsRow> rows = {
+        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTALAMOUNT", 31, &InvoiceFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &InvoiceFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &InvoiceFooter::discTotal},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 458, &InvoiceFooter::shipping},
+        {"STATETAXSTRING", "State Tax:", "TAX", 594, &InvoiceFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 740, &InvoiceFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 875, &InvoiceFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTALDUE", 1010, &InvoiceFooter::total},
+        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1156, &InvoiceFooter::paid},
+        {"TOTALDUESTRING", "Total Due:", "AMOUNTDUE", 1323, &InvoiceFooter::due},
+    };
+    return rows;
+}
+
+const char* const Graphics[] = {"GROUP1", "GROUP2", "BOX4",  "BOX5",  "BOX6",  "LINE5", "LINE6",
+                                "LINE7",  "LINE8",  "LINE9", "LINE10", "LINE11", "LINE12"};
+const char* const Headings[] = {"ITNOSTRING",        "PARTNOSTRING", "QUANTITYSTRING", "UNITSTRING",
+                                "DESCRIPTIONSTRING", "PRICESTRING",  "AMOUNTSTRING"};
+
+LineColumns orderColumns()
+{
+    LineColumns n;
+    n.prefix = QStringLiteral("PUD");
+    n.unit = QStringLiteral("PACKAGESIZEORDER");
+    n.secondHeading = QStringLiteral("PARTNOSTRING");
+    n.itemGoneHeadingX = 177;
+    n.bothGoneRule = QStringLiteral("LINE10");
+    return n;
+}
+
+// The order with its vendor (blank when the vendor is gone); its customer
+// buffer stays blank, so no customer's texts reach the order.
+bool fetchOrderAndVendor(data::Context& w, std::int32_t orderNo)
+{
+    data::Customer::table().clear(w.CUS);
+    w.PUR.POrderNo = orderNo;
+    if (orderNo == 0 || w.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key) != files::Level::Benign)
+        return false;
+    w.VEN.Vendor_ = w.PUR.Vendor.str();
+    if (w.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) != files::Level::Benign)
+        data::Vendor::table().clear(w.VEN);
+    return true;
+}
+
+} // namespace
+
+PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
+                                                   InvoiceModes modes)
+    : DocumentRun(ctx, procedure, modes, email::purchaseOrderPdfPath(ctx.world(), modes.invoiceNo)),
+      reversed_(reversed), invoiceAfter_(data::GLO().TestData == 3)
+{
+}
+
+QStringList PurchaseOrderDocumentRun::pageNumberControls() const
+{
+    return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO"), QStringLiteral("OFSTRING"),
+            QStringLiteral("PVPGOFPGSTR")};
+}
+
+std::vector<files::FileManager*> PurchaseOrderDocumentRun::files(data::Context& w)
+{
+    return {&w.Access.Customer, &w.Access.PurDescription, &w.Access.PurOrder,
+            &w.Access.SetRep,   &w.Access.SetUp,          &w.Access.Vendor};
+}
+
+bool PurchaseOrderDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
+{
+    return fetchOrderAndVendor(w, number);
+}
+
+LineSource PurchaseOrderDocumentRun::lineSource(data::Context& w) const
+{
+    return {&data::PurDescription::table(), &data::PurDescription::PurOrderItem_Key.get(), &w.PUD};
+}
+
+Layout PurchaseOrderDocumentRun::layout()
+{
+    Layout l;
+    l.title = QStringLiteral("PurchaseOrders");
+    l.paper = paper::Letter;
+    l.font = font(QStringLiteral("Arial"), 9, true);
+    l.detailArea = QRectF(479, 3560, 7698, 8448 - 3560);
+
+    Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
+    HeaderNaming names;
+    names.prefix = QStringLiteral("PUR");
+    names.numberField = QStringLiteral("POrderNo");
+    names.numberCaption = QStringLiteral("PURCHASEORDERNOSTRING");
+    names.numberText = QStringLiteral("Purchase Order #:");
+    names.orderNo = false;
+    names.partyCaption = QStringLiteral("ACCOUNTNOSTRING");
+    names.partyText = QStringLiteral("Account #:");
+    names.partyField = QStringLiteral("PUR:AccountNo");
+    names.partyPicture = QStringLiteral("@s20");
+    names.secondCaption = QStringLiteral("JOBORDERNOSTRING");
+    names.secondText = QStringLiteral("Job Order #:");
+    names.secondField = QStringLiteral("JobOrderNo");
+    names.secondPicture = QStringLiteral("@s20");
+    addInvoiceHeaderFields(h, {.customerTaxNo = [] { return QVariant(QString()); }}, names);
+    addAddressFields(h, vendor_, shipTo_);
+
+    Band& d = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, 7698, 167});
+    d.add(field(QStringLiteral("PUD:ItemNo"), {63, 0, 219, 0}, QStringLiteral("@n3")));
+    d.add(wrapping(field(QStringLiteral("PUD:PARTNO"), {302, 0, 927, 140}, QStringLiteral("@s20"))));
+    d.add(field(QStringLiteral("PUD:QUANTITY"), {1365, 0, 0, 0}, QStringLiteral("@s12")));
+    d.add(field(QStringLiteral("PUD:PACKAGESIZEORDER"), {2115, 0, 0, 0}, QStringLiteral("@s10")));
+    auto description = [this] { return QVariant(description_); };
+    d.add(wrapping(
+        field(QStringLiteral("PUD:DESCRIPTION"), {2760, 0, 3100, 140}, QStringLiteral("@s500"), description)));
+    d.add(rightAligned(field(QStringLiteral("PUD:COST"), {5896, 0, 740, 0}, QStringLiteral("@n12.2"),
+                             [this] { return QVariant(cost_); })));
+    d.add(rightAligned(field(QStringLiteral("PUD:AMOUNT"), {6688, 0, 740, 0}, QStringLiteral("@n13.3"),
+                             [this] { return QVariant(amount_); })));
+    const QString partNo = QStringLiteral("PUD:PARTNO");
+    d.add(hiddenControl(
+        wrapping(fieldOf(QStringLiteral("PUD:PARTNO:3"), partNo, {83, 0, 1167, 140}, QStringLiteral("@s20")))));
+    d.add(hiddenControl(fieldOf(QStringLiteral("PUD:PARTNO:2"), partNo, {333, 0, 1700, 0}, QStringLiteral("@s20"))));
+    d.add(hiddenControl(wrapping(
+        field(QStringLiteral("PUD:DESCRIPTION:2"), {2104, 0, 3719, 140}, QStringLiteral("@s500"), description))));
+    l.addBand(BandKind::Detail, QStringLiteral("blankLine"), {0, 0, 7698, 167});
+
+    Band& t = l.addBand(BandKind::Detail, QStringLiteral("totals"), {0, 0, 7219, 1990});
+    t.fixedAt = QPointF(271, 8448);
+    t.add(inBox(field(QStringLiteral("PUR:Memos"), {375, 52, 5000, 1550}, QStringLiteral("@s1000"),
+                      [this] { return QVariant(memo_); })));
+    addTotalsColumn(t, orderTotalsRows(), footer_);
+
+    addPageFooter(l, true);
+
+    Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
+    addLetterheadFields(f, letterhead_, reversed_ ? 3052 : 52, reversed_ ? 156 : 146, 0, QStringLiteral("@s50"));
+    addTitleAndFrames(f, QStringLiteral("PURCHASEORDERSTRING"), QStringLiteral("PURCHASE ORDER"), reversed_,
+                      QStringLiteral("VENDOR"), QStringLiteral("CUSTOMER SHIPPING"));
+    addLineGrid(f, reversed_, {QStringLiteral("PARTNOSTRING"), QStringLiteral("Part #")});
+    f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
+                                    [this] { return QVariant(modes_.memos); }))));
+    return l;
+}
+
+void PurchaseOrderDocumentRun::openReport(data::Context& w, Report& r)
+{
+    const bool pdf = modes_.pdf;
+    ser_ = w.SER;
+    makePdf_ = w.SET.MakePDF != 0;
+    const int choice = printChoice();
+    // The mirrored twin keeps the print rule in its PDF too.
+    letterhead_ = pdf && !reversed_ ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+
+    const bool hideLines = w.SER.HIDEGRAPHICLINES == 1 && !(reversed_ && pdf);
+    if (modes_.blankOnPlainPaper) {
+        for (const char* n : {"REPORTPAGENO", "PVPGOFPGSTR"})
+            r.setHidden(QString::fromLatin1(n), true);
+        if (!modes_.memos.trimmed().isEmpty())
+            r.setHidden(u"GLO:Memos", false);
+    } else if (choice == 1 || hideLines) {
+        for (const char* n : Graphics)
+            r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : {"DATESTRING", "PURCHASEORDERNOSTRING", "PAGESTRING", "PURCHASEORDERSTRING", "OFSTRING"})
+            r.setHidden(QString::fromLatin1(n), true);
+        for (const char* n : Headings)
+            r.setHidden(QString::fromLatin1(n), true);
+        // Captions without frames.
+        if (hideLines) {
+            for (const char* n : {"DATESTRING", "PURCHASEORDERNOSTRING", "OFSTRING"})
+                r.setHidden(QString::fromLatin1(n), false);
+            for (const char* n : Headings)
+                r.setHidden(QString::fromLatin1(n), false);
+        }
+    }
+    if (!w.SER.PRINTCUSTOMERSHIPPINGADDRESS)
+        r.setHidden(u"GROUP2", true);
+    keepColumns(r, {"ITNOSTRING", "PUD:ItemNo", "LINE7", "PARTNOSTRING", "PUD:QUANTITY", "QUANTITYSTRING", "LINE5",
+                    "LINE10", "UNITSTRING", "PUD:PACKAGESIZEORDER", "DESCRIPTIONSTRING", "PUD:PARTNO", "PUD:PARTNO:2",
+                    "PUD:PARTNO:3", "PUD:DESCRIPTION", "PUD:DESCRIPTION:2"});
+    prepareOrder(w, r);
+}
+
+void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
+{
+    const int choice = printChoice();
+    captions_ = purchaseOrderCaptions(w.SER, found_ && w.VEN.UseAlternateLanguageVendor != 0);
+    const InvoiceCaptions& c = captions_;
+    const std::pair<const char*, const QString*> set[] = {
+        {"ITNOSTRING", &c.itNo},       {"PARTNOSTRING", &c.stockNo},          {"QUANTITYSTRING", &c.quantity},
+        {"UNITSTRING", &c.unit},       {"DESCRIPTIONSTRING", &c.description}, {"PRICESTRING", &c.price},
+        {"AMOUNTSTRING", &c.amount},   {"PURCHASEORDERNOSTRING", &c.invoiceNo},
+    };
+    for (const auto& [name, caption] : set)
+        r.setText(QString::fromLatin1(name), *caption);
+    r.control(u"GROUP1").text = c.group1;
+    r.control(u"GROUP2").text = c.group2;
+
+    restoreColumns(r);
+    applyColumnPlan(r, columnPlan(c, orderColumns()),
+                    {QStringLiteral("PUD:PARTNO"), QStringLiteral("PUD:PARTNO:3"), QStringLiteral("PUD:PARTNO:2"),
+                     QStringLiteral("PUD:DESCRIPTION"), QStringLiteral("PUD:DESCRIPTION:2")});
+
+    // The title, or the logo of a plain-paper order; the tall logo has no place here.
+    const QString logoFile = w.SER.NETWORKPATH.qstr().trimmed();
+    if (logoFile.isEmpty() || choice != 0) {
+        r.setText(u"PURCHASEORDERSTRING", c.invoiceTitle);
+        if (choice == 0)
+            r.setHidden(u"PURCHASEORDERSTRING", false);
+    } else if (w.SER.LogoSize == 1 || w.SER.LogoSize == 3) {
+        const QString logo = w.SER.LogoSize == 1 ? QStringLiteral("IMAGE1") : QStringLiteral("IMAGE3");
+        r.setImage(logo, logoFile);
+        r.setHidden(logo, false);
+    }
+
+    if (modes_.blankForm || !found_) {
+        r.setPicture(u"PUR:Date", QStringLiteral("0"));
+        r.setHidden(u"JOBORDERNOSTRING", true);
+        return;
+    }
+
+    // A currency without pictures of its own prints in the company's.
+    const fillin::MoneyPictures company = fillin::moneyPictures(w.SET).value_or(globalPictures());
+    pics_ = invoicePictures(w.SET, w.PUR, company, dateName());
+    if (!dateName().isEmpty())
+        r.setPicture(u"PUR:Date", dateName());
+    r.setPicture(u"PUD:QUANTITY", pics_.quantity());
+    for (const char* n : {"PUD:COST", "PUD:AMOUNT", "SUBTOTALAMOUNT"})
+        r.setPicture(QString::fromLatin1(n), pics_.amount());
+    for (const char* n : {"TOTALDUE", "AMOUNTPAID", "TAX", "GST", "CITYTAX", "DISCOUNT", "DISCOUNTSUBTOTAL"})
+        r.setPicture(QString::fromLatin1(n), pics_.amountOrBlank());
+    r.setPicture(u"AMOUNTDUE", pics_.due());
+    r.setPicture(u"SHIPPINGAMOUNT", QStringLiteral("@n12.2"));
+
+    memo_ = clip(w.PUR.Memos);
+    if (w.SER.PrintTotalItems)
+        memo_ += "Total Items: " + picture::plainText(double(w.PUR.TOTALITEMS));
+
+    vendor_ = fillin::vendorBlock(w.VEN, w.SER, w.SET);
+    emailAddress_ = clip(vendor_.emailAddress);
+    shipTo_ = invoiceShipTo(w.PUR, w.SER, w.SET);
+    showTaxCaptions(r, taxCaptions(w.SER, w.SET, w.CUS, QString()));
+    const bool job = !clip(w.PUR.JobOrderNo).isEmpty();
+    r.setHidden(u"JOBORDERNOSTRING", !job);
+    r.setHidden(u"PUR:JobOrderNo", !job);
+}
+
+void PurchaseOrderDocumentRun::fillLine(data::Context& w)
+{
+    const double rate = w.PUR.CURRENCYRATE;
+    const data::PurDescription& pud = w.PUD;
+    double cost = pud.COST;
+    QString d = clip(pud.DESCRIPTION);
+    if (pud.LINEITEMDISCOUNT != 0) {
+        cost -= pud.LINEITEMDISCOUNT / 100.0 * cost;
+        d += "   " + picture::plainText(pud.LINEITEMDISCOUNT) + "% Discount";
+    }
+    cost_ = cost * rate;
+    amount_ = pud.AMOUNT * rate;
+    description_ = d.left(500);
+    subtotal_ += std::round(amount_ * 100.0) / 100.0;
+}
+
+void PurchaseOrderDocumentRun::printRecord(data::Context& w, Report& r)
+{
+    fillLine(w);
+    footer_ = documentFooter(footerFigures(w.PUR), w.SER, w.SET, captions_, pics_, subtotal_);
+    // The GST amount stands only beside its caption (the GST, or the US county tax).
+    footer_.gst.amountShown = footer_.gst.captionShown;
+    showTotals(r, orderTotalsRows(), footer_);
+    r.print(u"detail");
+    if (w.SER.ADDBLANKITEMLINE)
+        r.print(u"blankLine");
+}
+
+std::int32_t PurchaseOrderDocumentRun::documentNumber(const data::Context& w) const
+{
+    return w.PUR.POrderNo;
+}
+
+void PurchaseOrderDocumentRun::prepareDocument(data::Context& w, Report& r)
+{
+    prepareOrder(w, r);
+}
+
+std::function<void(data::Context&)> PurchaseOrderDocumentRun::holdDocument(const data::Context& w)
+{
+    return [pur = w.PUR, ven = w.VEN](data::Context& c) {
+        c.PUR = pur;
+        c.VEN = ven;
+    };
+}
+
+bool PurchaseOrderDocumentRun::markNumber(data::Context& c, std::int32_t n)
+{
+    c.PUR.POrderNo = n;
+    return markPrinted(c.Access.PurOrder, data::PurOrder::POrderNo_Key, c.PUR.Printed);
+}
+
+DocumentRun::EmailHandoff PurchaseOrderDocumentRun::emailHandoff()
+{
+    data::GLO().VendorEmailAddress = emailAddress_.toStdString();
+    EmailHandoff h{QStringLiteral("WIN:EMAILPURCHASEORDER"), {}};
+    h.parameters.insert(QStringLiteral("PurchaseOrderNo"), modes_.invoiceNo);
+    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
+    return h;
+}
+
+void PurchaseOrderDocumentRun::followUp(bool)
+{
+    data::Globals& g = data::GLO();
+    g.VendorAccountNo = "";
+    g.VendorName = "";
+    // An e-mail run keeps the number for its e-mail window.
+    if (!modes_.pdf)
+        g.PurchaseOrderNo = 0;
+    // The invoice made with the order prints whatever became of the order.
+    if (invoiceAfter_)
+        runFollowUps({{reversed_ ? QStringLiteral("PRN:INVOICEREVERSE") : QStringLiteral("PRN:INVOICE"), {}, 0}});
+}
+
+namespace {
+
+template <bool Reversed> QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p)
+{
+    data::Context& ctx = data::dataContext(base);
+    InvoiceModes modes = documentModes(ctx, p, "PurchaseOrderNo", data::GLO().PurchaseOrderNo);
+    if (modes.pdf)
+        data::GLO().VendorEmailAddress = "";
+    return (new PurchaseOrderDocumentRun(
+                ctx, Reversed ? QStringLiteral("Prn:PurchaseOrderReverse") : QStringLiteral("Prn:PurchaseOrder"),
+                Reversed, std::move(modes)))
+        ->begin();
+}
+
+} // namespace
+
+void registerPurchaseOrderDocuments(runtime::Runtime& rt)
+{
+    rt.registerProcedure(QStringLiteral("PRN:PURCHASEORDER"), Prn::PurchaseOrder);
+    rt.registerProcedure(QStringLiteral("PRN:PURCHASEORDERREVERSE"), Prn::PurchaseOrderReverse);
+    registerTaggedPurchaseOrders(rt);
+}
+
+} // namespace reports
+
+namespace Prn {
+
+QWidget* PurchaseOrder(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startPurchaseOrder<false>(ctx, p);
+}
+
+QWidget* PurchaseOrderReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    return reports::startPurchaseOrder<true>(ctx, p);
+}
+
+} // namespace Prn

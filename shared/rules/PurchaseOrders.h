@@ -1,0 +1,120 @@
+#pragma once
+
+// What a purchase order decides and posts without its window: a line's
+// amounts and taxes, the order's totals, what a vendor or customer fills in;
+// the stock counters its lines move (place on order, change, take off), and
+// the save with its one inverse. The save writes the order's charge row in
+// VenFin (the vendor rule of VendorPayments moves the balance by the change
+// of its due), the running totals 2, 15, 16 and 22, and the vendor's flags;
+// the inverse serves Cancel, delete, void and a dead station's draft.
+
+#include "shared/rules/LineReturns.h"
+#include "shared/rules/RunningTotals.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rules {
+
+inline constexpr const char* NoOrderDateText = "You must enter a date for the Purchase Order!";
+inline constexpr const char* NoOrderCustomerText = "You must enter a Customer for the Purchase Order!";
+
+// The sums the order takes of its lines each time they are read.
+struct OrderLineSums {
+    double cost = 0; // PUD:AMOUNTCOST
+    double discount = 0;
+    double tax = 0;
+    double gst = 0;
+    double countyTax = 0;
+    double cityTax = 0;
+    files::Int32 count = 0;
+
+    void add(const data::PurDescription& line);
+};
+
+// A line's amount, discount and taxes from its quantity and cost, under the
+// order's rates and the company's tax system. Returns the amount after the
+// discount (0 when no discount applies), which the line form shows.
+double orderLineAmounts(data::PurDescription& line, const data::PurOrder& order, const data::Vendor& vendor,
+                        const data::SetUp& set);
+
+// The order's totals from its lines: shipping from the vendor (a percentage
+// of the total after discount as it stood before), taxes, the total due (to
+// 0.01) and what is owed after payments.
+void orderTotals(data::PurOrder& order, const OrderLineSums& sums, const data::Vendor& vendor, const data::SetUp& set);
+
+// The vendor's names, shipping, currency and tax rates into the order; the
+// sales person when the order has none, the discount while it has none and
+// OK was never pressed.
+void fillOrderFromVendor(data::PurOrder& order, const data::Vendor& vendor, const data::SetUp& set, bool okPressed);
+// The customer of a drop shipment with its ship-to address.
+void fillOrderFromCustomer(data::PurOrder& order, const data::Customer& cus);
+
+// The charge row of an order (VenFin): its vendor, date with month and year,
+// total, due and paid, and the order's payment terms.
+void fillOrderCharge(data::VenFin& vef, const data::PurOrder& order);
+
+// The open edit of one order, as the form keeps it.
+struct OrderEdit {
+    bool insert = false;
+    // The order as it was stored when the form opened a change.
+    data::PurOrder atOpen;
+};
+
+// How the inverse ends an order.
+struct OrderUnpost {
+    enum class Kind {
+        // A new order never saved: its lines give their counters back and go,
+        // its payments are reversed each on its own vendor, its charge goes.
+        Cancel,
+        // The order and its lines go, with its charge and totals; refused while it has payments.
+        Delete,
+        // The order stays, marked void, its payment rows kept.
+        Void,
+    };
+    Kind kind = Kind::Cancel;
+    // Delete: the lines not yet received take their quantity off order.
+    bool takeOffOrder = true;
+    // Cancel: the back-order date the line form noted last.
+    files::Date keptDate = 0;
+    // Void: by whom and on which day.
+    std::string voidedBy;
+    files::Date today = 0;
+};
+
+// The inverse of an order's posting, for the order as given.
+PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const OrderUnpost& how);
+
+class PurchaseOrderSave {
+public:
+    explicit PurchaseOrderSave(data::Context& ctx);
+
+    // The postings of the order in ctx.PUR once its record is written, in a
+    // savepoint of the caller's transaction: the charge row written or
+    // brought up to date, the running totals moved from the order at open,
+    // the vendor marked.
+    PostResult post(const OrderEdit& edit);
+    // The whole save as one transaction: the record's write (the caller's,
+    // or an insert or update of ctx.PUR), then the postings.
+    using WriteRecord = std::function<bool()>;
+    PostResult save(const OrderEdit& edit, const WriteRecord& write = {});
+    // The Payment button's step: the charge row written or brought up to
+    // date before the payment list opens; one posting, reported on a failure.
+    PostResult paymentStep(const data::PurOrder& order);
+    // Copies the lines of order `from` under the new order in ctx.PUR (dated
+    // with it, record numbers from the numbering, NEWITEM cleared), each
+    // tracked item going on order. Reports a failure.
+    PostResult copyLines(files::Int32 from);
+
+private:
+    PostResult writeCharge(const data::PurOrder& order, bool insertMissing);
+
+    data::Context& ctx_;
+};
+
+// A dead station's new order (record `id` of PurOrder) undone as Cancel
+// would; false when it must wait for another round. Reports nothing.
+bool cancelOrderDraft(data::Context& ctx, std::int64_t id);
+
+} // namespace rules

@@ -1,0 +1,199 @@
+#pragma once
+
+// The window half every document form shares (an invoice, a credit memo, a
+// purchase order): the save mode on its OK button, the customer and the
+// sales person typed or looked up, the windows its buttons call on its
+// thread, and the buttons of windows the program does not have yet. `Doc`
+// is the document's record, `buffer` where the thread's context holds it.
+
+#include "data/Context.h"
+#include "platform/window/DocumentLines.h"
+#include "platform/window/Form.h"
+#include "tables/common/DocumentParty.h"
+#include "tables/invoices/InvoiceFormRules.h"
+
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+#include <utility>
+#include <vector>
+
+namespace tables {
+
+template <class Doc> class DocumentForm : public window::Form {
+public:
+    SaveMode saveMode() const { return mode_; }
+
+protected:
+    // `document` names the record on the OK button ("Invoice"); `caller` is
+    // the role the lookups are told ("Invoice", "CreditMemo").
+    DocumentForm(data::Context& ctx, files::FileManager& file, errors::ErrorManager& errors, Config config,
+                 Doc data::Context::*buffer, QString document, QString caller)
+        : window::Form(ctx, file, nullptr, errors, std::move(config)), ctx_(ctx), buffer_(buffer),
+          document_(std::move(document)), caller_(std::move(caller))
+    {
+    }
+
+    Doc& doc() { return ctx_.*buffer_; }
+
+    // The document is being added (not yet saved).
+    virtual bool inserting() const = 0;
+    // Totals and control states after an event.
+    virtual void afterEvent() = 0;
+    // The customer in CUS goes into the document.
+    virtual void applyCustomer() = 0;
+    // The window read again after a called window changed the record.
+    virtual void refreshWindow()
+    {
+        loadEntries();
+        if (window::DocumentLines* l = lines())
+            l->refresh();
+        afterEvent();
+    }
+
+    void setSaveMode(SaveMode m)
+    {
+        mode_ = m;
+        const SaveButton b = saveButton(m, document_);
+        okButton()->setText(b.text);
+        okButton()->setToolTip(b.tip);
+    }
+    // The operator without an e-mail address chooses between printing and a plain save.
+    void askPrintInstead(const QString& question)
+    {
+        const bool print = errors_.show(question, NoEmailCaption, errors::Icon::Question, errors::Yes | errors::No,
+                                        errors::Yes) == errors::Yes;
+        setSaveMode(print ? SaveMode::Print : SaveMode::Save);
+    }
+
+    // The prompts and controls of the company's tax system; `shippingButton`:
+    // the Shipping button takes the shipping prompt's word too.
+    void applyTaxCaptions(bool shippingButton)
+    {
+        const TaxCaptions captions = taxCaptions(ctx_.SET);
+        window::ControlStates states = {{"TAX", {}, {}, {}, captions.taxPrompt},
+                                        {"GST", {}, captions.gstShown},
+                                        {"COUNTYTAX", {}, captions.countyCityShown},
+                                        {"CITYTAX", {}, captions.countyCityShown}};
+        if (!captions.shippingText.isEmpty()) {
+            states.push_back({"SHIPPING", {}, {}, {}, captions.shippingText});
+            if (shippingButton)
+                states.push_back({"SHIPPINGBUTTON", {}, {}, {}, captions.shippingText});
+        }
+        if (!captions.addressText.isEmpty()) {
+            states.push_back({"ADDRESSBUTTON", {}, {}, {}, captions.addressText});
+            control("ADDRESSBUTTON")->setToolTip(captions.addressTip);
+        }
+        apply(states);
+    }
+
+    // Buttons of windows not registered yet stay off until they are there.
+    void offUntilThere(const std::vector<std::pair<QString, QString>>& buttonAndProcedure)
+    {
+        for (const auto& [button, procedure] : buttonAndProcedure)
+            if (!window::available(procedure))
+                apply({{button, false}});
+    }
+
+    // A window on the form's thread, with the record as typed; the window is
+    // read again when it closes.
+    void callWindow(QString name)
+    {
+        storeEntries();
+        callFromForm(this, ctx_, std::move(name), {}, [this](int) {
+            ctx_.GlobalResponse = 0;
+            refreshWindow();
+        });
+    }
+
+    // A customer number or name left in its entry.
+    void customerAccepted(bool byNumber)
+    {
+        // A message takes the focus, which accepts the entry once more.
+        if (accepting_)
+            return;
+        QScopedValueRollback<bool> guard(accepting_, true);
+        storeEntries();
+        const std::optional<CustomerTyped> typed = customerTyped(doc(), byNumber);
+        if (!typed) {
+            afterEvent();
+            return;
+        }
+        customerFound_ = readCustomer(ctx_, typed->by, *typed->key);
+        if (!customerFound_ && !window::available(CustomerLookup)) {
+            // Until the customer lookup is there, a customer is found by what is typed.
+            errors_.show(noCustomerText(typed->typed), errors::caption::Whoops);
+            focusControl(byNumber ? QStringLiteral("CustomerNo") : QStringLiteral("CUSTOMER"));
+            afterEvent();
+            return;
+        }
+        fillIn();
+    }
+    // The customer found, or else the lookup's choice.
+    void fillIn()
+    {
+        if (customerFound_) {
+            applyCustomer();
+            return;
+        }
+        if (window::available(CustomerLookup))
+            lookUpCustomer(
+                this, ctx_, doc(), inserting(), caller_, [this] { applyCustomer(); }, [this] { afterEvent(); });
+    }
+    // The Customer button: the lookup whatever was found before.
+    void customerButton()
+    {
+        storeEntries();
+        customerFound_ = false;
+        fillIn();
+    }
+
+    // A sales-person number left in its entry: a number not stored opens the
+    // lookup, whose cancel blanks it.
+    void salesAccepted()
+    {
+        if (accepting_)
+            return;
+        storeEntries();
+        if (doc().SalesmanNo.empty() || salesPersonTyped(ctx_, doc())) {
+            loadEntries();
+            afterEvent();
+            return;
+        }
+        if (!window::available(SalesLookup)) {
+            QScopedValueRollback<bool> guard(accepting_, true);
+            errors_.show(noSalesPersonText(doc().SalesmanNo.qstr()), errors::caption::Whoops);
+            focusControl(QStringLiteral("SalesmanNo"));
+            afterEvent();
+            return;
+        }
+        salesLookup(true);
+    }
+    void salesLookup(bool blankOnCancel)
+    {
+        if (window::available(SalesLookup))
+            lookUpSalesPerson(this, ctx_, doc(), inserting(), caller_, blankOnCancel, [this] { afterEvent(); });
+    }
+
+    // Connects a button of the control table to its handler.
+    template <class F> void onClick(const char* button, F&& handler)
+    {
+        connect(control<QPushButton>(QString::fromLatin1(button)), &QPushButton::clicked, this,
+                std::forward<F>(handler));
+    }
+
+    data::Context& ctx_;
+    SaveMode mode_ = SaveMode::Save;
+    bool customerFound_ = false;
+    bool accepting_ = false;
+    bool saved_ = false;
+    bool closed_ = false;
+    QString datePicture_;
+
+private:
+    Doc data::Context::*buffer_;
+    QString document_;
+    QString caller_;
+};
+
+} // namespace tables

@@ -1,0 +1,552 @@
+#include "tables/purchasing/PurchaseOrderForm.h"
+
+#include "data/Globals.h"
+#include "data/Library.h"
+#include "data/SettingsRecord.h"
+#include "platform/picture/Date.h"
+#include "platform/window/DocumentLines.h"
+#include "platform/window/Rows.h"
+#include "shared/rules/BackOrders.h"
+#include "shared/rules/InvoiceParty.h"
+#include "tables/customers/CustomerRules.h"
+#include "tables/invoices/InvoiceClose.h"
+#include "tables/purchasing/PurchaseOrderFormRules.h"
+#include "tables/purchasing/PurchaseOrderLines.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace tables::purchasing {
+
+namespace {
+
+const QString VendorLookup = QStringLiteral("Brw:GetVendor");
+const QString PaymentWindow = QStringLiteral("Brw:PurchaseOrderFinanceHistory");
+const QString MemoWindow = QStringLiteral("Win:PurchaseOrderMemo");
+const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressPurchaseOrder");
+const QString ShippingWindow = QStringLiteral("Win:ShippingMethodPurchaseOrder");
+const QString Caller = QStringLiteral("PurchaseOrder");
+
+window::Form::Config config(data::Context& ctx)
+{
+    window::Form::Config c;
+    c.procedure = QStringLiteral("Upd:PurchaseOrder");
+    c.caption = QStringLiteral("Update the PurOrder File...");
+    c.insertTitle = QStringLiteral("Add a Purchase Order...");
+    c.changeTitle = QStringLiteral("Change a Purchase Order...");
+    c.helpPage = QStringLiteral("idh_updpurchaseorder.htm");
+    c.setUp = &ctx.Access.SetUp;
+    c.writeInTransaction = true;
+    return c;
+}
+
+CloseDocuments orderDocuments()
+{
+    CloseDocuments d;
+    d.receipt.clear();
+    d.printed = QStringLiteral("Prn:PurchaseOrder");
+    d.reversed = QStringLiteral("Prn:PurchaseOrderReverse");
+    d.email = QStringLiteral("WIN:EMAILPURCHASEORDER");
+    d.tags = false;
+    return d;
+}
+
+window::Layout controlTable(data::Context& ctx, std::function<files::Date()> keptDate)
+{
+    using namespace window::rows;
+    using Arrange = window::Group::Arrange;
+    namespace flag = window::flag;
+    const data::SetUp& set = ctx.SET;
+    const data::Globals& g = data::GLO();
+    const QString datePicture = customers::datePicture(set, g.DateName.qstr());
+    const QString money = customers::moneyPicture(set, g.CurrencyName.qstr(), 0);
+    const QString tax = customers::moneyPicture(set, g.CurrencyName4.qstr(), 4);
+    const QString percent = customers::moneyPicture(set, g.CurrencyName6.qstr(), 6);
+    window::Layout l;
+    l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
+                {"VendorBlock", {}, "VENDORGROUP", Arrange::Row},
+                {"CustomerBlock", {}, "CUSTOMERGROUP", Arrange::Row},
+                {"Lines", {}, "LINESGROUP"},
+                {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6},
+                {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
+    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
+    lines.lines = std::make_shared<window::LinesConfig>(purchaseOrderLines(ctx, std::move(keptDate)));
+    l.rows = {
+        date("Date:", "Date", datePicture),
+        number("Purchase Order #:", "POrderNo", "@n08b", flag::ReadOnly),
+        entry("Job Order #:", "JobOrderNo", "@s20"),
+        entry("Sales Rep #:", "SalesmanNo", "@s10"),
+        at({}, "Header", button("&Sales Rep", "SALESMANBUTTON", "Select Sales Representative from list...")),
+        at({}, "VendorBlock", button("&Vendor", "VENDORBUTTON", "Select Vendor from Vendor List...")),
+        entry("Acct #:", "AccountNo", "@s20"),
+        entry("Vendor:", "Vendor", "@s40"),
+        label("VENDORFULLNAME", {}),
+        number("Discount:", "VENDORDISCOUNT", percent),
+        number("Currency Rate:", "CURRENCYRATE", "@n12.6"),
+        label("PURCHASEORDERMEMOSTRING", "MEMO"),
+        at({}, "CustomerBlock", button("Cust&omer", "CUSTOMERBUTTON", "Select Customer from List...")),
+        entry("Customer #:", "CustomerNo", "@s10", flag::ReadOnly),
+        label("FULLNAME", {}),
+        button("Shipping Add&ress", "ADDRESSBUTTON", "View/Change Customer Shipping Address..."),
+        at({}, "Lines", lines),
+        at({}, "Totals", display("Subtotal", "COST", money)),
+        display("Discount", "DISCOUNTAMOUNT", money),
+        display("Total", "TOTALDISCOUNT", money),
+        display("Shipping", "SHIPPING", money),
+        display("Total Due", "TOTALDUE", money),
+        display("State Tax", "TAX", tax),
+        display("GST", "GST", tax),
+        display("City Tax", "CITYTAX", tax),
+        display("County Tax", "COUNTYTAX", tax),
+        display("Paid", "AmountPaid", money),
+        display("Balance", "AmountOwed", money),
+        at({}, "Actions", button("Shi&pping", "SHIPPINGBUTTON", "Apply Shipping to Purchase Order...")),
+        button("Pa&yment", "PAYMENTBUTTON", "Apply Payment to Purchase Order..."),
+        button("&Memo", "MEMOBUTTON", "Add Memo Information..."),
+    };
+    return l;
+}
+
+bool readVendor(data::Context& ctx, const data::Vendor& by, const files::KeyDesc& key)
+{
+    files::FileInUse use(ctx.Access.Vendor);
+    ctx.VEN = by;
+    if (use.ok() && ctx.Access.Vendor.tryFetch(key) == files::Level::Benign)
+        return true;
+    data::Vendor::table().clear(ctx.VEN);
+    return false;
+}
+
+} // namespace
+
+PurchaseOrderForm::PurchaseOrderForm(data::Context& ctx, errors::ErrorManager& errors)
+    : DocumentForm(ctx, ctx.Access.PurOrder, errors, config(ctx), &data::Context::PUR, OrderDocument, Caller)
+{
+}
+
+bool PurchaseOrderForm::open()
+{
+    data::Globals& g = data::GLO();
+    const bool fromFrame = g.NewPurchaseOrder == 1;
+    if (fromFrame)
+        ctx_.GlobalRequest = platform::InsertRecord;
+    g.NewPurchaseOrder = 0;
+    copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
+    if (copying_) {
+        g.CopyFlag = 0;
+        copyFrom_ = g.PurchaseOrderNo;
+        copySource_ = ctx_.PUR;
+    }
+    const std::string presetCustomer = g.CustomerNo.str();
+    const std::string presetVendor = g.VendorAccountNo.str();
+    data::readSetUp(ctx_);
+    data::readSetRep(ctx_);
+    datePicture_ = customers::datePicture(ctx_.SET, g.DateName.qstr());
+    if (!begin())
+        return false;
+    edit_.insert = request() == platform::InsertRecord;
+    if (edit_.insert)
+        prime();
+    else
+        edit_.atOpen = ctx_.PUR;
+    // The vendor of a stored order: its shipping and long-distance rule apply to the totals.
+    if (!edit_.insert) {
+        data::Vendor by;
+        by.Vendor_ = ctx_.PUR.Vendor.str();
+        vendorFound_ = readVendor(ctx_, by, data::Vendor::Vendor_Key.get());
+    }
+    financeState_ = !edit_.insert && ctx_.PUR.AmountPaid > 0 ? 1 : 0;
+    if (edit_.insert && copying_)
+        rules::PurchaseOrderSave(ctx_).copyLines(copyFrom_);
+
+    build();
+    const bool dropShip = ctx_.SER.PRINTCUSTOMERSHIPPINGADDRESS != 0;
+    for (const char* c : {"CUSTOMERBUTTON", "CUSTOMERNO", "FULLNAME", "ADDRESSBUTTON"})
+        apply({{QString::fromLatin1(c), {}, dropShip}});
+    setSaveMode(openingSaveMode(ctx_.SER));
+    if (dropShip && edit_.insert && !presetCustomer.empty()) {
+        data::Customer by;
+        by.CustomerNo = presetCustomer;
+        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+        if (customerFound_)
+            applyCustomer();
+    }
+    if (edit_.insert && !presetVendor.empty()) {
+        data::Vendor by;
+        by.AccountNo = presetVendor;
+        vendorFound_ = readVendor(ctx_, by, data::Vendor::VendorNo_Key.get());
+        for (const char* c : {"VENDORBUTTON", "ACCOUNTNO", "VENDOR", "VENDORFULLNAME"})
+            apply({{QString::fromLatin1(c), false}});
+        if (vendorFound_)
+            applyVendor();
+    }
+    if (ctx_.PUR.VoidPurchaseOrder)
+        errors_.show(voidMessage(OrderDocument, ctx_.PUR.VOIDDATE, ctx_.PUR.VOIDSALESMAN.qstr(), datePicture_),
+                     errors::caption::ExcuseMe, errors::Icon::Exclamation);
+    if (ctx_.PUR.ShippingDate == 0)
+        ctx_.PUR.ShippingDate = ctx_.world().today();
+    loadEntries();
+    lines()->setViewOnly(viewOnly());
+    lines()->showDocument();
+    if (ctx_.PUR.VoidPurchaseOrder)
+        closeAllButCancel();
+    return true;
+}
+
+void PurchaseOrderForm::prime()
+{
+    data::PurOrder& pur = ctx_.PUR;
+    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
+        pur.SalesmanNo = who.no;
+        pur.SALESMAN = who.name;
+    }
+    const std::int32_t today = ctx_.world().today();
+    pur.Date = today;
+    pur.MONTH = picture::month(today);
+    pur.ShippingDate = today;
+    pur.CURRENCYRATE = 1.0;
+}
+
+void PurchaseOrderForm::priming()
+{
+    if (!copying_)
+        return;
+    data::PurOrder& pur = ctx_.PUR;
+    pur = copySource_;
+    pur._id = 0;
+    pur._rowver = 0;
+    pur._draft = 0;
+    pur.RECORDNO = 0;
+    pur.POrderNo = 0;
+    // Nothing of its payments, receipt, invoice, printing or void comes along.
+    pur.AmountPaid = 0;
+    pur.DATEPAID = 0;
+    pur.AmountOwed = pur.TOTALDUE;
+    pur.Printed.clear();
+    pur.InvoiceNo = 0;
+    pur.DateRecveived = 0;
+    pur.SHIPPINGTRACKINGNO.clear();
+    pur.VoidPurchaseOrder = 0;
+    pur.VOIDDATE = 0;
+    pur.VOIDSALESMAN.clear();
+}
+
+void PurchaseOrderForm::build()
+{
+    window::Form::build(controlTable(ctx_, [] { return files::Date(data::GLO().StartDate); }));
+    entry("POrderNo")->setFocusPolicy(Qt::NoFocus);
+    // Without taxes on purchase orders the layout's captions stay.
+    if (ctx_.SET.TAXPURCHASEORDER)
+        applyTaxCaptions(true);
+    onClick("VENDORBUTTON", [this] {
+        storeEntries();
+        vendorFound_ = false;
+        vendorChoice();
+    });
+    onClick("CUSTOMERBUTTON", [this] {
+        storeEntries();
+        customerFound_ = false;
+        customerChoice();
+    });
+    onClick("SALESMANBUTTON", [this] {
+        storeEntries();
+        salesLookup(false);
+    });
+    onClick("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
+    onClick("SHIPPINGBUTTON", [this] { callWindow(ShippingWindow); });
+    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
+    onClick("PAYMENTBUTTON", [this] { payment(); });
+    connect(okButton(), &QPushButton::pressed, this, [this] { okPressed_ = true; });
+}
+
+void PurchaseOrderForm::changedControl(const QString& name)
+{
+    if (name == "ACCOUNTNO" || name == "VENDOR") {
+        vendorAccepted(name == "ACCOUNTNO");
+        return;
+    }
+    if (name == "SALESMANNO") {
+        salesAccepted();
+        return;
+    }
+    if (name == "DATE")
+        ctx_.PUR.MONTH = picture::month(ctx_.PUR.Date);
+    afterEvent();
+}
+
+void PurchaseOrderForm::afterEvent()
+{
+    data::PurOrder& pur = ctx_.PUR;
+    rules::orderTotals(pur, lines()->sums<data::PurDescription, rules::OrderLineSums>(), ctx_.VEN, ctx_.SET);
+    if (auto* l = control<QLabel>(QStringLiteral("VENDORFULLNAME")))
+        l->setText((pur.FNAME.qstr().trimmed() + " " + pur.LNAME.qstr().trimmed()).trimmed());
+    if (auto* l = control<QLabel>(QStringLiteral("FULLNAME")))
+        l->setText((pur.CustomerFName.qstr().trimmed() + " " + pur.CustomerLName.qstr().trimmed()).trimmed());
+    loadFigures();
+    if (pur.VoidPurchaseOrder || viewOnly())
+        return;
+    apply(orderStates(pur, ctx_.SER, edit_.insert));
+    offUntilThere({{QStringLiteral("VENDORBUTTON"), VendorLookup},
+                   {QStringLiteral("CUSTOMERBUTTON"), CustomerLookup},
+                   {QStringLiteral("SALESMANBUTTON"), SalesLookup},
+                   {QStringLiteral("PAYMENTBUTTON"), PaymentWindow},
+                   {QStringLiteral("MEMOBUTTON"), MemoWindow}});
+}
+
+// ---------------------------------------------------------------------------
+// Vendor and customer
+
+void PurchaseOrderForm::vendorAccepted(bool byNumber)
+{
+    if (accepting_)
+        return;
+    QScopedValueRollback<bool> guard(accepting_, true);
+    storeEntries();
+    const data::PurOrder& pur = ctx_.PUR;
+    data::Vendor by;
+    const files::KeyDesc* key = nullptr;
+    QString typed;
+    if (byNumber && !pur.AccountNo.empty() && pur.Vendor.empty()) {
+        by.AccountNo = pur.AccountNo.str();
+        key = &data::Vendor::VendorNo_Key.get();
+        typed = pur.AccountNo.qstr();
+    } else if (!byNumber && !pur.Vendor.empty() && pur.AccountNo.empty()) {
+        by.Vendor_ = pur.Vendor.str();
+        key = &data::Vendor::Vendor_Key.get();
+        typed = pur.Vendor.qstr();
+    }
+    if (!key) {
+        afterEvent();
+        return;
+    }
+    vendorFound_ = readVendor(ctx_, by, *key);
+    if (!vendorFound_ && !window::available(VendorLookup)) {
+        errors_.show(noVendorText(typed), errors::caption::Whoops);
+        focusControl(byNumber ? QStringLiteral("AccountNo") : QStringLiteral("Vendor"));
+        afterEvent();
+        return;
+    }
+    vendorChoice();
+}
+
+void PurchaseOrderForm::vendorChoice()
+{
+    if (vendorFound_) {
+        applyVendor();
+        return;
+    }
+    if (!window::available(VendorLookup))
+        return;
+    callFromForm(this, ctx_, VendorLookup, Caller, [this](int response) {
+        if (response == platform::RequestCompleted) {
+            applyVendor();
+            return;
+        }
+        if (edit_.insert) {
+            data::Vendor::table().clear(ctx_.VEN);
+            ctx_.PUR.AccountNo.clear();
+            loadEntries();
+        }
+        focusControl(QStringLiteral("AccountNo"));
+        afterEvent();
+    });
+}
+
+void PurchaseOrderForm::applyVendor()
+{
+    const data::Vendor& ven = ctx_.VEN;
+    rules::fillOrderFromVendor(ctx_.PUR, ven, ctx_.SET, okPressed_);
+    data::Globals& g = data::GLO();
+    g.VendorName = ven.Vendor_.str();
+    g.VendorEmailAddress = ven.EmailAddress.str();
+    if (mode_ == SaveMode::Email && ven.EmailAddress.empty())
+        askPrintInstead(noEmailQuestion(OrderDocument));
+    loadEntries();
+    lines()->refresh();
+    afterEvent();
+}
+
+void PurchaseOrderForm::customerChoice()
+{
+    if (customerFound_) {
+        applyCustomer();
+        return;
+    }
+    if (!window::available(CustomerLookup))
+        return;
+    callFromForm(this, ctx_, CustomerLookup, Caller, [this](int response) {
+        if (response == platform::RequestCompleted) {
+            applyCustomer();
+            return;
+        }
+        if (edit_.insert)
+            data::Customer::table().clear(ctx_.CUS);
+        focusControl(QStringLiteral("CustomerNo"));
+        afterEvent();
+    });
+}
+
+void PurchaseOrderForm::applyCustomer()
+{
+    rules::fillOrderFromCustomer(ctx_.PUR, ctx_.CUS);
+    data::Globals& g = data::GLO();
+    g.CustomerName = ctx_.PUR.Customer.str();
+    g.CustomerEmailAddress = ctx_.CUS.EmailAddress.str();
+    loadEntries();
+    afterEvent();
+}
+
+void PurchaseOrderForm::payment()
+{
+    if (!window::available(PaymentWindow))
+        return;
+    storeEntries();
+    afterEvent();
+    // The payment list works against the order's charge, which must be there first.
+    if (viewOnly()) {
+        financeState_ = 0;
+    } else if (edit_.insert) {
+        if (!rules::PurchaseOrderSave(ctx_).paymentStep(ctx_.PUR))
+            return;
+        financeState_ = 1;
+    } else {
+        if (ctx_.PUR.AmountOwed != edit_.atOpen.AmountOwed && !rules::PurchaseOrderSave(ctx_).paymentStep(ctx_.PUR))
+            return;
+        financeState_ = 2;
+    }
+    data::GLO().TestData = files::UInt8(financeState_);
+    callWindow(PaymentWindow);
+}
+
+// ---------------------------------------------------------------------------
+// Saving, cancelling, deleting
+
+bool PurchaseOrderForm::validate()
+{
+    okPressed_ = true;
+    storeEntries();
+    afterEvent();
+    if (ctx_.PUR.Date == 0) {
+        errors_.show(QString::fromLatin1(rules::NoOrderDateText), errors::caption::Whoops);
+        focusControl(QStringLiteral("Date"));
+        return false;
+    }
+    if (ctx_.SER.PRINTCUSTOMERSHIPPINGADDRESS && ctx_.PUR.CustomerNo.empty()) {
+        errors_.show(QString::fromLatin1(rules::NoOrderCustomerText), QStringLiteral("Whoops!..."));
+        focusControl(QStringLiteral("CustomerNo"));
+        return false;
+    }
+    return true;
+}
+
+bool PurchaseOrderForm::write()
+{
+    const rules::PostResult r = rules::PurchaseOrderSave(ctx_).save(edit_, [this] { return Form::write(); });
+    if (!r)
+        posting()->fail(r);
+    return bool(r);
+}
+
+std::function<void()> PurchaseOrderForm::keptState()
+{
+    return [this, kept = edit_, state = financeState_] {
+        edit_ = kept;
+        financeState_ = state;
+    };
+}
+
+void PurchaseOrderForm::reread()
+{
+    // What another station stored is what the next save moves from.
+    edit_.atOpen = ctx_.PUR;
+    refreshWindow();
+}
+
+bool PurchaseOrderForm::afterSave()
+{
+    saved_ = true;
+    edit_.insert = false;
+    edit_.atOpen = ctx_.PUR;
+    afterEvent();
+    return true;
+}
+
+void PurchaseOrderForm::releasing()
+{
+    if (!edit_.insert)
+        return;
+    // The number goes back to the numbering: nothing may stay under it.
+    if (window::DocumentLines* l = lines())
+        l->setViewOnly(true);
+    rules::OrderUnpost how;
+    how.kind = rules::OrderUnpost::Kind::Cancel;
+    how.keptDate = data::GLO().StartDate;
+    files::Posting p(ctx_.connection());
+    p.walks(ctx_.Access.PurOrder);
+    if (p.begin())
+        p.check(rules::unpostOrder(ctx_, ctx_.PUR, how));
+    p.end();
+}
+
+bool PurchaseOrderForm::deleteStored()
+{
+    const data::PurOrder order = ctx_.PUR;
+    if (order.AmountPaid != 0) {
+        errors_.show(QStringLiteral("This Purchase Order has payments; it cannot be deleted."),
+                     errors::caption::ExcuseMe);
+        return false;
+    }
+    rules::OrderUnpost how;
+    how.kind = rules::OrderUnpost::Kind::Delete;
+    how.takeOffOrder = !order.DateRecveived &&
+                       errors_.askYes(QStringLiteral("Do you wish to remove the Items from BackOrder portion of your "
+                                                     "Inventory?"),
+                                      errors::caption::ExcuseMe, errors::No);
+    files::Posting p(ctx_.connection());
+    p.walks(ctx_.Access.PurOrder);
+    if (p.begin())
+        p.check(rules::unpostOrder(ctx_, order, how));
+    return bool(p.end());
+}
+
+void PurchaseOrderForm::closeEvent(QCloseEvent* e)
+{
+    Form::closeEvent(e);
+    if (closed_)
+        return;
+    closed_ = true;
+    data::Globals& g = data::GLO();
+    CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
+    s.documents = orderDocuments();
+    s.receiptPrinter = false;
+    s.cashDrawer = false;
+    s.emailAddress = !g.VendorEmailAddress.empty();
+    const ClosePlan plan = closePlan(s);
+    if (plan.completed) {
+        g.PurchaseOrderNo = ctx_.PUR.POrderNo;
+        g.TestData = files::UInt8(financeState_);
+    }
+    startDocuments(plan, errors_, NoVendorEmailText);
+    g.NewPurchaseOrder = 0;
+    g.VendorAccountNo.clear();
+    g.VendorName.clear();
+    g.CustomerNo.clear();
+    g.CustomerName.clear();
+    g.StartDate = 0;
+}
+
+} // namespace tables::purchasing
+
+namespace Upd {
+
+QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    auto* form = new tables::purchasing::PurchaseOrderForm(ctx, *data::Library::get().errors());
+    return window::started(form, [form] { return form->open(); });
+}
+
+} // namespace Upd

@@ -1,0 +1,64 @@
+#pragma once
+
+// The purchase-order form: its header with the vendor (and, for a drop
+// shipment, the customer), its lines, its totals under the company's tax
+// system and the windows its buttons call on its thread. OK posts the order
+// with its charge, running totals and vendor; Cancel of a new order gives
+// back everything its lines and payments did.
+
+#include "data/Context.h"
+#include "platform/runtime/Runtime.h"
+#include "shared/rules/PurchaseOrders.h"
+#include "tables/common/DocumentForm.h"
+
+namespace tables::purchasing {
+
+class PurchaseOrderForm : public DocumentForm<data::PurOrder> {
+    Q_OBJECT
+public:
+    PurchaseOrderForm(data::Context& ctx, errors::ErrorManager& errors);
+
+    // The opening steps; false when the form ends at once (a delete, or no record).
+    bool open();
+    // GLO:TestData as the form holds it: 0 none, 1 and 2 the charge written, 3 an invoice made.
+    int financeState() const { return financeState_; }
+
+protected:
+    bool validate() override;
+    bool write() override;
+    std::function<void()> keptState() override;
+    void reread() override;
+    bool afterSave() override;
+    void releasing() override;
+    void priming() override;
+    bool deleteStored() override;
+    void closeEvent(QCloseEvent* e) override;
+    void changedControl(const QString& name) override;
+    bool inserting() const override { return edit_.insert; }
+    void afterEvent() override;
+    void applyCustomer() override;
+
+private:
+    void build();
+    void prime();
+    void vendorAccepted(bool byNumber);
+    void vendorChoice();
+    void applyVendor();
+    void customerChoice();
+    void payment();
+
+    rules::OrderEdit edit_;
+    bool copying_ = false;
+    files::Int32 copyFrom_ = 0;
+    data::PurOrder copySource_;
+    bool vendorFound_ = false;
+    bool okPressed_ = false;
+    int financeState_ = 0;
+};
+
+} // namespace tables::purchasing
+
+namespace Upd {
+// "Upd:PurchaseOrder".
+QWidget* PurchaseOrder(platform::ThreadContext& ctx, const platform::Parameters& p);
+} // namespace Upd

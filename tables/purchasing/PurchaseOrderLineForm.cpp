@@ -1,0 +1,325 @@
+#include "tables/purchasing/PurchaseOrderLineForm.h"
+
+#include "data/Globals.h"
+#include "data/Library.h"
+#include "data/SettingsRecord.h"
+#include "platform/picture/Date.h"
+#include "platform/window/DocumentLines.h"
+#include "platform/window/Rows.h"
+#include "tables/common/DocumentParty.h"
+#include "shared/rules/PurchaseOrders.h"
+#include "shared/rules/TaxSystem.h"
+#include "tables/customers/CustomerRules.h"
+#include "tables/purchasing/PurchaseOrderLines.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tables::purchasing {
+
+namespace {
+
+const QString ItemLookup = QStringLiteral("Brw:GetInventory");
+
+errors::ErrorManager& errorsOf()
+{
+    return *data::Library::get().errors();
+}
+
+window::Layout lineTable(data::Context& ctx)
+{
+    using namespace window::rows;
+    const data::SetUp& set = ctx.SET;
+    const data::Globals& g = data::GLO();
+    auto money = [&](const data::Text<15>& global, int i) { return customers::moneyPicture(set, global.qstr(), i); };
+    const QString money0 = money(g.CurrencyName, 0), money2 = money(g.CurrencyName2, 2),
+                  money4 = money(g.CurrencyName4, 4), money5 = money(g.CurrencyName5, 5),
+                  money6 = money(g.CurrencyName6, 6);
+    window::Layout l;
+    l.rows = {
+        entry("Stock #:", "StockNo", "@s20"),
+        button("I&tem", "ITEMBUTTON", "Select Items for Purchase Order..."),
+        entry("Category:", "CATAGORY", "@s20"),
+        entry("Part #:", "PARTNO", "@s20"),
+        entry("Description:", "DESCRIPTION", "@s250"),
+        entry("Package Size for PO (Unit):", "PACKAGESIZEORDER", "@s10"),
+        number("Weight:", "WEIGHT", money0),
+        display("Purchase Order #:", "PurOrderNo", "@n08"),
+        display("Item #:", "ItemNo", "@n3"),
+        number("Cost:", "COST", money5),
+        number("Quantity:", "QUANTITY", money2),
+        display("SubTotal:", "AMOUNT", money0),
+        number("Item Discount:", "LINEITEMDISCOUNT", money6, window::flag::Sign),
+        display("Discount:", "DISCOUNTAMOUNT", money4),
+        named("TAXDISCOUNTED", display("Discount Total:", {}, money6)),
+        check(" GST Taxable", "GSTTAXABLE"),
+        check(" Taxable Item", "TAXABLE"),
+        display("GST:", "GST", money4),
+        display("Tax:", "TAX", money4),
+        display("County Tax:", "COUNTYTAX", money4),
+        display("City Tax:", "CITYTAX", money4),
+        display("Total Cost:", "AMOUNTWITHTAX", money0),
+    };
+    return l;
+}
+
+// The boxes, prompts and taxes the company's tax system shows on a line.
+window::ControlStates lineTaxStates(const data::SetUp& set)
+{
+    using rules::TaxSystem;
+    if (!set.TAXPURCHASEORDER)
+        return {{"TAX", {}, false},         {"COUNTYTAX", {}, false}, {"CITYTAX", {}, false},
+                {"GSTTAXABLE", {}, false}, {"GST", {}, false}};
+    const rules::TaxWords& w = rules::taxWords(set.DisplayTaxType.str());
+    const bool us = w.system == TaxSystem::UnitedStates;
+    const bool gstPst = w.system == TaxSystem::CanadianGstPst;
+    window::ControlStates s = {{"TAX", {}, true},
+                               {"TAXABLE", {}, true},
+                               {"COUNTYTAX", {}, us},
+                               {"CITYTAX", {}, us},
+                               {"GSTTAXABLE", {}, gstPst},
+                               {"GST", {}, gstPst}};
+    if (w.system == TaxSystem::Other)
+        return s;
+    if (!us)
+        s.push_back({"TAXABLE", {}, true, {}, QStringLiteral(" ") + QString(w.taxable)});
+    s.push_back({"TAX", {}, true, {}, us ? QStringLiteral("Tax:") : QString(w.caption)});
+    if (w.system == TaxSystem::Australia)
+        s.push_back({"AMOUNT", {}, false});
+    return s;
+}
+
+} // namespace
+
+void fillOrderLine(data::PurDescription& line, const data::Stock& sto, const data::SetUp& set, bool description,
+                   bool cost)
+{
+    line.CATAGORY = sto.Catagory.str();
+    line.SUBCATAGORY = sto.SubCatagory.str();
+    if (description || line.DESCRIPTION.empty())
+        line.DESCRIPTION = set.USESHORTDESCRIPTIONPO ? sto.ShortDescription.str() : sto.Description.str();
+    line.PACKAGESIZE = sto.PackageSize.str();
+    line.PACKAGESIZEORDER = sto.PackageSizeOrder.str();
+    if (cost || line.COST == 0)
+        line.COST = sto.Cost;
+    line.PARTNO = sto.PartNo.str();
+    line.StockNo = sto.StockNo.str();
+    line.WEIGHT = sto.Weight;
+    // What customers wait for is what the line orders, unless it says otherwise.
+    if (sto.AmountBackOrdered != 0 && line.QUANTITY == 0)
+        line.QUANTITY = sto.AmountBackOrdered;
+}
+
+PurchaseOrderLineForm::PurchaseOrderLineForm(data::Context& ctx, Config config)
+    : window::Form(ctx, ctx.Access.PurDescription, &ctx.Relate.PurDescription, errorsOf(), std::move(config)),
+      dctx_(ctx), pud_(ctx.PUD)
+{
+    okButton()->setToolTip(QStringLiteral("Save Purchase Order Item Information and Return..."));
+}
+
+bool PurchaseOrderLineForm::open()
+{
+    data::readSetUp(dctx_);
+    build();
+    if (!begin())
+        return false;
+    if (request() != platform::InsertRecord)
+        readStock();
+    remembered_ = pud_;
+    recompute();
+    return true;
+}
+
+void PurchaseOrderLineForm::priming()
+{
+    const data::PurOrder& order = dctx_.PUR;
+    pud_.PurOrderNo = order.POrderNo;
+    pud_.ItemNo = window::LineFile(tables::purchaseOrderLines(dctx_, [] { return files::Date(0); }))
+                      .nextItemNo(order.POrderNo);
+    pud_.Vendor = order.Vendor.str();
+    pud_.ACCOUNTNO = order.AccountNo.str();
+    pud_.CUSTOMERNO = order.CustomerNo.str();
+    pud_.JOBORDERNO = order.JobOrderNo.str();
+    pud_.QUANTITY = dctx_.SET.QUANTITY;
+    dctx_.Access.Stock.table().clear(dctx_.STO);
+    remembered_ = pud_;
+    chosenByButton_ = false;
+    addItem_ = false;
+    discounted_ = 0;
+}
+
+void PurchaseOrderLineForm::build()
+{
+    window::Form::build(lineTable(dctx_));
+    window::ControlStates states = lineTaxStates(dctx_.SET);
+    states.push_back({"ITEMBUTTON", window::available(ItemLookup)});
+    // An order has one vendor discount or discounts per line.
+    if (dctx_.PUR.VENDORDISCOUNT != 0)
+        states.push_back({"LINEITEMDISCOUNT", false});
+    apply(states);
+    connect(control<QPushButton>(QStringLiteral("ITEMBUTTON")), &QPushButton::clicked, this, [this] {
+        storeEntries();
+        chosenByButton_ = true;
+        chooseItem();
+    });
+}
+
+void PurchaseOrderLineForm::changedControl(const QString& name)
+{
+    if (name == "STOCKNO")
+        stockTyped();
+    else
+        recompute();
+}
+
+void PurchaseOrderLineForm::readStock()
+{
+    readStockItem(dctx_, pud_.StockNo.str());
+}
+
+void PurchaseOrderLineForm::recompute()
+{
+    discounted_ = rules::orderLineAmounts(pud_, dctx_.PUR, dctx_.VEN, dctx_.SET);
+    loadEntries();
+    showValue(QStringLiteral("TAXDISCOUNTED"), discounted_);
+}
+
+void PurchaseOrderLineForm::taken()
+{
+    pud_.GSTTAXABLE = dctx_.STO.GST;
+    pud_.TAXABLE = dctx_.STO.Taxable;
+    data::GLO().StartDate = dctx_.STO.BackOrderDate;
+    recompute();
+    focusControl(QStringLiteral("QUANTITY"));
+}
+
+void PurchaseOrderLineForm::stockTyped()
+{
+    if (request() != platform::InsertRecord || chosenByButton_ || pud_.StockNo.empty()) {
+        recompute();
+        return;
+    }
+    readStock();
+    if (dctx_.STO._id != 0) {
+        fillOrderLine(pud_, dctx_.STO, dctx_.SET, false, false);
+        taken();
+        return;
+    }
+    // Not stored: OK offers to add it, or the lookup offers another.
+    if (!dctx_.SET.ADDNEWITEMSTOSTOCK && window::available(ItemLookup)) {
+        chooseItem();
+        return;
+    }
+    recompute();
+}
+
+runtime::Task PurchaseOrderLineForm::chooseItem()
+{
+    if (!window::available(ItemLookup))
+        co_return;
+    const bool byButton = chosenByButton_;
+    data::GLO().SelectString = "PurchaseOrder";
+    dctx_.GlobalRequest = platform::SelectRecord;
+    QPointer<PurchaseOrderLineForm> self(this);
+    const int response = co_await runtime::call(ItemLookup, dctx_);
+    if (!self)
+        co_return;
+    if (response == platform::RequestCompleted) {
+        fillOrderLine(pud_, dctx_.STO, dctx_.SET, !byButton, byButton);
+        if (!byButton) {
+            pud_.Vendor = dctx_.STO.Vendor.str();
+            pud_.ACCOUNTNO = dctx_.STO.AccountNo.str();
+        }
+        taken();
+        co_return;
+    }
+    if (request() == platform::InsertRecord) {
+        dctx_.Access.Stock.table().clear(dctx_.STO);
+        pud_.StockNo.clear();
+    }
+    recompute();
+    focusControl(QStringLiteral("StockNo"));
+}
+
+bool PurchaseOrderLineForm::validate()
+{
+    storeEntries();
+    if (pud_.PARTNO.empty()) {
+        errorsOf().show(NoPartNoText, errors::caption::Whoops);
+        focusControl(QStringLiteral("PARTNO"));
+        return false;
+    }
+    if (pud_.StockNo.empty()) {
+        errorsOf().show(NoStockNoText, errors::caption::Whoops);
+        focusControl(QStringLiteral("StockNo"));
+        return false;
+    }
+    const data::PurOrder& order = dctx_.PUR;
+    pud_.Date = order.Date;
+    pud_.Month = picture::month(order.Date);
+    pud_.SALESNO = order.SalesmanNo.str();
+    recompute();
+    addItem_ = false;
+    if (request() == platform::InsertRecord && !pud_.NEWITEM) {
+        readStock();
+        // Asked before the transaction: the answer is the operator's.
+        if (dctx_.STO._id == 0)
+            addItem_ = errorsOf().askYes(AddItemQuestion, errors::caption::ExcuseMe, errors::Yes);
+    }
+    beforePost_ = pud_;
+    return true;
+}
+
+bool PurchaseOrderLineForm::write()
+{
+    rules::PostResult r;
+    if (request() == platform::InsertRecord)
+        r = addItem_ ? rules::addOrderedItem(dctx_, pud_, dctx_.PUR) : rules::placeOnOrder(dctx_, pud_);
+    else
+        r = rules::changeOnOrder(dctx_, remembered_, pud_);
+    if (!r) {
+        posting()->fail(r);
+        return false;
+    }
+    return window::Form::write();
+}
+
+void PurchaseOrderLineForm::refused()
+{
+    // Nothing of the counters stays: the line is as the operator left it.
+    if (pud_._rowver == beforePost_._rowver)
+        pud_ = beforePost_;
+    recompute();
+}
+
+void PurchaseOrderLineForm::saved()
+{
+    if (pud_.LINEITEMDISCOUNT != 0)
+        dctx_.PUR.LINEITEMDISCOUNT = 1;
+    remembered_ = pud_;
+}
+
+} // namespace tables::purchasing
+
+namespace Upd {
+
+QWidget* PurchaseOrderDescription(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    window::Form::Config c;
+    c.procedure = QStringLiteral("Upd:PurchaseOrderDescription");
+    c.caption = QStringLiteral("Update the PurDescription File");
+    c.insertTitle = QStringLiteral("Add Items to Purchase Order...");
+    c.changeTitle = QStringLiteral("Change Items on Purchase Order...");
+    c.helpPage = QStringLiteral("idh_updpurchaseorderdescriptio.htm");
+    c.setUp = &ctx.Access.SetUp;
+    c.batchInsert = true;
+    c.cancelText = QStringLiteral("&Close");
+    c.cancelTip = QStringLiteral("Close and Return...");
+    // The line and its counters are one transaction.
+    c.writeInTransaction = true;
+    auto* form = new tables::purchasing::PurchaseOrderLineForm(ctx, c);
+    return window::started(form, [form] { return form->open(); });
+}
+
+} // namespace Upd

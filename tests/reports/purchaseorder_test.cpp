@@ -1,0 +1,392 @@
+#include "data/tagging/Tagging.h"
+#include "reports/purchasing/PurchaseOrderDocuments.h"
+#include "tests/reports/ReportTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace report_tests;
+using files::Level;
+
+namespace {
+
+// Order 123 from vendor "Parts Co" with lines written as records, and the
+// company's SetUp and SetRep.
+struct OrderWorld : Program {
+    void company(const std::function<void(data::SetUp&)>& change = {})
+    {
+        writeCompany([&](data::SetUp& s) {
+            s.ADDRESS = "1 Quay Street";
+            s.CITY = "Harbourton";
+            s.CURRENCYSYMBOL = "$";
+            if (change)
+                change(s);
+        });
+    }
+
+    void captions(const std::function<void(data::SetRep&)>& change = {})
+    {
+        setRep([&](data::SetRep& s) {
+            invoiceCaptionSet(s);
+            s.PRINTCUSTOMERSHIPPINGADDRESS = 1;
+            s.PURCHASEORDERSTRING = "PURCHASE ORDER";
+            s.PURCHASEORDERSTRING1 = "BESTELLUNG";
+            s.POGROUP1STRING = "VENDOR";
+            s.POGROUP2STRING = "CUSTOMER SHIPPING";
+            s.POGROUP1STRING1 = "LIEFERANT";
+            s.POGROUP2STRING1 = "LIEFERADRESSE";
+            s.PARTNOSTRING = "Part #";
+            s.PARTNOSTRING1 = "Teil";
+            s.STATETAXSTRING = "State Tax";
+            s.GSTSTRING = "County Tax";
+            s.CITYTAXSTRING = "City Tax";
+            s.SHIPPINGSTRING = "Shipping:";
+            if (change)
+                change(s);
+        });
+    }
+
+    void order(const std::function<void(data::PurOrder&)>& change = {}, int lines = 2,
+               const std::function<void(data::PurDescription&, int)>& line = {})
+    {
+        data::Context ctx(tw.world());
+        ASSERT_EQ(ctx.Access.PurOrder.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.PurDescription.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
+        data::Vendor::table().clear(ctx.VEN);
+        ctx.VEN.Vendor_ = "Parts Co";
+        ctx.VEN.Address = "4 Forge Road";
+        ctx.VEN.EmailAddress = "sales@parts.test";
+        ctx.VEN.UseAlternateLanguageVendor = alternate ? 1 : 0;
+        if (ctx.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) != Level::Benign) {
+            ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
+        }
+        data::PurOrder::table().clear(ctx.PUR);
+        ctx.PUR.POrderNo = 123;
+        ctx.PUR.Vendor = "Parts Co";
+        ctx.PUR.AccountNo = "ACC-9";
+        ctx.PUR.Date = 81000;
+        ctx.PUR.CURRENCYRATE = 1;
+        ctx.PUR.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+        ctx.PUR.CURRENCYSYMBOL = "$";
+        ctx.PUR.TOTALDUE = 20;
+        ctx.PUR.AmountOwed = 20;
+        ctx.PUR.Memos = "Deliver to the back door";
+        if (change)
+            change(ctx.PUR);
+        ASSERT_EQ(ctx.Access.PurOrder.insert(), Level::Benign);
+        data::GLO().PurchaseOrderNo = ctx.PUR.POrderNo;
+        for (int i = 1; i <= lines; ++i) {
+            data::PurDescription::table().clear(ctx.PUD);
+            ctx.PUD.PurOrderNo = ctx.PUR.POrderNo;
+            ctx.PUD.ItemNo = i;
+            ctx.PUD.PARTNO = QStringLiteral("P-%1").arg(i).toStdString();
+            ctx.PUD.DESCRIPTION = QStringLiteral("Bolt %1").arg(i).toStdString();
+            ctx.PUD.QUANTITY = 1;
+            ctx.PUD.COST = 10;
+            ctx.PUD.AMOUNT = 10;
+            if (line)
+                line(ctx.PUD, i);
+            ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
+        }
+    }
+
+    std::string mark(int orderNo = 123)
+    {
+        data::Context ctx(tw.world());
+        ctx.Access.PurOrder.open();
+        ctx.PUR.POrderNo = orderNo;
+        if (ctx.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key) != Level::Benign)
+            return "?";
+        return ctx.PUR.Printed.qstr().trimmed().toStdString();
+    }
+
+    bool alternate = false;
+};
+
+} // namespace
+
+// The order's own currency converts costs, amounts and totals, the company's
+// symbol position kept; a line discount shows in the cost and the
+// description; the vendor discount is the order's own, converted once.
+TEST(PurchaseOrderDocument, linesAndTotalsInTheOrdersCurrency)
+{
+    OrderWorld w;
+    w.company([](data::SetUp& s) { s.CURRENCYLOCATION = 1; });
+    w.captions();
+    w.order(
+        [](data::PurOrder& p) {
+            p.CURRENCYRATE = 1.5;
+            p.CURRENCYSYMBOL = "E";
+            p.VENDORDISCOUNT = 5;
+            p.DISCOUNTAMOUNT = 1.5;
+            p.TOTALDISCOUNT = 28.5;
+            p.SHIPPING = 4;
+            p.TOTALDUE = 32.5;
+            p.AmountOwed = 32.5;
+            p.JobOrderNo = "J-7";
+        },
+        2,
+        [](data::PurDescription& l, int i) {
+            if (i == 1) {
+                l.COST = 20;
+                l.AMOUNT = 18;
+                l.LINEITEMDISCOUNT = 10;
+            } else {
+                l.AMOUNT = 12;
+            }
+        });
+    data::GLO().CurrencyName1 = "@n$-15.2";
+    const reportkit::PageList pages = previewPages("Prn:PurchaseOrder");
+    ASSERT_EQ(pages.size(), 1);
+    const reportkit::Page& pg = pages[0];
+    // 10% off 20 is 18, at rate 1.5 27.
+    EXPECT_EQ(textOf(pg, "PUD:COST"), "27.00\n15.00");
+    EXPECT_EQ(textOf(pg, "PUD:AMOUNT"), "27.00\n18.00");
+    EXPECT_TRUE(textOf(pg, "PUD:DESCRIPTION").startsWith("Bolt 1   10% Discount"));
+    EXPECT_EQ(textOf(pg, "SUBTOTALAMOUNT"), "45.00");
+    EXPECT_EQ(textOf(pg, "DISCSTRING"), "Disc: 5.00%");
+    EXPECT_EQ(textOf(pg, "DISCOUNT"), "2.25");
+    EXPECT_EQ(textOf(pg, "DISCOUNTSUBTOTAL"), "42.75");
+    EXPECT_EQ(textOf(pg, "SHIPPINGAMOUNT"), "6.00");
+    EXPECT_EQ(textOf(pg, "AMOUNTDUE"), "48.75E");
+    EXPECT_FALSE(printedControl(pg, "TAX"));
+    EXPECT_EQ(textOf(pg, "PUR:JobOrderNo"), "J-7");
+    EXPECT_EQ(textOf(pg, "GLO:VendorName"), "Parts Co");
+    EXPECT_EQ(textOf(pg, "GROUP1"), "VENDOR");
+    EXPECT_EQ(textOf(pg, "PARTNOSTRING"), "Part #");
+    // The order's pictures are its own; the process-wide ones stay.
+    EXPECT_EQ(data::GLO().CurrencyName1.str(), "@n$-15.2");
+    testing_support::expectGolden(QStringLiteral("purchaseorder_lines"), pages);
+}
+
+// The tax rows and the ship-to block by tax system.
+TEST(PurchaseOrderDocument, taxRowsAndShipToByTaxSystem)
+{
+    struct Case {
+        const char* taxType;
+        double tax;
+        const char* stateCaption, *countyCaption, *cityCaption;
+        const char* shipLine2, *shipLine3, *shipPlace;
+    };
+    const Case cases[] = {
+        {"United States (TAX)", 1, "State Tax 5%", "County Tax 2%", "City Tax 1%", "", "", ""},
+        {"United States (TAX)", 0, "", "", "", "", "", ""},
+        {"Canadian (HST)", 1, "State Tax 5%", "", "", "Moncton NB", "E1A 1A1 Canada", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.taxType) + (c.tax != 0 ? " taxed" : " untaxed"));
+        OrderWorld w;
+        w.company([&](data::SetUp& s) { s.DisplayTaxType = c.taxType; });
+        w.captions();
+        w.order([&](data::PurOrder& p) {
+            p.TAX = c.tax;
+            p.TAXRATE = 0.05;
+            p.COUNTYTAX = c.tax * 0.4;
+            p.COUNTYTAXRATE = 0.02;
+            p.CITYTAX = c.tax * 0.2;
+            p.CITYTAXRATE = 0.01;
+            p.SName = "Dock";
+            p.SCompany = "Acme Ltd";
+            p.SADDRESS = "9 Mill Lane";
+            p.SADDRESS2 = "Unit 4";
+            p.SCity = "Moncton";
+            p.SState = "NB";
+            p.SZipCode = "E1A 1A1";
+            p.SCountry = "Canada";
+        }, 1);
+        const reportkit::PageList pages = previewPages("Prn:PurchaseOrder");
+        ASSERT_EQ(pages.size(), 1);
+        const reportkit::Page& pg = pages[0];
+        EXPECT_EQ(textOf(pg, "STATETAXSTRING"), c.stateCaption);
+        const bool us = QLatin1String(c.taxType) == QLatin1String("United States (TAX)");
+        EXPECT_EQ(printedControl(pg, "GST"), us && c.tax != 0);
+        EXPECT_EQ(printedControl(pg, "CITYTAX"), us && c.tax != 0);
+        if (us && c.tax != 0) {
+            EXPECT_EQ(textOf(pg, "GSTSTRING"), c.countyCaption);
+            EXPECT_EQ(textOf(pg, "CITYTAXSTRING"), c.cityCaption);
+            EXPECT_EQ(textOf(pg, "GST"), "0.40");
+        }
+        if (!us) {
+            EXPECT_EQ(textOf(pg, "GLO:ShippingAddress2"), c.shipLine2);
+            EXPECT_EQ(textOf(pg, "GLO:ShippingAddress3"), c.shipLine3);
+            EXPECT_FALSE(textOf(pg, "GLO:ShippingCityStateAndZip").contains("Unit 4"));
+        }
+        EXPECT_EQ(textOf(pg, "GLO:ShippingCompany"), "Acme Ltd");
+    }
+}
+
+// Printed from the preview the order is marked "P" and the number goes;
+// closed unprinted, not marked. GLO:TestData 3 starts the invoice document
+// either way, and is cleared.
+TEST(PurchaseOrderDocument, marksOnlyAPrintedOrderAndStartsItsInvoice)
+{
+    OrderWorld w;
+    w.company();
+    w.captions();
+    w.order({}, 1);
+    Recorder invoice;
+    invoice.add(QStringLiteral("PRN:INVOICE"));
+    data::Globals& g = data::GLO();
+    g.PrintPreview = 1;
+    g.TestData = 3;
+    g.InvoiceNo = 41;
+    {
+        StartedRun run(QStringLiteral("Prn:PurchaseOrder"));
+        ASSERT_TRUE(run.previewed(false));
+        EXPECT_EQ(run.response, 2);
+    }
+    EXPECT_EQ(w.mark(), "");
+    ASSERT_TRUE(settleUntil([&] { return invoice.started.size() == 1; }));
+    EXPECT_EQ(int(g.TestData), 0);
+    EXPECT_EQ(int(g.InvoiceNo), 41);
+    g.PurchaseOrderNo = 123;
+    {
+        StartedRun run(QStringLiteral("Prn:PurchaseOrder"));
+        ASSERT_TRUE(run.previewed(true));
+        EXPECT_EQ(run.response, 1);
+    }
+    EXPECT_EQ(w.mark(), "P");
+    EXPECT_EQ(int(g.PurchaseOrderNo), 0);
+    testing_support::settle();
+    EXPECT_EQ(invoice.started.size(), 1u) << "no invoice without GLO:TestData 3";
+}
+
+// An order that is not there prints nothing, least of all the blocks another
+// document left in the address globals, and is reported as not done.
+TEST(PurchaseOrderDocument, missingOrderPrintsNoOtherDocumentsBlocks)
+{
+    OrderWorld w;
+    w.company();
+    w.captions();
+    data::GLO().VendorName = "Left Over Ltd";
+    data::GLO().ShippingCompany = "Left Over Ltd";
+    data::GLO().PrintPreview = 1;
+    StartedRun run(QStringLiteral("Prn:PurchaseOrder"), {{QStringLiteral("PurchaseOrderNo"), 77}});
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.response, 2);
+    EXPECT_TRUE(w.delivered.empty());
+    EXPECT_TRUE(w.person.saw(QStringLiteral("Nothing to")));
+}
+
+// A blank form: the standard memo in its box, no totals, no page numbers,
+// and the starter's print choice comes back.
+TEST(PurchaseOrderDocument, blankFormRestoresThePrintChoice)
+{
+    OrderWorld w;
+    w.company();
+    w.captions();
+    data::Globals& g = data::GLO();
+    g.PrintChoice = 0;
+    g.ThreadNo = 1;
+    g.StartUp = 5;
+    g.Memos = "Quote our order number";
+    g.PurchaseOrderNo = 0;
+    const reportkit::PageList pages = previewPages("Prn:PurchaseOrder");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(textOf(pages[0], "GLO:Memos"), "Quote our order number");
+    EXPECT_EQ(textOf(pages[0], "PURCHASEORDERSTRING"), "PURCHASE ORDER");
+    EXPECT_FALSE(printedControl(pages[0], "SUBTOTALAMOUNT"));
+    EXPECT_FALSE(printedControl(pages[0], "REPORTPAGENO"));
+    EXPECT_EQ(int(g.PrintChoice), 1);
+    EXPECT_EQ(int(g.ThreadNo), 0);
+    EXPECT_EQ(int(g.StartUp), 0);
+    EXPECT_TRUE(g.Memos.qstr().trimmed().isEmpty());
+}
+
+// E-mail run of order 123: Pdf/PO00000123.pdf, handed to the e-mail window
+// with the vendor's address; the number stays, the mark waits for the mail
+// layer, the preview switch is untouched.
+TEST(PurchaseOrderPdf, writesItsFileAndHandsItToEmail)
+{
+    OrderWorld w;
+    w.company([](data::SetUp& s) { s.MakePDF = 1; });
+    w.captions();
+    w.order();
+    Recorder mail;
+    mail.add(QStringLiteral("WIN:EMAILPURCHASEORDER"));
+    data::GLO().SendEmail = 1;
+    data::GLO().PrintPreview = 1;
+    const QString file = w.tw.workPath("Pdf/PO00000123.pdf");
+    {
+        StartedRun run(QStringLiteral("Prn:PurchaseOrder"));
+        ASSERT_TRUE(run.ended());
+        EXPECT_EQ(run.response, 1);
+    }
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("00000123"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bolt 2")));
+    ASSERT_EQ(mail.started.size(), 1u);
+    EXPECT_EQ(mail.params[0].value("File").toString(), file);
+    EXPECT_EQ(mail.params[0].value("PurchaseOrderNo").toInt(), 123);
+    EXPECT_EQ(mail.params[0].value("EmailAddress").toString(), "sales@parts.test");
+    EXPECT_EQ(data::GLO().VendorEmailAddress.str(), "sales@parts.test");
+    EXPECT_EQ(int(data::GLO().PurchaseOrderNo), 123);
+    EXPECT_EQ(w.mark(), "");
+    EXPECT_EQ(int(data::GLO().PrintPreview), 1);
+}
+
+// The mirrored letterhead: the company at the right, the title at the left.
+TEST(PurchaseOrderReversed, mirrorsTheLetterhead)
+{
+    OrderWorld w;
+    w.alternate = true;
+    w.company();
+    w.captions();
+    w.order({}, 1);
+    const reportkit::PageList pages = previewPages("Prn:PurchaseOrderReverse");
+    ASSERT_EQ(pages.size(), 1);
+    double company = -1, title = -1;
+    for (const reportkit::Item& i : pages[0].items) {
+        if (i.control == u"COMPANYNAME")
+            company = i.rect.left();
+        if (i.control == u"PURCHASEORDERSTRING")
+            title = i.rect.left();
+    }
+    EXPECT_GT(company, title);
+    EXPECT_GE(title, 0);
+    EXPECT_EQ(textOf(pages[0], "PURCHASEORDERSTRING"), "BESTELLUNG");
+    EXPECT_EQ(textOf(pages[0], "PARTNOSTRING"), "Teil");
+    testing_support::expectGolden(QStringLiteral("purchaseorder_reversed"), pages);
+}
+
+// Two tagged orders: each on pages of its own with its own subtotal and
+// memo, marked "P" once printed; the run's tags go, a tag set meanwhile stays.
+TEST(TaggedPurchaseOrders, eachOrderOnItsOwnPagesMarkedOncePrinted)
+{
+    OrderWorld w;
+    w.company();
+    w.captions();
+    w.order({}, 1);
+    w.order([](data::PurOrder& p) {
+        p.POrderNo = 124;
+        p.Memos = "Second order";
+    }, 30);
+    w.order([](data::PurOrder& p) { p.POrderNo = 125; }, 1);
+    data::Context station(w.tw.world());
+    data::SETTAG_(station, 4, 124);
+    data::SETTAG_(station, 4, 123);
+    data::GLO().PurchaseOrderNo = 9;
+    data::GLO().PrintPreview = 1;
+    StartedRun run(QStringLiteral("Prn:PurchaseOrderTagged"));
+    ASSERT_TRUE(run.previewed(true, [&] { data::SETTAG_(station, 4, 125); }));
+    EXPECT_EQ(run.response, 1);
+    std::vector<std::string> numbers;
+    for (int i = 0; i < run.pages.size(); ++i)
+        numbers.push_back(QStringLiteral("%1:%2/%3")
+                              .arg(textOf(run.pages[i], "PUR:POrderNo").toInt())
+                              .arg(textOf(run.pages[i], "REPORTPAGENO"), textOf(run.pages[i], "PVPGOFPGSTR"))
+                              .toStdString());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"123:1/1", "124:1/2", "124:2/2"}));
+    EXPECT_EQ(textOf(run.pages[0], "SUBTOTALAMOUNT"), "10.00");
+    EXPECT_EQ(textOf(run.pages[2], "SUBTOTALAMOUNT"), "300.00");
+    EXPECT_EQ(textOf(run.pages[2], "PUR:Memos"), "Second order");
+    EXPECT_EQ(w.mark(123), "P");
+    EXPECT_EQ(w.mark(124), "P");
+    EXPECT_EQ(w.mark(125), "");
+    ASSERT_TRUE(settleUntil([&] { return data::GETTAG_(station, 4, 123) == 0; }));
+    EXPECT_EQ(data::GETTAG_(station, 4, 124), 0);
+    EXPECT_EQ(data::GETTAG_(station, 4, 125), 1);
+    EXPECT_EQ(int(data::GLO().PurchaseOrderNo), 9);
+}

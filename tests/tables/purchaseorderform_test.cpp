@@ -1,0 +1,184 @@
+// The purchase-order form and its line form as an operator uses them: a
+// vendor typed, two lines entered (their items go on order), the order
+// saved with its charge and the vendor's balance, a paid order's lines
+// refused, and a cancelled new order that leaves nothing behind.
+
+#include "data/Globals.h"
+#include "platform/window/DocumentLines.h"
+#include "shared/rules/RunningTotals.h"
+#include "tables/purchasing/PurchaseOrderForm.h"
+#include "tables/purchasing/PurchaseOrderLineForm.h"
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/Operator.h"
+#include "tests/tables/TablesProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+using files::Level;
+using tables::purchasing::PurchaseOrderForm;
+using testing_support::settle;
+using testing_support::type;
+
+struct Program : testing_support::TablesProgram, testing_support::DocumentFixture<Program> {
+    Program()
+    {
+        data::Context c(tw.world());
+        EXPECT_EQ(c.Access.Vendor.open(), Level::Benign);
+        c.VEN = data::Vendor{};
+        c.VEN.Vendor_ = "ACME";
+        c.VEN.AccountNo = "A-7";
+        c.VEN.EmailAddress = "orders@acme.test";
+        EXPECT_EQ(c.Access.Vendor.insert(), Level::Benign);
+        addItem("BOLT", 7, [](data::Stock& s) {
+            s.PartNo = "P-BOLT";
+            s.Description = "Bolt";
+            s.Cost = 2;
+        });
+        addItem("NUT", 3, [](data::Stock& s) {
+            s.PartNo = "P-NUT";
+            s.Description = "Nut";
+            s.Cost = 0.5;
+        });
+        person.reply = errors::Yes;
+        standInDocuments({"Prn:PurchaseOrder", "Prn:PurchaseOrderReverse", "WIN:EMAILPURCHASEORDER"});
+    }
+    ~Program()
+    {
+        runtime::Runtime::get().closeAll();
+        settle();
+    }
+    PurchaseOrderForm* newOrder()
+    {
+        data::GLO().NewPurchaseOrder = 1;
+        auto* form = qobject_cast<PurchaseOrderForm*>(runtime::Runtime::get().start("Upd:PurchaseOrder"));
+        settle();
+        return form;
+    }
+    // A line entered through the line form: its item typed, its quantity, OK, then Close.
+    void enterLine(PurchaseOrderForm* form, const char* stockNo, const char* quantity)
+    {
+        QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
+        settle();
+        auto* line = testing_support::shownForm<tables::purchasing::PurchaseOrderLineForm>();
+        ASSERT_TRUE(line);
+        type(line, "STOCKNO", stockNo);
+        type(line, "QUANTITY", quantity);
+        QTest::mouseClick(line->okButton(), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(line->cancelButton(), Qt::LeftButton);
+        settle();
+    }
+    data::Vendor vendor()
+    {
+        data::Context c(tw.world());
+        c.Access.Vendor.open();
+        c.VEN.Vendor_ = "ACME";
+        EXPECT_EQ(c.Access.Vendor.tryFetch(data::Vendor::Vendor_Key), Level::Benign);
+        return c.VEN;
+    }
+};
+
+TEST(PurchaseOrderForm, AnOrderOfTwoLinesGoesOnOrderAndIsSavedWithItsCharge)
+{
+    Program p;
+    PurchaseOrderForm* form = p.newOrder();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->okButton()->isEnabled()) << "no vendor yet";
+    EXPECT_FALSE(form->lines()->button("INSERT")->isEnabled());
+    type(form, "ACCOUNTNO", "A-7");
+    settle();
+    EXPECT_EQ(form->entry("Vendor")->text().trimmed(), "ACME");
+    EXPECT_TRUE(form->okButton()->isEnabled());
+    p.enterLine(form, "BOLT", "10");
+    p.enterLine(form, "NUT", "4");
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"PurDescription\""), 2);
+    EXPECT_DOUBLE_EQ(p.stock("BOLT").BackOrderAmount, 10);
+    EXPECT_DOUBLE_EQ(p.stock("BOLT").AmountInStock, 7) << "on order, not on hand";
+    EXPECT_DOUBLE_EQ(p.stock("NUT").BackOrderAmount, 4);
+    auto* due = form->findChild<QLabel*>("TOTALDUE");
+    ASSERT_TRUE(due);
+    EXPECT_TRUE(due->text().contains("22.00")) << due->text().toStdString();
+
+    const double before = p.totals(rules::totals::PurchaseOrders).TOTALDUE;
+    const QPointer<PurchaseOrderForm> saved(form);
+    p.save(form);
+    EXPECT_TRUE(!saved || !saved->isVisible());
+    EXPECT_DOUBLE_EQ(p.vendor().Balance, 22);
+    EXPECT_DOUBLE_EQ(p.totals(rules::totals::PurchaseOrders).TOTALDUE, before + 22);
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"VenFin\" WHERE \"CheckPurchaseOrder\" = 1"), 1);
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"PurOrder\" WHERE \"_draft\" = 0"), 1);
+}
+
+TEST(PurchaseOrderForm, ACancelledNewOrderLeavesNoDraftAndTheCountersAsBefore)
+{
+    Program p;
+    const testing_support::Dump before = p.tables();
+    PurchaseOrderForm* form = p.newOrder();
+    ASSERT_TRUE(form);
+    type(form, "ACCOUNTNO", "A-7");
+    settle();
+    p.enterLine(form, "BOLT", "10");
+    EXPECT_DOUBLE_EQ(p.stock("BOLT").BackOrderAmount, 10);
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"PurOrder\""), 0) << "the reserved number went back";
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"PurDescription\""), 0);
+    const data::Stock bolt = p.stock("BOLT");
+    EXPECT_DOUBLE_EQ(bolt.BackOrderAmount, 0);
+    EXPECT_EQ(bolt.BackOrdered, 0);
+    EXPECT_EQ(bolt.BackOrderDate, 0);
+    EXPECT_EQ(testing_support::changed(before, p.tables()), (std::set<std::string>{"Stock"}))
+        << "only the item's mark that a vendor was asked for it";
+}
+
+TEST(PurchaseOrderForm, AnUnknownVendorIsNamedAndAPaidOrdersLinesAreRefused)
+{
+    Program p;
+    PurchaseOrderForm* form = p.newOrder();
+    ASSERT_TRUE(form);
+    type(form, "ACCOUNTNO", "ZZ");
+    settle();
+    EXPECT_TRUE(p.person.saw(tables::noVendorText(QStringLiteral("ZZ"))));
+    EXPECT_FALSE(form->okButton()->isEnabled());
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+
+    // A stored order with a payment: its lines stay as they were paid for.
+    {
+        data::Context c(p.tw.world());
+        ASSERT_EQ(c.Access.PurOrder.open(), Level::Benign);
+        c.PUR = data::PurOrder{};
+        c.PUR.POrderNo = 77;
+        c.PUR.Vendor = "ACME";
+        c.PUR.AccountNo = "A-7";
+        c.PUR.Date = 81000;
+        c.PUR.TOTALDUE = 30;
+        c.PUR.AmountPaid = 10;
+        c.PUR.AmountOwed = 20;
+        ASSERT_EQ(c.Access.PurOrder.insert(), Level::Benign);
+    }
+    data::Context ctx(p.tw.world());
+    ctx.Access.PurOrder.open();
+    ctx.PUR.POrderNo = 77;
+    ASSERT_EQ(ctx.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key), Level::Benign);
+    ctx.GlobalRequest = platform::ChangeRecord;
+    auto* change = new PurchaseOrderForm(ctx, *data::Library::get().errors());
+    ASSERT_TRUE(change->open());
+    change->show();
+    settle();
+    EXPECT_FALSE(change->lines()->button("INSERT")->isEnabled());
+    EXPECT_FALSE(change->control("ACCOUNTNO")->isEnabled());
+    EXPECT_TRUE(change->control("SHIPPINGBUTTON")->isEnabled());
+    QTest::mouseClick(change->cancelButton(), Qt::LeftButton);
+    settle();
+}
+
+} // namespace
