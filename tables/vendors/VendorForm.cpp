@@ -50,10 +50,9 @@ window::Layout controlTable(data::Context& ctx)
     const QString exchange = customers::moneyPicture(ctx.SET, g.CurrencyName10.qstr(), 10);
 
     window::Layout l;
-    // The comments tab keeps the help page last set.
     l.pages = {{Information, {}, QStringLiteral("idh_updvendorinformation.htm")},
                {Billing, {}, QStringLiteral("idh_updvendorbilling.htm")},
-               {Comments, {}, {}}};
+               {Comments, {}, QStringLiteral("idh_updvendorinformation.htm")}};
     window::Control method{{}, {}, Kind::Drop, QStringLiteral("ShippingMethod"), QStringLiteral("Select Shipping:")};
     method.name = QStringLiteral("ShippingMethod");
     method.flags = flag::Editable;

@@ -120,10 +120,12 @@ testing_support::ListFormPair vendorPair()
     p.afterEntries = "LNAME";
     p.records = {{"Northwind Supply", "NW-100"}, {"Acme Parts", "AC-7"}, {"Bolt & Nut", "BN-2"}};
     p.elsewhere = "CHANGED-ELSEWHERE";
+    p.deleteMask = 0x8; // the vendor list guards Delete with its own bit
     return p;
 }
 
-INSTANTIATE_TEST_SUITE_P(Vendors, testing_support::ListFormPairTest, testing::Values(vendorPair()),
+using testing_support::ListFormPairTest;
+INSTANTIATE_TEST_SUITE_P(Vendors, ListFormPairTest, testing::Values(vendorPair()),
                          testing_support::pairName);
 
 TEST(VendorForm, derivedFieldsAndControlsAsTheOperatorTypes)
