@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/Connection.h"
+#include "platform/files/FileManager.h"
 
 #include <QString>
 
@@ -72,6 +73,18 @@ private:
 // that station's drafts and the records of its draft documents as their form did.
 using DraftCanceller = std::function<bool(Context& ctx, std::int64_t id)>;
 void registerDraftCanceller(const QString& table, DraftCanceller f);
+// The canceller of a draft that posted nothing: the reserved record goes.
+template <class R> bool dropDraft(files::Connection& conn, std::int64_t id)
+{
+    R r;
+    files::FileManager f(conn, R::table(), r);
+    if (f.tryOpen() != files::Level::Benign)
+        return false;
+    r._id = id;
+    const bool gone = f.tryDeleteRecord() == files::Level::Benign || f.status() == files::Status::RecordNotFound;
+    f.close();
+    return gone;
+}
 // Hands the drafts of the station to their routines; true when none is left.
 bool undoDrafts(platform::World& world, std::int64_t station);
 // Undoes the drafts of every station seen dead; those left clean are forgotten.

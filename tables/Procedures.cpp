@@ -14,6 +14,7 @@
 #include "tables/setup/SetupWindows.h"
 #include "tables/stock/InventoryList.h"
 #include "tables/stocktools/StockToolWindows.h"
+#include "tables/vendors/VendorWindows.h"
 
 namespace tables {
 
@@ -33,6 +34,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerCategoryWindows(rt);
     registerExpenseWindows(rt);
     registerPurchaseOrderWindows(rt);
+    registerVendorWindows(rt);
 }
 
 } // namespace tables

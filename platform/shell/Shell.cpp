@@ -118,6 +118,12 @@ Target classify(const QString& target, const QString& workingFolder)
     return t;
 }
 
+bool openWebAddress(const QString& address)
+{
+    const Target t = classify(address, QString());
+    return t.kind == Target::Web && desktop().openUrl(t.url);
+}
+
 bool shellOpen(const QString& target)
 {
     platform::World* w = platform::World::currentOrNull();

@@ -37,6 +37,10 @@ struct Target {
 // the working folder or by its full path; anything else opens nothing.
 Target classify(const QString& target, const QString& workingFolder);
 
+// Opens a web address a record holds, and nothing else: never a program or a
+// document named in the data. False when it is no web address.
+bool openWebAddress(const QString& address);
+
 // Hands a document, web or mail address to the desktop's default program.
 // Failures are not reported, as nothing can be done about them here.
 bool shellOpen(const QString& target);

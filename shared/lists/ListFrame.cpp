@@ -521,6 +521,8 @@ runtime::Task ListFrame::update(int request)
     window::offerNavigation(ctx_, nullptr);
     busy_ = false;
     if (response == platform::RequestCompleted) {
+        if (config_.updated)
+            config_.updated(request);
         if (request == platform::DeleteRecord)
             list_->refresh();
         else

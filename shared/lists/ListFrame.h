@@ -82,6 +82,9 @@ struct ListConfig {
     // The line under the list (running totals of the tab's category), read
     // again when the tab changes and after every update.
     std::function<QString(data::Context&, int tab)> totalsLine;
+    // Told of each update the form completed (its request), before the list
+    // and its totals line are read again; the file's buffer holds the record.
+    std::function<void(int request)> updated;
     // What the highlighted row (null: none) allows of Add, Change and
     // Delete, besides the rights: the frame applies it with them, and a
     // request it refuses calls no form.

@@ -232,6 +232,19 @@ std::optional<data::TotalInv> RunningTotals::stored(int record)
     return ctx_.TOT;
 }
 
+bool deleteCounted(data::Context& ctx, files::FileManager& file, CountedFile f, const std::function<bool()>& remove)
+{
+    Posting p(ctx.connection());
+    p.writes(file);
+    if (p.begin()) {
+        if (!remove())
+            p.fail(file);
+        else
+            p.check(RunningTotals(ctx).moveCount(f, -1));
+    }
+    return bool(p.end()) && p.ok();
+}
+
 PostResult RunningTotals::moveCount(CountedFile f, int by)
 {
     TotalsEntry none{f, {}, {}};

@@ -12,6 +12,7 @@
 #include "data/Context.h"
 #include "platform/files/Posting.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -121,6 +122,11 @@ TotalsEntry expenseEntry(const data::Account& acc);
 
 // The records whose count is the number of records of a file.
 const std::vector<int>& countedRecords(CountedFile f);
+
+// A record of a counted file deleted through `remove` (false when refused)
+// and the file's count moved down by one, as one posting that reports its
+// failure; true when both were done.
+bool deleteCounted(data::Context& ctx, files::FileManager& file, CountedFile f, const std::function<bool()>& remove);
 
 class RunningTotals {
 public:

@@ -46,16 +46,10 @@ runtime::Task handOver(mail::Message m, mail::Account account, QWidget* caller)
 
 } // namespace
 
-} // namespace tables::customers
-
-namespace Win {
-
-QWidget* CustomerDirectEmail(platform::ThreadContext& base, const platform::Parameters&)
+void writeDirectEmail(data::Context& ctx, const QString& address)
 {
-    using namespace tables::customers;
-    data::Context& ctx = data::dataContext(base);
     const QString from = data::readSetUp(ctx) ? ctx.SET.EMAILADDRESS.qstr().trimmed() : QString();
-    const QString to = data::GLO().CustomerEmailAddress.qstr().trimmed();
+    const QString to = address.trimmed();
     // The thread's message is this one alone: whatever another window
     // composed before (subject, text, a file) is gone.
     ctx.MM.FileName = "";
@@ -71,6 +65,16 @@ QWidget* CustomerDirectEmail(platform::ThreadContext& base, const platform::Para
     const mail::Account account = mail::loadAccount(settings::SettingsManager(ctx.world()));
     auto* caller = qobject_cast<QWidget*>(ctx.window.data());
     handOver(std::move(m), account, caller);
+}
+
+} // namespace tables::customers
+
+namespace Win {
+
+QWidget* CustomerDirectEmail(platform::ThreadContext& base, const platform::Parameters&)
+{
+    data::Context& ctx = data::dataContext(base);
+    tables::customers::writeDirectEmail(ctx, data::GLO().CustomerEmailAddress.qstr());
     ctx.GlobalResponse = platform::RequestCompleted;
     return nullptr;
 }

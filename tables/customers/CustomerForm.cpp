@@ -386,15 +386,8 @@ bool CustomerForm::deleteStored()
 {
     // Invoices and payments of a deleted customer stay; the count follows, in
     // the delete's own transaction.
-    files::Posting p(ctx_.connection());
-    p.writes(ctx_.Access.Customer);
-    if (p.begin()) {
-        if (!window::Form::deleteStored())
-            p.fail(ctx_.Access.Customer);
-        else
-            p.check(countFollows(ctx_, -1));
-    }
-    return bool(p.end()) && p.ok();
+    return rules::deleteCounted(ctx_, ctx_.Access.Customer, rules::CountedFile::Customer,
+                                [this] { return window::Form::deleteStored(); });
 }
 
 void CustomerForm::saved()

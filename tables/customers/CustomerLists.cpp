@@ -419,11 +419,7 @@ private:
     {
         if (!web_->isEnabled())
             return;
-        // Only a web address opens: never a program or a document named in the data.
-        const shell::Target t =
-            shell::classify(QString::fromStdString(data::GLO().CustomerWebSiteAddress.str()), QString());
-        if (t.kind == shell::Target::Web)
-            shell::desktop().openUrl(t.url);
+        shell::openWebAddress(QString::fromStdString(data::GLO().CustomerWebSiteAddress.str()));
     }
 
     void mailMerge()

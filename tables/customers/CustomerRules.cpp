@@ -92,21 +92,56 @@ using setup::symbolChoices; // the same choices as the company's own
 constexpr int OtherSymbol = 3;
 } // namespace
 
+std::optional<QString> chosenSymbol(const QString& choice, QString& lastChoice)
+{
+    const QString was = lastChoice;
+    lastChoice = choice;
+    const int named = symbolChoices().indexOf(choice);
+    if (named >= 0 && named < OtherSymbol)
+        return QString(QStringLiteral("$€£").at(named));
+    // A symbol typed after Other stays; one a named choice filled in goes.
+    const int before = symbolChoices().indexOf(was);
+    if (named == OtherSymbol && before >= 0 && before < OtherSymbol)
+        return QString();
+    return std::nullopt;
+}
+
+window::ControlStates currencyStates(const QString& choice, const QString& symbol, const data::SetUp& set)
+{
+    window::ControlStates s;
+    const int named = symbolChoices().indexOf(choice.trimmed());
+    if (named >= 0)
+        s.push_back({QStringLiteral("CURRENCYSYMBOL"), named == OtherSymbol});
+    s.push_back({QStringLiteral("CURRENCYRATE"), {}, symbol.trimmed() != set.CURRENCYSYMBOL.qstr().trimmed()});
+    return s;
+}
+
+window::ControlStates taxStates(const data::SetUp& set)
+{
+    window::ControlStates s;
+    const auto tax = taxControls(set.DisplayTaxType.qstr());
+    const bool county = tax && tax->countyFields;
+    const bool rates = tax && tax->countyCityRates;
+    for (const char* f : {"COUNTY", "SCOUNTY"})
+        s.push_back({QString::fromLatin1(f), {}, county});
+    for (const char* f : {"COUNTYTAX", "CITYTAX"})
+        s.push_back({QString::fromLatin1(f), {}, rates});
+    if (!tax)
+        return s;
+    s.push_back({QStringLiteral("TAXAMOUNT"), {}, {}, {}, tax->ratePrompt});
+    s.push_back({QStringLiteral("TAXNUMBER"), {}, {}, {}, tax->numberPrompt});
+    s.push_back({QStringLiteral("LongDistance"), {}, tax->longDistance});
+    s.push_back({QStringLiteral("NoGSTTax"), {}, tax->noGst});
+    if (!tax->noPstText.isEmpty())
+        s.push_back({QStringLiteral("NoPSTTax"), {}, {}, {}, tax->noPstText});
+    for (const char* f : {"STATE", "SSTATE"})
+        s.push_back({QString::fromLatin1(f), {}, {}, {}, tax->statePrompt});
+    return s;
+}
+
 void followChanges(data::Customer& c, const data::SetUp& set, FormState& state)
 {
-    const QString choice = c.DisplayCurrencySymbolOther.qstr().trimmed();
-    const int named = symbolChoices().indexOf(choice);
-    if (named >= 0 && named < OtherSymbol) {
-        c.CurrencySymbol = QString(QStringLiteral("$€£").at(named));
-    } else if (named == OtherSymbol) {
-        // A symbol typed after Other stays; one a named choice filled in goes.
-        const int before = symbolChoices().indexOf(state.symbolChoice);
-        if (before >= 0 && before < OtherSymbol)
-            c.CurrencySymbol = "";
-    }
-    state.symbolChoice = choice;
-    if (c.CurrencySymbol.qstr().trimmed() == set.CURRENCYSYMBOL.qstr().trimmed())
-        c.CurrencyRate = 1.0;
+    followCurrency(c, set, state.symbolChoice);
     if (c.CustomerNo.empty())
         c.CustomerNo = customerNumber(c.LName.qstr(), c.Company.qstr(), c.RECORDNO);
     if (const auto name = displayName(c.LName.qstr(), c.FName.qstr()))
@@ -134,16 +169,11 @@ void followChanges(data::Customer& c, const data::SetUp& set, FormState& state)
 
 window::ControlStates formStates(const data::Customer& c, const data::SetUp& set)
 {
-    window::ControlStates s;
-    const int named = symbolChoices().indexOf(c.DisplayCurrencySymbolOther.qstr().trimmed());
-    if (named >= 0)
-        s.push_back({QStringLiteral("CURRENCYSYMBOL"), named == OtherSymbol});
+    window::ControlStates s = currencyStates(c.DisplayCurrencySymbolOther.qstr(), c.CurrencySymbol.qstr(), set);
     const bool perCent = c.UseShippingPerCent != 0;
     s.push_back({QStringLiteral("SHIPPINGAMOUNT"), {}, {}, {},
                  perCent ? QStringLiteral("Customer Per Cent Rate:") : QStringLiteral("Customer Shipping Charge:")});
     s.push_back({QStringLiteral("SHIPPINGAMOUNTSIGN"), {}, perCent});
-    s.push_back({QStringLiteral("CURRENCYRATE"), {},
-                 c.CurrencySymbol.qstr().trimmed() != set.CURRENCYSYMBOL.qstr().trimmed()});
     for (const QString& group : {QString(), QStringLiteral("1")}) {
         const QString kind = (group.isEmpty() ? c.DisplayPaymentTerms : c.DisplayPaymentTerms1).qstr();
         const bool details = !kindKeepsNoDetails(kind);
@@ -155,23 +185,8 @@ window::ControlStates formStates(const data::Customer& c, const data::SetUp& set
         s.push_back({QStringLiteral("CREDITCARDDATE") + group, {}, {}, {},
                      dc ? QStringLiteral("Valid From:") : QStringLiteral("Date Expires:")});
     }
-    const auto tax = taxControls(set.DisplayTaxType.qstr());
-    const bool county = tax && tax->countyFields;
-    const bool rates = tax && tax->countyCityRates;
-    for (const char* f : {"COUNTY", "SCOUNTY"})
-        s.push_back({QString::fromLatin1(f), {}, county});
-    for (const char* f : {"COUNTYTAX", "CITYTAX"})
-        s.push_back({QString::fromLatin1(f), {}, rates});
-    if (!tax)
-        return s;
-    s.push_back({QStringLiteral("TAXAMOUNT"), {}, {}, {}, tax->ratePrompt});
-    s.push_back({QStringLiteral("TAXNUMBER"), {}, {}, {}, tax->numberPrompt});
-    s.push_back({QStringLiteral("LongDistance"), {}, tax->longDistance});
-    s.push_back({QStringLiteral("NoGSTTax"), {}, tax->noGst});
-    if (!tax->noPstText.isEmpty())
-        s.push_back({QStringLiteral("NoPSTTax"), {}, {}, {}, tax->noPstText});
-    for (const char* f : {"STATE", "SSTATE"})
-        s.push_back({QString::fromLatin1(f), {}, {}, {}, tax->statePrompt});
+    const window::ControlStates tax = taxStates(set);
+    s.insert(s.end(), tax.begin(), tax.end());
     return s;
 }
 

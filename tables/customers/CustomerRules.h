@@ -48,6 +48,23 @@ struct TaxControls {
 };
 std::optional<TaxControls> taxControls(const QString& taxSystem);
 
+// The currency symbol the choice now made gives (a named choice its sign;
+// Other after a named choice blank, for typing), nullopt to keep the one
+// there; lastChoice follows the choice.
+std::optional<QString> chosenSymbol(const QString& choice, QString& lastChoice);
+// Then rate 1 for the company's own currency; the customer and vendor forms alike.
+template <class R> void followCurrency(R& r, const data::SetUp& set, QString& lastChoice)
+{
+    if (const auto symbol = chosenSymbol(r.DisplayCurrencySymbolOther.qstr().trimmed(), lastChoice))
+        r.CurrencySymbol = *symbol;
+    if (r.CurrencySymbol.qstr().trimmed() == set.CURRENCYSYMBOL.qstr().trimmed())
+        r.CurrencyRate = 1.0;
+}
+// The symbol entry open only for Other, the rate shown only for another currency than the company's.
+window::ControlStates currencyStates(const QString& choice, const QString& symbol, const data::SetUp& set);
+// The tax rates, prompts and boxes of a party's form by the company's tax system.
+window::ControlStates taxStates(const data::SetUp& set);
+
 // What the customer form remembers from one event to the next.
 struct FormState {
     bool insert = false;

@@ -1,5 +1,7 @@
 #include "tables/invoices/LineFormRules.h"
 
+#include "data/Stations.h"
+
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Picture.h"
 #include "shared/rules/InvoiceTotals.h"
@@ -187,14 +189,7 @@ std::vector<std::string> taggedSerials(data::Context& ctx)
 
 bool cancelLineDraft(files::Connection& conn, std::int64_t id)
 {
-    data::Description dec;
-    files::FileManager f(conn, data::Description::table(), dec);
-    if (f.tryOpen() != files::Level::Benign)
-        return false;
-    dec._id = id;
-    const bool gone = f.tryDeleteRecord() == files::Level::Benign || f.status() == files::Status::RecordNotFound;
-    f.close();
-    return gone;
+    return data::dropDraft<data::Description>(conn, id);
 }
 
 rules::StockResult postLine(data::Context& ctx, data::Description& dec, const LinePosting& how)

@@ -364,7 +364,10 @@ TEST_P(ListFormPairTest, theFocusOpensInTheFirstEntryAndTabFollowsTheForm)
         EXPECT_EQ(QApplication::focusWidget(), form->control(e)) << e;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(QApplication::focusWidget(), form->okButton()) << "after the entries, OK";
+    if (p.pair.afterEntries)
+        EXPECT_EQ(QApplication::focusWidget(), form->control(p.pair.afterEntries)) << "after the entries";
+    else
+        EXPECT_EQ(QApplication::focusWidget(), form->okButton()) << "after the entries, OK";
     click(form->cancelButton());
     list->close();
     settle();

@@ -53,6 +53,8 @@ struct ListFormPair {
     const files::KeyDesc& (*key)() = nullptr; // the list's order; its first field is the first entry
     // The form's entries in Tab order, named as their fields.
     std::vector<const char*> entries;
+    // A larger form's control Tab reaches after those entries; null: OK.
+    const char* afterEntries = nullptr;
     // Three records as typed, one value per entry, in no particular order.
     std::vector<QStringList> records;
     // What another station writes into the last entry's field of the first record in key order.

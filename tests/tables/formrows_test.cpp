@@ -67,6 +67,22 @@ FormRows customer()
     return {"Customer", aCustomer, [](FormProgram& p) { return p.changeThrough("Brw:Customer"); }, {"SALESNO"}};
 }
 
+FormRows vendor()
+{
+    return {"Vendor",
+            [](FormProgram& p) {
+                data::Context ctx(p.tw.world());
+                ASSERT_EQ(ctx.Access.Vendor.open(), files::Level::Benign);
+                data::Vendor::table().clear(ctx.VEN);
+                ASSERT_EQ(ctx.Access.Vendor.primeAutoInc(), files::Level::Benign);
+                ctx.VEN.Vendor_ = "Northwind";
+                ctx.VEN.AccountNo = "NW-1";
+                ASSERT_EQ(ctx.Access.Vendor.insert(), files::Level::Benign);
+            },
+            [](FormProgram& p) { return p.changeThrough("Brw:Vendor"); },
+            {"SALESNO"}};
+}
+
 FormRows payment()
 {
     return {"Payment",
@@ -167,7 +183,7 @@ FormRows creditMemo()
 
 namespace testing_support {
 INSTANTIATE_TEST_SUITE_P(Forms, FormRowsTest,
-                         testing::Values(setup(), customer(), payment(), referer(), shippingMethod(), invoice(),
+                         testing::Values(setup(), customer(), vendor(), payment(), referer(), shippingMethod(), invoice(),
                                          lineForm(), creditMemo()),
                          formName);
 } // namespace testing_support

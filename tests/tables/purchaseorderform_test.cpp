@@ -146,7 +146,16 @@ TEST(PurchaseOrderForm, AnUnknownVendorIsNamedAndAPaidOrdersLinesAreRefused)
     ASSERT_TRUE(form);
     type(form, "ACCOUNTNO", "ZZ");
     settle();
-    EXPECT_TRUE(p.person.saw(tables::noVendorText(QStringLiteral("ZZ"))));
+    // No such vendor: the vendor lookup opens; cancelled, a new order's account is taken back.
+    lists::ListFrame* lookup = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible())
+            lookup = f;
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(lookup->windowTitle(), "Select a Vendor for the Purchase Order...");
+    QTest::mouseClick(lookup->button("Close"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(form->entry("AccountNo")->text(), "");
     EXPECT_FALSE(form->okButton()->isEnabled());
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     settle();
