@@ -657,6 +657,10 @@ bool Form::eventFilter(QObject* o, QEvent* e)
                 focusNextChild();
                 return true;
             }
+            if (enter && last && ok_ && ok_->isVisibleTo(this) && ok_->isEnabled()) {
+                ok_->click();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(o, e);

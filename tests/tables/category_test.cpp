@@ -3,6 +3,7 @@
 #include "tests/tables/TablesProgram.h"
 
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,34 @@ TEST(Categories, TheSmallFormTakesItsKindOrAsksForIt)
     }
     data::GLO().Category = "";
     rt.closeAll();
+    settle();
+}
+
+// From the keyboard alone: Enter in the form's last entry is its OK.
+TEST(Categories, EnterInTheLastEntrySavesTheSmallForm)
+{
+    testing_support::TablesProgram p;
+    platform::Parameters params;
+    params.insert(QStringLiteral("kind"), QStringLiteral("BUSINESS EXPENSE"));
+    data::Context caller(p.tw.world());
+    int response = -1;
+    callToAdd(caller, params, response);
+    window::Form* form = formOf("Upd:SmlCategory");
+    ASSERT_TRUE(form);
+    QWidget* name = form->findChild<QWidget*>("CATEGORYNAME");
+    ASSERT_TRUE(name);
+    click(name);
+    QTest::keyClicks(name, "Toner");
+    QTest::keyClick(name, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(formOf("Upd:SmlCategory"));
+    EXPECT_EQ(response, platform::RequestCompleted);
+    data::Context ctx(p.tw.world());
+    ctx.Access.Category.open();
+    ctx.CAT.PreCategoryFull = "BUSINESS EXPENSE";
+    ctx.CAT.CATEGORYNAME = "Toner";
+    EXPECT_EQ(ctx.Access.Category.tryFetch(data::Category::PreCategoryFull_Key), files::Level::Benign);
+    runtime::Runtime::get().closeAll();
     settle();
 }
 
