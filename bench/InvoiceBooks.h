@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 namespace bench {
 
@@ -178,6 +180,24 @@ inline double secondsPerTaggedRun(benchmark::State& state, const QString& name, 
         seconds += t.nsecsElapsed() / 1e9;
     }
     return seconds / double(state.iterations());
+}
+
+// The main of a document benchmark: offscreen unless told otherwise, the
+// benchmarks, then the reports taken down before the fixture's world goes.
+template <class Fixture> int runDocumentBenchmarks(int argc, char** argv, std::unique_ptr<Fixture>& fixture)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (fixture) {
+        reports::setReportPrinters(nullptr);
+        endReports();
+        fixture.reset();
+    }
+    return 0;
 }
 
 } // namespace bench
