@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -358,4 +361,68 @@ TEST(ReconcileCheck, printModeListsOnlyPrintableChequesAndStartsTheDocumentWithT
     EXPECT_FALSE(held && held->isVisible()) << "Print closes the list";
     EXPECT_EQ(startedWith, 1) << "the document finds the tags in place";
     EXPECT_EQ(p.entries()[0].Printed.qstr(), "") << "the fake document printed nothing";
+}
+
+// The compact list the expense list opens: the tab the full list stored,
+// a booked cheque added here reaching the expenses, and its delete taking
+// the cheque and its expense out again.
+TEST(GetCheckBook, sharesTheTabAndBooksAndUnbooksTheExpense)
+{
+    Program p;
+    lists::ListFrame* full = p.open("Brw:CheckBook");
+    ASSERT_TRUE(full);
+    auto* tabs = full->findChild<QTabBar*>();
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    settle();
+    ASSERT_EQ(full->currentTab(), 2);
+    click(full, "Close");
+    settle();
+
+    lists::ListFrame* expenses = p.open("Brw:BusinessExpense");
+    ASSERT_TRUE(expenses);
+    press(expenses, "CheckBook");
+    lists::ListFrame* list = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<lists::ListFrame*>(w); l && l->isVisible() && l->procedure() == QLatin1String("Brw:GetCheckBook"))
+            list = l;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->currentTab(), 2) << "tab 3 of either list";
+    EXPECT_EQ(list->findChild<QTabBar*>()->tabText(2), "Rec&onciled");
+    EXPECT_FALSE(list->findChild<QPushButton*>("VOIDBUTTON"));
+
+    press(list, "Insert");
+    window::Form* f = entryForm();
+    ASSERT_TRUE(f);
+    type(f, "DisplayItem", "Check");
+    type(f, "CheckNo", "201");
+    type(f, "Amount", "55.00");
+    click(f->checkBox(QStringLiteral("AddToPO")));
+    click(f->okButton());
+    settle();
+    click(entryForm(), "Cancel");
+    settle();
+    EXPECT_DOUBLE_EQ(p.book().GST, 1);
+    EXPECT_EQ(list->findChild<QLabel*>("GST")->text().toDouble(), 1);
+    {
+        data::Context ctx(p.tw.world());
+        files::View v(ctx.connection(), data::Account::table(), &data::Account::RecordNo_Key.get());
+        data::Account a;
+        ASSERT_EQ(v.next(a), files::Status::Ok);
+        EXPECT_EQ(a.CheckNo, 201);
+        EXPECT_DOUBLE_EQ(a.AmountPaid, 55);
+    }
+
+    QTest::mouseClick(list->findChild<QTabBar*>(), Qt::LeftButton, {}, list->findChild<QTabBar*>()->tabRect(0).center());
+    settle();
+    ASSERT_EQ(list->list()->model()->rowCount(), 1);
+    p.person.answers.push_back(errors::Yes);
+    press(list, "Delete");
+    EXPECT_TRUE(p.entries().empty());
+    EXPECT_DOUBLE_EQ(p.book().GST, 0);
+    EXPECT_DOUBLE_EQ(p.book().TOTALCOST, 0);
+    data::Context ctx(p.tw.world());
+    files::View v(ctx.connection(), data::Account::table(), &data::Account::RecordNo_Key.get());
+    data::Account a;
+    EXPECT_NE(v.next(a), files::Status::Ok) << "the booked expense went with its cheque";
 }
