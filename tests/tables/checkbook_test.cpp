@@ -75,23 +75,12 @@ data::ChckBook stored(const char* kind, double amount, std::int32_t no, const ch
 
 window::Form* entryForm()
 {
-    settle();
-    window::Form* front = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<window::Form*>(w);
-            f && f->isVisible() && f->procedure() == QLatin1String("Upd:CheckBook"))
-            front = f;
-    return front;
+    return testing_support::shownFormOf("Upd:CheckBook");
 }
 
 void press(lists::ListFrame* list, const char* button)
 {
-    settle();
-    QPushButton* b = list->button(QString::fromLatin1(button));
-    ASSERT_TRUE(b) << button;
-    ASSERT_TRUE(b->isEnabled()) << button;
-    click(b);
-    settle();
+    testing_support::pressButton(list, button);
 }
 
 QString figure(lists::ListFrame* list, const char* name)
@@ -338,11 +327,9 @@ TEST(ReconcileCheck, printModeListsOnlyPrintableChequesAndStartsTheDocumentWithT
     p.store({stored("Check", 25, 7), stored("Deposit", 90, 0), stored("Check", 30, 8, "P"),
              stored("Check", 40, 9, "", true), stored("Service Charge", 3, 0)});
     int startedWith = -1;
-    runtime::Runtime::get().registerProcedure(
-        "Prn:CompanyCheckTagged", [&startedWith](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
-            startedWith = data::CNTTAG_(data::dataContext(base), tables::checkbook::ChequeTags);
-            return nullptr;
-        });
+    Program::standIn(QStringLiteral("Prn:CompanyCheckTagged"), [&startedWith](platform::ThreadContext& base) {
+        startedWith = data::CNTTAG_(data::dataContext(base), tables::checkbook::ChequeTags);
+    });
     auto* list = qobject_cast<lists::ListFrame*>(
         runtime::Runtime::get().start("Brw:ReconcileCheck", {{QStringLiteral("Mode"), QStringLiteral("Print")}}));
     ASSERT_TRUE(list);
