@@ -54,8 +54,6 @@ public:
     {
         data::Globals& g = data::GLO();
         data::readSetUp(ctx_);
-        ctx_.Access.Account.open();
-        ctx_.Access.TotalInv.open();
         if (!begin())
             return false;
         atOpen_ = ctx_.CHE;
@@ -75,6 +73,7 @@ public:
             closeAllButCancel();
         } else {
             follow();
+            loadEntries();
         }
         focusControl(QStringLiteral("Date"));
         return true;
@@ -138,7 +137,6 @@ private:
             for (const char* n : {"RECONCILED", "RECDATE"})
                 s.push_back({QString::fromLatin1(n), false});
         apply(s);
-        loadEntries();
     }
 
     static Config config(data::Context& ctx)
