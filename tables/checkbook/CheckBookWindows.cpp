@@ -248,7 +248,7 @@ public:
         frame.button("Print")->setToolTip(QStringLiteral("Print Highlighted Check..."));
         frame.guardButton("Print", PrintRight, [this] {
             const data::ChckBook* e = current();
-            return e && printableCheque(*e);
+            return e && printableCheque(*e) && window::available(ChequeReport);
         });
         if (!compact) {
             auto* reconcile = frame.addRowButton("RECONCILEBUTTON", QStringLiteral("&Reconcile"),

@@ -174,6 +174,12 @@ TEST(CheckBookRules, onlyNumberedUnvoidedChequesPrint)
 TEST(CheckBookList, enteringAndVoidingMoveTheTotals)
 {
     Program p;
+    int printed = -1;
+    runtime::Runtime::get().registerProcedure(
+        "Prn:CompanyCheck", [&printed](platform::ThreadContext&, const platform::Parameters& params) -> QWidget* {
+            printed = params.value(QStringLiteral("CheckNo")).toInt();
+            return nullptr;
+        });
     lists::ListFrame* list = p.open("Brw:CheckBook");
     ASSERT_TRUE(list);
     EXPECT_FALSE(list->button("Print")->isEnabled()) << "an empty book prints nothing";
@@ -228,6 +234,8 @@ TEST(CheckBookList, enteringAndVoidingMoveTheTotals)
     EXPECT_FALSE(list->button("Print")->isEnabled());
     selectWhere(list, [](const data::ChckBook& e) { return e.CheckNo == 101; });
     EXPECT_EQ(data::GLO().CheckNo, 101);
+    press(list, "Print");
+    EXPECT_EQ(printed, 101);
     EXPECT_TRUE(list->button("VOIDBUTTON")->isEnabled());
     p.person.answers.push_back(errors::Yes);
     press(list, "VOIDBUTTON");
