@@ -487,3 +487,28 @@ TEST(SelectionLists, rowColours)
         }
     }
 }
+
+// The customer list's catalogue job with PDF goes on to the stock list, in
+// the catalogue's mode.
+TEST(StockSelection, theCustomersCatalogueJobOpensItInItsMode)
+{
+    Program p;
+    p.setUp([](data::SetUp& s) { s.MakePDF = 1; });
+    p.tag({CustomerTags, true}, "C1");
+    lists::ListFrame* customers = p.open("Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 26);
+    ASSERT_TRUE(customers);
+    ASSERT_TRUE(customers->button("Print")->isEnabled());
+    const QPointer<lists::ListFrame> watched = customers;
+    press(customers, "Print");
+    EXPECT_TRUE(closed(watched));
+    lists::ListFrame* stock = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<lists::ListFrame*>(w); l && l->isVisible() && l != watched)
+            stock = l;
+    ASSERT_TRUE(stock);
+    EXPECT_EQ(stock->windowTitle(), "Select Inventory Items for Price Sheet by Stock #...");
+    EXPECT_EQ(stock->button("Print")->text(), "Email");
+    EXPECT_EQ(p.tags({CustomerTags, true}), QStringList{"C1"}) << "the customers stay tagged for the catalogue";
+    stock->close();
+    settle();
+}
