@@ -10,6 +10,7 @@
 #include "tables/invoices/InvoiceList.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 using lists::ListConfig;
 using lists::SelectionMode;
@@ -90,6 +91,16 @@ void noteMarks(lists::ListFrame& list)
     auto* note = new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed"), &list);
     note->setObjectName(QStringLiteral("Notes"));
     list.insertAboveButtons(note);
+}
+
+// The vendor and sales-person lists' tag buttons end their tips with dots.
+QWidget* withDottedTagTips(lists::ListFrame* list)
+{
+    if (list)
+        for (const char* name : {"Tag", "Untag", "TagAll", "UntagAll"})
+            if (QPushButton* b = list->button(QString::fromLatin1(name)))
+                b->setToolTip(b->toolTip() + QStringLiteral("..."));
+    return list;
 }
 
 const lists::OwnedDocuments memosOfCustomers{&data::Credit::table(), &data::Credit::Customer_Key.get(),
@@ -269,8 +280,8 @@ QWidget* GetVendorPrintLabelInventory(platform::ThreadContext& base, const platf
     };
     c.columns = {{"Vendor", "Vendor", "@s20", 21}, {"Vendor POC", "VendorPOC", "@s40", 21},
                  {"Account #", "AccountNo", "@s20", 21}};
-    return lists::openSelection(ctx, std::move(c),
-                                selection(vendorModes(o.modes), launch, "Print Tagged Vendors..."));
+    return withDottedTagTips(lists::openSelection(
+        ctx, std::move(c), selection(vendorModes(o.modes), launch, "Print Tagged Vendors...")));
 }
 
 QWidget* GetSalesPersonPrintSale(platform::ThreadContext& base, const platform::Parameters&)
@@ -285,7 +296,8 @@ QWidget* GetSalesPersonPrintSale(platform::ThreadContext& base, const platform::
         {"&Name", &data::Salesman::SalesmanName_Key.get(), "Search by Last Name:", {}, {1, 0}},
     };
     c.columns = {{"Sales ID #", "SalesNo", "@s10", 11}, {"Name", "SALESMAN", "@s40", 36}};
-    return lists::openSelection(ctx, std::move(c), selection(salesModes(), launch, "Print Tagged Salesman..."));
+    return withDottedTagTips(
+        lists::openSelection(ctx, std::move(c), selection(salesModes(), launch, "Print Tagged Salesman...")));
 }
 
 QWidget* GetPurchaseOrderPrintMulitple(platform::ThreadContext& base, const platform::Parameters&)

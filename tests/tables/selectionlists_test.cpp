@@ -319,6 +319,8 @@ TEST(SelectionLists, cancelClearsTheTagsAndTheCloseBoxKeepsThem)
         started.clear();
         lists::ListFrame* list = p.open(l->procedure, launch);
         ASSERT_TRUE(list);
+        const bool dotted = l == &vendorList || l == &salesList;
+        EXPECT_EQ(list->button("Tag")->toolTip(), dotted ? "Tag this item..." : "Tag this item");
         list->list()->setCurrentRow(0);
         press(list, "Tag");
         const QStringList mine = p.tags(l->tags);
