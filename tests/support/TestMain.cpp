@@ -1,4 +1,5 @@
 #include "platform/errors/ErrorManager.h"
+#include "platform/files/View.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,5 +11,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     // A message box while a transaction holds the database fails the run.
     errors::ErrorManager::setStrict(true);
+    // A view filtered on the next field of its key stops the run: that is a range.
+    files::View::setStrict(true);
     return RUN_ALL_TESTS();
 }
