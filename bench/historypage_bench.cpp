@@ -4,6 +4,7 @@
 // the customer, the invoice and credit memo of each row joined), moved a page
 // down from a position in the middle. The long history may cost at most 1.3
 // times the short one.
+#include "bench/BenchMain.h"
 #include "bench/BenchWorld.h"
 #include "data/dictionary/Documents.h"
 #include "platform/window/PagedList.h"
@@ -145,17 +146,12 @@ BENCHMARK(historyPageFromTheMiddle)->Iterations(200)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (pages[Long].empty() || pages[Short].empty())
-        return 0; // a filtered run has nothing to compare
-    const double a = bench::lowTenth(pages[Long]), b = bench::lowTenth(pages[Short]);
-    const bool met = a <= Goal * b;
-    std::printf("a finance-history page from the middle: %.3f ms of %d records, %.3f ms of %d: ratio %.2f (goal at "
-                "most %.1f) %s\n",
-                a, Long, b, Short, a / b, Goal, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (pages[Long].empty() || pages[Short].empty())
+            return 0; // a filtered run has nothing to compare
+        const double a = bench::lowTenth(pages[Long]), b = bench::lowTenth(pages[Short]);
+        std::printf("a finance-history page from the middle: %.3f ms of %d records, %.3f ms of %d\n", a, Long, b,
+                    Short);
+        return bench::goal("a finance-history page from the middle, 10,000 records against 100", a / b, Goal) ? 0 : 1;
+    });
 }

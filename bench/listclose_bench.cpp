@@ -2,6 +2,7 @@
 // 1,000 customers in the books, then with 1,000,000, in one run. A frame's
 // own context stays open meanwhile, as the program's does, so no close is the
 // run's last: closing must cost the same at both sizes, within 1.2 times.
+#include "bench/BenchMain.h"
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
 #include "data/Context.h"
@@ -156,24 +157,18 @@ BENCHMARK(BM_CloseInvoiceList)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (fixtureSlot()) {
-        runtime::Runtime::get().closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        runtime::Runtime::get().errors().setPresenter(nullptr);
-        fixtureSlot().reset();
-    }
-    if (!closing.count(Small) || !closing.count(Large))
-        return 0; // a filtered run has nothing to compare
-    const double small = closing[Small], large = closing[Large];
-    const bool met = large <= Goal * small;
-    std::printf("closing the invoice list: %.2f ms with %d customers, %.2f ms with %d: ratio %.2f (goal at most %.1f) "
-                "%s\n",
-                small, Small, large, Large, large / small, Goal, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (fixtureSlot()) {
+            runtime::Runtime::get().closeAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            runtime::Runtime::get().errors().setPresenter(nullptr);
+            fixtureSlot().reset();
+        }
+        if (!closing.count(Small) || !closing.count(Large))
+            return 0; // a filtered run has nothing to compare
+        const double small = closing[Small], large = closing[Large];
+        std::printf("closing the invoice list: %.2f ms with %d customers, %.2f ms with %d\n", small, Small, large,
+                    Large);
+        return bench::goal("closing the invoice list, 1,000,000 customers against 1,000", large / small, Goal) ? 0 : 1;
+    });
 }
