@@ -249,7 +249,10 @@ TEST(QueryPlans, TheStartUpChecksAndAHistoryPageFindTheirRowsThroughAKey)
         for (const std::string& line : queryPlan(conn, sql))
             if (line.find("SEARCH Finance USING INDEX") != std::string::npos) {
                 ++seeks;
-                EXPECT_NE(line.find("Date"), std::string::npos) << "skips the rows before the page: " << line;
+                // The seek's terms, after the index's name.
+                const std::size_t terms = line.find('(');
+                EXPECT_TRUE(terms != std::string::npos && line.find("Date", terms) != std::string::npos)
+                    << "skips the rows before the page: " << line;
             }
     EXPECT_GE(seeks, 1);
 }
