@@ -1,6 +1,5 @@
 #include "platform/expr/Expression.h"
 #include "platform/files/FileManager.h"
-#include "platform/files/View.h"
 #include "platform/picture/Date.h"
 #include "tests/support/TestWorld.h"
 
@@ -91,10 +90,6 @@ struct Customers {
 
     Customers()
     {
-        // The filters here are texts as an operator types them, which may fix
-        // the customer number the view's key reads by; what is compared is
-        // their translation, not how a window should read one customer.
-        files::View::setStrict(false);
         EXPECT_EQ(customers.open(), files::Level::Benign);
         EXPECT_EQ(finance.open(), files::Level::Benign);
         struct {
@@ -133,8 +128,6 @@ struct Customers {
             }
         }
     }
-
-    ~Customers() { files::View::setStrict(true); }
 
     // Customer numbers of the records a view with this filter reads.
     std::string select(files::Condition c)

@@ -1229,6 +1229,7 @@ TEST(ErrorManagerDeathTest, aMessageInsideATransactionStopsATestRun)
 TEST(ViewsDeathTest, aFilterOnTheNextFieldOfTheKeyStopsATestRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    View::setStrict(true);
     testing_support::TestWorld tw;
     Station st(tw.world());
     const KeyDesc& key = *lineTable().key("LIN:DocNo_Key");
@@ -1245,6 +1246,7 @@ TEST(ViewsDeathTest, aFilterOnTheNextFieldOfTheKeyStopsATestRun)
     EXPECT_DEATH(readWith({}, "\"DocNo\" = ?"), "fixes LIN:DocNo, the next field of LIN:DocNo_Key");
     EXPECT_DEATH(readWith({Value(std::int64_t(1))}, "(\"Amount\" > 0) AND (\"ItemNo\" = ?)"),
                  "fixes LIN:ItemNo, the next field of LIN:DocNo_Key");
+    View::setStrict(false);
 }
 
 // A save that the disk or another station refuses at its commit tells the

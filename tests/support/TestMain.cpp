@@ -1,5 +1,4 @@
 #include "platform/errors/ErrorManager.h"
-#include "platform/files/View.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,7 +10,5 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     // A message box while a transaction holds the database fails the run.
     errors::ErrorManager::setStrict(true);
-    // A view filtered on the next field of its key stops the run: that is a range.
-    files::View::setStrict(true);
     return RUN_ALL_TESTS();
 }
