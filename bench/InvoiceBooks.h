@@ -3,6 +3,7 @@
 // What the document benchmarks share: the report procedures on a world of the
 // benchmark's own, and books of invoices as the invoice documents need them.
 
+#include "bench/BenchMain.h"
 #include "data/Context.h"
 #include "data/Library.h"
 #include "platform/runtime/Runtime.h"
@@ -198,18 +199,14 @@ inline double secondsPerTaggedRun(benchmark::State& state, const QString& name, 
 // benchmarks, then the reports taken down before the fixture's world goes.
 template <class Fixture> int runDocumentBenchmarks(int argc, char** argv, std::unique_ptr<Fixture>& fixture)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (fixture) {
-        reports::setReportPrinters(nullptr);
-        endReports();
-        fixture.reset();
-    }
-    return 0;
+    return runBenchmarks(argc, argv, [&fixture] {
+        if (fixture) {
+            reports::setReportPrinters(nullptr);
+            endReports();
+            fixture.reset();
+        }
+        return 0;
+    });
 }
 
 } // namespace bench
