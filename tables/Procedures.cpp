@@ -10,6 +10,7 @@
 #include "tables/recurring/RecurringWindow.h"
 #include "tables/reference/CategoryWindows.h"
 #include "tables/reference/ShippingReferer.h"
+#include "tables/salespeople/SalesPersonWindows.h"
 #include "tables/security/RightsEditor.h"
 #include "tables/setup/SetupWindows.h"
 #include "tables/stock/InventoryList.h"
@@ -35,6 +36,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerExpenseWindows(rt);
     registerPurchaseOrderWindows(rt);
     registerVendorWindows(rt);
+    registerSalesPersonWindows(rt);
 }
 
 } // namespace tables

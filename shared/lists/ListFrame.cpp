@@ -406,6 +406,7 @@ void ListFrame::showTotals()
 {
     if (totals_)
         totals_->setText(config_.totalsLine(ctx_, tabs_ ? tabs_->currentIndex() : 0));
+    emit figuresDue();
 }
 
 void ListFrame::setTab(int index)
@@ -562,6 +563,7 @@ bool ListFrame::applyQuery(const QString& text)
         applyFilter();
         query_.clear();
         data::GLO().QBEFilter = "";
+        showTotals();
         return true;
     }
     QString error;
@@ -578,6 +580,7 @@ bool ListFrame::applyQuery(const QString& text)
     }
     query_ = text;
     data::GLO().QBEFilter = text.toStdString();
+    showTotals();
     return true;
 }
 

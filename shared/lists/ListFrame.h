@@ -187,6 +187,11 @@ public:
     void tagAll();
     void untagAll();
 
+signals:
+    // The list's figures are due to be read again: it opened, its tab or query
+    // changed, an update ended or another station's commit was followed.
+    void figuresDue();
+
 protected:
     ListFrame(data::Context& ctx, ListConfig config);
     ~ListFrame() override;

@@ -10,6 +10,7 @@
 #include "platform/window/Form.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -126,6 +127,48 @@ void lookUpSalesPerson(window::Form* form, data::Context& ctx, Doc& doc, bool in
         form->loadEntries();
         after();
     });
+}
+
+// The sales person of a customer's or vendor's form (`role` names the
+// caller to the lookup). A typed number (`typed`): the one stored under it
+// gives the party its number and name, else the lookup opens as for the
+// button; a blank one does nothing. A lookup cancelled after a typed number
+// blanks a new party's number and puts the focus back on it. `after` runs
+// last, whichever way it went.
+template <class Party>
+void partySalesPerson(window::Form* form, data::Context& ctx, Party& party, const QString& role, bool typed,
+                      bool insert, std::function<void()> after)
+{
+    if (typed) {
+        if (party.SalesNo.empty()) {
+            after();
+            return;
+        }
+        if (readSalesPerson(ctx, party.SalesNo.str())) {
+            party.SalesNo = ctx.SAL.SalesNo.str();
+            party.Salesman = ctx.SAL.SALESMAN.str();
+            after();
+            return;
+        }
+    }
+    auto answered = [=, &ctx, &party](int response) {
+        if (response == platform::RequestCompleted && !ctx.SAL.SalesNo.empty()) {
+            party.SalesNo = ctx.SAL.SalesNo.str();
+            party.Salesman = ctx.SAL.SALESMAN.str();
+        } else if (typed) {
+            // Taken back once the Tab that left the entry is done (at once, the
+            // leaving would store the refused number again).
+            if (insert)
+                party.SalesNo = "";
+            QTimer::singleShot(0, form, [form] { form->focusControl(QStringLiteral("SalesNo")); });
+        }
+        after();
+    };
+    if (!window::available(SalesLookup)) {
+        answered(platform::RequestCancelled);
+        return;
+    }
+    callFromForm(form, ctx, SalesLookup, role, answered);
 }
 
 // Until the lookup windows are there, what was typed and found nobody.

@@ -29,6 +29,8 @@ private:
     void prime();
     void follow();
     void showInventory();
+    // The sales person typed (true) or chosen with the button.
+    void salesPerson(bool typed);
 
     data::Context& ctx_;
     vendors::FormState state_;
