@@ -503,6 +503,10 @@ runtime::Task ListFrame::update(int request)
         if (!(request == platform::InsertRecord ? row.insert : request == platform::ChangeRecord ? row.change : row.remove))
             co_return;
     }
+    if (request == platform::InsertRecord && config_.insertAction) {
+        config_.insertAction();
+        co_return;
+    }
     files::FileManager& file = relate_->file();
     if (request != platform::InsertRecord) {
         const files::Record* r = list_->current();
@@ -586,7 +590,7 @@ bool ListFrame::applyQuery(const QString& text)
 
 expr::Scope ListFrame::scope() const
 {
-    expr::Scope sc{config_.table, {}, {}, {}};
+    expr::Scope sc{config_.table, {}, config_.globals, {}};
     for (const auto& j : config_.joins) {
         sc.joined.push_back(j.table);
         sc.joinedFields.push_back(j.fields);

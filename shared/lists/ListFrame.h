@@ -66,6 +66,12 @@ struct ListConfig {
     // Print's own action instead of starting `report`; the button then needs
     // only its right, and `report` registered when one is named too.
     std::function<void()> printAction;
+    // Add's own action in place of the form's insert (a list that attaches
+    // records rather than makes them); the right and view mode still guard it.
+    std::function<void()> insertAction;
+    // Names beyond the table's fields that the tab filters and queries know
+    // ("Glo:VendorName"), with the values this list gives them.
+    std::function<std::optional<files::Value>(std::string_view name)> globals;
     // Done as the Close button closes the list; the close box does not.
     std::function<void()> closeAction;
     // Done as the list closes, however it closes.

@@ -23,10 +23,11 @@ namespace tables {
 // The customer `by` holds, read by `key` into ctx.CUS (cleared when none is stored).
 bool readCustomer(data::Context& ctx, const data::Customer& by, const files::KeyDesc& key);
 // The stock item with this number into ctx.STO (cleared when none is stored),
-// read again each time so a line follows the other stations.
-bool readStockItem(data::Context& ctx, const std::string& stockNo);
+// read again each time so a line follows the other stations. The number is
+// taken by value: it may be the buffer's own, which the read clears first.
+bool readStockItem(data::Context& ctx, std::string stockNo);
 // The sales person with this number into ctx.SAL (cleared when none is stored).
-bool readSalesPerson(data::Context& ctx, const std::string& salesNo);
+bool readSalesPerson(data::Context& ctx, std::string salesNo);
 
 // What a customer entry looks up: by number when only the number is typed,
 // by name when only the name; none otherwise.

@@ -6,6 +6,7 @@
 #include "data/Context.h"
 #include "platform/window/Controls.h"
 
+#include <functional>
 #include <optional>
 
 namespace tables::vendors {
@@ -30,5 +31,11 @@ std::optional<std::int32_t> vendorCount(data::Context& ctx);
 // Blanks the vendor on every stock item that names it (its account number and
 // the rest stay), as one posting that reports its failure; true when done.
 bool clearFromStock(data::Context& ctx, const QString& vendor);
+
+// Attaches the stock item to the vendor (its name and account number), read
+// again first: an item another vendor has is attached only when `confirm`
+// agrees. True when the item was written (a refused write was reported).
+bool attachToVendor(data::Context& ctx, const std::string& stockNo, const QString& vendor, const QString& account,
+                    const std::function<bool()>& confirm);
 
 } // namespace tables::vendors

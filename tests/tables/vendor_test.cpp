@@ -452,3 +452,97 @@ TEST(VendorList, emailGoesToTheVendorAloneAndWebSiteOpensOnlyAWebAddress)
     list->close();
     settle();
 }
+
+namespace {
+
+// The item lookup the vendor's stock list opened, with the item of that number chosen.
+void chooseItem(const char* stockNo)
+{
+    settle();
+    lists::ListFrame* lookup = shownLookup();
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(lookup->windowTitle(), "Select an Item for the Vendors Inventory...");
+    for (int r = 0; r < lookup->list()->model()->rowCount(); ++r) {
+        lookup->list()->setCurrentRow(r);
+        if (lookup->currentRecord<data::Stock>()->StockNo.qstr().trimmed() == stockNo)
+            break;
+    }
+    ASSERT_EQ(lookup->currentRecord<data::Stock>()->StockNo.qstr().trimmed(), stockNo);
+    click(lookup->button("Select"));
+    settle();
+}
+
+lists::ListFrame* shownVendorStock()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f->windowTitle().startsWith("Browse"))
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(VendorInventory, staysWithItsVendorAndAttachesItemsAskingForAnotherVendors)
+{
+    Program p;
+    p.vendor([](data::Vendor& v) {
+        v.Vendor_ = "Acme";
+        v.AccountNo = "AC-7";
+    });
+    p.item("A-1", "Acme");
+    p.item("B-1", "Bolt");
+    p.item("C-1", "");
+
+    // The vendor form's button opens the list of that vendor's items.
+    lists::ListFrame* vendors = p.open("Brw:Vendor");
+    ASSERT_TRUE(vendors);
+    click(vendors->button("Change"));
+    tables::VendorForm* form = openForm();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->control("INVENTORYBUTTON")->isEnabled());
+    click(form, "INVENTORYBUTTON");
+    settle();
+    lists::ListFrame* list = shownVendorStock();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Browse Acme Inventory Items...");
+    EXPECT_EQ(column(list, 0), QStringList{"A-1"});
+    EXPECT_FALSE(list->button("Print")->isEnabled()) << "until the report is there";
+
+    // Another window naming another vendor changes nothing here.
+    data::GLO().VendorName = "Bolt";
+    data::GLO().VendorAccountNo = "BO-1";
+    list->list()->refresh();
+    EXPECT_EQ(column(list, 0), QStringList{"A-1"});
+
+    // An item without a vendor is attached at once, with the vendor's account number.
+    p.person.shown.clear();
+    click(list->button("Insert"));
+    chooseItem("C-1");
+    EXPECT_TRUE(p.person.shown.empty());
+    EXPECT_EQ(p.itemVendor("C-1"), "Acme");
+    EXPECT_EQ(column(list, 0), (QStringList{"A-1", "C-1"}));
+
+    // Another vendor's item: asked first; No leaves it, Yes takes it over.
+    p.person.answers = {errors::No};
+    click(list->button("Insert"));
+    chooseItem("B-1");
+    EXPECT_TRUE(p.person.saw("This item has a different Vendor Name."));
+    EXPECT_EQ(p.itemVendor("B-1"), "Bolt");
+    EXPECT_EQ(column(list, 0), (QStringList{"A-1", "C-1"}));
+    p.person.answers = {errors::Yes};
+    click(list->button("Insert"));
+    chooseItem("B-1");
+    EXPECT_EQ(p.itemVendor("B-1"), "Acme");
+    EXPECT_EQ(column(list, 0), (QStringList{"A-1", "B-1", "C-1"}));
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.Stock.open();
+        ctx.STO.StockNo = "B-1";
+        ASSERT_EQ(ctx.Access.Stock.tryFetch(data::Stock::StockNo_Key), files::Level::Benign);
+        EXPECT_EQ(ctx.STO.AccountNo.qstr().trimmed(), "AC-7") << "the list's own vendor's, not the global's";
+    }
+    list->close();
+    click(form->cancelButton());
+    vendors->close();
+    settle();
+}
