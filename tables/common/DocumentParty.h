@@ -134,14 +134,16 @@ void lookUpSalesPerson(window::Form* form, data::Context& ctx, Doc& doc, bool in
 // caller to the lookup). A typed number (`typed`): the one stored under it
 // gives the party its number and name, else the lookup opens as for the
 // button; a blank one does nothing. A lookup cancelled after a typed number
-// blanks a new party's number and puts the focus back on it. `after` runs
-// last, whichever way it went.
+// blanks a new party's number and puts the focus back on it; a number kept
+// that way (`refused`, the form's) is not looked up again each time the
+// entry is left, so Cancel still closes the form. `after` runs last,
+// whichever way it went.
 template <class Party>
 void partySalesPerson(window::Form* form, data::Context& ctx, Party& party, const QString& role, bool typed,
-                      bool insert, std::function<void()> after)
+                      bool insert, QString& refused, std::function<void()> after)
 {
     if (typed) {
-        if (party.SalesNo.empty()) {
+        if (party.SalesNo.empty() || party.SalesNo.qstr() == refused) {
             after();
             return;
         }
@@ -152,15 +154,17 @@ void partySalesPerson(window::Form* form, data::Context& ctx, Party& party, cons
             return;
         }
     }
-    auto answered = [=, &ctx, &party](int response) {
+    auto answered = [=, &ctx, &party, &refused](int response) {
         if (response == platform::RequestCompleted && !ctx.SAL.SalesNo.empty()) {
             party.SalesNo = ctx.SAL.SalesNo.str();
             party.Salesman = ctx.SAL.SALESMAN.str();
+            refused.clear();
         } else if (typed) {
             // Taken back once the Tab that left the entry is done (at once, the
             // leaving would store the refused number again).
             if (insert)
                 party.SalesNo = "";
+            refused = party.SalesNo.qstr();
             QTimer::singleShot(0, form, [form] { form->focusControl(QStringLiteral("SalesNo")); });
         }
         after();

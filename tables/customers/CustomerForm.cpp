@@ -305,7 +305,7 @@ void CustomerForm::copyOrClearShipping()
 
 void CustomerForm::salesPerson(bool typed)
 {
-    partySalesPerson(this, ctx_, ctx_.CUS, QStringLiteral("Customer"), typed, state_.insert, [this] {
+    partySalesPerson(this, ctx_, ctx_.CUS, QStringLiteral("Customer"), typed, state_.insert, refusedSalesNo_, [this] {
         follow();
         loadEntries();
     });

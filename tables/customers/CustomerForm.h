@@ -39,6 +39,7 @@ private:
 
     data::Context& ctx_;
     customers::FormState state_;
+    QString refusedSalesNo_; // the sales number last refused in the lookup
 };
 
 } // namespace tables

@@ -195,7 +195,7 @@ void VendorForm::changedControl(const QString& name)
 
 void VendorForm::salesPerson(bool typed)
 {
-    partySalesPerson(this, ctx_, ctx_.VEN, QStringLiteral("Vendor"), typed, insert_, [this] {
+    partySalesPerson(this, ctx_, ctx_.VEN, QStringLiteral("Vendor"), typed, insert_, refusedSalesNo_, [this] {
         follow();
         loadEntries();
     });

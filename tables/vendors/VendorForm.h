@@ -35,6 +35,7 @@ private:
     data::Context& ctx_;
     vendors::FormState state_;
     bool insert_ = false;
+    QString refusedSalesNo_; // the sales number last refused in the lookup
 };
 
 } // namespace tables
