@@ -22,6 +22,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 using testing_support::click;
@@ -543,6 +545,54 @@ TEST(VendorInventory, staysWithItsVendorAndAttachesItemsAskingForAnotherVendors)
     }
     list->close();
     click(form->cancelButton());
+    vendors->close();
+    settle();
+}
+
+TEST(VendorInventoryHistory, theVendorListOpensTheLinesOfItsVendorOnly)
+{
+    Program p;
+    p.vendor([](data::Vendor& v) {
+        v.Vendor_ = "Acme";
+        v.AccountNo = "AC-7";
+        v.InventoryPresent = 1;
+    });
+    {
+        data::Context ctx(p.tw.world());
+        ASSERT_EQ(ctx.Access.PurDescription.open(), files::Level::Benign);
+        const std::tuple<const char*, const char*, int> lines[] = {
+            {"Acme", "B-2", 11}, {"Acme", "A-1", 12}, {"Bolt", "A-1", 13}};
+        for (const auto& [vendor, stockNo, order] : lines) {
+            data::PurDescription::table().clear(ctx.PUD);
+            ASSERT_EQ(ctx.Access.PurDescription.primeAutoInc(), files::Level::Benign);
+            ctx.PUD.Vendor = vendor;
+            ctx.PUD.StockNo = stockNo;
+            ctx.PUD.PurOrderNo = order;
+            ctx.PUD.QUANTITY = 2;
+            ctx.PUD.COST = 0;
+            ASSERT_EQ(ctx.Access.PurDescription.insert(), files::Level::Benign);
+        }
+    }
+    lists::ListFrame* vendors = p.open("Brw:Vendor");
+    ASSERT_TRUE(vendors);
+    QPushButton* inventory = vendors->button("Inventory");
+    ASSERT_TRUE(inventory);
+    ASSERT_TRUE(inventory->isEnabled()) << "lit now that the history is there";
+    click(inventory);
+    settle();
+    lists::ListFrame* history = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f != vendors)
+            history = f;
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->windowTitle(), "Browse Vendors Inventory History of Acme");
+    EXPECT_EQ(column(history, 1), (QStringList{"A-1", "B-2"})) << "by stock number within the vendor";
+    EXPECT_EQ(column(history, 2), (QStringList{"00000012", "00000011"}));
+    EXPECT_EQ(column(history, 5), (QStringList{"", ""})) << "a zero cost shows blank";
+    EXPECT_FALSE(history->button("Insert")->isVisible()) << "read only";
+    EXPECT_FALSE(history->button("Print")->isEnabled()) << "until the report is there";
+    click(history->button("Close"));
+    settle();
     vendors->close();
     settle();
 }
