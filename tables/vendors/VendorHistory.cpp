@@ -5,6 +5,7 @@
 #include "platform/access/Access.h"
 #include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerRules.h"
+#include "tables/vendors/VendorRules.h"
 
 #include <QPushButton>
 
@@ -30,12 +31,7 @@ QWidget* VendorInventoryHistory(platform::ThreadContext& base, const platform::P
     c.table = &data::PurDescription::table();
     c.tabs = {{QString(), &data::PurDescription::Vendor_Key.get(), QString(),
                QStringLiteral("(Pud:Vendor=Glo:VendorName)")}};
-    c.globals = [vendor](std::string_view n) -> std::optional<files::Value> {
-        if (QString::fromUtf8(n.data(), qsizetype(n.size())).compare(QLatin1String("Glo:VendorName"),
-                                                                     Qt::CaseInsensitive) == 0)
-            return files::Value(vendor.toStdString());
-        return std::nullopt;
-    };
+    c.globals = tables::vendors::ownVendorName(vendor);
     c.columns = {{"Part #", "PARTNO", "@s20", 16, right},
                  {"Stock #", "StockNo", "@s20", 16, right},
                  {"PO#", "PurOrderNo", "@n08", 8},

@@ -109,12 +109,7 @@ QWidget* VendorInventory(platform::ThreadContext& base, const platform::Paramete
                {1, 0, 2}}};
     c.columns = {{"Stock #", "StockNo", "@s20", 16}, {"Part #", "PartNo", "@s20", 16},
                  {"Description", "Description", "@s200", 40}};
-    c.globals = [name = vendor.name](std::string_view n) -> std::optional<files::Value> {
-        if (QString::fromUtf8(n.data(), qsizetype(n.size())).compare(QLatin1String("Glo:VendorName"),
-                                                                     Qt::CaseInsensitive) == 0)
-            return files::Value(name.toStdString());
-        return std::nullopt;
-    };
+    c.globals = ownVendorName(vendor.name);
     c.form = QStringLiteral("Upd:Inventory");
     c.report = QString::fromLatin1(StockReport);
     c.printBit = PrintRight;

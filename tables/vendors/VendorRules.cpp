@@ -65,6 +65,16 @@ bool clearFromStock(data::Context& ctx, const QString& vendor)
     return bool(p.end()) && p.ok();
 }
 
+std::function<std::optional<files::Value>(std::string_view name)> ownVendorName(const QString& vendor)
+{
+    return [name = vendor.trimmed().toStdString()](std::string_view n) -> std::optional<files::Value> {
+        if (QString::fromUtf8(n.data(), qsizetype(n.size())).compare(QLatin1String("Glo:VendorName"),
+                                                                     Qt::CaseInsensitive) == 0)
+            return files::Value(name);
+        return std::nullopt;
+    };
+}
+
 bool attachToVendor(data::Context& ctx, const std::string& stockNo, const QString& vendor, const QString& account,
                     const std::function<bool()>& confirm)
 {

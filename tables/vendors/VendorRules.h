@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace tables::vendors {
 
@@ -31,6 +32,10 @@ std::optional<std::int32_t> vendorCount(data::Context& ctx);
 // Blanks the vendor on every stock item that names it (its account number and
 // the rest stay), as one posting that reports its failure; true when done.
 bool clearFromStock(data::Context& ctx, const QString& vendor);
+
+// The names a list of one vendor's records gives its filters: Glo:VendorName
+// is that vendor, whatever the global holds by the time the list reads again.
+std::function<std::optional<files::Value>(std::string_view name)> ownVendorName(const QString& vendor);
 
 // Attaches the stock item to the vendor (its name and account number), read
 // again first: an item another vendor has is attached only when `confirm`

@@ -183,4 +183,23 @@ template <class F> F* shownForm()
     return nullptr;
 }
 
+// The texts of one column of a list, row by row.
+inline QStringList columnTexts(lists::ListFrame* list, int c)
+{
+    QStringList out;
+    for (int r = 0; r < list->list()->model()->rowCount(); ++r)
+        out << list->list()->model()->cellText(r, c);
+    return out;
+}
+
+// The list on screen whose title begins with `title` (the last one opened); null: none.
+inline lists::ListFrame* shownList(const QString& title)
+{
+    lists::ListFrame* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f->windowTitle().startsWith(title))
+            found = f;
+    return found;
+}
+
 } // namespace testing_support

@@ -79,19 +79,12 @@ window::Form* shownForm()
 
 QStringList column(lists::ListFrame* list, int c)
 {
-    QStringList out;
-    for (int r = 0; r < list->list()->model()->rowCount(); ++r)
-        out << list->list()->model()->cellText(r, c);
-    return out;
+    return testing_support::columnTexts(list, c);
 }
 
 lists::ListFrame* shownLookup()
 {
-    lists::ListFrame* lookup = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f->windowTitle().startsWith("Select"))
-            lookup = f;
-    return lookup;
+    return testing_support::shownList(QStringLiteral("Select"));
 }
 
 QString shownText(QWidget* w, const char* name)

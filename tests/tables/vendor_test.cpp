@@ -90,19 +90,12 @@ tables::VendorForm* openForm()
 
 QStringList column(lists::ListFrame* list, int c)
 {
-    QStringList out;
-    for (int r = 0; r < list->list()->model()->rowCount(); ++r)
-        out << list->list()->model()->cellText(r, c);
-    return out;
+    return testing_support::columnTexts(list, c);
 }
 
 lists::ListFrame* shownLookup()
 {
-    lists::ListFrame* lookup = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f->windowTitle().startsWith("Select"))
-            lookup = f;
-    return lookup;
+    return testing_support::shownList(QStringLiteral("Select"));
 }
 
 } // namespace
@@ -476,10 +469,7 @@ void chooseItem(const char* stockNo)
 
 lists::ListFrame* shownVendorStock()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f->windowTitle().startsWith("Browse"))
-            return f;
-    return nullptr;
+    return testing_support::shownList(QStringLiteral("Browse"));
 }
 
 } // namespace
