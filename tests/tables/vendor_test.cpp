@@ -337,14 +337,8 @@ TEST(VendorLookup, captionsSelectionAndItsOwnUpdates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.role);
         data::Context caller(p.tw.world());
-        data::GLO().SelectString = c.role;
-        caller.GlobalRequest = platform::SelectRecord;
         int answer = 0;
-        [](data::Context& ctx, int& out) -> runtime::Task {
-            out = co_await runtime::call("Brw:GetVendor", ctx);
-        }(caller, answer);
-        settle();
-        lists::ListFrame* lookup = shownLookup();
+        lists::ListFrame* lookup = testing_support::callLookup(caller, "Brw:GetVendor", c.role, answer);
         ASSERT_TRUE(lookup);
         EXPECT_EQ(lookup->windowTitle(), c.caption);
         EXPECT_EQ(data::GLO().SelectString.qstr(), "") << "the role is taken once";
