@@ -12,6 +12,7 @@
 #include "tables/reference/ShippingReferer.h"
 #include "tables/salespeople/SalesPersonWindows.h"
 #include "tables/security/RightsEditor.h"
+#include "tables/selection/SelectionLists.h"
 #include "tables/setup/SetupWindows.h"
 #include "tables/stock/InventoryList.h"
 #include "tables/stocktools/StockToolWindows.h"
@@ -37,6 +38,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerPurchaseOrderWindows(rt);
     registerVendorWindows(rt);
     registerSalesPersonWindows(rt);
+    selection::registerSelectionWindows(rt);
 }
 
 } // namespace tables
