@@ -11,6 +11,7 @@
 #include "tables/recurring/RecurringWindow.h"
 #include "tables/reference/CategoryWindows.h"
 #include "tables/reference/ShippingReferer.h"
+#include "tables/salespeople/SalesPersonWindows.h"
 #include "tables/security/RightsEditor.h"
 #include "tables/selection/SelectionLists.h"
 #include "tables/setup/SetupWindows.h"
@@ -38,6 +39,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerPurchaseOrderWindows(rt);
     registerVendorWindows(rt);
     registerCheckBookWindows(rt);
+    registerSalesPersonWindows(rt);
     selection::registerSelectionWindows(rt);
 }
 

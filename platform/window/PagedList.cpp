@@ -321,6 +321,31 @@ void PagedList::setGridLines(bool on)
     view_->setShowGrid(on);
 }
 
+std::optional<std::int64_t> PagedList::countAll()
+{
+    files::View counting(conn_, table_, key_);
+    counting.setDrafts(drafts_);
+    counting.setRange(rangeEqual_, rangeLow_, rangeHigh_);
+    counting.setFilter(filter_);
+    for (const Join& j : joins_)
+        counting.addJoin(*j.table, *j.key, j.links, j.inner, j.fields);
+    constexpr int page = 500;
+    counting.setPageSize(page);
+    counting.toStart();
+    std::int64_t n = 0;
+    std::vector<files::Row> rows;
+    for (;;) {
+        const files::Status st = counting.read(page, true, rows);
+        if (st != files::Status::Ok) {
+            reportRead(st);
+            return std::nullopt;
+        }
+        n += std::int64_t(rows.size());
+        if (int(rows.size()) < page)
+            return n;
+    }
+}
+
 void PagedList::setKey(const files::KeyDesc* key)
 {
     std::vector<files::Value> values;
@@ -429,6 +454,12 @@ bool PagedList::read(int n, bool forward, std::vector<files::Row>& out)
         return true;
     out.clear();
     refused_ = true;
+    reportRead(st);
+    return false;
+}
+
+void PagedList::reportRead(files::Status st)
+{
     if (errors_)
         errors_->fileError({st,
                             table_.label(),
@@ -437,7 +468,6 @@ bool PagedList::read(int n, bool forward, std::vector<files::Row>& out)
                             conn_.inTransaction(),
                             files::Operation::Other,
                             conn_.lastCode()});
-    return false;
 }
 
 void PagedList::fillFrom(const std::vector<files::Value>& values, std::int64_t id, bool before)

@@ -151,6 +151,11 @@ public:
     void setScrollBarShown(bool on);
     void setGridLines(bool on);
 
+    // How many records the list holds in its order, range and filter, read
+    // through a view of its own page by page (the list stays where it is);
+    // none when a read failed (it was reported).
+    std::optional<std::int64_t> countAll();
+
     // The view the list reads (its key, range and filter), for tagging a whole list.
     files::View& view() { return *reader_; }
 
@@ -168,6 +173,7 @@ protected:
 private:
     // Reads through the view; a failed read is reported once and changes no row.
     bool read(int n, bool forward, std::vector<files::Row>& out);
+    void reportRead(files::Status st);
     void fillFrom(const std::vector<files::Value>& values, std::int64_t id, bool before);
     void placeScrollBar();
     void jumpTo(int permille);

@@ -408,6 +408,7 @@ void ListFrame::showTotals()
 {
     if (totals_)
         totals_->setText(config_.totalsLine(ctx_, tabs_ ? tabs_->currentIndex() : 0));
+    emit figuresDue();
 }
 
 void ListFrame::setTab(int index)
@@ -509,6 +510,10 @@ runtime::Task ListFrame::update(int request)
         if (!(request == platform::InsertRecord ? row.insert : request == platform::ChangeRecord ? row.change : row.remove))
             co_return;
     }
+    if (request == platform::InsertRecord && config_.insertAction) {
+        config_.insertAction();
+        co_return;
+    }
     files::FileManager& file = relate_->file();
     if (request != platform::InsertRecord) {
         const files::Record* r = list_->current();
@@ -569,6 +574,7 @@ bool ListFrame::applyQuery(const QString& text)
         applyFilter();
         query_.clear();
         data::GLO().QBEFilter = "";
+        showTotals();
         return true;
     }
     QString error;
@@ -585,12 +591,13 @@ bool ListFrame::applyQuery(const QString& text)
     }
     query_ = text;
     data::GLO().QBEFilter = text.toStdString();
+    showTotals();
     return true;
 }
 
 expr::Scope ListFrame::scope() const
 {
-    expr::Scope sc{config_.table, {}, {}, {}};
+    expr::Scope sc{config_.table, {}, config_.globals, {}};
     for (const auto& j : config_.joins) {
         sc.joined.push_back(j.table);
         sc.joinedFields.push_back(j.fields);

@@ -69,6 +69,12 @@ struct ListConfig {
     // Print's own action instead of starting `report`; the button then needs
     // only its right, and `report` registered when one is named too.
     std::function<void()> printAction;
+    // Add's own action in place of the form's insert (a list that attaches
+    // records rather than makes them); the right and view mode still guard it.
+    std::function<void()> insertAction;
+    // Names beyond the table's fields that the tab filters and queries know
+    // ("Glo:VendorName"), with the values this list gives them.
+    std::function<std::optional<files::Value>(std::string_view name)> globals;
     // Done as the Close button closes the list; the close box does not.
     std::function<void()> closeAction;
     // Done as the list closes, however it closes.
@@ -189,6 +195,11 @@ public:
     void reverseCurrent();
     void tagAll();
     void untagAll();
+
+signals:
+    // The list's figures are due to be read again: it opened, its tab or query
+    // changed, an update ended or another station's commit was followed.
+    void figuresDue();
 
 protected:
     ListFrame(data::Context& ctx, ListConfig config);

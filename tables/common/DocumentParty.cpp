@@ -15,7 +15,7 @@ bool readCustomer(data::Context& ctx, const data::Customer& by, const files::Key
     return false;
 }
 
-bool readSalesPerson(data::Context& ctx, const std::string& salesNo)
+bool readSalesPerson(data::Context& ctx, std::string salesNo)
 {
     rules::FileInUse use(ctx.Access.Salesman);
     data::Salesman::table().clear(ctx.SAL);
@@ -27,7 +27,7 @@ bool readSalesPerson(data::Context& ctx, const std::string& salesNo)
     return false;
 }
 
-bool readStockItem(data::Context& ctx, const std::string& stockNo)
+bool readStockItem(data::Context& ctx, std::string stockNo)
 {
     files::FileManager& stock = ctx.Access.Stock;
     stock.table().clear(ctx.STO);

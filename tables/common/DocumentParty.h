@@ -10,6 +10,7 @@
 #include "platform/window/Form.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -22,10 +23,11 @@ namespace tables {
 // The customer `by` holds, read by `key` into ctx.CUS (cleared when none is stored).
 bool readCustomer(data::Context& ctx, const data::Customer& by, const files::KeyDesc& key);
 // The stock item with this number into ctx.STO (cleared when none is stored),
-// read again each time so a line follows the other stations.
-bool readStockItem(data::Context& ctx, const std::string& stockNo);
+// read again each time so a line follows the other stations. The number is
+// taken by value: it may be the buffer's own, which the read clears first.
+bool readStockItem(data::Context& ctx, std::string stockNo);
 // The sales person with this number into ctx.SAL (cleared when none is stored).
-bool readSalesPerson(data::Context& ctx, const std::string& salesNo);
+bool readSalesPerson(data::Context& ctx, std::string salesNo);
 
 // What a customer entry looks up: by number when only the number is typed,
 // by name when only the name; none otherwise.
@@ -126,6 +128,52 @@ void lookUpSalesPerson(window::Form* form, data::Context& ctx, Doc& doc, bool in
         form->loadEntries();
         after();
     });
+}
+
+// The sales person of a customer's or vendor's form (`role` names the
+// caller to the lookup). A typed number (`typed`): the one stored under it
+// gives the party its number and name, else the lookup opens as for the
+// button; a blank one does nothing. A lookup cancelled after a typed number
+// blanks a new party's number and puts the focus back on it; a number kept
+// that way (`refused`, the form's) is not looked up again each time the
+// entry is left, so Cancel still closes the form. `after` runs last,
+// whichever way it went.
+template <class Party>
+void partySalesPerson(window::Form* form, data::Context& ctx, Party& party, const QString& role, bool typed,
+                      bool insert, QString& refused, std::function<void()> after)
+{
+    if (typed) {
+        if (party.SalesNo.empty() || party.SalesNo.qstr() == refused) {
+            after();
+            return;
+        }
+        if (readSalesPerson(ctx, party.SalesNo.str())) {
+            party.SalesNo = ctx.SAL.SalesNo.str();
+            party.Salesman = ctx.SAL.SALESMAN.str();
+            after();
+            return;
+        }
+    }
+    auto answered = [=, &ctx, &party, &refused](int response) {
+        if (response == platform::RequestCompleted && !ctx.SAL.SalesNo.empty()) {
+            party.SalesNo = ctx.SAL.SalesNo.str();
+            party.Salesman = ctx.SAL.SALESMAN.str();
+            refused.clear();
+        } else if (typed) {
+            // Taken back once the Tab that left the entry is done (at once, the
+            // leaving would store the refused number again).
+            if (insert)
+                party.SalesNo = "";
+            refused = party.SalesNo.qstr();
+            QTimer::singleShot(0, form, [form] { form->focusControl(QStringLiteral("SalesNo")); });
+        }
+        after();
+    };
+    if (!window::available(SalesLookup)) {
+        answered(platform::RequestCancelled);
+        return;
+    }
+    callFromForm(form, ctx, SalesLookup, role, answered);
 }
 
 // Until the lookup windows are there, what was typed and found nobody.

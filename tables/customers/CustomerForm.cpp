@@ -7,6 +7,7 @@
 #include "platform/window/Rows.h"
 #include "shared/routine/PostalCode.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/DocumentParty.h"
 #include "tables/setup/SetupRules.h"
 
 #include <QIntValidator>
@@ -25,7 +26,6 @@ using window::Kind;
 using namespace window::rows;
 namespace flag = window::flag;
 
-const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
 const QString Information = QStringLiteral("Customer &Information"), Billing = QStringLiteral("Customer &Billing"),
               Shipping = QStringLiteral("Cust&omer Shipping");
 
@@ -192,7 +192,7 @@ bool CustomerForm::open()
     sales->setToolTip(QStringLiteral("Select a Sales Representative..."));
     connect(sales, &QPushButton::clicked, this, [this] {
         storeEntries();
-        salesLookup(false);
+        salesPerson(false);
     });
     // The sales-person lookup stays off until it is there.
     apply({{QStringLiteral("SALESBUTTON"), available(SalesLookup)}});
@@ -238,7 +238,7 @@ void CustomerForm::follow()
 void CustomerForm::changedControl(const QString& name)
 {
     if (name == QLatin1String("SALESNO"))
-        salesAccepted();
+        salesPerson(true);
     else
         follow();
 }
@@ -303,54 +303,12 @@ void CustomerForm::copyOrClearShipping()
     loadEntries();
 }
 
-void CustomerForm::salesAccepted()
+void CustomerForm::salesPerson(bool typed)
 {
-    data::Customer& c = ctx_.CUS;
-    if (c.SalesNo.empty()) {
+    partySalesPerson(this, ctx_, ctx_.CUS, QStringLiteral("Customer"), typed, state_.insert, refusedSalesNo_, [this] {
         follow();
-        return;
-    }
-    bool found = false;
-    {
-        rules::FileInUse sales(ctx_.Access.Salesman);
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.SAL.SalesNo = c.SalesNo.str();
-        found = sales.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign;
-    }
-    if (found) {
-        c.SalesNo = ctx_.SAL.SalesNo.str();
-        c.Salesman = ctx_.SAL.SALESMAN.str();
-        follow();
-        return;
-    }
-    salesLookup(true);
-}
-
-runtime::Task CustomerForm::salesLookup(bool typed)
-{
-    int response = platform::RequestCancelled;
-    if (available(SalesLookup)) {
-        data::GLO().SelectString = "Customer";
-        ctx_.GlobalRequest = platform::SelectRecord;
-        QPointer<CustomerForm> self(this);
-        response = co_await runtime::call(SalesLookup, ctx_);
-        if (!self)
-            co_return;
-    }
-    data::Customer& c = ctx_.CUS;
-    if (response == platform::RequestCompleted && !ctx_.SAL.SalesNo.empty()) {
-        c.SalesNo = ctx_.SAL.SalesNo.str();
-        c.Salesman = ctx_.SAL.SALESMAN.str();
-    } else if (typed) {
-        // A number nobody has: a new customer's is taken back, and the cursor
-        // returns to it once the Tab that left it is done (taken back at
-        // once, the leaving would store the refused number again).
-        if (state_.insert)
-            c.SalesNo = "";
-        QTimer::singleShot(0, this, [this] { focusControl(QStringLiteral("SalesNo")); });
-    }
-    follow();
-    loadEntries();
+        loadEntries();
+    });
 }
 
 bool CustomerForm::validate()

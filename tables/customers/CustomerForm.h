@@ -34,11 +34,12 @@ private:
     void maskCardData();
     void copyOrClearShipping();
     void showCopyButton(bool clears, bool afterSave = false);
-    void salesAccepted();
-    runtime::Task salesLookup(bool typed);
+    // The sales person typed (true) or chosen with the button.
+    void salesPerson(bool typed);
 
     data::Context& ctx_;
     customers::FormState state_;
+    QString refusedSalesNo_; // the sales number last refused in the lookup
 };
 
 } // namespace tables

@@ -121,6 +121,12 @@ private:
 };
 
 } // namespace
+
+void showItemFigures(lists::ListFrame& frame, const data::SetUp& set)
+{
+    new LookupFigures(frame, set);
+}
+
 } // namespace tables::stock
 
 namespace Brw {
@@ -174,7 +180,7 @@ QWidget* GetInventory(platform::ThreadContext& base, const platform::Parameters&
     frame->button("Delete")->setToolTip(QStringLiteral("Delete Highlighted Record..."));
     frame->button("Select")->setToolTip(QStringLiteral("Select Highlighted Record..."));
     frame->button("Close")->setToolTip(QStringLiteral("Cancel and Return..."));
-    new LookupFigures(*frame, set);
+    showItemFigures(*frame, set);
     return frame;
 }
 

@@ -4,10 +4,21 @@
 // an invoice may not take an item out of stock while the company forbids
 // selling beyond stock. The choice is left in the caller's STO buffer.
 
+#include "data/Context.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QWidget>
 
+namespace lists {
+class ListFrame;
+}
+
 namespace Brw {
 QWidget* GetInventory(platform::ThreadContext& ctx, const platform::Parameters& p);
 } // namespace Brw
+
+namespace tables::stock {
+// Under a list of stock items: the highlighted item's unit, amount on hand,
+// cost and the prices of the levels the company names.
+void showItemFigures(lists::ListFrame& frame, const data::SetUp& set);
+} // namespace tables::stock

@@ -8,6 +8,7 @@
 #include "platform/window/Rows.h"
 #include "shared/routine/PostalCode.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/DocumentParty.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/setup/SetupRules.h"
 
@@ -22,7 +23,6 @@ using window::Kind;
 using namespace window::rows;
 namespace flag = window::flag;
 
-const QString SalesLookup = QStringLiteral("Brw:GetSalesPerson");
 const QString VendorInventory = QStringLiteral("Brw:VendorInventory");
 const QString Information = QStringLiteral("Vendor &Information"),
               Billing = QStringLiteral("Vendor &Billing/Shipping"), Comments = QStringLiteral("Vendor C&omments");
@@ -148,6 +148,10 @@ bool VendorForm::open()
         inventory->setToolTip(QStringLiteral("Browse thru Vendors Inventory..."));
     }
     connect(inventory, &QPushButton::clicked, this, &VendorForm::showInventory);
+    connect(control<QPushButton>("SALESBUTTON"), &QPushButton::clicked, this, [this] {
+        storeEntries();
+        salesPerson(false);
+    });
     // The sales-person lookup and the vendor's stock stay off until they are there.
     apply({{QStringLiteral("SALESBUTTON"), available(SalesLookup)},
            {QStringLiteral("INVENTORYBUTTON"), available(VendorInventory)}});
@@ -181,9 +185,20 @@ void VendorForm::follow()
     apply(vendors::formStates(ctx_.VEN, ctx_.SET));
 }
 
-void VendorForm::changedControl(const QString&)
+void VendorForm::changedControl(const QString& name)
 {
-    follow();
+    if (name == QLatin1String("SALESNO"))
+        salesPerson(true);
+    else
+        follow();
+}
+
+void VendorForm::salesPerson(bool typed)
+{
+    partySalesPerson(this, ctx_, ctx_.VEN, QStringLiteral("Vendor"), typed, insert_, refusedSalesNo_, [this] {
+        follow();
+        loadEntries();
+    });
 }
 
 void VendorForm::showInventory()

@@ -29,10 +29,13 @@ private:
     void prime();
     void follow();
     void showInventory();
+    // The sales person typed (true) or chosen with the button.
+    void salesPerson(bool typed);
 
     data::Context& ctx_;
     vendors::FormState state_;
     bool insert_ = false;
+    QString refusedSalesNo_; // the sales number last refused in the lookup
 };
 
 } // namespace tables

@@ -4,6 +4,7 @@
 #include "platform/files/Posting.h"
 #include "platform/files/View.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/DocumentParty.h"
 #include "tables/customers/CustomerRules.h"
 
 namespace tables::vendors {
@@ -62,6 +63,30 @@ bool clearFromStock(data::Context& ctx, const QString& vendor)
         }
     }
     return bool(p.end()) && p.ok();
+}
+
+std::function<std::optional<files::Value>(std::string_view name)> ownVendorName(const QString& vendor)
+{
+    return [name = vendor.trimmed().toStdString()](std::string_view n) -> std::optional<files::Value> {
+        if (QString::fromUtf8(n.data(), qsizetype(n.size())).compare(QLatin1String("Glo:VendorName"),
+                                                                     Qt::CaseInsensitive) == 0)
+            return files::Value(name);
+        return std::nullopt;
+    };
+}
+
+bool attachToVendor(data::Context& ctx, const std::string& stockNo, const QString& vendor, const QString& account,
+                    const std::function<bool()>& confirm)
+{
+    if (!readStockItem(ctx, stockNo))
+        return false;
+    const QString had = ctx.STO.Vendor.qstr().trimmed();
+    if (!had.isEmpty() && had.compare(vendor.trimmed(), Qt::CaseInsensitive) != 0 && !confirm())
+        return false;
+    ctx.STO.Vendor = vendor.trimmed();
+    ctx.STO.AccountNo = account.trimmed();
+    files::FileInUse use(ctx.Access.Stock);
+    return use.ok() && ctx.Access.Stock.update() == files::Level::Benign;
 }
 
 } // namespace tables::vendors

@@ -6,7 +6,9 @@
 #include "data/Context.h"
 #include "platform/window/Controls.h"
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 namespace tables::vendors {
 
@@ -30,5 +32,15 @@ std::optional<std::int32_t> vendorCount(data::Context& ctx);
 // Blanks the vendor on every stock item that names it (its account number and
 // the rest stay), as one posting that reports its failure; true when done.
 bool clearFromStock(data::Context& ctx, const QString& vendor);
+
+// The names a list of one vendor's records gives its filters: Glo:VendorName
+// is that vendor, whatever the global holds by the time the list reads again.
+std::function<std::optional<files::Value>(std::string_view name)> ownVendorName(const QString& vendor);
+
+// Attaches the stock item to the vendor (its name and account number), read
+// again first: an item another vendor has is attached only when `confirm`
+// agrees. True when the item was written (a refused write was reported).
+bool attachToVendor(data::Context& ctx, const std::string& stockNo, const QString& vendor, const QString& account,
+                    const std::function<bool()>& confirm);
 
 } // namespace tables::vendors

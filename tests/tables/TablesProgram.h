@@ -4,6 +4,7 @@
 // procedures, a person answering its messages, and the seeding they share.
 
 #include "data/Context.h"
+#include "data/Globals.h"
 #include "data/Library.h"
 #include "data/seed/Seed.h"
 #include "platform/access/Access.h"
@@ -205,6 +206,39 @@ inline void pressButton(lists::ListFrame* list, const char* button)
     ASSERT_TRUE(b->isEnabled()) << button;
     click(b);
     settle();
+}
+
+// The texts of one column of a list, row by row.
+inline QStringList columnTexts(lists::ListFrame* list, int c)
+{
+    QStringList out;
+    for (int r = 0; r < list->list()->model()->rowCount(); ++r)
+        out << list->list()->model()->cellText(r, c);
+    return out;
+}
+
+// The list on screen whose title begins with `title` (the last one opened); null: none.
+inline lists::ListFrame* shownList(const QString& title)
+{
+    lists::ListFrame* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f->windowTitle().startsWith(title))
+            found = f;
+    return found;
+}
+
+// A lookup called by name on `caller` for `role`, as a form calls it; its
+// answer lands in `answer` once it closes. The lookup on screen; null: none.
+inline lists::ListFrame* callLookup(data::Context& caller, const char* procedure, const char* role, int& answer)
+{
+    data::GLO().SelectString = role;
+    caller.GlobalRequest = platform::SelectRecord;
+    answer = 0;
+    [](data::Context& ctx, QString name, int& out) -> runtime::Task {
+        out = co_await runtime::call(name, ctx);
+    }(caller, QString::fromLatin1(procedure), answer);
+    settle();
+    return shownList(QStringLiteral("Select"));
 }
 
 } // namespace testing_support

@@ -78,6 +78,22 @@ QString currentNo(lists::ListFrame* list)
 
 } // namespace
 
+
+namespace {
+// The sales-person lookup a typed number nobody has opened, cancelled.
+void cancelSalesLookup()
+{
+    testing_support::settle();
+    QWidget* lookup = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QLatin1String("Select a Sales Representive for the Customer..."))
+            lookup = w;
+    ASSERT_TRUE(lookup) << "a number nobody has opens the lookup";
+    QTest::mouseClick(lookup->findChild<QPushButton*>("Close"), Qt::LeftButton);
+    testing_support::settle();
+}
+} // namespace
+
 TEST(CustomerRules, numberNameCreditAndMasking)
 {
     using namespace tables::customers;
@@ -527,8 +543,10 @@ TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
     type(form, "DisplayPaymentTerms", "COD");
     EXPECT_EQ(form->entry("CreditCardNo")->text(), "");
     EXPECT_TRUE(form->entry("CreditCardNo")->isHidden());
-    // A sales number nobody has stays on a customer already saved, the cursor back in it.
+    // A sales number nobody has opens the lookup; cancelled, the number stays
+    // on a customer already saved, the cursor back in it.
     type(form, "SalesNo", "NOBODY");
+    cancelSalesLookup();
     EXPECT_EQ(form->entry("SalesNo")->text(), "NOBODY");
     EXPECT_EQ(QApplication::focusWidget(), form->entry("SalesNo"));
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
@@ -581,10 +599,11 @@ TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
     EXPECT_FALSE(noPst->isChecked()) << "ticked once only";
     // A typed sales number that exists fills in its name; one nobody has is taken back.
     type(form, "SalesNo", "NOBODY");
+    cancelSalesLookup();
     EXPECT_EQ(form->entry("SalesNo")->text(), "");
     EXPECT_EQ(QApplication::focusWidget(), form->entry("SalesNo")) << "the cursor returns to it";
     type(form, "SalesNo", "S1");
-    EXPECT_FALSE(form->findChild<QPushButton*>("SALESBUTTON")->isEnabled()) << "the lookup is not there yet";
+    EXPECT_TRUE(form->findChild<QPushButton*>("SALESBUTTON")->isEnabled());
     type(form, "Company", "acme");
     const QString number = form->entry("CustomerNo")->text();
     EXPECT_TRUE(number.startsWith("AC")) << number.toStdString();

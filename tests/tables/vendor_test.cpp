@@ -22,6 +22,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 using testing_support::click;
@@ -88,19 +90,12 @@ tables::VendorForm* openForm()
 
 QStringList column(lists::ListFrame* list, int c)
 {
-    QStringList out;
-    for (int r = 0; r < list->list()->model()->rowCount(); ++r)
-        out << list->list()->model()->cellText(r, c);
-    return out;
+    return testing_support::columnTexts(list, c);
 }
 
 lists::ListFrame* shownLookup()
 {
-    lists::ListFrame* lookup = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f->windowTitle().startsWith("Select"))
-            lookup = f;
-    return lookup;
+    return testing_support::shownList(QStringLiteral("Select"));
 }
 
 } // namespace
@@ -342,14 +337,8 @@ TEST(VendorLookup, captionsSelectionAndItsOwnUpdates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.role);
         data::Context caller(p.tw.world());
-        data::GLO().SelectString = c.role;
-        caller.GlobalRequest = platform::SelectRecord;
         int answer = 0;
-        [](data::Context& ctx, int& out) -> runtime::Task {
-            out = co_await runtime::call("Brw:GetVendor", ctx);
-        }(caller, answer);
-        settle();
-        lists::ListFrame* lookup = shownLookup();
+        lists::ListFrame* lookup = testing_support::callLookup(caller, "Brw:GetVendor", c.role, answer);
         ASSERT_TRUE(lookup);
         EXPECT_EQ(lookup->windowTitle(), c.caption);
         EXPECT_EQ(data::GLO().SelectString.qstr(), "") << "the role is taken once";
@@ -450,5 +439,144 @@ TEST(VendorList, emailGoesToTheVendorAloneAndWebSiteOpensOnlyAWebAddress)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !p.person.shown.empty(); }, 10000));
     EXPECT_TRUE(p.person.saw("No desktop mail client was found.")) << p.person.texts().join("; ").toStdString();
     list->close();
+    settle();
+}
+
+namespace {
+
+// The item lookup the vendor's stock list opened, with the item of that number chosen.
+void chooseItem(const char* stockNo)
+{
+    settle();
+    lists::ListFrame* lookup = shownLookup();
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(lookup->windowTitle(), "Select an Item for the Vendors Inventory...");
+    for (int r = 0; r < lookup->list()->model()->rowCount(); ++r) {
+        lookup->list()->setCurrentRow(r);
+        if (lookup->currentRecord<data::Stock>()->StockNo.qstr().trimmed() == stockNo)
+            break;
+    }
+    ASSERT_EQ(lookup->currentRecord<data::Stock>()->StockNo.qstr().trimmed(), stockNo);
+    click(lookup->button("Select"));
+    settle();
+}
+
+lists::ListFrame* shownVendorStock()
+{
+    return testing_support::shownList(QStringLiteral("Browse"));
+}
+
+} // namespace
+
+TEST(VendorInventory, staysWithItsVendorAndAttachesItemsAskingForAnotherVendors)
+{
+    Program p;
+    p.vendor([](data::Vendor& v) {
+        v.Vendor_ = "Acme";
+        v.AccountNo = "AC-7";
+    });
+    p.item("A-1", "Acme");
+    p.item("B-1", "Bolt");
+    p.item("C-1", "");
+
+    // The vendor form's button opens the list of that vendor's items.
+    lists::ListFrame* vendors = p.open("Brw:Vendor");
+    ASSERT_TRUE(vendors);
+    click(vendors->button("Change"));
+    tables::VendorForm* form = openForm();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->control("INVENTORYBUTTON")->isEnabled());
+    click(form, "INVENTORYBUTTON");
+    settle();
+    lists::ListFrame* list = shownVendorStock();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Browse Acme Inventory Items...");
+    EXPECT_EQ(column(list, 0), QStringList{"A-1"});
+    EXPECT_FALSE(list->button("Print")->isEnabled()) << "until the report is there";
+
+    // Another window naming another vendor changes nothing here.
+    data::GLO().VendorName = "Bolt";
+    data::GLO().VendorAccountNo = "BO-1";
+    list->list()->refresh();
+    EXPECT_EQ(column(list, 0), QStringList{"A-1"});
+
+    // An item without a vendor is attached at once, with the vendor's account number.
+    p.person.shown.clear();
+    click(list->button("Insert"));
+    chooseItem("C-1");
+    EXPECT_TRUE(p.person.shown.empty());
+    EXPECT_EQ(p.itemVendor("C-1"), "Acme");
+    EXPECT_EQ(column(list, 0), (QStringList{"A-1", "C-1"}));
+
+    // Another vendor's item: asked first; No leaves it, Yes takes it over.
+    p.person.answers = {errors::No};
+    click(list->button("Insert"));
+    chooseItem("B-1");
+    EXPECT_TRUE(p.person.saw("This item has a different Vendor Name."));
+    EXPECT_EQ(p.itemVendor("B-1"), "Bolt");
+    EXPECT_EQ(column(list, 0), (QStringList{"A-1", "C-1"}));
+    p.person.answers = {errors::Yes};
+    click(list->button("Insert"));
+    chooseItem("B-1");
+    EXPECT_EQ(p.itemVendor("B-1"), "Acme");
+    EXPECT_EQ(column(list, 0), (QStringList{"A-1", "B-1", "C-1"}));
+    {
+        data::Context ctx(p.tw.world());
+        ctx.Access.Stock.open();
+        ctx.STO.StockNo = "B-1";
+        ASSERT_EQ(ctx.Access.Stock.tryFetch(data::Stock::StockNo_Key), files::Level::Benign);
+        EXPECT_EQ(ctx.STO.AccountNo.qstr().trimmed(), "AC-7") << "the list's own vendor's, not the global's";
+    }
+    list->close();
+    click(form->cancelButton());
+    vendors->close();
+    settle();
+}
+
+TEST(VendorInventoryHistory, theVendorListOpensTheLinesOfItsVendorOnly)
+{
+    Program p;
+    p.vendor([](data::Vendor& v) {
+        v.Vendor_ = "Acme";
+        v.AccountNo = "AC-7";
+        v.InventoryPresent = 1;
+    });
+    {
+        data::Context ctx(p.tw.world());
+        ASSERT_EQ(ctx.Access.PurDescription.open(), files::Level::Benign);
+        const std::tuple<const char*, const char*, int> lines[] = {
+            {"Acme", "B-2", 11}, {"Acme", "A-1", 12}, {"Bolt", "A-1", 13}};
+        for (const auto& [vendor, stockNo, order] : lines) {
+            data::PurDescription::table().clear(ctx.PUD);
+            ASSERT_EQ(ctx.Access.PurDescription.primeAutoInc(), files::Level::Benign);
+            ctx.PUD.Vendor = vendor;
+            ctx.PUD.StockNo = stockNo;
+            ctx.PUD.PurOrderNo = order;
+            ctx.PUD.QUANTITY = 2;
+            ctx.PUD.COST = 0;
+            ASSERT_EQ(ctx.Access.PurDescription.insert(), files::Level::Benign);
+        }
+    }
+    lists::ListFrame* vendors = p.open("Brw:Vendor");
+    ASSERT_TRUE(vendors);
+    QPushButton* inventory = vendors->button("Inventory");
+    ASSERT_TRUE(inventory);
+    ASSERT_TRUE(inventory->isEnabled()) << "lit now that the history is there";
+    click(inventory);
+    settle();
+    lists::ListFrame* history = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<lists::ListFrame*>(w); f && f->isVisible() && f != vendors)
+            history = f;
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->windowTitle(), "Browse Vendors Inventory History of Acme");
+    EXPECT_EQ(column(history, 1), (QStringList{"A-1", "B-2"})) << "by stock number within the vendor";
+    EXPECT_EQ(column(history, 2), (QStringList{"00000012", "00000011"}));
+    EXPECT_EQ(column(history, 5), (QStringList{"", ""})) << "a zero cost shows blank";
+    EXPECT_FALSE(history->button("Insert")->isVisible()) << "read only";
+    EXPECT_FALSE(history->button("Print")->isEnabled()) << "until the report is there";
+    click(history->button("Close"));
+    settle();
+    vendors->close();
     settle();
 }
