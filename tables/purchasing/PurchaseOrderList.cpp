@@ -13,7 +13,6 @@
 #include "tables/customers/CustomerRules.h"
 #include "tables/invoices/InvoiceClose.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -94,23 +93,39 @@ class OrderListExtras : public QObject {
 public:
     OrderListExtras(ListFrame& frame, QString money) : QObject(&frame), frame_(frame), money_(std::move(money))
     {
+        struct Own {
+            const char *name, *text, *tip;
+            int bit;
+            bool OrderButtons::*state;
+            void (OrderListExtras::*action)();
+        };
+        const Own own[] = {
+            {"Copy", "Cop&y", "Copy the Highlighted Purchase Order...", CopyRight, &OrderButtons::copy,
+             &OrderListExtras::copy},
+            {"Void", "&Void", "Void the Highlighted Purchase Order...", 0, &OrderButtons::voiding,
+             &OrderListExtras::voidOrder},
+            {"Payment", "Payme&nt", "Payments of the Highlighted Purchase Order...", PaymentRight,
+             &OrderButtons::payment, &OrderListExtras::payment},
+            {"Track", "Track &USPS", "Track the Shipment of the Highlighted Purchase Order...", 0,
+             &OrderButtons::track, &OrderListExtras::track},
+            {"Memo", "&Memo", "View the Highlighted Purchase Order's Memo...", MemoRight, &OrderButtons::memo,
+             &OrderListExtras::showMemo},
+            {"Received", "&Received", "Receive the Stock of the Highlighted Purchase Order...", ReceivedRight,
+             &OrderButtons::received, &OrderListExtras::receive},
+            {"Email", "E&mail", "Email the Highlighted Purchase Order...", 0, &OrderButtons::email,
+             &OrderListExtras::email},
+        };
         auto rule = [this](bool OrderButtons::*state) {
             return [this, state] { return orderButtons(current(), vendorEmail()).*state; };
         };
-        copy_ = frame.addRowButton("Copy", "Cop&y", "Copy the Highlighted Purchase Order...", CopyRight,
-                                   rule(&OrderButtons::copy));
-        void_ = frame.addRowButton("Void", "&Void", "Void the Highlighted Purchase Order...", 0,
-                                   rule(&OrderButtons::voiding));
-        payment_ = frame.addRowButton("Payment", "Payme&nt", "Payments of the Highlighted Purchase Order...",
-                                      PaymentRight, rule(&OrderButtons::payment));
-        track_ = frame.addRowButton("Track", "Track &USPS", "Track the Shipment of the Highlighted Purchase Order...",
-                                    0, rule(&OrderButtons::track));
-        memo_ = frame.addRowButton("Memo", "&Memo", "View the Highlighted Purchase Order's Memo...", MemoRight,
-                                   rule(&OrderButtons::memo));
-        received_ = frame.addRowButton("Received", "&Received", "Receive the Stock of the Highlighted Purchase Order...",
-                                       ReceivedRight, rule(&OrderButtons::received));
-        email_ = frame.addRowButton("Email", "E&mail", "Email the Highlighted Purchase Order...", 0,
-                                    rule(&OrderButtons::email));
+        for (const Own& o : own) {
+            QPushButton* b = frame.addRowButton(o.name, o.text, o.tip, o.bit, rule(o.state));
+            // A button the row refuses does nothing, however it was pressed.
+            connect(b, &QPushButton::clicked, this, [this, b, action = o.action] {
+                if (b->isEnabled() && bringIn())
+                    (this->*action)();
+            });
+        }
         frame.guardButton("Query", QueryRight, rule(&OrderButtons::query));
         frame.guardButton("Print", PrintRight, rule(&OrderButtons::print));
         if (QWidget* totals = frame.findChild<QWidget*>(QStringLiteral("Totals")))
@@ -126,47 +141,25 @@ public:
         sales_->setObjectName(QStringLiteral("SalesmanShown"));
         balance_ = new QLabel(info);
         balance_->setObjectName(QStringLiteral("OrderBalance"));
-        auto* legend = new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed"), info);
-        legend->setObjectName(QStringLiteral("Legend"));
         for (QLabel* l : {vendor_, sales_, balance_})
             row->addWidget(l);
         row->addStretch();
-        row->addWidget(legend);
+        row->addWidget(new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed"), info));
         frame.insertAboveButtons(info);
-        frame.button("Close")->setToolTip(QStringLiteral("Close Purchase Orders..."));
-        frame.button("Insert")->setToolTip(QStringLiteral("Add a New Purchase Order..."));
-        frame.button("Change")->setToolTip(QStringLiteral("Change the Highlighted Purchase Order..."));
-        frame.button("Delete")->setToolTip(QStringLiteral("Delete the Highlighted Purchase Order..."));
-        frame.button("Print")->setToolTip(QStringLiteral("Print the Highlighted Purchase Order..."));
+        const std::pair<const char*, const char*> tips[] = {
+            {"Close", "Close Purchase Orders..."},
+            {"Insert", "Add a New Purchase Order..."},
+            {"Change", "Change the Highlighted Purchase Order..."},
+            {"Delete", "Delete the Highlighted Purchase Order..."},
+            {"Print", "Print the Highlighted Purchase Order..."},
+        };
+        for (const auto& [button, tip] : tips)
+            frame.button(button)->setToolTip(QString::fromLatin1(tip));
 
         connect(frame.list(), &window::PagedList::currentChanged, this, &OrderListExtras::selected);
         if (auto* bar = frame.findChild<QTabBar*>())
             connect(bar, &QTabBar::currentChanged, this, &OrderListExtras::selected);
-        connect(copy_, &QPushButton::clicked, this, [this] {
-            if (copy_->isEnabled())
-                frame_.copyRecord();
-        });
-        connect(void_, &QPushButton::clicked, this, &OrderListExtras::voidOrder);
-        connect(payment_, &QPushButton::clicked, this, &OrderListExtras::payment);
-        connect(track_, &QPushButton::clicked, this, &OrderListExtras::track);
-        connect(memo_, &QPushButton::clicked, this, &OrderListExtras::showMemo);
-        connect(received_, &QPushButton::clicked, this, &OrderListExtras::receive);
-        connect(email_, &QPushButton::clicked, this, &OrderListExtras::email);
-        frame.installEventFilter(this);
         selected();
-    }
-
-    ~OrderListExtras() override
-    {
-        if (platform::World::currentOrNull())
-            clearGlobals();
-    }
-
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (o == &frame_ && e->type() == QEvent::Close)
-            clearGlobals();
-        return QObject::eventFilter(o, e);
     }
 
     void print()
@@ -234,10 +227,10 @@ private:
         selected();
     }
 
+    void copy() { frame_.copyRecord(); }
+
     void voidOrder()
     {
-        if (!void_->isEnabled() || !bringIn())
-            return;
         data::Context& ctx = frame_.context();
         const data::PurOrder order = ctx.PUR;
         errors::ErrorManager& errors = *data::Library::get().errors();
@@ -261,8 +254,6 @@ private:
 
     void payment()
     {
-        if (!payment_->isEnabled() || !bringIn())
-            return;
         data::Globals& glo = data::GLO();
         glo.StartUp = 1;
         // The order is stored with its charge: the payments are made against it.
@@ -276,16 +267,12 @@ private:
 
     void track()
     {
-        if (!track_->isEnabled() || !bringIn())
-            return;
         data::Context& ctx = frame_.context();
         fillin::trackShipment(*data::Library::get().errors(), ctx.SET, ctx.PUR.SHIPPINGTRACKINGNO.qstr().trimmed());
     }
 
     void showMemo()
     {
-        if (!memo_->isEnabled() || !bringIn())
-            return;
         data::GLO().ThreadNo = 1;
         platform::Parameters params;
         params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
@@ -297,8 +284,6 @@ private:
 
     void receive()
     {
-        if (!received_->isEnabled() || !bringIn())
-            return;
         data::Context& ctx = frame_.context();
         const files::Int32 orderNo = ctx.PUR.POrderNo;
         data::GLO().PurchaseOrderNo = orderNo;
@@ -312,8 +297,6 @@ private:
 
     void email()
     {
-        if (!email_->isEnabled() || !bringIn())
-            return;
         data::Globals& glo = data::GLO();
         if (glo.VendorEmailAddress.qstr().trimmed().isEmpty()) {
             data::Library::get().errors()->show(QString::fromLatin1(ListNoVendorEmailText),
@@ -321,27 +304,11 @@ private:
             return;
         }
         glo.PurchaseOrderNo = frame_.context().PUR.POrderNo;
-        if (frame_.context().SET.MakePDF != 0) {
-            const QString printed = printedDocument();
-            if (runtime::Runtime::get().hasProcedure(printed))
-                glo.SendEmail = 1;
-            tables::startRegistered(printed);
-        } else {
-            tables::startRegistered(EmailWindow);
-        }
-    }
-
-    void clearGlobals()
-    {
-        data::Globals& glo = data::GLO();
-        glo.QBEFilter = "";
-        glo.VendorEmailAddress = "";
-        glo.VendorName = "";
+        tables::startDocumentMail(frame_.context().SET.MakePDF != 0, printedDocument(), EmailWindow);
     }
 
     ListFrame& frame_;
     QString money_;
-    QPushButton *copy_, *void_, *payment_, *track_, *memo_, *received_, *email_;
     QLabel *vendor_, *sales_, *balance_;
 };
 
@@ -538,6 +505,12 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
                    QStringLiteral("Print")};
     c.frameEvent = 1026;
     c.queryEvent = 1041;
+    c.closing = [] {
+        data::Globals& g = data::GLO();
+        g.QBEFilter = "";
+        g.VendorEmailAddress = "";
+        g.VendorName = "";
+    };
     auto extras = std::make_shared<OrderListExtras*>(nullptr);
     c.printAction = [extras] {
         if (*extras)

@@ -29,16 +29,8 @@ using testing_support::type;
 struct Program : testing_support::TablesProgram, testing_support::DocumentFixture<Program> {
     Program()
     {
-        data::Context c(tw.world());
-        EXPECT_EQ(c.Access.Vendor.open(), Level::Benign);
-        c.VEN = data::Vendor{};
-        c.VEN.Vendor_ = "ACME";
-        c.VEN.AccountNo = "A-7";
-        c.VEN.EmailAddress = "orders@acme.test";
-        EXPECT_EQ(c.Access.Vendor.insert(), Level::Benign);
-        c.VEN = data::Vendor{};
-        c.VEN.Vendor_ = "MUTE";
-        EXPECT_EQ(c.Access.Vendor.insert(), Level::Benign);
+        addVendor("ACME", "A-7", "orders@acme.test");
+        addVendor("MUTE");
         addItem("BOLT", 7, [](data::Stock& s) {
             s.PartNo = "P-BOLT";
             s.Cost = 2;
