@@ -314,37 +314,26 @@ private:
 
 std::vector<window::QueryField> queryFields(const QString& date, const QString& money)
 {
-    const std::pair<const char*, const char*> fields[] = {
-        {"Purchase Order #", "UPPER(PUR:POrderNo)"},
-        {"Job Order #", "UPPER(PUR:JobOrderNo)"},
-        {"Date", "UPPER(PUR:Date)"},
-        {"Vendor Account #", "UPPER(PUR:AccountNo)"},
-        {"Vendor", "UPPER(PUR:Vendor)"},
-        {"Customer #", "UPPER(PUR:CustomerNo)"},
-        {"Customer Last Name", "UPPER(PUR:CustomerLName)"},
-        {"Customer First Name", "UPPER(PUR:CustomerFName)"},
-        {"Sales ID", "UPPER(PUR:SalesmanNo)"},
-        {"Date Received", "UPPER(PUR:DateRecveived)"},
-        {"Shipping Name", "UPPER(PUR:SName)"},
-        {"Shipping Company", "UPPER(PUR:SCompany)"},
-        {"Shipping City", "UPPER(PUR:SCity)"},
-        {"Shipping State", "UPPER(PUR:SState)"},
-        {"Shipping County", "UPPER(PUR:SCounty)"},
-        {"Shipping Country", "UPPER(PUR:SCountry)"},
-        {"Shipping Postal Code", "UPPER(PUR:SZipCode)"},
-        {"Memo", "UPPER(PUR:Memos)"},
-        {"Amount Paid", "PUR:AmountPaid"},
-    };
-    std::vector<window::QueryField> out;
-    for (const auto& [prompt, expression] : fields) {
-        const QString p = QString::fromLatin1(prompt);
-        const bool isDate = p == QLatin1String("Date") || p == QLatin1String("Date Received");
-        out.push_back({p, QString::fromLatin1(expression),
-                       isDate                                 ? date
-                       : p == QLatin1String("Amount Paid") ? money
-                                                              : QStringLiteral("@s20")});
-    }
-    return out;
+    const QString text = QStringLiteral("@s20");
+    return {{"Purchase Order #", "UPPER(PUR:POrderNo)", text},
+            {"Job Order #", "UPPER(PUR:JobOrderNo)", text},
+            {"Date", "UPPER(PUR:Date)", date},
+            {"Vendor Account #", "UPPER(PUR:AccountNo)", text},
+            {"Vendor", "UPPER(PUR:Vendor)", text},
+            {"Customer #", "UPPER(PUR:CustomerNo)", text},
+            {"Customer Last Name", "UPPER(PUR:CustomerLName)", text},
+            {"Customer First Name", "UPPER(PUR:CustomerFName)", text},
+            {"Sales ID", "UPPER(PUR:SalesmanNo)", text},
+            {"Date Received", "UPPER(PUR:DateRecveived)", date},
+            {"Shipping Name", "UPPER(PUR:SName)", text},
+            {"Shipping Company", "UPPER(PUR:SCompany)", text},
+            {"Shipping City", "UPPER(PUR:SCity)", text},
+            {"Shipping State", "UPPER(PUR:SState)", text},
+            {"Shipping County", "UPPER(PUR:SCounty)", text},
+            {"Shipping Country", "UPPER(PUR:SCountry)", text},
+            {"Shipping Postal Code", "UPPER(PUR:SZipCode)", text},
+            {"Memo", "UPPER(PUR:Memos)", text},
+            {"Amount Paid", "PUR:AmountPaid", money}};
 }
 
 // The taxes of the totals line, by the company's tax system.
