@@ -48,8 +48,8 @@ const files::TableDesc& Ststrend::table()
 {
     using Self = Ststrend;
     static const auto t = files::describe<Ststrend>(
-        {"Ststrend", "STS", "Ststrend.rkd", 24, files::Store::Data},
-        {STSTREND_FIELDS(FILES_FIELD)},
+        {"Ststrend", "STS", "Ststrend.rkd", 25, files::Store::Data},
+        {STSTREND_FIELDS(FILES_FIELD, DATA_FIELD_AS)},
         {
             {"STS:RecordNo_Key", {"RECORDNO"}, files::Primary, 1},
             {"STS:Date_Key", {"PODATE", "PORDERNO"}, files::Dup},

@@ -2,6 +2,7 @@
 
 // Purchasing and the inventory.
 
+#include "data/dictionary/Parties.h"
 #include "platform/files/Table.h"
 
 #define PURORDER_FIELDS(X)                                                                                            \
@@ -30,10 +31,12 @@
     X(Text<20>, StockNo) X(Text<20>, PARTNO) X(Date, Date) X(Int32, Month) X(UInt8, TAXABLE) X(UInt8, GSTTAXABLE)     \
     X(Real, WEIGHT) X(UInt8, NEWITEM)
 
-#define STSTREND_FIELDS(X)                                                                                            \
+// _ItemNo (ours) is the order line (PUD:ItemNo) a receipt row was made for; 0 in rows made before it.
+#define STSTREND_FIELDS(X, X_AS)                                                                                      \
     X(Int32, RECORDNO) X(Int32, PORDERNO) X(Date, PODATE) X(Text<20>, VENDORINVOICENO) X(Text<20>, STOCKNO)           \
     X(Text<20>, PARTNO) X(Text<250>, DESCRIPTION) X(Text<40>, Vendor) X(Text<20>, ACCOUNTNO) X(Date, DateReceived)    \
-    X(Int32, MONTH) X(Real, AMOUNTRECEIVED) X(Real, AMOUNTDUE) X(Real, COST) X(Text<1>, UPDATED)
+    X(Int32, MONTH) X(Real, AMOUNTRECEIVED) X(Real, AMOUNTDUE) X(Real, COST) X(Text<1>, UPDATED)    \
+    X_AS(Int32, ItemNo_, "_ItemNo")
 
 #define STOCK_FIELDS(X)                                                                                               \
     X(Int32, RECORDNO) X(Text<20>, StockNo) X(Text<1>, DiscontinueItem) X(Text<20>, PartNo) X(Text<20>, Manufactur)   \
@@ -95,7 +98,7 @@ struct PurDescription : files::Record {
 
 // One receipt of stock against a purchase-order line.
 struct Ststrend : files::Record {
-    STSTREND_FIELDS(FILES_MEMBER)
+    STSTREND_FIELDS(FILES_MEMBER, DATA_MEMBER_AS)
 
     static const files::TableDesc& table();
 

@@ -87,14 +87,20 @@ PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line)
 
 namespace {
 
-// The item an order line names: by its stock number, by its part number when it has none.
+// The item an order line or receipt names: by its stock number, by its part
+// number when it has none (the first item of that part number).
+bool findOrdered(data::Context& ctx, const std::string& stockNo, const std::string& partNo, PostResult& r)
+{
+    if (!stockNo.empty())
+        return findByStockNo(ctx, stockNo, r);
+    ctx.Access.Stock.table().clear(ctx.STO);
+    ctx.STO.PartNo = partNo;
+    return !partNo.empty() && findItem(ctx, data::Stock::PartNo_Key, r);
+}
+
 bool findOrdered(data::Context& ctx, const data::PurDescription& line, PostResult& r)
 {
-    if (!line.StockNo.empty())
-        return findByStockNo(ctx, line.StockNo.str(), r);
-    ctx.Access.Stock.table().clear(ctx.STO);
-    ctx.STO.PartNo = line.PARTNO;
-    return !line.PARTNO.empty() && findItem(ctx, data::Stock::PartNo_Key, r);
+    return findOrdered(ctx, line.StockNo.str(), line.PARTNO.str(), r);
 }
 
 // The one rule that takes a quantity off order (the item in STO): customers
@@ -252,6 +258,37 @@ PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const 
         return p.fail(stock);
     line.NEWITEM = 1;
     return p.end();
+}
+
+PostResult receiveOrdered(data::Context& ctx, const data::Ststrend& row, bool& found)
+{
+    found = false;
+    return inStock(ctx, [&]() -> PostResult {
+        PostResult r;
+        if (!findOrdered(ctx, row.STOCKNO.str(), row.PARTNO.str(), r))
+            return r;
+        found = true;
+        if (!StockBooking::tracked(ctx.STO, ctx.SET))
+            return r;
+        data::Stock& sto = ctx.STO;
+        const double q = row.AMOUNTRECEIVED;
+        const double onHand = sto.AmountInStock;
+        if (ctx.SET.USEAVERAGECOST) {
+            // Nothing left on hand to average with: the receipt's cost is the item's.
+            sto.Cost = onHand + q > 0 ? (onHand * sto.Cost + q * row.COST) / (onHand + q) : double(row.COST);
+        } else if (row.COST != 0) {
+            sto.Cost = row.COST;
+        }
+        sto.AmountInStock = onHand + q;
+        // The customers' wait is the sale's business, not the receipt's.
+        sto.BackOrderAmount = std::max(0.0, double(sto.BackOrderAmount) - q);
+        if (sto.BackOrderAmount == 0) {
+            sto.BackOrdered = 0;
+            sto.BackOrderDate = 0;
+            sto.POrderNo = 0;
+        }
+        return written(ctx.Access.Stock);
+    });
 }
 
 } // namespace rules

@@ -51,4 +51,12 @@ PostResult changeOnOrder(data::Context& ctx, const data::PurDescription& stored,
 // Sets the line's NEWITEM.
 PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const data::PurOrder& order);
 
+// A receipt row's quantity reaches the item it names (by stock number, by
+// part number when it has none): on hand up; the cost averaged
+// (SET:USEAVERAGECOST; the receipt's own cost when nothing would be left on
+// hand) or replaced by a receipt cost that is not 0; on order down, never
+// below 0, the flag, date and order number cleared once none stays on order.
+// `found` tells whether the item is stored; an untracked item keeps its figures.
+PostResult receiveOrdered(data::Context& ctx, const data::Ststrend& row, bool& found);
+
 } // namespace rules

@@ -3,6 +3,7 @@
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "shared/rules/InvoiceParty.h"
+#include "shared/rules/PurchaseReceipts.h"
 #include "shared/rules/TaxSystem.h"
 #include "shared/rules/VendorPayments.h"
 
@@ -37,16 +38,6 @@ PostResult deleteRow(files::FileManager& file, std::int64_t id)
     if (file.tryReget(id) != files::Level::Benign || file.tryDeleteRecord() != files::Level::Benign)
         return failedOn(file);
     return {};
-}
-
-// What posted receipts of the order took off order for this line already.
-double receivedOf(const std::vector<data::Ststrend>& receipts, const data::PurDescription& line)
-{
-    double q = 0;
-    for (const data::Ststrend& r : receipts)
-        if (!r.UPDATED.empty() && r.STOCKNO == line.StockNo.str() && r.PARTNO == line.PARTNO.str())
-            q += r.AMOUNTRECEIVED;
-    return q;
 }
 
 } // namespace
@@ -417,7 +408,7 @@ PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const Or
             if (!p.check(dropCancelledOrderLine(ctx, line, how.keptDate)))
                 return p.end();
         } else if (how.takeOffOrder) {
-            const double open = std::max(0.0, double(line.QUANTITY) - receivedOf(received, line));
+            const double open = std::max(0.0, double(line.QUANTITY) - receivedOfLine(received, line));
             if (!p.check(takeOffOrder(ctx, line, open, std::nullopt, true)))
                 return p.end();
         }
@@ -454,10 +445,11 @@ PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const Or
     ctx.PUR.VoidPurchaseOrder = 1;
     ctx.PUR.VOIDDATE = how.today;
     ctx.PUR.VOIDSALESMAN = how.voidedBy;
-    const data::PurOrder voided = ctx.PUR;
-    ctx.PUR = caller;
+    // The buffer is the record written: the mark goes in before the write.
     if (orders.tryUpdate() != files::Level::Benign)
         return p.fail(orders);
+    const data::PurOrder voided = ctx.PUR;
+    ctx.PUR = caller;
     p.check(totals.move(orderEntry(order), orderEntry(voided)));
     return p.end();
 }

@@ -228,14 +228,7 @@ private:
             return;
         }
         glo.CreditMemoNo = frame_.context().CRE.CreditMemoNo;
-        if (frame_.context().SET.MakePDF != 0) {
-            const QString printed = printedDocument(false);
-            if (runtime::Runtime::get().hasProcedure(printed))
-                glo.SendEmail = 1;
-            tables::startRegistered(printed);
-        } else {
-            tables::startRegistered(EmailWindow);
-        }
+        tables::startDocumentMail(frame_.context().SET.MakePDF != 0, printedDocument(false), EmailWindow);
     }
 
     void clearGlobals()

@@ -114,6 +114,17 @@ bool startRegistered(const QString& procedure, const platform::Parameters& p)
     return false;
 }
 
+void startDocumentMail(bool makePdf, const QString& document, const QString& mailWindow)
+{
+    if (!makePdf) {
+        startRegistered(mailWindow);
+        return;
+    }
+    if (runtime::Runtime::get().hasProcedure(document))
+        data::GLO().SendEmail = 1;
+    startRegistered(document);
+}
+
 void startDocuments(const ClosePlan& plan, errors::ErrorManager& errors, const QString& noEmailText)
 {
     if (plan.noEmailAddress)

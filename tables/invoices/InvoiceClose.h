@@ -86,6 +86,9 @@ int writeToPort(platform::ThreadContext& ctx, const QString& control, const QStr
 // Starts a procedure by its registered name on a new context; one not
 // registered is passed over with a note on the frame's status bar.
 bool startRegistered(const QString& procedure, const platform::Parameters& p = {});
+// E-mails a document from a list: as the PDF of `document` (GLO:SendEmail set
+// once it is registered) when the company makes PDFs, else through `mailWindow`.
+void startDocumentMail(bool makePdf, const QString& document, const QString& mailWindow);
 // The plan's message for a missing e-mail address (`noEmailText`), then its documents.
 void startDocuments(const ClosePlan& plan, errors::ErrorManager& errors, const QString& noEmailText);
 

@@ -631,14 +631,9 @@ private:
             data::Library::get().errors()->show(NoEmailAddressText, errors::caption::ExcuseMe);
             return;
         }
-        if (settings_.set.MakePDF != 0) {
-            const QString printed = settings_.ser.ReverseLogo != 0 ? ReversedInvoiceDocument : InvoiceDocument;
-            if (available(printed))
-                glo.SendEmail = 1;
-            startRegistered(printed);
-        } else {
-            startRegistered(EmailInvoiceWindow);
-        }
+        startDocumentMail(settings_.set.MakePDF != 0,
+                          settings_.ser.ReverseLogo != 0 ? ReversedInvoiceDocument : InvoiceDocument,
+                          EmailInvoiceWindow);
     }
 
     void clearGlobals()

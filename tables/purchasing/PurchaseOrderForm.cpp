@@ -501,7 +501,8 @@ bool PurchaseOrderForm::deleteStored()
     }
     rules::OrderUnpost how;
     how.kind = rules::OrderUnpost::Kind::Delete;
-    how.takeOffOrder = !order.DateRecveived &&
+    // A void order came off order when it was voided.
+    how.takeOffOrder = !order.DateRecveived && !order.VoidPurchaseOrder &&
                        errors_.askYes(QStringLiteral("Do you wish to remove the Items from BackOrder portion of your "
                                                      "Inventory?"),
                                       errors::caption::ExcuseMe, errors::No);

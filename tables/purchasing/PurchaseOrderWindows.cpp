@@ -6,6 +6,8 @@
 #include "tables/memos/MemoWindows.h"
 #include "tables/purchasing/PurchaseOrderForm.h"
 #include "tables/purchasing/PurchaseOrderLineForm.h"
+#include "tables/purchasing/PurchaseOrderList.h"
+#include "tables/purchasing/ReceiveInventory.h"
 
 namespace tables {
 
@@ -14,6 +16,9 @@ void registerPurchaseOrderWindows(runtime::Runtime& rt)
     rt.registerProcedure("Upd:PurchaseOrder", Upd::PurchaseOrder);
     rt.registerProcedure("Upd:PurchaseOrderDescription", Upd::PurchaseOrderDescription);
     rt.registerProcedure("Win:PurchaseOrderMemo", Win::PurchaseOrderMemo);
+    rt.registerProcedure("Brw:PurchaseOrder", Brw::PurchaseOrder);
+    rt.registerProcedure("Brw:ReceiveVendorInventory", Brw::ReceiveVendorInventory);
+    rt.registerProcedure("Upd:ReceiveVendorInventory", Upd::ReceiveVendorInventory);
     data::registerDraftCanceller(QStringLiteral("PurOrder"), rules::cancelOrderDraft);
 }
 

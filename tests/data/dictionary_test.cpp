@@ -184,7 +184,7 @@ const std::vector<TableCase>& nativeTables()
           "STO:Catagory_Key", "STO:SubCatagory_Key", "STO:Description_Key", "STO:SpecialItem_Key",
           "STO:DateAdded_Key"},
          "STO:StockNo_Key"},
-        {"Ststrend", "Ststrend.rkd", Store::Data, 415, 15, 6, 24,
+        {"Ststrend", "Ststrend.rkd", Store::Data, 415, 15, 6, 25,
          {{3, "PODATE INT32"}, {10, "DateReceived INT32"}, {15, "UPDATED TEXT(1)"}},
          {"STS:RecordNo_Key*", "STS:Date_Key", "STS:PurOrderNo_Key", "STS:StockNo_Key", "STS:StockDate_Key",
           "STS:Vendor_Key"},

@@ -1,14 +1,18 @@
 // Purchase orders without their window: a line's amounts, the order's
 // totals, the save with its charge, running totals and vendor balance, the
-// counters its lines move, and the one inverse for a cancelled new order,
-// also when a dead station left it behind.
+// counters its lines move, the one inverse for a cancelled new order (also
+// when a dead station left it behind), a voided and a deleted order, and
+// receiving an order's goods into stock.
 
 #include "platform/picture/Date.h"
 #include "shared/rules/PurchaseOrders.h"
+#include "shared/rules/PurchaseReceipts.h"
 #include "shared/rules/VendorPayments.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -359,6 +363,248 @@ TEST(OrderCancel, ADeadStationsNewOrderIsUndoneByTheNext)
     EXPECT_EQ(testing_support::changed(before, testing_support::dump(w.db.connection(), false)),
               std::set<std::string>{"Stock"});
     w.expectCountersAsSeeded();
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+// The receipt rows of an order, in record-number order.
+std::vector<data::Ststrend> receipts(World& w, files::Int32 orderNo)
+{
+    std::vector<data::Ststrend> rows;
+    EXPECT_EQ(files::readRange<data::Ststrend>(w.db.connection(), data::Ststrend::PurOrderNo_Key.get(),
+                                               {files::Value(std::int64_t(orderNo))}, rows),
+              files::Status::Ok);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.RECORDNO < b.RECORDNO; });
+    return rows;
+}
+
+std::vector<files::Int32> numbersOf(const std::vector<data::Ststrend>& rows)
+{
+    std::vector<files::Int32> out;
+    for (const data::Ststrend& r : rows)
+        out.push_back(r.RECORDNO);
+    return out;
+}
+
+// A saved order of two lines: BOLT 4, PIN 2, each at its cost.
+files::Int32 savedOrder(World& w)
+{
+    w.newOrder();
+    w.line(1, "BOLT", 4);
+    w.line(2, "PIN", 2);
+    EXPECT_TRUE(w.save(60, true));
+    return w.ctx.PUR.POrderNo;
+}
+
+struct ReceiptCase {
+    const char* name;
+    bool average;
+    double onHand, cost, onOrder;
+    double received, receiptCost;
+    double afterOnHand, afterCost, afterOnOrder;
+    double afterDue;
+};
+
+TEST(Receiving, StockCostAndOnOrderByTheCompanysCosting)
+{
+    const ReceiptCase cases[] = {
+        {"averaged", true, 10, 2, 10, 10, 4, 20, 3, 0, 0},
+        {"replaced", false, 10, 2, 10, 10, 4, 20, 4, 0, 0},
+        {"a cost of 0 is no cost", false, 10, 2, 10, 10, 0, 20, 2, 0, 0},
+        {"a cost of 0 pulls the average down", true, 10, 2, 10, 10, 0, 20, 1, 0, 0},
+        {"nothing came", false, 10, 2, 10, 0, 4, 10, 4, 10, 10},
+        {"more than was on order", false, 10, 2, 4, 10, 4, 20, 4, 0, 0},
+        {"nothing left on hand to average with", true, -5, 2, 10, 5, 4, 0, 4, 5, 5},
+    };
+    for (const ReceiptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.db.STO = w.storedItem("BOLT");
+        w.db.STO.AmountInStock = c.onHand;
+        w.db.STO.Cost = c.cost;
+        ASSERT_EQ(w.db.Access.Stock.tryUpdate(), Level::Benign);
+        w.newOrder();
+        w.line(1, "BOLT", 10);
+        ASSERT_TRUE(w.save(20, true));
+        // What else stood on order for the item.
+        w.db.STO = w.storedItem("BOLT");
+        w.db.STO.BackOrderAmount = c.onOrder;
+        ASSERT_EQ(w.db.Access.Stock.tryUpdate(), Level::Benign);
+        ASSERT_TRUE(rules::addReceiptRows(w.ctx, w.ctx.PUR.POrderNo));
+        std::vector<data::Ststrend> rows = receipts(w, w.ctx.PUR.POrderNo);
+        ASSERT_EQ(rows.size(), 1u);
+        w.db.STS = rows[0];
+        w.db.STS.AMOUNTRECEIVED = c.received;
+        w.db.STS.COST = c.receiptCost;
+        ASSERT_EQ(w.db.Access.Ststrend.tryUpdate(), Level::Benign);
+
+        w.ctx.SET.USEAVERAGECOST = c.average;
+        const rules::ReceiptPosting r = rules::postReceipts(w.ctx, w.ctx.PUR.POrderNo, numbersOf(rows));
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(r.posted, 1);
+        const data::Stock bolt = w.storedItem("BOLT");
+        EXPECT_DOUBLE_EQ(bolt.AmountInStock, c.afterOnHand);
+        EXPECT_DOUBLE_EQ(bolt.Cost, c.afterCost);
+        EXPECT_DOUBLE_EQ(bolt.BackOrderAmount, c.afterOnOrder);
+        EXPECT_EQ(bolt.BackOrdered, c.afterOnOrder > 0);
+        EXPECT_EQ(bolt.POrderNo, c.afterOnOrder > 0 ? w.ctx.PUR.POrderNo : 0) << "cleared once none stays on order";
+        EXPECT_DOUBLE_EQ(bolt.AmountBackOrdered, 0) << "the customers' wait is not the receipt's";
+        const data::Ststrend row = receipts(w, w.ctx.PUR.POrderNo)[0];
+        EXPECT_EQ(row.UPDATED.str(), "U");
+        EXPECT_EQ(row.DateReceived, w.ctx.world().today());
+        EXPECT_DOUBLE_EQ(row.AMOUNTDUE, c.afterDue);
+    }
+}
+
+TEST(Receiving, RowsForEachLineOnceAndOnlyTheOrdersTaggedRowsPost)
+{
+    World w;
+    const files::Int32 first = savedOrder(w);
+    const files::Int32 other = savedOrder(w);
+    int added = 0;
+    ASSERT_TRUE(rules::addReceiptRows(w.ctx, first, &added));
+    EXPECT_EQ(added, 2);
+    ASSERT_TRUE(rules::addReceiptRows(w.ctx, first, &added));
+    EXPECT_EQ(added, 0) << "every line has its row";
+    const std::vector<data::Ststrend> rows = receipts(w, first);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].ItemNo_, 1);
+    EXPECT_EQ(rows[0].STOCKNO.str(), "BOLT");
+    EXPECT_DOUBLE_EQ(rows[0].AMOUNTDUE, 4);
+    EXPECT_DOUBLE_EQ(rows[0].AMOUNTRECEIVED, 4);
+    EXPECT_EQ(rows[1].ItemNo_, 2);
+    ASSERT_TRUE(rules::addReceiptRows(w.ctx, other));
+    const std::vector<data::Ststrend> others = receipts(w, other);
+
+    // Nothing tagged changes nothing.
+    const Dump before = w.snapshot();
+    EXPECT_EQ(rules::postReceipts(w.ctx, first, {}).posted, 0);
+    EXPECT_EQ(w.snapshot(), before);
+
+    // BOLT of this order and BOLT of the other tagged: only this order's reaches stock.
+    const double boltOnOrder = w.storedItem("BOLT").BackOrderAmount;
+    const rules::ReceiptPosting r = rules::postReceipts(w.ctx, first, {rows[0].RECORDNO, others[0].RECORDNO});
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(r.posted, 1);
+    EXPECT_EQ(testing_support::changed(before, w.snapshot()),
+              (std::set<std::string>{"Ststrend", "Stock", "PurOrder"}));
+    EXPECT_DOUBLE_EQ(w.storedItem("BOLT").AmountInStock, 11);
+    EXPECT_DOUBLE_EQ(w.storedItem("BOLT").BackOrderAmount, boltOnOrder - 4);
+    EXPECT_TRUE(receipts(w, other)[0].UPDATED.empty());
+    EXPECT_EQ(r.received, w.ctx.world().today());
+    EXPECT_EQ(w.ctx.PUR.DateRecveived, w.ctx.world().today()) << "the order in the caller's buffer";
+
+    // A refused write changes nothing at all.
+    const Dump posted = w.snapshot();
+    w.refuse("Stock");
+    EXPECT_FALSE(rules::postReceipts(w.ctx, first, {rows[1].RECORDNO}).result);
+    EXPECT_EQ(w.snapshot(), posted);
+}
+
+TEST(Receiving, ARedeliveryPostsWhatCameAndAMissingItemIsNamed)
+{
+    World w;
+    w.newOrder();
+    w.line(1, "BOLT", 4);
+    w.line(2, "GONE", 3);
+    ASSERT_TRUE(w.save(30, true));
+    const files::Int32 no = w.ctx.PUR.POrderNo;
+    ASSERT_TRUE(rules::addReceiptRows(w.ctx, no));
+    std::vector<data::Ststrend> rows = receipts(w, no);
+    ASSERT_EQ(rows.size(), 2u);
+
+    // 3 of 4 came on the first day, dated by the operator.
+    w.db.STS = rows[0];
+    w.db.STS.AMOUNTRECEIVED = 3;
+    w.db.STS.DateReceived = 81002;
+    ASSERT_EQ(w.db.Access.Ststrend.tryUpdate(), Level::Benign);
+    rules::ReceiptPosting r = rules::postReceipts(w.ctx, no, numbersOf(rows));
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(r.posted, 1);
+    EXPECT_EQ(r.missing, std::vector<std::string>{"GONE"});
+    EXPECT_TRUE(receipts(w, no)[1].UPDATED.empty()) << "the row without an item stays unposted";
+    EXPECT_DOUBLE_EQ(w.storedItem("BOLT").AmountInStock, 10);
+    EXPECT_DOUBLE_EQ(w.storedItem("BOLT").BackOrderAmount, 1);
+    EXPECT_EQ(w.storedItem("BOLT").BackOrderDate, 81000) << "still on order: its date stays";
+    EXPECT_DOUBLE_EQ(receipts(w, no)[0].AMOUNTDUE, 1);
+    EXPECT_EQ(r.received, 81002);
+
+    // The last one later: the posted row posts its new quantity.
+    w.db.STS = receipts(w, no)[0];
+    w.db.STS.AMOUNTRECEIVED = 1;
+    w.db.STS.DateReceived = 81009;
+    ASSERT_EQ(w.db.Access.Ststrend.tryUpdate(), Level::Benign);
+    r = rules::postReceipts(w.ctx, no, {rows[0].RECORDNO});
+    ASSERT_TRUE(r.result);
+    EXPECT_DOUBLE_EQ(w.storedItem("BOLT").AmountInStock, 11);
+    EXPECT_DOUBLE_EQ(w.storedItem("BOLT").BackOrderAmount, 0);
+    EXPECT_EQ(w.storedItem("BOLT").BackOrdered, 0);
+    EXPECT_EQ(w.ctx.PUR.DateRecveived, 81009) << "the latest posted row's date";
+
+    // Received in full: tagged again, it posts nothing.
+    const Dump full = w.snapshot();
+    EXPECT_EQ(rules::postReceipts(w.ctx, no, {rows[0].RECORDNO}).posted, 0);
+    EXPECT_EQ(w.snapshot(), full);
+}
+
+// ---------------------------------------------------------------------------
+// Void and delete
+
+TEST(OrderVoid, WhatReceiptsDidNotPostComesOffOrderAndThePaymentsStay)
+{
+    World w;
+    const double before2 = w.total(rules::totals::PurchaseOrders).TOTALDUE;
+    const files::Int32 no = savedOrder(w);
+    w.pay(20);
+    EXPECT_DOUBLE_EQ(w.vendor().Balance, 40);
+    ASSERT_TRUE(rules::addReceiptRows(w.ctx, no));
+    std::vector<data::Ststrend> rows = receipts(w, no);
+    w.db.STS = rows[0];
+    w.db.STS.AMOUNTRECEIVED = 3; // 3 of BOLT's 4
+    ASSERT_EQ(w.db.Access.Ststrend.tryUpdate(), Level::Benign);
+    ASSERT_TRUE(rules::postReceipts(w.ctx, no, {rows[0].RECORDNO}).result);
+    EXPECT_DOUBLE_EQ(w.storedItem("BOLT").BackOrderAmount, 1);
+
+    data::PurOrder order = w.ctx.PUR;
+    rules::OrderUnpost how;
+    how.kind = rules::OrderUnpost::Kind::Void;
+    how.voidedBy = "S1";
+    how.today = 81005;
+    ASSERT_TRUE(rules::unpostOrder(w.ctx, order, how));
+
+    w.db.PUR = data::PurOrder{};
+    w.db.PUR.POrderNo = no;
+    ASSERT_EQ(w.db.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key), Level::Benign);
+    EXPECT_EQ(w.db.PUR.VoidPurchaseOrder, 1) << "the mark is stored";
+    EXPECT_EQ(w.db.PUR.VOIDDATE, 81005);
+    EXPECT_EQ(w.db.PUR.VOIDSALESMAN.str(), "S1");
+    const data::Stock bolt = w.storedItem("BOLT");
+    EXPECT_DOUBLE_EQ(bolt.BackOrderAmount, 0) << "the one not received";
+    EXPECT_DOUBLE_EQ(bolt.AmountInStock, 10) << "what came stays";
+    EXPECT_EQ(bolt.BackOrdered, 0);
+    const data::Stock pin = w.storedItem("PIN");
+    EXPECT_DOUBLE_EQ(pin.BackOrderAmount, 0);
+    EXPECT_DOUBLE_EQ(pin.AmountBackOrdered, 5) << "the customers' wait given back";
+    EXPECT_EQ(receipts(w, no).size(), 1u) << "the posted receipt stays, the open one goes";
+    std::vector<data::VenFin> money;
+    files::readRange<data::VenFin>(w.db.connection(), data::VenFin::POrderNo_Key.get(),
+                                   {files::Value(std::int64_t(no))}, money);
+    ASSERT_EQ(money.size(), 1u);
+    EXPECT_EQ(money[0].CheckPurchaseOrder, 0) << "the payment stays, the charge goes";
+    EXPECT_DOUBLE_EQ(w.vendor().Balance, -20);
+    EXPECT_DOUBLE_EQ(w.total(rules::totals::PurchaseOrders).TOTALDUE, before2);
+    EXPECT_EQ(w.total(rules::totals::PurchaseOrders).TotalItems, 1) << "a void order is still counted";
+
+    // Deleting the void order takes its lines and its count, and nothing off order twice.
+    const Dump voided = w.snapshot();
+    how.kind = rules::OrderUnpost::Kind::Delete;
+    how.takeOffOrder = false;
+    order = w.db.PUR;
+    ASSERT_TRUE(rules::unpostOrder(w.ctx, order, how));
+    EXPECT_EQ(w.total(rules::totals::PurchaseOrders).TotalItems, 0);
+    EXPECT_EQ(w.snapshot().at("PurDescription").size(), 0u);
+    EXPECT_EQ(w.snapshot().at("Stock"), voided.at("Stock"));
 }
 
 } // namespace

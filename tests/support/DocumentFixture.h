@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -36,6 +37,17 @@ template <class P> struct DocumentFixture {
             more(c.STO);
         ASSERT_EQ(c.Access.Stock.insert(), files::Level::Benign);
         c.Access.Stock.close();
+    }
+    // A stored vendor.
+    void addVendor(const char* name, const char* accountNo = "", const char* email = "")
+    {
+        data::Context c(world());
+        ASSERT_EQ(c.Access.Vendor.open(), files::Level::Benign);
+        data::Vendor::table().clear(c.VEN);
+        c.VEN.Vendor_ = name;
+        c.VEN.AccountNo = accountNo;
+        c.VEN.EmailAddress = email;
+        ASSERT_EQ(c.Access.Vendor.insert(), files::Level::Benign);
     }
     data::Stock stock(const char* no)
     {

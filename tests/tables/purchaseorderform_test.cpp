@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <memory>
+
 namespace {
 
 using files::Level;
@@ -30,13 +32,7 @@ using testing_support::type;
 struct Program : testing_support::TablesProgram, testing_support::DocumentFixture<Program> {
     Program()
     {
-        data::Context c(tw.world());
-        EXPECT_EQ(c.Access.Vendor.open(), Level::Benign);
-        c.VEN = data::Vendor{};
-        c.VEN.Vendor_ = "ACME";
-        c.VEN.AccountNo = "A-7";
-        c.VEN.EmailAddress = "orders@acme.test";
-        EXPECT_EQ(c.Access.Vendor.insert(), Level::Benign);
+        addVendor("ACME", "A-7", "orders@acme.test");
         addItem("BOLT", 7, [](data::Stock& s) {
             s.PartNo = "P-BOLT";
             s.Description = "Bolt";
@@ -179,7 +175,8 @@ TEST(PurchaseOrderForm, AnUnknownVendorIsNamedAndAPaidOrdersLinesAreRefused)
     ctx.PUR.POrderNo = 77;
     ASSERT_EQ(ctx.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key), Level::Benign);
     ctx.GlobalRequest = platform::ChangeRecord;
-    auto* change = new PurchaseOrderForm(ctx, *data::Library::get().errors());
+    // The form lives on this test's context: it goes before the context does.
+    std::unique_ptr<PurchaseOrderForm> change(new PurchaseOrderForm(ctx, *data::Library::get().errors()));
     ASSERT_TRUE(change->open());
     change->show();
     settle();
@@ -187,6 +184,8 @@ TEST(PurchaseOrderForm, AnUnknownVendorIsNamedAndAPaidOrdersLinesAreRefused)
     EXPECT_FALSE(change->control("ACCOUNTNO")->isEnabled());
     EXPECT_TRUE(change->control("SHIPPINGBUTTON")->isEnabled());
     QTest::mouseClick(change->cancelButton(), Qt::LeftButton);
+    settle();
+    change.reset();
     settle();
 }
 
