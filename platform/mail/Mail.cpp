@@ -130,10 +130,30 @@ QByteArray encodeMailbox(const Address& a)
     return "\"" + quoted + "\" " + address;
 }
 
+namespace {
+// With a server set, a message without the company's address goes to the
+// desktop; when no desktop client takes it either, that blank is what to mend,
+// not the server. (A blank subject or recipient is the operator's to write.)
+QString whatTheServerLacks(const Message& m)
+{
+    if (m.from.address.trimmed().isEmpty())
+        return QObject::tr("The company's e-mail address is blank: enter it on the Setup form, so that the mail "
+                           "server can send.");
+    return {};
+}
+} // namespace
+
 Result send(const Message& m, const Account& account, const SendOptions& options)
 {
-    if (chooseRoute(m, account, options.popUp) == Route::Desktop)
-        return sendDesktop(m, options.stagingFolder);
+    if (chooseRoute(m, account, options.popUp) == Route::Desktop) {
+        Result r = sendDesktop(m, options.stagingFolder);
+        const QString lack = account.host.trimmed().isEmpty() || options.popUp ? QString() : whatTheServerLacks(m);
+        if (!r.ok && r.noClient && !lack.isEmpty()) {
+            r.reason = lack;
+            r.noClient = false;
+        }
+        return r;
+    }
     Result r = sendSmtp(m, account, options.password);
     if (r.loginRefused)
         forgetPassword(account);

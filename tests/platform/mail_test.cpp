@@ -401,6 +401,18 @@ TEST(MailDesktop, refusalsAndRouting)
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.reason.contains(c.reasonHas)) << r.reason.toStdString();
     }
+
+    // A server is set but the company has no address: the message went to a
+    // desktop without a client, and the reason names the blank address, not the server.
+    Message noSender = m;
+    noSender.from = {};
+    qputenv("MAIL_STUB_EXIT", "3");
+    r = send(noSender, server, SendOptions{false, {}, files.filePath("stage")});
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.noClient) << "setting the server would not help";
+    EXPECT_TRUE(r.reason.contains("e-mail address is blank")) << r.reason.toStdString();
+    r = send(noSender, Account{}, SendOptions{false, {}, files.filePath("stage")});
+    EXPECT_TRUE(r.noClient) << "without a server, setting one is the way out";
     qunsetenv("MAIL_STUB_EXIT");
 
     m.to = {{"-x@y.example"}};

@@ -27,6 +27,12 @@ void PrintTo(const FormRows& form, std::ostream* os)
     *os << form.name;
 }
 
+FormProgram::~FormProgram()
+{
+    runtime::Runtime::get().closeAll();
+    settle();
+}
+
 window::Form* FormProgram::changeThrough(const char* name)
 {
     lists::ListFrame* list = open(name);

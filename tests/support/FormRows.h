@@ -27,6 +27,8 @@ namespace testing_support {
 
 // The program a form runs in, with the contexts its callers keep.
 struct FormProgram : TablesProgram {
+    // The windows called on a caller's context go before that context does.
+    ~FormProgram();
     std::vector<std::unique_ptr<data::Context>> callers;
     // A list started by name; its highlighted record opened for change with its Change button.
     window::Form* changeThrough(const char* list);
