@@ -11,6 +11,7 @@
 #include "tables/reference/CategoryWindows.h"
 #include "tables/reference/ShippingReferer.h"
 #include "tables/security/RightsEditor.h"
+#include "tables/selection/SelectionLists.h"
 #include "tables/setup/SetupWindows.h"
 #include "tables/stock/InventoryList.h"
 #include "tables/stocktools/StockToolWindows.h"
@@ -35,6 +36,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerExpenseWindows(rt);
     registerPurchaseOrderWindows(rt);
     registerVendorWindows(rt);
+    selection::registerSelectionWindows(rt);
 }
 
 } // namespace tables

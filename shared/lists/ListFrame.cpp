@@ -265,6 +265,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     if (!config_.tabEntry.isEmpty() && config_.tabs.size() > 1)
         if (auto* s = data::Library::get().settings())
             tab = std::clamp(s->fetchInt("Corvanta", config_.tabEntry, 1) - 1, 0, int(config_.tabs.size()) - 1);
+    if (config_.startTab >= 0 && config_.startTab < int(config_.tabs.size()))
+        tab = config_.startTab;
     if (tabs_) {
         tabs_->setCurrentIndex(tab);
         connect(tabs_, &QTabBar::currentChanged, this, &ListFrame::setTab);
@@ -701,11 +703,13 @@ void ListFrame::tagShown(bool on)
         }
         for (files::Row& row : rows) {
             values.push_back(tagField_->get(*row.record));
-            if (config_.tagChanged)
+            if (config_.tagChanged && config_.tagging.tellTagAll)
                 told.push_back(std::move(row));
         }
     } while (!rows.empty());
-    data::STREAMTAG_(ctx_);
+    // One run of the file the list tags, so a failed write undoes them all.
+    const bool byPosition = config_.tagging.byPosition;
+    byPosition ? data::STREAMTAGPOS_(ctx_) : data::STREAMTAG_(ctx_);
     const int table = config_.tagging.table;
     for (const files::Value& value : values) {
         if (config_.tagging.byPosition)
@@ -717,7 +721,7 @@ void ListFrame::tagShown(bool on)
     }
     for (const files::Row& row : told)
         config_.tagChanged(row, on);
-    if (!data::FLUSHTAG_(ctx_))
+    if (!(byPosition ? data::FLUSHTAGPOS_(ctx_) : data::FLUSHTAG_(ctx_)))
         data::Library::get().errors()->show(failed, errors::caption::Whoops);
     list_->refresh();
 }

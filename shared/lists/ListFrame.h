@@ -27,6 +27,7 @@ struct ListConfig {
     QString caption;
     QString helpPage;
     QString tabEntry; // settings entry of the sort tab ("BusTabChoice"); empty: none stored
+    int startTab = -1; // the tab the list opens on, before the stored one; -1: none
     const files::TableDesc* table = nullptr;
     struct Tab {
         QString title;
@@ -63,6 +64,8 @@ struct ListConfig {
         QString field;
         // Untag All clears only the records the list holds, not the whole table.
         bool untagAllShown = false;
+        // Whether Tag All tells tagChanged of each record it tagged.
+        bool tellTagAll = true;
     } tagging;
     // Told of each record a single action or Tag All tagged or untagged (Tag
     // All's inside its run: write, never wait), and after Untag All.

@@ -81,87 +81,7 @@ Settings readSettings(data::Context& ctx)
     return s;
 }
 
-// The job button of the list (the frame's Print): it closes the list and
-// starts the job's procedure by name. Nothing to start is no reason to
-// refuse: the button then only closes the list (and names an envelope size
-// that has no report).
-class SelectionJob : public QObject {
-public:
-    SelectionJob(ListFrame& frame, int job, JobSettings settings)
-        : QObject(&frame), frame_(frame), job_(job), settings_(std::move(settings)),
-          procedure_(jobProcedure(job, settings_))
-    {
-        frame.button(QStringLiteral("Print"))->setText(jobTexts(job).button);
-        frame.button(QStringLiteral("Close"))->setToolTip(QStringLiteral("Close Customer List..."));
-    }
-
-    void runJob()
-    {
-        data::Context& ctx = frame_.context();
-        QString name = procedure_;
-        if (job_ == 26) {
-            // The catalogue's way is read again when it starts.
-            settings_.makePdf = readMakePdf(ctx);
-            name = jobProcedure(job_, settings_);
-        }
-        if (job_ == 6 && name.isEmpty())
-            data::Library::get().errors()->show(
-                QStringLiteral("The envelope size \"%1\" of the report settings matches none of the envelope "
-                               "reports.|Choose one of the listed sizes there; nothing was printed.")
-                    .arg(settings_.envelopeSize.trimmed()),
-                errors::caption::Whoops);
-        const int job = job_;
-        ctx.GlobalResponse = platform::RequestCompleted;
-        QPointer<ListFrame> frame(&frame_);
-        frame_.close();
-        if (name.isEmpty() || (frame && frame->isVisible()))
-            return;
-        // The job the list was opened for, whatever another window set meanwhile.
-        data::GLO().StartUp = files::UInt8(job);
-        runtime::Runtime::get().start(name);
-    }
-
-private:
-    ListFrame& frame_;
-    int job_;
-    JobSettings settings_;
-    QString procedure_;
-};
-
 } // namespace
-
-JobTexts jobTexts(int job)
-{
-    const QString select = QStringLiteral("Select Customer(s)...");
-    const QString print = QStringLiteral("&Print");
-    const QString email = QStringLiteral("Email");
-    switch (job) {
-    case 1:
-    case 2:
-        return {QStringLiteral("Select Customer(s) for Address/Shipping Labels..."), print};
-    case 3:
-    case 49:
-        return {QStringLiteral("Select Customer(s) for Inventory Consolidation..."), print};
-    case 4:
-        return {QStringLiteral("Select Customer(s) for Billing..."), print};
-    case 6:
-        return {QStringLiteral("Select Customer(s) for Envelopes..."), print};
-    case 9:
-        return {QStringLiteral("Select Customer(s) for Finance Statement(s)..."), print};
-    case 26:
-        return {QStringLiteral("Select Customer(s) to Email Catalog(s)..."), email};
-    case 31:
-        return {QStringLiteral("Select Customer(s) to Email Finance Statement(s)..."), email};
-    case EmailJob:
-        return {QStringLiteral("Select Customer(s) to Email..."), email};
-    case 41:
-        return {QStringLiteral("Select Customer(s) for BackOrder Listing..."), print};
-    case 44:
-        return {QStringLiteral("Select Customer(s) for MailMerge..."), QStringLiteral("&Merge")};
-    default:
-        return {select, print};
-    }
-}
 
 QString envelopeReport(const QString& size, bool reverse)
 {
@@ -172,46 +92,41 @@ QString envelopeReport(const QString& size, bool reverse)
     return {};
 }
 
-QString jobProcedure(int job, const JobSettings& s)
+std::vector<lists::SelectionMode> selectionModes(const JobSettings& s)
 {
-    switch (job) {
-    case 1:
-        return s.upsBarCode ? QStringLiteral("Prn:CustomerLabelwithBarCode") : QStringLiteral("Prn:CustomerLabel");
-    case 2:
-        return QStringLiteral("Prn:CustomerLabel");
-    case 3:
-        return QStringLiteral("Prn:InventoryConsolidationCustomer");
-    case 4:
-        return s.reverseLogo ? QStringLiteral("Prn:CustomerBillingReverse") : QStringLiteral("Prn:CustomerBilling");
-    case 6:
-        return envelopeReport(s.envelopeSize, s.envelopeReverse);
-    case 9:
-        return QStringLiteral("Prn:CustomerFinanceStatementTagged");
-    case 26:
-        if (!s.makePdf)
-            return {};
-        return *s.makePdf ? QStringLiteral("Brw:GetInventoryPrintLableAllOnHand")
-                          : QStringLiteral("Win:EmailCustomerCatalogTagged");
-    case 29:
-        return QStringLiteral("Prn:CustomerDateListing");
-    case 31:
-        return s.makePdf.value_or(false) ? QStringLiteral("Win:ProcessTaggedFinance")
-                                         : QStringLiteral("Win:EmailFinanceStatementTagged");
-    case EmailJob:
-        return QStringLiteral("Win:EmailCustomerBulk");
-    case 41:
-        return QStringLiteral("Prn:CustomerBackOrderListing");
-    case 44:
-        return QStringLiteral("Win:MailMerge");
-    case 47:
-        return QStringLiteral("Prn:CustomerInvoiceNoListing");
-    case 49:
-        return QStringLiteral("Prn:InventoryConsolidationCustomerByDate");
-    case 56:
-        return QStringLiteral("Prn:CustomerInvoiceNoPaidInFullListing");
-    default:
-        return {};
-    }
+    const QString print = QStringLiteral("&Print");
+    const QString email = QStringLiteral("Email");
+    QString catalogue;
+    if (s.makePdf)
+        catalogue = *s.makePdf ? QStringLiteral("Brw:GetInventoryPrintLableAllOnHand")
+                               : QStringLiteral("Win:EmailCustomerCatalogTagged");
+    const QString labels = QStringLiteral("Select Customer(s) for Address/Shipping Labels...");
+    const QString consolidation = QStringLiteral("Select Customer(s) for Inventory Consolidation...");
+    return {
+        {1, labels, print, -1,
+         s.upsBarCode ? QStringLiteral("Prn:CustomerLabelwithBarCode") : QStringLiteral("Prn:CustomerLabel")},
+        {2, labels, print, -1, QStringLiteral("Prn:CustomerLabel")},
+        {3, consolidation, print, -1, QStringLiteral("Prn:InventoryConsolidationCustomer")},
+        {4, QStringLiteral("Select Customer(s) for Billing..."), print, -1,
+         s.reverseLogo ? QStringLiteral("Prn:CustomerBillingReverse") : QStringLiteral("Prn:CustomerBilling")},
+        {6, QStringLiteral("Select Customer(s) for Envelopes..."), print, -1,
+         envelopeReport(s.envelopeSize, s.envelopeReverse)},
+        {9, QStringLiteral("Select Customer(s) for Finance Statement(s)..."), print, -1,
+         QStringLiteral("Prn:CustomerFinanceStatementTagged")},
+        {26, QStringLiteral("Select Customer(s) to Email Catalog(s)..."), email, EmailTab, catalogue},
+        {29, {}, print, -1, QStringLiteral("Prn:CustomerDateListing")},
+        {31, QStringLiteral("Select Customer(s) to Email Finance Statement(s)..."), email, EmailTab,
+         s.makePdf.value_or(false) ? QStringLiteral("Win:ProcessTaggedFinance")
+                                   : QStringLiteral("Win:EmailFinanceStatementTagged")},
+        {EmailJob, QStringLiteral("Select Customer(s) to Email..."), email, -1, QStringLiteral("Win:EmailCustomerBulk")},
+        {41, QStringLiteral("Select Customer(s) for BackOrder Listing..."), print, -1,
+         QStringLiteral("Prn:CustomerBackOrderListing")},
+        {44, QStringLiteral("Select Customer(s) for MailMerge..."), QStringLiteral("&Merge"), -1,
+         QStringLiteral("Win:MailMerge")},
+        {47, {}, print, -1, QStringLiteral("Prn:CustomerInvoiceNoListing")},
+        {49, consolidation, print, -1, QStringLiteral("Prn:InventoryConsolidationCustomerByDate")},
+        {56, {}, print, -1, QStringLiteral("Prn:CustomerInvoiceNoPaidInFullListing")},
+    };
 }
 
 } // namespace tables::customers
@@ -234,11 +149,9 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
     lists::ListConfig c;
     c.procedure = QString::fromLatin1(SelectionList);
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"}, {PrintBit, "Print"}});
-    c.caption = jobTexts(job).caption;
+    c.caption = QStringLiteral("Select Customer(s)...");
     c.helpPage = QStringLiteral("idh_brwcustomersinvenv.htm");
-    // The mailing jobs open on the e-mail tab and leave the operator's tab alone.
-    if (job != 26 && job != 31)
-        c.tabEntry = QStringLiteral("GetCusPrnTabChoice");
+    c.tabEntry = QStringLiteral("GetCusPrnTabChoice");
     c.table = &data::Customer::table();
     c.tabs = {
         {"Customer &Name",
@@ -289,36 +202,42 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
                  {"County", "County", "@s20", 14},
                  {"Last Name", "LName", "@s25", 14},
                  {"First Name", "FName", "@s15", 12}};
-    c.report = jobProcedure(job, s.job);
     c.printBit = PrintBit;
-    c.closeText = QStringLiteral("Cancel");
-    // The job comes after the frame; Print finds it through this holder.
-    auto selection = std::make_shared<SelectionJob*>(nullptr);
-    c.printAction = [selection] {
-        if (*selection)
-            (*selection)->runJob();
-    };
-    // Cancel takes every tag back.
-    c.closeAction = [&ctx] { data::NEWTAGPOS_(ctx, CustomerTags); };
     c.tagging = {CustomerTags, true, QStringLiteral("CustomerNo")};
     c.tabColours = true;
     c.rowColours = [redLine = s.redLine](const files::Row& row) {
         return rowColours(redLine, static_cast<const data::Customer&>(*row.record).Balance);
     };
-    lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
+    lists::Selection selection;
+    selection.modes = selectionModes(s.job);
+    selection.launch = job;
+    selection.cancelTip = QStringLiteral("Close Customer List...");
+    selection.confirm = [&ctx, job, settings = s.job](const QString& procedure) -> std::optional<QString> {
+        if (job == 26) {
+            // The catalogue's way is read again when it starts.
+            JobSettings now = settings;
+            now.makePdf = readMakePdf(ctx);
+            return lists::modeOf(selectionModes(now), job)->procedure;
+        }
+        // Nothing to start is no reason to keep the list open; the operator hears why.
+        if (job == 6 && procedure.isEmpty())
+            data::Library::get().errors()->show(
+                QStringLiteral("The envelope size \"%1\" of the report settings matches none of the envelope "
+                               "reports.|Choose one of the listed sizes there; nothing was printed.")
+                    .arg(settings.envelopeSize.trimmed()),
+                errors::caption::Whoops);
+        return procedure;
+    };
+    lists::ListFrame* frame = lists::openSelection(ctx, std::move(c), std::move(selection));
     if (!frame)
         return nullptr;
-    if (QTabBar* bar = frame->findChild<QTabBar*>()) {
-        if (!usTax) {
+    if (!usTax)
+        if (QTabBar* bar = frame->findChild<QTabBar*>()) {
             bar->setTabVisible(CountyTab, false);
             captionStateTab(*bar, StateTab, s.taxSystem);
             if (bar->currentIndex() == CountyTab)
                 bar->setCurrentIndex(0);
         }
-        if (job == 26 || job == 31)
-            bar->setCurrentIndex(EmailTab);
-    }
-    *selection = new SelectionJob(*frame, job, s.job);
     return frame;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
+#include "shared/lists/SelectionList.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -19,20 +21,14 @@ struct JobSettings {
     std::optional<bool> makePdf;  // SET:MakePDF; nullopt when SetUp cannot be read
 };
 
-// The window caption and job button text of a job (GLO:StartUp).
-struct JobTexts {
-    QString caption;
-    QString button;
-};
-JobTexts jobTexts(int job);
-
 // The envelope report for a size of the report settings' list (blanks around
 // it ignored), in its reversed form when asked; empty when no report matches.
 QString envelopeReport(const QString& size, bool reverse);
 
-// The procedure a job starts when its button is pressed; empty: none (a job
-// outside the table, an envelope size without a report, job 26 without SetUp).
-QString jobProcedure(int job, const JobSettings& s);
+// The jobs (GLO:StartUp) of the list: caption, button text, the tab a mailing
+// job opens on, and the procedure the settings choose (none for a job outside
+// the table, an envelope size without a report, job 26 without SetUp).
+std::vector<lists::SelectionMode> selectionModes(const JobSettings& s);
 
 } // namespace tables::customers
 

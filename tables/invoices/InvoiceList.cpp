@@ -41,13 +41,18 @@ QString recurringLetter(const QString& cycle)
     return {};
 }
 
-std::pair<QColor, QColor> invoiceRowColours(bool redLine, const data::Invoice& inv)
+std::pair<QColor, QColor> owedRowColours(bool redLine, double amountOwed, bool isVoid)
 {
-    if (redLine && inv.AmountOwed >= 0.01 && inv.VoidInvoice == 0)
+    if (redLine && amountOwed >= 0.01 && !isVoid)
         return {QColor(255, 0, 0), QColor()};
-    if (inv.VoidInvoice == 1)
+    if (isVoid)
         return {QColor(0, 0, 255), QColor()};
     return {};
+}
+
+std::pair<QColor, QColor> invoiceRowColours(bool redLine, const data::Invoice& inv)
+{
+    return owedRowColours(redLine, inv.AmountOwed, inv.VoidInvoice == 1);
 }
 
 window::RowColours invoiceListColours(const std::pair<QColor, QColor>& rowColours)

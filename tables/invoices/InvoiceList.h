@@ -24,6 +24,8 @@ QString recurringLetter(const QString& cycle);
 // Text and background of a row: unpaid rows red with the red-line setting,
 // void rows blue; invalid colours are the list's own.
 std::pair<QColor, QColor> invoiceRowColours(bool redLine, const data::Invoice& inv);
+// The same for any document that is owed and can be void (purchase orders too).
+std::pair<QColor, QColor> owedRowColours(bool redLine, double amountOwed, bool isVoid);
 // A row coloured by such a rule, and black on cyan while highlighted.
 window::RowColours invoiceListColours(const std::pair<QColor, QColor>& rowColours);
 

@@ -6,6 +6,7 @@
 #include "platform/access/Access.h"
 #include "platform/files/View.h"
 #include "shared/lists/ListFrame.h"
+#include "shared/lists/SelectionList.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceList.h"
@@ -75,33 +76,22 @@ QString printSelectionCustomerName(const data::Customer* customer)
     return name.left(30);
 }
 
+namespace {
+lists::OwnedDocuments invoicesOfCustomers()
+{
+    return {&data::Invoice::table(), &data::Invoice::Customer_Key.get(), QStringLiteral("InvoiceNo"), InvoiceTagTable,
+            CustomerTagTable};
+}
+} // namespace
+
 bool anyInvoiceTagged(data::Context& ctx, const QString& customerNo)
 {
-    files::View v(ctx.connection(), data::Invoice::table(), &data::Invoice::Customer_Key.get());
-    v.setRange({files::Value(customerNo.toStdString())});
-    v.toStart();
-    std::vector<files::Row> rows;
-    do {
-        v.read(100, true, rows);
-        std::vector<files::Int32> numbers;
-        for (const files::Row& r : rows)
-            numbers.push_back(static_cast<const data::Invoice&>(*r.record).InvoiceNo);
-        const std::vector<bool> tagged = data::taggedAmong(ctx, InvoiceTagTable, numbers);
-        if (std::find(tagged.begin(), tagged.end(), true) != tagged.end())
-            return true;
-    } while (!rows.empty());
-    return false;
+    return lists::anyTagged(ctx, invoicesOfCustomers(), customerNo);
 }
 
 void followCustomerTag(data::Context& ctx, const QString& customerNo, bool invoiceTagged)
 {
-    if (customerNo.trimmed().isEmpty())
-        return;
-    const std::string no = customerNo.toStdString();
-    if (invoiceTagged)
-        data::SETTAGPOS_(ctx, CustomerTagTable, no);
-    else if (!anyInvoiceTagged(ctx, customerNo))
-        data::CLRTAGPOS_(ctx, CustomerTagTable, no);
+    lists::followOwnerTag(ctx, invoicesOfCustomers(), customerNo, invoiceTagged);
 }
 
 void cancelPrintSelection(data::Context& ctx)
