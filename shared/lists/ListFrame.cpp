@@ -81,7 +81,7 @@ ListFrame* ListFrame::open(data::Context& ctx, ListConfig config)
     em.setProcedureName(config.procedure);
     if (config.rightsKey.isEmpty())
         config.rightsKey = config.procedure;
-    if (!(rightsOn(ctx, config.rightsKey) & 1u)) {
+    if (config.guarded && !(rightsOn(ctx, config.rightsKey) & 1u)) {
         const accesskit::KitMessage m = accesskit::ds_KitMessage("AccessRestricted");
         em.show(m.text, m.caption, errors::Icon::Hand);
         ctx.GlobalResponse = platform::RequestCancelled;
@@ -151,6 +151,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     }
     list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
     list_->setErrors(data::Library::get().errors());
+    if (config_.rows)
+        list_->setRowSource([this] { return config_.rows(ctx_); });
     for (const auto& j : config_.joins)
         list_->addJoin(j);
     list_->table()->viewport()->installEventFilter(this);
@@ -170,8 +172,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         buttons->addWidget(b);
         return b;
     };
-    select_ = makeButton("Select", tr("&Select"));
-    insert_ = makeButton("Insert", tr("&Add"));
+    select_ = makeButton("Select", config_.selectText.isEmpty() ? tr("&Select") : config_.selectText);
+    insert_ = makeButton("Insert", config_.insertText.isEmpty() ? tr("&Add") : config_.insertText);
     change_ = makeButton("Change", tr("&Change"));
     delete_ = makeButton("Delete", tr("&Delete"));
     print_ = makeButton("Print", tr("&Print"));
@@ -215,7 +217,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     layout->addLayout(buttons);
 
     select_->setVisible(request_ == platform::SelectRecord);
-    const bool updates = request_ != platform::ViewRecord && !config_.form.isEmpty();
+    const bool updates = request_ != platform::ViewRecord && (!config_.form.isEmpty() || config_.prompt);
     insert_->setVisible(updates);
     change_->setVisible(updates);
     delete_->setVisible(updates);
@@ -230,6 +232,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         if (config_.closeAction)
             config_.closeAction();
         ctx_.GlobalResponse = platform::RequestCancelled;
+        closedByButton_ = true;
         close();
     });
     connect(list_, &window::PagedList::activated, this, [this] {
@@ -270,9 +273,11 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         connect(tabs_, &QTabBar::currentChanged, this, &ListFrame::setTab);
     }
     setTab(tab);
-    sort_ = new HeaderSort(*this);
-    sort_->Init(*list_, *config_.table, false, nullptr, config_.table, false, QString(), QString());
-    sort_->SetAlerts();
+    if (!config_.rows) {
+        sort_ = new HeaderSort(*this);
+        sort_->Init(*list_, *config_.table, false, nullptr, config_.table, false, QString(), QString());
+        sort_->SetAlerts();
+    }
     readRights();
     applyRights();
 }
@@ -441,7 +446,7 @@ void ListFrame::setTab(int index)
 
 void ListFrame::readRights()
 {
-    setRights(rightsOn(ctx_, config_.rightsKey));
+    setRights(config_.guarded ? rightsOn(ctx_, config_.rightsKey) : accesskit::AllRights);
 }
 
 void ListFrame::applyRights()
@@ -497,7 +502,8 @@ runtime::Task ListFrame::update(int request)
                     : request == platform::ChangeRecord ? config_.changeBit
                                                         : config_.deleteBit;
     // The guards: a missing right or view mode calls no form and says nothing.
-    if (busy_ || request_ == platform::ViewRecord || config_.form.isEmpty() || (bit > 0 && !allows(bit)))
+    if (busy_ || request_ == platform::ViewRecord || (config_.form.isEmpty() && !config_.prompt) ||
+        (bit > 0 && !allows(bit)))
         co_return;
     if (config_.rowActions) {
         const ListConfig::RowActions row = config_.rowActions(list_->current());
@@ -517,7 +523,14 @@ runtime::Task ListFrame::update(int request)
     if (request != platform::DeleteRecord)
         window::offerNavigation(ctx_, list_);
     QPointer<ListFrame> self(this);
-    const int response = co_await runtime::call(config_.form, ctx_, config_.formParameters);
+    int response = 0;
+    if (config_.prompt) {
+        runtime::Question prompt = config_.prompt(this, request);
+        const bool done = co_await prompt;
+        response = done ? platform::RequestCompleted : platform::RequestCancelled;
+    } else {
+        response = co_await runtime::call(config_.form, ctx_, config_.formParameters);
+    }
     if (!self)
         co_return;
     window::offerNavigation(ctx_, nullptr);
@@ -837,16 +850,21 @@ void ListFrame::closeEvent(QCloseEvent* e)
     if (config_.tagging.table)
         (config_.tagging.byPosition ? ctx_.Relate.TagFilePos_ : ctx_.Relate.TagFile_).close();
     ctx_.Access.SetUp.close();
-    sort_->Kill();
+    if (sort_)
+        sort_->Kill();
     leaveProcedure();
     if (ctx_.GlobalResponse != platform::RequestCompleted)
-        ctx_.GlobalResponse = platform::RequestCancelled;
+        ctx_.GlobalResponse = closedByButton_ ? platform::RequestCancelled : config_.closedResponse;
     announceClosed();
     QWidget::closeEvent(e);
 }
 
 QWidget* ListFrame::firstEntry() const
 {
+    // A short list of its own with nothing in it: what can be done first,
+    // Add when it may, else Close.
+    if (config_.rows && list_->empty())
+        return insert_->isVisible() && insert_->isEnabled() ? static_cast<QWidget*>(insert_) : close_;
     return list_->table();
 }
 

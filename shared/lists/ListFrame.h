@@ -106,6 +106,23 @@ struct ListConfig {
     // closes (false); queryEvent on every new selection and as it closes.
     int frameEvent = 0;
     int queryEvent = 0;
+
+    // Rows in an order of their own, not a key's (the tag sets newest first):
+    // all the function gives, records of `table` told apart by their ids, read
+    // again after each update and each commit to the table. Such a list has
+    // no tabs, header sort or locator.
+    std::function<std::vector<files::Row>(data::Context&)> rows;
+    // The list's own prompt form in place of `form`: the window (or the
+    // question) that carries out Add, Change or Delete, the highlighted record
+    // in the file's buffer for the last two. True when it did; the buffer then
+    // holds the record to highlight.
+    std::function<runtime::Question(QWidget* list, int request)> prompt;
+    QString selectText; // Select's and Add's captions; empty: "&Select", "&Add"
+    QString insertText;
+    // The answer when the close box closes the list (Close answers "cancelled").
+    int closedResponse = platform::RequestCancelled;
+    // False: a routine's own window, which everybody may open and use.
+    bool guarded = true;
 };
 
 // What every list window shares: the access rights read
@@ -238,6 +255,7 @@ private:
     files::Condition tabFilter_, queryFilter_;
     bool busy_ = false;
     bool calling_ = false;
+    bool closedByButton_ = false;
     struct RowRule {
         QPointer<QWidget> widget;
         int bit;
