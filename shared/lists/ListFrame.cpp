@@ -126,7 +126,10 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     ctx_.GlobalRequest = 0;
     ctx_.GlobalResponse = 0;
 
-    relate_->open();
+    if (relate_)
+        relate_->open();
+    else
+        ownBuffer_ = config_.table->create();
     ctx_.Access.SetUp.open();
     ctx_.SET.RECORDNO = 1;
     const bool haveSetup = ctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign;
@@ -273,6 +276,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         connect(tabs_, &QTabBar::currentChanged, this, &ListFrame::setTab);
     }
     setTab(tab);
+    if (config_.tabs.empty())
+        showTotals();
     if (!config_.rows) {
         sort_ = new HeaderSort(*this);
         sort_->Init(*list_, *config_.table, false, nullptr, config_.table, false, QString(), QString());
@@ -286,6 +291,11 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
 ListFrame::~ListFrame()
 {
     announceClosed();
+}
+
+files::Record& ListFrame::buffer()
+{
+    return relate_ ? relate_->file().buffer() : *ownBuffer_;
 }
 
 QPushButton* ListFrame::button(const QString& objectName) const
@@ -368,8 +378,7 @@ void ListFrame::copyRecord()
         data::GLO().CopyFlag = 0;
         return;
     }
-    files::FileManager& file = relate_->file();
-    file.table().copy(file.buffer(), *r);
+    config_.table->copy(buffer(), *r);
     data::GLO().CopyFlag = 1;
     insertRecord();
 }
@@ -510,12 +519,11 @@ runtime::Task ListFrame::update(int request)
         if (!(request == platform::InsertRecord ? row.insert : request == platform::ChangeRecord ? row.change : row.remove))
             co_return;
     }
-    files::FileManager& file = relate_->file();
     if (request != platform::InsertRecord) {
         const files::Record* r = list_->current();
         if (!r)
             co_return;
-        file.table().copy(file.buffer(), *r);
+        config_.table->copy(buffer(), *r);
     }
     busy_ = true;
     ctx_.GlobalRequest = request;
@@ -525,7 +533,7 @@ runtime::Task ListFrame::update(int request)
     QPointer<ListFrame> self(this);
     int response = 0;
     if (config_.prompt) {
-        runtime::Question prompt = config_.prompt(this, request);
+        runtime::Question prompt = config_.prompt(this, request, buffer());
         const bool done = co_await prompt;
         response = done ? platform::RequestCompleted : platform::RequestCancelled;
     } else {
@@ -541,7 +549,7 @@ runtime::Task ListFrame::update(int request)
         if (request == platform::DeleteRecord)
             list_->refresh();
         else
-            list_->showRecord(file.buffer());
+            list_->showRecord(buffer());
         showTotals();
     }
     ctx_.GlobalResponse = 0;
@@ -553,8 +561,7 @@ void ListFrame::selectRecord()
     const files::Record* r = list_->current();
     if (!r || !select_->isEnabled() || (config_.selecting && !config_.selecting(*r)))
         return;
-    files::FileManager& file = relate_->file();
-    file.table().copy(file.buffer(), *r);
+    config_.table->copy(buffer(), *r);
     ctx_.GlobalResponse = platform::RequestCompleted;
     close();
 }
@@ -846,7 +853,8 @@ void ListFrame::closeEvent(QCloseEvent* e)
     if (!config_.tabEntry.isEmpty() && tabs_)
         if (auto* s = data::Library::get().settings())
             s->update("Corvanta", config_.tabEntry, tabs_->currentIndex() + 1);
-    relate_->close();
+    if (relate_)
+        relate_->close();
     if (config_.tagging.table)
         (config_.tagging.byPosition ? ctx_.Relate.TagFilePos_ : ctx_.Relate.TagFile_).close();
     ctx_.Access.SetUp.close();

@@ -106,7 +106,9 @@ QWidget* SELECTTAGSET(platform::ThreadContext& base, const platform::Parameters&
         window::ListColumn(QStringLiteral("Description"), QStringLiteral("Description"), QStringLiteral("@s80"), 40),
     };
     c.rows = [source](data::Context& ctx) { return data::tagSetRecords(ctx, source); };
-    c.prompt = [&ctx, source](QWidget* list, int request) { return promptSet(ctx, source, list, request); };
+    c.prompt = [&ctx, source](QWidget* list, int request, files::Record&) {
+        return promptSet(ctx, source, list, request);
+    };
     c.rowActions = [saving](const files::Record*) { return lists::ListConfig::RowActions{saving, true, true}; };
     c.selectText = saving ? QStringLiteral("&Save") : QStringLiteral("&Load");
     c.insertText = QStringLiteral("&Insert");
