@@ -814,7 +814,8 @@ bool ListFrame::event(QEvent* e)
 void ListFrame::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F8 && (e->modifiers() & Qt::ControlModifier)) {
-        if (runtime::Runtime::get().hasProcedure("Win:MySetAccess1")) {
+        // An unguarded list has no rights to edit.
+        if (config_.guarded && runtime::Runtime::get().hasProcedure("Win:MySetAccess1")) {
             platform::Parameters p;
             p["handle"] = data::GLO().AppNumBuffer.APPNUM;
             p["key"] = config_.rightsKey;
