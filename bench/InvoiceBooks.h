@@ -3,6 +3,7 @@
 // What the document benchmarks share: the report procedures on a world of the
 // benchmark's own, and books of invoices as the invoice documents need them.
 
+#include "bench/BenchMain.h"
 #include "data/Context.h"
 #include "data/Library.h"
 #include "platform/runtime/Runtime.h"
@@ -20,6 +21,7 @@
 #include <QPrinter>
 #include <QThread>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -153,9 +155,16 @@ inline bool printRun(const QString& name)
 // Seconds a tagged run of the named report takes for state.range(0) documents:
 // `tag(n)` tags the first n before each run, outside the measure; one run of
 // five first warms fonts and printer. Negative when a run did not complete
-// (the state says so).
-inline double secondsPerTaggedRun(benchmark::State& state, const QString& name, const std::function<void(int)>& tag)
+// (the state says so). With cpuSeconds, also the processor time of the
+// run's threads per run, which the machine's other work hardly moves.
+inline double secondsPerTaggedRun(benchmark::State& state, const QString& name, const std::function<void(int)>& tag,
+                                  double* cpuSeconds = nullptr)
 {
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
     static QSet<QString> warmed;
     if (!warmed.contains(name)) {
         tag(5);
@@ -166,19 +175,23 @@ inline double secondsPerTaggedRun(benchmark::State& state, const QString& name, 
         warmed.insert(name);
     }
     const int n = int(state.range(0));
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         tag(n);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
+        const double cpuStart = cpuNow();
         if (!printRun(name)) {
             state.SkipWithError("the run did not complete");
             return -1;
         }
+        cpu += cpuNow() - cpuStart;
         seconds += t.nsecsElapsed() / 1e9;
     }
+    if (cpuSeconds)
+        *cpuSeconds = cpu / double(state.iterations());
     return seconds / double(state.iterations());
 }
 
@@ -186,18 +199,14 @@ inline double secondsPerTaggedRun(benchmark::State& state, const QString& name, 
 // benchmarks, then the reports taken down before the fixture's world goes.
 template <class Fixture> int runDocumentBenchmarks(int argc, char** argv, std::unique_ptr<Fixture>& fixture)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (fixture) {
-        reports::setReportPrinters(nullptr);
-        endReports();
-        fixture.reset();
-    }
-    return 0;
+    return runBenchmarks(argc, argv, [&fixture] {
+        if (fixture) {
+            reports::setReportPrinters(nullptr);
+            endReports();
+            fixture.reset();
+        }
+        return 0;
+    });
 }
 
 } // namespace bench

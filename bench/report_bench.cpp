@@ -2,7 +2,8 @@
 // engine: into the page list, and on to a PDF file; beside a baseline that
 // draws the same texts at the same places straight onto QPdfWriter. The
 // engine's PDF run and the baseline run in turn, and the engine's time is
-// reported as a ratio to the baseline's.
+// reported as a ratio to the baseline's; the goal is at most 1.1.
+#include "bench/BenchWorld.h"
 #include "platform/picture/Picture.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Painter.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace reportkit;
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int Pages = 1000;
 constexpr int LinesPerPage = 45;
+constexpr double Allowed = 1.1;
 
 struct Row {
     QString customerNo, name, city;
@@ -72,7 +75,7 @@ QVariant valueOf(const Row& r, int column)
     }
 }
 
-Layout listingLayout(const Row*& current)
+Layout listingLayout()
 {
     Layout layout;
     layout.font = BodyFont;
@@ -87,8 +90,7 @@ Layout listingLayout(const Row*& current)
         .add(text("PageOf", {3800, 0, 0, 0}, "of ?PP?"));
     Band& detail = layout.addBand(BandKind::Detail, "detail", {0, 0, 7500, Area.height() / LinesPerPage});
     for (int c = 0; c < 5; ++c) {
-        Control f = field(Columns[c].name, {Columns[c].x, 0, Columns[c].width, 0}, Columns[c].picture,
-                          [&current, c] { return valueOf(*current, c); });
+        Control f = field(Columns[c].name, {Columns[c].x, 0, Columns[c].width, 0}, Columns[c].picture);
         if (Columns[c].width > 0)
             f.align = Qt::AlignRight;
         detail.add(f);
@@ -96,10 +98,23 @@ Layout listingLayout(const Row*& current)
     return layout;
 }
 
+// Fields bound by their names once, as the report runs bind them to the
+// record buffers; the rows then read no name.
+FieldBinder rowBinder(const Row*& current)
+{
+    return [&current](const QString& name) -> ValueSource {
+        for (int c = 0; c < 5; ++c)
+            if (name == QLatin1String(Columns[c].name))
+                return [&current, c] { return valueOf(*current, c); };
+        return {};
+    };
+}
+
 PageList buildPages()
 {
     const Row* current = nullptr;
-    Report r(listingLayout(current));
+    Report r(listingLayout());
+    r.bindFields(rowBinder(current));
     for (const Row& row : rows()) {
         current = &row;
         r.print(u"detail");
@@ -162,17 +177,30 @@ void enginePageList(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * Pages);
 }
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The engine's PDF and the baseline in turn, so that a busy spell of the
-// machine falls on both; the ratio compares the faster run of each.
+// machine falls on both; the ratio compares the faster run of each. The
+// processor time of each side is printed beside, which the machine's other
+// work hardly moves.
 void enginePdf(benchmark::State& state)
 {
     QTemporaryDir dir;
-    std::vector<double> engine, baseline;
+    std::vector<double> engine, baseline, engineCpu, baselineCpu;
     for (auto _ : state) {
+        double cpu = threadSeconds();
         baseline.push_back(baselinePdf(dir.filePath(QStringLiteral("baseline.pdf"))));
+        baselineCpu.push_back(threadSeconds() - cpu);
+        cpu = threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         const QString error = writePdf(buildPages(), dir.filePath(QStringLiteral("listing.pdf")));
         engine.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        engineCpu.push_back(threadSeconds() - cpu);
         if (!error.isEmpty())
             state.SkipWithError(error.toStdString().c_str());
     }
@@ -180,18 +208,25 @@ void enginePdf(benchmark::State& state)
         return;
     const double e = *std::min_element(engine.begin(), engine.end());
     const double b = *std::min_element(baseline.begin(), baseline.end());
+    const double ec = *std::min_element(engineCpu.begin(), engineCpu.end());
+    const double bc = *std::min_element(baselineCpu.begin(), baselineCpu.end());
+    std::printf("processor time: %.0f ms through the engine, %.0f ms straight onto the writer, ratio %.2f\n",
+                ec * 1000, bc * 1000, bc > 0 ? ec / bc : 0);
     state.counters["engine_ms"] = e * 1000;
     state.counters["baseline_ms"] = b * 1000;
-    state.counters["ratio"] = b > 0 ? e / b : 0;
-    std::printf("1,000-page listing to PDF: %.0f ms through the engine, %.0f ms straight onto the writer: ratio %.2f\n",
-                e * 1000, b * 1000, b > 0 ? e / b : 0);
+    const double ratio = b > 0 ? e / b : 0;
+    state.counters["ratio"] = ratio;
+    std::printf("1,000-page listing to PDF: %.0f ms through the engine, %.0f ms straight onto the writer\n", e * 1000,
+                b * 1000);
+    if (!bench::goal("1,000-page listing to PDF beside QPdfWriter", ratio, Allowed))
+        state.SkipWithError("the engine costs more than its margin over the writer");
     state.SetItemsProcessed(std::int64_t(state.iterations()) * Pages);
 }
 
 } // namespace
 
 BENCHMARK(enginePageList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(enginePdf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(enginePdf)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -106,21 +107,29 @@ void tagFirst(Fixture& f, int n)
     data::FLUSHTAGPOS_(*f.ctx);
 }
 
-double secondsOf1000 = 0;
+double secondsOf1000 = 0, cpuOf1000 = 0;
 
 void BM_TaggedBillingStatements(benchmark::State& state)
 {
     Fixture& f = fixture();
     const int n = int(state.range(0));
-    const double seconds = bench::secondsPerTaggedRun(state, QStringLiteral("Prn:CustomerBilling"), [&f](int k) { tagFirst(f, k); });
+    double cpu = 0;
+    const double seconds = bench::secondsPerTaggedRun(
+        state, QStringLiteral("Prn:CustomerBilling"), [&f](int k) { tagFirst(f, k); }, &cpu);
     if (seconds < 0)
         return;
     state.counters["seconds"] = seconds;
-    if (n == 1000)
+    state.counters["cpu_seconds"] = cpu;
+    if (n == 1000) {
         secondsOf1000 = seconds;
-    else if (secondsOf1000 > 0) {
+        cpuOf1000 = cpu;
+    } else if (secondsOf1000 > 0) {
         const double ratio = seconds / secondsOf1000;
         state.counters["ratio_to_1000"] = ratio;
+        // On a busy machine the clock's ratio follows the load; the
+        // processor time's shows what the work itself grows by.
+        if (cpuOf1000 > 0)
+            std::printf("processor time: %.1f s beside %.1f s, ratio %.2f\n", cpu, cpuOf1000, cpu / cpuOf1000);
         if (!bench::goal("10,000 tagged statements beside 1,000", ratio, Allowed))
             state.SkipWithError("the run grows faster than its customers");
     }

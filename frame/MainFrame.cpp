@@ -605,7 +605,10 @@ void MainFrame::choose(const MenuItem& item)
         break;
     case Action::Start:
         setLaunch(item.launch);
-        startTarget(procedures.value(0));
+        if (item.launch.mode)
+            rt().start(procedures.value(0), {{QStringLiteral("Mode"), QString::fromLatin1(item.launch.mode)}});
+        else
+            startTarget(procedures.value(0));
         break;
     case Action::Run:
         setLaunch(item.launch);

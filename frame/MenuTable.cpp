@@ -244,7 +244,7 @@ std::vector<MenuItem> buildMenu()
     add(start("Business", "C&heck Consolidation (Vendors)", "Prn:CheckConsolidationVendor"));
     {
         MenuItem m = start("Business", "Mu&ltiple Checks (CheckBook)", "Brw:ReconcileCheck");
-        m.launch.testData = 8;
+        m.launch.mode = "Print";
         add(m);
     }
 

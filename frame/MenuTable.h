@@ -56,6 +56,8 @@ struct Launch {
     int sendEmail = -1;
     int testData = -1;
     NewFlag newFlag = NewFlag::None;
+    // The mode the target is started in, as its "Mode" parameter; null: none.
+    const char* mode = nullptr;
 };
 
 constexpr std::uint32_t bit(int n)

@@ -1,5 +1,6 @@
 #include "tables/Procedures.h"
 
+#include "tables/checkbook/CheckBookWindows.h"
 #include "tables/credits/CreditWindows.h"
 #include "tables/customers/CustomerWindows.h"
 #include "tables/drawer/WriteToPort.h"
@@ -36,6 +37,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerExpenseWindows(rt);
     registerPurchaseOrderWindows(rt);
     registerVendorWindows(rt);
+    registerCheckBookWindows(rt);
     selection::registerSelectionWindows(rt);
 }
 

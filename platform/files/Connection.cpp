@@ -94,65 +94,26 @@ namespace {
 std::atomic<int> openDataConnections{0};
 std::atomic<bool> statisticsDone{false};
 
-std::string quoted(const char* name)
-{
-    std::string out = "\"";
-    for (const char* c = name; *c; ++c)
-        out += *c == '"' ? std::string("\"\"") : std::string(1, *c);
-    return out + "\"";
-}
-
 } // namespace
 
-void Connection::giveEmptyIndexesStatistics(sqlite3* db)
+void Connection::giveUnratedIndexesStatistics(sqlite3* db)
 {
-    // ANALYZE writes no row for an index with no entries, and an index without
-    // a row makes PRAGMA optimize analyse its table again at every chance; as
-    // every partial index is read from the whole table, that is a walk of the
-    // table each time. An empty index is found by one seek through its own
-    // condition and given a row without figures: it counts as analysed, and
-    // the planner keeps its default estimates for it, as with no row, rather
-    // than take figures of an empty index that go stale as it fills.
+    // An index without a statistics row makes PRAGMA optimize analyse its
+    // table again, and ANALYZE leaves out the row of an empty one, so that
+    // happens at every chance; as every index is partial, ANALYZE counts the
+    // table by walking it whatever analysis_limit says. Each unrated index gets
+    // a row without figures instead: it counts as analysed, and the planner
+    // keeps its default estimates for it, as with no row. Real figures come
+    // only from bulk work (an upgrade), which walks the table anyway.
     // Books never analysed get the statistics table by analysing the schema's own, which is small.
     if (sqlite3_exec(db, "SELECT 1 FROM sqlite_stat1 LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK
         && sqlite3_exec(db, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
-    struct Index {
-        std::string table, name, sql;
-    };
-    std::vector<Index> unrated;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT m.tbl_name, m.name, m.sql FROM sqlite_schema m WHERE m.type = 'index' "
-                           "AND m.sql IS NOT NULL AND NOT EXISTS (SELECT 1 FROM sqlite_stat1 s WHERE s.idx = m.name)",
-                           -1, &s, nullptr)
-        != SQLITE_OK)
-        return;
-    while (sqlite3_step(s) == SQLITE_ROW)
-        unrated.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(s, 2))});
-    sqlite3_finalize(s);
-    for (const Index& ix : unrated) {
-        const std::size_t where = ix.sql.rfind(" WHERE ");
-        const std::string probe = "SELECT 1 FROM " + quoted(ix.table.c_str()) + " INDEXED BY "
-                                  + quoted(ix.name.c_str())
-                                  + (where == std::string::npos ? std::string() : ix.sql.substr(where)) + " LIMIT 1";
-        bool empty = false;
-        if (sqlite3_prepare_v2(db, probe.c_str(), -1, &s, nullptr) == SQLITE_OK)
-            empty = sqlite3_step(s) == SQLITE_DONE;
-        sqlite3_finalize(s);
-        if (!empty)
-            continue;
-        if (sqlite3_prepare_v2(db, "INSERT INTO sqlite_stat1(tbl,idx,stat) VALUES (?,?,?)", -1, &s, nullptr)
-            == SQLITE_OK) {
-            sqlite3_bind_text(s, 1, ix.table.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 2, ix.name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, "", -1, SQLITE_STATIC);
-            sqlite3_step(s);
-        }
-        sqlite3_finalize(s);
-    }
+    sqlite3_exec(db,
+                 "INSERT INTO sqlite_stat1(tbl,idx,stat) SELECT m.tbl_name, m.name, '' FROM sqlite_schema m "
+                 "WHERE m.type = 'index' AND m.sql IS NOT NULL "
+                 "AND NOT EXISTS (SELECT 1 FROM sqlite_stat1 s WHERE s.idx = m.name)",
+                 nullptr, nullptr, nullptr);
 }
 
 Connection::~Connection()
@@ -164,7 +125,7 @@ Connection::~Connection()
     const bool last = data_.db && openDataConnections.fetch_sub(1) == 1;
     if (last && depth_ == 0 && !statisticsDone.exchange(true)) {
         sqlite3_busy_timeout(data_.db, 250);
-        giveEmptyIndexesStatistics(data_.db);
+        giveUnratedIndexesStatistics(data_.db);
         sqlite3_exec(data_.db, "PRAGMA analysis_limit = 400; PRAGMA optimize", nullptr, nullptr, nullptr);
     }
     closeDb(data_);

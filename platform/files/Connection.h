@@ -112,9 +112,9 @@ public:
     int lastCode() const { return failure_.code; }
     Status fail(Store store, int rc);  // records the error of a failed call
     static Status statusOf(int rc);
-    // Writes the planner's statistics row of each index that has none and no
-    // entries, so the run's PRAGMA optimize leaves its table alone.
-    static void giveEmptyIndexesStatistics(sqlite3* db);
+    // Writes a statistics row without figures for each index that has none, so
+    // the run's PRAGMA optimize leaves its table alone.
+    static void giveUnratedIndexesStatistics(sqlite3* db);
     // The cause an operator can act on, for a store and a result code; "" when none is known.
     static std::string causeOf(Store store, int rc);
 

@@ -5,7 +5,7 @@
 namespace files {
 
 KeyDesc orderKey(const TableDesc& table, const std::vector<std::pair<std::string, bool>>& fieldsDescending, bool noCase,
-                 const KeyDesc* tieBreak)
+                 const KeyDesc* tieBreak, std::size_t ranged)
 {
     KeyDesc k;
     k.noCase = noCase;
@@ -22,6 +22,9 @@ KeyDesc orderKey(const TableDesc& table, const std::vector<std::pair<std::string
         k.components.push_back({field, descending});
         k.columnExpr.push_back(std::move(expr));
     };
+    const bool ties = tieBreak && tieBreak->table == &table;
+    for (std::size_t i = 0; ties && i < ranged && i < tieBreak->components.size(); ++i)
+        add(tieBreak->components[i].field, tieBreak->components[i].descending, tieBreak->columnExpr[i]);
     for (const auto& [name, descending] : fieldsDescending) {
         const FieldDesc* f = table.field(name);
         if (!f)
@@ -31,7 +34,7 @@ KeyDesc orderKey(const TableDesc& table, const std::vector<std::pair<std::string
             expr += " COLLATE BINARY";
         add(f->index, descending, std::move(expr));
     }
-    if (tieBreak && tieBreak->table == &table)
+    if (ties)
         for (std::size_t i = 0; i < tieBreak->components.size(); ++i)
             add(tieBreak->components[i].field, tieBreak->components[i].descending, tieBreak->columnExpr[i]);
 

@@ -15,7 +15,9 @@ namespace files {
 // a View reads it in pages (each page sorted, since no index serves it). Names
 // the table does not have and repeated fields are left out. noCase: text
 // fields compare without regard to case (the tie-break keeps its own collation).
+// The first `ranged` components of the tie-break lead: a range holds them
+// equal, so they order nothing and the range still applies to the new order.
 KeyDesc orderKey(const TableDesc& table, const std::vector<std::pair<std::string, bool>>& fieldsDescending, bool noCase,
-                 const KeyDesc* tieBreak = nullptr);
+                 const KeyDesc* tieBreak = nullptr, std::size_t ranged = 0);
 
 } // namespace files

@@ -1,6 +1,9 @@
 #include "platform/files/View.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace files {
@@ -112,10 +115,81 @@ void View::setRange(std::vector<Value> equal, std::optional<Value> low, std::opt
     rebuildBase();
 }
 
+namespace {
+std::atomic<bool> strictViews{false};
+
+// The terms a condition's SQL requires all of: its top-level AND parts, with
+// the parentheses around them taken off; an OR leaves its part whole.
+void requiredTerms(std::string_view sql, std::vector<std::string_view>& out)
+{
+    while (!sql.empty() && sql.front() == ' ')
+        sql.remove_prefix(1);
+    while (!sql.empty() && sql.back() == ' ')
+        sql.remove_suffix(1);
+    std::vector<std::size_t> ands;
+    int depth = 0;
+    char quote = 0;
+    bool wrapped = !sql.empty() && sql.front() == '(';
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0 && i + 1 < sql.size())
+            wrapped = false;
+        else if (depth == 0 && sql.compare(i, 5, " AND ") == 0)
+            ands.push_back(i);
+        else if (depth == 0 && sql.compare(i, 4, " OR ") == 0)
+            return out.push_back(sql);
+    }
+    if (ands.empty()) {
+        if (wrapped)
+            return requiredTerms(sql.substr(1, sql.size() - 2), out);
+        return out.push_back(sql);
+    }
+    std::size_t from = 0;
+    for (std::size_t at : ands) {
+        requiredTerms(sql.substr(from, at - from), out);
+        from = at + 5;
+    }
+    requiredTerms(sql.substr(from), out);
+}
+} // namespace
+
+void View::setStrict(bool on)
+{
+    strictViews = on;
+}
+
 void View::setFilter(Condition c)
 {
     filter_ = std::move(c);
     rebuildBase();
+}
+
+// Checked once the view reads, when its range and filter are both set.
+void View::checkFilter()
+{
+    filterChecked_ = true;
+    if (!strictViews || !key_ || filter_.sql.empty() || rangeEqual_.size() >= key_->components.size())
+        return;
+    const std::size_t next = rangeEqual_.size();
+    const std::string& name = table_.fieldAt(key_->components[next].field).name;
+    std::vector<std::string_view> terms;
+    requiredTerms(filter_.sql, terms);
+    for (std::string_view t : terms)
+        if (t == quoteName(name) + " = ?" || t == key_->columnExpr[next] + " = ?") {
+            std::fprintf(stderr, "A filter fixes %s:%s, the next field of %s: read it by the key's range.\n",
+                         table_.prefix().c_str(), name.c_str(), key_->name.c_str());
+            std::abort();
+        }
 }
 
 void View::setDrafts(Drafts d)
@@ -216,6 +290,7 @@ void View::rebuildBase()
         baseBinds_.insert(baseBinds_.end(), filter_.binds.begin(), filter_.binds.end());
     }
     sqlCache_.clear();
+    filterChecked_ = false;
     toStart();
 }
 
@@ -342,6 +417,8 @@ std::string View::orderBy(bool forward, std::size_t equalComponents) const
 
 Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out)
 {
+    if (!filterChecked_)
+        checkFilter();
     if (Status st = conn_.ensureTable(table_); st != Status::Ok)
         return st;
     if ((from.kind == Position::Start && !forward) || (from.kind == Position::End && forward))

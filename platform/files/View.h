@@ -50,7 +50,12 @@ public:
     // Only records whose leading key components equal `equal`, and whose next
     // component lies between low and high (inclusive, either may be absent).
     void setRange(std::vector<Value> equal, std::optional<Value> low = {}, std::optional<Value> high = {});
+    // A filter that fixes the next key field by equality ("CustomerNo" = ?
+    // on a customer's key) makes every page skip the rows before it: that is
+    // the range's work. Such a filter is refused when strict (tests stop
+    // there, naming the key and field); otherwise it is read as given.
     void setFilter(Condition c);
+    static void setStrict(bool on);
     // A record of `joined` found by its key, whose fields (first of each pair)
     // equal the primary record's (second). Inner joins leave out records without
     // one. `fields` names the joined fields read (the others stay blank); none: all.
@@ -122,6 +127,7 @@ private:
     Status readSorted(int n, bool forward, std::vector<Row>& out);
     Status sortIds();
     void setPositionAfterCurrent(bool forward);
+    void checkFilter();
 
     static constexpr int RowLevel = 30;
     // Distinct join values looked up by one statement; a page with fewer
@@ -138,6 +144,7 @@ private:
     std::vector<Value> rangeEqual_;
     std::optional<Value> rangeLow_, rangeHigh_;
     Condition filter_;
+    bool filterChecked_ = true;
     std::vector<JoinDesc> joins_;
 
     std::vector<OrderField> order_;

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <type_traits>
 #include <vector>
 
 // The pages of a run as plain data: what to draw where, in the layout's units
@@ -20,7 +21,8 @@ inline const QString PageTotalMark = QStringLiteral("?PP?");
 struct Item {
     enum class Kind { Text, Line, Box, Image, Bars };
     Kind kind = Kind::Text;
-    // Text: the line's box (its top is the top of the text); Line: from the
+    // Text: the line's box (its top is the top of the text; no width when
+    // the text runs from the left edge of its own length); Line: from the
     // top left to the bottom right; Box, Image, Bars: the frame.
     QRectF rect;
     QString text;  // Text: one line, trailing blanks removed; Image: the file
@@ -42,6 +44,14 @@ struct Placement {
 };
 
 struct Page {
+    Page() = default;
+    // QPageSize has no move constructor, so without these the page list
+    // would deep-copy every page each time its vector grows.
+    Page(const Page&) = default;
+    Page(Page&&) noexcept = default;
+    Page& operator=(const Page&) = default;
+    Page& operator=(Page&&) noexcept = default;
+
     QPageSize pageSize;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     Units units = Units::Thousandths;
@@ -54,6 +64,7 @@ struct Page {
     // The texts of the page, in painting order (for tests and searches).
     QStringList texts() const;
 };
+static_assert(std::is_nothrow_move_constructible_v<Page>);
 
 struct PageList {
     std::vector<Page> pages;

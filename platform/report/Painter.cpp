@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <filesystem>
+#include <optional>
 
 namespace reportkit {
 
@@ -52,6 +53,10 @@ void PagePainter::paint(QPainter& painter, const Page& page)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Setting the painter's font or pen costs as much as drawing a short
+    // text on a PDF writer: both change only when the items do.
+    const FontEntry* fontSet = nullptr;
+    std::optional<QColor> textPen;
     for (const Item& item : page.items) {
         switch (item.kind) {
         case Item::Kind::Text: {
@@ -59,8 +64,14 @@ void PagePainter::paint(QPainter& painter, const Page& page)
             const QRectF r = toDevice(item.rect);
             if (item.background.isValid())
                 painter.fillRect(r, item.background);
-            painter.setFont(f.qfont);
-            painter.setPen(item.font.color);
+            if (&f != fontSet) {
+                painter.setFont(f.qfont);
+                fontSet = &f;
+            }
+            if (textPen != item.font.color) {
+                painter.setPen(item.font.color);
+                textPen = item.font.color;
+            }
             double x = r.left();
             if (item.align & (Qt::AlignRight | Qt::AlignHCenter)) {
                 const double w = f.metrics.horizontalAdvance(item.text);
@@ -70,12 +81,14 @@ void PagePainter::paint(QPainter& painter, const Page& page)
             break;
         }
         case Item::Kind::Line: {
+            textPen.reset();
             painter.setPen(QPen(Qt::black, penOf(item.pen), Qt::SolidLine, Qt::FlatCap));
             const QRectF r = toDevice(item.rect);
             painter.drawLine(r.topLeft(), r.bottomRight());
             break;
         }
         case Item::Kind::Box:
+            textPen.reset();
             painter.setPen(QPen(Qt::black, penOf(item.pen)));
             painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
             painter.drawRect(toDevice(item.rect));

@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 class QPainter;
@@ -31,7 +32,7 @@ private:
     const FontEntry& fontFor(const Font& font, QPaintDevice* device);
     const QImage& imageFor(const QString& file);
 
-    std::vector<FontEntry> fonts_;
+    std::deque<FontEntry> fonts_;  // entries stay where they are as others join
     QPaintDevice* fontDevice_ = nullptr;
     int fontDpi_ = 0;
     QHash<QString, QImage> images_;

@@ -442,8 +442,10 @@ Report::Built Report::build(int band, bool fromSnapshot)
             if (r.width() > 0) {
                 item.rect = QRectF(r.left(), r.top(), r.width(), h);
             } else {
-                // Sized to its text, so nothing to align within.
-                item.rect = QRectF(r.left(), r.top(), measure_.width(f, item.text), h);
+                // Runs from its left edge, so nothing to align within. Not
+                // measured here: nothing reads the width, and measuring every
+                // such text would cost the data pass as much as painting it.
+                item.rect = QRectF(r.left(), r.top(), 0, h);
                 item.align = Qt::AlignLeft;
             }
             out.items.push_back(std::move(item));
@@ -515,7 +517,6 @@ void Report::emitItems(int band, Built& built, QPointF origin)
         }
     }
     const int first = int(page.items.size());
-    page.items.reserve(page.items.size() + built.items.size());
     for (Item& item : built.items) {
         if (item.kind == Item::Kind::Text && item.text.isEmpty())
             continue;

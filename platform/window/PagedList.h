@@ -93,6 +93,8 @@ public:
     const files::KeyDesc* key() const { return key_; }
     void setRange(std::vector<files::Value> equal, std::optional<files::Value> low = {},
                   std::optional<files::Value> high = {});
+    // The leading key fields the range holds equal.
+    std::size_t rangeFields() const { return rangeEqual_.size(); }
     // False when the database refuses the filter (too large, say): the list then
     // keeps its rows and its previous filter, and the refusal is reported.
     bool setFilter(files::Condition c);

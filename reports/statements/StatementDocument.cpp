@@ -61,10 +61,19 @@ Control bold(Control c, double points = 9)
 // read once, so that tags set meanwhile wait for the next run.
 std::vector<std::string> taggedCustomers(data::Context& w)
 {
-    std::vector<std::string> out = data::tagPositions(w, CustomerTags);
-    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
-        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+    const std::vector<std::string> tagged = data::tagPositions(w, CustomerTags);
+    // Each number converted once, not at every comparison of the sort.
+    std::vector<std::pair<QString, size_t>> order;
+    order.reserve(tagged.size());
+    for (size_t i = 0; i < tagged.size(); ++i)
+        order.emplace_back(QString::fromStdString(tagged[i]), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
+    std::vector<std::string> out;
+    out.reserve(order.size());
+    for (const auto& [no, i] : order)
+        out.push_back(tagged[i]);
     return out;
 }
 

@@ -434,7 +434,7 @@ void ListFrame::setTab(int index)
     const auto& t = config_.tabs[std::size_t(index)];
     list_->setLocatorPrompt(t.locator);
     const bool hadFilter = !tabFilter_.empty();
-    tabFilter_ = {};
+    const files::Condition left = std::exchange(tabFilter_, {});
     if (!t.filter.isEmpty()) {
         QString error;
         if (auto e = expr::Expression::parse(t.filter, scope(), &error))
@@ -443,6 +443,11 @@ void ListFrame::setTab(int index)
             qWarning("%s: tab filter: %s", qPrintable(config_.procedure), qPrintable(error));
     }
     showColumns(index);
+    // The tab left takes its condition along before the new order reads: it
+    // may fix the new key's first field (not quotes, on the quotes' key),
+    // which only a range may do.
+    if (hadFilter && (left.sql != tabFilter_.sql || left.binds != tabFilter_.binds))
+        list_->setFilter(queryFilter_);
     // The highlight stays where the order allows; a new condition starts at the top.
     list_->setKey(t.key);
     if (hadFilter || !tabFilter_.empty())

@@ -503,7 +503,9 @@ const files::KeyDesc* SortHeaderClass::orderKey(const QString& text, const files
     if (fields.empty())
         return nullptr;
     previousOrder_ = std::move(order_);
-    order_ = std::make_unique<files::KeyDesc>(files::orderKey(*rows_, fields, noCase, tieBreak));
+    // A list of one parent's rows keeps its range on the new order.
+    order_ = std::make_unique<files::KeyDesc>(
+        files::orderKey(*rows_, fields, noCase, tieBreak, list_ ? list_->rangeFields() : 0));
     // Another order of the same rows: the records the tab's key leaves out stay out.
     if (tieBreak && tieBreak->table == rows_) {
         order_->excludeEmpty = tieBreak->excludeEmpty;

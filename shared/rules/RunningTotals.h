@@ -62,6 +62,7 @@ inline constexpr int CreditSalesmanNo = 14;
 inline constexpr int OrderCustomerLName = 15;
 inline constexpr int OrderSalesmanNo = 16;
 inline constexpr int BusinessExpenses = 17;
+inline constexpr int CheckBook = 18;
 inline constexpr int Customers = 19;
 inline constexpr int Vendors = 20;
 inline constexpr int StockItems = 21;

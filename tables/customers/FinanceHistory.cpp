@@ -159,15 +159,15 @@ private:
         if (index < 0 || index >= int(tabs.size()))
             return;
         const HistoryTab& t = tabs[std::size_t(index)];
-        // This customer's rows whatever the order, a header sort's included;
-        // set after the frame has changed the tab.
-        files::Condition mine;
-        mine.sql = files::quoteName("CustomerNo") + " = ?";
-        mine.binds = {files::Value(customerNo_.toStdString())};
+        // This customer's rows by the key's range, whatever the order (a
+        // header sort keeps it); set after the frame has changed the tab.
+        window::PagedList* list = frame_.list();
+        if (list->rangeFields() == 0)
+            list->setRange({files::Value(customerNo_.toStdString())});
         files::Condition memos;
         if (t.creditMemosOnly)
             memos.sql = files::quoteName("CreditMemoNo") + " <> 0";
-        frame_.list()->setFilter(files::Condition::both(std::move(mine), std::move(memos)));
+        list->setFilter(std::move(memos));
         decide();
     }
 

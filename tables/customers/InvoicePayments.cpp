@@ -114,8 +114,7 @@ QWidget* InvoiceFinanceHistory(platform::ThreadContext& base, const platform::Pa
                 picture::format(QStringLiteral("@n08"), double(invoiceNo));
     c.helpPage = QStringLiteral("idh_brwinvoicesfinancehistory.htm");
     c.table = &data::Finance::table();
-    c.tabs = {{QString(), &data::Finance::InvoiceNo_Key.get(), QString(),
-               QStringLiteral("FIN:InvoiceNo = %1").arg(invoiceNo)}};
+    c.tabs = {{QString(), &data::Finance::InvoiceNo_Key.get(), QString()}};
     // The kind of payment shows; card and account numbers never do.
     c.columns = {{"Date", "Date", date, 10},
                  {"Crd Memo", "CreditMemoNo", "@n06b", 8},
@@ -133,6 +132,8 @@ QWidget* InvoiceFinanceHistory(platform::ThreadContext& base, const platform::Pa
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
+    // The invoice's rows by the key's range.
+    frame->list()->setRange({files::Value(std::int64_t(invoiceNo))});
     new PaymentListExtras(*frame, ending, state);
     return frame;
 }

@@ -321,7 +321,8 @@ TEST(MenuTable, ItemsStartTheirTargetsWithTheirCodes)
         EXPECT_EQ(m.launch.sendEmail, c.sendEmail) << c.id;
         EXPECT_EQ(m.rights, c.rights) << c.id;
     }
-    EXPECT_EQ(item("Business_MultipleChecksCheckBook").launch.testData, 8);
+    EXPECT_EQ(item("Business_MultipleChecksCheckBook").launch.testData, -1);
+    EXPECT_STREQ(item("Business_MultipleChecksCheckBook").launch.mode, "Print");
     EXPECT_EQ(item("FileMaintenance").rights, bit(r::File));
 }
 

@@ -1223,6 +1223,32 @@ TEST(ErrorManagerDeathTest, aMessageInsideATransactionStopsATestRun)
         "inside an open transaction: Whoops...: Held");
 }
 
+// A filter that fixes the next field of the view's key by equality is a range
+// read the slow way: a test run stops there. Past the range's fields, or with
+// the field among other terms of an OR, or on a later field, it reads.
+TEST(ViewsDeathTest, aFilterOnTheNextFieldOfTheKeyStopsATestRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    View::setStrict(true);
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    const KeyDesc& key = *lineTable().key("LIN:DocNo_Key");
+    auto readWith = [&](std::vector<Value> range, std::string sql) {
+        View v(st.conn, lineTable(), &key);
+        v.setRange(std::move(range));
+        v.setFilter(Condition{std::move(sql), {Value(std::int64_t(2))}, {}});
+        std::vector<Row> rows;
+        return v.read(5, true, rows);
+    };
+    EXPECT_EQ(readWith({Value(std::int64_t(1))}, "\"ItemNo\" <> ?"), Status::Ok);
+    EXPECT_EQ(readWith({}, "\"DocNo\" = ? OR \"ItemNo\" = 1"), Status::Ok);
+    EXPECT_EQ(readWith({}, "\"ItemNo\" = ?"), Status::Ok);
+    EXPECT_DEATH(readWith({}, "\"DocNo\" = ?"), "fixes LIN:DocNo, the next field of LIN:DocNo_Key");
+    EXPECT_DEATH(readWith({Value(std::int64_t(1))}, "(\"Amount\" > 0) AND (\"ItemNo\" = ?)"),
+                 "fixes LIN:ItemNo, the next field of LIN:DocNo_Key");
+    View::setStrict(false);
+}
+
 // A save that the disk or another station refuses at its commit tells the
 // operator why, through the error manager, and leaves the books as they were.
 TEST(Messages, aFailedCommitNamesItsCause)

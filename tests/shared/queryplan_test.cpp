@@ -4,6 +4,8 @@
 // reads or counts a whole table), and a ranged walk takes one seek per page.
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/InvoiceSave.h"
+#include "data/SettingsRecord.h"
+#include "platform/window/PagedList.h"
 #include "shared/rules/Recurring.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/QueryPlans.h"
@@ -205,11 +207,67 @@ TEST(QueryPlans, ARangedWalkSeeksOncePerPage)
     }
 }
 
+// The start-up checks (the company's setup, a recurring invoice due) and a
+// page of a customer's finance history read from its middle, as the history
+// lists it (the date key ranged on the customer, each row's invoice and credit
+// memo joined): no statement reads a whole table, and the page seeks past its
+// position rather than skipping the rows before it.
+TEST(QueryPlans, TheStartUpChecksAndAHistoryPageFindTheirRowsThroughAKey)
+{
+    Books b;
+    files::Connection& conn = b.ctx.connection();
+    std::vector<std::string> startUp, page;
+    {
+        Watch w(conn);
+        data::readSetUp(b.ctx);
+        EXPECT_TRUE(rules::anyRebillDue(b.ctx, Today));
+        startUp = w.statements();
+    }
+    window::PagedList history(conn, data::Finance::table(), {{"Date", "Date"}, {"Inv #", "InvoiceNo"}});
+    history.setRowsShown(3);
+    history.addJoin({&data::Invoice::table(), &data::Invoice::InvoiceNo_Key.get(), {{"InvoiceNo", "InvoiceNo"}}, false});
+    history.addJoin(
+        {&data::Credit::table(), &data::Credit::CreditMemoNo_Key.get(), {{"CreditMemoNo", "CreditMemoNo"}}, false});
+    history.setKey(&data::Finance::CustomerDate_Key.get());
+    history.setRange({files::Value(std::string("C2"))});
+    history.pageDown();
+    {
+        Watch w(conn);
+        history.pageDown();
+        page = w.statements();
+    }
+    ASSERT_EQ(history.model()->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(static_cast<const data::Finance&>(*history.model()->row(r)->record).CustomerNo.str(), "C2");
+    ASSERT_FALSE(startUp.empty());
+    ASSERT_FALSE(page.empty());
+    for (const std::string& sql : std::set<std::string>(startUp.begin(), startUp.end()))
+        EXPECT_TRUE(scanned(conn, sql).empty()) << "the start-up checks scan a table: " << sql;
+    // The page's own reading; its joins' look-ups (many values in one statement) are not judged here.
+    for (const std::string& sql : std::set<std::string>(page.begin(), page.end())) {
+        if (sql.find(" JOIN ") != std::string::npos)
+            continue;
+        EXPECT_TRUE(scanned(conn, sql).empty()) << "a history page scans a table: " << sql;
+    }
+    int seeks = 0;
+    for (const std::string& sql : page)
+        for (const std::string& line : queryPlan(conn, sql))
+            if (line.find("SEARCH Finance USING INDEX") != std::string::npos) {
+                ++seeks;
+                // The seek's terms, after the index's name.
+                const std::size_t terms = line.find('(');
+                EXPECT_TRUE(terms != std::string::npos && line.find("Date", terms) != std::string::npos)
+                    << "skips the rows before the page: " << line;
+            }
+    EXPECT_GE(seeks, 1);
+}
+
 // A window's context going while others stay asks the database nothing: no
 // statistics work, whose cost would grow with the books, at a window's close.
-// Once a run, the empty indexes get the statistics row ANALYZE leaves out, so
-// the planner's optimize no longer finds a table to analyse again on them.
-TEST(QueryPlans, AClosingWindowAsksNothingAndEmptyIndexesKeepTheirStatistics)
+// Once a run, the indexes without statistics (the empty ones, which ANALYZE
+// leaves out, and one that has entries) get a row, so the planner's optimize
+// no longer finds a table to analyse, and walk, again on them.
+TEST(QueryPlans, AClosingWindowAsksNothingAndUnratedIndexesGetStatistics)
 {
     Books b;
     std::vector<std::string> atClose;
@@ -254,7 +312,11 @@ TEST(QueryPlans, AClosingWindowAsksNothingAndEmptyIndexesKeepTheirStatistics)
         return out;
     };
     ASSERT_FALSE(wouldAnalyse().empty()) << "the books have no empty index to rate";
-    files::Connection::giveEmptyIndexesStatistics(h);
+    // One with entries, as an index an upgrade adds to books that have records.
+    const std::string unrated = "DELETE FROM sqlite_stat1 WHERE idx = '" + data::Invoice::Customer_Key.name() + "'";
+    ASSERT_EQ(sqlite3_exec(h, unrated.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(h), 1) << "the customer key of the invoices had no statistics of its own";
+    files::Connection::giveUnratedIndexesStatistics(h);
     ASSERT_EQ(sqlite3_exec(h, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
     const std::vector<std::string> after = wouldAnalyse();
     EXPECT_TRUE(after.empty()) << after.front();

@@ -102,10 +102,19 @@ inline std::vector<std::string> queryPlan(files::Connection& c, const std::strin
 inline std::set<std::string> scannedTables(files::Connection& c, const std::string& sql)
 {
     std::set<std::string> out;
-    for (const std::string& line : queryPlan(c, sql)) {
+    const std::vector<std::string> plan = queryPlan(c, sql);
+    // The schema and a subquery's rows (a page's list of values to look up) are no table of the books.
+    std::set<std::string> subqueries = {"sqlite_master", "sqlite_schema"};
+    for (const std::string& line : plan)
+        for (const char* made : {"MATERIALIZE ", "CO-ROUTINE "})
+            if (line.rfind(made, 0) == 0)
+                subqueries.insert(line.substr(std::string(made).size()));
+    for (const std::string& line : plan) {
         if (line.rfind("SCAN ", 0) != 0)
             continue;
         const std::string table = line.substr(5, line.find(' ', 5) - 5);
+        if (subqueries.count(table))
+            continue;
         // An index read in its order that stops after a few rows (the highest
         // number) is a seek to one end, not a read of the table.
         const bool toOneEnd = line.find(" INDEX ") != std::string::npos && sql.find(" LIMIT ") != std::string::npos;

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVariant>
 
@@ -181,6 +182,29 @@ template <class F> F* shownForm()
         if (auto* f = qobject_cast<F*>(w); f && f->isVisible())
             return f;
     return nullptr;
+}
+
+// The last form of this procedure on screen once posted work has run; null: none.
+inline window::Form* shownFormOf(const char* procedure)
+{
+    settle();
+    window::Form* front = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<window::Form*>(w);
+            f && f->isVisible() && f->procedure() == QLatin1String(procedure))
+            front = f;
+    return front;
+}
+
+// A list's button pressed by the operator; it must be there and enabled.
+inline void pressButton(lists::ListFrame* list, const char* button)
+{
+    settle();
+    QPushButton* b = list->button(QString::fromLatin1(button));
+    ASSERT_TRUE(b) << button;
+    ASSERT_TRUE(b->isEnabled()) << button;
+    click(b);
+    settle();
 }
 
 } // namespace testing_support

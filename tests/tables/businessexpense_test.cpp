@@ -66,23 +66,12 @@ struct Program : testing_support::TablesProgram {
 
 window::Form* expenseForm()
 {
-    settle();
-    window::Form* front = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<window::Form*>(w);
-            f && f->isVisible() && f->procedure() == QLatin1String("Upd:BusinessExpense"))
-            front = f;
-    return front;
+    return testing_support::shownFormOf("Upd:BusinessExpense");
 }
 
 void press(lists::ListFrame* list, const char* button)
 {
-    settle();
-    QPushButton* b = list->button(QString::fromLatin1(button));
-    ASSERT_TRUE(b) << button;
-    ASSERT_TRUE(b->isEnabled()) << button;
-    click(b);
-    settle();
+    testing_support::pressButton(list, button);
 }
 
 // An expense typed into the open form, then OK.

@@ -48,8 +48,14 @@ constexpr std::int32_t Today = 81000;
 struct Program : testing_support::TablesProgram {
     std::vector<std::unique_ptr<data::Context>> callers;
 
-    Program() : TablesProgram(Today) {}
-    ~Program() { closeWindows(); }
+    // The histories show one customer's or invoice's rows: a view filtered on
+    // its key's next field, which only a range should fix, stops the test.
+    Program() : TablesProgram(Today) { files::View::setStrict(true); }
+    ~Program()
+    {
+        closeWindows();
+        files::View::setStrict(false);
+    }
 
     template <typename F> void customer(const char* no, F fill)
     {
