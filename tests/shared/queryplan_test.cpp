@@ -243,12 +243,13 @@ TEST(QueryPlans, TheStartUpChecksAndAHistoryPageFindTheirRowsThroughAKey)
     ASSERT_FALSE(page.empty());
     for (const std::string& sql : std::set<std::string>(startUp.begin(), startUp.end()))
         EXPECT_TRUE(scanned(conn, sql).empty()) << "the start-up checks scan a table: " << sql;
-    // The page's own reading; its joins' look-ups (many values in one statement) are not judged here.
+    // The page's own reading and its joins' look-ups (many values in one statement).
+    int lookUps = 0;
     for (const std::string& sql : std::set<std::string>(page.begin(), page.end())) {
-        if (sql.find(" JOIN ") != std::string::npos)
-            continue;
+        lookUps += sql.find(" JOIN ") != std::string::npos;
         EXPECT_TRUE(scanned(conn, sql).empty()) << "a history page scans a table: " << sql;
     }
+    EXPECT_EQ(lookUps, 2) << "each row's invoice and credit memo";
     int seeks = 0;
     for (const std::string& sql : page)
         for (const std::string& line : queryPlan(conn, sql))

@@ -118,7 +118,9 @@ inline std::set<std::string> scannedTables(files::Connection& c, const std::stri
         // An index read in its order that stops after a few rows (the highest
         // number) is a seek to one end, not a read of the table.
         const bool toOneEnd = line.find(" INDEX ") != std::string::npos && sql.find(" LIMIT ") != std::string::npos;
-        if (table != "CONSTANT" && !toOneEnd)
+        // A list of values given with the statement ("SCAN 16 CONSTANT ROWS").
+        const bool given = table == "CONSTANT" || line.find(" CONSTANT ROW") != std::string::npos;
+        if (!given && !toOneEnd)
             out.insert(table);
     }
     return out;
