@@ -475,6 +475,7 @@ void Form::accept()
         // Ready for the next one.
         if (prime()) {
             loadEntries();
+            readyForNext();
             remember();
             for (auto& b : bindings_)
                 if (b->lineEdit()) {

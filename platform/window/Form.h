@@ -183,6 +183,8 @@ protected:
     virtual void saved() {}
     // A new record's fields before it takes its number (the buffer is clear).
     virtual void priming() {}
+    // A batch form cleared and shown for its next record: its rules follow the new record.
+    virtual void readyForNext() {}
     // The record's write; with writeInTransaction, inside the form's
     // transaction, where the form's own writes go with it. False rolls all of
     // it back; the messages of the files wait until then.

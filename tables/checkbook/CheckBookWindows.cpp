@@ -81,6 +81,8 @@ public:
 
 protected:
     void priming() override { ctx_.CHE.Date = ctx_.world().today(); }
+    // No kind chosen yet: the last entry's prompts and closed entries go.
+    void readyForNext() override { follow(); }
 
     void changedControl(const QString& name) override
     {

@@ -197,6 +197,8 @@ TEST(CheckBookList, enteringAndVoidingMoveTheTotals)
 
     f = entryForm();
     ASSERT_TRUE(f) << "batch entry";
+    EXPECT_EQ(f->prompt(QStringLiteral("Amount"))->text(), "Amount:") << "the next entry has no kind yet";
+    EXPECT_TRUE(f->control(QStringLiteral("CheckNo"))->isEnabled());
     type(f, "DisplayItem", "Check");
     type(f, "CheckNo", "101");
     type(f, "Amount", "40.00");
