@@ -24,7 +24,7 @@ QString historyCustomerName(const data::Customer* customer)
     const QString last = customer->LName.qstr().trimmed();
     if (last.isEmpty())
         return customer->Company.qstr().trimmed().left(35);
-    return (last + QStringLiteral(", ") + customer->FName.qstr().trimmed()).left(35);
+    return (last + QStringLiteral(", ") + customer->FName.qstr().trimmed()).left(35).trimmed();
 }
 
 namespace {
@@ -209,7 +209,7 @@ QWidget* CustomerInventoryHistory(platform::ThreadContext& base, const platform:
     c.helpPage = QStringLiteral("idh_brwcustomersinv.htm");
     c.singleInstance = true;
     c.table = &data::Description::table();
-    c.tabs = {{QString(), &data::Description::CustomerNoStockNo_Key.get()}};
+    c.tabs = {{QString(), &data::Description::CustomerNoStockNo_Key.get(), QString()}};
     c.columns = {{QStringLiteral("S"), QStringLiteral("SPECIALITEM"), QStringLiteral("@s1"), 2, Qt::AlignCenter},
                  {QStringLiteral("Stock #"), QStringLiteral("StockNo"), QStringLiteral("@s20"), 16},
                  {QStringLiteral("Inv #"), QStringLiteral("InvoiceNo"), QStringLiteral("@n08"), 8},

@@ -29,7 +29,7 @@ QWidget* VendorInventoryHistory(platform::ThreadContext& base, const platform::P
     c.caption = QStringLiteral("Browse Vendors Inventory History of %1").arg(vendor);
     c.helpPage = QStringLiteral("idh_brwvendorsinventoryhistory.htm");
     c.table = &data::PurDescription::table();
-    c.tabs = {{QString(), &data::PurDescription::Vendor_Key.get()}};
+    c.tabs = {{QString(), &data::PurDescription::Vendor_Key.get(), QString()}};
     c.columns = {{"Part #", "PARTNO", "@s20", 16, right},
                  {"Stock #", "StockNo", "@s20", 16, right},
                  {"PO#", "PurOrderNo", "@n08", 8},

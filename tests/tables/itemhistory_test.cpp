@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTabBar>
 
 using files::Level;
@@ -24,7 +26,7 @@ struct Program : testing_support::TablesProgram {
     {
         for (files::FileManager* f : {&db.Access.Stock, &db.Access.Description, &db.Access.PurDescription,
                                       &db.Access.PurOrder, &db.Access.Customer})
-            ASSERT_EQ(f->open(), Level::Benign);
+            EXPECT_EQ(f->open(), Level::Benign);
         item("AB-100");
         item("ZZ-9");
     }
@@ -92,6 +94,12 @@ void chooseTab(lists::ListFrame* list, int tab)
     settle();
 }
 
+// The column the operator sees first.
+int firstShown(lists::ListFrame* list)
+{
+    return list->list()->table()->horizontalHeader()->logicalIndex(0);
+}
+
 TEST(InventoryCustomerHistory, theItemsInvoiceLinesWithTheirCustomersByTab)
 {
     for (const bool hideCost : {false, true}) {
@@ -124,15 +132,15 @@ TEST(InventoryCustomerHistory, theItemsInvoiceLinesWithTheirCustomersByTab)
         EXPECT_EQ(columnTexts(history, 0), (QStringList{"Lee, Ann", "Bolt Ltd", "Moss,"}))
             << "by customer number; the company without a last name";
         EXPECT_EQ(columnTexts(history, 1), (QStringList{"00000021", "00000020", "00000022"}));
-        EXPECT_EQ(columnTexts(history, 3).join('|'), hideCost ? "||" : "2.00000|1.50000|")
+        EXPECT_EQ(columnTexts(history, 3).join('|'), hideCost ? "||" : "2.000|1.500|")
             << "a zero cost blank, every cost blank while costs are hidden";
         EXPECT_FALSE(history->button("Insert")->isVisible()) << "read only";
         EXPECT_FALSE(history->button("Print")->isEnabled()) << "until its report is there";
 
         chooseTab(history, 1);
-        EXPECT_EQ(history->list()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Date");
+        EXPECT_EQ(firstShown(history), 2) << "the date first";
         EXPECT_EQ(columnTexts(history, 1), (QStringList{"00000022", "00000020", "00000021"})) << "by date";
-        EXPECT_EQ(columnTexts(history, 2), (QStringList{"Moss,", "Bolt Ltd", "Lee, Ann"}));
+        EXPECT_EQ(columnTexts(history, 0), (QStringList{"Moss,", "Bolt Ltd", "Lee, Ann"}));
 
         // A second start brings the open copy forward and opens nothing new.
         runtime::Runtime::get().start(QStringLiteral("Brw:InventoryCustomerHistory"));
@@ -164,9 +172,10 @@ TEST(InventoryVendorHistory, theItemsPurchaseLinesWithTheirOrdersByTab)
     EXPECT_EQ(columnTexts(history, 1), (QStringList{"00000032", "00000031"}));
     EXPECT_EQ(columnTexts(history, 3)[0], "") << "not received";
     EXPECT_FALSE(columnTexts(history, 3)[1].isEmpty()) << "the order's received date";
-    EXPECT_EQ(columnTexts(history, 4), (QStringList{"5.00000", "4.00000"})) << "costs shown whatever the setting";
+    EXPECT_EQ(columnTexts(history, 4), (QStringList{"5.000", "4.000"})) << "costs shown whatever the setting";
     chooseTab(history, 1);
-    EXPECT_EQ(columnTexts(history, 2), (QStringList{"Zenith", "Acme"})) << "by order date";
+    EXPECT_EQ(firstShown(history), 2) << "the order date first";
+    EXPECT_EQ(columnTexts(history, 0), (QStringList{"Zenith", "Acme"})) << "by order date";
     EXPECT_FALSE(history->button("Print")->isEnabled()) << "until its report is there";
     pressButton(history, "Close");
     p.closeWindows();
