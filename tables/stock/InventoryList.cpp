@@ -1,4 +1,5 @@
 #include "tables/stock/InventoryList.h"
+#include "tables/stock/SerialNumbers.h"
 
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
@@ -338,6 +339,7 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:InventoryCustomerHistory", Brw::InventoryCustomerHistory);
     rt.registerProcedure("Brw:InventoryVendorHistory", Brw::InventoryVendorHistory);
     rt.registerProcedure("Brw:CustomerInventoryHistory", Brw::CustomerInventoryHistory);
+    registerSerialNumberWindows(rt);
 }
 
 } // namespace tables
