@@ -10,6 +10,7 @@
 #include "shared/rules/StockItem.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/stock/InventoryForm.h"
+#include "tables/stock/ItemHistory.h"
 #include "tables/stock/ItemLookup.h"
 
 #include <QGridLayout>
@@ -335,6 +336,9 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:Inventory", Brw::Inventory);
     rt.registerProcedure("Upd:Inventory", Upd::Inventory);
     rt.registerProcedure("Brw:GetInventory", Brw::GetInventory);
+    rt.registerProcedure("Brw:InventoryCustomerHistory", Brw::InventoryCustomerHistory);
+    rt.registerProcedure("Brw:InventoryVendorHistory", Brw::InventoryVendorHistory);
+    rt.registerProcedure("Brw:CustomerInventoryHistory", Brw::CustomerInventoryHistory);
     registerSerialNumberWindows(rt);
 }
 

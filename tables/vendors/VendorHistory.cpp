@@ -29,9 +29,7 @@ QWidget* VendorInventoryHistory(platform::ThreadContext& base, const platform::P
     c.caption = QStringLiteral("Browse Vendors Inventory History of %1").arg(vendor);
     c.helpPage = QStringLiteral("idh_brwvendorsinventoryhistory.htm");
     c.table = &data::PurDescription::table();
-    c.tabs = {{QString(), &data::PurDescription::Vendor_Key.get(), QString(),
-               QStringLiteral("(Pud:Vendor=Glo:VendorName)")}};
-    c.globals = tables::vendors::ownVendorName(vendor);
+    c.tabs = {{QString(), &data::PurDescription::Vendor_Key.get(), QString()}};
     c.columns = {{"Part #", "PARTNO", "@s20", 16, right},
                  {"Stock #", "StockNo", "@s20", 16, right},
                  {"PO#", "PurOrderNo", "@n08", 8},
@@ -48,6 +46,7 @@ QWidget* VendorInventoryHistory(platform::ThreadContext& base, const platform::P
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
+    frame->list()->setRange({files::Value(vendor.toStdString())});
     frame->guardButton("Print", PrintRight, [frame] { return !frame->list()->empty(); });
     frame->button("Print")->setToolTip(QStringLiteral("Print Vendors Inventory History..."));
     frame->button("Close")->setToolTip(QStringLiteral("Close and return..."));
