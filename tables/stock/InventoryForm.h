@@ -29,6 +29,7 @@ protected:
     bool write() override;
     bool deleteStored() override;
     void cancelling() override;
+    void releasing() override;
 
 private:
     void insertDefaults();

@@ -2,11 +2,13 @@
 
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
+#include "data/Stations.h"
 #include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/StockItem.h"
+#include "shared/rules/StockTools.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/stock/InventoryForm.h"
 #include "tables/stock/ItemLookup.h"
@@ -334,6 +336,7 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:Inventory", Brw::Inventory);
     rt.registerProcedure("Upd:Inventory", Upd::Inventory);
     rt.registerProcedure("Brw:GetInventory", Brw::GetInventory);
+    data::registerDraftCanceller(QStringLiteral("Stock"), rules::cancelStockDraft);
 }
 
 } // namespace tables
