@@ -690,6 +690,14 @@ Level FileManager::tryDeleteRecord()
 
 Status FileManager::addAmounts(const std::vector<std::pair<std::string, double>>& amounts)
 {
+    std::vector<std::pair<std::string, Value>> values;
+    for (const auto& [name, amount] : amounts)
+        values.emplace_back(name, Value(amount));
+    return writeStored(values, true);
+}
+
+Status FileManager::writeStored(const std::vector<std::pair<std::string, Value>>& values, bool relative)
+{
     if (Status st = ready(); st != Status::Ok)
         return st;
     if (buffer_._id == 0)
@@ -698,15 +706,15 @@ Status FileManager::addAmounts(const std::vector<std::pair<std::string, double>>
         return st;
     std::vector<const FieldDesc*> fields;
     std::string sql = "UPDATE " + table_.sqlName() + " SET \"_rowver\" = \"_rowver\" + 1";
-    for (const auto& [name, amount] : amounts) {
+    for (const auto& [name, value] : values) {
         const FieldDesc* f = table_.field(name);
-        if (!f || f->isText()) {
+        if (!f || (relative && f->isText())) {
             detail_ = "no number field " + name;
             code_ = 0;
             return Status::FileSystem;
         }
         fields.push_back(f);
-        sql += ", " + quoteName(f->name) + " = " + quoteName(f->name) + " + ?";
+        sql += ", " + quoteName(f->name) + " = " + (relative ? quoteName(f->name) + " + ?" : std::string("?"));
     }
     sql += " WHERE \"_id\" = ? RETURNING \"_rowver\"";
     for (const FieldDesc* f : fields)
@@ -715,8 +723,8 @@ Status FileManager::addAmounts(const std::vector<std::pair<std::string, double>>
     if (!s.valid())
         return conn_.lastStatus();
     int i = 1;
-    for (const auto& a : amounts)
-        s.bindReal(i++, a.second);
+    for (const auto& v : values)
+        s.bind(i++, v.second);
     s.bindInt(i, buffer_._id);
     int rc = s.step();
     if (rc == SQLITE_DONE)
@@ -740,6 +748,11 @@ Level FileManager::addTo(const std::vector<std::pair<std::string, double>>& amou
 Level FileManager::tryAddTo(const std::vector<std::pair<std::string, double>>& amounts)
 {
     return done(addAmounts(amounts), false);
+}
+
+Level FileManager::trySetStored(const std::vector<std::pair<std::string, Value>>& values)
+{
+    return done(writeStored(values, false), false);
 }
 
 Level FileManager::tryEmpty()

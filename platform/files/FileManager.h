@@ -107,6 +107,9 @@ public:
     // another station stored meanwhile; the buffer gets the new figures.
     Level addTo(const std::vector<std::pair<std::string, double>>& amounts);
     Level tryAddTo(const std::vector<std::pair<std::string, double>>& amounts);
+    // Sets these fields of the stored record alone, whatever else the buffer
+    // holds unsaved; the buffer gets them and the new row version.
+    Level trySetStored(const std::vector<std::pair<std::string, Value>>& values);
 
     // Records in the table, drafts left out.
     std::int64_t records();
@@ -130,6 +133,7 @@ private:
     Status doDelete();
     Status doInsert();
     Status addAmounts(const std::vector<std::pair<std::string, double>>& amounts);
+    Status writeStored(const std::vector<std::pair<std::string, Value>>& values, bool relative);
     Status identifyDuplicate();
     std::string insertSql() const;
     std::string updateSql(bool draft, const std::vector<const FieldDesc*>& changed) const;

@@ -356,7 +356,7 @@ bool Form::checksPass()
     for (const EntryCheck& c : checks_) {
         if (!c.passes || c.passes(file_.buffer()))
             continue;
-        errors_.show(c.text, c.caption, errors::Icon::Exclamation);
+        errors_.show(c.text, c.caption, c.icon);
         focusControl(c.field);
         return false;
     }

@@ -44,6 +44,7 @@ struct EntryCheck {
     std::function<bool(const files::Record&)> passes; // on the record as the entries left it
     QString text;
     QString caption;
+    errors::Icon icon = errors::Icon::Exclamation;
 };
 
 // Starts a form for its procedure: the relation it saves through is open

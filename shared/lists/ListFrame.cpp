@@ -214,6 +214,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     close_ = makeButton("Close", config_.closeText);
     layout->addLayout(buttons);
 
+    if (!config_.selects && request_ == platform::SelectRecord)
+        request_ = NoSelection;
     select_->setVisible(request_ == platform::SelectRecord);
     const bool updates = request_ != platform::ViewRecord && !config_.form.isEmpty();
     insert_->setVisible(updates);
@@ -235,7 +237,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     connect(list_, &window::PagedList::activated, this, [this] {
         if (request_ == platform::SelectRecord)
             selectRecord();
-        else if (change_->isVisible() && change_->isEnabled())
+        else if (request_ != NoSelection && change_->isVisible() && change_->isEnabled())
             changeRecord();
     });
     connect(list_, &window::PagedList::followed, this, &ListFrame::showTotals);
@@ -689,6 +691,11 @@ void ListFrame::reverseCurrent()
 
 void ListFrame::tagAll()
 {
+    tagShown(true);
+}
+
+void ListFrame::tagShown(bool on)
+{
     if (!tagField_)
         return;
     runtime::WaitCursor wait;
@@ -699,9 +706,10 @@ void ListFrame::tagAll()
     std::vector<files::Value> values;
     std::vector<files::Row> told; // for the list's own follow-up of each tag
     std::vector<files::Row> rows;
+    const QString failed = on ? tr("The records could not be tagged.") : tr("The records could not be untagged.");
     do {
         if (v.read(200, true, rows) != files::Status::Ok) {
-            data::Library::get().errors()->show(tr("The records could not be tagged."), errors::caption::Whoops);
+            data::Library::get().errors()->show(failed, errors::caption::Whoops);
             list_->refresh();
             return;
         }
@@ -714,28 +722,35 @@ void ListFrame::tagAll()
     // One run of the file the list tags, so a failed write undoes them all.
     const bool byPosition = config_.tagging.byPosition;
     byPosition ? data::STREAMTAGPOS_(ctx_) : data::STREAMTAG_(ctx_);
+    const int table = config_.tagging.table;
     for (const files::Value& value : values) {
         if (config_.tagging.byPosition)
-            data::SETTAGPOS_(ctx_, config_.tagging.table, files::toText(value));
+            on ? void(data::SETTAGPOS_(ctx_, table, files::toText(value)))
+               : data::CLRTAGPOS_(ctx_, table, files::toText(value));
         else
-            data::SETTAG_(ctx_, config_.tagging.table, files::Int32(files::toInt(value)));
+            on ? void(data::SETTAG_(ctx_, table, files::Int32(files::toInt(value))))
+               : data::CLRTAG_(ctx_, table, files::Int32(files::toInt(value)));
     }
     for (const files::Row& row : told)
-        config_.tagChanged(row, true);
+        config_.tagChanged(row, on);
     if (!(byPosition ? data::FLUSHTAGPOS_(ctx_) : data::FLUSHTAG_(ctx_)))
-        data::Library::get().errors()->show(tr("The records could not be tagged."), errors::caption::Whoops);
+        data::Library::get().errors()->show(failed, errors::caption::Whoops);
     list_->refresh();
 }
 
 void ListFrame::untagAll()
 {
-    if (config_.tagging.byPosition)
-        data::NEWTAGPOS_(ctx_, config_.tagging.table);
-    else
-        data::NEWTAG_(ctx_, config_.tagging.table);
+    if (config_.tagging.untagAllShown) {
+        tagShown(false);
+    } else {
+        if (config_.tagging.byPosition)
+            data::NEWTAGPOS_(ctx_, config_.tagging.table);
+        else
+            data::NEWTAG_(ctx_, config_.tagging.table);
+        list_->refresh();
+    }
     if (config_.untaggedAll)
         config_.untaggedAll();
-    list_->refresh();
 }
 
 bool ListFrame::eventFilter(QObject* o, QEvent* e)

@@ -53,12 +53,17 @@ struct ListConfig {
     // The right-click menu offers the update buttons before menuItems.
     bool updatesInMenu = true;
     QString closeText = QStringLiteral("Close");
+    // False: the list never selects; opened to select it has no Select button
+    // and a double-click does nothing.
+    bool selects = true;
     // Tagging lists: the tag table and the field that names a record in it
     // (its number, or its text key for the tables tagged by position).
     struct Tagging {
         int table = 0;
         bool byPosition = false;
         QString field;
+        // Untag All clears only the records the list holds, not the whole table.
+        bool untagAllShown = false;
         // Whether Tag All tells tagChanged of each record it tagged.
         bool tellTagAll = true;
     } tagging;
@@ -202,6 +207,8 @@ signals:
     void figuresDue();
 
 protected:
+    // The request of a list that was asked to select and does not.
+    static constexpr int NoSelection = -1;
     ListFrame(data::Context& ctx, ListConfig config);
     ~ListFrame() override;
     bool event(QEvent* e) override;
@@ -217,6 +224,8 @@ private:
     void announceOpened();
     void announceClosed();
     bool announced_ = false;
+    // Tags or untags every record the list holds.
+    void tagShown(bool on);
     runtime::Task update(int request);
     void readRights();
     void applyRights();

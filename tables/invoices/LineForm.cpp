@@ -8,9 +8,11 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Rows.h"
+#include "tables/stock/ItemLookup.h"
 #include "tables/common/DocumentParty.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/InvoiceTotals.h"
+#include "shared/rules/SerialNumbers.h"
 #include "shared/rules/TaxSystem.h"
 #include "tables/invoices/InvoiceLines.h"
 
@@ -28,7 +30,7 @@ namespace Upd {
 
 namespace {
 
-constexpr files::Int32 SerialTags = 11;
+constexpr files::Int32 SerialTags = rules::SerialTagTable;
 const QString Prohibited =
     QString::fromUtf8(tables::ProhibitedQuantityText.data(), qsizetype(tables::ProhibitedQuantityText.size()));
 const QString SerialRequired = QStringLiteral("You must select a Serial # for this Inventory Item!");
@@ -215,7 +217,7 @@ void InvoiceDescription::selectAfterCall(const char* field)
     QTimer::singleShot(0, this, [this, field] { selectEntry(field); });
 }
 
-runtime::Task InvoiceDescription::chooseItem()
+runtime::Task InvoiceDescription::chooseItem(QString typed)
 {
     if (!window::available(ItemLookup) || viewOnly())
         co_return;
@@ -223,7 +225,10 @@ runtime::Task InvoiceDescription::chooseItem()
     data::GLO().SelectString = "Invoice";
     dctx_.GlobalRequest = platform::SelectRecord;
     QPointer<InvoiceDescription> self(this);
-    const int response = co_await runtime::call(ItemLookup, dctx_);
+    platform::Parameters handed;
+    if (!typed.isEmpty())
+        handed.insert(tables::stock::TypedStockNo, typed);
+    const int response = co_await runtime::call(ItemLookup, dctx_, handed);
     if (!self)
         co_return;
     if (response != platform::RequestCompleted || dctx_.STO.StockNo.empty()) {
@@ -425,8 +430,8 @@ void InvoiceDescription::stockTyped()
         recompute();
         return;
     }
-    // Not in stock: the operator picks the item (or adds it) from the lookup.
-    chooseItem();
+    // Not in stock: the operator picks the item (or adds it, under the number typed) from the lookup.
+    chooseItem(typed);
 }
 
 void InvoiceDescription::quantityAccepted()

@@ -40,7 +40,8 @@ private:
     void recompute();
     void stockTyped();
     // The item lookup (role "Invoice"); a serialised choice goes on to its serial numbers.
-    runtime::Task chooseItem();
+    // `typed`: the stock number looked for and not found, offered to the lookup's Add.
+    runtime::Task chooseItem(QString typed = {});
     runtime::Task chooseSerials();
     // A lookup or chooser that gave nothing: the number goes, and Stock # waits.
     void noItem(const char* focus);

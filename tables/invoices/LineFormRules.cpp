@@ -5,12 +5,13 @@
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Picture.h"
 #include "shared/rules/InvoiceTotals.h"
+#include "shared/rules/SerialNumbers.h"
 
 namespace tables {
 
 namespace {
 
-constexpr files::Int32 SerialTags = 11;
+constexpr files::Int32 SerialTags = rules::SerialTagTable;
 
 std::string plain(double v)
 {

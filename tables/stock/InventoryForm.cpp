@@ -13,6 +13,7 @@
 #include "shared/rules/StockItem.h"
 #include "shared/rules/StockTools.h"
 #include "tables/customers/CustomerRules.h"
+#include "tables/stock/ItemLookup.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -230,8 +231,9 @@ window::ControlStates followStockRules(data::Stock& s, const data::SetUp& set, b
 
 } // namespace
 
-InventoryForm::InventoryForm(data::Context& ctx, errors::ErrorManager& errors)
-    : window::Form(ctx, ctx.Access.Stock, &ctx.Relate.Stock, errors, config(ctx)), ctx_(ctx)
+InventoryForm::InventoryForm(data::Context& ctx, errors::ErrorManager& errors, QString typedStockNo)
+    : window::Form(ctx, ctx.Access.Stock, &ctx.Relate.Stock, errors, config(ctx)), ctx_(ctx),
+      typedStockNo_(std::move(typedStockNo))
 {
 }
 
@@ -310,8 +312,11 @@ bool InventoryForm::open()
 
 void InventoryForm::priming()
 {
-    if (!copyOf_)
+    if (!copyOf_) {
+        if (!typedStockNo_.isEmpty())
+            ctx_.STO.StockNo = typedStockNo_.toStdString();
         return;
+    }
     data::Stock& s = ctx_.STO;
     s = *copyOf_;
     s.RECORDNO = 0;
@@ -547,10 +552,11 @@ void InventoryForm::releasing()
 
 namespace Upd {
 
-QWidget* Inventory(platform::ThreadContext& base, const platform::Parameters&)
+QWidget* Inventory(platform::ThreadContext& base, const platform::Parameters& p)
 {
     data::Context& ctx = data::dataContext(base);
-    auto* form = new tables::InventoryForm(ctx, *data::Library::get().errors());
+    auto* form = new tables::InventoryForm(ctx, *data::Library::get().errors(),
+                                           p.value(tables::stock::TypedStockNo).toString());
     return window::started(form, [form] { return form->open(); });
 }
 

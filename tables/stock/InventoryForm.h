@@ -17,7 +17,8 @@ namespace tables {
 class InventoryForm : public window::Form {
     Q_OBJECT
 public:
-    InventoryForm(data::Context& ctx, errors::ErrorManager& errors);
+    // `typedStockNo`: the number a new item starts with (none: blank).
+    InventoryForm(data::Context& ctx, errors::ErrorManager& errors, QString typedStockNo = {});
 
     // The opening steps; false when the form ends at once (a delete, or no record).
     bool open();
@@ -47,6 +48,7 @@ private:
     bool insert_ = false;
     // The list's item a copy starts from.
     std::optional<data::Stock> copyOf_;
+    QString typedStockNo_;
     double addItems_ = 0, oldCost_ = 0, newCost_ = 0;
     std::array<double, 6> prices_{};
     // The receipt rows Add Items wrote while the form is open; Cancel takes them back.

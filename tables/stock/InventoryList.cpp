@@ -1,4 +1,5 @@
 #include "tables/stock/InventoryList.h"
+#include "tables/stock/SerialNumbers.h"
 
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
@@ -336,6 +337,7 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:Inventory", Brw::Inventory);
     rt.registerProcedure("Upd:Inventory", Upd::Inventory);
     rt.registerProcedure("Brw:GetInventory", Brw::GetInventory);
+    registerSerialNumberWindows(rt);
     data::registerDraftCanceller(QStringLiteral("Stock"), rules::cancelStockDraft);
 }
 

@@ -131,7 +131,7 @@ void showItemFigures(lists::ListFrame& frame, const data::SetUp& set)
 
 namespace Brw {
 
-QWidget* GetInventory(platform::ThreadContext& base, const platform::Parameters&)
+QWidget* GetInventory(platform::ThreadContext& base, const platform::Parameters& p)
 {
     using namespace tables::stock;
     data::Context& ctx = data::dataContext(base);
@@ -157,6 +157,8 @@ QWidget* GetInventory(platform::ThreadContext& base, const platform::Parameters&
                  {"Manufacture", "Manufactur", "@s10", 12}, {"SubCategory", "SubCatagory", "@s20", 16},
                  {"Vendor", "Vendor", "@s40", 24}};
     c.form = QStringLiteral("Upd:Inventory");
+    if (const QString typed = p.value(TypedStockNo).toString().trimmed(); !typed.isEmpty())
+        c.formParameters = {{TypedStockNo, typed}};
     c.selectBit = SelectBit;
     c.closeText = QStringLiteral("Cancel");
     c.tabColours = true;

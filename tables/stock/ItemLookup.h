@@ -13,6 +13,12 @@ namespace lists {
 class ListFrame;
 }
 
+namespace tables::stock {
+// The stock number a caller looked for and did not find: the lookup's Add
+// offers it in the new item, as a drop list offers what was typed.
+inline const QString TypedStockNo = QStringLiteral("typedStockNo");
+} // namespace tables::stock
+
 namespace Brw {
 QWidget* GetInventory(platform::ThreadContext& ctx, const platform::Parameters& p);
 } // namespace Brw

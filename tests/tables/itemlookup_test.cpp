@@ -149,4 +149,66 @@ TEST(ItemLookup, aStockNumberNotInStockOpensTheLookup)
     settle();
 }
 
+// A number not in stock, then Add in the lookup: the new item starts with that number.
+TEST(ItemLookup, addFromTheLookupStartsTheItemWithTheNumberTyped)
+{
+    LineProgram p;
+    p.item("FULL", 4);
+    window::Form* form = p.lineForm();
+    ASSERT_TRUE(form);
+    type(form, "STOCKNO", "NEW-7");
+    settle();
+    lists::ListFrame* list = p.lookup();
+    ASSERT_TRUE(list);
+    click(list->button("Insert"));
+    settle();
+    auto* item = qobject_cast<window::Form*>(windowNamed("Upd:Inventory"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->entry("StockNo")->text(), "NEW-7");
+    QTest::mouseClick(item->okButton(), Qt::LeftButton);
+    settle();
+    p.db.STO = data::Stock{};
+    p.db.STO.StockNo = "NEW-7";
+    EXPECT_EQ(p.db.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign);
+    testing_support::TablesProgram::closeWindows();
+    form->close();
+    settle();
+}
+
+// A serialised item chosen with Item opens the serial chooser; its Close puts the tagged number on the line.
+TEST(ItemLookup, aSerialisedItemGoesOnToTheSerialChooser)
+{
+    LineProgram p;
+    p.item("SER", 2, true);
+    files::FileManager& serials = p.db.Access.SerialNo;
+    ASSERT_EQ(serials.open(), Level::Benign);
+    for (const char* s : {"K1", "K2"}) {
+        serials.table().clear(p.db.SEN);
+        p.db.SEN.STOCKNO = "SER";
+        p.db.SEN.SERIALNO = s;
+        p.db.SEN.Counter = 1;
+        ASSERT_EQ(serials.insert(), Level::Benign);
+    }
+    window::Form* form = p.lineForm();
+    ASSERT_TRUE(form);
+    click(form, "ITEMBUTTON");
+    settle();
+    lists::ListFrame* list = p.lookup();
+    ASSERT_TRUE(list);
+    click(list->button("Select"));
+    settle();
+    auto* chooser = qobject_cast<lists::ListFrame*>(windowNamed("Brw:GetInventorySerialNo"));
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->list()->model()->rowCount(), 2);
+    QTest::keyClick(static_cast<QWidget*>(chooser->list()->table()), Qt::Key_Down);
+    click(chooser->button("Tag"));
+    click(chooser->button("Close"));
+    settle();
+    EXPECT_FALSE(windowNamed("Brw:GetInventorySerialNo"));
+    EXPECT_EQ(form->entry("SERIALNO")->text(), "K2");
+    EXPECT_EQ(data::GLO().TestData, 0) << "the line form sets the flag back";
+    form->close();
+    settle();
+}
+
 } // namespace
