@@ -269,7 +269,10 @@ TEST(InventoryForm, anUnsavedNewItemLeavesNothingBehind)
                                                    {files::Value(std::string("NEW-10"))}, rows),
                   files::Status::Ok);
         EXPECT_EQ(rows.size(), 2u) << "the first row moved with the number";
-        EXPECT_FALSE(p.stored("NEW-10")) << "a draft";
+        const auto draft = p.stored("NEW-10");
+        ASSERT_TRUE(draft);
+        EXPECT_TRUE(draft->_draft) << "the reserved record has the number, none of the edits";
+        EXPECT_DOUBLE_EQ(draft->AmountInStock, 0);
         switch (end) {
         case End::Cancel:
             QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
