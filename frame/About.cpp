@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
 #include "frame/FrameRules.h"
+#include "frame/signon/OperatorWindows.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
 #include "shared/rules/Recurring.h"
@@ -166,6 +167,7 @@ private:
 void registerProcedures(runtime::Runtime& rt)
 {
     rt.registerProcedure(QStringLiteral("Win:About"), Win::About);
+    signon::registerOperatorLists(rt);
 }
 
 } // namespace frame

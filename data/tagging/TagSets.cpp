@@ -90,23 +90,39 @@ bool copySet(Context& ctx, Int16 number, Int32 table, bool save)
 
 } // namespace
 
-std::vector<TagSetRow> tagSets(Context& ctx, std::string_view source)
+std::vector<files::Row> tagSetRecords(Context& ctx, std::string_view source)
 {
-    std::vector<TagSetRow> rows;
+    std::vector<files::Row> rows;
     Opened open(ctx.Access.TagSet_);
     if (!open.ok())
         return rows;
     files::View v(ctx.connection(), TagSet_::table(), &TagSet_::UsrSourceDateKey.get());
     v.setRange({files::Value(std::int64_t(ST::GETTAGUSR())), files::Value(files::Text<50>(source).str())});
     TagSet_ r;
-    while (v.next(r) == Status::Ok)
-        rows.push_back({r.TBL, r.Date, r.COUNT, r.Description.str()});
-    std::stable_sort(rows.begin(), rows.end(), [](const TagSetRow& a, const TagSetRow& b) {
+    while (v.next(r) == Status::Ok) {
+        files::Row row;
+        row.record = TagSet_::table().create();
+        TagSet_::table().copy(*row.record, r);
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const files::Row& x, const files::Row& y) {
+        const auto& a = static_cast<const TagSet_&>(*x.record);
+        const auto& b = static_cast<const TagSet_&>(*y.record);
         if (a.Date != b.Date)
             return a.Date > b.Date;
-        return QString::fromStdString(a.Description)
-                   .compare(QString::fromStdString(b.Description), Qt::CaseInsensitive) < 0;
+        return QString::fromStdString(a.Description.str())
+                   .compare(QString::fromStdString(b.Description.str()), Qt::CaseInsensitive) < 0;
     });
+    return rows;
+}
+
+std::vector<TagSetRow> tagSets(Context& ctx, std::string_view source)
+{
+    std::vector<TagSetRow> rows;
+    for (const files::Row& row : tagSetRecords(ctx, source)) {
+        const auto& r = static_cast<const TagSet_&>(*row.record);
+        rows.push_back({r.TBL, r.Date, r.COUNT, r.Description.str()});
+    }
     return rows;
 }
 

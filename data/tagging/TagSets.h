@@ -6,6 +6,7 @@
 // tag-set window: it lists, adds, renames, deletes and picks sets with them.
 
 #include "platform/files/Types.h"
+#include "platform/files/View.h"
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ struct TagSetRow {
 
 // The tag user's sets of a source, newest first, then by description.
 std::vector<TagSetRow> tagSets(Context& ctx, std::string_view source);
+// The same sets as records (TagSet_), in the same order, for the window that lists them.
+std::vector<files::Row> tagSetRecords(Context& ctx, std::string_view source);
 
 // The set with this number, into ctx.TS_; false when there is none.
 bool fetchTagSet(Context& ctx, files::Int16 number);

@@ -2,20 +2,19 @@
 
 #include "data/Globals.h"
 #include "frame/signon/SignOn.h"
-#include "tables/security/SecurityLook.h"
+#include "platform/files/Table.h"
+#include "shared/lists/ListFrame.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -26,26 +25,40 @@ namespace {
 
 const QString OperatorFormTitle = QStringLiteral("Update User...");
 const QString GroupFormTitle = QStringLiteral("Update User Group...");
+const QString OperatorList = QStringLiteral("Win:MyBrowseOperator");
+const QString GroupList = QStringLiteral("Win:MyBrowseUserGroup");
 
-struct ListStyle {
-    QString procedure, title, help, totalPrompt;
-    QStringList columns;
-    std::vector<int> widths; // characters
+// A row of the kit's listing, as the lists show it; its id is the entry's number.
+#define ENTRYROW_FIELDS(X)                                                                                             \
+    X(Text<30>, Name) X(Text<30>, Login) X(Text<20>, Level) X(Text<30>, UserGroup) X(Int32, WorkGroup)
+
+struct EntryRow : files::Record {
+    ENTRYROW_FIELDS(FILES_MEMBER)
+
+    static const files::TableDesc& table()
+    {
+        using Self = EntryRow;
+        // Rows made in memory from the kit: a description, never a database table.
+        static const auto t =
+            files::describe<EntryRow>({"_AccessEntries", "ENT", "", 1, files::Store::Work}, {ENTRYROW_FIELDS(FILES_FIELD)}, {});
+        return *t;
+    }
 };
 
-ListStyle styleOf(EntryList::Kind kind)
+files::Row entryRow(int number, const QString& name, const QString& login, const QString& level,
+                    const QString& userGroup = {}, int workGroup = 0)
 {
-    if (kind == EntryList::Kind::Operators)
-        return {QStringLiteral("Win:MyBrowseOperator"),
-                QStringLiteral("Users..."),
-                QStringLiteral("idh_winmybrowseoperators.htm"),
-                QStringLiteral("Total Users:"),
-                {QStringLiteral("Name"), QStringLiteral("Login"), QStringLiteral("Level"), QStringLiteral("User Group"),
-                 QStringLiteral("Work Group")},
-                {30, 12, 10, 20, 10}};
-    return {QStringLiteral("Win:MyBrowseUserGroup"),           QStringLiteral("User Groups..."),
-            QStringLiteral("idh_winmybrowseusergroups.htm"),   QStringLiteral("Total Groups:"),
-            {QStringLiteral("Name"), QStringLiteral("Level")}, {30, 10}};
+    auto r = EntryRow::table().create();
+    auto& e = static_cast<EntryRow&>(*r);
+    e._id = number;
+    e.Name = name.toStdString();
+    e.Login = login.toStdString();
+    e.Level = level.toStdString();
+    e.UserGroup = userGroup.toStdString();
+    e.WorkGroup = workGroup;
+    files::Row row;
+    row.record = std::move(r);
+    return row;
 }
 
 QRadioButton* radio(QWidget* parent, const char* name, const QString& text)
@@ -79,137 +92,83 @@ void tellFailure(const Outcome& o, const QString& caption)
 
 // --- The lists -------------------------------------------------------------
 
-EntryList::EntryList(data::Context& ctx, Kind kind, accesskit::Handle h, QWidget* parent)
-    : KitDialog(ctx, styleOf(kind).procedure, styleOf(kind).title, parent, styleOf(kind).help), kind_(kind), handle_(h)
+namespace {
+
+// Add and Change in the entry's form, whose OK stores; Delete asks first and
+// shows only its failure.
+runtime::Question promptEntry(data::Context& ctx, bool operators, accesskit::Handle h, QWidget* list, int request,
+                              const files::Record& current)
 {
-    const ListStyle style = styleOf(kind);
-    auto* layout = new QVBoxLayout(this);
-    auto* middle = new QHBoxLayout;
-    list_ = new QTableWidget(0, int(style.columns.size()), this);
-    list_->setObjectName("List");
-    list_->setHorizontalHeaderLabels(style.columns);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->verticalHeader()->hide();
-    const QFontMetrics fm = list_->fontMetrics();
-    const int em = fm.averageCharWidth();
-    for (int c = 0; c < int(style.widths.size()); ++c) {
-        const int title = list_->horizontalHeader()->fontMetrics().horizontalAdvance(style.columns[c]);
-        list_->setColumnWidth(c, std::max(em * style.widths[std::size_t(c)], title) + 2 * em);
-    }
-    middle->addWidget(list_, 1);
-    security::applyScrolling(*list_, *middle, security::readSetupLook(ctx_));
-    layout->addLayout(middle, 1);
-
-    auto* totals = new QHBoxLayout;
-    totals->addWidget(new QLabel(style.totalPrompt, this));
-    total_ = new QLabel(this);
-    total_->setObjectName("Total");
-    totals->addWidget(total_);
-    totals->addStretch();
-    layout->addLayout(totals);
-
-    auto* buttons = new QHBoxLayout;
-    QPushButton* add = addButton("Add", QStringLiteral("&Add"));
-    QPushButton* change = addButton("Change", QStringLiteral("&Change"));
-    QPushButton* remove = addButton("Delete", QStringLiteral("&Delete"));
-    for (QPushButton* b : {add, change, remove})
-        buttons->addWidget(b);
-    if (kind_ == Kind::Operators) {
-        QPushButton* groups = addButton("Groups", QStringLiteral("&Groups"));
-        buttons->addWidget(groups);
-        connect(groups, &QPushButton::clicked, this, [this] { showGroups(); });
-    }
-    buttons->addStretch();
-    QPushButton* helpButton = addButton("Help", QStringLiteral("&Help"));
-    QPushButton* close = addButton("Close", QStringLiteral("&Close"));
-    buttons->addWidget(helpButton);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, &EntryList::add);
-    connect(change, &QPushButton::clicked, this, &EntryList::change);
-    connect(remove, &QPushButton::clicked, this, &EntryList::remove);
-    connect(helpButton, &QPushButton::clicked, this, &KitDialog::showHelp);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(em * 110, em * 45);
-    fill(0);
-}
-
-void EntryList::fill(int select)
-{
-    const Listing l = listEntries(ctx_.connection(), handle_);
-    list_->setRowCount(0);
-    logins_.clear();
-    auto addRow = [this](const QStringList& cells, const QString& login) {
-        const int row = list_->rowCount();
-        list_->insertRow(row);
-        for (int c = 0; c < cells.size(); ++c)
-            list_->setItem(row, c, new QTableWidgetItem(cells[c]));
-        logins_ << login;
-    };
-    if (kind_ == Kind::Operators) {
-        for (const OperatorRow& r : l.operators)
-            addRow({r.name, r.login, r.level, r.userGroup, QString::number(r.workGroup)}, r.login);
-    } else {
-        for (const GroupRow& r : l.groups)
-            addRow({r.name, r.level}, r.login);
-    }
-    total_->setText(QString::number(l.total));
-    const bool any = list_->rowCount() > 0;
-    if (any)
-        list_->selectRow(std::clamp(select, 0, list_->rowCount() - 1));
-    button("Change")->setEnabled(any);
-    button("Delete")->setEnabled(any);
-}
-
-runtime::Task EntryList::runForm(int request, QString login, int select)
-{
-    const QString caption = kind_ == Kind::Operators ? OperatorFormTitle : GroupFormTitle;
+    const QString login =
+        request == platform::InsertRecord ? QString() : static_cast<const EntryRow&>(current).Login.qstr();
     if (request == platform::DeleteRecord) {
-        tellFailure(deleteEntry(ctx_, handle_, login), caption);
-        fill(select);
-        co_return;
+        if (!errorManager().confirmDelete())
+            return runtime::Question(false);
+        const Outcome o = deleteEntry(ctx, h, login);
+        tellFailure(o, operators ? OperatorFormTitle : GroupFormTitle);
+        return runtime::Question(o.done());
     }
-    QPointer<QDialog> form;
-    if (kind_ == Kind::Operators)
-        form = new OperatorForm(ctx_, handle_, request, login, nullptr);
-    else
-        form = new GroupForm(ctx_, handle_, request, login, nullptr);
-    // Resumed only while the list is open.
-    co_await runtime::ask(form, this);
-    if (form)
-        form->deleteLater();
-    fill(select);
+    QDialog* form = operators ? static_cast<QDialog*>(new OperatorForm(ctx, h, request, login, nullptr))
+                              : new GroupForm(ctx, h, request, login, nullptr);
+    return runtime::Question(form, list);
 }
 
-runtime::Task EntryList::showGroups()
+QWidget* entryList(platform::ThreadContext& base, const platform::Parameters& p, bool operators)
 {
-    QPointer<QDialog> groups = new EntryList(ctx_, Kind::Groups, handle_, nullptr);
-    co_await runtime::ask(groups, this);
-    if (groups)
-        groups->deleteLater();
+    data::Context& ctx = data::dataContext(base);
+    const accesskit::Handle h = p.value("handle").toInt();
+    lists::ListConfig c;
+    c.procedure = operators ? OperatorList : GroupList;
+    c.caption = operators ? QStringLiteral("Users...") : QStringLiteral("User Groups...");
+    c.helpPage = operators ? QStringLiteral("idh_winmybrowseoperators.htm") : QStringLiteral("idh_winmybrowseusergroups.htm");
+    c.table = &EntryRow::table();
+    // Only a supervisor gets here (Win::MyBrowseOperator checks); the kit guards each change again.
+    c.guarded = false;
+    c.columns = {window::ListColumn(QStringLiteral("Name"), QStringLiteral("Name"), {}, 30),
+                 window::ListColumn(QStringLiteral("Login"), QStringLiteral("Login"), {}, 12),
+                 window::ListColumn(QStringLiteral("Level"), QStringLiteral("Level"), {}, 10),
+                 window::ListColumn(QStringLiteral("User Group"), QStringLiteral("UserGroup"), {}, 20),
+                 window::ListColumn(QStringLiteral("Work Group"), QStringLiteral("WorkGroup"), {}, 10)};
+    if (!operators)
+        c.columns = {c.columns[0], c.columns[2]};
+    c.rows = [h, operators](data::Context& ctx) {
+        const Listing l = listEntries(ctx.connection(), h);
+        std::vector<files::Row> rows;
+        if (operators)
+            for (const OperatorRow& r : l.operators)
+                rows.push_back(entryRow(r.number, r.name, r.login, r.level, r.userGroup, r.workGroup));
+        else
+            for (const GroupRow& r : l.groups)
+                rows.push_back(entryRow(r.number, r.name, r.login, r.level));
+        return rows;
+    };
+    c.prompt = [&ctx, operators, h](QWidget* list, int request, files::Record& current) {
+        return promptEntry(ctx, operators, h, list, request, current);
+    };
+    const QString totalPrompt = operators ? QStringLiteral("Total Users:") : QStringLiteral("Total Groups:");
+    c.totalsLine = [h, totalPrompt](data::Context& ctx, int) {
+        return totalPrompt + u' ' + QString::number(listEntries(ctx.connection(), h).total);
+    };
+    c.closeText = QStringLiteral("&Close");
+    lists::ListFrame* list = lists::ListFrame::open(ctx, std::move(c));
+    if (list && operators) {
+        QPushButton* groups = list->addOwnButton(QStringLiteral("Groups"), QStringLiteral("&Groups"), QString());
+        QObject::connect(groups, &QPushButton::clicked, list,
+                         [list, h] { list->callForRow(GroupList, {{QStringLiteral("handle"), h}}); });
+    }
+    return list;
 }
 
-runtime::Task EntryList::add()
-{
-    return runForm(platform::InsertRecord, QString(), list_->currentRow());
-}
+} // namespace
 
-runtime::Task EntryList::change()
+void registerOperatorLists(runtime::Runtime& rt)
 {
-    const int row = list_->currentRow();
-    if (row < 0 || row >= logins_.size())
-        return {};
-    return runForm(platform::ChangeRecord, logins_[row], row);
-}
-
-runtime::Task EntryList::remove()
-{
-    const int row = list_->currentRow();
-    if (row < 0 || row >= logins_.size() || !errorManager().confirmDelete())
-        return {};
-    return runForm(platform::DeleteRecord, logins_[row], 0);
+    rt.registerProcedure(OperatorList, [](platform::ThreadContext& ctx, const platform::Parameters& p) {
+        return entryList(ctx, p, true);
+    });
+    rt.registerProcedure(GroupList, [](platform::ThreadContext& ctx, const platform::Parameters& p) {
+        return entryList(ctx, p, false);
+    });
 }
 
 // --- The forms -------------------------------------------------------------
@@ -409,25 +368,23 @@ void GroupForm::accept()
 
 namespace Win {
 
-runtime::Task MyBrowseOperator(data::Context& ctx, QWidget* parent, std::function<void()> closed)
+runtime::Task MyBrowseOperator(data::Context& ctx, QWidget*, std::function<void()> closed)
 {
     const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
     if (accesskit::ds_CurrentLevel(ctx.connection(), h) != accesskit::Supervisor) {
         errors::ErrorManager& em = signon::errorManager();
         const QString previous = em.procedureName();
-        em.setProcedureName(QStringLiteral("Win:MyBrowseOperator"));
+        em.setProcedureName(signon::OperatorList);
         const accesskit::KitMessage m = accesskit::ds_KitMessage(QStringLiteral("AccessRestricted"));
         em.show(m.text, m.caption, errors::Icon::Hand);
         em.setProcedureName(previous);
         co_return;
     }
-    // A window of the frame's own, awaited while the frame stays live.
-    QPointer<QDialog> list = new signon::EntryList(ctx, signon::EntryList::Kind::Operators, h, parent);
-    co_await runtime::ask(list, nullptr);
-    if (list)
-        list->deleteLater();
-    if (closed)
-        closed();
+    // A window of its own; the frame hears when it has gone.
+    QWidget* list = runtime::Runtime::get().start(signon::OperatorList, {{QStringLiteral("handle"), h}});
+    if (list && closed)
+        QObject::connect(list, &QObject::destroyed, [closed] { closed(); });
+    co_return;
 }
 
 } // namespace Win

@@ -14,38 +14,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QTableWidget;
 
 namespace signon {
 
-// A list of the kit's entries with Add, Change and Delete, filled again after each.
-class EntryList : public KitDialog {
-public:
-    enum class Kind { Operators, Groups };
-    EntryList(data::Context& ctx, Kind kind, accesskit::Handle h, QWidget* parent);
-
-    QTableWidget* list() const { return list_; }
-    QLabel* total() const { return total_; }
-    // The hidden login of each row, in list order.
-    QStringList logins() const { return logins_; }
-
-    runtime::Task add();
-    runtime::Task change();
-    runtime::Task remove();
-
-private:
-    void fill(int select);
-    // The form's request on an entry, awaited; a delete asks nothing and shows
-    // no window, only its failure. The list is filled again after it.
-    runtime::Task runForm(int request, QString login, int select);
-    runtime::Task showGroups();
-
-    Kind kind_;
-    accesskit::Handle handle_;
-    QTableWidget* list_;
-    QLabel* total_;
-    QStringList logins_;
-};
+// The operator and user-group lists: lists on the frame whose rows are the
+// access kit's listing; "Win:MyBrowseOperator" and "Win:MyBrowseUserGroup",
+// each with the parameter "handle" (the supervisor's sign-on).
+void registerOperatorLists(runtime::Runtime& rt);
 
 // The level option and the initial access it governs, shared by both forms.
 class LevelChoice {

@@ -104,7 +104,7 @@ Listing listEntries(files::Connection& conn, accesskit::Handle h)
     for (const auto& e : entries) {
         const QString level = levelText(levelOf(conn, h, e.number));
         if (e.isGroup()) {
-            out.groups.push_back({(clipped(e.firstName) + QStringLiteral(" Group")).left(30), level, e.login});
+            out.groups.push_back({(clipped(e.firstName) + QStringLiteral(" Group")).left(30), level, e.login, e.number});
             continue;
         }
         OperatorRow r;
@@ -113,6 +113,7 @@ Listing listEntries(files::Connection& conn, accesskit::Handle h)
         r.level = level;
         r.userGroup = e.group > 0 ? groupName(e.group) : QString();
         r.workGroup = accesskit::ds_GetWorkGroup(conn, h, e.number);
+        r.number = e.number;
         out.operators.push_back(std::move(r));
     }
     return out;

@@ -23,12 +23,14 @@ struct OperatorRow {
     QString level;
     QString userGroup; // the group's name, or blank
     int workGroup = 0;
+    int number = 0; // the kit's entry number: what tells rows apart
 };
 
 struct GroupRow {
     QString name; // 30 characters: the group's name followed by " Group"
     QString level;
     QString login; // not shown: what the group form finds it by
+    int number = 0;
 };
 
 // Rows of both lists, by first name, and the count of every entry of the kit.

@@ -272,7 +272,7 @@ void PagedList::followSoon()
     followPending_ = true;
     QTimer::singleShot(0, this, [this] {
         followPending_ = false;
-        if (!reader_)
+        if (!reader_ && !source_)
             return;
         // A window waiting for one it called keeps its page until it is back:
         // the callee works on the buffers a new highlight would fill.
@@ -348,6 +348,9 @@ std::optional<std::int64_t> PagedList::countAll()
 
 void PagedList::setKey(const files::KeyDesc* key)
 {
+    // A row source keeps its own order.
+    if (source_)
+        return;
     std::vector<files::Value> values;
     std::int64_t id = 0;
     if (const files::Record* r = current(); r && key) {
@@ -394,6 +397,15 @@ void PagedList::setDrafts(files::Drafts d)
 
 bool PagedList::setFilter(files::Condition c)
 {
+    if (source_) {
+        // Held rows are checked one by one; a condition that needs the database cannot hold for them.
+        if (!c.sql.empty())
+            return false;
+        filter_ = std::move(c);
+        readSource();
+        showHeld(0, 0);
+        return true;
+    }
     files::Condition before = std::move(filter_);
     filter_ = std::move(c);
     bounds_.reset();
@@ -425,7 +437,7 @@ void PagedList::setRowsShown(int n)
     if (n == rows_)
         return;
     rows_ = n;
-    if (reader_)
+    if (reader_ || source_)
         refresh();
 }
 
@@ -504,6 +516,10 @@ void PagedList::fillFrom(const std::vector<files::Value>& values, std::int64_t i
 
 void PagedList::home()
 {
+    if (source_) {
+        showHeld(0, 0);
+        return;
+    }
     if (!reader_)
         return;
     reader_->toStart();
@@ -516,6 +532,10 @@ void PagedList::home()
 
 void PagedList::end()
 {
+    if (source_) {
+        placeHeld(int(held_.size()) - 1);
+        return;
+    }
     if (!reader_)
         return;
     reader_->toEnd();
@@ -529,6 +549,10 @@ void PagedList::end()
 
 void PagedList::down()
 {
+    if (source_) {
+        placeHeld(heldIndex() + 1);
+        return;
+    }
     auto& rows = model_->rows();
     if (rows.empty())
         return;
@@ -552,6 +576,10 @@ void PagedList::down()
 
 void PagedList::up()
 {
+    if (source_) {
+        placeHeld(std::max(0, heldIndex() - 1));
+        return;
+    }
     auto& rows = model_->rows();
     if (rows.empty())
         return;
@@ -576,6 +604,12 @@ void PagedList::up()
 
 void PagedList::pageDown()
 {
+    if (source_) {
+        const int n = int(held_.size());
+        const int first = std::min(heldFirst_ + rows_, std::max(0, n - rows_));
+        showHeld(first, first == heldFirst_ ? rows_ : current_);
+        return;
+    }
     auto& rows = model_->rows();
     if (rows.empty())
         return;
@@ -602,6 +636,11 @@ void PagedList::pageDown()
 
 void PagedList::pageUp()
 {
+    if (source_) {
+        const int first = std::max(0, heldFirst_ - rows_);
+        showHeld(first, first == heldFirst_ ? 0 : current_);
+        return;
+    }
     auto& rows = model_->rows();
     if (rows.empty())
         return;
@@ -657,11 +696,23 @@ bool PagedList::navigate(int vcr)
 
 void PagedList::locate(const std::vector<files::Value>& prefix)
 {
+    // Held rows are in no key's order, so no key value finds a place among them.
+    if (source_)
+        return;
     fillFrom(prefix, 0, true);
 }
 
 void PagedList::showRecord(const files::Record& r)
 {
+    if (source_) {
+        const int at = heldIndex();
+        const std::int64_t id = r._id;
+        readSource();
+        const auto it =
+            std::find_if(held_.begin(), held_.end(), [id](const files::Row& row) { return row.record->_id == id; });
+        placeHeld(it != held_.end() ? int(it - held_.begin()) : std::max(0, at));
+        return;
+    }
     if (!key_) {
         fillFrom({}, r._id, true);
         return;
@@ -674,6 +725,20 @@ void PagedList::showRecord(const files::Record& r)
 
 void PagedList::refresh()
 {
+    if (source_) {
+        // The highlighted row where it stood on the page, when it is still there.
+        const int shownAt = current_;
+        const files::Record* r = current();
+        const std::int64_t id = r ? r->_id : 0;
+        const int at = std::max(0, heldIndex());
+        readSource();
+        const auto it =
+            std::find_if(held_.begin(), held_.end(), [id](const files::Row& row) { return row.record->_id == id; });
+        const int index = it != held_.end() ? int(it - held_.begin()) : at;
+        heldFirst_ = index - std::max(0, shownAt);
+        placeHeld(index);
+        return;
+    }
     bounds_.reset();
     if (const files::Record* r = current()) {
         files::RecordPtr keep = table_.create();
@@ -764,6 +829,8 @@ double scale(const files::Value& v)
 
 int PagedList::estimatedPosition() const
 {
+    if (source_)
+        return held_.size() < 2 ? 0 : int(std::lround(std::max(0, heldIndex()) * 1000.0 / double(held_.size() - 1)));
     const files::Record* r = current();
     if (!r || !key_ || key_->components.empty())
         return 0;
@@ -792,6 +859,10 @@ void PagedList::placeScrollBar()
 
 void PagedList::jumpTo(int permille)
 {
+    if (source_) {
+        placeHeld(int(std::lround(std::clamp(permille, 0, 1000) / 1000.0 * double(std::max<std::size_t>(held_.size(), 1) - 1))));
+        return;
+    }
     if (permille <= 0 || !key_ || key_->components.empty()) {
         home();
         return;
@@ -812,6 +883,53 @@ void PagedList::jumpTo(int permille)
         locate({files::Value(fromScale(x))});
     else
         locate({files::Value(x)});
+}
+
+void PagedList::setRowSource(RowSource source)
+{
+    source_ = std::move(source);
+    reader_.reset();
+    key_ = nullptr;
+    readSource();
+    showHeld(0, 0);
+}
+
+void PagedList::readSource()
+{
+    held_ = source_();
+    if (filter_.check)
+        held_.erase(std::remove_if(held_.begin(), held_.end(), [this](const files::Row& r) { return !filter_.check(r); }),
+                    held_.end());
+}
+
+// The page from `first` (kept inside the rows), `current` highlighted on it.
+void PagedList::showHeld(int first, int current)
+{
+    const int n = int(held_.size());
+    heldFirst_ = std::clamp(first, 0, std::max(0, n - rows_));
+    std::vector<files::Row> page;
+    for (int i = heldFirst_; i < std::min(n, heldFirst_ + rows_); ++i) {
+        files::Row row;
+        row.record = table_.create();
+        table_.copy(*row.record, *held_[std::size_t(i)].record);
+        page.push_back(std::move(row));
+    }
+    model_->setRows(std::move(page));
+    setCurrentRow(current);
+}
+
+// Highlights the row at `index`, moving the page only as far as it must.
+void PagedList::placeHeld(int index)
+{
+    const int n = int(held_.size());
+    index = std::clamp(index, 0, std::max(0, n - 1));
+    int first = heldFirst_;
+    if (index < first)
+        first = index;
+    else if (index >= first + rows_)
+        first = index - rows_ + 1;
+    first = std::clamp(first, 0, std::max(0, n - rows_));
+    showHeld(first, index - first);
 }
 
 bool PagedList::eventFilter(QObject* o, QEvent* e)

@@ -159,6 +159,15 @@ public:
     // The view the list reads (its key, range and filter), for tagging a whole list.
     files::View& view() { return *reader_; }
 
+    // Rows in an order of their own instead of a key's: the list holds all
+    // the source gives (a short list: the tag sets of one source), reads it
+    // again on refresh and after a commit to the table, and tells its rows
+    // apart by their record ids. Set instead of a key; only a condition's
+    // per-record check filters it.
+    using RowSource = std::function<std::vector<files::Row>()>;
+    void setRowSource(RowSource source);
+    bool hasRowSource() const { return bool(source_); }
+
 signals:
     void currentChanged();
     void activated();
@@ -206,6 +215,14 @@ private:
     bool followPending_ = false;
     bool followWhenEnabled_ = false;
     mutable std::optional<Bounds> bounds_;
+    // A row source's rows, all of them, and the first one on the page.
+    void readSource();
+    void showHeld(int first, int current);
+    void placeHeld(int index);
+    int heldIndex() const { return current_ < 0 ? -1 : heldFirst_ + current_; }
+    RowSource source_;
+    std::vector<files::Row> held_;
+    int heldFirst_ = 0;
 };
 
 } // namespace window

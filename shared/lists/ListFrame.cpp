@@ -81,7 +81,7 @@ ListFrame* ListFrame::open(data::Context& ctx, ListConfig config)
     em.setProcedureName(config.procedure);
     if (config.rightsKey.isEmpty())
         config.rightsKey = config.procedure;
-    if (!(rightsOn(ctx, config.rightsKey) & 1u)) {
+    if (config.guarded && !(rightsOn(ctx, config.rightsKey) & 1u)) {
         const accesskit::KitMessage m = accesskit::ds_KitMessage("AccessRestricted");
         em.show(m.text, m.caption, errors::Icon::Hand);
         ctx.GlobalResponse = platform::RequestCancelled;
@@ -126,7 +126,10 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     ctx_.GlobalRequest = 0;
     ctx_.GlobalResponse = 0;
 
-    relate_->open();
+    if (relate_)
+        relate_->open();
+    else
+        ownBuffer_ = config_.table->create();
     ctx_.Access.SetUp.open();
     ctx_.SET.RECORDNO = 1;
     const bool haveSetup = ctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign;
@@ -151,6 +154,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     }
     list_ = new window::PagedList(ctx_.connection(), *config_.table, config_.columns, this);
     list_->setErrors(data::Library::get().errors());
+    if (config_.rows)
+        list_->setRowSource([this] { return config_.rows(ctx_); });
     for (const auto& j : config_.joins)
         list_->addJoin(j);
     list_->table()->viewport()->installEventFilter(this);
@@ -170,8 +175,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         buttons->addWidget(b);
         return b;
     };
-    select_ = makeButton("Select", tr("&Select"));
-    insert_ = makeButton("Insert", tr("&Add"));
+    select_ = makeButton("Select", config_.selectText.isEmpty() ? tr("&Select") : config_.selectText);
+    insert_ = makeButton("Insert", config_.insertText.isEmpty() ? tr("&Add") : config_.insertText);
     change_ = makeButton("Change", tr("&Change"));
     delete_ = makeButton("Delete", tr("&Delete"));
     print_ = makeButton("Print", tr("&Print"));
@@ -217,7 +222,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     if (!config_.selects && request_ == platform::SelectRecord)
         request_ = NoSelection;
     select_->setVisible(request_ == platform::SelectRecord);
-    const bool updates = request_ != platform::ViewRecord && !config_.form.isEmpty();
+    const bool updates = request_ != platform::ViewRecord && (!config_.form.isEmpty() || config_.prompt);
     insert_->setVisible(updates);
     change_->setVisible(updates);
     delete_->setVisible(updates);
@@ -232,6 +237,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         if (config_.closeAction)
             config_.closeAction();
         ctx_.GlobalResponse = platform::RequestCancelled;
+        closedByButton_ = true;
         close();
     });
     connect(list_, &window::PagedList::activated, this, [this] {
@@ -272,9 +278,13 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         connect(tabs_, &QTabBar::currentChanged, this, &ListFrame::setTab);
     }
     setTab(tab);
-    sort_ = new HeaderSort(*this);
-    sort_->Init(*list_, *config_.table, false, nullptr, config_.table, false, QString(), QString());
-    sort_->SetAlerts();
+    if (config_.tabs.empty())
+        showTotals();
+    if (!config_.rows) {
+        sort_ = new HeaderSort(*this);
+        sort_->Init(*list_, *config_.table, false, nullptr, config_.table, false, QString(), QString());
+        sort_->SetAlerts();
+    }
     readRights();
     applyRights();
 }
@@ -283,6 +293,11 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
 ListFrame::~ListFrame()
 {
     announceClosed();
+}
+
+files::Record& ListFrame::buffer()
+{
+    return relate_ ? relate_->file().buffer() : *ownBuffer_;
 }
 
 QPushButton* ListFrame::button(const QString& objectName) const
@@ -365,8 +380,7 @@ void ListFrame::copyRecord()
         data::GLO().CopyFlag = 0;
         return;
     }
-    files::FileManager& file = relate_->file();
-    file.table().copy(file.buffer(), *r);
+    config_.table->copy(buffer(), *r);
     data::GLO().CopyFlag = 1;
     insertRecord();
 }
@@ -449,7 +463,7 @@ void ListFrame::setTab(int index)
 
 void ListFrame::readRights()
 {
-    setRights(rightsOn(ctx_, config_.rightsKey));
+    setRights(config_.guarded ? rightsOn(ctx_, config_.rightsKey) : accesskit::AllRights);
 }
 
 void ListFrame::applyRights()
@@ -505,7 +519,8 @@ runtime::Task ListFrame::update(int request)
                     : request == platform::ChangeRecord ? config_.changeBit
                                                         : config_.deleteBit;
     // The guards: a missing right or view mode calls no form and says nothing.
-    if (busy_ || request_ == platform::ViewRecord || config_.form.isEmpty() || (bit > 0 && !allows(bit)))
+    if (busy_ || request_ == platform::ViewRecord || (config_.form.isEmpty() && !config_.prompt) ||
+        (bit > 0 && !allows(bit)))
         co_return;
     if (config_.rowActions) {
         const ListConfig::RowActions row = config_.rowActions(list_->current());
@@ -516,12 +531,11 @@ runtime::Task ListFrame::update(int request)
         config_.insertAction();
         co_return;
     }
-    files::FileManager& file = relate_->file();
     if (request != platform::InsertRecord) {
         const files::Record* r = list_->current();
         if (!r)
             co_return;
-        file.table().copy(file.buffer(), *r);
+        config_.table->copy(buffer(), *r);
     }
     busy_ = true;
     ctx_.GlobalRequest = request;
@@ -529,7 +543,14 @@ runtime::Task ListFrame::update(int request)
     if (request != platform::DeleteRecord)
         window::offerNavigation(ctx_, list_);
     QPointer<ListFrame> self(this);
-    const int response = co_await runtime::call(config_.form, ctx_, config_.formParameters);
+    int response = 0;
+    if (config_.prompt) {
+        runtime::Question prompt = config_.prompt(this, request, buffer());
+        const bool done = co_await prompt;
+        response = done ? platform::RequestCompleted : platform::RequestCancelled;
+    } else {
+        response = co_await runtime::call(config_.form, ctx_, config_.formParameters);
+    }
     if (!self)
         co_return;
     window::offerNavigation(ctx_, nullptr);
@@ -540,7 +561,7 @@ runtime::Task ListFrame::update(int request)
         if (request == platform::DeleteRecord)
             list_->refresh();
         else
-            list_->showRecord(file.buffer());
+            list_->showRecord(buffer());
         showTotals();
     }
     ctx_.GlobalResponse = 0;
@@ -552,8 +573,7 @@ void ListFrame::selectRecord()
     const files::Record* r = list_->current();
     if (!r || !select_->isEnabled() || (config_.selecting && !config_.selecting(*r)))
         return;
-    files::FileManager& file = relate_->file();
-    file.table().copy(file.buffer(), *r);
+    config_.table->copy(buffer(), *r);
     ctx_.GlobalResponse = platform::RequestCompleted;
     close();
 }
@@ -821,7 +841,8 @@ bool ListFrame::event(QEvent* e)
 void ListFrame::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F8 && (e->modifiers() & Qt::ControlModifier)) {
-        if (runtime::Runtime::get().hasProcedure("Win:MySetAccess1")) {
+        // An unguarded list has no rights to edit.
+        if (config_.guarded && runtime::Runtime::get().hasProcedure("Win:MySetAccess1")) {
             platform::Parameters p;
             p["handle"] = data::GLO().AppNumBuffer.APPNUM;
             p["key"] = config_.rightsKey;
@@ -860,20 +881,26 @@ void ListFrame::closeEvent(QCloseEvent* e)
     if (!config_.tabEntry.isEmpty() && tabs_)
         if (auto* s = data::Library::get().settings())
             s->update("Corvanta", config_.tabEntry, tabs_->currentIndex() + 1);
-    relate_->close();
+    if (relate_)
+        relate_->close();
     if (config_.tagging.table)
         (config_.tagging.byPosition ? ctx_.Relate.TagFilePos_ : ctx_.Relate.TagFile_).close();
     ctx_.Access.SetUp.close();
-    sort_->Kill();
+    if (sort_)
+        sort_->Kill();
     leaveProcedure();
     if (ctx_.GlobalResponse != platform::RequestCompleted)
-        ctx_.GlobalResponse = platform::RequestCancelled;
+        ctx_.GlobalResponse = closedByButton_ ? platform::RequestCancelled : config_.closedResponse;
     announceClosed();
     QWidget::closeEvent(e);
 }
 
 QWidget* ListFrame::firstEntry() const
 {
+    // A short list of its own with nothing in it: what can be done first,
+    // Add when it may, else Close.
+    if (config_.rows && list_->empty())
+        return insert_->isVisible() && insert_->isEnabled() ? static_cast<QWidget*>(insert_) : close_;
     return list_->table();
 }
 

@@ -117,6 +117,25 @@ struct ListConfig {
     // closes (false); queryEvent on every new selection and as it closes.
     int frameEvent = 0;
     int queryEvent = 0;
+
+    // Rows in an order of their own, not a key's (the tag sets newest first,
+    // the access kit's operators): all the function gives, records of `table`
+    // told apart by their ids, read again after each update and each commit
+    // to the table. `table` may be one of no database (rows made in memory):
+    // the list then keeps its own buffer. Such a list has no tabs, header
+    // sort or locator.
+    std::function<std::vector<files::Row>(data::Context&)> rows;
+    // The list's own prompt form in place of `form`: the window (or the
+    // question) that carries out Add, Change or Delete, the highlighted record
+    // in the buffer for the last two. True when it did; the buffer then holds
+    // the record to highlight (a row no longer there keeps the highlight's place).
+    std::function<runtime::Question(QWidget* list, int request, files::Record& buffer)> prompt;
+    QString selectText; // Select's and Add's captions; empty: "&Select", "&Add"
+    QString insertText;
+    // The answer when the close box closes the list (Close answers "cancelled").
+    int closedResponse = platform::RequestCancelled;
+    // False: a routine's own window, which everybody may open and use.
+    bool guarded = true;
 };
 
 // What every list window shares: the access rights read
@@ -258,6 +277,10 @@ private:
     files::Condition tabFilter_, queryFilter_;
     bool busy_ = false;
     bool calling_ = false;
+    bool closedByButton_ = false;
+    files::RecordPtr ownBuffer_;
+    // The file's buffer, or the list's own for rows of no database table.
+    files::Record& buffer();
     struct RowRule {
         QPointer<QWidget> widget;
         int bit;

@@ -1,3 +1,4 @@
+#include "data/Context.h"
 #include "data/Library.h"
 #include "frame/signon/OperatorWindows.h"
 #include "frame/signon/Operators.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -80,18 +82,26 @@ using testing_support::type;
 QStringList column(QWidget* w, int c)
 {
     QStringList out;
-    auto* list = w->findChild<QTableWidget*>("List");
-    for (int r = 0; list && r < list->rowCount(); ++r)
-        out << list->item(r, c)->text();
+    auto* list = w->findChild<QTableView*>("List");
+    for (int r = 0; list && r < list->model()->rowCount(); ++r)
+        out << list->model()->index(r, c).data().toString();
     return out;
 }
 
+// The operator's click on the row of that name.
 void selectRow(QWidget* w, const QString& name)
 {
-    auto* list = w->findChild<QTableWidget*>("List");
-    for (int r = 0; r < list->rowCount(); ++r)
-        if (list->item(r, 0)->text() == name)
-            list->selectRow(r);
+    auto* list = w->findChild<QTableView*>("List");
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 0).data().toString() == name)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(r, 0)).center());
+}
+
+// The count under a list.
+QString total(QWidget* w)
+{
+    return w->findChild<QLabel*>("Totals")->text();
 }
 
 struct Office {
@@ -107,6 +117,8 @@ struct Office {
         runtime::Runtime& rt = runtime::Runtime::get();
         rt.errors().setPresenter(&person);
         ROUTINES::INIT(&rt.errors(), nullptr);
+        data::useDataContexts(tw.world());
+        signon::registerOperatorLists(rt);
         accesskit::Session::instance().reset();
         accesskit::Session::instance().setHashCost(accesskit::HashCost::Minimum);
         accesskit::Session::instance().setTiming(
@@ -308,7 +320,7 @@ TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
     EXPECT_EQ(list->windowTitle(), "Users...");
     EXPECT_FALSE(list->findChild<QPushButton*>("Change")->isEnabled());
     EXPECT_FALSE(list->findChild<QPushButton*>("Delete")->isEnabled());
-    click(list, "Add");
+    click(list, "Insert");
     QWidget* form = awaited("Win:MyOperatorForm");
     ASSERT_TRUE(form);
     EXPECT_FALSE(list->isEnabled()) << "the list waits for its form";
@@ -335,9 +347,9 @@ TEST(Operators, firstOperatorBecomesSupervisorWithItsSalesPerson)
     EXPECT_TRUE(list->isEnabled());
     EXPECT_EQ(column(list, 0), QStringList{"Ann Boss"});
     EXPECT_EQ(column(list, 2), QStringList{"Supervisor"});
-    EXPECT_EQ(list->findChild<QLabel*>("Total")->text(), "1");
+    EXPECT_EQ(total(list), "Total Users: 1");
     // The next one is an operator unless chosen otherwise.
-    click(list, "Add");
+    click(list, "Insert");
     form = awaited("Win:MyOperatorForm");
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->findChild<QRadioButton*>("Operator")->isChecked());
@@ -538,13 +550,13 @@ TEST(Operators, listsShowGroupsByNameAndCountEveryEntry)
     Win::MyBrowseOperator(*o.ctx, nullptr);
     QWidget* list = awaited("Win:MyBrowseOperator");
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->findChild<QLabel*>("Total")->text(), "3");
+    EXPECT_EQ(total(list), "Total Users: 3");
     click(list, "Groups");
     QWidget* groups = awaited("Win:MyBrowseUserGroup");
     ASSERT_TRUE(groups);
     EXPECT_EQ(groups->windowTitle(), "User Groups...");
     EXPECT_EQ(column(groups, 0), QStringList{"Clerks Group"});
-    click(groups, "Add");
+    click(groups, "Insert");
     QWidget* form = awaited("Win:MyUserGroupForm");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), "Update User Group...");
@@ -552,7 +564,7 @@ TEST(Operators, listsShowGroupsByNameAndCountEveryEntry)
     click(form, "Ok");
     settle();
     EXPECT_EQ(column(groups, 0), (QStringList{"Clerks Group", "Stock Group"}));
-    EXPECT_EQ(groups->findChild<QLabel*>("Total")->text(), "4");
+    EXPECT_EQ(total(groups), "Total Groups: 4");
     click(groups, "Close");
     settle();
     EXPECT_TRUE(list->isEnabled());

@@ -1164,3 +1164,74 @@ TEST(FormEntries, theFocusGoesWhereTheOperatorPutsItWhateverTheRulesHideOnTheWay
         EXPECT_TRUE(b.person.shown.empty());
     }
 }
+
+// A list whose rows come from a source in an order of their own: it pages
+// through what the source gives, reads it again on refresh keeping the
+// highlighted row (by its id) where it stood, and keeps the place of a row
+// that went. Only a condition's per-record check can filter it.
+TEST(PagedList, pagesThroughRowsOfItsOwnOrder)
+{
+    Bench b;
+    std::vector<int> ids = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}; // newest first: no key's order
+    window::PagedList list(b.ctx.connection(), noteTable(), {{"Note", "Note", "@s20", 20}});
+    list.setRowsShown(4);
+    list.setRowSource([&ids] {
+        std::vector<files::Row> rows;
+        for (int id : ids) {
+            files::Row row;
+            row.record = noteTable().create();
+            auto& n = static_cast<NoteRec&>(*row.record);
+            n._id = id;
+            n.Note = "n" + std::to_string(id);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+    auto page = [&] {
+        QStringList out;
+        for (int r = 0; r < list.model()->rowCount(); ++r)
+            out << (r == list.currentRow() ? "*" : "") + list.model()->cellText(r, 0);
+        return out.join(' ');
+    };
+    EXPECT_EQ(page(), "*n10 n9 n8 n7");
+    for (int i = 0; i < 4; ++i)
+        list.down();
+    EXPECT_EQ(page(), "n9 n8 n7 *n6");
+    list.pageDown();
+    EXPECT_EQ(page(), "n5 n4 n3 *n2");
+    list.pageDown();
+    EXPECT_EQ(page(), "n4 n3 n2 *n1") << "the last page, the last row";
+    list.up();
+    list.up();
+    list.up();
+    list.up();
+    EXPECT_EQ(page(), "*n5 n4 n3 n2");
+    list.pageUp();
+    EXPECT_EQ(page(), "*n9 n8 n7 n6");
+    list.end();
+    EXPECT_EQ(page(), "n4 n3 n2 *n1");
+    list.home();
+    EXPECT_EQ(page(), "*n10 n9 n8 n7");
+
+    list.down();
+    list.down();
+    ids.insert(ids.begin(), 11);
+    list.refresh();
+    EXPECT_EQ(page(), "n10 n9 *n8 n7") << "a row added before keeps the highlight in its place";
+    ids.erase(std::find(ids.begin(), ids.end(), 8));
+    list.refresh();
+    EXPECT_EQ(page(), "n10 n9 *n7 n6") << "a row that went: the next one takes its place";
+    NoteRec wanted;
+    wanted._id = 3;
+    list.showRecord(wanted);
+    EXPECT_EQ(page(), "n6 n5 n4 *n3");
+
+    files::Condition odd;
+    odd.check = [](const files::Row& r) { return r.record->_id % 2 == 1; };
+    EXPECT_TRUE(list.setFilter(odd));
+    EXPECT_EQ(page(), "*n11 n9 n7 n5");
+    files::Condition sql;
+    sql.sql = "\"NoteNo\" > ?";
+    sql.binds = {files::Value(std::int64_t(0))};
+    EXPECT_FALSE(list.setFilter(sql)) << "no database behind the rows to ask";
+}

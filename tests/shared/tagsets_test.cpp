@@ -5,6 +5,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
+#include "shared/lists/ListFrame.h"
 #include "shared/tagsets/TagSetWindow.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -16,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTableView>
 
 using testing_support::Operator;
 using testing_support::settle;
@@ -62,27 +63,36 @@ void press(QWidget* w, const char* name)
     testing_support::click(w, name);
 }
 
-QTreeWidget* list(QWidget* w)
+QTableView* list(QWidget* w)
 {
-    return w->findChild<QTreeWidget*>("List");
+    return w->findChild<QTableView*>("List");
 }
 
 // The rows as "date count description", the selected one marked with "*".
 std::vector<QString> rows(QWidget* w)
 {
     std::vector<QString> out;
-    QTreeWidget* l = list(w);
-    for (int i = 0; i < l->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* r = l->topLevelItem(i);
-        out.push_back((r == l->currentItem() ? "*" : "") + r->text(0) + " " + r->text(1) + " " + r->text(2));
+    QTableView* l = list(w);
+    const QAbstractItemModel* m = l->model();
+    for (int i = 0; i < m->rowCount(); ++i) {
+        const bool current = l->selectionModel()->isRowSelected(i, {});
+        out.push_back((current ? "*" : "") + m->index(i, 0).data().toString() + " " + m->index(i, 1).data().toString() +
+                      " " + m->index(i, 2).data().toString());
     }
     return out;
 }
 
-// Fills the "Tag Set" entry the window opened and answers it.
-void describe(QWidget* w, const QString& text, const char* answer = "OK")
+// The operator's click on a row.
+void clickRow(QWidget* w, int row)
 {
-    auto* d = w->findChild<QDialog*>("TagSetEntry");
+    QTableView* l = list(w);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(row, 0)).center());
+}
+
+// Fills the "Tag Set" entry the window opened and answers it.
+void describe(QWidget*, const QString& text, const char* answer = "OK")
+{
+    QWidget* d = testing_support::windowNamed("TagSetEntry");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), "Tag Set");
     auto* e = d->findChild<QLineEdit*>("Description");
@@ -110,7 +120,7 @@ TEST(TagSetWindow, savesTheTagsAsASetListsItAndLoadsThemBack)
     QWidget* w = p.open("S");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Select Tag Set");
-    EXPECT_EQ(button(w, "Choose")->text(), "&Save");
+    EXPECT_EQ(button(w, "Select")->text(), "&Save");
     press(w, "Insert");
     describe(w, "March run");
     p.tw.world().setToday(p.tw.world().today() - 1);
@@ -120,8 +130,8 @@ TEST(TagSetWindow, savesTheTagsAsASetListsItAndLoadsThemBack)
     describe(w, "never made", "Cancel");
     EXPECT_EQ(rows(w), (std::vector<QString>{today + " 0 March run", "*" + day(p.tw.world().today()) + " 0 Older"}))
         << "newest first, the new set selected";
-    list(w)->setCurrentItem(list(w)->topLevelItem(0));
-    press(w, "Choose");
+    clickRow(w, 0);
+    press(w, "Select");
     EXPECT_EQ(p.answer, platform::RequestCompleted);
     EXPECT_EQ(ctx.TS_.TBL, -1) << "the chosen set is in the buffer";
     EXPECT_EQ(ctx.TS_.Description.str(), "March run");
@@ -129,12 +139,12 @@ TEST(TagSetWindow, savesTheTagsAsASetListsItAndLoadsThemBack)
 
     data::NEWTAG_(ctx, 3);
     w = p.open("L");
-    EXPECT_EQ(button(w, "Choose")->text(), "&Load");
+    EXPECT_EQ(button(w, "Select")->text(), "&Load");
     EXPECT_EQ(rows(w)[0], "*" + today + " 3 March run") << "the count of the saved tags";
     press(w, "Change");
     describe(w, "March, renamed");
     EXPECT_EQ(rows(w)[0], "*" + today + " 3 March, renamed");
-    press(w, "Choose");
+    press(w, "Select");
     EXPECT_EQ(p.answer, platform::RequestCompleted);
     ASSERT_TRUE(data::loadTagSet(ctx, ctx.TS_.TBL, 3));
     EXPECT_EQ(data::CNTTAG_(ctx, 3), 3);
@@ -160,7 +170,7 @@ TEST(TagSetWindow, deletingAsksFirstAndNoKeepsTheSet)
         for (const char* d : {"b", "a"})
             data::insertTagSet(p.caller, "Invoices", d);
         QWidget* w = p.open("L");
-        const files::Int16 first = files::Int16(list(w)->currentItem()->data(0, Qt::UserRole).toInt());
+        const files::Int16 first = static_cast<lists::ListFrame*>(w)->currentRecord<data::TagSet_>()->TBL;
         p.person.reply = c.reply;
         press(w, "Delete");
         ASSERT_EQ(p.person.shown.size(), 1u);
@@ -186,15 +196,15 @@ TEST(TagSetWindow, anEmptyListOffersOnlyWhatCanBeDone)
         const char* mode;
         bool insert;
         const char* focus;
-    } cases[] = {{"S", true, "Insert"}, {"L", false, "Cancel"}, {"", false, "Cancel"}};
+    } cases[] = {{"S", true, "Insert"}, {"L", false, "Close"}, {"", false, "Close"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         Program p;
         QWidget* w = p.open(c.mode);
-        for (const char* b : {"Choose", "Change", "Delete"})
+        for (const char* b : {"Select", "Change", "Delete"})
             EXPECT_FALSE(button(w, b)->isEnabled()) << b;
         EXPECT_EQ(button(w, "Insert")->isEnabled(), c.insert);
-        EXPECT_TRUE(button(w, "Cancel")->isEnabled());
+        EXPECT_TRUE(button(w, "Close")->isEnabled());
         EXPECT_EQ(w->focusWidget(), button(w, c.focus));
         w->close();
         settle();
@@ -204,7 +214,7 @@ TEST(TagSetWindow, anEmptyListOffersOnlyWhatCanBeDone)
     Program p;
     data::insertTagSet(p.caller, "Invoices", "one");
     QWidget* w = p.open("L");
-    for (const char* b : {"Choose", "Change", "Delete"})
+    for (const char* b : {"Select", "Change", "Delete"})
         EXPECT_TRUE(button(w, b)->isEnabled()) << b;
     EXPECT_FALSE(button(w, "Insert")->isEnabled());
     EXPECT_EQ(w->focusWidget(), list(w));
@@ -217,7 +227,7 @@ TEST(TagSetWindow, answersTheCaller)
     const struct {
         const char* how;
         int answer;
-    } cases[] = {{"Choose", platform::RequestCompleted}, {"Cancel", platform::RequestCancelled}, {"close", 0}};
+    } cases[] = {{"Select", platform::RequestCompleted}, {"Close", platform::RequestCancelled}, {"close", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         Program p;
