@@ -214,14 +214,54 @@ std::vector<std::string> taggedStockNumbers(data::Context& ctx)
     return data::tagPositions(ctx, StockTagTable);
 }
 
+namespace {
+
+// The item in STO and what hangs on it, inside the caller's posting: its components when it is
+// assembled, its serial numbers, the item (its stock receipts follow by the relations) and, for a
+// saved item, one off the count. A draft was never counted.
+PostResult unbookStockItem(data::Context& ctx, bool counted)
+{
+    const std::string stockNo = ctx.STO.StockNo.str();
+    if (!stockNo.empty()) {
+        if (ctx.STO.SpecialItem.str() == "S") {
+            if (PostResult r = deleteRowsOf<data::Special>(ctx.Access.Special, ctx.SPE, data::Special::StockNo_Key,
+                                                           stockNo);
+                !r)
+                return r;
+        }
+        if (PostResult r =
+                deleteRowsOf<data::SerialNo>(ctx.Access.SerialNo, ctx.SEN, data::SerialNo::StockNo_Key, stockNo);
+            !r)
+            return r;
+    }
+    // A draft without a number has no rows: the relations would take every blank one.
+    files::FileManager& stock = ctx.Access.Stock;
+    const files::Level l = stockNo.empty() ? stock.tryDeleteRecord() : ctx.Relate.Stock.tryDeleteRecord();
+    if (l != files::Level::Benign)
+        return failedOn(stock);
+    if (counted)
+        return RunningTotals(ctx).moveCount(CountedFile::Stock, -1);
+    return {};
+}
+
+Posting& stockRemovalPosting(Posting& p, data::Context& ctx)
+{
+    p.writes(ctx.Access.Stock)
+        .walks(ctx.Access.Special)
+        .walks(ctx.Access.SerialNo)
+        .walks(ctx.Access.Ststrend)
+        .writes(ctx.Access.TotalInv);
+    return p;
+}
+
+} // namespace
+
 StockRemovalResult removeStockItem(data::Context& ctx, std::string stockNo)
 {
     StockRemovalResult out;
     files::FileManager& stock = ctx.Access.Stock;
-    files::FileManager& special = ctx.Access.Special;
-    files::FileManager& serials = ctx.Access.SerialNo;
     Posting p(ctx.connection(), Posting::Reports::Silent);
-    p.writes(stock).walks(special).walks(serials).walks(ctx.Access.Ststrend).writes(ctx.Access.TotalInv);
+    stockRemovalPosting(p, ctx);
     auto failed = [&](const PostResult& r) {
         p.fail(r);
         static_cast<PostResult&>(out) = p.end();
@@ -241,21 +281,58 @@ StockRemovalResult removeStockItem(data::Context& ctx, std::string stockNo)
         data::CLRTAGPOS_(ctx, StockTagTable, stockNo);
         return out;
     }
-    if (ctx.STO.SpecialItem.str() == "S") {
-        if (PostResult r = deleteRowsOf<data::Special>(special, ctx.SPE, data::Special::StockNo_Key, stockNo); !r)
-            return failed(r);
-    }
-    if (PostResult r = deleteRowsOf<data::SerialNo>(serials, ctx.SEN, data::SerialNo::StockNo_Key, stockNo); !r)
-        return failed(r);
-    // Its stock receipts go with it by the relations.
-    if (ctx.Relate.Stock.tryDeleteRecord() != files::Level::Benign)
-        return failed(failedOn(stock));
-    if (PostResult r = RunningTotals(ctx).moveCount(CountedFile::Stock, -1); !r)
+    if (PostResult r = unbookStockItem(ctx, true); !r)
         return failed(r);
     static_cast<PostResult&>(out) = p.end();
     if (out)
         data::CLRTAGPOS_(ctx, StockTagTable, stockNo);
     return out;
+}
+
+bool stampStockDraft(data::Context& ctx)
+{
+    data::Stock& sto = ctx.STO;
+    if (sto._id == 0 || !sto._draft)
+        return true;
+    files::FileManager& stock = ctx.Access.Stock;
+    const data::Stock typed = sto;
+    Posting p(ctx.connection());
+    p.writes(stock).walks(ctx.Access.Ststrend);
+    if (p.begin()) {
+        if (stock.tryReget(typed._id) != files::Level::Benign)
+            p.fail(stock);
+        else if (sto.StockNo.str() != typed.StockNo.str()) {
+            // Through the relations: rows booked under the number typed before move with it.
+            sto.StockNo = typed.StockNo.str();
+            if (ctx.Relate.Stock.tryUpdate() != files::Level::Benign)
+                p.fail(stock);
+        }
+    }
+    const std::int64_t rowver = sto._rowver;
+    const bool ok = bool(p.end());
+    sto = typed;
+    if (ok)
+        sto._rowver = rowver;
+    return ok;
+}
+
+bool cancelStockDraft(data::Context& ctx, std::int64_t id)
+{
+    files::FileManager& stock = ctx.Access.Stock;
+    Posting p(ctx.connection(), Posting::Reports::Silent);
+    stockRemovalPosting(p, ctx);
+    if (!p.begin())
+        return false;
+    if (stock.tryReget(id) != files::Level::Benign) {
+        const bool gone = stock.status() == files::Status::RecordNotFound;
+        p.refuse();
+        p.end();
+        return gone;
+    }
+    if (ctx.STO._draft) // else saved after all: nothing to undo
+        p.check(unbookStockItem(ctx, false));
+    const PostResult r = p.end();
+    return p.ok() && bool(r);
 }
 
 } // namespace rules

@@ -80,4 +80,13 @@ struct StockRemovalResult : PostResult {
 // removal reads into STO, where a caller's number often lives.
 StockRemovalResult removeStockItem(data::Context& ctx, std::string stockNo);
 
+// A new item's reserved record takes the stock number typed into STO, so what is booked under
+// that number before the save can be found again if the form never comes back; STO keeps its
+// edits and gets the new row version. Reports a failure (a number another item has) itself.
+bool stampStockDraft(data::Context& ctx);
+// Undoes a new item that was never saved, in one posting: the reserved record and what was booked
+// under its number (receipts, serial numbers, components). A saved item is left alone. The form's
+// cancel and a dead station's clean-up both use it.
+bool cancelStockDraft(data::Context& ctx, std::int64_t id);
+
 } // namespace rules

@@ -281,10 +281,14 @@ bool InventoryForm::open()
         }
         data::GLO().TestData = 1;
         storeEntries();
+        if (!rules::stampStockDraft(ctx_))
+            return;
         callList(SpecialList);
     });
     connect(control<QPushButton>("SERIALBUTTON"), &QPushButton::clicked, this, [this] {
         storeEntries();
+        if (!rules::stampStockDraft(ctx_))
+            return;
         callList(SerialList);
     });
     connect(control<QPushButton>("IMAGEBUTTON"), &QPushButton::clicked, this, &InventoryForm::choosePicture);
@@ -414,7 +418,8 @@ void InventoryForm::addItemsAccepted()
         addItems_ = 0;
     }
     std::int32_t row = 0;
-    if (added > 0 && !s.StockNo.empty() && rules::addReceiptRow(ctx_, s, added, row))
+    // A new item's rows are found by its number if the station dies before the save.
+    if (added > 0 && !s.StockNo.empty() && rules::stampStockDraft(ctx_) && rules::addReceiptRow(ctx_, s, added, row))
         receipts_.push_back(row);
 }
 
@@ -499,7 +504,8 @@ runtime::Task InventoryForm::callList(const QString& procedure)
 bool InventoryForm::validate()
 {
     ctx_.STO.Picture = ctx_.STO.ItemPicture.empty() ? "" : "I";
-    return true;
+    // Rows a new item booked under a number typed before follow the number it is saved with.
+    return !insert_ || rules::stampStockDraft(ctx_);
 }
 
 bool InventoryForm::write()
@@ -528,8 +534,18 @@ bool InventoryForm::deleteStored()
 
 void InventoryForm::cancelling()
 {
-    if (!receipts_.empty() && rules::removeReceiptRows(ctx_, receipts_))
+    // A new item's rows go with its reserved record (releasing).
+    if (!insert_ && !receipts_.empty() && rules::removeReceiptRows(ctx_, receipts_))
         receipts_.clear();
+}
+
+void InventoryForm::releasing()
+{
+    // The unsaved item and everything booked under it; the caller keeps the buffer as it was.
+    const data::Stock was = ctx_.STO;
+    if (rules::cancelStockDraft(ctx_, was._id))
+        receipts_.clear();
+    ctx_.STO = was;
 }
 
 } // namespace tables

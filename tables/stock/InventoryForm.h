@@ -30,6 +30,7 @@ protected:
     bool write() override;
     bool deleteStored() override;
     void cancelling() override;
+    void releasing() override;
 
 private:
     void insertDefaults();

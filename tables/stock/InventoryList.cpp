@@ -3,11 +3,13 @@
 
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
+#include "data/Stations.h"
 #include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/StockItem.h"
+#include "shared/rules/StockTools.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/stock/InventoryForm.h"
 #include "tables/stock/ItemHistory.h"
@@ -340,6 +342,7 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:InventoryVendorHistory", Brw::InventoryVendorHistory);
     rt.registerProcedure("Brw:CustomerInventoryHistory", Brw::CustomerInventoryHistory);
     registerSerialNumberWindows(rt);
+    data::registerDraftCanceller(QStringLiteral("Stock"), rules::cancelStockDraft);
 }
 
 } // namespace tables

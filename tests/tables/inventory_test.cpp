@@ -1,7 +1,9 @@
 #include "data/Globals.h"
+#include "data/Stations.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/stock/InventoryForm.h"
+#include "tests/shared/PostingWorld.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"
 
@@ -234,6 +236,84 @@ TEST(InventoryList, aDeleteTakesTheItemsComponentsSerialsAndReceiptsWithIt)
     EXPECT_EQ(p.db.Access.SerialNo.records(), 0);
     EXPECT_EQ(p.receipts(), 0);
     EXPECT_EQ(p.count(), before - 1);
+}
+
+// A new item with stock added under one number, then renumbered, stock added again and a serial
+// number given: whether the operator cancels or the station dies with the form open and the next
+// station cleans up, every table is as it was; saved under a third number, the item keeps its stock.
+TEST(InventoryForm, anUnsavedNewItemLeavesNothingBehind)
+{
+    enum class End { Cancel, StationDies, Save };
+    for (const End end : {End::Cancel, End::StationDies, End::Save}) {
+        SCOPED_TRACE(int(end));
+        Program p;
+        p.db.Access.SerialNo.open();
+        const std::int32_t counted = p.count();
+        const testing_support::Dump before = testing_support::dump(p.db.connection(), false);
+        lists::ListFrame* list = p.open("Brw:Inventory");
+        ASSERT_TRUE(list);
+        QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+        tables::InventoryForm* form = openForm();
+        ASSERT_TRUE(form);
+        type(form, "StockNo", "NEW-9");
+        type(form, "ADDITEMS", "4");
+        type(form, "StockNo", "NEW-10");
+        type(form, "ADDITEMS", "1");
+        // As the serial list adds one: under the number the item has.
+        p.db.SEN = data::SerialNo{};
+        p.db.SEN.STOCKNO = "NEW-10";
+        p.db.SEN.SERIALNO = "SN1";
+        ASSERT_EQ(p.db.Access.SerialNo.insert(), Level::Benign);
+        std::vector<data::Ststrend> rows;
+        ASSERT_EQ(files::readRange<data::Ststrend>(p.db.connection(), data::Ststrend::StockNo_Key.get(),
+                                                   {files::Value(std::string("NEW-10"))}, rows),
+                  files::Status::Ok);
+        EXPECT_EQ(rows.size(), 2u) << "the first row moved with the number";
+        const auto draft = p.stored("NEW-10");
+        ASSERT_TRUE(draft);
+        EXPECT_TRUE(draft->_draft) << "the reserved record has the number, none of the edits";
+        EXPECT_DOUBLE_EQ(draft->AmountInStock, 0);
+        switch (end) {
+        case End::Cancel:
+            QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+            break;
+        case End::StationDies: {
+            const std::int64_t station = p.db.connection().station();
+            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+            files::Connection conn(p.tw.world());
+            data::Stations next(conn, [&] { return now; });
+            ASSERT_NE(next.join("next"), 0);
+            ASSERT_NE(next.self(), station);
+            next.observe();
+            now += data::Stations::Silence + std::chrono::seconds(1);
+            data::undoDeadStations(next, p.tw.world());
+            break;
+        }
+        case End::Save:
+            type(form, "StockNo", "NEW-11");
+            QTest::mouseClick(form->okButton(), Qt::LeftButton);
+            break;
+        }
+        settle();
+        const std::set<std::string> changed =
+            testing_support::changed(before, testing_support::dump(p.db.connection(), false));
+        // Only now: the dead station's window, closed, would clean up after itself.
+        Program::closeWindows();
+        if (end != End::Save) {
+            EXPECT_EQ(changed, std::set<std::string>{});
+            continue;
+        }
+        const auto saved = p.stored("NEW-11");
+        ASSERT_TRUE(saved);
+        EXPECT_DOUBLE_EQ(saved->AmountInStock, 5);
+        rows.clear();
+        ASSERT_EQ(files::readRange<data::Ststrend>(p.db.connection(), data::Ststrend::StockNo_Key.get(),
+                                                   {files::Value(std::string("NEW-11"))}, rows),
+                  files::Status::Ok);
+        EXPECT_EQ(rows.size(), 2u) << "the receipts follow the number saved";
+        EXPECT_EQ(p.db.Access.SerialNo.records(), 1);
+        EXPECT_EQ(p.count(), counted + 1);
+    }
 }
 
 } // namespace

@@ -205,7 +205,12 @@ TEST(SerialNumberList, aNewItemNotSavedYetIsChangedInItsFormOnly)
     settle();
     QTest::mouseClick(serials->button("Close"), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(p.stored("SER-NEW")) << "nothing of the unsaved item is stored";
+    // Only the reserved record holds the number (so a dead station's rows are found), none of the edits.
+    const auto draft = p.stored("SER-NEW");
+    ASSERT_TRUE(draft);
+    EXPECT_TRUE(draft->_draft);
+    EXPECT_EQ(draft->SerialNoHistory, 0) << "nothing of the unsaved item is stored";
+    EXPECT_DOUBLE_EQ(draft->AmountInStock, 0);
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     settle();
     const auto s = p.stored("SER-NEW");
