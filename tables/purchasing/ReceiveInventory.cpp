@@ -102,7 +102,8 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
     const data::Globals& glo = data::GLO();
     const files::Int32 orderNo = glo.PurchaseOrderNo;
     const QString money = tables::customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr()) + QLatin1Char('b');
+    // A date picture shows no date as blank already; another "b" after one that has it would not read.
+    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr());
     const int amountWidth = ctx.SET.SPREADSHEETSTYLE ? 12 : 10;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 

@@ -225,12 +225,16 @@ TEST(PurchaseOrderList, AReceivedOrderPutsItsGoodsInStockAndTakesThemOffOrder)
     lists::ListFrame* list = p.open("Brw:PurchaseOrder");
     ASSERT_TRUE(list);
     select(list, no);
+    // The company's date picture as the program start leaves it, blank flag included.
+    data::GLO().DateName = "@d02b";
     click(list, "Received");
     settle();
     lists::ListFrame* receiving = receivingList();
     ASSERT_TRUE(receiving);
     EXPECT_TRUE(receiving->windowTitle().endsWith(QString::number(no).rightJustified(6, '0')));
     ASSERT_EQ(receiving->list()->model()->rowCount(), 2) << "a row for each line";
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(receiving->list()->model()->cellText(r, 4).trimmed(), "") << "not received yet: no date";
 
     // Update with nothing tagged changes nothing.
     const testing_support::Dump before = p.tables();
