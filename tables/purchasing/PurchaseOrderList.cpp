@@ -383,6 +383,7 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
 
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:PurchaseOrder");
+    c.queryName = QStringLiteral("Brw:PurchaseOrders");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
                                        {c.changeBit, "Change"},

@@ -5,6 +5,7 @@
 
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
+#include "platform/window/Query.h"
 #include "shared/rules/PurchaseOrders.h"
 #include "shared/rules/PurchaseReceipts.h"
 #include "tables/purchasing/PurchaseOrderList.h"
@@ -162,6 +163,12 @@ TEST(PurchaseOrderList, TabsFilterTheirOrdersAndTheRowShowsWhatItAllows)
     EXPECT_TRUE(list->findChild<QLabel*>("OrderBalance")->text().contains("60.00"));
     select(list, paid);
     EXPECT_EQ(states(list), "1110010") << "no memo, no tracking, no vendor address";
+    QTest::mouseClick(list->button("Query"), Qt::LeftButton);
+    ASSERT_TRUE(list->queryForm());
+    list->queryForm()->saveAs("Mine");
+    window::QueryForm saved({{"Vendor", "UPPER(PUR:Vendor)", "@s20"}});
+    saved.setStore(&p.store, "Brw:PurchaseOrders");
+    EXPECT_EQ(saved.saved(), QStringList{"Mine"}) << "under the list's query name";
     list->close();
     settle();
 
