@@ -284,3 +284,39 @@ TEST(PurchaseOrderList, AReceivedOrderPutsItsGoodsInStockAndTakesThemOffOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PurchaseOrderList, TheTotalsLineShowsTheTaxesOfTheCompanysSystem)
+{
+    const struct {
+        const char* system;
+        const char* shown;
+    } cases[] = {
+        {"Canadian (GST/PST)", "PST: 5.00000   GST: 3.00000"},
+        {"United States (TAX)", "State Tax: 5.00000   County Tax: 1.00000   City Tax: 0.00000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        Program p;
+        p.setUp([&](data::SetUp& s) {
+            s.TAXPURCHASEORDER = 1;
+            s.DisplayTaxType = c.system;
+        });
+        p.order("ACME", {{"BOLT", 4}}, 60, [](data::PurOrder& o) {
+            o.TAX = 5;
+            o.GST = 3;
+            o.COUNTYTAX = 1;
+        });
+        lists::ListFrame* list = p.open("Brw:PurchaseOrder");
+        ASSERT_TRUE(list);
+        auto* line = list->findChild<QLabel*>("Totals");
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->text().contains(c.shown)) << line->text().toStdString();
+        EXPECT_DOUBLE_EQ(p.totals(rules::totals::PurchaseOrders).COUNTYTAX, 1) << "the GST shown is never stored";
+        list->close();
+        settle();
+    }
+}
+
+} // namespace
