@@ -7,7 +7,7 @@
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/OrderInvoice.h"
 #include "shared/rules/PurchaseOrders.h"
-#include "tests/shared/PostingWorld.h"
+#include "tests/shared/OrderWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +25,8 @@ struct Item {
     double weight = 0;
 };
 
-struct World : testing_support::PostingWorld {
-    World()
-    {
-        for (data::Context* c : {&ctx, &db})
-            for (files::FileManager* f :
-                 {&c->Access.Vendor, &c->Access.PurOrder, &c->Access.PurDescription, &c->Access.VenFin,
-                  &c->Access.TotalInv, &c->Access.Stock, &c->Access.Customer, &c->Access.Invoice,
-                  &c->Access.Finance, &c->Access.Description, &c->Access.Account, &c->Access.Ststrend})
-                EXPECT_EQ(f->open(), Level::Benign) << f->table().label();
-        db.VEN = data::Vendor{};
-        db.VEN.Vendor_ = "ACME";
-        db.VEN.AccountNo = "A-7";
-        EXPECT_EQ(db.Access.Vendor.insert(), Level::Benign);
-        ctx.SET.DisplayTaxType = "";
-    }
+struct World : testing_support::OrderWorld {
+    World() { ctx.SET.DisplayTaxType = ""; }
     void customer(double balance = 0, double limit = 0)
     {
         db.CUS = data::Customer{};
@@ -70,35 +57,25 @@ struct World : testing_support::PostingWorld {
         db.STO.Weight = i.weight;
         ASSERT_EQ(db.Access.Stock.insert(), Level::Benign);
     }
-    // A new drop-shipment order for C1 reserved in ctx.PUR, as the form primes it.
-    void newOrder()
+    // A new drop-shipment order for C1.
+    void dropShipment()
     {
-        data::PurOrder::table().clear(ctx.PUR);
-        ASSERT_EQ(ctx.Access.PurOrder.primeAutoInc(), Level::Benign);
-        ctx.PUR.Vendor = "ACME";
-        ctx.PUR.AccountNo = "A-7";
-        ctx.PUR.Date = 81000;
+        newOrder();
         ctx.PUR.CustomerNo = "C1";
         ctx.PUR.CustomerLName = "Smith";
         ctx.PUR.SalesmanNo = "S1";
         ctx.PUR.SName = "Ann Smith";
         ctx.PUR.SCity = "Leeds";
     }
-    void line(files::Int32 itemNo, const char* stockNo, double quantity, bool taxable = true, bool gst = true)
+    // A line of the customer's, taxable both ways unless told.
+    void customerLine(files::Int32 itemNo, const char* stockNo, double quantity)
     {
-        data::PurDescription::table().clear(ctx.PUD);
-        ctx.PUD.PurOrderNo = ctx.PUR.POrderNo;
-        ctx.PUD.ItemNo = itemNo;
-        ctx.PUD.StockNo = stockNo;
-        ctx.PUD.PARTNO = std::string("P-") + stockNo;
-        ctx.PUD.CUSTOMERNO = "C1";
-        ctx.PUD.DESCRIPTION = std::string("about ") + stockNo;
-        ctx.PUD.QUANTITY = quantity;
-        ctx.PUD.TAXABLE = taxable;
-        ctx.PUD.GSTTAXABLE = gst;
-        ctx.PUD.Date = ctx.PUR.Date;
-        ASSERT_TRUE(rules::placeOnOrder(ctx, ctx.PUD));
-        ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
+        line(itemNo, stockNo, quantity, [](data::PurDescription& d) {
+            d.CUSTOMERNO = "C1";
+            d.DESCRIPTION = std::string("about ") + d.StockNo.str();
+            d.TAXABLE = 1;
+            d.GSTTAXABLE = 1;
+        });
     }
     rules::OrderInvoice draft()
     {
@@ -141,10 +118,10 @@ TEST(OrderInvoice, AnOrderBecomesTheCustomersInvoiceAndItsInverseTakesItBack)
     w.item({"NUT", 1, 2});
     // Selling beyond stock is prohibited, yet the vendor ships: nothing is refused or back-ordered.
     w.ctx.SET.PROHIBITESELLING = 1;
-    w.newOrder();
-    w.line(1, "BOLT", 2);
-    w.line(2, "NUT", 3);
-    w.line(3, "GONE", 1);
+    w.dropShipment();
+    w.customerLine(1, "BOLT", 2);
+    w.customerLine(2, "NUT", 3);
+    w.customerLine(3, "GONE", 1);
     const Dump seeded = w.snapshot();
     const data::TotalInv invoicesBefore = w.total(totals::Invoices);
     const data::TotalInv linkedBefore = w.total(totals::OrdersWithInvoice);
@@ -256,8 +233,8 @@ TEST(OrderInvoice, TaxesByTheCompanysSystemWithShippingOutsideTheTotal)
         w.db.CUS.NoGSTTax = c.noGst;
         ASSERT_EQ(w.db.Access.Customer.tryUpdate(), Level::Benign);
         w.item({"BOLT", 5, c.price});
-        w.newOrder();
-        w.line(1, "BOLT", 1);
+        w.dropShipment();
+        w.customerLine(1, "BOLT", 1);
         const rules::OrderInvoice d = w.draft();
         ASSERT_EQ(d.lines.size(), 1u);
         EXPECT_NEAR(d.lines[0].TAX, c.tax, 1e-9);
@@ -277,8 +254,8 @@ TEST(OrderInvoice, TheCreditLimitIsKnownBeforeAnythingIsWritten)
     auto order = [](World& w, double balance) {
         w.customer(balance, 100);
         w.item({"BOLT", 5, 80});
-        w.newOrder();
-        w.line(1, "BOLT", 1);
+        w.dropShipment();
+        w.customerLine(1, "BOLT", 1);
     };
     {
         World w;
@@ -314,8 +291,8 @@ TEST(OrderInvoice, ARefusedSaveLeavesNeitherOrderNorInvoice)
     World w;
     w.customer();
     w.item({"BOLT", 5, 10});
-    w.newOrder();
-    w.line(1, "BOLT", 2);
+    w.dropShipment();
+    w.customerLine(1, "BOLT", 2);
     const rules::OrderInvoice d = w.draft();
     const Dump before = w.snapshot();
     w.refuse("Customer");

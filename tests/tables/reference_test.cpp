@@ -388,6 +388,18 @@ TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
     EXPECT_FALSE(second.load("Missing"));
 }
 
+// A list of shipping methods with a query on the method.
+lists::ListConfig shippingQueryList()
+{
+    lists::ListConfig c;
+    c.procedure = "Brw:QueryTest";
+    c.table = &data::Shipping::table();
+    c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QString()}};
+    c.columns = {{"Method", "SHIPPINGMETHOD", "@s20", 20}};
+    c.queryFields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"}};
+    return c;
+}
+
 TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
 {
     Program p;
@@ -398,13 +410,7 @@ TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
         ctx.SHI.SHIPPINGMETHOD = m;
         ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
     }
-    lists::ListConfig c;
-    c.procedure = "Brw:QueryTest";
-    c.table = &data::Shipping::table();
-    c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QString()}};
-    c.columns = {{"Method", "SHIPPINGMETHOD", "@s20", 20}};
-    c.queryFields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"}};
-    lists::ListFrame* list = lists::ListFrame::open(ctx, c);
+    lists::ListFrame* list = lists::ListFrame::open(ctx, shippingQueryList());
     ASSERT_TRUE(list);
     QTest::mouseClick(list->button("Query"), Qt::LeftButton);
     ASSERT_TRUE(list->queryForm());
@@ -432,13 +438,8 @@ TEST(Queries, savedUnderTheListsQueryNameElseItsProcedure)
     ctx.Access.Shipping.open();
     for (const char* name : {"", "Brw:QueryTests"}) {
         SCOPED_TRACE(name);
-        lists::ListConfig c;
-        c.procedure = "Brw:QueryTest";
+        lists::ListConfig c = shippingQueryList();
         c.queryName = name;
-        c.table = &data::Shipping::table();
-        c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QString()}};
-        c.columns = {{"Method", "SHIPPINGMETHOD", "@s20", 20}};
-        c.queryFields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"}};
         lists::ListFrame* list = lists::ListFrame::open(ctx, c);
         ASSERT_TRUE(list);
         QTest::mouseClick(list->button("Query"), Qt::LeftButton);
