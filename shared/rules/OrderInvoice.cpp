@@ -60,11 +60,13 @@ void fillHeader(data::Invoice& inv, const data::PurOrder& order, const data::Cus
     documentTaxRates(inv, cus ? *cus : data::Customer{}, set, SingleRateExemption::Gst);
 }
 
+// The item's figures as every invoice line takes them; what was ordered from the order's line.
 data::Description lineOf(const data::PurDescription& pud, const data::Stock& sto, const data::Invoice& inv,
-                         std::string_view level)
+                         const data::SetUp& set, std::string_view level)
 {
     data::Description d;
     data::Description::table().clear(d);
+    fillFromStock(d, sto, set, false);
     d.ItemNo = pud.ItemNo;
     d.CustomerNo = pud.CUSTOMERNO.str();
     d.VENDORNO = pud.ACCOUNTNO.str();
@@ -79,16 +81,7 @@ data::Description lineOf(const data::PurDescription& pud, const data::Stock& sto
     d.Date = inv.Date;
     d.MONTH = picture::month(inv.Date);
     d.YEAR = picture::year(inv.Date);
-    d.StockNo = sto.StockNo.str();
-    d.COST = sto.Cost;
-    d.LOCATION = sto.Location.str();
     d.PRICE = priceOfLevel(sto, level);
-    d.PRICE1 = sto.Retail;
-    d.PRICE2 = sto.Retail2;
-    d.PRICE3 = sto.Retail3;
-    d.PRICE4 = sto.Retail4;
-    d.PRICE5 = sto.Retail5;
-    d.PRICE6 = sto.Retail6;
     return d;
 }
 
@@ -161,7 +154,7 @@ files::Status draftOrderInvoice(data::Context& ctx, const data::PurOrder& order,
             continue;
         }
         const data::Stock& sto = items.front();
-        data::Description d = lineOf(pud, sto, inv, level);
+        data::Description d = lineOf(pud, sto, inv, set, level);
         computeLine(d, inv, set, cus ? *cus : none, sto.Weight);
         inv.Tax += d.TAX;
         inv.COUNTYTAX += d.COUNTYTAX;
