@@ -88,6 +88,14 @@ struct Office {
             runtime::Runtime::get().start("Win:MySetAccess1", {{"handle", h}, {"key", key}, {"actions", actions}});
         return qobject_cast<lists::ListFrame*>(w);
     }
+    // The editor on screen, as the operator works in it.
+    lists::ListFrame* shown(const QString& key)
+    {
+        lists::ListFrame* ed = open(boss, key);
+        if (ed)
+            ed->show();
+        return ed;
+    }
 
     std::uint32_t allowed(const QString& login, const QString& key)
     {
@@ -201,9 +209,8 @@ TEST(RightsEditor, okStoresTheMasksTheKitThenAllows)
     ASSERT_EQ(accesskit::ds_SetAccessEx(*o.conn, o.boss, key, o.numbers["zed"], 0x1u | 0x2u | (1u << 20)),
               accesskit::ChangeResult::Done);
     ASSERT_EQ(accesskit::ds_SetAccessEx(*o.conn, o.boss, key, o.numbers["amy"], 0x1u), accesskit::ChangeResult::Done);
-    lists::ListFrame* ed = o.open(o.boss, key);
+    lists::ListFrame* ed = o.shown(key);
     ASSERT_NE(ed, nullptr);
-    ed->show();
     const int zed = rowOf(ed, "Zed Young");
     const int amy = rowOf(ed, "amy Early");
     ASSERT_GE(zed, 0);
@@ -230,20 +237,26 @@ TEST(RightsEditor, okStoresTheMasksTheKitThenAllows)
     EXPECT_EQ(accesskit::ds_GetAccessEx(*o.conn, o.boss, key, o.numbers["Clerks"]), 0x7FFFFFFFu);
 }
 
+// Cancel and Esc store nothing; Enter stores as OK does.
 TEST(RightsEditor, cancelStoresNothing)
 {
-    Office o;
-    const QString key = "Brw:Referer";
-    lists::ListFrame* ed = o.open(o.boss, key);
-    ASSERT_NE(ed, nullptr);
-    ed->show();
-    doubleClick(ed, rowOf(ed, "Zed Young"), 1);
-    EXPECT_EQ(cell(ed, rowOf(ed, "Zed Young"), 1), "No ");
-    QPointer<lists::ListFrame> guard(ed);
-    QTest::mouseClick(ed->button("Close"), Qt::LeftButton);
-    settle();
-    EXPECT_TRUE(guard.isNull());
-    EXPECT_EQ(o.allowed("zed", key), accesskit::AllRights);
+    enum How { CancelButton, EscapeKey, EnterKey };
+    for (How how : {CancelButton, EscapeKey, EnterKey}) {
+        Office o;
+        const QString key = "Brw:Referer";
+        lists::ListFrame* ed = o.shown(key);
+        ASSERT_NE(ed, nullptr);
+        doubleClick(ed, rowOf(ed, "Zed Young"), 1);
+        EXPECT_EQ(cell(ed, rowOf(ed, "Zed Young"), 1), "No ");
+        QPointer<lists::ListFrame> guard(ed);
+        if (how == CancelButton)
+            QTest::mouseClick(ed->button("Close"), Qt::LeftButton);
+        else
+            QTest::keyClick(ed->list()->table(), how == EscapeKey ? Qt::Key_Escape : Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(guard.isNull()) << how;
+        EXPECT_EQ(o.allowed("zed", key), how == EnterKey ? 0x7FFFFFFEu : accesskit::AllRights) << how;
+    }
 }
 
 TEST(RightsEditor, refusesAnyoneButASupervisor)
@@ -337,9 +350,8 @@ TEST(RightsEditor, okPassesOverAnEntryRemovedMeanwhile)
 {
     Office o;
     const QString key = "Brw:Referer";
-    lists::ListFrame* ed = o.open(o.boss, key);
+    lists::ListFrame* ed = o.shown(key);
     ASSERT_NE(ed, nullptr);
-    ed->show();
     doubleClick(ed, rowOf(ed, "amy Early"), 2);
     ASSERT_EQ(accesskit::ds_DeleteUser(*o.conn, o.boss, "zed"), accesskit::DeleteResult::Done);
     QPointer<lists::ListFrame> guard(ed);
@@ -350,23 +362,3 @@ TEST(RightsEditor, okPassesOverAnEntryRemovedMeanwhile)
     EXPECT_TRUE(o.person.shown.empty());
 }
 
-TEST(RightsEditor, enterSavesAsOkDoesAndEscapeCancels)
-{
-    struct Case {
-        Qt::Key key;
-        bool stored;
-    } cases[] = {{Qt::Key_Return, true}, {Qt::Key_Escape, false}};
-    for (const Case& c : cases) {
-        Office o;
-        const QString key = "Brw:Referer";
-        lists::ListFrame* ed = o.open(o.boss, key);
-        ASSERT_NE(ed, nullptr);
-        ed->show();
-        doubleClick(ed, rowOf(ed, "Zed Young"), 3);
-        QPointer<lists::ListFrame> guard(ed);
-        QTest::keyClick(ed->list()->table(), c.key);
-        settle();
-        EXPECT_TRUE(guard.isNull()) << c.key;
-        EXPECT_EQ(o.allowed("zed", key), c.stored ? 0x7FFFFFFFu & ~0x4u : accesskit::AllRights) << c.key;
-    }
-}
