@@ -208,6 +208,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
             if (!queryForm_) {
                 queryForm_ = new window::QueryForm(config_.queryFields, this);
                 queryForm_->setWindowFlag(Qt::Window);
+                queryForm_->setStore(data::Library::get().settings(),
+                                     config_.queryName.isEmpty() ? config_.procedure : config_.queryName);
                 connect(queryForm_, &window::QueryForm::applied, this, [this](const QString& t) {
                     if (applyQuery(t))
                         queryForm_->close();

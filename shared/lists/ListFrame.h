@@ -89,6 +89,8 @@ struct ListConfig {
     std::function<bool(const files::Record&)> selecting;
     // The fields the list's query offers; none: the list has no query.
     std::vector<window::QueryField> queryFields;
+    // The name its query form keeps the saved queries under; empty: the procedure's.
+    QString queryName;
     // The chosen tab's label in red, the others in black.
     bool tabColours = false;
     // One copy at a time: starting it again brings the open one forward.
