@@ -16,6 +16,8 @@ namespace reports {
 const std::vector<ListingDefinition>& paymentListings();
 // The cheque consolidations, the reconciliation and the business-expense reports.
 const std::vector<ListingDefinition>& bookListings();
+// The daily, monthly and annual sales consolidations.
+const std::vector<ListingDefinition>& consolidations();
 
 void registerMoneyListings(runtime::Runtime& rt);
 

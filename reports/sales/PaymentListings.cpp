@@ -370,6 +370,7 @@ void registerMoneyListings(runtime::Runtime& rt)
 {
     registerListings(rt, paymentListings());
     registerListings(rt, bookListings());
+    registerListings(rt, consolidations());
 }
 
 } // namespace reports
