@@ -1,0 +1,382 @@
+#include "platform/picture/Date.h"
+#include "platform/picture/Picture.h"
+#include "shared/prompts/Prompts.h"
+#include "tests/reports/ReportTestSupport.h"
+
+#include <QStringList>
+
+using namespace report_tests;
+using files::Level;
+
+namespace {
+
+std::int32_t day(int y, int m, int d)
+{
+    return picture::date(y, m, d);
+}
+
+// Finance records, their invoices and the month's expenses; the date prompt
+// stands in with the dates the test chose.
+struct SalesWorld : Program {
+    std::int32_t from = 0, to = 0;
+    reportkit::PageList pages;
+
+    explicit SalesWorld(const std::function<void(data::SetUp&)>& company = {}, bool realPrompt = false)
+    {
+        setRep();
+        writeCompany(company);
+        data::GLO().PrintPreview = 1;
+        data::GLO().QBEFilter = "";
+        data::GLO().CurrencyName = "@n12.2";
+        if (realPrompt) {
+            routines::registerPrompts(runtime::Runtime::get());
+            return;
+        }
+        runtime::Runtime::get().registerProcedure("Win:AskforDay",
+                                                  [this](platform::ThreadContext& ctx, const platform::Parameters&) {
+                                                      data::GLO().StartDate = from;
+                                                      data::GLO().EndDate = to;
+                                                      ctx.GlobalResponse = platform::RequestCompleted;
+                                                      return static_cast<QWidget*>(nullptr);
+                                                  });
+    }
+
+    template <class R>
+    void add(const std::function<void(R&)>& change)
+    {
+        data::Context ctx(tw.world());
+        files::FileManager* fm = ctx.accessOf(R::table().label());
+        ASSERT_EQ(fm->open(), Level::Benign);
+        R& r = static_cast<R&>(fm->buffer());
+        R::table().clear(r);
+        change(r);
+        ASSERT_EQ(fm->insert(), Level::Benign);
+    }
+
+    // A finance record of the day; flagged as its invoice's when it names one.
+    void finance(std::int32_t date, const char* kind, double paid, int invoiceNo = 0,
+                 const std::function<void(data::Finance&)>& more = {})
+    {
+        add<data::Finance>([&](data::Finance& f) {
+            f.Date = date;
+            f.Year = picture::year(date);
+            f.Month = picture::month(date);
+            f.DisplayPaymentTerms = kind;
+            f.AmountPaid = paid;
+            f.InvoiceNo = invoiceNo;
+            f.CheckInvoice = invoiceNo != 0 ? 1 : 0;
+            if (more)
+                more(f);
+        });
+    }
+
+    // An invoice whose figures are its number times these amounts.
+    void invoice(int no, std::int32_t date, bool isVoid = false)
+    {
+        add<data::Invoice>([&](data::Invoice& i) {
+            i.InvoiceNo = no;
+            i.Date = date;
+            i.COST = 40 * no;
+            i.RETAIL = 100 * no;
+            i.TOTALDISCOUNT = 90 * no;
+            i.TotalDue = 110 * no;
+            i.Tax = 5 * no;
+            i.GST = 2 * no;
+            i.COUNTYTAX = 3 * no;
+            i.CITYTAX = 1 * no;
+            i.LABOR = 7 * no;
+            i.SHIPPING = 8 * no;
+            i.COD = 4 * no;
+            i.VoidInvoice = isVoid ? 1 : 0;
+        });
+    }
+
+    void expense(int year, int month, double amount)
+    {
+        add<data::Account>([&](data::Account& a) {
+            a.Year = year;
+            a.Month = month;
+            a.Date = day(year, month, 1);
+            a.AmountPaid = amount;
+        });
+    }
+
+    Trace body(const char* procedure, std::int32_t start, std::int32_t end)
+    {
+        from = start;
+        to = end;
+        pages = previewPages(procedure);
+        return trace(pages, {"header", "footer"});
+    }
+
+    QStringList figure(const char* control) const { return lines(pages, QString::fromLatin1(control)); }
+    // The same, joined, for messages that read.
+    std::string joined(const char* control) const { return figure(control).join(',').toStdString(); }
+};
+
+// The figures of one band's controls, by the run value each sums.
+const char* const Values[] = {
+    "COST",           "PRICE",         "DISCOUNTSUBTOTAL", "TOTAL",           "PROFIT",           "BUSINESSEXPENSE",
+    "TOTALRECEIPTS",  "STATETAX",      "GSTTAX",           "CITYTAX",         "LABOR",            "SHIPPING",
+    "COD",            "CREDITMEMOBALANCE", "CATIBALANCE",  "AMEXBALANCE",     "CASHBALANCE",      "CHECKBALANCE",
+    "CCBALANCE",      "DEBITBALANCE",  "DINERSBALANCE",    "DISCOVERBALANCE", "MASTERCARDBALANCE", "MONEYORDERBALANCE",
+    "ONACCOUNTBALANCE", "PAYPALBALANCE", "VISABALANCE",    "WTBALANCE"};
+
+} // namespace
+
+// Two days of receipts: kinds feed their rows with their signs, a credit
+// memo counts positive and in no receipt, an invoice counts once however
+// many flagged records it has, a void one not at all, and the totals band
+// adds the days up.
+TEST(DailyConsolidation, daysAddTheirReceiptsByKindAndEachInvoiceOnce)
+{
+    SalesWorld w;
+    const std::int32_t d1 = day(2004, 3, 15), d2 = day(2004, 3, 16);
+    w.invoice(1, d1);
+    w.invoice(2, d1, true);
+    w.finance(d1, "Visa", 100, 1);
+    w.finance(d1, "Cash", 10, 1); // the same invoice again
+    w.finance(d1, "Visa", -50);
+    w.finance(d1, "Check", 20, 2);
+    w.finance(d2, "Cash", -20, 0, [](data::Finance& f) { f.CreditMemoNo = 3; });
+    w.finance(d2, "On Account", 30);
+    w.finance(d2, "cash", 5);
+    w.finance(d2, "COD", 7);
+    w.finance(d2, "", 0, 0, [](data::Finance& f) {
+        f.CreditMemoNo = 4;
+        f.AmountDue = -12;
+    });
+    w.finance(day(2004, 3, 17), "Visa", 999); // out of the range
+    w.expense(2004, 3, 300);
+    w.expense(2004, 4, 77);
+
+    const Trace t = w.body("Prn:ConsolidationDailySale", d1, d2);
+    EXPECT_EQ(w.joined("DayVISABALANCE"), "50.00,0.00");
+    EXPECT_EQ(w.joined("DayCASHBALANCE"), "10.00,5.00");
+    EXPECT_EQ(w.joined("DayCHECKBALANCE"), "20.00,0.00");
+    EXPECT_EQ(w.joined("DayONACCOUNTBALANCE"), "0.00,30.00");
+    EXPECT_EQ(w.joined("DayCREDITMEMOBALANCE"), "0.00,32.00");
+    EXPECT_EQ(w.joined("DayTOTALRECEIPTS"), "80.00,42.00");
+    EXPECT_EQ(w.joined("DayCOST"), "40.00,0.00");
+    EXPECT_EQ(w.joined("DayTOTAL"), "110.00,0.00");
+    EXPECT_EQ(w.joined("DayCOD"), "4.00,0.00");
+    EXPECT_EQ(w.joined("DayDISCOUNTSUBTOTAL"), "90.00,0.00");
+    EXPECT_EQ(w.joined("DayPROFIT"), "50.00,0.00");
+    EXPECT_EQ(w.joined("DayBUSINESSEXPENSE"), "300.00,0.00");
+    EXPECT_EQ(w.joined("TOTALRECEIPTS2"), "122.00");
+    EXPECT_EQ(w.joined("CREDITMEMOBALANCE2"), "32.00");
+    EXPECT_EQ(w.figure("TotalsCaption").join(','), picture::format(u"@d2", d1).trimmed() + " Thru " +
+                                                     picture::format(u"@d2", d2).trimmed() + " - Daily Totals");
+    // The United States: the county tax in the second row, the city tax shown.
+    EXPECT_EQ(w.joined("DayGSTTAX"), "3.00,0.00");
+    EXPECT_EQ(w.joined("DayGSTTAXCaption"), "County Tax:,County Tax:");
+    EXPECT_EQ(w.joined("CITYTAX2"), "1.00");
+    testing_support::expectGolden("consolidationdailysale", w.pages);
+
+    // Straight to the settings' printer, a PDF file here.
+    data::GLO().PrintPreview = 0;
+    StartedRun printed("Prn:ConsolidationDailySale");
+    ASSERT_TRUE(printed.ended());
+    EXPECT_EQ(printed.response, 1);
+    const QString pdf = pdfText(w.printed());
+    EXPECT_TRUE(pdf.contains("Total Receipts:") && pdf.contains("122.00")) << pdf.toStdString();
+    if (qEnvironmentVariableIsSet("KEEP_PDF"))
+        QFile::copy(w.printed(), qEnvironmentVariable("KEEP_PDF"));
+}
+
+// Each month's whole expenses come once, with its first record in the
+// range, also when two Januaries follow one another.
+TEST(DailyConsolidation, expensesComeOncePerMonthOfEachYear)
+{
+    SalesWorld w;
+    w.expense(2004, 3, 300);
+    w.expense(2004, 3, 25);
+    w.expense(2004, 4, 77);
+    w.expense(2003, 1, 11);
+    w.expense(2004, 1, 13);
+    w.finance(day(2004, 3, 15), "Cash", 1);
+    w.finance(day(2004, 3, 31), "Cash", 1);
+    w.finance(day(2004, 4, 1), "Cash", 1);
+    w.finance(day(2004, 4, 14), "Cash", 1);
+    w.body("Prn:ConsolidationDailySale", day(2004, 3, 15), day(2004, 4, 14));
+    EXPECT_EQ(w.joined("DayBUSINESSEXPENSE"), "325.00,0.00,77.00,0.00");
+    EXPECT_EQ(w.joined("BUSINESSEXPENSE2"), "402.00");
+
+    w.finance(day(2003, 1, 20), "Cash", 1);
+    w.finance(day(2004, 1, 20), "Cash", 1);
+    w.body("Prn:ConsolidationDailySale", day(2003, 1, 1), day(2004, 1, 31));
+    EXPECT_EQ(w.joined("DayBUSINESSEXPENSE"), "11.00,13.00");
+    w.body("Prn:ConsolidationAnnualSale", day(2003, 1, 1), day(2004, 1, 31));
+    EXPECT_EQ(w.joined("MonthBUSINESSEXPENSE"), "11.00,13.00");
+    EXPECT_EQ(w.joined("MONTHANDYEAR"), "January 2003,January 2004");
+}
+
+// The annual report's month blocks are the daily report's days of that
+// month added up, and both totals bands agree.
+TEST(AnnualConsolidation, monthBlocksAreTheDaysSummed)
+{
+    SalesWorld w;
+    const std::int32_t start = day(2003, 11, 20), end = day(2004, 2, 10);
+    int no = 0;
+    for (std::int32_t d = start; d <= end; d += 9) {
+        ++no;
+        w.invoice(no, d, no % 5 == 0);
+        w.finance(d, no % 2 ? "Visa" : "Check", 10.25 * no, no);
+        w.finance(d, "Cash", -1.5 * no, 0, [&](data::Finance& f) { f.CreditMemoNo = no % 3 ? 0 : no; });
+    }
+    w.expense(2003, 11, 40);
+    w.expense(2004, 2, 60);
+
+    w.body("Prn:ConsolidationDailySale", start, end);
+    std::map<std::string, std::map<int, double>> byMonth;
+    std::map<std::string, QString> dailyTotals;
+    QStringList dates;
+    for (const reportkit::Page& p : w.pages.pages)
+        if (const QString d = textOf(p, "FIN:Date"); !d.isEmpty())
+            dates << d.split('\n');
+    for (const char* v : Values) {
+        const QStringList days = w.figure((QStringLiteral("Day") + v).toLatin1());
+        ASSERT_EQ(days.size(), dates.size()) << v;
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            const QDate date = QDate::fromString(dates[i], "M/d/yyyy");
+            byMonth[v][date.year() * 12 + date.month()] += number(days[i]);
+        }
+        dailyTotals[v] = w.figure((QString::fromLatin1(v) + "2").toLatin1()).join(',');
+    }
+    w.body("Prn:ConsolidationAnnualSale", start, end);
+    EXPECT_EQ(w.figure("MONTHANDYEAR"),
+              (QStringList{"November 2003", "December 2003", "January 2004", "February 2004"}));
+    for (const char* v : Values) {
+        const QStringList months = w.figure((QStringLiteral("Month") + v).toLatin1());
+        QStringList expected;
+        for (const auto& [month, sum] : byMonth[v])
+            expected << QString::number(sum, 'f', 2);
+        QStringList printed;
+        for (const QString& m : months)
+            printed << QString::number(number(m), 'f', 2);
+        EXPECT_EQ(printed.join(','), expected.join(',')) << v;
+        EXPECT_EQ(w.figure((QString::fromLatin1(v) + "2").toLatin1()).join(','), dailyTotals[v]) << v;
+    }
+    EXPECT_EQ(textOf(w.pages[0], "Title"), "Annual Sales Consolidation Report - 2003 thru 2004");
+    EXPECT_EQ(w.joined("TotalsCaption"), "2003 thru 2004 - Totals");
+    testing_support::expectGolden("consolidationannualsale", w.pages);
+}
+
+// The tax system's captions of the block and of the totals band; a row
+// without one does not print.
+TEST(Consolidations, taxCaptionsFollowTheTaxSystemInBothBands)
+{
+    struct Case {
+        const char* system;
+        bool graduated;
+        QStringList day;    // state, second, city tax; checks; shipping
+        QStringList totals;
+        QString monthlyState;
+    };
+    const Case cases[] = {
+        {"Canadian (GST/PST)", false, {"PST:", "GST:", "", "Cheques:", "Shipping:"},
+         {"PST", "GST:", "", "Cheques:", "Shipping:"}, "PST:"},
+        {"European (VAT)", false, {"VAT:", "", "", "Cheques:", "Deliveries:"}, {"VAT", "", "", "Cheques:", "Shipping:"},
+         "VAT:"},
+        {"United States (TAX)", true, {"TAX:", "", "", "Checks:", "Shipping:"},
+         {"State Tax:", "", "", "Checks:", "Shipping:"}, "Tax:"},
+        {"United States (TAX)", false, {"State Tax:", "County Tax:", "City Tax:", "Checks:", "Shipping:"},
+         {"State Tax:", "County Tax:", "City Tax:", "Checks:", "Shipping:"}, "State Tax:"},
+        {"International (GST)", false, {"GST:", "", "", "Cheques:", "Shipping:"},
+         {"GST", "", "", "Cheques:", "Shipping:"}, "GST:"},
+        {"Australia (GST)", false, {"GST:", "", "", "Cheques:", "Shipping:"}, {"GST", "", "", "Cheques:", "Shipping:"},
+         "GST:"},
+        {"Canadian (HST)", false, {"HST:", "", "", "Cheques:", "Shipping:"}, {"HST", "", "", "Cheques:", "Shipping:"},
+         "HST:"},
+        {"", false, {"State Tax:", "", "", "Checks:", "Shipping:"}, {"State Tax:", "", "", "Checks:", "Shipping:"},
+         "State Tax:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.system << " graduated " << c.graduated);
+        SalesWorld w([&](data::SetUp& s) {
+            s.DisplayTaxType = c.system;
+            s.GraduatedTax = c.graduated ? 1 : 0;
+        });
+        const std::int32_t d = day(2004, 3, 15);
+        w.invoice(1, d);
+        w.finance(d, "Check", 5, 1);
+        w.body("Prn:ConsolidationDailySale", d, d);
+        auto captions = [&](const QString& prefix, const QString& suffix) {
+            QStringList out;
+            for (const char* v : {"STATETAX", "GSTTAX", "CITYTAX", "CHECKBALANCE", "SHIPPING"})
+                out << w.figure((prefix + v + suffix + "Caption").toLatin1()).join(',');
+            return out;
+        };
+        EXPECT_EQ(captions("Day", ""), c.day);
+        EXPECT_EQ(captions("", "2"), c.totals);
+        // A hidden row's amount goes with its caption.
+        EXPECT_EQ(w.figure("DayGSTTAX").isEmpty(), QString(c.day[1]).isEmpty());
+        w.from = d;
+        w.pages = previewPages("Prn:ConsolidationMonthlySale");
+        EXPECT_EQ(w.figure("MonthSTATETAXCaption").join(QLatin1Char(',')), c.monthlyState);
+    }
+}
+
+// The monthly report asks one date and takes its whole month; "MonthandYear"
+// stands only while its prompt is open, and the annual report's "Annual"
+// likewise.
+TEST(MonthlyConsolidation, asksOneDateAndTakesTheWholeMonth)
+{
+    SalesWorld w({}, true);
+    w.finance(day(2004, 3, 1), "Cash", 1);
+    w.finance(day(2004, 3, 31), "Visa", 2);
+    w.finance(day(2004, 4, 1), "Visa", 500);
+    w.finance(day(2003, 3, 10), "Visa", 700);
+    data::GLO().SelectString = "";
+
+    StartedRun run("Prn:ConsolidationMonthlySale");
+    QWidget* prompt = waitForDatePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(data::GLO().SelectString, "MonthandYear");
+    EXPECT_FALSE(prompt->findChild<QWidget*>("EndDate") && prompt->findChild<QWidget*>("EndDate")->isVisible());
+    testing_support::type(prompt, "StartDate", "03/17/2004");
+    QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    ASSERT_TRUE(run.previewed());
+    EXPECT_EQ(data::GLO().SelectString, "");
+    w.pages = run.pages;
+    EXPECT_EQ(textOf(run.pages[0], "Title"), "Sales Consolidation Report - March 2004");
+    EXPECT_EQ(w.joined("MonthCASHBALANCE"), "1.00");
+    EXPECT_EQ(w.joined("MonthVISABALANCE"), "2.00");
+    EXPECT_EQ(w.joined("MonthTOTALCaption"), "Total:");
+    EXPECT_FALSE(printedControl(run.pages[0], "StartDate"));
+    testing_support::expectGolden("consolidationmonthlysale", run.pages);
+
+    // A month without records: no block, no month in the title.
+    StartedRun empty("Prn:ConsolidationMonthlySale");
+    prompt = waitForDatePrompt();
+    ASSERT_TRUE(prompt);
+    testing_support::type(prompt, "StartDate", "05/17/2004");
+    QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    ASSERT_TRUE(empty.previewed());
+    EXPECT_EQ(textOf(empty.pages[0], "Title"), "Sales Consolidation Report -");
+    EXPECT_TRUE(lines(empty.pages, "MonthCASHBALANCE").isEmpty());
+
+    // The annual report asks a range, and leaves no role behind.
+    StartedRun annual("Prn:ConsolidationAnnualSale");
+    prompt = waitForDatePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(data::GLO().SelectString, "Annual");
+    EXPECT_TRUE(prompt->findChild<QWidget*>("EndDate")->isVisible());
+    answerDates(prompt, day(2004, 1, 1), day(2004, 12, 31));
+    ASSERT_TRUE(annual.previewed());
+    EXPECT_EQ(data::GLO().SelectString, "");
+    EXPECT_EQ(lines(annual.pages, "MonthVISABALANCE"), (QStringList{"2.00", "500.00"}));
+}
+
+// A range without records prints neither a block nor the totals band.
+TEST(Consolidations, anEmptyRangePrintsTheEmptyPage)
+{
+    SalesWorld w;
+    w.finance(day(2004, 3, 1), "Cash", 1);
+    for (const char* procedure : {"Prn:ConsolidationDailySale", "Prn:ConsolidationAnnualSale"}) {
+        const Trace t = w.body(procedure, day(2005, 1, 1), day(2005, 1, 31));
+        EXPECT_TRUE(w.figure("CASHBALANCE2").isEmpty()) << procedure;
+        EXPECT_TRUE(w.figure("TotalsCaption").isEmpty()) << procedure;
+        EXPECT_EQ(w.pages.size(), 1) << procedure;
+    }
+}
