@@ -18,6 +18,9 @@ const std::vector<ListingDefinition>& paymentListings();
 const std::vector<ListingDefinition>& bookListings();
 // The daily, monthly and annual sales consolidations.
 const std::vector<ListingDefinition>& consolidations();
+// The tagged sales people's totals by period and commission, their
+// invoices, paid invoices and items sold.
+const std::vector<ListingDefinition>& salesPersonTotals();
 
 void registerMoneyListings(runtime::Runtime& rt);
 

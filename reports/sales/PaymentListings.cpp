@@ -371,6 +371,7 @@ void registerMoneyListings(runtime::Runtime& rt)
     registerListings(rt, paymentListings());
     registerListings(rt, bookListings());
     registerListings(rt, consolidations());
+    registerListings(rt, salesPersonTotals());
 }
 
 } // namespace reports

@@ -1,5 +1,6 @@
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
+#include "data/tagging/Tagging.h"
 #include "shared/prompts/Prompts.h"
 #include "tests/reports/ReportTestSupport.h"
 
@@ -28,10 +29,14 @@ struct SalesWorld : Program {
         data::GLO().PrintPreview = 1;
         data::GLO().QBEFilter = "";
         data::GLO().CurrencyName = "@n12.2";
-        if (realPrompt) {
+        if (realPrompt)
             routines::registerPrompts(runtime::Runtime::get());
-            return;
-        }
+        else
+            standInPrompt();
+    }
+
+    void standInPrompt()
+    {
         runtime::Runtime::get().registerProcedure("Win:AskforDay",
                                                   [this](platform::ThreadContext& ctx, const platform::Parameters&) {
                                                       data::GLO().StartDate = from;
@@ -109,6 +114,75 @@ struct SalesWorld : Program {
         return trace(pages, {"header", "footer"});
     }
 
+    struct Rep {
+        const char* no;
+        const char* name;
+        bool allow = true;
+        const char* type = "Total Gross";
+        double rate = 10;
+        const char* ssan = "";
+    };
+    void salesman(const Rep& rep, bool tagged = true)
+    {
+        add<data::Salesman>([&](data::Salesman& s) {
+            s.SalesNo = rep.no;
+            s.SALESMAN = rep.name;
+            s.ALLOWCOMMISSION = rep.allow ? 1 : 0;
+            s.DISPLAYGROSSPROFITCOMMISSION = rep.type;
+            s.COMMISSIONRATE = rep.rate;
+            s.SSAN = rep.ssan;
+        });
+        if (tagged) {
+            data::Context ctx(tw.world());
+            data::SETTAGPOS_(ctx, 7, rep.no);
+        }
+    }
+    int salesTags()
+    {
+        data::Context ctx(tw.world());
+        return data::CNTTAGPOS_(ctx, 7);
+    }
+
+    // A sales person's invoice: retail 100, cost 60, total due 110, owing as given.
+    void sale(int no, const char* salesNo, std::int32_t date, double owed = 0,
+              const std::function<void(data::Invoice&)>& more = {})
+    {
+        add<data::Invoice>([&](data::Invoice& i) {
+            i.InvoiceNo = no;
+            i.SalesmanNo = salesNo;
+            i.CustomerNo = "C1";
+            i.CUSTOMER = "Ann Smith";
+            i.Date = date;
+            i.Year = picture::year(date);
+            i.Month = picture::month(date);
+            i.RETAIL = 100;
+            i.COST = 60;
+            i.TOTALDISCOUNT = 100;
+            i.TotalDue = 110;
+            i.Tax = 6;
+            i.COUNTYTAX = 3;
+            i.CITYTAX = 1;
+            i.AmountOwed = owed;
+            i.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+            if (more)
+                more(i);
+        });
+    }
+
+    // The run straight to the settings' printer, a PDF file here: its text.
+    QString pdf(const char* procedure)
+    {
+        data::GLO().PrintPreview = 0;
+        StartedRun printed{QString::fromLatin1(procedure)};
+        EXPECT_TRUE(printed.ended());
+        EXPECT_EQ(printed.response, 1);
+        data::GLO().PrintPreview = 1;
+        if (qEnvironmentVariableIsSet("KEEP_PDF"))
+            QFile::copy(this->printed(), qEnvironmentVariable("KEEP_PDF") + QLatin1Char('/') +
+                                             QString::fromLatin1(procedure).mid(4) + ".pdf");
+        return pdfText(this->printed());
+    }
+
     QStringList figure(const char* control) const { return lines(pages, QString::fromLatin1(control)); }
     // The same, joined, for messages that read.
     std::string joined(const char* control) const { return figure(control).join(',').toStdString(); }
@@ -173,15 +247,8 @@ TEST(DailyConsolidation, daysAddTheirReceiptsByKindAndEachInvoiceOnce)
     EXPECT_EQ(w.joined("CITYTAX2"), "1.00");
     testing_support::expectGolden("consolidationdailysale", w.pages);
 
-    // Straight to the settings' printer, a PDF file here.
-    data::GLO().PrintPreview = 0;
-    StartedRun printed("Prn:ConsolidationDailySale");
-    ASSERT_TRUE(printed.ended());
-    EXPECT_EQ(printed.response, 1);
-    const QString pdf = pdfText(w.printed());
+    const QString pdf = w.pdf("Prn:ConsolidationDailySale");
     EXPECT_TRUE(pdf.contains("Total Receipts:") && pdf.contains("122.00")) << pdf.toStdString();
-    if (qEnvironmentVariableIsSet("KEEP_PDF"))
-        QFile::copy(w.printed(), qEnvironmentVariable("KEEP_PDF"));
 }
 
 // Each month's whole expenses come once, with its first record in the
@@ -379,4 +446,87 @@ TEST(Consolidations, anEmptyRangePrintsTheEmptyPage)
         EXPECT_TRUE(w.figure("TotalsCaption").isEmpty()) << procedure;
         EXPECT_EQ(w.pages.size(), 1) << procedure;
     }
+}
+
+// --- sales people -------------------------------------------------------------
+
+// The annual report's months run across the new year, each month of each
+// year its own block; quotes and voids stay out; the commission comes on
+// every invoice, the paid share only on the settled ones.
+TEST(SalesPersonTotals, annualMonthsRunAcrossYearsAndEachKeepsItsYear)
+{
+    SalesWorld w;
+    w.salesman({"S1", "Bob Jones"});
+    w.salesman({"S2", "Ann Lee", false});
+    w.salesman({"S3", "Not Tagged"}, false);
+    w.sale(1, "S1", day(2003, 11, 5));
+    w.sale(2, "S1", day(2003, 12, 5), 0.01);
+    w.sale(3, "S1", day(2004, 1, 5));
+    w.sale(4, "S1", day(2003, 1, 5));
+    w.sale(5, "S1", day(2004, 1, 6), 0, [](data::Invoice& i) { i.Quotes = 1; });
+    w.sale(6, "S1", day(2004, 1, 7), 0, [](data::Invoice& i) { i.VoidInvoice = 1; });
+    w.sale(7, "S2", day(2004, 1, 8));
+    w.sale(8, "S3", day(2004, 1, 8));
+    data::GLO().StartUp = 22;
+
+    w.body("Prn:SalesPersonTotalAnnual", day(2003, 11, 1), day(2004, 1, 31));
+    EXPECT_EQ(w.joined("SAL:SALESMAN"), "Bob Jones,Ann Lee");
+    EXPECT_EQ(w.joined("MONTHANDYEAR"), "November 2003,December 2003,January 2004,January 2004");
+    EXPECT_EQ(w.joined("TOTALDUEmonth"), "110.00,110.00,110.00,110.00");
+    EXPECT_EQ(w.joined("TOTALDUESales"), "330.00,110.00");
+    EXPECT_EQ(w.joined("SumCommission"), "33.00,0.00");
+    EXPECT_EQ(w.joined("SumCommissionPaid"), "22.00,0.00");
+    EXPECT_EQ(w.salesTags(), 0);
+    EXPECT_EQ(data::GLO().StartUp, 0);
+    testing_support::expectGolden("salespersontotalannual", w.pages);
+
+    // January of two years stays apart; a range inside a year leaves the others out.
+    data::Context ctx(w.tw.world());
+    data::SETTAGPOS_(ctx, 7, "S1");
+    w.body("Prn:SalesPersonTotalAnnual", day(2003, 1, 1), day(2004, 1, 31));
+    EXPECT_EQ(w.joined("MONTHANDYEAR"), "January 2003,November 2003,December 2003,January 2004");
+    data::SETTAGPOS_(ctx, 7, "S1");
+    w.body("Prn:SalesPersonTotalAnnual", day(2003, 3, 1), day(2003, 12, 31));
+    EXPECT_EQ(w.joined("MONTHANDYEAR"), "November 2003,December 2003");
+}
+
+// The daily/weekly report lists each invoice under its day with the day's
+// totals; a cancelled prompt leaves the tags and the launch code.
+TEST(SalesPersonTotals, dailyWeeklyListsTheInvoicesOfEachDay)
+{
+    SalesWorld w([](data::SetUp& s) { s.DisplayTaxType = "Canadian (GST/PST)"; });
+    w.salesman({"S1", "Bob Jones", true, "Total Profit", 5});
+    w.sale(1, "S1", day(2004, 3, 1), 0, [](data::Invoice& i) { i.GST = 7; });
+    w.sale(2, "S1", day(2004, 3, 1), 5, [](data::Invoice& i) {
+        i.USEPERCENTDISCOUNT = 1;
+        i.CUSTOMERDISCOUNT = 12.5;
+    });
+    w.sale(3, "S1", day(2004, 3, 2));
+    w.sale(4, "S1", day(2004, 3, 3), 0, [](data::Invoice& i) { i.VoidInvoice = 1; });
+    data::GLO().StartUp = 23;
+
+    runtime::Runtime::get().registerProcedure("Win:AskforDay",
+                                              [](platform::ThreadContext& ctx, const platform::Parameters&) {
+                                                  ctx.GlobalResponse = platform::RequestCancelled;
+                                                  return static_cast<QWidget*>(nullptr);
+                                              });
+    StartedRun cancelled("Prn:SalesPersonTotalDailyWeekly");
+    EXPECT_TRUE(cancelled.ended());
+    EXPECT_EQ(w.salesTags(), 1);
+    EXPECT_EQ(data::GLO().StartUp, 23);
+
+    w.standInPrompt();
+    w.body("Prn:SalesPersonTotalDailyWeekly", day(2004, 3, 1), day(2004, 3, 3));
+    EXPECT_EQ(w.joined("INV:InvoiceNo"), "00000001,00000002,00000003");
+    EXPECT_EQ(w.joined("DISCOUNTAMOUNT"), "0.00,12.50,0.00");
+    EXPECT_EQ(w.joined("PROFITday"), "67.50,40.00");
+    EXPECT_EQ(w.joined("GSTday"), "7.00,0.00");
+    EXPECT_EQ(w.joined("Caption:INV:Tax"), "PST");
+    EXPECT_EQ(w.joined("SumCommission"), "5.38");
+    EXPECT_EQ(w.joined("SumCommissionPaid"), "4.00");
+    EXPECT_EQ(w.salesTags(), 0);
+    testing_support::expectGolden("salespersontotaldailyweekly", w.pages);
+    data::Context ctx(w.tw.world());
+    data::SETTAGPOS_(ctx, 7, "S1");
+    EXPECT_TRUE(w.pdf("Prn:SalesPersonTotalDailyWeekly").contains("Bob Jones"));
 }
