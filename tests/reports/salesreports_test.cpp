@@ -530,3 +530,118 @@ TEST(SalesPersonTotals, dailyWeeklyListsTheInvoicesOfEachDay)
     data::SETTAGPOS_(ctx, 7, "S1");
     EXPECT_TRUE(w.pdf("Prn:SalesPersonTotalDailyWeekly").contains("Bob Jones"));
 }
+
+// The monthly report asks one date, prints a block per day of that month
+// and blanks its prompt role as it closes.
+TEST(SalesPersonTotals, monthlyAsksOneDateAndPrintsEachDay)
+{
+    SalesWorld w({}, true);
+    w.salesman({"S1", "Bob Jones"});
+    w.sale(1, "S1", day(2004, 3, 2));
+    w.sale(2, "S1", day(2004, 3, 1));
+    w.sale(3, "S1", day(2004, 3, 2));
+    w.sale(4, "S1", day(2004, 4, 1));
+    w.sale(5, "S1", day(2004, 3, 5), 0, [](data::Invoice& i) { i.VoidInvoice = 1; });
+    StartedRun run("Prn:SalesPersonTotalMonthly");
+    QWidget* prompt = waitForDatePrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_FALSE(prompt->findChild<QWidget*>("EndDate")->isVisible());
+    testing_support::type(prompt, "StartDate", "03/20/2004");
+    QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    ASSERT_TRUE(run.previewed());
+    EXPECT_EQ(data::GLO().SelectString, "");
+    w.pages = run.pages;
+    EXPECT_EQ(textOf(run.pages[0], "Title"), "Salesperson Monthly Sales Report - March 2004");
+    EXPECT_EQ(w.joined("INV:Date"), picture::format(u"@d2", day(2004, 3, 1)).trimmed().toStdString() + "," +
+                                         picture::format(u"@d2", day(2004, 3, 2)).trimmed().toStdString());
+    EXPECT_EQ(w.joined("TOTALDUEday"), "110.00,220.00");
+    EXPECT_EQ(w.joined("SumCommission"), "33.00");
+    // The county tax stands in the GST column under the United States.
+    EXPECT_EQ(w.joined("Caption:INV:GST"), "County");
+    EXPECT_EQ(w.joined("GSTday"), "3.00000,6.00000");
+    testing_support::expectGolden("salespersontotalmonthly", w.pages);
+}
+
+// Every paid invoice is marked and counted as paid (overpaid is paid, as
+// everywhere); only a sales person who earns commission earns it; voids
+// stay out; the paid-invoice report lists only the paid ones.
+TEST(SalesPersonTotals, invoicesMarkEveryPaidOneAndThePaidReportListsOnlyThose)
+{
+    SalesWorld w;
+    w.salesman({"S1", "Bob Jones", true, "Total Retail", 10});
+    w.salesman({"S2", "Ann Lee", false});
+    const std::int32_t d = day(2004, 3, 1);
+    w.sale(1, "S1", d);
+    w.sale(2, "S1", d, 0.004);
+    w.sale(3, "S1", d + 1, -0.01);
+    w.sale(4, "S1", d + 1, 0, [](data::Invoice& i) { i.VoidInvoice = 1; });
+    w.sale(5, "S1", d + 1, 0, [](data::Invoice& i) { i.Quotes = 1; });
+    w.sale(6, "S2", d);
+    w.sale(7, "S2", d, 20);
+    data::GLO().StartUp = 52;
+    w.body("Prn:SalesPersonTotalInvoice", d, d + 1);
+    EXPECT_EQ(w.joined("INV:InvoiceNo"), "00000001,00000002,00000003,00000006,00000007");
+    EXPECT_EQ(w.joined("XYZ"), "\u00b9,\u00b9,\u00b9,\u00b9");
+    EXPECT_EQ(w.joined("PAIDINFULL"), "110.00,110.00,110.00,110.00,0.00");
+    EXPECT_EQ(w.joined("PAIDINFULLDay"), "220.00,110.00,110.00");
+    EXPECT_EQ(w.joined("TOTALDUESales"), "330.00,220.00");
+    EXPECT_EQ(w.joined("SumCommission"), "30.00,0.00");
+    EXPECT_EQ(w.joined("SumCommissionPaid"), "30.00,0.00");
+    EXPECT_EQ(w.salesTags(), 0);
+    EXPECT_EQ(data::GLO().StartUp, 0);
+    testing_support::expectGolden("salespersontotalinvoice", w.pages);
+
+    data::Context ctx(w.tw.world());
+    for (const char* s : {"S1", "S2"})
+        data::SETTAGPOS_(ctx, 7, s);
+    w.body("Prn:SalesPersonTotalPaidInvoice", d, d + 1);
+    EXPECT_EQ(w.joined("INV:InvoiceNo"), "00000001,00000002,00000003,00000006");
+    EXPECT_EQ(w.joined("TOTALDUEDay"), "220.00,110.00,110.00");
+    EXPECT_EQ(w.joined("SumCommissionPaid"), "30.00,0.00");
+    EXPECT_TRUE(w.figure("SumCommission").isEmpty());
+    testing_support::expectGolden("salespersontotalpaidinvoice", w.pages);
+}
+
+// One line per stock number and sales person over the lines of the range,
+// blank stock numbers first; quotes' and voids' lines stay out; the
+// personal ID prints masked.
+TEST(SalesPersonTotals, itemsSoldByStockNumberLeaveQuotesAndVoidsOut)
+{
+    SalesWorld w;
+    w.salesman({"S1", "Bob Jones", true, "Total Gross", 10, "123-45-6789"});
+    w.salesman({"S2", "Ann Lee", true, "Total Gross", 10, "987654321"});
+    const std::int32_t d = day(2004, 3, 1);
+    w.sale(1, "S1", d);
+    w.sale(2, "S1", d, 0, [](data::Invoice& i) { i.Quotes = 1; });
+    w.sale(3, "S1", d, 0, [](data::Invoice& i) { i.VoidInvoice = 1; });
+    auto line = [&](int invoice, const char* sales, const char* stock, double qty, std::int32_t date) {
+        w.add<data::Description>([&](data::Description& l) {
+            static int item = 0;
+            l.InvoiceNo = invoice;
+            l.ItemNo = ++item;
+            l.SalesNo = sales;
+            l.StockNo = stock;
+            l.DESCRIPTION = std::string("Item ") + stock;
+            l.QUANTITY = qty;
+            l.AMOUNTCOST = 6 * qty;
+            l.AMOUNT = 10 * qty;
+            l.Date = date;
+        });
+    };
+    line(1, "S1", "W-2", 2, d);
+    line(1, "S1", "W-1", 1, d);
+    line(1, "S1", "W-2", 3, d);
+    line(1, "S1", "", 1, d);
+    line(2, "S1", "W-1", 50, d);
+    line(3, "S1", "W-1", 70, d);
+    line(1, "S1", "W-1", 90, d + 5);
+    line(0, "S2", "W-2", 4, d);
+    w.body("Prn:SalesPersonTotalStockNo", d, d + 1);
+    // The blank stock number's line prints no number.
+    EXPECT_EQ(w.joined("DEC:StockNo"), "W-1,W-2,W-2");
+    EXPECT_EQ(w.joined("DEC:DESCRIPTION"), "Item,Item W-1,Item W-2,Item W-2");
+    EXPECT_EQ(w.joined("QUANTITYItem"), "1.00,1.00,5.00,4.00");
+    EXPECT_EQ(w.joined("AMOUNTSales"), "70.00,40.00");
+    EXPECT_EQ(w.joined("SSAN"), "*******6789,*****4321");
+    testing_support::expectGolden("salespersontotalstockno", w.pages);
+}
