@@ -21,6 +21,8 @@ const std::vector<ListingDefinition>& consolidations();
 // The tagged sales people's totals by period and commission, their
 // invoices, paid invoices and items sold.
 const std::vector<ListingDefinition>& salesPersonTotals();
+// The invoices of each referer over a range, with taxes.
+const std::vector<ListingDefinition>& refererTotals();
 
 void registerMoneyListings(runtime::Runtime& rt);
 

@@ -372,6 +372,7 @@ void registerMoneyListings(runtime::Runtime& rt)
     registerListings(rt, bookListings());
     registerListings(rt, consolidations());
     registerListings(rt, salesPersonTotals());
+    registerListings(rt, refererTotals());
 }
 
 } // namespace reports

@@ -645,3 +645,66 @@ TEST(SalesPersonTotals, itemsSoldByStockNumberLeaveQuotesAndVoidsOut)
     EXPECT_EQ(w.joined("SSAN"), "*******6789,*****4321");
     testing_support::expectGolden("salespersontotalstockno", w.pages);
 }
+
+// --- referers -------------------------------------------------------------------
+
+// Each referer's invoices and quotes of the range under its heading, marked;
+// a void invoice shows nothing, a void quote its amounts, and no void
+// enters the totals. The tax columns follow the tax system.
+TEST(RefererTotals, listEachReferersDocumentsAndLeaveVoidsOutOfTheTotals)
+{
+    struct Case {
+        const char* system;
+        bool taxShipping;
+        QStringList captions; // shipping tax, state, GST, city: empty where hidden
+        const char* gst;      // the GST column's lines
+    };
+    const Case cases[] = {
+        {"United States (TAX)", false, {"", "State Tax", "County", "City Tax"}, "0.00000,3.00000,3.00000,3.00000"},
+        {"Canadian (GST/PST)", true, {"Shipping Tax", "PST", "GST", ""}, "0.00000,2.00000,2.00000,2.00000"},
+        {"European (VAT)", false, {"", "VAT", "", ""}, ""},
+        {"", false, {"", "", "", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        SalesWorld w([&](data::SetUp& s) {
+            s.DisplayTaxType = c.system;
+            s.TAXSHIPPING = c.taxShipping ? 1 : 0;
+        });
+        for (const auto& [shortName, full] : {std::pair{"AAA", "Alpha Adverts"}, std::pair{"BBB", "Beta Board"},
+                                              std::pair{"CCC", "Outside The Range"}})
+            w.add<data::Referer>([&](data::Referer& r) {
+                r.SHORTNAME = shortName;
+                r.FULLNAME = full;
+            });
+        const std::int32_t d = day(2004, 3, 1);
+        auto doc = [&](int no, const char* referer, std::int32_t date, bool quote, bool isVoid) {
+            w.sale(no, "S1", date, 0, [&](data::Invoice& i) {
+                i.SHORTNAME = referer;
+                i.Quotes = quote ? 1 : 0;
+                i.VoidInvoice = isVoid ? 1 : 0;
+                i.GST = 2;
+                i.SHIPPINGTAX = 0.5;
+            });
+        };
+        doc(1234, "AAA", d, false, false);
+        doc(20, "AAA", d, false, true);
+        doc(21, "AAA", d, true, false);
+        doc(22, "BBB", d + 1, true, true);
+        doc(30, "CCC", d + 9, false, false);
+        doc(31, "ZZZ", d, false, false);
+        w.body("Prn:ReferListingTotalSale", d, d + 1);
+        EXPECT_EQ(w.joined("REF:FULLNAME"), "Alpha Adverts,Beta Board");
+        EXPECT_EQ(w.joined("INVOICESTRINGNO"), "\u00b200000020,\u00b900000021,00001234,\u00b9\u00b200000022");
+        EXPECT_EQ(w.joined("INV:TotalDue"), "0.00,110.00,110.00,110.00");
+        EXPECT_EQ(w.joined("TOTALDUE2"), "220.00");
+        EXPECT_EQ(w.joined("COST2"), "120.00");
+        EXPECT_EQ(w.joined("INV:GST"), c.gst);
+        QStringList captions;
+        for (const char* f : {"INV:SHIPPINGTAX", "INV:Tax", "INV:GST", "INV:CITYTAX"})
+            captions << w.figure(("Caption:" + std::string(f)).c_str()).value(0);
+        EXPECT_EQ(captions.join('|').toStdString(), c.captions.join('|').toStdString());
+        if (QLatin1String(c.system) == QLatin1String("Canadian (GST/PST)"))
+            testing_support::expectGolden("referlistingtotalsale", w.pages);
+    }
+}
