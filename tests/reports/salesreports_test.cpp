@@ -327,6 +327,7 @@ TEST(AnnualConsolidation, monthBlocksAreTheDaysSummed)
     EXPECT_EQ(textOf(w.pages[0], "Title"), "Annual Sales Consolidation Report - 2003 thru 2004");
     EXPECT_EQ(w.joined("TotalsCaption"), "2003 thru 2004 - Totals");
     testing_support::expectGolden("consolidationannualsale", w.pages);
+    EXPECT_TRUE(w.pdf("Prn:ConsolidationAnnualSale").contains("February 2004"));
 }
 
 // The tax system's captions of the block and of the totals band; a row
