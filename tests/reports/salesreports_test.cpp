@@ -35,16 +35,7 @@ struct SalesWorld : Program {
             standInPrompt();
     }
 
-    void standInPrompt()
-    {
-        runtime::Runtime::get().registerProcedure("Win:AskforDay",
-                                                  [this](platform::ThreadContext& ctx, const platform::Parameters&) {
-                                                      data::GLO().StartDate = from;
-                                                      data::GLO().EndDate = to;
-                                                      ctx.GlobalResponse = platform::RequestCompleted;
-                                                      return static_cast<QWidget*>(nullptr);
-                                                  });
-    }
+    void standInPrompt() { standInDatePrompt(from, to); }
 
     template <class R>
     void add(const std::function<void(R&)>& change)
@@ -181,6 +172,31 @@ struct SalesWorld : Program {
             QFile::copy(this->printed(), qEnvironmentVariable("KEEP_PDF") + QLatin1Char('/') +
                                              QString::fromLatin1(procedure).mid(4) + ".pdf");
         return pdfText(this->printed());
+    }
+
+    // A run whose prompt the operator answers with one date, as typed; the
+    // role and the prompt's form as it stood, its pages kept.
+    struct OneDate {
+        QString role;
+        bool endShown = true;
+        int response = -1;
+    };
+    OneDate oneDate(const char* procedure, const char* typed)
+    {
+        OneDate out;
+        StartedRun run{QString::fromLatin1(procedure)};
+        QWidget* prompt = waitForDatePrompt();
+        EXPECT_TRUE(prompt) << procedure;
+        if (!prompt)
+            return out;
+        out.role = data::GLO().SelectString.qstr();
+        out.endShown = prompt->findChild<QWidget*>("EndDate")->isVisible();
+        testing_support::type(prompt, "StartDate", typed);
+        QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
+        EXPECT_TRUE(run.previewed()) << procedure;
+        out.response = run.response;
+        pages = run.pages;
+        return out;
     }
 
     QStringList figure(const char* control) const { return lines(pages, QString::fromLatin1(control)); }
@@ -397,36 +413,25 @@ TEST(MonthlyConsolidation, asksOneDateAndTakesTheWholeMonth)
     w.finance(day(2003, 3, 10), "Visa", 700);
     data::GLO().SelectString = "";
 
-    StartedRun run("Prn:ConsolidationMonthlySale");
-    QWidget* prompt = waitForDatePrompt();
-    ASSERT_TRUE(prompt);
-    EXPECT_EQ(data::GLO().SelectString, "MonthandYear");
-    EXPECT_FALSE(prompt->findChild<QWidget*>("EndDate") && prompt->findChild<QWidget*>("EndDate")->isVisible());
-    testing_support::type(prompt, "StartDate", "03/17/2004");
-    QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
-    ASSERT_TRUE(run.previewed());
+    const SalesWorld::OneDate asked = w.oneDate("Prn:ConsolidationMonthlySale", "03/17/2004");
+    EXPECT_EQ(asked.role, "MonthandYear");
+    EXPECT_FALSE(asked.endShown);
     EXPECT_EQ(data::GLO().SelectString, "");
-    w.pages = run.pages;
-    EXPECT_EQ(textOf(run.pages[0], "Title"), "Sales Consolidation Report - March 2004");
+    EXPECT_EQ(textOf(w.pages[0], "Title"), "Sales Consolidation Report - March 2004");
     EXPECT_EQ(w.joined("MonthCASHBALANCE"), "1.00");
     EXPECT_EQ(w.joined("MonthVISABALANCE"), "2.00");
     EXPECT_EQ(w.joined("MonthTOTALCaption"), "Total:");
-    EXPECT_FALSE(printedControl(run.pages[0], "StartDate"));
-    testing_support::expectGolden("consolidationmonthlysale", run.pages);
+    EXPECT_FALSE(printedControl(w.pages[0], "StartDate"));
+    testing_support::expectGolden("consolidationmonthlysale", w.pages);
 
     // A month without records: no block, no month in the title.
-    StartedRun empty("Prn:ConsolidationMonthlySale");
-    prompt = waitForDatePrompt();
-    ASSERT_TRUE(prompt);
-    testing_support::type(prompt, "StartDate", "05/17/2004");
-    QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
-    ASSERT_TRUE(empty.previewed());
-    EXPECT_EQ(textOf(empty.pages[0], "Title"), "Sales Consolidation Report -");
-    EXPECT_TRUE(lines(empty.pages, "MonthCASHBALANCE").isEmpty());
+    w.oneDate("Prn:ConsolidationMonthlySale", "05/17/2004");
+    EXPECT_EQ(textOf(w.pages[0], "Title"), "Sales Consolidation Report -");
+    EXPECT_TRUE(w.figure("MonthCASHBALANCE").isEmpty());
 
     // The annual report asks a range, and leaves no role behind.
     StartedRun annual("Prn:ConsolidationAnnualSale");
-    prompt = waitForDatePrompt();
+    QWidget* prompt = waitForDatePrompt();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(data::GLO().SelectString, "Annual");
     EXPECT_TRUE(prompt->findChild<QWidget*>("EndDate")->isVisible());
@@ -543,16 +548,11 @@ TEST(SalesPersonTotals, monthlyAsksOneDateAndPrintsEachDay)
     w.sale(3, "S1", day(2004, 3, 2));
     w.sale(4, "S1", day(2004, 4, 1));
     w.sale(5, "S1", day(2004, 3, 5), 0, [](data::Invoice& i) { i.VoidInvoice = 1; });
-    StartedRun run("Prn:SalesPersonTotalMonthly");
-    QWidget* prompt = waitForDatePrompt();
-    ASSERT_TRUE(prompt);
-    EXPECT_FALSE(prompt->findChild<QWidget*>("EndDate")->isVisible());
-    testing_support::type(prompt, "StartDate", "03/20/2004");
-    QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
-    ASSERT_TRUE(run.previewed());
+    const SalesWorld::OneDate asked = w.oneDate("Prn:SalesPersonTotalMonthly", "03/20/2004");
+    EXPECT_EQ(asked.role, "MonthandYear");
+    EXPECT_FALSE(asked.endShown);
     EXPECT_EQ(data::GLO().SelectString, "");
-    w.pages = run.pages;
-    EXPECT_EQ(textOf(run.pages[0], "Title"), "Salesperson Monthly Sales Report - March 2004");
+    EXPECT_EQ(textOf(w.pages[0], "Title"), "Salesperson Monthly Sales Report - March 2004");
     EXPECT_EQ(w.joined("INV:Date"), picture::format(u"@d2", day(2004, 3, 1)).trimmed().toStdString() + "," +
                                          picture::format(u"@d2", day(2004, 3, 2)).trimmed().toStdString());
     EXPECT_EQ(w.joined("TOTALDUEday"), "110.00,220.00");
