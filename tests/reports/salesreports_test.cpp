@@ -494,6 +494,9 @@ TEST(SalesPersonTotals, annualMonthsRunAcrossYearsAndEachKeepsItsYear)
     data::SETTAGPOS_(ctx, 7, "S1");
     w.body("Prn:SalesPersonTotalAnnual", day(2003, 3, 1), day(2003, 12, 31));
     EXPECT_EQ(w.joined("MONTHANDYEAR"), "November 2003,December 2003");
+    data::SETTAGPOS_(ctx, 7, "S1");
+    w.body("Prn:SalesPersonTotalAnnual", day(2003, 3, 1), day(2004, 6, 30));
+    EXPECT_EQ(w.joined("MONTHANDYEAR"), "November 2003,December 2003,January 2004");
 }
 
 // The daily/weekly report lists each invoice under its day with the day's
