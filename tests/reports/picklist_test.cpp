@@ -355,7 +355,9 @@ TEST(PickListLabels, orderOfBothTwins)
     const Case cases[] = {
         {"single", {false, false}, 1, 1, 1, 0, {"Prn:CustomerLabel:1", "Prn:InvoiceLabel:0"}},
         {"single reversed", {false, true}, 1, 0, 1, 0, {"Prn:CustomerLabel:1", "Prn:InvoiceLabel:0"}},
-        {"tagged", {true, false}, 0, 1, 1, 1, {"Prn:CustomerLabelWithBarcode:2", "Prn:InvoiceLabel:0"}},
+        // Shipping labels have no bar-code form.
+        {"tagged", {true, false}, 0, 1, 1, 1, {"Prn:CustomerLabel:2", "Prn:InvoiceLabel:0"}},
+        {"tagged, address labels with bar codes", {true, false}, 1, 0, 0, 1, {"Prn:CustomerLabelwithBarCode:1"}},
         {"tagged reversed", {true, true}, 1, 0, 1, 0, {"Prn:CustomerLabel:1"}},
         {"tagged reversed, invoice labels alone", {true, true}, 0, 0, 1, 0, {"Prn:InvoiceLabel:0"}},
         {"none", {true, false}, 0, 0, 0, 0, {}},
