@@ -8,6 +8,7 @@ void registerLabelReports(runtime::Runtime& rt)
 {
     rt.registerProcedure(QStringLiteral("Prn:CustomerLabel"), Prn::CustomerLabel);
     rt.registerProcedure(QStringLiteral("Prn:CustomerLabelwithBarCode"), Prn::CustomerLabelwithBarCode);
+    registerEnvelopes(rt);
 }
 
 } // namespace reports

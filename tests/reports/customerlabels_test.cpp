@@ -239,3 +239,37 @@ TEST(CustomerLabelwithBarCode, postalBarsOrTheValueNamed)
     EXPECT_TRUE(w.person.saw(QStringLiteral("123456: ")));
     EXPECT_TRUE(w.person.saw(QStringLiteral("1018: ")));
 }
+
+// Printed to a PDF printer, every label of an 8160 sheet stands within 0.01
+// inch of the stock's grid; the golden trace keeps the whole sheet.
+TEST(CustomerLabel, pdfOnTheStocksGrid)
+{
+    LabelWorld w;
+    const char* numbers[] = {"01", "02", "03", "04", "05", "06", "07"};
+    for (const char* no : numbers)
+        w.customer(no);
+    LabelRun run(Address, "2", "1", launch(1), false, true);
+    ASSERT_EQ(run.run.response, 1);
+    testing_support::expectGolden(QStringLiteral("customerlabels_8160"), run.pages());
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), w.printed(), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    // The company line "Company 0n": its number word, at the label's left edge plus the word before it.
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Company</word>"));
+    std::vector<QPointF> found;
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const auto match = m.next();
+        found.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
+    }
+    ASSERT_EQ(found.size(), 7u);
+    const double inch = 72;
+    const QPointF first = found[0];
+    for (size_t i = 0; i < found.size(); ++i) {
+        const int position = int(i) + 1; // from start position 2
+        const int col = position % 3, row = position / 3;
+        EXPECT_NEAR(found[i].x(), (115 + 198 + col * 2750) / 1000.0 * inch, 0.01 * inch) << i;
+        EXPECT_NEAR(found[i].y() - first.y(), (row * 1000 - 0) / 1000.0 * inch, 0.01 * inch) << i;
+    }
+    EXPECT_NEAR(first.y(), (490 + 52) / 1000.0 * inch, 0.05 * inch);
+}
