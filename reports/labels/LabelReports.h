@@ -17,6 +17,12 @@ namespace reports {
 void registerLabelReports(runtime::Runtime& rt);
 void registerEnvelopes(runtime::Runtime& rt);
 
+namespace labels {
+// The labels of a stock item when its copies are its amount on hand: the
+// whole units, none for less than one.
+long labelsOnHand(double amountInStock);
+} // namespace labels
+
 } // namespace reports
 
 namespace Prn {
