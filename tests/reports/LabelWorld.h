@@ -72,6 +72,11 @@ struct LabelWorld : Program {
         if (tagged)
             data::SETTAGPOS_(ctx, 1, no, no);
     }
+    void tagByPosition(int table, const char* position)
+    {
+        data::Context ctx(tw.world());
+        data::SETTAGPOS_(ctx, table, position, position);
+    }
     int tags(int table, bool byPosition = true)
     {
         data::Context ctx(tw.world());
@@ -99,7 +104,7 @@ struct LabelRun {
     QString promptTitle;
     bool asked = false;
     LabelRun(const QString& name, const QString& row, const QString& copies, const platform::Parameters& p = {},
-             bool cancel = false, bool print = false)
+             bool cancel = false, bool print = false, const std::function<void(QWidget*)>& more = {})
         : run(name, p)
     {
         if (!run.proc)
@@ -122,6 +127,8 @@ struct LabelRun {
             testing_support::type(prompt, "Row", row);
         if (!copies.isEmpty())
             testing_support::type(prompt, "NoCopies", copies);
+        if (more)
+            more(prompt);
         QTest::mouseClick(prompt->findChild<QPushButton*>(cancel ? "Cancel" : "OK"), Qt::LeftButton);
         if (cancel) {
             run.ended();

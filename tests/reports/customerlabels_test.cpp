@@ -160,6 +160,7 @@ TEST(CustomerLabel, shippingLabels)
         QTest::mouseClick(prompt->findChild<QPushButton*>("OK"), Qt::LeftButton);
         ASSERT_TRUE(started.previewed());
         EXPECT_EQ(placed(started.pages, "8163"), (Trace{"FROM: p1 c1 r1", "FROM: p1 c0 r2"}));
+        testing_support::expectGolden(QStringLiteral("customerlabels_shipping_8163"), started.pages);
         EXPECT_EQ(labelTexts(started.pages, 0),
                   (returnAddress + QStringList{"Stored Depot", "5 Stored Way", "Salem OR  97301", "555-0199"}));
     }
@@ -234,6 +235,7 @@ TEST(CustomerLabelwithBarCode, postalBarsOrTheValueNamed)
         if (i.kind == reportkit::Item::Kind::Bars)
             bars.push_back(i.bars.size());
     EXPECT_EQ(bars, std::vector<size_t>{32});
+    testing_support::expectGolden(QStringLiteral("customerlabels_barcode"), run.pages());
     EXPECT_EQ(labelTexts(run.pages(), 0), (QStringList{"Company 1", "1 Main Street", "Springfield IL  62701"}));
     EXPECT_EQ(labelTexts(run.pages(), 1), (QStringList{"Company 2", "2 Main Street", "Springfield IL  62701"}));
     EXPECT_TRUE(w.person.saw(QStringLiteral("123456: ")));
