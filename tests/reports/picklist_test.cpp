@@ -558,3 +558,22 @@ TEST(PickList, cancelledPrintsNothingAndStillOffersTheLabels)
     settleUntil([&] { return !labels.started.empty(); });
     EXPECT_EQ(labels.started, std::vector<std::string>{"Prn:CustomerLabel:1"});
 }
+
+// After one document the customer labels name it, so its ship-to prints;
+// the invoice labels need no name.
+TEST(PickListLabels, customerLabelsNameTheDocument)
+{
+    data::SetRep ser;
+    ser.PrintCustomerShippingLabel = 1;
+    ser.PrintInvoiceLabels = 1;
+    ser.UPSCSValue = 1;
+    std::vector<std::string> got;
+    for (const reports::FollowUp& f : reports::namingDocument(reports::invoiceFollowUps(ser, {}), "InvoiceNo", 44))
+        got.push_back(QStringLiteral("%1:%2:%3")
+                          .arg(f.procedure)
+                          .arg(f.startUp)
+                          .arg(f.parameters.value(QStringLiteral("InvoiceNo")).toInt())
+                          .toStdString());
+    EXPECT_EQ(got, (std::vector<std::string>{"Prn:InvoiceLabel:0:0", "Prn:CustomerLabel:2:44"}));
+    EXPECT_TRUE(reports::namingDocument(reports::invoiceFollowUps(ser, {}), "InvoiceNo", 0)[1].parameters.isEmpty());
+}
