@@ -36,23 +36,24 @@ struct LabelWorld : Program {
         });
         data::GLO().PrintPreview = 1;
     }
+    // Record 1 of a settings file, changed.
+    template <class R> static void changeFirst(files::FileManager& file, R& record, const std::function<void(R&)>& change)
+    {
+        file.open();
+        record.RECORDNO = 1;
+        ASSERT_EQ(file.tryFetch(R::RecordNo_Key), files::Level::Benign);
+        change(record);
+        ASSERT_EQ(file.update(), files::Level::Benign);
+    }
     void changeSetRep(const std::function<void(data::SetRep&)>& change)
     {
         data::Context ctx(tw.world());
-        ctx.Access.SetRep.open();
-        ctx.SER.RECORDNO = 1;
-        ASSERT_EQ(ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key), files::Level::Benign);
-        change(ctx.SER);
-        ASSERT_EQ(ctx.Access.SetRep.update(), files::Level::Benign);
+        changeFirst(ctx.Access.SetRep, ctx.SER, change);
     }
     void changeSetUp(const std::function<void(data::SetUp&)>& change)
     {
         data::Context ctx(tw.world());
-        ctx.Access.SetUp.open();
-        ctx.SET.RECORDNO = 1;
-        ASSERT_EQ(ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), files::Level::Benign);
-        change(ctx.SET);
-        ASSERT_EQ(ctx.Access.SetUp.update(), files::Level::Benign);
+        changeFirst(ctx.Access.SetUp, ctx.SET, change);
     }
     // A customer "Company <no>" at "<no> Main Street", Springfield IL 62701; tagged.
     void customer(const char* no, const std::function<void(data::Customer&)>& change = {}, bool tagged = true)
@@ -86,14 +87,7 @@ struct LabelWorld : Program {
 
 inline QWidget* positionPrompt()
 {
-    QWidget* prompt = nullptr;
-    settleUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "Win:AskforColumnRow" && w->isVisible())
-                prompt = w;
-        return prompt != nullptr;
-    });
-    return prompt;
+    return waitForWindow("Win:AskforColumnRow");
 }
 
 // A label run answered as the operator does: the start position and copies

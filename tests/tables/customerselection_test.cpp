@@ -144,6 +144,25 @@ void registerStandIns(std::initializer_list<const char*> names)
         });
 }
 
+// The report procedures in the program, previewing; the pages of each run into printed.
+void previewReports(std::vector<reportkit::PageList>& printed)
+{
+    runtime::Runtime& rt = runtime::Runtime::get();
+    REPORTS::INIT(&rt.errors(), nullptr);
+    reports::registerProcedures(rt);
+    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { printed.push_back(pages); });
+    data::GLO().PrintPreview = 1;
+}
+
+bool until(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 400 && !done(); ++i) {
+        settle();
+        QTest::qWait(10);
+    }
+    return done();
+}
+
 } // namespace
 
 TEST(CustomerSelection, tagGesturesAndCancel)
@@ -566,19 +585,8 @@ TEST(CustomerDirectEmail, sendsOnlySenderAndRecipientAndReportsFailures)
 TEST(CustomerSelection, invoiceListingOfTheTaggedCustomers)
 {
     Program p;
-    runtime::Runtime& rt = runtime::Runtime::get();
-    REPORTS::INIT(&rt.errors(), nullptr);
-    reports::registerProcedures(rt);
     std::vector<reportkit::PageList> printed;
-    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { printed.push_back(pages); });
-    data::GLO().PrintPreview = 1;
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            settle();
-            QTest::qWait(10);
-        }
-        return done();
-    };
+    previewReports(printed);
     p.customers({{"A000000001", "Adams", "", 80000, "", "", ""}, {"B000000002", "Baker", "", 80000, "", "", ""}});
     {
         data::Context ctx(p.tw.world());
@@ -634,19 +642,8 @@ TEST(CustomerSelection, invoiceListingOfTheTaggedCustomers)
 TEST(CustomerSelection, addressLabelsFromTheList)
 {
     Program p;
-    runtime::Runtime& rt = runtime::Runtime::get();
-    REPORTS::INIT(&rt.errors(), nullptr);
-    reports::registerProcedures(rt);
     std::vector<reportkit::PageList> printed;
-    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { printed.push_back(pages); });
-    data::GLO().PrintPreview = 1;
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            settle();
-            QTest::qWait(10);
-        }
-        return done();
-    };
+    previewReports(printed);
     p.setRep([](data::SetRep& r) {
         r.DisplayLabelType = "Avery 8160 Laser/InkJet - 2.625\"";
         r.CUSTOMERLABELCOPIES = 1;
