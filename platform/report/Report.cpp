@@ -834,6 +834,10 @@ void Report::printSpacer(double height)
 {
     checkOpen();
     prepare();
+    // On a label sheet a blank band would take a label's place, or a page of
+    // its own after a full sheet.
+    if (layout_.labels)
+        return;
     Built built;
     built.height = std::max(0.0, height);
     flow(-1, built);

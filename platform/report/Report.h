@@ -72,7 +72,7 @@ public:
     enum class Detail { Counted, Uncounted, Silent };
     void print(QStringView band, Detail detail);
     // An empty band made at run time, so that a run without records still
-    // yields its page with header and footer.
+    // yields its page with header and footer; nothing on a label sheet.
     void printSpacer(double height);
     // Leaves label positions empty: the start position on a used sheet.
     void skipLabels(QStringView band, int count);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -72,6 +73,29 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser)
     for (std::size_t i = free; i < l.size(); ++i)
         l[i] = i - free < std::size_t(moved.size()) ? moved[qsizetype(i - free)] : QString();
     return l;
+}
+
+ReturnAddress returnAddress(const data::SetUp& set, const data::SetRep& ser, bool withPhone)
+{
+    data::SetUp company = set;
+    company.EMAILADDRESS = "";
+    company.WEBSITEADDRESS = "";
+    if (!withPhone) {
+        company.PHONENO = "";
+        company.FAXNO = "";
+    }
+    const Letterhead l = letterhead(company, ser);
+    ReturnAddress out;
+    std::copy_n(l.begin(), out.size(), out.begin());
+    const QString fax = clip(company.FAXNO);
+    if (clip(company.PHONENO).isEmpty() && !fax.isEmpty()) {
+        size_t free = out.size();
+        while (free > 2 && out[free - 1].isEmpty())
+            --free;
+        if (free < out.size())
+            out[free] = "Fax: " + fax;
+    }
+    return out;
 }
 
 Letterhead documentLetterhead(const data::SetUp& set, const data::SetRep& ser, int printChoice)

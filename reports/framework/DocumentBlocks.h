@@ -33,6 +33,11 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser);
 // The letterhead a document prints: on plain paper (GLO:PrintChoice 0) unless
 // SER:PRINTNOHEADER is on; else all eight lines blank.
 Letterhead documentLetterhead(const data::SetUp& set, const data::SetRep& ser, int printChoice);
+// The company's name, address and, when asked, telephone in five lines, as
+// return addresses and company labels print them: the letterhead's lines
+// without e-mail and web, a fax without a telephone on a line of its own.
+using ReturnAddress = std::array<QString, 5>;
+ReturnAddress returnAddress(const data::SetUp& set, const data::SetRep& ser, bool withPhone);
 
 struct ShipTo {
     QString name, company, address, address2, address3, place, phone;

@@ -6,6 +6,7 @@
 #include "reports/credits/CreditMemoDocuments.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
+#include "reports/labels/LabelReports.h"
 #include "reports/listings/DocumentListings.h"
 #include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
@@ -35,6 +36,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerTaxReports(rt);
     registerStatementDocuments(rt);
     registerCompanyCheques(rt);
+    registerLabelReports(rt);
 }
 
 } // namespace reports

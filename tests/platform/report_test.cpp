@@ -396,8 +396,8 @@ TEST(ReportText, ALineTallerThanAPageGoesOn)
 }
 
 // Labels flow across, then down, from the start position, each record as many
-// times as its copies; positions from the pitch; the closing spacer takes the
-// next label and starts a page of its own after a full one.
+// times as its copies; positions from the pitch; the closing spacer takes no
+// label's place and starts no page, even after a full sheet.
 TEST(ReportLabels, FlowFromStartPositionWithCopies)
 {
     struct Case {
@@ -408,7 +408,7 @@ TEST(ReportLabels, FlowFromStartPositionWithCopies)
         Trace expected;  // "name p<page> c<column> r<row>"
         int pages;
     };
-    const QSizeF l8160(2750, 1000), quarter(4125, 5000);
+    const QSizeF l8160(2750, 1000), quarter(4125, 5000), l8163(4115, 2000);
     const Case cases[] = {
         {"from the first label", l8160, 1, 1, {"A", "B", "C", "D"},
          {"A p1 c0 r0", "B p1 c1 r0", "C p1 c2 r0", "D p1 c0 r1"}, 1},
@@ -416,8 +416,13 @@ TEST(ReportLabels, FlowFromStartPositionWithCopies)
         {"start position 31: the first page stays empty", l8160, 31, 1, {"A"}, {"A p2 c0 r0"}, 2},
         {"two copies in a row", l8160, 1, 2, {"A", "B"}, {"A p1 c0 r0", "A p1 c1 r0", "B p1 c2 r0", "B p1 c0 r1"}, 1},
         {"no copies", l8160, 3, 0, {"A"}, {}, 1},
-        {"a full sheet pushes the spacer over", quarter, 1, 1, {"A", "B", "C", "D"},
-         {"A p1 c0 r0", "B p1 c1 r0", "C p1 c0 r1", "D p1 c1 r1"}, 2},
+        {"a full sheet keeps the spacer off a page", quarter, 1, 1, {"A", "B", "C", "D"},
+         {"A p1 c0 r0", "B p1 c1 r0", "C p1 c0 r1", "D p1 c1 r1"}, 1},
+        {"8163: five rows of two, the eleventh on page two", l8163, 1, 1,
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+         {"1 p1 c0 r0", "2 p1 c1 r0", "3 p1 c0 r1", "4 p1 c1 r1", "5 p1 c0 r2", "6 p1 c1 r2", "7 p1 c0 r3",
+          "8 p1 c1 r3", "9 p1 c0 r4", "10 p1 c1 r4", "11 p2 c0 r0"},
+         2},
     };
     for (const Case& c : cases) {
         QString current;

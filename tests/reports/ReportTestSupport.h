@@ -253,17 +253,23 @@ struct StartedRun {
     }
 };
 
-// The one visible date prompt, once it stands.
-inline QWidget* waitForDatePrompt()
+// The one visible window of that name, once it stands.
+inline QWidget* waitForWindow(const char* objectName)
 {
     QWidget* prompt = nullptr;
     settleUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "Win:AskforDay" && w->isVisible())
+            if (w->objectName() == QLatin1String(objectName) && w->isVisible())
                 prompt = w;
         return prompt != nullptr;
     });
     return prompt;
+}
+
+// The one visible date prompt, once it stands.
+inline QWidget* waitForDatePrompt()
+{
+    return waitForWindow("Win:AskforDay");
 }
 
 // The pages of the named run, previewed.
