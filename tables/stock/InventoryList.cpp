@@ -1,5 +1,6 @@
 #include "tables/stock/InventoryList.h"
 #include "tables/stock/SerialNumbers.h"
+#include "tables/stock/SpecialItems.h"
 
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
@@ -342,6 +343,7 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:InventoryVendorHistory", Brw::InventoryVendorHistory);
     rt.registerProcedure("Brw:CustomerInventoryHistory", Brw::CustomerInventoryHistory);
     registerSerialNumberWindows(rt);
+    registerSpecialItemWindows(rt);
     data::registerDraftCanceller(QStringLiteral("Stock"), rules::cancelStockDraft);
 }
 

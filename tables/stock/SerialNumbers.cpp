@@ -134,9 +134,11 @@ QWidget* InventorySerialNo(platform::ThreadContext& base, const platform::Parame
     return frame;
 }
 
-QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Parameters&)
+QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Parameters& p)
 {
     data::Context& ctx = data::dataContext(base);
+    const QString handed = p.value(tables::stock::ChooserStockNo).toString();
+    const std::string stockNo = handed.isEmpty() ? ctx.STO.StockNo.str() : handed.toStdString();
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:GetInventorySerialNo");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"}});
@@ -156,7 +158,7 @@ QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Par
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
-    frame->list()->setRange({files::Value(ctx.STO.StockNo.str())});
+    frame->list()->setRange({files::Value(stockNo)});
     tip(*frame, "Close", "Close and Return...");
     QPushButton* cancel = frame->addOwnButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"), QString());
     QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->close(); });
