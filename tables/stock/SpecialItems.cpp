@@ -18,6 +18,7 @@
 #include "shared/rules/StockItem.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/invoices/LineFormRules.h"
+#include "tables/stock/InventoryList.h"
 #include "tables/stock/SerialNumbers.h"
 
 #include <QHBoxLayout>
@@ -37,12 +38,6 @@ using tables::customers::moneyPicture;
 const QString ItemLookup = QStringLiteral("Brw:GetInventory"),
               SerialChooser = QStringLiteral("Brw:GetInventorySerialNo");
 
-void tip(lists::ListFrame& frame, const char* button, const char* text)
-{
-    if (QPushButton* b = frame.button(QString::fromLatin1(button)))
-        b->setToolTip(QString::fromLatin1(text));
-}
-
 // Under the list: the highlighted component's serial number, and the cost and retail of all of them.
 class ComponentFigures : public QWidget {
 public:
@@ -51,12 +46,8 @@ public:
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        auto label = [&](const char* prompt, const char* name) {
-            row->addWidget(new QLabel(QString::fromLatin1(prompt), this));
-            auto* l = new QLabel(this);
-            l->setObjectName(QString::fromLatin1(name));
-            row->addWidget(l);
-            return l;
+        auto label = [row](const char* prompt, const char* name) {
+            return tables::stock::figureOnRow(*row, prompt, name);
         };
         serial_ = label("Serial #:", "SERIALNO");
         row->addStretch();
@@ -325,10 +316,10 @@ QWidget* InventorySpecialItem(platform::ThreadContext& base, const platform::Par
     frame->list()->setRange({files::Value(specialNo)});
     *figures = new ComponentFigures(*frame, specialNo, money);
     frame->insertAboveButtons(*figures);
-    tip(*frame, "Insert", "Add New Inventory to the Special Item...");
-    tip(*frame, "Change", "Change Highlighted Record...");
-    tip(*frame, "Delete", "Delete Highlighted Record...");
-    tip(*frame, "Close", "Close Special Item List...");
+    tables::stock::buttonTip(*frame, "Insert", "Add New Inventory to the Special Item...");
+    tables::stock::buttonTip(*frame, "Change", "Change Highlighted Record...");
+    tables::stock::buttonTip(*frame, "Delete", "Delete Highlighted Record...");
+    tables::stock::buttonTip(*frame, "Close", "Close Special Item List...");
     return frame;
 }
 

@@ -19,6 +19,7 @@
 
 using files::Level;
 using testing_support::click;
+using testing_support::labelText;
 using testing_support::settle;
 using testing_support::shownFormOf;
 using testing_support::shownList;
@@ -103,12 +104,7 @@ struct Program : testing_support::TablesProgram {
     // The item form of the only (or a new) item, from the inventory list.
     tables::InventoryForm* itemForm(const char* button)
     {
-        lists::ListFrame* list = open("Brw:Inventory");
-        EXPECT_TRUE(list);
-        if (!list)
-            return nullptr;
-        QTest::mouseClick(list->button(button), Qt::LeftButton);
-        return testing_support::shownForm<tables::InventoryForm>();
+        return qobject_cast<tables::InventoryForm*>(formFromList("Brw:Inventory", button, "Upd:Inventory"));
     }
 };
 
@@ -143,12 +139,6 @@ void ok(window::Form* form)
 {
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
     settle();
-}
-
-QString labelText(QWidget* w, const char* name)
-{
-    auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
-    return l ? l->text() : QStringLiteral("(none)");
 }
 
 // Four special items on hand: a row of 2 takes 8, changed to 3 four more, deleted gives the 12 back.
@@ -255,15 +245,7 @@ TEST(SpecialItemComponents, fromTheItemFormEachComponentMovesOnce)
             // With one more row reserved by a form left open.
             testing_support::pressButton(list, "Insert");
             ASSERT_TRUE(shownFormOf("Upd:InventorySpecialItem"));
-            const std::int64_t station = p.db.connection().station();
-            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-            files::Connection conn(p.tw.world());
-            data::Stations next(conn, [&] { return now; });
-            ASSERT_NE(next.join("next"), 0);
-            ASSERT_NE(next.self(), station);
-            next.observe();
-            now += data::Stations::Silence + std::chrono::seconds(1);
-            data::undoDeadStations(next, p.tw.world());
+            p.stationDies(p.db.connection());
             EXPECT_EQ(testing_support::changed(before, testing_support::dump(p.db.connection(), false)),
                       std::set<std::string>{});
             continue;
