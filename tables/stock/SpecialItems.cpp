@@ -19,6 +19,7 @@
 #include "tables/customers/CustomerRules.h"
 #include "tables/invoices/LineFormRules.h"
 #include "tables/stock/InventoryList.h"
+#include "tables/stock/ItemHistory.h"
 #include "tables/stock/SerialNumbers.h"
 
 #include <QHBoxLayout>
@@ -274,12 +275,18 @@ private:
 
 namespace Brw {
 
-QWidget* InventorySpecialItem(platform::ThreadContext& base, const platform::Parameters&)
+QWidget* InventorySpecialItem(platform::ThreadContext& base, const platform::Parameters& p)
 {
     data::Context& ctx = data::dataContext(base);
     data::readSetUp(ctx);
-    // The special item this list is of, whatever the global holds later.
-    const std::string specialNo = QString::fromStdString(data::GLO().StockNo.str()).trimmed().toStdString();
+    // The special item this list is of, whatever the global holds later; an item history names
+    // its own and opens the list to view only.
+    const QString named = p.value(QString::fromLatin1(tables::stock::StockNoParameter)).toString();
+    const std::string specialNo = (named.isEmpty() ? data::GLO().StockNo.qstr() : named).trimmed().toStdString();
+    const QVariant request = p.value(QString::fromLatin1(tables::stock::RequestParameter));
+    if (request.isValid())
+        ctx.GlobalRequest = request.toInt();
+    const bool viewing = ctx.GlobalRequest == platform::ViewRecord;
     const QString money = moneyPicture(ctx.SET, data::GLO().CurrencyName5.qstr(), 5);
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:InventorySpecialItem");
@@ -300,8 +307,8 @@ QWidget* InventorySpecialItem(platform::ThreadContext& base, const platform::Par
     c.selects = false;
     auto figures = std::make_shared<ComponentFigures*>(nullptr);
     // However the list closes, the special item costs what its components do.
-    c.closing = [&ctx, figures, specialNo] {
-        if (!*figures)
+    c.closing = [&ctx, figures, specialNo, viewing] {
+        if (!*figures || viewing)
             return;
         const double total = (*figures)->totalCost();
         if (ctx.STO.StockNo.str() == specialNo && ctx.STO.Cost == total)

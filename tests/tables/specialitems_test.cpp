@@ -5,6 +5,7 @@
 #include "shared/rules/SerialNumbers.h"
 #include "shared/rules/StockTools.h"
 #include "tables/stock/InventoryForm.h"
+#include "tables/stock/ItemHistory.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"
@@ -185,6 +186,7 @@ TEST(SpecialItemComponents, aRowMovesItsComponentByTheSpecialItemsOnHand)
         p.person.answers = {errors::Yes};
         testing_support::pressButton(list, "Delete");
         EXPECT_EQ(p.rows(), 0);
+        EXPECT_FALSE(list->button("Change")->isEnabled() || list->button("Delete")->isEnabled()) << "no row";
         EXPECT_DOUBLE_EQ(p.stored("C-1").AmountInStock, c.onHand);
         EXPECT_DOUBLE_EQ(p.stored("C-1").AmountBackOrdered, c.backOrder);
         EXPECT_DOUBLE_EQ(p.stored("SP-1").AmountInStock, 4) << "the special item keeps its own";
@@ -376,6 +378,36 @@ TEST(SpecialItemComponents, theItemButtonRefusesWhatCannotBeAComponent)
         EXPECT_EQ(p.serialFree("C-S", "S1"), 1);
         EXPECT_DOUBLE_EQ(p.stored("C-S").AmountInStock, 2);
     }
+}
+
+// From an item history: the item it names, to view only; closing it changes nothing.
+TEST(SpecialItemComponents, anItemHistoryOpensTheListToViewOnly)
+{
+    Program p;
+    p.item("SP-6", 2, 0, 9, true);
+    p.item("C-1", 20, 0, 2.5);
+    p.component("SP-6", "C-1", 2, 2.5);
+    data::GLO().StockNo = "ELSEWHERE";
+    auto* list = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start(
+        "Brw:InventorySpecialItem",
+        {{QString::fromLatin1(tables::stock::StockNoParameter), QStringLiteral("SP-6")},
+         {QString::fromLatin1(tables::stock::RequestParameter), int(platform::ViewRecord)}}));
+    ASSERT_TRUE(list);
+    settle();
+    EXPECT_EQ(list->windowTitle(), ComponentList + "SP-6");
+    EXPECT_EQ(testing_support::columnTexts(list, 0), QStringList{"C-1"});
+    EXPECT_EQ(labelText(list, "TOTALCOST"), "5.000");
+    for (const char* b : {"Insert", "Change", "Delete"})
+        EXPECT_FALSE(list->button(QString::fromLatin1(b)) && list->button(QString::fromLatin1(b))->isVisible() &&
+                     list->button(QString::fromLatin1(b))->isEnabled())
+            << b;
+    testing_support::doubleClick(list->list()->table(), 0, 0);
+    settle();
+    EXPECT_FALSE(shownFormOf("Upd:InventorySpecialItem"));
+    QTest::mouseClick(list->button("Close"), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.stored("SP-6").Cost, 9) << "a view sets no cost";
+    EXPECT_DOUBLE_EQ(p.stored("C-1").AmountInStock, 20);
 }
 
 } // namespace
