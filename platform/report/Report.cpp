@@ -501,6 +501,12 @@ Report::Built Report::build(int band, bool fromSnapshot)
         }
         }
     }
+    if (b.fitShown) {
+        double bottom = b.rect.height();
+        for (const Item& item : out.items)
+            bottom = std::max(bottom, item.rect.bottom());
+        out.height = bottom;
+    }
     return out;
 }
 

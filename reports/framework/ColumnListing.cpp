@@ -23,14 +23,16 @@ constexpr double TitleLine = 250;
 // The letterhead's lines above the title.
 constexpr double HeadingHeight = 1150;
 
-Control columnControl(const ListingColumn& c, double lineHeight)
+// A line of its own height in a band that fits what it prints, so that the
+// band's last line keeps the gap below it.
+Control columnControl(const ListingColumn& c, double lineHeight, bool ownLine = false)
 {
     if (c.image) {
         Control i = image(c.field, {c.x, c.y, c.width, c.height});
         i.field = c.field;
         return i;
     }
-    Control f = field(c.field, {c.x, c.y, c.width, c.wrap ? lineHeight : 0}, c.picture);
+    Control f = field(c.field, {c.x, c.y, c.width, c.wrap || ownLine ? lineHeight : 0}, c.picture);
     f.align = c.align;
     f.multiline = f.grow = c.wrap;
     return f;
@@ -179,9 +181,12 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     Band& detail = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, width, listing.lineHeight});
     for (const ListingColumn& c : listing.columns)
         if (c.group.isEmpty() && c.band.isEmpty())
-            detail.add(columnControl(c, listing.lineHeight));
+            detail.add(columnControl(c, listing.lineHeight, listing.detailFitsShown));
     addTexts(detail, listing.texts);
-    fitLines(detail, listing.lineHeight);
+    if (listing.detailFitsShown)
+        detail.fitShown = true;
+    else
+        fitLines(detail, listing.lineHeight);
     if (!listing.child.empty()) {
         Band& child = l.addBand(BandKind::Detail, QStringLiteral("child"), {0, 0, width, listing.lineHeight});
         for (const ListingColumn& c : listing.child)
@@ -361,16 +366,40 @@ bool ColumnListingRun::accept(data::Context& w)
     return false;
 }
 
+namespace {
+
+bool inPageFooter(const Report& r, const QString& control)
+{
+    for (const Band& b : r.layout().bands)
+        if (b.kind == BandKind::PageFooter)
+            for (const Control& c : b.controls)
+                if (c.name.compare(control, Qt::CaseInsensitive) == 0)
+                    return true;
+    return false;
+}
+
+} // namespace
+
 void ColumnListingRun::printRecord(data::Context& w, Report& r)
 {
     Detail detail = Detail::Counted;
+    std::vector<std::pair<QString, bool>> footerShown;
     if (definition_.prepare) {
         ListingRecord rec = record(w);
         detail = definition_.prepare(rec);
         if (!rec.failure.isEmpty())
             childError_ = rec.failure;
+        for (const auto& [name, hide] : rec.hidden) {
+            // A footer printed before this line's page would show it too early.
+            if (inPageFooter(r, name))
+                footerShown.emplace_back(name, hide);
+            else
+                r.setHidden(name, hide);
+        }
     }
     r.print(u"detail", detail);
+    for (const auto& [name, hide] : footerShown)
+        r.setHidden(name, hide);
     const std::optional<ListingChild>& child = params().child;
     if (!child || detail == Detail::Silent)
         return;
@@ -389,7 +418,7 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
 
 void ColumnListingRun::openReport(data::Context& w, Report& r)
 {
-    heading_ = letterhead(w.SET, w.SER);
+    heading_ = letterhead(w.SET, w.SER, listing_.headingForm);
     if (listing_.titleRange != TitleRange::None) {
         const bool asked = params().dateRange && query().isEmpty();
         const auto date = [&](std::int32_t d) { return picture::format(dateName(), double(d)).trimmed(); };

@@ -158,6 +158,10 @@ struct ListingLayout {
     QStringList values = {};
     // The company's letterhead, centred at the top of every page header.
     bool heading = false;
+    LetterheadForm headingForm = LetterheadForm::Document;
+    // The detail line is as tall as what it prints (its lineHeight at the
+    // least): hidden columns and a picture without a file take no room.
+    bool detailFitsShown = false;
     // The line printed after a record's for each row of ListingParams::child,
     // in no sum or count.
     std::vector<ListingColumn> child = {};
@@ -234,6 +238,10 @@ struct ListingRecord {
     // Set by a preparation whose own reading failed ("what (code)"): the
     // line still prints, and the run ends there as after a failed read.
     QString failure = {};
+    // Controls the preparation shows or hides from this line on: before the
+    // line prints, or, for the page footer's, once it stands on its page.
+    std::vector<std::pair<QString, bool>> hidden = {};
+    void setHidden(const QString& control, bool hide) { hidden.emplace_back(control, hide); }
 };
 
 enum class RecordCheck { Accept, Skip, End };

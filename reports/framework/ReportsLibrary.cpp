@@ -12,6 +12,7 @@
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 #include "reports/sales/MoneyListings.h"
 #include "reports/statements/StatementDocuments.h"
+#include "reports/stock/PriceSheets.h"
 #include "reports/taxes/TaxReports.h"
 
 namespace reports {
@@ -35,6 +36,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerTaxReports(rt);
     registerStatementDocuments(rt);
     registerCompanyCheques(rt);
+    registerPriceSheets(rt);
 }
 
 } // namespace reports
