@@ -32,7 +32,8 @@ Control columnControl(const ListingColumn& c, double lineHeight, bool ownLine = 
         i.field = c.field;
         return i;
     }
-    Control f = field(c.field, {c.x, c.y, c.width, c.wrap || ownLine ? lineHeight : 0}, c.picture);
+    const double height = c.wrap && c.height > 0 ? c.height : c.wrap || ownLine ? lineHeight : 0;
+    Control f = field(c.field, {c.x, c.y, c.width, height}, c.picture);
     f.align = c.align;
     f.multiline = f.grow = c.wrap;
     return f;

@@ -61,7 +61,9 @@ struct ListingColumn {
     bool wrap = false;
     // A picture: the field names the image file (missing: nothing prints).
     bool image = false;
-    double height = 0; // a picture's height
+    // A picture's height; a wrapping column's height before it grows (0:
+    // one line), so that columns beside its lines keep their places.
+    double height = 0;
     // The band it prints in, by the builder's names ("header", a group's
     // "<name>Footer", which shows the group's last line); empty: the detail
     // line, or its group's header.

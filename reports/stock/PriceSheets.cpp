@@ -120,7 +120,9 @@ ListingLayout priceSheetLayout(const PriceSheetMember& m)
                          .picture = QStringLiteral("@s500"),
                          .x = at.description,
                          .width = at.descriptionWidth,
-                         .wrap = true});
+                         .wrap = true,
+                         // Beside the six slots; a longer text grows below them.
+                         .height = 6 * LineHeight});
     // Six placed under one another, each a label with its amount beside it.
     for (std::size_t k = 0; k < 6; ++k) {
         const double y = double(k) * LineHeight;
