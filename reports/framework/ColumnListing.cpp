@@ -170,11 +170,13 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
         }
         if (!g.footer.empty() || textsFor(listing.texts, footerName) || columnsFor(listing.columns, footerName)) {
             footerBand = footerName;
-            Band& gf = l.addBand(BandKind::GroupFooter, footerBand, {0, 0, width, listing.lineHeight + 50});
+            Band& gf = l.addBand(BandKind::GroupFooter, footerBand,
+                                 {0, 0, width, g.footerHeight > 0 ? g.footerHeight : listing.lineHeight + 50});
             addColumns(gf, listing.columns, listing.lineHeight);
             addTotals(gf, g.footer, g.name);
             addTexts(gf, listing.texts);
-            fitLines(gf, listing.lineHeight);
+            if (g.footerHeight <= 0)
+                fitLines(gf, listing.lineHeight);
         }
         // The break reads its field through the dictionary, as the columns do.
         l.addGroup(g.name, {}, headerBand, footerBand).field = g.breakOn;

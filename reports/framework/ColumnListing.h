@@ -113,6 +113,7 @@ struct ListingGroup {
     QString breakOn = {};                  // the field whose change ends the group
     std::vector<ListingTotal> footer = {}; // empty: no footer
     bool newPage = false;                  // each group starts a page of its own
+    double footerHeight = 0;               // 0: as its lines need; else this, whatever it holds (a rule)
 };
 
 // One tax system's row of a caption table: the captions of the first to

@@ -65,6 +65,8 @@ Columns columnsOf(const PriceSheetMember& m)
 
 constexpr double LineHeight = 200;
 constexpr double PictureSize = 1258;
+// A group footer that holds only its rule.
+constexpr double RuleHeight = 125;
 
 QString slotName(const char* base, std::size_t slot)
 {
@@ -151,15 +153,19 @@ ListingLayout priceSheetLayout(const PriceSheetMember& m)
     const double groupIndent = m.landscape ? 73 : 42;
     switch (m.order) {
     case PriceSheetOrder::StockNo:
-        l.groups.push_back({.name = QStringLiteral("item"), .breakOn = QStringLiteral("STO:StockNo")});
+        l.groups.push_back({.name = QStringLiteral("item"), .breakOn = QStringLiteral("STO:StockNo"), .footerHeight = RuleHeight});
         l.texts.push_back(rule(QStringLiteral("item"), width));
         break;
     case PriceSheetOrder::Description:
-        l.groups.push_back({.name = QStringLiteral("description"), .breakOn = QStringLiteral("STO:Description")});
+        l.groups.push_back({.name = QStringLiteral("description"),
+                             .breakOn = QStringLiteral("STO:Description"),
+                             .footerHeight = RuleHeight});
         l.texts.push_back(rule(QStringLiteral("description"), width));
         break;
     case PriceSheetOrder::Manufacturer:
-        l.groups.push_back({.name = QStringLiteral("manufacturer"), .breakOn = QStringLiteral("STO:Manufactur")});
+        l.groups.push_back({.name = QStringLiteral("manufacturer"),
+                             .breakOn = QStringLiteral("STO:Manufactur"),
+                             .footerHeight = RuleHeight});
         l.columns.push_back({.field = QStringLiteral("STO:Manufactur"),
                              .picture = QStringLiteral("@s20"),
                              .x = groupIndent,
@@ -168,7 +174,7 @@ ListingLayout priceSheetLayout(const PriceSheetMember& m)
         l.texts.push_back(rule(QStringLiteral("manufacturer"), width));
         break;
     case PriceSheetOrder::Category:
-        l.groups.push_back({.name = QStringLiteral("category"), .breakOn = QStringLiteral("STO:Catagory")});
+        l.groups.push_back({.name = QStringLiteral("category"), .breakOn = QStringLiteral("STO:Catagory"), .footerHeight = RuleHeight});
         l.groups.push_back({.name = QStringLiteral("subCategory"), .breakOn = QStringLiteral("STO:SubCatagory")});
         l.columns.push_back({.field = QStringLiteral("STO:Catagory"),
                              .picture = QStringLiteral("@s20"),

@@ -107,6 +107,24 @@ struct Sheets : Program {
         ASSERT_EQ(ctx.Access.SetRep.update(), Level::Benign);
     }
 
+    // Further tagged items, enough for pages more.
+    void moreTagged(int count)
+    {
+        data::Context ctx(tw.world());
+        EXPECT_EQ(ctx.Access.Stock.open(), Level::Benign);
+        for (int n = 1; n <= count; ++n) {
+            data::Stock::table().clear(ctx.STO);
+            ctx.STO.StockNo = QStringLiteral("F-%1").arg(600 + n).toStdString();
+            ctx.STO.Description = "Fender, inflatable";
+            ctx.STO.Retail = 10 + n;
+            ctx.STO.Retail2 = 9 + n;
+            ctx.STO.Retail5 = 8 + n;
+            ctx.STO.ItemPicture = tw.workPath("chain.png").toStdString();
+            EXPECT_EQ(ctx.Access.Stock.insert(), Level::Benign);
+            data::SETTAGPOS_(ctx, StockTags, ctx.STO.StockNo.str());
+        }
+    }
+
     // The five items, a tag whose item has gone, and a customer's tag.
     void tagAll()
     {
@@ -183,5 +201,95 @@ TEST(PriceSheets, eachMemberPrintsTheTaggedItemsInItsOrder)
         EXPECT_EQ(s.tags(CustomerTags), 1);
         EXPECT_TRUE(jobs.insert(run.proc ? run.proc->job().title : QString()).second) << "a job name of its own";
         testing_support::expectGolden(goldenName(c.procedure), pages);
+    }
+}
+
+namespace {
+
+bool qpdfChecks(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+// PDF mode is taken from SER:PrintOnlyPDF or GLO:SendEmail as the run
+// starts: the catalogue is written from the pages, its folder made when
+// missing, under a temporary name that is gone after; the e-mail starts only
+// with a catalogue written and SET:MakePDF set. A failed write says why, a
+// cancelled run writes nothing; the preview switch stays, GLO:SendEmail is spent.
+TEST(PriceSheets, theCatalogueIsWrittenAndHandedToTheEmail)
+{
+    enum class Outcome { Written, FolderMissing, FolderBlocked, Cancelled };
+    struct Case {
+        int printOnlyPdf, sendEmail, makePdf;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {0, 1, 1, Outcome::Written},       {0, 1, 0, Outcome::Written},       {1, 0, 1, Outcome::FolderMissing},
+        {1, 1, 0, Outcome::FolderMissing}, {0, 1, 1, Outcome::FolderBlocked}, {1, 0, 1, Outcome::Cancelled},
+        {0, 1, 1, Outcome::Cancelled},     {0, 0, 1, Outcome::Written},       {0, 0, 0, Outcome::Written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.printOnlyPdf) + std::to_string(c.sendEmail) + std::to_string(c.makePdf) + " " +
+                     std::to_string(int(c.outcome)));
+        Sheets s;
+        s.settings([&](data::SetRep& r) { r.PrintOnlyPDF = files::UInt8(c.printOnlyPdf); });
+        s.company("United States (TAX)", 0, c.makePdf != 0);
+        Recorder mail;
+        mail.add(QStringLiteral("Win:EmailCustomerCatalogTagged"));
+        const QString folder = s.tw.workPath("Pdf"), file = s.tw.workPath("Pdf/Catalog.pdf");
+        if (c.outcome == Outcome::Written || c.outcome == Outcome::Cancelled) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        if (c.outcome == Outcome::FolderBlocked) {
+            QFile blocker(folder);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        s.tagAll();
+        s.moreTagged(6);
+        data::GLO().PrintPreview = 1;
+        data::GLO().SendEmail = files::UInt8(c.sendEmail);
+        const bool pdf = c.printOnlyPdf || c.sendEmail;
+        if (c.outcome == Outcome::Cancelled)
+            s.person.answers = {errors::Yes};
+        StartedRun run(QStringLiteral("Prn:InventoryPriceSheetStockNo"));
+        ASSERT_TRUE(run.proc);
+        if (c.outcome == Outcome::Cancelled) {
+            // The operator cancels as the first rows come in.
+            QPointer<reports::ReportProcedure> proc = run.proc;
+            QObject::connect(proc->run(), &reportkit::ReportRun::progress, proc, [proc] {
+                if (proc && proc->window())
+                    QTest::mouseClick(proc->window()->findChild<QPushButton*>("Progress:Cancel"), Qt::LeftButton);
+            }, Qt::SingleShotConnection);
+        }
+        if (pdf) {
+            ASSERT_TRUE(run.ended());
+            EXPECT_FALSE(run.proc && run.proc->previewer()) << "never previews";
+        } else {
+            ASSERT_TRUE(run.previewed());
+        }
+        const bool written = pdf && (c.outcome == Outcome::Written || c.outcome == Outcome::FolderMissing);
+        EXPECT_EQ(QFileInfo::exists(file), written);
+        EXPECT_EQ(run.response, written ? 1 : 2) << "a closed preview prints nothing";
+        EXPECT_EQ(mail.started.size(), written && c.makePdf ? 1u : 0u);
+        EXPECT_EQ(s.person.saw("could not be made"), c.outcome == Outcome::FolderBlocked && pdf);
+        EXPECT_EQ(data::GLO().PrintPreview, 1);
+        EXPECT_EQ(data::GLO().SendEmail, 0);
+        EXPECT_EQ(s.tags(StockTags), 0) << "cleared in every mode";
+        EXPECT_EQ(s.tags(CustomerTags), 1) << "left for the e-mail";
+        if (written) {
+            EXPECT_TRUE(qpdfChecks(file));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Catalog.pdf"})
+                << "no temporary file left";
+            const QStringList pages = pdfText(file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            ASSERT_GE(pages.size(), 3);
+            for (int i = 0; i < pages.size(); ++i)
+                EXPECT_TRUE(pages[i].simplified().contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())))
+                    << pages[i].toStdString();
+            EXPECT_TRUE(pages[0].contains("Dunmere Chandlery"));
+        }
     }
 }
