@@ -197,6 +197,10 @@ TEST(PriceSheets, eachMemberPrintsTheTaggedItemsInItsOrder)
         EXPECT_EQ(textOf(pages[0], "COMPANYNAME"), "Dunmere Chandlery");
         EXPECT_EQ(textOf(pages[0], "ADDRESSLINE2"), "Gate B") << "line 3 moves up under a blank line 2";
         EXPECT_EQ(textOf(pages[0], "CITYSTATEANDZIP"), "Fax: 555-0101") << "a fax alone takes the phone line";
+        if (QString::fromLatin1(c.procedure).contains("Category")) {
+            EXPECT_EQ(lines(pages, "STO:SubCatagory"), (QStringList{"NONE", "NONE", "Chain", "Blocks"}))
+                << "a blank sub-category is headed NONE; a blank category stays blank";
+        }
         EXPECT_EQ(s.tags(StockTags), 0);
         EXPECT_EQ(s.tags(CustomerTags), 1);
         EXPECT_TRUE(jobs.insert(run.proc ? run.proc->job().title : QString()).second) << "a job name of its own";
@@ -292,4 +296,164 @@ TEST(PriceSheets, theCatalogueIsWrittenAndHandedToTheEmail)
             EXPECT_TRUE(pages[0].contains("Dunmere Chandlery"));
         }
     }
+}
+
+namespace {
+
+// The previewed pages of one member over the tags given.
+reportkit::PageList sheet(Sheets& s, const char* procedure, std::initializer_list<const char*> stockNos)
+{
+    {
+        data::Context ctx(s.tw.world());
+        for (const char* no : stockNos)
+            data::SETTAGPOS_(ctx, StockTags, no);
+    }
+    data::GLO().PrintPreview = 1;
+    StartedRun run(QString::fromLatin1(procedure));
+    EXPECT_TRUE(run.previewed()) << procedure;
+    return run.pages;
+}
+
+int pagesWith(const reportkit::PageList& pages, const QString& control)
+{
+    int n = 0;
+    for (const reportkit::Page& p : pages.pages)
+        n += printedControl(p, control) ? 1 : 0;
+    return n;
+}
+
+const reportkit::Item* itemOf(const reportkit::Page& page, const QString& control)
+{
+    for (const reportkit::Item& i : page.items)
+        if (i.control == control)
+            return &i;
+    return nullptr;
+}
+
+} // namespace
+
+// Under "Australia (GST)" only a taxable item's prices include the tax, and
+// the footer's note says so from the page where such a price prints; an
+// untaxed item, a zero rate or another system leave prices and note alone.
+TEST(PriceSheets, theLocalTaxNoteFollowsARaisedPrice)
+{
+    struct Case {
+        const char* tax;
+        double rate;
+        std::initializer_list<const char*> tagged;
+        QStringList retail;
+        bool note;
+    };
+    const Case cases[] = {
+        {"Australia (GST)", 0.1, {"A-100", "B-200"}, {"22.00", "12.50"}, true},
+        {"Australia (GST)", 0.1, {"B-200"}, {"12.50"}, false},
+        {"Australia (GST)", 0, {"A-100", "B-200"}, {"20.00", "12.50"}, false},
+        {"United States (TAX)", 0.1, {"A-100", "B-200"}, {"20.00", "12.50"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tax) + " " + std::to_string(c.rate));
+        Sheets s;
+        s.company(c.tax, c.rate);
+        const reportkit::PageList pages = sheet(s, "Prn:InventoryPriceSheetStockNoPortrait", c.tagged);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(lines(pages, "RETAIL"), c.retail);
+        EXPECT_EQ(textOf(pages[0], "NOTESTRING"), c.note ? "Prices Include Local Tax." : "");
+        data::Context ctx(s.tw.world());
+        ctx.Access.Stock.open();
+        ctx.STO.StockNo = "A-100";
+        ASSERT_EQ(ctx.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign);
+        EXPECT_EQ(ctx.STO.Retail, 20) << "the stored price stays";
+    }
+
+    // Over several pages the note starts on the page of the first raised price.
+    Sheets s;
+    s.company("Australia (GST)", 0.1);
+    s.moreTagged(6); // three a page, untaxed but the last
+    {
+        data::Context ctx(s.tw.world());
+        ctx.Access.Stock.open();
+        ctx.STO.StockNo = "F-606";
+        ASSERT_EQ(ctx.Access.Stock.tryFetch(data::Stock::StockNo_Key), Level::Benign);
+        ctx.STO.Taxable = 1;
+        ASSERT_EQ(ctx.Access.Stock.update(), Level::Benign);
+    }
+    data::GLO().PrintPreview = 1;
+    StartedRun run(QStringLiteral("Prn:InventoryPriceSheetStockNo"));
+    ASSERT_TRUE(run.previewed());
+    ASSERT_EQ(run.pages.size(), 2);
+    EXPECT_EQ(lines(run.pages, "RETAIL").mid(4), (QStringList{"15.00", "17.60"}));
+    EXPECT_FALSE(printedControl(run.pages[0], "NOTESTRING"));
+    EXPECT_TRUE(printedControl(run.pages[1], "NOTESTRING"));
+}
+
+// The report settings as every report takes them: page numbers hidden, one
+// font for all, the dot-matrix style; a run without tags still gives its
+// page of headings.
+TEST(PriceSheets, reportSettingsAndARunWithoutTags)
+{
+    struct Case {
+        int pageNumbers, setFonts, dotMatrix;
+        double companyPoints;
+        bool companyBold, companyItalic;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 12, true, true},
+        {0, 0, 0, 12, true, true},
+        {1, 1, 0, 8, false, true},
+        {1, 1, 1, 8, false, true},
+        {1, 0, 1, 12, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageNumbers) + std::to_string(c.setFonts) + std::to_string(c.dotMatrix));
+        Sheets s;
+        s.company("Australia (GST)", 0.1);
+        s.settings([&](data::SetRep& r) {
+            r.PageNoDisplay = files::UInt8(c.pageNumbers);
+            r.SetFonts = files::UInt8(c.setFonts);
+            r.PrintDotMatrix = files::UInt8(c.dotMatrix);
+            r.TYPEFACE = "Liberation Serif";
+            r.FONTSIZE = 8;
+            r.FONTSTYLE = 400 | 0x1000; // regular weight, italic
+        });
+        const reportkit::PageList pages = sheet(s, "Prn:InventoryPriceSheetDescription", {"A-100"});
+        ASSERT_EQ(pages.size(), 1);
+        for (const char* control : {"PageCaption", "PageNo", "OfCaption", "PVPGOFPGSTR"})
+            EXPECT_EQ(pagesWith(pages, control), c.pageNumbers) << control;
+        EXPECT_EQ(pagesWith(pages, "NOTESTRING"), 1) << "the note does not go with the page numbers";
+        const reportkit::Item* company = itemOf(pages[0], "COMPANYNAME");
+        ASSERT_TRUE(company);
+        EXPECT_EQ(company->font.points, c.companyPoints);
+        EXPECT_EQ(company->font.bold(), c.companyBold);
+        EXPECT_EQ(company->font.italic, c.companyItalic);
+        if (c.setFonts) {
+            EXPECT_EQ(company->font.family, "Liberation Serif");
+        }
+    }
+
+    // No tag: one page of headings and footer, no note, no lines.
+    Sheets s;
+    s.company("Australia (GST)", 0.1);
+    const reportkit::PageList pages = sheet(s, "Prn:InventoryPriceSheetCategory", {});
+    ASSERT_EQ(pages.size(), 1);
+    for (const char* control : {"COMPANYNAME", "Title", "RunDateCaption", "ReportRunDate",
+                                "Caption:STO:Description", "Caption:RETAIL", "Caption:STO:ItemPicture", "PageNo"})
+        EXPECT_TRUE(printedControl(pages[0], control)) << control;
+    EXPECT_FALSE(printedControl(pages[0], "NOTESTRING"));
+    EXPECT_FALSE(printedControl(pages[0], "STO:StockNo"));
+}
+
+// Without preview the sheet goes to the settings' printer, here a PDF file.
+TEST(PriceSheets, printsOnThePrinter)
+{
+    Sheets s;
+    s.tagAll();
+    data::GLO().PrintPreview = 0;
+    StartedRun run(QStringLiteral("Prn:InventoryPriceSheetManufacturer"));
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.response, 1);
+    EXPECT_TRUE(qpdfChecks(s.printed()));
+    const QString text = pdfText(s.printed()).simplified();
+    for (const char* expected : {"Price Listing - Manufacturer", "Harken", "Anchor chain, galvanised", "Page 1 of 2"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << " in " << text.toStdString();
+    EXPECT_EQ(s.tags(StockTags), 0);
 }
