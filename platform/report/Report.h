@@ -137,7 +137,10 @@ private:
     void printFlowing(int band, bool fromSnapshot);
     void afterPrint(int band, const Built& built);
     void takeSnapshot();
-    void breaks();
+    // The group footers and headers due before this detail band prints;
+    // headers that would stand alone at a page's foot go to the next page
+    // with their first detail.
+    void breaks(int detailBand);
     void groupFooters(int from);
 
     QRectF area() const;

@@ -25,14 +25,17 @@ constexpr double HeadingHeight = 1150;
 // The silent band of the values summed behind each line.
 const QString FiguresBand = QStringLiteral("figures");
 
-Control columnControl(const ListingColumn& c, double lineHeight)
+// A line of its own height in a band that fits what it prints, so that the
+// band's last line keeps the gap below it.
+Control columnControl(const ListingColumn& c, double lineHeight, bool ownLine = false)
 {
     if (c.image) {
         Control i = image(c.field, {c.x, c.y, c.width, c.height});
         i.field = c.field;
         return i;
     }
-    Control f = field(c.field, {c.x, c.y, c.width, c.wrap ? lineHeight : 0}, c.picture);
+    const double height = c.wrap && c.height > 0 ? c.height : c.wrap || ownLine ? lineHeight : 0;
+    Control f = field(c.field, {c.x, c.y, c.width, height}, c.picture);
     f.align = c.align;
     f.multiline = f.grow = c.wrap;
     return f;
@@ -173,11 +176,13 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
         }
         if (!g.footer.empty() || textsFor(listing.texts, footerName) || columnsFor(listing.columns, footerName)) {
             footerBand = footerName;
-            Band& gf = l.addBand(BandKind::GroupFooter, footerBand, {0, 0, width, listing.lineHeight + 50});
+            Band& gf = l.addBand(BandKind::GroupFooter, footerBand,
+                                 {0, 0, width, g.footerHeight > 0 ? g.footerHeight : listing.lineHeight + 50});
             addColumns(gf, listing.columns, listing.lineHeight);
             addTotals(gf, g.footer, g.name);
             addTexts(gf, listing.texts);
-            fitLines(gf, listing.lineHeight);
+            if (g.footerHeight <= 0)
+                fitLines(gf, listing.lineHeight);
         }
         // The break reads its field through the dictionary, as the columns do.
         l.addGroup(g.name, {}, headerBand, footerBand).field = g.breakOn;
@@ -185,9 +190,12 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     Band& detail = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, width, listing.lineHeight});
     for (const ListingColumn& c : listing.columns)
         if (c.group.isEmpty() && c.band.isEmpty())
-            detail.add(columnControl(c, listing.lineHeight));
+            detail.add(columnControl(c, listing.lineHeight, listing.detailFitsShown));
     addTexts(detail, listing.texts);
-    fitLines(detail, listing.lineHeight);
+    if (listing.detailFitsShown)
+        detail.fitShown = true;
+    else
+        fitLines(detail, listing.lineHeight);
     if (columnsFor(listing.columns, FiguresBand)) {
         Band& figures = l.addBand(BandKind::Detail, FiguresBand, {0, 0, width, listing.lineHeight});
         addColumns(figures, listing.columns, listing.lineHeight);
@@ -376,16 +384,40 @@ bool ColumnListingRun::accept(data::Context& w)
     return false;
 }
 
+namespace {
+
+bool inPageFooter(const Report& r, const QString& control)
+{
+    for (const Band& b : r.layout().bands)
+        if (b.kind == BandKind::PageFooter)
+            for (const Control& c : b.controls)
+                if (c.name.compare(control, Qt::CaseInsensitive) == 0)
+                    return true;
+    return false;
+}
+
+} // namespace
+
 void ColumnListingRun::printRecord(data::Context& w, Report& r)
 {
     Detail detail = Detail::Counted;
+    std::vector<std::pair<QString, bool>> footerShown;
     if (definition_.prepare) {
         ListingRecord rec = record(w);
         detail = definition_.prepare(rec);
         if (!rec.failure.isEmpty())
             childError_ = rec.failure;
+        for (const auto& [name, hide] : rec.hidden) {
+            // A footer printed before this line's page would show it too early.
+            if (inPageFooter(r, name))
+                footerShown.emplace_back(name, hide);
+            else
+                r.setHidden(name, hide);
+        }
     }
     r.print(u"detail", detail);
+    for (const auto& [name, hide] : footerShown)
+        r.setHidden(name, hide);
     if (detail != Detail::Uncounted && figures_)
         r.print(FiguresBand, Detail::Silent);
     const std::optional<ListingChild>& child = params().child;
@@ -406,7 +438,7 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
 
 void ColumnListingRun::openReport(data::Context& w, Report& r)
 {
-    heading_ = letterhead(w.SET, w.SER);
+    heading_ = letterhead(w.SET, w.SER, listing_.headingForm);
     if (listing_.titleRange != TitleRange::None) {
         const bool asked = params().dateRange && query().isEmpty();
         const auto date = [&](std::int32_t d) { return picture::format(dateName(), double(d)).trimmed(); };

@@ -72,7 +72,9 @@ struct ListingColumn {
     bool wrap = false;
     // A picture: the field names the image file (missing: nothing prints).
     bool image = false;
-    double height = 0; // a picture's height
+    // A picture's height; a wrapping column's height before it grows (0:
+    // one line), so that columns beside its lines keep their places.
+    double height = 0;
     // The band it prints in, by the builder's names ("header", a group's
     // "<name>Footer", which shows the group's last line); empty: the detail
     // line, or its group's header. "figures": never printed, yet summed with
@@ -128,6 +130,7 @@ struct ListingGroup {
     QString breakOn = {};                  // the field whose change ends the group
     std::vector<ListingTotal> footer = {}; // empty: no footer
     bool newPage = false;                  // each group starts a page of its own
+    double footerHeight = 0;               // 0: as its lines need; else this, whatever it holds (a rule)
 };
 
 
@@ -165,6 +168,10 @@ struct ListingLayout {
     QStringList values = {};
     // The company's letterhead, centred at the top of every page header.
     bool heading = false;
+    LetterheadForm headingForm = LetterheadForm::Document;
+    // The detail line is as tall as what it prints (its lineHeight at the
+    // least): hidden columns and a picture without a file take no room.
+    bool detailFitsShown = false;
     // The line printed after a record's for each row of ListingParams::child,
     // in no sum or count.
     std::vector<ListingColumn> child = {};
@@ -246,6 +253,10 @@ struct ListingRecord {
     // As the report opens: whether a line's record stands in the buffers
     // (false: the run read none, and the report opens for its empty page).
     bool withRecord = true;
+    // Controls the preparation shows or hides from this line on: before the
+    // line prints, or, for the page footer's, once it stands on its page.
+    std::vector<std::pair<QString, bool>> hidden = {};
+    void setHidden(const QString& control, bool hide) { hidden.emplace_back(control, hide); }
 };
 
 enum class RecordCheck { Accept, Skip, End };

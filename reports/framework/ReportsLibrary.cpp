@@ -13,6 +13,7 @@
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 #include "reports/sales/MoneyListings.h"
 #include "reports/statements/StatementDocuments.h"
+#include "reports/stock/PriceSheets.h"
 #include "reports/taxes/TaxReports.h"
 
 namespace reports {
@@ -37,6 +38,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerStatementDocuments(rt);
     registerCompanyCheques(rt);
     registerLabelReports(rt);
+    registerPriceSheets(rt);
 }
 
 } // namespace reports

@@ -923,3 +923,64 @@ TEST(ReportPreview, TakesTheKeysAndGivesTheFocusBack)
     EXPECT_EQ(done.first().at(0).toInt(), 2);
     QTRY_COMPARE(QApplication::focusWidget(), print);
 }
+
+// Group headings that would stand alone at a page's foot go over with their
+// first line; the footers of the group before stay on its page.
+TEST(ReportPages, GroupHeadingsKeepWithTheirFirstLine)
+{
+    Listing listing;
+    // Both headings and 40 lines fill 8400 of the 9000; the footers take 400
+    // more, leaving room for one heading only.
+    std::vector<Row> rows(40, Row{"K1", "A", "x", 1});
+    rows.push_back(Row{"K2", "A", "y", 2});
+    const Trace t = trace(listing.run(rows), PageBands);
+    const auto page = std::find(t.begin(), t.end(), "--");
+    ASSERT_NE(page, t.end());
+    EXPECT_EQ(*(page - 1), "kindFoot: K1 | 40.00 | 40");
+    EXPECT_EQ(*(page + 1), "kindHead: K2");
+    EXPECT_EQ(*(page + 2), "catHead: A");
+
+    // Headings that fit with their line stay where they are.
+    rows.erase(rows.begin(), rows.begin() + 3);
+    const Trace fits = trace(listing.run(rows), PageBands);
+    const auto footer = std::find(fits.begin(), fits.end(), "kindFoot: K1 | 37.00 | 37");
+    ASSERT_NE(footer, fits.end());
+    EXPECT_EQ(*(footer + 1), "kindHead: K2");
+    EXPECT_EQ(*(footer + 3), "detail: Item: | y | 2.00");
+}
+
+// A band that fits what it prints ends below its lowest printed item: hidden
+// controls, blank texts and a picture without a file take no room; its own
+// height is the least it takes.
+TEST(ReportText, ABandFitsWhatItPrints)
+{
+    QString second = "shown", file;
+    Layout l;
+    l.detailArea = QRectF(500, 500, 7500, 10000);
+    Band& d = l.addBand(BandKind::Detail, "detail", {0, 0, 7500, 200});
+    d.fitShown = true;
+    d.add(text("First", {0, 0, 1000, 200}, "first"))
+        .add(field("Second", {0, 600, 1000, 200}, "@s10", [&] { return QVariant(second); }))
+        .add(image("Picture", {2000, 0, 1000, 1000}));
+    d.controls.back().source = [&] { return QVariant(file); };
+    struct Case {
+        const char* second;
+        bool hidden;
+        const char* file;
+        double height;
+    };
+    const Case cases[] = {
+        {"shown", false, "", 800}, {"", false, "", 200}, {"shown", true, "", 200}, {"", false, "x.png", 1000},
+    };
+    for (const Case& c : cases) {
+        Report r(l);
+        second = c.second;
+        file = c.file;
+        r.setHidden(u"Second", c.hidden);
+        r.print(u"detail");
+        r.finish();
+        const PageList pages = r.takePages();
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0].bands.front().rect.height(), c.height) << c.second << c.hidden << c.file;
+    }
+}
