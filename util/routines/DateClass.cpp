@@ -136,7 +136,7 @@ qint32 vsDateTimeClass::GetTime(double dt)
 {
     // The fraction of a day back in hundredths; the small allowance keeps a
     // time that went in whole from coming back one hundredth short.
-    return qint32(std::floor((dt - std::floor(dt)) * HundredthsPerDay + 1e-6));
+    return qint32(std::floor((dt - std::floor(dt)) * HundredthsPerDay + 0.001));
 }
 
 void vsDateTimeClass::AddHundredths(double& dt, qint64 n) { dt += double(n) / HundredthsPerDay; }
