@@ -84,16 +84,10 @@ void vsBufferClass::CopyStringToBuffer(const QByteArray& text)
 
 void vsBufferClass::AppendStringToBuffer(const QByteArray& text, bool atDataEnd)
 {
-    if (BufferSize_ == 0) {
+    if (BufferSize_ == 0)
         CopyStringToBuffer(text);
-        return;
-    }
-    const quint32 base = atDataEnd ? BufferDataSize_ : BufferSize_;
-    if (!ResizeBuffer(base + quint32(text.size()), true))
-        return;
-    std::memcpy(block_.data() + base, text.constData(), std::size_t(BufferSize_ - base));
-    SetBufferDataSize();
-    SetBufferCRC();
+    else
+        appendAt(atDataEnd ? BufferDataSize_ : BufferSize_, text);
 }
 
 void vsBufferClass::AppendToBuffer(const QByteArray& text, bool atDataEnd)
@@ -102,12 +96,17 @@ void vsBufferClass::AppendToBuffer(const QByteArray& text, bool atDataEnd)
         SetBuffer(text);
         return;
     }
-    const quint32 base = atDataEnd ? BufferDataSize_ : BufferSize_;
-    if (!ResizeBuffer(base + quint32(text.size()), true))
-        return;
+    // The text up to its terminating zero, blank-padded to its declared size.
     const qsizetype zero = text.indexOf('\0');
     QByteArray piece = text.left(zero < 0 ? text.size() : zero);
     piece.append(QByteArray(text.size() - piece.size(), ' '));
+    appendAt(atDataEnd ? BufferDataSize_ : BufferSize_, piece);
+}
+
+void vsBufferClass::appendAt(quint32 base, const QByteArray& piece)
+{
+    if (!ResizeBuffer(base + quint32(piece.size()), true))
+        return;
     std::memcpy(block_.data() + base, piece.constData(), std::size_t(BufferSize_ - base));
     SetBufferDataSize();
     SetBufferCRC();

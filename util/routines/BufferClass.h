@@ -43,6 +43,8 @@ public:
     quint32 BufferDataSize() const { return BufferDataSize_; }
 
 private:
+    void appendAt(quint32 base, const QByteArray& piece);
+
     QByteArray block_;  // BufferSize + 2 bytes while there is a block
     bool hasBlock_ = false;
     quint32 BufferCRC_ = 0;

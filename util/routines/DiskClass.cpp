@@ -96,33 +96,23 @@ QString vsDiskClass::GetFileSplit(const QString& path, int part)
     }
 }
 
-QString vsDiskClass::GetFileDriveOnly(const QString& path)
+namespace {
+// The single-part operations take a path that may stand in double quotes.
+QString unquotedPart(const QString& path, int part)
 {
     QString p = path;
     S::StripQuotes(p);
-    return GetFileSplit(p, 1);
+    return vsDiskClass::GetFileSplit(p, part);
 }
+}  // namespace
 
-QString vsDiskClass::GetFilePathOnly(const QString& path)
-{
-    QString p = path;
-    S::StripQuotes(p);
-    return GetFileSplit(p, 6);
-}
+QString vsDiskClass::GetFileDriveOnly(const QString& path) { return unquotedPart(path, 1); }
 
-QString vsDiskClass::GetFileNameOnly(const QString& path)
-{
-    QString p = path;
-    S::StripQuotes(p);
-    return GetFileSplit(p, 3);
-}
+QString vsDiskClass::GetFilePathOnly(const QString& path) { return unquotedPart(path, 6); }
 
-QString vsDiskClass::GetFileExtOnly(const QString& path)
-{
-    QString p = path;
-    S::StripQuotes(p);
-    return GetFileSplit(p, 4);
-}
+QString vsDiskClass::GetFileNameOnly(const QString& path) { return unquotedPart(path, 3); }
+
+QString vsDiskClass::GetFileExtOnly(const QString& path) { return unquotedPart(path, 4); }
 
 QString vsDiskClass::absolute(const QString& name) const
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "util/routines/BufferClass.h"
 
 #include <QByteArray>
 #include <QString>
