@@ -4,6 +4,7 @@
 // the reason on stderr (the main program shows it).
 
 #include "data/seed/Seed.h"
+#include "platform/world/Install.h"
 #include "platform/world/World.h"
 #include "tools/open/WaitWindow.h"
 
@@ -13,24 +14,9 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-// Whether a window can be shown: not on the headless platforms, and not
-// without a display for the desktop ones (QApplication would abort there).
-bool canShowWindow()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").toLower();
-    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
-        return false;
-    const bool desktop = platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
-    return !desktop || !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    const bool windowed = canShowWindow();
+    const bool windowed = platform::canShowWindow();
     std::unique_ptr<QCoreApplication> app;
     if (windowed)
         app = std::make_unique<QApplication>(argc, argv);
