@@ -85,12 +85,11 @@ template <class T> bool setText(T& field, const std::string& value)
 
 } // namespace
 
-Conversion::Conversion(platform::World& world, ExclusiveWork::Wait wait)
-    : world_(world), own_(std::make_unique<files::Connection>(world)),
-      stations_(std::make_unique<Stations>(*own_)),
+Conversion::Conversion(platform::World& world, ExclusiveWork::Wait wait, Stations::Clock clock)
+    : world_(world), own_(std::make_unique<files::Connection>(world)), stations_(std::make_unique<Stations>(*own_, clock)),
       exclusive_(std::make_unique<ExclusiveWork>(
           *own_, *stations_, QStringLiteral("the conversion program on %1").arg(QSysInfo::machineHostName()),
-          Stations::Clock{}, std::move(wait))),
+          std::move(clock), std::move(wait))),
       ctx_(std::make_unique<Context>(world))
 {
     // What fails is collected and told once, in the final message.
@@ -164,6 +163,7 @@ bool Conversion::prepare()
         failures_ << why;
     if (shippingMissing && seedShippingMethods(*ctx_, &why) != files::Status::Ok)
         failures_ << why;
+    prepared_ = true;
     return true;
 }
 
@@ -180,6 +180,10 @@ std::vector<std::unique_ptr<Conversion::Fix>> Conversion::fixes()
 
 void Conversion::finish()
 {
+    if (!prepared_) {
+        exclusive_->release();
+        return;
+    }
     // Each counted category holds its file's count, whatever the processes did.
     using rules::CountedFile;
     files::Transaction t(ctx_->connection());
@@ -429,12 +433,6 @@ bool Conversion::Fix::takeInvoice()
 {
     Context& c = run_.context();
     Invoice& inv = c.INV;
-    // The totals take the invoice as it was read, before anything below changes it.
-    if (const files::PostResult r = rules::RunningTotals(c).add(rules::invoiceEntry(inv)); !r) {
-        why_ = QStringLiteral("The running totals could not be written: %1")
-                   .arg(r.file ? fileError(*r.file) : QString::fromStdString(c.connection().lastError()));
-        return false;
-    }
     bool changed = false;
     if (inv.TERMNAME1.str().empty()) {
         inv.TERMNAME1 = "30 Days";
@@ -463,7 +461,15 @@ bool Conversion::Fix::takeInvoice()
             return false;
         }
     }
-    return writeBack(changed);
+    if (!writeBack(changed))
+        return false;
+    // The totals take the invoice as it is stored now, so taking it out later takes out what went in.
+    if (const files::PostResult r = rules::RunningTotals(c).add(rules::invoiceEntry(inv)); !r) {
+        why_ = QStringLiteral("The running totals could not be written: %1")
+                   .arg(r.file ? fileError(*r.file) : QString::fromStdString(c.connection().lastError()));
+        return false;
+    }
+    return true;
 }
 
 bool Conversion::Fix::takeCustomer()

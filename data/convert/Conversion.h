@@ -26,7 +26,8 @@ namespace data {
 // the final message says exactly what was not done.
 class Conversion {
 public:
-    explicit Conversion(platform::World& world, ExclusiveWork::Wait wait = {});
+    // `clock` and `wait` watch the other stations (by default the steady clock and a sleep).
+    explicit Conversion(platform::World& world, ExclusiveWork::Wait wait = {}, Stations::Clock clock = {});
     ~Conversion();
     Conversion(const Conversion&) = delete;
     Conversion& operator=(const Conversion&) = delete;
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<Context> ctx_;
     QStringList failures_;
     bool refused_ = false;
+    bool prepared_ = false;
 };
 
 class Conversion::Fix {
