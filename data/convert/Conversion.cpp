@@ -13,6 +13,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <array>
 
 namespace data {
 
@@ -81,6 +82,14 @@ template <class T> bool setText(T& field, const std::string& value)
         return false;
     field = value;
     return true;
+}
+
+// The company's six price labels into a record's.
+void companyLabels(const SetUp& set, const std::array<files::Text<10>*, 6>& to)
+{
+    const files::Text<10>* from[] = {&set.PRICE1, &set.PRICE2, &set.PRICE3, &set.PRICE4, &set.PRICE5, &set.PRICE6};
+    for (std::size_t i = 0; i < to.size(); ++i)
+        *to[i] = *from[i];
 }
 
 } // namespace
@@ -399,24 +408,15 @@ bool Conversion::Fix::take()
         Description& d = c.DEC;
         if (!d.PRICELABEL1.str().empty())
             return true;
-        d.PRICELABEL1 = setup_.PRICE1;
-        d.PRICELABEL2 = setup_.PRICE2;
-        d.PRICELABEL3 = setup_.PRICE3;
-        d.PRICELABEL4 = setup_.PRICE4;
-        d.PRICELABEL5 = setup_.PRICE5;
-        d.PRICELABEL6 = setup_.PRICE6;
+        companyLabels(setup_, {&d.PRICELABEL1, &d.PRICELABEL2, &d.PRICELABEL3, &d.PRICELABEL4, &d.PRICELABEL5,
+                               &d.PRICELABEL6});
         return writeBack(!d.PRICELABEL1.str().empty());
     }
     case Kind::Inventory: {
         Stock& s = c.STO;
         bool changed = false;
         if (s.Price1.str().empty()) {
-            s.Price1 = setup_.PRICE1;
-            s.Price2 = setup_.PRICE2;
-            s.Price3 = setup_.PRICE3;
-            s.Price4 = setup_.PRICE4;
-            s.Price5 = setup_.PRICE5;
-            s.Price6 = setup_.PRICE6;
+            companyLabels(setup_, {&s.Price1, &s.Price2, &s.Price3, &s.Price4, &s.Price5, &s.Price6});
             changed = !s.Price1.str().empty();
         }
         if (s.LabelPrice == 0 && s.Retail != 0) {

@@ -234,29 +234,51 @@ void fillSetRep(SetRep& s)
     s.ABNSTRING1 = "ABN:";
 }
 
-// The single settings records: record 1, written with its defaults only when missing.
+// The single settings records: record 1, written with its defaults only when
+// missing; for converted files added blank when missing, then filled and
+// written back.
+enum class RecordOne { AddWhenMissing, FillStored };
 template <class Rec, class Fill>
-void seedRecordOne(Outcome& out, Context& ctx, files::FileManager& fm, Rec& buffer, const files::KeyDesc& key,
-                   Fill fill)
+void recordOne(Outcome& out, Context& ctx, files::FileManager& fm, Rec& buffer, const files::KeyDesc& key, Fill fill,
+               RecordOne how = RecordOne::AddWhenMissing)
 {
     inTransaction(out, ctx.connection(), fm.table(), [&] {
+        const QString what = QStringLiteral("Record 1");
         buffer = Rec{};
         buffer.RECORDNO = 1;
-        if (lookup(out, fm, key, QStringLiteral("Record 1")) != Found::No)
+        const Found found = lookup(out, fm, key, what);
+        if (how == RecordOne::AddWhenMissing) {
+            if (found == Found::No) {
+                fill(buffer);
+                add(out, fm, what);
+            }
             return;
+        }
+        if (found == Found::Failed)
+            return;
+        if (found == Found::No) {
+            add(out, fm, what);
+            if (lookup(out, fm, key, what) != Found::Yes)
+                return;
+        }
         fill(buffer);
-        add(out, fm, QStringLiteral("Record 1"));
+        if (fm.tryUpdate() != files::Level::Benign) {
+            files::FileError e{fm.status(), fm.table().label(), fm.errorKey(), fm.errorDetail(), false};
+            out.fail(fm.status(), QStringLiteral("%1 of %2 could not be written: %3")
+                                      .arg(what, QString::fromStdString(fm.table().diskName()),
+                                           QString::fromStdString(files::errorText(e))));
+        }
     });
 }
 
 void seedSetUp(Outcome& out, Context& ctx)
 {
-    seedRecordOne(out, ctx, ctx.Access.SetUp, ctx.SET, SetUp::RecordNo_Key, fillSetUp);
+    recordOne(out, ctx, ctx.Access.SetUp, ctx.SET, SetUp::RecordNo_Key, fillSetUp);
 }
 
 void seedSetRep(Outcome& out, Context& ctx)
 {
-    seedRecordOne(out, ctx, ctx.Access.SetRep, ctx.SER, SetRep::RecordNo_Key, fillSetRep);
+    recordOne(out, ctx, ctx.Access.SetRep, ctx.SER, SetRep::RecordNo_Key, fillSetRep);
 }
 
 // Only a file without method 1 gets the methods, so methods the firm removed
@@ -338,32 +360,6 @@ template <class T> void ifZero(T& field, T value)
 {
     if (field == 0)
         field = value;
-}
-
-// Record 1 of a settings table, added blank when missing, filled and written back.
-template <class Rec, class Fill>
-void convertRecordOne(Outcome& out, Context& ctx, files::FileManager& fm, Rec& buffer, const files::KeyDesc& key,
-                      Fill fill)
-{
-    inTransaction(out, ctx.connection(), fm.table(), [&] {
-        buffer = Rec{};
-        buffer.RECORDNO = 1;
-        const Found found = lookup(out, fm, key, QStringLiteral("Record 1"));
-        if (found == Found::Failed)
-            return;
-        if (found == Found::No) {
-            add(out, fm, QStringLiteral("Record 1"));
-            if (lookup(out, fm, key, QStringLiteral("Record 1")) != Found::Yes)
-                return;
-        }
-        fill(buffer);
-        if (fm.tryUpdate() != files::Level::Benign) {
-            files::FileError e{fm.status(), fm.table().label(), fm.errorKey(), fm.errorDetail(), false};
-            out.fail(fm.status(), QStringLiteral("Record 1 of %1 could not be written: %2")
-                                      .arg(QString::fromStdString(fm.table().diskName()),
-                                           QString::fromStdString(files::errorText(e))));
-        }
-    });
 }
 
 files::Status outcomeOf(const Outcome& out, QString* error)
@@ -457,9 +453,10 @@ void convertSetRep(SetRep& s)
 files::Status convertSettings(Context& ctx, bool setUpUpgraded, QString* error)
 {
     Outcome out;
-    convertRecordOne(out, ctx, ctx.Access.SetUp, ctx.SET, SetUp::RecordNo_Key,
-                     [setUpUpgraded](SetUp& s) { convertSetUp(s, setUpUpgraded); });
-    convertRecordOne(out, ctx, ctx.Access.SetRep, ctx.SER, SetRep::RecordNo_Key, convertSetRep);
+    recordOne(
+        out, ctx, ctx.Access.SetUp, ctx.SET, SetUp::RecordNo_Key,
+        [setUpUpgraded](SetUp& s) { convertSetUp(s, setUpUpgraded); }, RecordOne::FillStored);
+    recordOne(out, ctx, ctx.Access.SetRep, ctx.SER, SetRep::RecordNo_Key, convertSetRep, RecordOne::FillStored);
     return outcomeOf(out, error);
 }
 

@@ -162,31 +162,26 @@ void addDocuments(data::Context& ctx)
 }
 
 // What the saves of those documents posted, document by document.
+template <class R, class F> void eachOf(data::Context& ctx, const files::KeyRef& key, F f)
+{
+    files::View v(ctx.connection(), R::table(), &key.get());
+    R r;
+    while (v.next(r) == files::Status::Ok)
+        f(r);
+}
+
 void postSaves(data::Context& ctx, bool in)
 {
     rules::RunningTotals t(ctx);
     auto apply = [&](const rules::TotalsEntry& e) { ASSERT_TRUE(in ? bool(t.add(e)) : bool(t.takeOut(e))); };
-    files::View inv(ctx.connection(), data::Invoice::table(), &data::Invoice::InvoiceNo_Key.get());
-    data::Invoice i;
-    while (inv.next(i) == files::Status::Ok)
-        apply(rules::invoiceEntry(i));
-    files::View cre(ctx.connection(), data::Credit::table(), &data::Credit::RecordNo_Key.get());
-    data::Credit c;
-    while (cre.next(c) == files::Status::Ok)
-        apply(rules::creditEntry(c));
-    files::View pur(ctx.connection(), data::PurOrder::table(), &data::PurOrder::RecordNo_Key.get());
-    data::PurOrder p;
-    while (pur.next(p) == files::Status::Ok)
-        apply(rules::orderEntry(p));
-    files::View acc(ctx.connection(), data::Account::table(), &data::Account::RecordNo_Key.get());
-    data::Account a;
-    while (acc.next(a) == files::Status::Ok)
-        apply(rules::expenseEntry(a));
-    files::View che(ctx.connection(), data::ChckBook::table(), &data::ChckBook::RecordNo_Key.get());
-    data::ChckBook e;
-    while (che.next(e) == files::Status::Ok)
+    eachOf<data::Invoice>(ctx, data::Invoice::InvoiceNo_Key, [&](auto& r) { apply(rules::invoiceEntry(r)); });
+    eachOf<data::Credit>(ctx, data::Credit::RecordNo_Key, [&](auto& r) { apply(rules::creditEntry(r)); });
+    eachOf<data::PurOrder>(ctx, data::PurOrder::RecordNo_Key, [&](auto& r) { apply(rules::orderEntry(r)); });
+    eachOf<data::Account>(ctx, data::Account::RecordNo_Key, [&](auto& r) { apply(rules::expenseEntry(r)); });
+    eachOf<data::ChckBook>(ctx, data::ChckBook::RecordNo_Key, [&](auto& e) {
         ASSERT_TRUE(in ? bool(rules::CheckBookEntries(ctx).moveTotals(nullptr, &e))
                        : bool(rules::CheckBookEntries(ctx).moveTotals(&e, nullptr)));
+    });
 }
 
 void seedTotals(data::Context& ctx)

@@ -5,8 +5,8 @@
 // Exit status 0 only when every step was completed.
 
 #include "data/convert/Conversion.h"
-#include "platform/world/Install.h"
 #include "platform/world/World.h"
+#include "tools/ToolApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -67,14 +67,8 @@ void runFix(data::Conversion::Fix& fix, bool windowed)
 
 int main(int argc, char** argv)
 {
-    const bool windowed = platform::canShowWindow();
-    std::unique_ptr<QCoreApplication> app;
-    if (windowed)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("DunmereSoftware"));
-    QCoreApplication::setApplicationName(QStringLiteral("Corvanta"));
+    bool windowed = false;
+    const std::unique_ptr<QCoreApplication> app = makeToolApplication(argc, argv, windowed);
 
     platform::World world(platform::World::fromEnvironment());
     data::Conversion run(world, windowed ? data::ExclusiveWork::Wait(serve) : data::ExclusiveWork::Wait{});

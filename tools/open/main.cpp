@@ -4,8 +4,8 @@
 // the reason on stderr (the main program shows it).
 
 #include "data/seed/Seed.h"
-#include "platform/world/Install.h"
 #include "platform/world/World.h"
+#include "tools/ToolApplication.h"
 #include "tools/open/WaitWindow.h"
 
 #include <QApplication>
@@ -16,14 +16,8 @@
 
 int main(int argc, char** argv)
 {
-    const bool windowed = platform::canShowWindow();
-    std::unique_ptr<QCoreApplication> app;
-    if (windowed)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("DunmereSoftware"));
-    QCoreApplication::setApplicationName(QStringLiteral("Corvanta"));
+    bool windowed = false;
+    const std::unique_ptr<QCoreApplication> app = makeToolApplication(argc, argv, windowed);
 
     platform::World world(platform::World::fromEnvironment());
 
