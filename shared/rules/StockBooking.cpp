@@ -308,4 +308,20 @@ StockResult StockBooking::recreateAuctionItem(const data::Description& line)
     return f.finish(ctx_, r);
 }
 
+StockResult StockBooking::moveBackOrder(const data::Description& before, const data::Description& after)
+{
+    auto owed = [](const data::Description& d) { return d.BackOrder ? double(d.AMOUNTBACKORDERED) : 0.0; };
+    const double by = owed(after) - owed(before);
+    if (by == 0 || after.StockNo.empty())
+        return {};
+    Files f(ctx_);
+    StockResult r = f.start(ctx_);
+    if (!r)
+        return r;
+    if (findItem(after, r) && tracked(ctx_.STO, ctx_.SET))
+        if (const PostResult w = addToStored(ctx_.Access.Stock, {{"AmountBackOrdered", by}}); !w)
+            r = failure(ctx_.Access.Stock, w.status);
+    return f.finish(ctx_, r);
+}
+
 } // namespace rules

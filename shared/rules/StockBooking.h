@@ -65,6 +65,10 @@ public:
     StockResult freeSerials(const data::Description& line);
     // Puts a sold-out auction item back into stock from its line.
     StockResult recreateAuctionItem(const data::Description& line);
+    // A back order corrected on its line (its amount, or ended): the item's
+    // amount back-ordered moves by the difference of what the line owes
+    // (nothing while it is not a back order). Its stock on hand stays.
+    StockResult moveBackOrder(const data::Description& before, const data::Description& after);
 
 private:
     struct Files;

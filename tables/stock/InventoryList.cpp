@@ -1,4 +1,5 @@
 #include "tables/stock/InventoryList.h"
+
 #include "tables/stock/SerialNumbers.h"
 
 #include "data/Globals.h"
@@ -11,6 +12,7 @@
 #include "shared/rules/StockItem.h"
 #include "shared/rules/StockTools.h"
 #include "tables/customers/CustomerRules.h"
+#include "tables/stock/BackOrderList.h"
 #include "tables/stock/InventoryForm.h"
 #include "tables/stock/ItemHistory.h"
 #include "tables/stock/ItemLookup.h"
@@ -342,6 +344,7 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:InventoryVendorHistory", Brw::InventoryVendorHistory);
     rt.registerProcedure("Brw:CustomerInventoryHistory", Brw::CustomerInventoryHistory);
     registerSerialNumberWindows(rt);
+    registerBackOrderWindows(rt);
     data::registerDraftCanceller(QStringLiteral("Stock"), rules::cancelStockDraft);
 }
 

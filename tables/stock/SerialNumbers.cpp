@@ -101,7 +101,7 @@ QWidget* InventorySerialNo(platform::ThreadContext& base, const platform::Parame
     c.caption = QStringLiteral("Browse Stock #: ") + ctx.STO.StockNo.qstr().trimmed() + QStringLiteral(" Serial #s...");
     c.helpPage = QStringLiteral("idh_brwinventoryserialno.htm");
     c.table = &data::SerialNo::table();
-    c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString()}};
+    c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), {}, {}, true}};
     const QString date = tables::customers::blankWhenZero(
         tables::customers::datePicture(ctx.SET, data::GLO().DateName.qstr()));
     c.columns = {{QStringLiteral("Serial #"), QStringLiteral("SERIALNO"), QStringLiteral("@s30"), 30},
@@ -143,7 +143,7 @@ QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Par
     c.caption = QStringLiteral("Select Serial #'(s)...");
     c.helpPage = QStringLiteral("idh_brwgetserialno.htm");
     c.table = &data::SerialNo::table();
-    c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), QStringLiteral("(Sen:Counter=1)")}};
+    c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), QStringLiteral("(Sen:Counter=1)"), {}, true}};
     c.columns = {{QStringLiteral("Serial #"), QStringLiteral("SERIALNO"), QStringLiteral("@s30"), 30},
                  {QStringLiteral("Comments"), QStringLiteral("COMENTS"), QStringLiteral("@s40"), 40}};
     c.tagging = {rules::SerialTagTable, false, QStringLiteral("RECORDNO")};

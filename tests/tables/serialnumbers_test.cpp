@@ -316,3 +316,38 @@ TEST(SerialNumberChooser, closeConfirmsAndCancelLeavesTheFlag)
 }
 
 } // namespace
+
+namespace {
+
+// No locator entry: a letter typed in the list moves to the first serial number starting with it.
+TEST(SerialNumberList, aLetterTypedMovesToTheFirstSerialNumberStartingWithIt)
+{
+    Program p;
+    p.item("SER-1", 0, true);
+    for (const char* serial : {"apple", "Banana", "blue", "cherry"})
+        p.serial("SER-1", serial, true);
+    p.item("SER-2", 0, true);
+    p.serial("SER-2", "bravo", true); // another item's: never reached
+    tables::InventoryForm* form = p.itemForm("Change");
+    ASSERT_TRUE(form);
+    testing_support::click(form, "SERIALBUTTON");
+    lists::ListFrame* serials = shownList("Browse Stock #: SER-1 Serial #s...");
+    ASSERT_TRUE(serials);
+    EXPECT_FALSE(serials->list()->locator()->isVisible());
+    auto highlighted = [serials] {
+        const auto* s = static_cast<const data::SerialNo*>(serials->list()->current());
+        return s ? s->SERIALNO.str() : std::string("(none)");
+    };
+    const std::pair<const char*, const char*> steps[] = {{"b", "Banana"}, {"C", "cherry"}, {"A", "apple"}, {"B", "Banana"}};
+    for (const auto& [key, serial] : steps) {
+        QTest::keyClicks(serials->list()->table(), QString::fromLatin1(key));
+        settle();
+        EXPECT_EQ(highlighted(), serial) << key;
+    }
+    QTest::mouseClick(serials->button("Close"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
+}
+
+} // namespace
