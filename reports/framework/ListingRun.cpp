@@ -59,6 +59,8 @@ ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
     // while the date prompt stands.
     for (const auto& [name, value] : params_.bound)
         boundValues_.emplace_back(name, value());
+    if (params_.scratch)
+        scratch_.emplace();
 }
 
 ListingProcedure::~ListingProcedure() = default;
@@ -207,10 +209,15 @@ std::optional<files::Value> ListingProcedure::boundName(data::Context& w, std::s
     return std::nullopt;
 }
 
-bool ListingProcedure::setOrderText(QString* error)
+namespace {
+
+// An order text over these tables (-1 the first, then each by its number less one).
+std::optional<std::vector<files::View::OrderField>> orderFields(const QString& text,
+                                                                 const std::vector<const files::TableDesc*>& tables,
+                                                                 QString* unknown = nullptr)
 {
     std::vector<files::View::OrderField> order;
-    for (QString term : params_.orderText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (QString term : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         term = term.trimmed();
         files::View::OrderField f;
         if (term.startsWith(QLatin1Char('+')) || term.startsWith(QLatin1Char('-'))) {
@@ -219,20 +226,37 @@ bool ListingProcedure::setOrderText(QString* error)
         }
         const QString prefix = term.section(QLatin1Char(':'), 0, 0);
         const files::FieldDesc* field = nullptr;
-        for (int t = -1; !field && t < int(params_.lookups.size()); ++t) {
-            const files::TableDesc& table = t < 0 ? *params_.primary : *params_.lookups[std::size_t(t)].table;
+        for (int t = 0; !field && t < int(tables.size()); ++t) {
+            const files::TableDesc& table = *tables[std::size_t(t)];
             if (prefix.compare(QString::fromStdString(table.prefix()), Qt::CaseInsensitive) == 0 &&
                 (field = table.field(term.toStdString())))
-                f.join = t;
+                f.join = t - 1;
         }
         if (!field) {
-            *error = QStringLiteral("The order names no field of its tables: %1").arg(term);
-            return false;
+            if (unknown)
+                *unknown = term;
+            return std::nullopt;
         }
         f.field = field->index;
         order.push_back(f);
     }
-    view_->setOrder(std::move(order));
+    return order;
+}
+
+} // namespace
+
+bool ListingProcedure::setOrderText(QString* error)
+{
+    std::vector<const files::TableDesc*> tables{params_.primary};
+    for (const ListingLookup& l : params_.lookups)
+        tables.push_back(l.table);
+    QString unknown;
+    std::optional<std::vector<files::View::OrderField>> order = orderFields(params_.orderText, tables, &unknown);
+    if (!order) {
+        *error = QStringLiteral("The order names no field of its tables: %1").arg(unknown);
+        return false;
+    }
+    view_->setOrder(std::move(*order));
     return true;
 }
 
@@ -325,6 +349,14 @@ ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* erro
         joinFound_ = false;
         joined_ = std::make_unique<files::View>(w.connection(), *j.table, j.key);
         joined_->setRange({*boundName(w, j.on.toStdString())});
+        if (!j.orderText.isEmpty()) {
+            const std::optional<std::vector<files::View::OrderField>> order = orderFields(j.orderText, {j.table});
+            if (!order) {
+                *error = QStringLiteral("The order names no field of its table: %1").arg(j.orderText);
+                return Read::Error;
+            }
+            joined_->setOrder(*order);
+        }
         joined_->toStart();
     }
 }
@@ -343,13 +375,32 @@ void ListingProcedure::clearTags()
         data::NEWTAG_(ctx(), params_.tags->table);
 }
 
+void ListingProcedure::releaseScratch()
+{
+    if (!scratch_)
+        return;
+    const data::ScratchEmptied emptied = data::emptyScratch(ctx(), &*scratch_);
+    scratch_.reset();
+    if (emptied == data::ScratchEmptied::Failed)
+        ctx().Access.TempFile.report(ctx().Access.TempFile.status());
+}
+
+void ListingProcedure::after(int)
+{
+    releaseScratch();
+}
+
 void ListingProcedure::close()
 {
     if (params_.tags)
         clearTags();
+    // A run that ended before its output (the window closed under it) still empties it.
+    releaseScratch();
     data::Globals& g = data::GLO();
     if (params_.testData)
         g.TestData = 0;
+    if (params_.startUpCleared)
+        g.StartUp = 0;
     // Consumed: a query handed over since, or another list's, stays.
     if (!query_.isEmpty() && g.QBEFilter.qstr().trimmed() == query_)
         g.QBEFilter = "";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Scratch.h"
 #include "platform/expr/Expression.h"
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
@@ -27,6 +28,9 @@ struct ListingJoin {
     const files::TableDesc* table = nullptr;
     const files::KeyDesc* key = nullptr;
     QString on = {};
+    // The joined rows' order in place of the key's: "+STO:StockNo,-TEM:Quantity"
+    // ("+" may be left out), fields of the joined table; empty: the key's.
+    QString orderText = {};
 };
 
 // One record of another table read with each row, a one-to-one join: the
@@ -58,6 +62,8 @@ struct ListingChild {
     const files::TableDesc* table = nullptr;
     const files::KeyDesc* key = nullptr;
     std::vector<QString> on = {};
+    // Whether the row just read (in the child table's buffer) prints; null: every row.
+    bool (*prints)(data::Context& w) = nullptr;
 };
 
 // What a listing gives to the listing run.
@@ -109,6 +115,12 @@ struct ListingParams {
     std::optional<ListingTags> tags = {};
     // Read by the column listing for its "child" band; its table is among the files.
     std::optional<ListingChild> child = {};
+    // GLO:StartUp is 0 once the run has ended: the launch mode it came by is spent.
+    bool startUpCleared = false;
+    // Reads the station's scratch table (TempFile): holds it from the start
+    // and empties it once the run has ended, cancelled too, unless another
+    // user holds it then; a failure shows its reason.
+    bool scratch = false;
 };
 
 // The listing run: one primary table in one order through a filtered view,
@@ -137,6 +149,7 @@ protected:
     bool openView(data::Context& w, QString* error) override;
     Read readNext(data::Context& w, QString* error) override;
     void closeView(data::Context& w) override;
+    void after(int response) override;
     void close() override;
 
     // The primary table's buffer on the worker.
@@ -155,6 +168,7 @@ private:
     void takeQuery();
     void copyGlobals();
     void clearTags();
+    void releaseScratch();
     bool setOrderText(QString* error);
     // Whether every PRE:Field of a filter text belongs to the listing's tables
     // or to its bound names.
@@ -170,6 +184,7 @@ private:
     std::unique_ptr<files::View> view_;
     std::unique_ptr<files::View> joined_;
     bool joinFound_ = false;
+    std::optional<data::ScratchHold> scratch_;
 };
 
 // The status of a read as the messages show it: "what (code)".

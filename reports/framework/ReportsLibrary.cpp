@@ -4,6 +4,7 @@
 #include "platform/world/World.h"
 #include "reports/cheques/CompanyCheques.h"
 #include "reports/credits/CreditMemoDocuments.h"
+#include "reports/inventory/StockStatusListings.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
 #include "reports/listings/DocumentListings.h"
@@ -35,6 +36,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerTaxReports(rt);
     registerStatementDocuments(rt);
     registerCompanyCheques(rt);
+    registerInventoryListings(rt);
 }
 
 } // namespace reports

@@ -1,0 +1,708 @@
+#include "reports/inventory/StockStatusListings.h"
+
+#include "data/Context.h"
+#include "data/tagging/Tagging.h"
+#include "reports/framework/ColumnListing.h"
+
+namespace reports {
+
+namespace {
+
+using reportkit::Reset;
+
+// The landscape page's detail width.
+constexpr double Wide = 10000;
+constexpr const char* Quantity = "@n-12.2";
+constexpr const char* Cost3 = "@n-13.3";
+constexpr const char* Money = "@n-15.2";
+constexpr int VendorTags = 6;
+
+ListingColumn amount(const char* caption, const char* field, double x, double width, const char* picture,
+                     RunPicture run, bool cost = false)
+{
+    return {.caption = caption,
+            .field = field,
+            .picture = picture,
+            .x = x,
+            .width = width,
+            .align = Qt::AlignRight,
+            .runPicture = run,
+            .cost = cost};
+}
+
+ListingColumn textColumn(const char* caption, const char* field, double x, double width, const char* picture = "@s20")
+{
+    return {.caption = caption, .field = field, .picture = picture, .x = x, .width = width};
+}
+
+// A group's header line: its caption, then the group's fields.
+void groupHeading(ListingLayout& l, const QString& group, const char* caption,
+                  std::vector<std::pair<const char*, double>> fields, const char* picture = "@s40")
+{
+    l.texts.push_back({.band = group + "Header", .name = group + "Caption", .text = caption});
+    for (const auto& [field, x] : fields)
+        l.columns.push_back({.field = field, .picture = picture, .x = x, .width = 2800, .group = group});
+}
+
+void rule(ListingLayout& l, const QString& band, double y = 50, double x = 0, double width = Wide)
+{
+    l.texts.push_back({.band = band, .name = band + "Rule" + QString::number(int(y)), .x = x, .y = y, .width = width});
+}
+
+// The column captions go into a band of their own (a group's header) at y,
+// with a rule under them, in place of the page header.
+void captionsInto(ListingLayout& l, const QString& band, double y, double width = Wide)
+{
+    for (ListingColumn& c : l.columns)
+        if (!c.caption.isEmpty() && c.group.isEmpty()) {
+            l.texts.push_back({.band = band,
+                               .name = captionControl(c.field),
+                               .text = c.caption,
+                               .x = c.x,
+                               .y = y,
+                               .width = c.width,
+                               .align = c.align});
+            c.caption.clear();
+        }
+    rule(l, band, y + 230, 0, width);
+}
+
+// ---- What to reorder ----
+
+enum class ReOrder { Category, Description, Manufacturer, Vendor, StockNo };
+
+// The minimum itself and what is back-ordered, once the stock has fallen below the minimum.
+double amountToOrder(const data::Stock& s)
+{
+    return s.MinAmount > s.AmountInStock ? s.MinAmount + s.AmountBackOrdered : 0.0;
+}
+
+ListingLayout reorderLayout(ReOrder m)
+{
+    static const char* const titles[] = {"Category", "Description", "Manufacturer", "Vendor", "Stock #"};
+    static const char* const jobs[] = {"InventoryReOrderCatagory", "InventoryReOrderDescription",
+                                       "InventoryReOrderManufacturer", "InventoryReOrderVendor",
+                                       "InventoryReOrderStockNo"};
+    const int i = int(m);
+    const bool byDescription = m == ReOrder::Description;
+    ListingLayout l{.title = QStringLiteral("Inventory ReOrder - ") + titles[i],
+                    .jobName = jobs[i],
+                    .landscape = true,
+                    .values = {"AMOUNTTOORDER"}};
+    l.columns = {textColumn("Stock #", "STO:StockNo", byDescription ? 2800 : 0, 1650),
+                 textColumn("Description", "STO:Description", byDescription ? 0 : 1750, 2700, "@s40"),
+                 amount("OH", "STO:AmountInStock", 4550, 800, Quantity, RunPicture::Currency2),
+                 amount("Min", "STO:MinAmount", 5400, 800, Quantity, RunPicture::Currency2),
+                 amount("BackOrder", "STO:AmountBackOrdered", 6250, 900, Quantity, RunPicture::Currency2),
+                 amount(m == ReOrder::StockNo ? "ReOrder" : "Reorder", "AMOUNTTOORDER", 7200, 850, Quantity,
+                        RunPicture::Currency2),
+                 amount("Cost EA", "STO:Cost", 8100, 900, Cost3, RunPicture::Currency5, true),
+                 amount("Price EA", "STO:Retail", 9050, 950, Money, RunPicture::Currency)};
+    switch (m) {
+    case ReOrder::Category:
+        l.groups = {{"category", "STO:Catagory"}, {"subCategory", "STO:SubCatagory"}};
+        groupHeading(l, "category", "Category:", {{"STO:Catagory", 1100}}, "@s20");
+        groupHeading(l, "subCategory", "Sub Category:", {{"STO:SubCatagory", 1300}}, "@s20");
+        rule(l, "categoryFooter");
+        break;
+    case ReOrder::Manufacturer:
+        l.groups = {{"manufacturer", "STO:Manufactur"}};
+        groupHeading(l, "manufacturer", "Manfacturer:", {{"STO:Manufactur", 1300}}, "@s20");
+        rule(l, "manufacturerFooter");
+        break;
+    case ReOrder::Vendor:
+        l.groups = {{"vendor", "STO:Vendor"}};
+        groupHeading(l, "vendor", "Vendor:", {{"STO:Vendor", 1100}});
+        rule(l, "vendorFooter");
+        break;
+    case ReOrder::Description:
+    case ReOrder::StockNo:
+        // A rule after each run of items with the same description.
+        l.groups = {{"description", "STO:Description"}};
+        rule(l, "descriptionFooter");
+        break;
+    }
+    // The legend, framed, under the page numbers.
+    l.texts.push_back({.band = "footer", .name = "LegendBox", .x = 0, .y = 250, .width = Wide, .height = 300});
+    const char* legend[] = {"Reorder (Amount to reorder)", "BackOrder (Amount on BackOrder)", "OH (OnHand)",
+                            "Min (Minimum Before ReOrder)"};
+    for (int n = 0; n < 4; ++n)
+        l.texts.push_back({.band = "footer",
+                           .name = QStringLiteral("Legend%1").arg(n + 1),
+                           .text = legend[n],
+                           .x = 100.0 + n * 2500,
+                           .y = 300,
+                           .width = 2350});
+    return l;
+}
+
+// The category listing prints every item, blank sub-categories under "NONE"
+// (in the buffer only); the others only what is to be ordered.
+Detail reorderLine(ListingRecord& r)
+{
+    r.values["AMOUNTTOORDER"] = amountToOrder(r.w.STO);
+    return Detail::Counted;
+}
+
+Detail reorderCategoryLine(ListingRecord& r)
+{
+    if (r.w.STO.SubCatagory.qstr().trimmed().isEmpty())
+        r.w.STO.SubCatagory = "NONE";
+    return reorderLine(r);
+}
+
+RecordCheck somethingToOrder(const ListingRecord& r)
+{
+    return amountToOrder(r.w.STO) > 0 ? RecordCheck::Accept : RecordCheck::Skip;
+}
+
+ListingParams stockParams(const char* procedure, const char* progress, const files::KeyRef& order)
+{
+    return {.procedure = procedure,
+            .progressTitle = progress,
+            .files = {"SetRep", "SetUp", "Stock"},
+            .primary = &data::Stock::table(),
+            .order = &order.get(),
+            .primaryName = "Stock"};
+}
+
+const std::vector<ListingDefinition>& reorderListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {stockParams("Prn:InventoryReOrderCategory", "Printing Inventory ReOrder by Category",
+                     data::Stock::Catagory_Key),
+         [] { return reorderLayout(ReOrder::Category); }, nullptr, reorderCategoryLine},
+        {stockParams("Prn:InventoryReOrderDescription", "Printing Inventory ReOrder by Description",
+                     data::Stock::Description_Key),
+         [] { return reorderLayout(ReOrder::Description); }, somethingToOrder, reorderLine},
+        {stockParams("Prn:InventoryReOrderManufacturer", "Printing Inventory ReOrder by Manufacturer",
+                     data::Stock::Manufactur_Key),
+         [] { return reorderLayout(ReOrder::Manufacturer); }, somethingToOrder, reorderLine},
+        {stockParams("Prn:InventoryReOrderVendor", "Printing Inventory ReOrder by Vendor", data::Stock::Vendor_Key),
+         [] { return reorderLayout(ReOrder::Vendor); }, somethingToOrder, reorderLine},
+        {stockParams("Prn:InventoryReOrderStockNo", "Printing Inventory ReOrder by Stock #", data::Stock::StockNo_Key),
+         [] { return reorderLayout(ReOrder::StockNo); }, somethingToOrder, reorderLine},
+    };
+    return family;
+}
+
+// ---- On hand, with the serial numbers in stock ----
+
+enum class OnHand { Category, Manufacturer, Vendor, StockNo, Description, PartNo, StockNoPartNo, List };
+
+// The three members with group totals show the quantity as a value of the
+// line, which the group sums add up.
+bool groupTotals(OnHand m)
+{
+    return m == OnHand::Category || m == OnHand::Manufacturer || m == OnHand::Vendor;
+}
+
+// A group footer: a rule, the caption with the quantity, cost and price sums, a rule.
+void onHandTotals(ListingLayout& l, ListingGroup& g, const char* caption, const char* retail, bool layoutPictures,
+                  bool closingRule)
+{
+    const QString footer = g.name + "Footer";
+    rule(l, footer, 20, closingRule ? 0 : 4550, closingRule ? Wide : Wide - 4550);
+    const RunPicture money = layoutPictures ? RunPicture::None : RunPicture::Currency5;
+    g.footer = {{.name = "AMOUNTINSTOCK" + g.name,
+                 .caption = caption,
+                 .captionX = 1750,
+                 .sumOf = "AMOUNTINSTOCK",
+                 .picture = Quantity,
+                 .x = 4550,
+                 .width = 800,
+                 .align = Qt::AlignRight,
+                 .runPicture = RunPicture::Currency2,
+                 .y = 100},
+                {.name = "TOTALCOST" + g.name,
+                 .caption = "Total Cost:",
+                 .captionX = 6300,
+                 .sumOf = "TOTALCOST",
+                 .picture = Cost3,
+                 .x = 7250,
+                 .width = 950,
+                 .align = Qt::AlignRight,
+                 .runPicture = money,
+                 .cost = true,
+                 .y = 100},
+                {.name = "TOTALRETAIL" + g.name,
+                 .caption = retail,
+                 .captionX = 8250,
+                 .sumOf = "TOTALRETAIL",
+                 .picture = Cost3,
+                 .x = 9150,
+                 .width = 850,
+                 .align = Qt::AlignRight,
+                 .runPicture = money,
+                 .y = 100}};
+    if (closingRule)
+        rule(l, footer, 330);
+}
+
+ListingLayout onHandLayout(OnHand m)
+{
+    static const char* const titles[] = {"Category", "Manufacturer", "Vendor",  "Stock #",
+                                         "Description", "Part #", "Stock #/Part #", ""};
+    static const char* const jobs[] = {"InventoryOnHandCategory", "InventoryOnHandManufacturer",
+                                       "InventoryOnHandVendor",   "InventoryOnHandStockNo",
+                                       "InventoryOnHandDescription", "InventoryOnHandPartNo",
+                                       "InventoryOnHandStockNo",  "InventoryOnHandStockNo"};
+    static const char* const firstHeadings[] = {"Stock #/Location", "Part #/Location", " Part #/Location",
+                                                "Stock #/Location", "Stock #/Location", "Part #/Location",
+                                                "Stock #/Part #",   "Stock #/Location"};
+    const int i = int(m);
+    const bool byDescription = m == OnHand::Description;
+    const bool partFirst = m == OnHand::Manufacturer || m == OnHand::Vendor || m == OnHand::PartNo;
+    ListingLayout l{.title = m == OnHand::List ? QStringLiteral("Inventory Listing")
+                                               : QStringLiteral("Inventory On Hand - ") + titles[i],
+                    .jobName = jobs[i],
+                    .landscape = true,
+                    .values = {"TOTALCOST", "TOTALRETAIL", "AMOUNTINSTOCK"}};
+    const double keyX = byDescription ? 2800 : 0;
+    const RunPicture money = byDescription ? RunPicture::Currency : RunPicture::Currency5;
+    const char* moneyPicture = byDescription ? Money : Cost3;
+    ListingColumn key = textColumn(firstHeadings[i], partFirst ? "STO:PartNo" : "STO:StockNo", keyX, 1650);
+    l.columns.push_back(key);
+    ListingColumn description = textColumn("Description", "STO:Description", byDescription ? 0 : 1750, 2700);
+    description.picture.clear();
+    description.wrap = true;
+    l.columns.push_back(description);
+    if (m != OnHand::Category) {
+        // The second line under the key: the location, or the part number.
+        const char* under = m == OnHand::StockNoPartNo ? "STO:PartNo" : "STO:Location";
+        l.columns.push_back({.field = under, .picture = "@s20", .x = keyX, .width = 1650, .y = 200});
+    }
+    l.columns.push_back(amount("OH", groupTotals(m) ? "AMOUNTINSTOCK" : "STO:AmountInStock", 4550, 800, Quantity,
+                               m == OnHand::Manufacturer ? RunPicture::None : RunPicture::Currency2));
+    l.columns.push_back(amount("Min/Max", "STO:MinAmount", 5400, 800, Quantity, RunPicture::Currency2));
+    ListingColumn max = amount("", "STO:MaxAmount", 5400, 800, "@n-12.2b", RunPicture::None);
+    max.y = 200;
+    l.columns.push_back(max);
+    l.columns.push_back(amount("Single", "STO:Cost", 6300, 900, moneyPicture, money, true));
+    l.columns.push_back(amount("Total", "TOTALCOST", 7250, 950, moneyPicture, money, true));
+    l.columns.push_back({.caption = "Single",
+                         .field = "STO:Retail",
+                         .picture = moneyPicture,
+                         .x = 8250,
+                         .width = 850,
+                         .align = Qt::AlignRight,
+                         .runPicture = money});
+    l.columns.push_back(amount("Total", "TOTALRETAIL", 9150, 850, moneyPicture, money));
+    if (m != OnHand::Category) {
+        ListingColumn comments{.field = "STO:Comments", .x = 0, .width = 6600, .y = 400, .wrap = true};
+        l.columns.push_back(comments);
+    }
+    // "Cost" and "Price" over their two columns each, with a short rule.
+    l.texts.push_back({.band = "header", .name = "CostCaption", .text = "Cost", .x = 6300, .y = 250, .width = 1900,
+                       .align = Qt::AlignHCenter});
+    l.texts.push_back({.band = "header", .name = "PriceCaption", .text = "Price", .x = 8250, .y = 250,
+                       .width = 1750, .align = Qt::AlignHCenter});
+    rule(l, "header", 430, 6300, Wide - 6300);
+    // Under the item, one line per serial number still in stock.
+    l.texts.push_back(
+        {.band = "child", .name = "SerialCaption", .text = "Serial #:", .x = byDescription ? 0.0 : 1750.0});
+    l.child = {{.field = "SEN:SERIALNO", .picture = "@s30", .x = byDescription ? 800.0 : 2550.0, .width = 2400}};
+
+    switch (m) {
+    case OnHand::Category: {
+        ListingGroup category{"category", "STO:Catagory"}, sub{"subCategory", "STO:SubCatagory"};
+        onHandTotals(l, category, "Category Totals:", "Total Retail:", false, true);
+        onHandTotals(l, sub, "SubCategory Totals:", "Total Retail:", false, false);
+        l.groups = {category, sub};
+        groupHeading(l, "category", "Category:", {{"STO:Catagory", 1100}}, "@s20");
+        groupHeading(l, "subCategory", "SubCategory:", {{"STO:SubCatagory", 1300}}, "@s20");
+        break;
+    }
+    case OnHand::Manufacturer: {
+        ListingGroup maker{"manufacturer", "STO:Manufactur"};
+        onHandTotals(l, maker, "Manufacturer Totals:", "Total Price:", true, true);
+        l.groups = {maker};
+        groupHeading(l, "manufacturer", "Manufacturer:", {{"STO:Manufactur", 1300}}, "@s20");
+        break;
+    }
+    case OnHand::Vendor: {
+        ListingGroup vendor{"vendor", "STO:Vendor"};
+        onHandTotals(l, vendor, "Vendor Totals:", "Total Retail:", false, true);
+        l.groups = {vendor};
+        groupHeading(l, "vendor", "Vendor:", {{"STO:Vendor", 1100}});
+        break;
+    }
+    case OnHand::StockNo:
+    case OnHand::StockNoPartNo:
+    case OnHand::List:
+        // A rule after each item's serial lines.
+        l.groups = {{"item", "STO:StockNo"}};
+        rule(l, "itemFooter");
+        break;
+    case OnHand::Description:
+        l.groups = {{"description", "STO:Description"}};
+        rule(l, "descriptionFooter");
+        break;
+    case OnHand::PartNo:
+        break;
+    }
+    if (!groupTotals(m))
+        rule(l, "totals", 20, 4550, Wide - 4550);
+    const RunPicture reportMoney = byDescription ? RunPicture::Currency1 : RunPicture::Currency5;
+    l.totals = {{.name = "AMOUNTINSTOCK2",
+                 .caption = "Report Totals:",
+                 .captionX = 1750,
+                 .sumOf = groupTotals(m) ? "AMOUNTINSTOCK" : "STO:AmountInStock",
+                 .picture = Quantity,
+                 .x = 4550,
+                 .width = 800,
+                 .align = Qt::AlignRight,
+                 .runPicture = RunPicture::Currency2,
+                 .y = 100},
+                {.name = "TOTALCOST2",
+                 .caption = "Total Cost:",
+                 .captionX = 6300,
+                 .sumOf = "TOTALCOST",
+                 .picture = moneyPicture,
+                 .x = 7250,
+                 .width = 950,
+                 .align = Qt::AlignRight,
+                 .runPicture = reportMoney,
+                 .cost = true,
+                 .y = 100},
+                {.name = "TOTALRETAIL2",
+                 .caption = "Total Price:",
+                 .captionX = 8250,
+                 .sumOf = "TOTALRETAIL",
+                 .picture = moneyPicture,
+                 .x = 9150,
+                 .width = 850,
+                 .align = Qt::AlignRight,
+                 .runPicture = reportMoney,
+                 .y = 100}};
+    return l;
+}
+
+Detail onHandLine(ListingRecord& r)
+{
+    const data::Stock& s = r.w.STO;
+    r.values["AMOUNTINSTOCK"] = double(s.AmountInStock);
+    r.values["TOTALCOST"] = s.Cost * s.AmountInStock;
+    r.values["TOTALRETAIL"] = s.Retail * s.AmountInStock;
+    return Detail::Counted;
+}
+
+Detail onHandCategoryLine(ListingRecord& r)
+{
+    if (r.w.STO.SubCatagory.qstr().trimmed().isEmpty())
+        r.w.STO.SubCatagory = "NONE";
+    return onHandLine(r);
+}
+
+// A serial number still in stock; a sold one prints nothing.
+bool inStock(data::Context& w)
+{
+    return w.SEN.Counter == 1;
+}
+
+ListingParams onHandParams(const char* procedure, const char* progress, const files::KeyRef& order,
+                           bool everyItem = false, bool setUp = false)
+{
+    ListingParams p{.procedure = procedure,
+                    .progressTitle = progress,
+                    .files = {"SerialNo", "SetRep", "Stock"},
+                    .primary = &data::Stock::table(),
+                    .order = &order.get(),
+                    .primaryName = "Stock",
+                    .queryFilter = false,
+                    .defaultFilter = everyItem ? QString() : QStringLiteral("STO:AmountInStock>0"),
+                    .child = ListingChild{&data::SerialNo::table(), &data::SerialNo::StockNo_Key.get(),
+                                          {"STO:StockNo"}, inStock},
+                    .startUpCleared = true};
+    if (setUp)
+        p.files.insert(p.files.begin() + 2, "SetUp");
+    return p;
+}
+
+const std::vector<ListingDefinition>& onHandListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {onHandParams("Prn:InventoryOnHandCategory", "Printing Inventory On Hand by Category",
+                      data::Stock::Catagory_Key),
+         [] { return onHandLayout(OnHand::Category); }, nullptr, onHandCategoryLine},
+        {onHandParams("Prn:InventoryOnHandManufacturer", "Printing Inventory On Hand by Manufacturer",
+                      data::Stock::Manufactur_Key),
+         [] { return onHandLayout(OnHand::Manufacturer); }, nullptr, onHandLine},
+        {onHandParams("Prn:InventoryOnHandVendor", "Printing Inventory On Hand by Vendor", data::Stock::Vendor_Key),
+         [] { return onHandLayout(OnHand::Vendor); }, nullptr, onHandLine},
+        {onHandParams("Prn:InventoryOnHandStockNo", "Printing Inventory On Hand by Stock #",
+                      data::Stock::StockNo_Key),
+         [] { return onHandLayout(OnHand::StockNo); }, nullptr, onHandLine},
+        {onHandParams("Prn:InventoryOnHandDescription", "Printing Inventory On Hand by Description",
+                      data::Stock::Description_Key),
+         [] { return onHandLayout(OnHand::Description); }, nullptr, onHandLine},
+        {onHandParams("Prn:InventoryOnHandPartNo", "Printing Inventory On Hand by Part #", data::Stock::PartNo_Key,
+                      false, true),
+         [] { return onHandLayout(OnHand::PartNo); }, nullptr, onHandLine},
+        {onHandParams("Prn:InventoryOnHandStockNoPartNo", "Printing Inventory On Hand by Part #",
+                      data::Stock::StockNo_Key),
+         [] { return onHandLayout(OnHand::StockNoPartNo); }, nullptr, onHandLine},
+        {onHandParams("Prn:InventoryList", "Printing Inventory On Hand by Stock #", data::Stock::StockNo_Key, true),
+         [] { return onHandLayout(OnHand::List); }, nullptr, onHandLine},
+    };
+    return family;
+}
+
+// ---- Back orders ----
+
+// The item line of both members; the total cost is of the amount in stock.
+void backOrderColumns(ListingLayout& l)
+{
+    l.values = {"TOTALCOST"};
+    l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
+                 textColumn("Description", "STO:Description", 1750, 3400, "@s40"),
+                 amount("Quantity BackOrdered", "STO:BackOrderAmount", 5250, 1500, Quantity, RunPicture::Currency2),
+                 textColumn("Date", "STO:BackOrderDate", 6900, 1050, "@d2"),
+                 amount("Single Cost", "STO:Cost", 8000, 950, Cost3, RunPicture::Currency5, true),
+                 amount("Total Cost", "TOTALCOST", 9050, 950, Cost3, RunPicture::Currency5, true)};
+}
+
+// The running sum of the total cost, never started again.
+ListingTotal runningCost(double y)
+{
+    return {.name = "TOTALCOST2",
+            .caption = "Total Cost:",
+            .captionX = 8000,
+            .sumOf = "TOTALCOST",
+            .picture = Cost3,
+            .x = 9050,
+            .width = 950,
+            .align = Qt::AlignRight,
+            .reset = Reset::Never,
+            .cost = true,
+            .y = y};
+}
+
+ListingLayout backOrderStockLayout()
+{
+    ListingLayout l{.title = QStringLiteral("Inventory BackOrder Listing - Stock #"),
+                    .jobName = "InventoryBackOrderListingStockNo",
+                    .landscape = true};
+    backOrderColumns(l);
+    // Left of the page numbers' line, which stays at the top of the footer.
+    ListingTotal t = runningCost(0);
+    t.captionX = 7000;
+    l.pageFooter = {t};
+    return l;
+}
+
+ListingLayout backOrderVendorLayout()
+{
+    ListingLayout l{.title = QStringLiteral("Inventory BackOrder Listing - Vendor"),
+                    .jobName = "InventoryBackOrderListingStockNo",
+                    .landscape = true};
+    backOrderColumns(l);
+    l.groups = {{"vendor", "TP_:Pos", {runningCost(50)}}};
+    groupHeading(l, "vendor", "Vendor:", {{"VEN:Vendor", 1100}});
+    l.columns.push_back({.field = "VEN:AccountNo", .picture = "@s20", .x = 4300, .width = 1600, .group = "vendor"});
+    captionsInto(l, "vendorHeader", 250);
+    return l;
+}
+
+Detail backOrderLine(ListingRecord& r)
+{
+    r.values["TOTALCOST"] = r.w.STO.Cost * r.w.STO.AmountInStock;
+    return Detail::Counted;
+}
+
+RecordCheck backOrdered(const ListingRecord& r)
+{
+    return r.w.STO.BackOrdered == 1 ? RecordCheck::Accept : RecordCheck::Skip;
+}
+
+// The tagged vendors' rows in TagFilePos_, each with its vendor and its
+// items (by `key`, in `order`); a vendor without any gives one blank row.
+ListingParams taggedVendorParams(const char* procedure, const char* progress, std::vector<std::string> files,
+                                 const files::TableDesc& items, const files::KeyRef& key, const char* order)
+{
+    return {.procedure = procedure,
+            .progressTitle = progress,
+            .files = std::move(files),
+            .primary = &data::TagFilePos_::table(),
+            .order = &data::TagFilePos_::PosKey.get(),
+            .primaryName = "TagFilePos_",
+            .queryFilter = false,
+            .join = ListingJoin{&items, &key.get(), "TP_:Pos", order},
+            .bound = {{"ST::TagUsr", [] { return files::Value(std::int64_t(ST::GETTAGUSR())); }},
+                      {"TagTable", [] { return files::Value(std::int64_t(VendorTags)); }}},
+            .lookups = {{&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "TP_:Pos"}}}},
+            .range = {"ST::TagUsr", "TagTable"},
+            .tags = ListingTags{.table = VendorTags, .byPosition = true},
+            .startUpCleared = true};
+}
+
+const std::vector<ListingDefinition>& backOrderListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {[] {
+             ListingParams p = stockParams("Prn:InventoryBackOrderStockNo", "Printing Inventory BackOrder by Stock #",
+                                           data::Stock::StockNo_Key);
+             p.condition = "Sto:BackOrdered=1";
+             return p;
+         }(),
+         backOrderStockLayout, nullptr, backOrderLine},
+        {taggedVendorParams("Prn:InventoryBackOrderVendor", "Printing Inventory BackOrder by Vendor",
+                            {"SetRep", "SetUp", "Stock", "TagFilePos_", "Vendor"}, data::Stock::table(),
+                            data::Stock::Vendor_Key, "+STO:StockNo"),
+         backOrderVendorLayout, backOrdered, backOrderLine},
+    };
+    return family;
+}
+
+// ---- Out of stock ----
+
+enum class OutOfStock { OnHand, BelowMin, Vendor };
+
+ListingLayout outOfStockLayout(OutOfStock m)
+{
+    static const char* const titles[] = {"Inventory Out Of Stock Listing",
+                                         "Inventory Out Of Stock Listing - Below Minimum on Hand",
+                                         "Inventory Out Of Stock Listing by Vendor"};
+    ListingLayout l{.title = titles[int(m)], .jobName = "InventoryBackOrderListingStockNo", .landscape = true};
+    const ListingColumn date = textColumn("Back Ordered", "STO:BackOrderDate", 0, 1100, "@d2");
+    const ListingColumn order = {.caption = "PO #",
+                                 .field = "STO:POrderNo",
+                                 .picture = "@n08b",
+                                 .x = 0,
+                                 .width = 900,
+                                 .align = Qt::AlignRight};
+    const ListingColumn amountColumn =
+        amount("Amount", "STO:BackOrderAmount", 0, 1000, "@n-12.2b", RunPicture::Currency2);
+    auto at = [](ListingColumn c, double x) {
+        c.x = x;
+        return c;
+    };
+    switch (m) {
+    case OutOfStock::OnHand:
+        l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
+                     textColumn("Description", "STO:Description", 1750, 2900, "@s40"),
+                     textColumn("Vendor", "STO:Vendor", 4750, 2200, "@s40"),
+                     at(date, 7050), at(order, 8050), at(amountColumn, 9000)};
+        break;
+    case OutOfStock::BelowMin:
+        l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
+                     textColumn("Description", "STO:Description", 1750, 2900, "@s40"),
+                     amount("Minimum On Hand", "STO:MinAmount", 4750, 1250, Quantity, RunPicture::Currency2),
+                     amount("On Hand", "STO:AmountInStock", 6050, 900, Quantity, RunPicture::Currency2),
+                     at(date, 7050), at(order, 8050), at(amountColumn, 9000)};
+        break;
+    case OutOfStock::Vendor:
+        l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
+                     textColumn("Part #", "STO:PartNo", 1750, 1650),
+                     textColumn("Description", "STO:Description", 3500, 3450, "@s40"),
+                     at(date, 7050), at(order, 8050), at(amountColumn, 9000)};
+        l.groups = {{"vendor", "STO:Vendor"}};
+        l.columns.push_back({.field = "STO:Vendor", .picture = "@s40", .x = 0, .width = 3400, .group = "vendor"});
+        l.columns.push_back(
+            {.field = "VEN:AccountNo", .picture = "@s20", .x = 3500, .width = 1650, .group = "vendor"});
+        captionsInto(l, "vendorHeader", 250);
+        l.texts.push_back({.band = "header", .name = "VendorCaption", .text = "Vendor", .x = 0, .y = 450});
+        l.texts.push_back({.band = "header", .name = "AccountCaption", .text = "Account #", .x = 3500, .y = 450});
+        break;
+    }
+    return l;
+}
+
+constexpr const char* OutOfStockCondition = "STO:AmountInStock<=0 and STO:DoNotTrackStock=0";
+
+ListingParams outOfStockParams(const char* procedure, const char* condition)
+{
+    ListingParams p = stockParams(procedure, "Printing Inventory Out of Stock", data::Stock::StockNo_Key);
+    p.condition = condition;
+    return p;
+}
+
+const std::vector<ListingDefinition>& outOfStockListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {outOfStockParams("Prn:InventoryOutOfStockOnHand", OutOfStockCondition),
+         [] { return outOfStockLayout(OutOfStock::OnHand); }},
+        {outOfStockParams("Prn:InventoryOutOfStockBelowMin",
+                          "STO:AmountInStock<=STO:MinAmount and STO:DoNotTrackStock=0"),
+         [] { return outOfStockLayout(OutOfStock::BelowMin); }},
+        {[] {
+             ListingParams p = stockParams("Prn:InventoryOutOfStockbyVendor",
+                                           "Printing Inventory Out of Stock by Vendor", data::Stock::Vendor_Key);
+             p.files = {"SetRep", "SetUp", "Stock", "Vendor"};
+             p.queryFilter = false;
+             p.defaultFilter = OutOfStockCondition;
+             p.lookups = {{&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "STO:Vendor"}}}};
+             return p;
+         }(),
+         [] { return outOfStockLayout(OutOfStock::Vendor); }},
+    };
+    return family;
+}
+
+// ---- Best sellers, from the scratch table ----
+
+enum class BestSellers { Quantity, StockNo, Vendor };
+
+ListingLayout bestSellerLayout(BestSellers m)
+{
+    static const char* const titles[] = {"Inventory Best Sellers List", "Inventory Best Sellers List - Stock #",
+                                         "Inventory Best Sellers List - Vendors"};
+    ListingLayout l{.title = titles[int(m)], .jobName = "InventoryBestSellersList", .rangeInHeader = true};
+    const bool stockFirst = m == BestSellers::StockNo;
+    l.columns = {amount("Quantity", "TEM:Quantity", stockFirst ? 1750 : 0, 1100, Quantity, RunPicture::Currency2),
+                 textColumn("Stock #", "TEM:STOCKNO", stockFirst ? 0 : 1200, 1650),
+                 textColumn("Part #", "TEM:PARTNO", 2950, 1650),
+                 textColumn("Description of Item", "TEM:DESCRIPTION", 4700, 2800, "@s40")};
+    if (m == BestSellers::Vendor) {
+        // The group follows the tag, so a vendor without rows has its own heading.
+        l.groups = {{"vendor", "TP_:Pos"}};
+        groupHeading(l, "vendor", "Vendor:", {{"VEN:Vendor", 900}});
+        l.columns.push_back({.field = "TEM:ACCOUNTNO", .picture = "@s20", .x = 4700, .width = 1650, .group = "vendor"});
+        captionsInto(l, "vendorHeader", 250, 7500);
+    }
+    return l;
+}
+
+ListingParams bestSellerParams(const char* procedure, const char* progress, const files::KeyRef& order)
+{
+    return {.procedure = procedure,
+            .progressTitle = progress,
+            .files = {"SetRep", "SetUp", "TempFile"},
+            .primary = &data::TempFile::table(),
+            .order = &order.get(),
+            .primaryName = "TempFile",
+            .queryFilter = false,
+            .scratch = true};
+}
+
+const std::vector<ListingDefinition>& bestSellerListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {bestSellerParams("Prn:InventoryBestSeller", "Printing Inventory Best Sellers", data::TempFile::Quantity_Key),
+         [] { return bestSellerLayout(BestSellers::Quantity); }},
+        {bestSellerParams("Prn:InventoryBestSellerStockNo", "Printing Inventory Best Sellers by Stock #",
+                          data::TempFile::StockNo_Key),
+         [] { return bestSellerLayout(BestSellers::StockNo); }},
+        {[] {
+             ListingParams p = taggedVendorParams(
+                 "Prn:InventoryBestSellerVendor", "Printing Inventory Best Sellers by Vendor",
+                 {"SetRep", "SetUp", "TagFilePos_", "TempFile", "Vendor"}, data::TempFile::table(),
+                 data::TempFile::Vendor_Key, "-TEM:Quantity");
+             p.scratch = true;
+             return p;
+         }(),
+         [] { return bestSellerLayout(BestSellers::Vendor); }},
+    };
+    return family;
+}
+
+} // namespace
+
+void registerInventoryListings(runtime::Runtime& rt)
+{
+    for (const auto* family :
+         {&reorderListings(), &onHandListings(), &backOrderListings(), &outOfStockListings(), &bestSellerListings()})
+        registerListings(rt, *family);
+}
+
+} // namespace reports
