@@ -576,6 +576,32 @@ TEST(FrameRoad, ItemsWithoutTheirWindowsAreDisabled)
     EXPECT_FALSE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are not built";
 }
 
+// The stock status listings answer to the names their menu items start.
+TEST(FrameRoad, StockStatusItemsLightUp)
+{
+    Station st;
+    st.openAsBoss();
+    QStringList found;
+    for (const MenuItem& m : frame::menuItems()) {
+        const QString procedure = frame::itemProcedures(m).value(0);
+        if (procedure.startsWith("Prn:InventoryReOrder") || procedure.startsWith("Prn:InventoryOnHand") ||
+            procedure.startsWith("Prn:InventoryBackOrder") || procedure.startsWith("Prn:InventoryOutOfStock") ||
+            procedure == "Prn:InventoryList") {
+            if (procedure.endsWith("Thin"))
+                continue;
+            EXPECT_TRUE(st.enabled(frame::itemId(m))) << frame::itemId(m).toStdString();
+            found << procedure;
+        }
+    }
+    found.removeDuplicates();
+    EXPECT_EQ(found.size(), 5 + 8 + 1 + 3) << found.join(", ").toStdString();
+    for (const char* id : {"BestSellers_ByQuantity", "BestSellers_ByStock", "BestSellers_ByVendor", "BackOrdered_ByVendor"})
+        EXPECT_TRUE(st.enabled(id)) << id;
+    for (const char* report : {"Prn:InventoryBackOrderVendor", "Prn:InventoryBestSeller", "Prn:InventoryBestSellerStockNo",
+                               "Prn:InventoryBestSellerVendor"})
+        EXPECT_TRUE(runtime::Runtime::get().hasProcedure(report)) << report;
+}
+
 TEST(FrameRoad, ShippingMethodListOpensFromItsMenuItem)
 {
     Station st;
