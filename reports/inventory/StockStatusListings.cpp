@@ -448,6 +448,95 @@ const std::vector<ListingDefinition>& onHandListings()
     return family;
 }
 
+// ---- Thin on hand: one line per group ----
+
+ListingTotal groupSum(const char* name, const char* caption, const char* of, double x, double width, RunPicture run,
+                      bool cost, std::optional<Reset> reset = {})
+{
+    return {.name = name,
+            .caption = caption,
+            .sumOf = of,
+            .picture = run == RunPicture::Currency2 ? Quantity : Cost3,
+            .x = x,
+            .width = width,
+            .align = Qt::AlignRight,
+            .reset = reset,
+            .runPicture = run,
+            .cost = cost};
+}
+
+// The items only feed the sums: the group footer is the line.
+ListingLayout thinLayout(bool bySubCategory)
+{
+    ListingLayout l{.title = bySubCategory ? QStringLiteral("Inventory On Hand - SubCategory")
+                                           : QStringLiteral("Inventory On Hand - Category"),
+                    .jobName = "InventoryOnHandCategoryThin",
+                    .values = {"TOTALCOST", "TOTALRETAIL"}};
+    const double oh = bySubCategory ? 3600 : 2600, cost = bySubCategory ? 4800 : 4000,
+                 price = bySubCategory ? 6200 : 5800, width = bySubCategory ? 1300 : 1700;
+    l.columns = {amount("OH", "STO:AmountInStock", oh, 1100, Quantity, RunPicture::Currency2),
+                 amount("Cost Total", "TOTALCOST", cost, width, Cost3, RunPicture::Currency5, true),
+                 amount("Price Total", "TOTALRETAIL", price, width, Cost3, RunPicture::Currency5)};
+    if (bySubCategory)
+        l.columns.push_back({.caption = "SubCategory",
+                             .field = "STO:SubCatagory",
+                             .picture = "@s20",
+                             .x = 0,
+                             .width = 1700,
+                             .band = "categoryFooter"});
+    l.columns.push_back({.caption = "Category",
+                         .field = "STO:Catagory",
+                         .picture = "@s20",
+                         .x = bySubCategory ? 1800.0 : 0.0,
+                         .width = bySubCategory ? 1700.0 : 2400.0,
+                         .band = "categoryFooter"});
+    ListingGroup category{"category",
+                          "STO:Catagory",
+                          {groupSum("AMOUNTINSTOCKcategory", "", "STO:AmountInStock", oh, 1100, RunPicture::Currency2,
+                                    false),
+                           groupSum("TOTALCOSTcategory", "", "TOTALCOST", cost, width, RunPicture::Currency5, true),
+                           groupSum("TOTALRETAILcategory", "", "TOTALRETAIL", price, width, RunPicture::Currency5,
+                                    false)}};
+    if (bySubCategory)
+        l.groups = {{"subCategory", "STO:SubCatagory"}, category};
+    else
+        l.groups = {category};
+    rule(l, "categoryFooter", 220, 0, 7500);
+    l.totals = {groupSum("AMOUNTINSTOCK2", "Report Totals:", "STO:AmountInStock", oh, 1100, RunPicture::Currency2,
+                         false, Reset::Never),
+                groupSum("TOTALCOST2", "", "TOTALCOST", cost, width, RunPicture::Currency5, true, Reset::Never),
+                groupSum("TOTALRETAIL2", "", "TOTALRETAIL", price, width, RunPicture::Currency5, false, Reset::Never)};
+    for (ListingTotal& t : l.totals)
+        t.y = 50;
+    return l;
+}
+
+Detail thinLine(ListingRecord& r)
+{
+    const data::Stock& s = r.w.STO;
+    r.values["TOTALCOST"] = s.Cost * s.AmountInStock;
+    r.values["TOTALRETAIL"] = s.Retail * s.AmountInStock;
+    return Detail::Silent;
+}
+
+const std::vector<ListingDefinition>& thinListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {stockParams("Prn:InventoryOnHandCategoryThin", "Printing Inventory On Hand by Category",
+                     data::Stock::Catagory_Key),
+         [] { return thinLayout(false); }, nullptr, thinLine},
+        {[] {
+             ListingParams p = stockParams("Prn:InventoryOnHandSubCategoryThin",
+                                           "Printing Inventory On Hand by SubCategory", data::Stock::SubCatagory_Key);
+             // Each sub-category's items by category, so a pair is one run and one line.
+             p.orderText = "+STO:SubCatagory,+STO:Catagory,+STO:StockNo";
+             return p;
+         }(),
+         [] { return thinLayout(true); }, nullptr, thinLine},
+    };
+    return family;
+}
+
 // ---- Back orders ----
 
 // The item line of both members; the total cost is of the amount in stock.
@@ -701,7 +790,7 @@ const std::vector<ListingDefinition>& bestSellerListings()
 void registerInventoryListings(runtime::Runtime& rt)
 {
     for (const auto* family :
-         {&reorderListings(), &onHandListings(), &backOrderListings(), &outOfStockListings(), &bestSellerListings()})
+         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &outOfStockListings(), &bestSellerListings()})
         registerListings(rt, *family);
 }
 

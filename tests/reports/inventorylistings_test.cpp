@@ -525,3 +525,52 @@ TEST(StockListingOutput, writesItsPagesToPdf)
             QFile::copy(s.printed(), keep + "/" + QString(procedure).mid(4) + ".pdf");
     }
 }
+
+// One line per group; the report totals are the sums of those lines; by
+// sub-category, a pair split by another category's item still prints once.
+TEST(ThinOnHandListings, groupLinesAndTotals)
+{
+    Stockroom s;
+    const struct {
+        const char* no;
+        const char* category;
+        const char* sub;
+        double onHand;
+    } items[] = {{"X1", "Cups", "Blue", 2}, {"X2", "Pots", "Blue", 1}, {"X3", "Cups", "Blue", 3},
+                 {"X4", "Pots", "Red", -1}, {"X5", "", "Red", 4}};
+    for (const auto& i : items)
+        s.item(i.no, i.onHand, [&](data::Stock& st) {
+            st.Catagory = i.category;
+            st.SubCatagory = i.sub;
+            st.Cost = 2;
+            st.Retail = 3;
+        });
+    struct Member {
+        const char* procedure;
+        QStringList categories;
+        std::vector<double> quantities;
+    };
+    const Member members[] = {
+        // The blank category first, its name blank.
+        {"Prn:InventoryOnHandCategoryThin", {"Cups", "Pots"}, {4, 5, 0}},
+        {"Prn:InventoryOnHandSubCategoryThin", {"Cups", "Pots", "Pots"}, {5, 1, 4, -1}},
+    };
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.procedure);
+        const reportkit::PageList pages = previewPages(m.procedure);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(column(pages, "STO:Catagory"), m.categories);
+        const std::vector<double> quantities = numbers(column(pages, "AMOUNTINSTOCKcategory"));
+        EXPECT_EQ(quantities, m.quantities);
+        double sum = 0, cost = 0;
+        for (double q : quantities)
+            sum += q;
+        for (double c : numbers(column(pages, "TOTALCOSTcategory")))
+            cost += c;
+        EXPECT_EQ(numbers({textOf(pages[0], "AMOUNTINSTOCK2")}), std::vector<double>{sum});
+        EXPECT_EQ(numbers({textOf(pages[0], "TOTALCOST2")}), std::vector<double>{cost});
+        EXPECT_EQ(numbers({textOf(pages[0], "TOTALRETAIL2")}), std::vector<double>{27});
+        EXPECT_FALSE(printedControl(pages[0], "TOTALCOST")) << "the items print no line";
+        testing_support::expectGolden(QString::fromStdString(goldenName(m.procedure)), pages);
+    }
+}
