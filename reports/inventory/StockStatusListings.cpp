@@ -643,6 +643,97 @@ const std::vector<ListingDefinition>& backOrderListings()
     return family;
 }
 
+// ---- Received stock ----
+
+ListingLayout receivedLayout(bool byVendor)
+{
+    ListingLayout l{.title = byVendor ? QStringLiteral("Inventory Received Listing - Vendor")
+                                      : QStringLiteral("Inventory Received Listing"),
+                    .jobName = "InventoryReceivedListing",
+                    .landscape = true,
+                    .values = {"TOTALCOST"},
+                    .rangeInHeader = true};
+    l.columns = {textColumn("Stock #", "STS:STOCKNO", 0, 1650),
+                 textColumn("Description", byVendor ? "STS:DESCRIPTION" : "STO:Description", 1750, 3000, "@s40"),
+                 textColumn("Location", "STO:Location", 4850, 900, "@s10"),
+                 textColumn("Date Received", "STS:DateReceived", 5850, 1150, "@d2"),
+                 amount("Amount Received", "STS:AMOUNTRECEIVED", 7000, 1100, Quantity, RunPicture::Currency2),
+                 amount("Single", "STS:COST", 8150, 900, Cost3, RunPicture::Currency5, true),
+                 amount("Total", "TOTALCOST", 9100, 900, Cost3, RunPicture::Currency5, true)};
+    ListingTotal running = runningCost(0);
+    running.runPicture = RunPicture::Currency5;
+    if (byVendor) {
+        running.y = 50;
+        l.groups = {{"vendor", "STS:Vendor", {running}}};
+        groupHeading(l, "vendor", "Vendor:", {{"STS:Vendor", 1100}});
+        l.columns.push_back({.field = "STS:ACCOUNTNO", .picture = "@s20", .x = 4300, .width = 1600, .group = "vendor"});
+        l.texts.push_back({.band = "vendorHeader", .name = "CostCaption", .text = "Cost", .x = 8150, .y = 250,
+                           .width = 1850, .align = Qt::AlignHCenter});
+        captionsInto(l, "vendorHeader", 450);
+    } else {
+        running.captionX = 7000;
+        l.pageFooter = {running};
+        l.texts.push_back({.band = "header", .name = "CostCaption", .text = "Cost", .x = 8150, .y = 250,
+                           .width = 1850, .align = Qt::AlignHCenter});
+        rule(l, "header", 430, 8150, Wide - 8150);
+    }
+    return l;
+}
+
+Detail receivedLine(ListingRecord& r)
+{
+    r.values["TOTALCOST"] = r.w.STS.COST * r.w.STS.AMOUNTRECEIVED;
+    return Detail::Counted;
+}
+
+// The tagged vendor's receipt, within the range; its stock item read by number.
+RecordCheck receivedInRange(const ListingRecord& r)
+{
+    const std::int32_t day = r.w.STS.DateReceived;
+    return day >= r.startDate && day <= r.endDate ? RecordCheck::Accept : RecordCheck::Skip;
+}
+
+Detail receivedVendorLine(ListingRecord& r)
+{
+    data::Context& w = r.w;
+    data::Stock::table().clear(w.STO);
+    w.STO.StockNo = w.STS.STOCKNO;
+    if (w.Access.Stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign) {
+        if (w.Access.Stock.status() != files::Status::RecordNotFound)
+            r.failure = statusText(w.Access.Stock.status());
+        data::Stock::table().clear(w.STO);
+    }
+    return receivedLine(r);
+}
+
+const std::vector<ListingDefinition>& receivedListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {{.procedure = "Prn:InventoryReceived",
+          .progressTitle = "Printing Inventory Received",
+          .files = {"SetRep", "SetUp", "Stock", "Ststrend"},
+          .primary = &data::Ststrend::table(),
+          .order = &data::Ststrend::StockNo_Key.get(),
+          .primaryName = "Ststrend",
+          .queryFilter = false,
+          .defaultFilter = "Sts:DateReceived>=glo:startdate and Sts:DateReceived<=glo:enddate",
+          .dateRange = true,
+          .lookups = {{&data::Stock::table(), &data::Stock::StockNo_Key.get(), {{"STO:StockNo", "STS:STOCKNO"}}}}},
+         [] { return receivedLayout(false); }, nullptr, receivedLine},
+        {[] {
+             ListingParams p = taggedVendorParams(
+                 "Prn:InventoryReceivedVendor", "Printing Inventory Received by Vendor",
+                 {"SetRep", "SetUp", "Stock", "Ststrend", "TagFilePos_", "Vendor"}, data::Ststrend::table(),
+                 data::Ststrend::Vendor_Key, "+STS:StockNo");
+             p.dateRange = true;
+             // A cancelled prompt keeps the tags (nothing else runs then).
+             return p;
+         }(),
+         [] { return receivedLayout(true); }, receivedInRange, receivedVendorLine},
+    };
+    return family;
+}
+
 // ---- Out of stock ----
 
 enum class OutOfStock { OnHand, BelowMin, Vendor };
@@ -790,7 +881,7 @@ const std::vector<ListingDefinition>& bestSellerListings()
 void registerInventoryListings(runtime::Runtime& rt)
 {
     for (const auto* family :
-         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &outOfStockListings(), &bestSellerListings()})
+         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &receivedListings(), &outOfStockListings(), &bestSellerListings()})
         registerListings(rt, *family);
 }
 

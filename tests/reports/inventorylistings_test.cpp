@@ -1,5 +1,6 @@
 #include "data/Scratch.h"
 #include "data/tagging/Tagging.h"
+#include "shared/prompts/Prompts.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QPushButton>
@@ -18,6 +19,7 @@ struct Stockroom : Program {
         data::GLO().PrintPreview = 1;
         data::GLO().QBEFilter = "";
         data::GLO().StartUp = 0;
+        routines::registerPrompts(runtime::Runtime::get());
     }
 
     template <class R>
@@ -85,6 +87,21 @@ struct Stockroom : Program {
             t.DESCRIPTION = QStringLiteral("Item %1").arg(stockNo).toStdString();
             t.VENDOR = vendorName;
             t.ACCOUNTNO = account;
+        });
+    }
+
+    void received(const char* stockNo, const char* vendorName, std::int32_t day, double amount, double cost,
+                  const char* updated = "Y")
+    {
+        add<data::Ststrend>([&](data::Ststrend& r) {
+            r.STOCKNO = stockNo;
+            r.Vendor = vendorName;
+            r.ACCOUNTNO = QStringLiteral("%1-acct").arg(QString(vendorName).left(2)).toStdString();
+            r.DESCRIPTION = QStringLiteral("Received %1").arg(stockNo).toStdString();
+            r.DateReceived = day;
+            r.AMOUNTRECEIVED = amount;
+            r.COST = cost;
+            r.UPDATED = updated;
         });
     }
 
@@ -269,6 +286,7 @@ TEST(StockListingCosts, hiddenCostsLeaveTheirCaptions)
         {"Prn:InventoryBackOrderStockNo",
          {"STO:Cost", "TOTALCOST", "TOTALCOST2"},
          {"STO:BackOrderAmount", "TOTALCOST2Caption", "Caption:TOTALCOST"}},
+        {"Prn:InventoryOnHandCategoryThin", {"TOTALCOSTcategory", "TOTALCOST2"}, {"TOTALRETAILcategory"}},
     };
     for (const bool hide : {false, true}) {
         Stockroom s([&](data::SetRep& r) { r.HIDECOSTREPORTS = hide ? 1 : 0; });
@@ -573,4 +591,65 @@ TEST(ThinOnHandListings, groupLinesAndTotals)
         EXPECT_FALSE(printedControl(pages[0], "TOTALCOST")) << "the items print no line";
         testing_support::expectGolden(QString::fromStdString(goldenName(m.procedure)), pages);
     }
+}
+
+// Receipts of the range, both ends included, posted or not; a receipt whose
+// item is gone prints blank item fields; the vendor totals run on.
+TEST(ReceivedListings, receiptsOfTheRangeWithARunningTotal)
+{
+    constexpr std::int32_t From = 80990, To = 81000;
+    Stockroom s;
+    s.item("A", 1, [](data::Stock& st) { st.Location = "Bin 4"; });
+    s.vendor("Acme Supply", "AC-1");
+    s.vendor("Bolt Works", "BW-2");
+    s.vendor("Cog House", "CH-3");
+    s.received("A", "Acme Supply", From, 2, 10);
+    s.received("GONE", "Acme Supply", To, 1, 5, "");
+    s.received("A", "Bolt Works", From + 3, 4, 2.5);
+    s.received("A", "Acme Supply", From - 1, 1, 99);
+    s.received("A", "Cog House", To + 1, 1, 99);
+
+    const reportkit::PageList pages = run("Prn:InventoryReceived", nullptr, nullptr, From, To);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(column(pages, "STS:STOCKNO"), (QStringList{"A", "A", "GONE"}));
+    EXPECT_EQ(column(pages, "STO:Location"), (QStringList{"Bin 4", "Bin 4"})) << "blank for the item gone";
+    EXPECT_EQ(numbers(column(pages, "TOTALCOST")), (std::vector<double>{20, 10, 5}));
+    EXPECT_EQ(numbers({textOf(pages[0], "TOTALCOST2")}), std::vector<double>{35});
+    EXPECT_EQ(textOf(pages[0], "Caption:STS:DateReceived"), "Date Received");
+    EXPECT_EQ(textOf(pages[0], "Caption:STS:AMOUNTRECEIVED"), "Amount Received");
+    testing_support::expectGolden("inventoryreceived", pages);
+
+    s.tagVendors({"Bolt Works", "Acme Supply", "Cog House"});
+    data::GLO().StartUp = 46;
+    const reportkit::PageList byVendor = run("Prn:InventoryReceivedVendor", nullptr, nullptr, From, To);
+    ASSERT_EQ(byVendor.size(), 1);
+    // Cog House received nothing in the range: no heading.
+    EXPECT_EQ(column(byVendor, "STS:Vendor"), (QStringList{"Acme Supply", "Bolt Works"}));
+    EXPECT_EQ(column(byVendor, "STS:DESCRIPTION"), (QStringList{"Received A", "Received GONE", "Received A"}));
+    EXPECT_EQ(numbers(column(byVendor, "TOTALCOST2")), (std::vector<double>{25, 35}));
+    EXPECT_EQ(s.vendorTags(), 0);
+    EXPECT_EQ(int(data::GLO().StartUp), 0);
+    testing_support::expectGolden("inventoryreceivedvendor", byVendor);
+
+    // A cancelled prompt prints nothing and keeps the tags and the mode.
+    s.tagVendors({"Acme Supply"});
+    data::GLO().StartUp = 46;
+    StartedRun cancelled(QStringLiteral("Prn:InventoryReceivedVendor"));
+    ASSERT_TRUE(settleUntil([] { return datePrompt() != nullptr; }));
+    QTest::mouseClick(datePrompt()->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
+    ASSERT_TRUE(cancelled.ended());
+    EXPECT_EQ(s.vendorTags(), 1);
+    EXPECT_EQ(int(data::GLO().StartUp), 46);
+}
+
+TEST(ReceivedListings, hiddenCostsLeaveTheirCaptions)
+{
+    Stockroom s([](data::SetRep& r) { r.HIDECOSTREPORTS = 1; });
+    s.received("A", "Acme Supply", 81000, 2, 10);
+    const reportkit::PageList pages = run("Prn:InventoryReceived", nullptr, nullptr, 81000, 81000);
+    ASSERT_EQ(pages.size(), 1);
+    for (const char* cost : {"STS:COST", "TOTALCOST", "TOTALCOST2"})
+        EXPECT_FALSE(printedControl(pages[0], cost)) << cost;
+    for (const char* kept : {"STS:AMOUNTRECEIVED", "Caption:STS:COST", "Caption:TOTALCOST", "TOTALCOST2Caption"})
+        EXPECT_TRUE(printedControl(pages[0], kept)) << kept;
 }
