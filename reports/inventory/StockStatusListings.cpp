@@ -593,7 +593,8 @@ ListingLayout backOrderVendorLayout()
     return l;
 }
 
-Detail backOrderLine(ListingRecord& r)
+// The cost of what is in stock.
+Detail extendedCostLine(ListingRecord& r)
 {
     r.values["TOTALCOST"] = r.w.STO.Cost * r.w.STO.AmountInStock;
     return Detail::Counted;
@@ -634,11 +635,11 @@ const std::vector<ListingDefinition>& backOrderListings()
              p.condition = "Sto:BackOrdered=1";
              return p;
          }(),
-         backOrderStockLayout, nullptr, backOrderLine},
+         backOrderStockLayout, nullptr, extendedCostLine},
         {taggedVendorParams("Prn:InventoryBackOrderVendor", "Printing Inventory BackOrder by Vendor",
                             {"SetRep", "SetUp", "Stock", "TagFilePos_", "Vendor"}, data::Stock::table(),
                             data::Stock::Vendor_Key, "+STO:StockNo"),
-         backOrderVendorLayout, backOrdered, backOrderLine},
+         backOrderVendorLayout, backOrdered, extendedCostLine},
     };
     return family;
 }
@@ -730,6 +731,102 @@ const std::vector<ListingDefinition>& receivedListings()
              return p;
          }(),
          [] { return receivedLayout(true); }, receivedInRange, receivedVendorLine},
+    };
+    return family;
+}
+
+// ---- Overage, discontinued, date added ----
+
+enum class ItemList { Overage, Discontinued, DateAdded };
+
+ListingLayout itemListLayout(ItemList m)
+{
+    ListingLayout l{.landscape = true};
+    switch (m) {
+    case ItemList::Overage:
+        l.title = "Inventory Overage Listing";
+        l.jobName = "InventoryOverageListing";
+        l.values = {"AMOUNTOVER"};
+        l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
+                     textColumn("Location", "STO:Location", 1750, 900, "@s10"),
+                     textColumn("Description", "STO:Description", 2750, 3000, "@s40"),
+                     amount("OH", "STO:AmountInStock", 5850, 950, Quantity, RunPicture::None),
+                     amount("Min", "STO:MinAmount", 6900, 950, Quantity, RunPicture::Currency2),
+                     amount("Max", "STO:MaxAmount", 7950, 950, Quantity, RunPicture::Currency2),
+                     amount("Over Max", "AMOUNTOVER", 9000, 1000, Quantity, RunPicture::Currency2)};
+        break;
+    case ItemList::Discontinued:
+        l.title = "Inventory Discontinued Stock Listing";
+        l.jobName = "InventoryBackOrderListingStockNo";
+        l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
+                     textColumn("Description", "STO:Description", 1750, 3400, "@s40"),
+                     textColumn("Vendor", "STO:Vendor", 5250, 3000, "@s40"),
+                     amount("Item Cost", "STO:Cost", 8800, 1200, Cost3, RunPicture::Currency5, true)};
+        break;
+    case ItemList::DateAdded: {
+        l.title = "Inventory Date Added Listing";
+        l.jobName = "InventoryBackOrderListingStockNo";
+        l.values = {"TOTALCOST"};
+        l.rangeInHeader = true;
+        l.startCaption = "Start Date:";
+        l.endCaption = "End Date:";
+        l.columns = {textColumn("Date Added", "STO:DateAdded", 0, 1100, "@d2"),
+                     textColumn("Stock #", "STO:StockNo", 1200, 1650),
+                     textColumn("Description", "STO:Description", 2950, 3200, "@s40"),
+                     amount("Quantity On Hand", "STO:AmountInStock", 6250, 1500, Quantity, RunPicture::Currency2),
+                     amount("Single Cost", "STO:Cost", 7850, 1000, Cost3, RunPicture::Currency5, true),
+                     amount("Total Cost", "TOTALCOST", 8950, 1050, Cost3, RunPicture::Currency5, true)};
+        ListingTotal running = runningCost(0);
+        running.captionX = 7850;
+        running.x = 8950;
+        running.width = 1050;
+        l.pageFooter = {running};
+        break;
+    }
+    }
+    return l;
+}
+
+Detail overageLine(ListingRecord& r)
+{
+    r.values["AMOUNTOVER"] = r.w.STO.AmountInStock - r.w.STO.MaxAmount;
+    return Detail::Counted;
+}
+
+// The capital letter alone marks an item discontinued.
+RecordCheck discontinued(const ListingRecord& r)
+{
+    return r.w.STO.DiscontinueItem.str() == "D" ? RecordCheck::Accept : RecordCheck::Skip;
+}
+
+const std::vector<ListingDefinition>& itemListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {[] {
+             ListingParams p = stockParams("Prn:InventoryOverageListing", "Printing Inventory Overages",
+                                           data::Stock::StockNo_Key);
+             // An item without a maximum is never over it.
+             p.condition = "Sto:MaxAmount>0 and Sto:AmountInStock>Sto:MaxAmount";
+             return p;
+         }(),
+         [] { return itemListLayout(ItemList::Overage); }, nullptr, overageLine},
+        {[] {
+             ListingParams p = stockParams("Prn:InventoryDiscontinuedStock", "Printing Discountinued Inventory",
+                                           data::Stock::StockNo_Key);
+             p.queryFilter = false;
+             p.defaultFilter = "STO:DiscontinueItem='D'";
+             return p;
+         }(),
+         [] { return itemListLayout(ItemList::Discontinued); }, discontinued},
+        {[] {
+             ListingParams p = stockParams("Prn:InventoryDateAdded", "Printing Inventory Date Added Listing",
+                                           data::Stock::DateAdded_Key);
+             p.queryFilter = false;
+             p.dateRange = true;
+             p.defaultFilter = "STO:DateAdded >= GLO:StartDate AND STO:DateAdded <= GLO:EndDate";
+             return p;
+         }(),
+         [] { return itemListLayout(ItemList::DateAdded); }, nullptr, extendedCostLine},
     };
     return family;
 }
@@ -881,7 +978,7 @@ const std::vector<ListingDefinition>& bestSellerListings()
 void registerInventoryListings(runtime::Runtime& rt)
 {
     for (const auto* family :
-         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &receivedListings(), &outOfStockListings(), &bestSellerListings()})
+         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &receivedListings(), &itemListings(), &outOfStockListings(), &bestSellerListings()})
         registerListings(rt, *family);
 }
 

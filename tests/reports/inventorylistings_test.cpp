@@ -653,3 +653,55 @@ TEST(ReceivedListings, hiddenCostsLeaveTheirCaptions)
     for (const char* kept : {"STS:AMOUNTRECEIVED", "Caption:STS:COST", "Caption:TOTALCOST", "TOTALCOST2Caption"})
         EXPECT_TRUE(printedControl(pages[0], kept)) << kept;
 }
+
+// Over a maximum it has (none: never over); discontinued by the capital D
+// alone; added within the range, both ends included, with a running total.
+TEST(ItemListings, overageDiscontinuedAndDateAdded)
+{
+    constexpr std::int32_t From = 80990, To = 81000;
+    Stockroom s;
+    const struct {
+        const char* no;
+        double onHand, max;
+        const char* mark;
+        std::int32_t added;
+    } items[] = {{"A", 12, 10, "D", From}, {"B", 10, 10, "d", To},     {"C", 5, 0, "", From - 1},
+                 {"D", 3, 1, "X", To + 1}, {"E", 4, 2, "D", From + 2}};
+    for (const auto& i : items)
+        s.item(i.no, i.onHand, [&](data::Stock& st) {
+            st.MaxAmount = i.max;
+            st.DiscontinueItem = i.mark;
+            st.DateAdded = i.added;
+            st.Cost = 1.5;
+            st.DoNotTrackStock = *i.no == 'E';
+        });
+    struct Case {
+        const char* procedure;
+        const char* query;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        {"Prn:InventoryOverageListing", "", {"A", "D", "E"}},
+        {"Prn:InventoryOverageListing", "STO:StockNo='A' or STO:StockNo='B'", {"A"}},
+        {"Prn:InventoryDiscontinuedStock", "", {"A", "E"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.procedure) + " " + c.query);
+        data::GLO().QBEFilter = c.query;
+        const reportkit::PageList pages = previewPages(c.procedure);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(column(pages, "STO:StockNo"), c.printed);
+        if (!*c.query)
+            testing_support::expectGolden(QString::fromStdString(goldenName(c.procedure)), pages);
+    }
+    data::GLO().QBEFilter = "";
+    EXPECT_EQ(column(previewPages("Prn:InventoryOverageListing"), "AMOUNTOVER"),
+              (QStringList{"2.00", "2.00", "2.00"}));
+
+    const reportkit::PageList added = run("Prn:InventoryDateAdded", nullptr, nullptr, From, To);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(column(added, "STO:StockNo"), (QStringList{"A", "E", "B"}));
+    EXPECT_EQ(numbers({textOf(added[0], "TOTALCOST2")}), std::vector<double>{39});
+    EXPECT_EQ(textOf(added[0], "StartDateCaption"), "Start Date:");
+    testing_support::expectGolden("inventorydateadded", added);
+}
