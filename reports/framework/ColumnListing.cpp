@@ -126,6 +126,10 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
                 c.rect = {850, top + TitleLine, 1100, 0};
             }
         }
+    if (!listing.runDate)
+        std::erase_if(header.controls, [](const Control& c) {
+            return c.name == QStringLiteral("RunDateCaption") || c.name == QStringLiteral("ReportRunDate");
+        });
     if (listing.heading && heading) {
         addLetterheadFields(header, *heading, 0, 200, width, QStringLiteral("@s40"));
         for (Control& c : header.controls)

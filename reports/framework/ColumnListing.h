@@ -184,6 +184,8 @@ struct ListingLayout {
     std::vector<ListingColumn> header = {};
     // Texts of the layout (the title, a caption) that read otherwise under one tax system.
     std::vector<TaxWording> wordings = {};
+    // "Run Date:" and the date beside the title.
+    bool runDate = true;
 };
 
 // The title with its range: the start's year or date, and " thru " and the

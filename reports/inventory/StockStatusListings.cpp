@@ -831,6 +831,52 @@ const std::vector<ListingDefinition>& itemListings()
     return family;
 }
 
+// ---- Special items with their components ----
+
+ListingLayout specialLayout()
+{
+    ListingLayout l{.title = "Special Items Listing", .jobName = "SpecialItemsListing", .landscape = true,
+                    .runDate = false};
+    auto item = [](const char* caption, const char* field, const char* picture, double x, double width,
+                   Qt::Alignment align = Qt::AlignLeft, bool cost = false) {
+        return ListingColumn{.caption = caption, .field = field, .picture = picture, .x = x, .width = width,
+                             .align = align, .group = "item", .cost = cost};
+    };
+    l.columns = {item("Stock #", "STO:StockNo", "@s20", 0, 1650),
+                 item("Catagory", "STO:Catagory", "@s10", 1750, 900),
+                 item("Description", "STO:Description", "@s40", 2750, 3100),
+                 item("Unit", "STO:PackageSize", "@s10", 5950, 800),
+                 item("On Hand", "STO:AmountInStock", "@n-12.2", 6850, 950, Qt::AlignRight),
+                 item("Cost", "STO:Cost", "@n-13.3", 7900, 1000, Qt::AlignRight, true),
+                 item("Retail", "STO:Retail", "@n-13.3", 9000, 1000, Qt::AlignRight),
+                 textColumn("", "SPE:STOCKNO1", 0, 1650),
+                 textColumn("", "SPE:DESCRIPTION", 2750, 3100, "@s40"),
+                 amount("", "SPE:AMOUNT", 6850, 950, Cost3, RunPicture::Currency5),
+                 amount("", "SPE:SINGLECOST", 7900, 1000, Cost3, RunPicture::Currency5, true),
+                 amount("", "SPE:COST", 9000, 1000, Cost3, RunPicture::Currency5, true)};
+    l.groups = {{"item", "STO:StockNo"}};
+    l.texts.push_back({.band = "itemHeader", .name = "ConsistsCaption", .text = "Consists of the following items:",
+                       .x = 0, .y = 200});
+    rule(l, "itemFooter");
+    return l;
+}
+
+const std::vector<ListingDefinition>& specialListings()
+{
+    static const std::vector<ListingDefinition> family = {
+        {[] {
+             ListingParams p = stockParams("Prn:InventorySpecialItemListing", "Printing Inventory Special Items",
+                                           data::Stock::SpecialItem_Key);
+             p.files = {"SetRep", "SetUp", "Special", "Stock"};
+             p.condition = "Sto:SpecialItem='S'";
+             p.join = ListingJoin{&data::Special::table(), &data::Special::StockNo_Key.get(), "STO:StockNo"};
+             return p;
+         }(),
+         specialLayout},
+    };
+    return family;
+}
+
 // ---- Out of stock ----
 
 enum class OutOfStock { OnHand, BelowMin, Vendor };
@@ -978,7 +1024,7 @@ const std::vector<ListingDefinition>& bestSellerListings()
 void registerInventoryListings(runtime::Runtime& rt)
 {
     for (const auto* family :
-         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &receivedListings(), &itemListings(), &outOfStockListings(), &bestSellerListings()})
+         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &receivedListings(), &itemListings(), &specialListings(), &outOfStockListings(), &bestSellerListings()})
         registerListings(rt, *family);
 }
 

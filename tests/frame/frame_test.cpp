@@ -584,21 +584,22 @@ TEST(FrameRoad, StockStatusItemsLightUp)
     QStringList found;
     for (const MenuItem& m : frame::menuItems()) {
         const QString procedure = frame::itemProcedures(m).value(0);
-        if (procedure.startsWith("Prn:InventoryReOrder") || procedure.startsWith("Prn:InventoryOnHand") ||
-            procedure.startsWith("Prn:InventoryBackOrder") || procedure.startsWith("Prn:InventoryOutOfStock") ||
-            procedure == "Prn:InventoryList") {
-            if (procedure.endsWith("Thin"))
-                continue;
+        static const QStringList families{"Prn:InventoryReOrder",    "Prn:InventoryOnHand",   "Prn:InventoryBackOrder",
+                                          "Prn:InventoryOutOfStock", "Prn:InventoryList",     "Prn:InventoryReceived",
+                                          "Prn:InventoryOverage",    "Prn:InventoryDiscontinued",
+                                          "Prn:InventoryDateAdded",  "Prn:InventorySpecialItem"};
+        if (std::any_of(families.begin(), families.end(), [&](const QString& f) { return procedure.startsWith(f); })) {
             EXPECT_TRUE(st.enabled(frame::itemId(m))) << frame::itemId(m).toStdString();
             found << procedure;
         }
     }
     found.removeDuplicates();
-    EXPECT_EQ(found.size(), 5 + 8 + 1 + 3) << found.join(", ").toStdString();
-    for (const char* id : {"BestSellers_ByQuantity", "BestSellers_ByStock", "BestSellers_ByVendor", "BackOrdered_ByVendor"})
+    EXPECT_EQ(found.size(), 5 + 8 + 2 + 1 + 3 + 1 + 3 + 1) << found.join(", ").toStdString();
+    for (const char* id :
+         {"BestSellers_ByQuantity", "BestSellers_ByStock", "BestSellers_ByVendor", "BackOrdered_ByVendor", "Received_ByVendor"})
         EXPECT_TRUE(st.enabled(id)) << id;
     for (const char* report : {"Prn:InventoryBackOrderVendor", "Prn:InventoryBestSeller", "Prn:InventoryBestSellerStockNo",
-                               "Prn:InventoryBestSellerVendor"})
+                               "Prn:InventoryBestSellerVendor", "Prn:InventoryReceivedVendor"})
         EXPECT_TRUE(runtime::Runtime::get().hasProcedure(report)) << report;
 }
 

@@ -705,3 +705,51 @@ TEST(ItemListings, overageDiscontinuedAndDateAdded)
     EXPECT_EQ(textOf(added[0], "StartDateCaption"), "Start Date:");
     testing_support::expectGolden("inventorydateadded", added);
 }
+
+// Each special item with its components; one without any shows one blank
+// component line; the query is narrowed to special items and used up.
+TEST(SpecialItemListing, itemsWithTheirComponents)
+{
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "costs hidden" : "costs shown");
+        Stockroom s([&](data::SetRep& r) { r.HIDECOSTREPORTS = hide ? 1 : 0; });
+        s.item("K1", 1, [](data::Stock& st) {
+            st.SpecialItem = "S";
+            st.Catagory = "Kits";
+            st.Cost = 7;
+            st.Retail = 12;
+        });
+        s.item("K2", 1, [](data::Stock& st) {
+            st.SpecialItem = "S";
+            st.Catagory = "Kits";
+        });
+        s.item("K3", 1, [](data::Stock& st) {
+            st.SpecialItem = "S";
+            st.Catagory = "Other";
+        });
+        s.item("P1", 4, [](data::Stock& st) { st.Catagory = "Kits"; });
+        for (const char* part : {"P1", "P2"})
+            s.add<data::Special>([&](data::Special& c) {
+                c.StockNo = "K1";
+                c.STOCKNO1 = part;
+                c.DESCRIPTION = QStringLiteral("Part %1").arg(part).toStdString();
+                c.AMOUNT = 2;
+                c.SINGLECOST = 1.5;
+                c.COST = 3;
+            });
+        data::GLO().QBEFilter = "STO:Catagory='Kits'";
+        const reportkit::PageList pages = previewPages("Prn:InventorySpecialItemListing");
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(column(pages, "STO:StockNo"), (QStringList{"K1", "K2"}));
+        EXPECT_EQ(column(pages, "SPE:STOCKNO1"), (QStringList{"P1", "P2"}));
+        EXPECT_EQ(column(pages, "SPE:AMOUNT"), (QStringList{"2.000", "2.000", "0.000"})) << "K2's blank component";
+        EXPECT_EQ(column(pages, "ConsistsCaption").size(), 2);
+        EXPECT_EQ(data::GLO().QBEFilter.qstr().trimmed(), "");
+        for (const char* cost : {"STO:Cost", "SPE:SINGLECOST", "SPE:COST"})
+            EXPECT_EQ(printedControl(pages[0], cost), !hide) << cost;
+        EXPECT_TRUE(printedControl(pages[0], "STO:Retail"));
+        EXPECT_FALSE(printedControl(pages[0], "ReportRunDate"));
+        if (!hide)
+            testing_support::expectGolden("inventoryspecialitemlisting", pages);
+    }
+}
