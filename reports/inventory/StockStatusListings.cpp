@@ -411,9 +411,9 @@ ListingParams onHandParams(const char* procedure, const char* progress, const fi
                     .primaryName = "Stock",
                     .queryFilter = false,
                     .defaultFilter = everyItem ? QString() : QStringLiteral("STO:AmountInStock>0"),
+                    .spendsLaunch = true,
                     .child = ListingChild{&data::SerialNo::table(), &data::SerialNo::StockNo_Key.get(),
-                                          {"STO:StockNo"}, inStock},
-                    .startUpCleared = true};
+                                          {"STO:StockNo"}, inStock}};
     if (setUp)
         p.files.insert(p.files.begin() + 2, "SetUp");
     return p;
@@ -617,13 +617,13 @@ ListingParams taggedVendorParams(const char* procedure, const char* progress, st
             .order = &data::TagFilePos_::PosKey.get(),
             .primaryName = "TagFilePos_",
             .queryFilter = false,
-            .join = ListingJoin{&items, &key.get(), "TP_:Pos", order},
+            .join = ListingJoin{.table = &items, .key = &key.get(), .on = "TP_:Pos", .orderText = order},
             .bound = {{"ST::TagUsr", [] { return files::Value(std::int64_t(ST::GETTAGUSR())); }},
                       {"TagTable", [] { return files::Value(std::int64_t(VendorTags)); }}},
             .lookups = {{&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "TP_:Pos"}}}},
             .range = {"ST::TagUsr", "TagTable"},
             .tags = ListingTags{.table = VendorTags, .byPosition = true},
-            .startUpCleared = true};
+            .spendsLaunch = true};
 }
 
 const std::vector<ListingDefinition>& backOrderListings()
@@ -687,26 +687,6 @@ Detail receivedLine(ListingRecord& r)
     return Detail::Counted;
 }
 
-// The tagged vendor's receipt, within the range; its stock item read by number.
-RecordCheck receivedInRange(const ListingRecord& r)
-{
-    const std::int32_t day = r.w.STS.DateReceived;
-    return day >= r.startDate && day <= r.endDate ? RecordCheck::Accept : RecordCheck::Skip;
-}
-
-Detail receivedVendorLine(ListingRecord& r)
-{
-    data::Context& w = r.w;
-    data::Stock::table().clear(w.STO);
-    w.STO.StockNo = w.STS.STOCKNO;
-    if (w.Access.Stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign) {
-        if (w.Access.Stock.status() != files::Status::RecordNotFound)
-            r.failure = statusText(w.Access.Stock.status());
-        data::Stock::table().clear(w.STO);
-    }
-    return receivedLine(r);
-}
-
 const std::vector<ListingDefinition>& receivedListings()
 {
     static const std::vector<ListingDefinition> family = {
@@ -727,10 +707,15 @@ const std::vector<ListingDefinition>& receivedListings()
                  {"SetRep", "SetUp", "Stock", "Ststrend", "TagFilePos_", "Vendor"}, data::Ststrend::table(),
                  data::Ststrend::Vendor_Key, "+STS:StockNo");
              p.dateRange = true;
+             // A vendor without receipts in the range prints nothing, not even a heading.
+             p.join->filter = "Sts:DateReceived>=glo:startdate and Sts:DateReceived<=glo:enddate";
+             p.join->inner = true;
+             p.join->lookups = {
+                 {&data::Stock::table(), &data::Stock::StockNo_Key.get(), {{"STO:StockNo", "STS:STOCKNO"}}}};
              // A cancelled prompt keeps the tags (nothing else runs then).
              return p;
          }(),
-         [] { return receivedLayout(true); }, receivedInRange, receivedVendorLine},
+         [] { return receivedLayout(true); }, nullptr, receivedLine},
     };
     return family;
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 using files::Level;
+using testing_support::labelText;
 using testing_support::settle;
 using testing_support::type;
 
@@ -66,12 +67,7 @@ struct Program : testing_support::TablesProgram {
     // The item form of the highlighted (or a new) item, from the inventory list.
     tables::InventoryForm* itemForm(const char* button)
     {
-        lists::ListFrame* list = open("Brw:Inventory");
-        EXPECT_TRUE(list);
-        if (!list)
-            return nullptr;
-        QTest::mouseClick(list->button(button), Qt::LeftButton);
-        return testing_support::shownForm<tables::InventoryForm>();
+        return qobject_cast<tables::InventoryForm*>(formFromList("Brw:Inventory", button, "Upd:Inventory"));
     }
 };
 
@@ -82,12 +78,6 @@ lists::ListFrame* shownList(const QString& titleStart)
         if (auto* l = qobject_cast<lists::ListFrame*>(w); l && l->isVisible() && l->windowTitle().startsWith(titleStart))
             return l;
     return nullptr;
-}
-
-QString labelText(QWidget* w, const char* name)
-{
-    auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
-    return l ? l->text() : QStringLiteral("(none)");
 }
 
 // Five, two sold: 3 free. All sold: nothing on hand, still by serial number. None: no longer by serial number.
