@@ -152,6 +152,23 @@ inline bool printRun(const QString& name)
     return response == 1;
 }
 
+// Seconds one run of the named report to the printer takes, over the
+// state's iterations; negative when a run did not complete (the state says so).
+inline double secondsPerRun(benchmark::State& state, const QString& name)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!printRun(name)) {
+            state.SkipWithError("the run did not complete");
+            return -1;
+        }
+        seconds += t.nsecsElapsed() / 1e9;
+    }
+    return seconds / double(state.iterations());
+}
+
 // Seconds a tagged run of the named report takes for state.range(0) documents:
 // `tag(n)` tags the first n before each run, outside the measure; one run of
 // five first warms fonts and printer. Negative when a run did not complete

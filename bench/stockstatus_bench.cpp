@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -110,16 +109,9 @@ void run(benchmark::State& state, const char* name, bool isListing)
         writeSerials(*f.ctx);
         serials = true;
     }
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!bench::printRun(QString::fromLatin1(name))) {
-            state.SkipWithError("the run did not complete");
-            return;
-        }
-        seconds += bench::msSince(start) / 1000;
-    }
-    seconds /= double(state.iterations());
+    const double seconds = bench::secondsPerRun(state, QString::fromLatin1(name));
+    if (seconds < 0)
+        return;
     state.counters["seconds"] = seconds;
     if (isListing) {
         listingSeconds = seconds;
@@ -148,16 +140,5 @@ BENCHMARK(BM_OnHandWithSerials)->Iterations(1)->Unit(benchmark::kMillisecond)->U
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (fixtureSlot()) {
-        reports::setReportPrinters(nullptr);
-        bench::endReports();
-        fixtureSlot().reset();
-    }
-    return 0;
+    return bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
 }

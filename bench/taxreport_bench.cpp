@@ -151,17 +151,10 @@ double listingSeconds = 0;
 void run(benchmark::State& state, const char* name, bool isListing)
 {
     fixture();
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        data::GLO().QBEFilter = "";
-        if (!bench::printRun(QString::fromLatin1(name))) {
-            state.SkipWithError("the run did not complete");
-            return;
-        }
-        seconds += bench::msSince(start) / 1000;
-    }
-    seconds /= double(state.iterations());
+    data::GLO().QBEFilter = "";
+    const double seconds = bench::secondsPerRun(state, QString::fromLatin1(name));
+    if (seconds < 0)
+        return;
     state.counters["seconds"] = seconds;
     if (isListing) {
         listingSeconds = seconds;

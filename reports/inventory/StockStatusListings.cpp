@@ -35,6 +35,30 @@ ListingColumn textColumn(const char* caption, const char* field, double x, doubl
     return {.caption = caption, .field = field, .picture = picture, .x = x, .width = width};
 }
 
+// A sum of a column's printed values, right-aligned under it.
+ListingTotal columnSum(const QString& name, const char* caption, double captionX, const char* of, double x,
+                       double width, const char* picture, RunPicture run, bool cost, std::optional<Reset> reset = {})
+{
+    return {.name = name,
+            .caption = caption,
+            .captionX = captionX,
+            .sumOf = of,
+            .picture = picture,
+            .x = x,
+            .width = width,
+            .align = Qt::AlignRight,
+            .reset = reset,
+            .runPicture = run,
+            .cost = cost};
+}
+
+// Blank sub-categories print under "NONE" (in the buffer only: never written back).
+void noneForBlankSubCategory(data::Stock& s)
+{
+    if (s.SubCatagory.qstr().trimmed().isEmpty())
+        s.SubCatagory = "NONE";
+}
+
 // A group's header line: its caption, then the group's fields.
 void groupHeading(ListingLayout& l, const QString& group, const char* caption,
                   std::vector<std::pair<const char*, double>> fields, const char* picture = "@s40")
@@ -146,8 +170,7 @@ Detail reorderLine(ListingRecord& r)
 
 Detail reorderCategoryLine(ListingRecord& r)
 {
-    if (r.w.STO.SubCatagory.qstr().trimmed().isEmpty())
-        r.w.STO.SubCatagory = "NONE";
+    noneForBlankSubCategory(r.w.STO);
     return reorderLine(r);
 }
 
@@ -197,44 +220,29 @@ bool groupTotals(OnHand m)
     return m == OnHand::Category || m == OnHand::Manufacturer || m == OnHand::Vendor;
 }
 
+// The quantity, cost and price sums under their columns: a group's (named
+// after it) or the report's ("2").
+std::vector<ListingTotal> onHandSums(const QString& suffix, const char* caption, const char* retail,
+                                     const char* quantityOf, RunPicture quantityRun, const char* picture,
+                                     RunPicture money, std::optional<Reset> reset = {})
+{
+    std::vector<ListingTotal> sums = {
+        columnSum("AMOUNTINSTOCK" + suffix, caption, 1750, quantityOf, 4550, 800, Quantity, quantityRun, false, reset),
+        columnSum("TOTALCOST" + suffix, "Total Cost:", 6300, "TOTALCOST", 7250, 950, picture, money, true, reset),
+        columnSum("TOTALRETAIL" + suffix, retail, 8250, "TOTALRETAIL", 9150, 850, picture, money, false, reset)};
+    for (ListingTotal& t : sums)
+        t.y = 100;
+    return sums;
+}
+
 // A group footer: a rule, the caption with the quantity, cost and price sums, a rule.
 void onHandTotals(ListingLayout& l, ListingGroup& g, const char* caption, const char* retail, bool layoutPictures,
                   bool closingRule)
 {
     const QString footer = g.name + "Footer";
     rule(l, footer, 20, closingRule ? 0 : 4550, closingRule ? Wide : Wide - 4550);
-    const RunPicture money = layoutPictures ? RunPicture::None : RunPicture::Currency5;
-    g.footer = {{.name = "AMOUNTINSTOCK" + g.name,
-                 .caption = caption,
-                 .captionX = 1750,
-                 .sumOf = "AMOUNTINSTOCK",
-                 .picture = Quantity,
-                 .x = 4550,
-                 .width = 800,
-                 .align = Qt::AlignRight,
-                 .runPicture = RunPicture::Currency2,
-                 .y = 100},
-                {.name = "TOTALCOST" + g.name,
-                 .caption = "Total Cost:",
-                 .captionX = 6300,
-                 .sumOf = "TOTALCOST",
-                 .picture = Cost3,
-                 .x = 7250,
-                 .width = 950,
-                 .align = Qt::AlignRight,
-                 .runPicture = money,
-                 .cost = true,
-                 .y = 100},
-                {.name = "TOTALRETAIL" + g.name,
-                 .caption = retail,
-                 .captionX = 8250,
-                 .sumOf = "TOTALRETAIL",
-                 .picture = Cost3,
-                 .x = 9150,
-                 .width = 850,
-                 .align = Qt::AlignRight,
-                 .runPicture = money,
-                 .y = 100}};
+    g.footer = onHandSums(g.name, caption, retail, "AMOUNTINSTOCK", RunPicture::Currency2, Cost3,
+                          layoutPictures ? RunPicture::None : RunPicture::Currency5);
     if (closingRule)
         rule(l, footer, 330);
 }
@@ -343,38 +351,9 @@ ListingLayout onHandLayout(OnHand m)
     }
     if (!groupTotals(m))
         rule(l, "totals", 20, 4550, Wide - 4550);
-    const RunPicture reportMoney = byDescription ? RunPicture::Currency1 : RunPicture::Currency5;
-    l.totals = {{.name = "AMOUNTINSTOCK2",
-                 .caption = "Report Totals:",
-                 .captionX = 1750,
-                 .sumOf = groupTotals(m) ? "AMOUNTINSTOCK" : "STO:AmountInStock",
-                 .picture = Quantity,
-                 .x = 4550,
-                 .width = 800,
-                 .align = Qt::AlignRight,
-                 .runPicture = RunPicture::Currency2,
-                 .y = 100},
-                {.name = "TOTALCOST2",
-                 .caption = "Total Cost:",
-                 .captionX = 6300,
-                 .sumOf = "TOTALCOST",
-                 .picture = moneyPicture,
-                 .x = 7250,
-                 .width = 950,
-                 .align = Qt::AlignRight,
-                 .runPicture = reportMoney,
-                 .cost = true,
-                 .y = 100},
-                {.name = "TOTALRETAIL2",
-                 .caption = "Total Price:",
-                 .captionX = 8250,
-                 .sumOf = "TOTALRETAIL",
-                 .picture = moneyPicture,
-                 .x = 9150,
-                 .width = 850,
-                 .align = Qt::AlignRight,
-                 .runPicture = reportMoney,
-                 .y = 100}};
+    l.totals = onHandSums("2", "Report Totals:", "Total Price:", groupTotals(m) ? "AMOUNTINSTOCK" : "STO:AmountInStock",
+                          RunPicture::Currency2, moneyPicture,
+                          byDescription ? RunPicture::Currency1 : RunPicture::Currency5);
     return l;
 }
 
@@ -389,8 +368,7 @@ Detail onHandLine(ListingRecord& r)
 
 Detail onHandCategoryLine(ListingRecord& r)
 {
-    if (r.w.STO.SubCatagory.qstr().trimmed().isEmpty())
-        r.w.STO.SubCatagory = "NONE";
+    noneForBlankSubCategory(r.w.STO);
     return onHandLine(r);
 }
 
@@ -450,21 +428,6 @@ const std::vector<ListingDefinition>& onHandListings()
 
 // ---- Thin on hand: one line per group ----
 
-ListingTotal groupSum(const char* name, const char* caption, const char* of, double x, double width, RunPicture run,
-                      bool cost, std::optional<Reset> reset = {})
-{
-    return {.name = name,
-            .caption = caption,
-            .sumOf = of,
-            .picture = run == RunPicture::Currency2 ? Quantity : Cost3,
-            .x = x,
-            .width = width,
-            .align = Qt::AlignRight,
-            .reset = reset,
-            .runPicture = run,
-            .cost = cost};
-}
-
 // The items only feed the sums: the group footer is the line.
 ListingLayout thinLayout(bool bySubCategory)
 {
@@ -490,22 +453,21 @@ ListingLayout thinLayout(bool bySubCategory)
                          .x = bySubCategory ? 1800.0 : 0.0,
                          .width = bySubCategory ? 1700.0 : 2400.0,
                          .band = "categoryFooter"});
-    ListingGroup category{"category",
-                          "STO:Catagory",
-                          {groupSum("AMOUNTINSTOCKcategory", "", "STO:AmountInStock", oh, 1100, RunPicture::Currency2,
-                                    false),
-                           groupSum("TOTALCOSTcategory", "", "TOTALCOST", cost, width, RunPicture::Currency5, true),
-                           groupSum("TOTALRETAILcategory", "", "TOTALRETAIL", price, width, RunPicture::Currency5,
-                                    false)}};
+    auto sums = [&](const QString& suffix, const char* caption, std::optional<Reset> reset) {
+        return std::vector<ListingTotal>{
+            columnSum("AMOUNTINSTOCK" + suffix, caption, 0, "STO:AmountInStock", oh, 1100, Quantity,
+                      RunPicture::Currency2, false, reset),
+            columnSum("TOTALCOST" + suffix, "", 0, "TOTALCOST", cost, width, Cost3, RunPicture::Currency5, true, reset),
+            columnSum("TOTALRETAIL" + suffix, "", 0, "TOTALRETAIL", price, width, Cost3, RunPicture::Currency5, false,
+                      reset)};
+    };
+    ListingGroup category{"category", "STO:Catagory", sums("category", "", {})};
     if (bySubCategory)
         l.groups = {{"subCategory", "STO:SubCatagory"}, category};
     else
         l.groups = {category};
     rule(l, "categoryFooter", 220, 0, 7500);
-    l.totals = {groupSum("AMOUNTINSTOCK2", "Report Totals:", "STO:AmountInStock", oh, 1100, RunPicture::Currency2,
-                         false, Reset::Never),
-                groupSum("TOTALCOST2", "", "TOTALCOST", cost, width, RunPicture::Currency5, true, Reset::Never),
-                groupSum("TOTALRETAIL2", "", "TOTALRETAIL", price, width, RunPicture::Currency5, false, Reset::Never)};
+    l.totals = sums("2", "Report Totals:", Reset::Never);
     for (ListingTotal& t : l.totals)
         t.y = 50;
     return l;

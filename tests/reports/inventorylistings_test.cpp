@@ -22,19 +22,6 @@ struct Stockroom : Program {
         routines::registerPrompts(runtime::Runtime::get());
     }
 
-    template <class R>
-    void add(const std::function<void(R&)>& change)
-    {
-        data::Context ctx(tw.world());
-        files::FileManager* fm = ctx.accessOf(R::table().label());
-        ASSERT_TRUE(fm);
-        ASSERT_EQ(fm->open(), Level::Benign);
-        R& r = static_cast<R&>(fm->buffer());
-        R::table().clear(r);
-        change(r);
-        ASSERT_EQ(fm->insert(), Level::Benign);
-    }
-
     void item(const char* no, double onHand, const std::function<void(data::Stock&)>& more = {})
     {
         add<data::Stock>([&](data::Stock& s) {
