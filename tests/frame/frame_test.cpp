@@ -1472,3 +1472,63 @@ TEST(FrameRoad, SalesReportsPreviewFromTheirMenuItems)
     EXPECT_TRUE(texts.contains("Rita Sales")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("123.45")) << texts.join("|").toStdString();
 }
+
+// The road to the best sellers: the menu item runs the count over the range
+// the operator types, the count starts its report, the previewer shows the
+// items highest first, and once it closes the scratch table is empty.
+TEST(FrameRoad, BestSellersPreviewFromTheirRunAndLeaveNoRows)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
+        data::Invoice::table().clear(ctx.INV);
+        ctx.INV.InvoiceNo = 1;
+        ctx.INV.Date = picture::date(2004, 3, 10);
+        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+        const struct {
+            const char* stockNo;
+            double quantity;
+        } lines[] = {{"LOW-1", 1}, {"TOP-9", 4}, {"TOP-9", 5}};
+        int item = 0;
+        for (const auto& l : lines) {
+            data::Description::table().clear(ctx.DEC);
+            ctx.DEC.InvoiceNo = 1;
+            ctx.DEC.ItemNo = ++item;
+            ctx.DEC.StockNo = l.stockNo;
+            ctx.DEC.QUANTITY = l.quantity;
+            ctx.DEC.Date = picture::date(2004, 3, 10);
+            ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
+        }
+    }
+    data::GLO().PrintPreview = 1;
+    st.frame->action("BestSellers_ByQuantity")->trigger();
+    QWidget* prompt = nullptr;
+    for (int i = 0; i < 500 && !prompt; ++i) {
+        QTest::qWait(10);
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == "Win:AskforDay" && w->isVisible())
+                prompt = w;
+    }
+    ASSERT_TRUE(prompt) << "no date prompt";
+    type(prompt, "StartDate", "1/01/2004");
+    type(prompt, "EndDate", "12/31/2004");
+    testing_support::click(prompt, "OK");
+    reportkit::Previewer* shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the best sellers";
+    const QStringList texts = previewTexts(shown);
+    EXPECT_TRUE(texts.contains("Inventory Best Sellers List")) << texts.join("|").toStdString();
+    EXPECT_LT(texts.indexOf("TOP-9"), texts.indexOf("LOW-1")) << texts.join("|").toStdString();
+    QPointer<reportkit::Previewer> previewer(shown);
+    shown->close();
+    for (int i = 0; i < 500 && previewer; ++i)
+        QTest::qWait(10);
+    settle();
+    data::Context ctx(st.tw.world());
+    ASSERT_EQ(ctx.Access.TempFile.open(), Level::Benign);
+    EXPECT_EQ(ctx.Access.TempFile.records(), 0);
+}
