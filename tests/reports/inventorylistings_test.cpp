@@ -740,3 +740,29 @@ TEST(SpecialItemListing, itemsWithTheirComponents)
             testing_support::expectGolden("inventoryspecialitemlisting", pages);
     }
 }
+
+// A scratch table that cannot be emptied says why, whichever member read it;
+// its rows stay for the next try.
+TEST(BestSellerListings, aFailedEmptyingShowsItsReason)
+{
+    for (const char* procedure :
+         {"Prn:InventoryBestSeller", "Prn:InventoryBestSellerStockNo", "Prn:InventoryBestSellerVendor"}) {
+        SCOPED_TRACE(procedure);
+        Stockroom s;
+        s.vendor("Acme Supply", "AC-1");
+        s.tagVendors({"Acme Supply"});
+        s.sold("S1", 5, "Acme Supply", "AC-1");
+        {
+            data::Context ctx(s.tw.world());
+            ASSERT_EQ(ctx.Access.TempFile.open(), Level::Benign);
+            ASSERT_EQ(ctx.connection().exec(files::Store::Work, "CREATE TRIGGER refuse BEFORE DELETE ON \"TempFile\" "
+                                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                      SQLITE_OK);
+        }
+        s.person.shown.clear();
+        previewPages(procedure);
+        EXPECT_EQ(s.scratchRows(), 1);
+        ASSERT_FALSE(s.person.shown.empty()) << "the failure is shown";
+        EXPECT_TRUE(s.person.shown.back().text.contains("TempFile")) << s.person.shown.back().text.toStdString();
+    }
+}
