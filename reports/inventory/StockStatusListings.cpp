@@ -131,7 +131,7 @@ ListingLayout reorderLayout(ReOrder m)
         break;
     case ReOrder::Manufacturer:
         l.groups = {{"manufacturer", "STO:Manufactur"}};
-        groupHeading(l, "manufacturer", "Manfacturer:", {{"STO:Manufactur", 1300}}, "@s20");
+        groupHeading(l, "manufacturer", "Manufacturer:", {{"STO:Manufactur", 1300}}, "@s20");
         rule(l, "manufacturerFooter");
         break;
     case ReOrder::Vendor:
@@ -758,7 +758,7 @@ const std::vector<ListingDefinition>& itemListings()
          }(),
          [] { return itemListLayout(ItemList::Overage); }, nullptr, overageLine},
         {[] {
-             ListingParams p = stockParams("Prn:InventoryDiscontinuedStock", "Printing Discountinued Inventory",
+             ListingParams p = stockParams("Prn:InventoryDiscontinuedStock", "Printing Discontinued Inventory",
                                            data::Stock::StockNo_Key);
              p.queryFilter = false;
              p.defaultFilter = "STO:DiscontinueItem='D'";
