@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -167,6 +169,24 @@ inline double secondsPerRun(benchmark::State& state, const QString& name)
         seconds += t.nsecsElapsed() / 1e9;
     }
     return seconds / double(state.iterations());
+}
+
+// The run's seconds in the state's counters: the baseline's kept, a
+// measured run's ratio to it, failing the run above `allowed`.
+inline void compareToBaseline(benchmark::State& state, double seconds, bool isBaseline, double allowed,
+                              const char* failure)
+{
+    static double baseline = 0;
+    state.counters["seconds"] = seconds;
+    if (isBaseline) {
+        baseline = seconds;
+    } else if (baseline > 0) {
+        const double ratio = seconds / baseline;
+        state.counters["ratio_to_listing"] = ratio;
+        std::fprintf(stderr, "baseline %.2f s, measured %.2f s, ratio %.2f\n", baseline, seconds, ratio);
+        if (ratio > allowed)
+            state.SkipWithError(failure);
+    }
 }
 
 // Seconds a tagged run of the named report takes for state.range(0) documents:

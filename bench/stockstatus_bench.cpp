@@ -15,8 +15,6 @@
 
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 #include <memory>
 
 namespace {
@@ -49,9 +47,9 @@ void writeStock(data::Context& ctx)
     ctx.Access.SetRep.insert();
     files::Connection& c = ctx.connection();
     c.exec(files::Store::Data, "BEGIN");
-    files::Statement sto = c.prepare(files::Store::Data,
-                                     "INSERT INTO \"Stock\" (\"RECORDNO\",\"StockNo\",\"Description\",\"AmountInStock\","
-                                     "\"Cost\",\"Retail\") VALUES (?,?,?,3,2.5,4)");
+    files::Statement sto = c.prepare(
+        files::Store::Data, "INSERT INTO \"Stock\" (\"RECORDNO\",\"StockNo\",\"Description\",\"AmountInStock\","
+                            "\"Cost\",\"Retail\") VALUES (?,?,?,3,2.5,4)");
     for (int i = 1; i <= Items; ++i) {
         const std::string no = "ST" + std::to_string(1000000 + i);
         sto.bindInt(1, i);
@@ -68,9 +66,9 @@ void writeSerials(data::Context& ctx)
 {
     files::Connection& c = ctx.connection();
     c.exec(files::Store::Data, "BEGIN");
-    files::Statement sen = c.prepare(
-        files::Store::Data,
-        "INSERT INTO \"SerialNo\" (\"RECORDNO\",\"STOCKNO\",\"SERIALNO\",\"Counter\") VALUES (?,?,?,1)");
+    files::Statement sen =
+        c.prepare(files::Store::Data,
+                  "INSERT INTO \"SerialNo\" (\"RECORDNO\",\"STOCKNO\",\"SERIALNO\",\"Counter\") VALUES (?,?,?,1)");
     for (int i = 1; i <= Items; ++i) {
         const std::string no = "ST" + std::to_string(1000000 + i);
         for (int s = 1; s <= SerialsPerItem; ++s) {
@@ -99,8 +97,6 @@ Fixture& fixture()
     return *f;
 }
 
-double listingSeconds = 0;
-
 void run(benchmark::State& state, const char* name, bool isListing)
 {
     Fixture& f = fixture();
@@ -112,17 +108,8 @@ void run(benchmark::State& state, const char* name, bool isListing)
     const double seconds = bench::secondsPerRun(state, QString::fromLatin1(name));
     if (seconds < 0)
         return;
-    state.counters["seconds"] = seconds;
-    if (isListing) {
-        listingSeconds = seconds;
-    } else if (listingSeconds > 0) {
-        const double ratio = seconds / listingSeconds;
-        state.counters["ratio_to_listing"] = ratio;
-        std::fprintf(stderr, "listing %.2f s, on hand with serials %.2f s, ratio %.2f\n", listingSeconds, seconds,
-                     ratio);
-        if (ratio > Allowed)
-            state.SkipWithError("the on-hand report takes more than twice the listing");
-    }
+    bench::compareToBaseline(state, seconds, isListing, Allowed,
+                             "the on-hand report takes more than twice the listing");
 }
 
 void BM_InventoryListing(benchmark::State& state)

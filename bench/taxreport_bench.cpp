@@ -146,8 +146,6 @@ Fixture& fixture()
     return *f;
 }
 
-double listingSeconds = 0;
-
 void run(benchmark::State& state, const char* name, bool isListing)
 {
     fixture();
@@ -155,15 +153,8 @@ void run(benchmark::State& state, const char* name, bool isListing)
     const double seconds = bench::secondsPerRun(state, QString::fromLatin1(name));
     if (seconds < 0)
         return;
-    state.counters["seconds"] = seconds;
-    if (isListing) {
-        listingSeconds = seconds;
-    } else if (listingSeconds > 0) {
-        const double ratio = seconds / listingSeconds;
-        state.counters["ratio_to_listing"] = ratio;
-        if (ratio > Allowed)
-            state.SkipWithError("the tax report takes more than three times the listing");
-    }
+    bench::compareToBaseline(state, seconds, isListing, Allowed,
+                             "the tax report takes more than three times the listing");
 }
 
 void BM_PlainListing(benchmark::State& state)

@@ -249,13 +249,13 @@ void onHandTotals(ListingLayout& l, ListingGroup& g, const char* caption, const 
 
 ListingLayout onHandLayout(OnHand m)
 {
-    static const char* const titles[] = {"Category", "Manufacturer", "Vendor",  "Stock #",
-                                         "Description", "Part #", "Stock #/Part #", ""};
-    static const char* const jobs[] = {"InventoryOnHandCategory", "InventoryOnHandManufacturer",
-                                       "InventoryOnHandVendor",   "InventoryOnHandStockNo",
+    static const char* const titles[] = {"Category",    "Manufacturer", "Vendor",         "Stock #",
+                                         "Description", "Part #",       "Stock #/Part #", ""};
+    static const char* const jobs[] = {"InventoryOnHandCategory",    "InventoryOnHandManufacturer",
+                                       "InventoryOnHandVendor",      "InventoryOnHandStockNo",
                                        "InventoryOnHandDescription", "InventoryOnHandPartNo",
-                                       "InventoryOnHandStockNo",  "InventoryOnHandStockNo"};
-    static const char* const firstHeadings[] = {"Stock #/Location", "Part #/Location", " Part #/Location",
+                                       "InventoryOnHandStockNo",     "InventoryOnHandStockNo"};
+    static const char* const firstHeadings[] = {"Stock #/Location", "Part #/Location",  " Part #/Location",
                                                 "Stock #/Location", "Stock #/Location", "Part #/Location",
                                                 "Stock #/Part #",   "Stock #/Location"};
     const int i = int(m);
@@ -301,10 +301,20 @@ ListingLayout onHandLayout(OnHand m)
         l.columns.push_back(comments);
     }
     // "Cost" and "Price" over their two columns each, with a short rule.
-    l.texts.push_back({.band = "header", .name = "CostCaption", .text = "Cost", .x = 6300, .y = 250, .width = 1900,
+    l.texts.push_back({.band = "header",
+                       .name = "CostCaption",
+                       .text = "Cost",
+                       .x = 6300,
+                       .y = 250,
+                       .width = 1900,
                        .align = Qt::AlignHCenter});
-    l.texts.push_back({.band = "header", .name = "PriceCaption", .text = "Price", .x = 8250, .y = 250,
-                       .width = 1750, .align = Qt::AlignHCenter});
+    l.texts.push_back({.band = "header",
+                       .name = "PriceCaption",
+                       .text = "Price",
+                       .x = 8250,
+                       .y = 250,
+                       .width = 1750,
+                       .align = Qt::AlignHCenter});
     rule(l, "header", 430, 6300, Wide - 6300);
     // Under the item, one line per serial number still in stock.
     l.texts.push_back(
@@ -351,9 +361,9 @@ ListingLayout onHandLayout(OnHand m)
     }
     if (!groupTotals(m))
         rule(l, "totals", 20, 4550, Wide - 4550);
-    l.totals = onHandSums("2", "Report Totals:", "Total Price:", groupTotals(m) ? "AMOUNTINSTOCK" : "STO:AmountInStock",
-                          RunPicture::Currency2, moneyPicture,
-                          byDescription ? RunPicture::Currency1 : RunPicture::Currency5);
+    l.totals =
+        onHandSums("2", "Report Totals:", "Total Price:", groupTotals(m) ? "AMOUNTINSTOCK" : "STO:AmountInStock",
+                   RunPicture::Currency2, moneyPicture, byDescription ? RunPicture::Currency1 : RunPicture::Currency5);
     return l;
 }
 
@@ -381,17 +391,17 @@ bool inStock(data::Context& w)
 ListingParams onHandParams(const char* procedure, const char* progress, const files::KeyRef& order,
                            bool everyItem = false, bool setUp = false)
 {
-    ListingParams p{.procedure = procedure,
-                    .progressTitle = progress,
-                    .files = {"SerialNo", "SetRep", "Stock"},
-                    .primary = &data::Stock::table(),
-                    .order = &order.get(),
-                    .primaryName = "Stock",
-                    .queryFilter = false,
-                    .defaultFilter = everyItem ? QString() : QStringLiteral("STO:AmountInStock>0"),
-                    .spendsLaunch = true,
-                    .child = ListingChild{&data::SerialNo::table(), &data::SerialNo::StockNo_Key.get(),
-                                          {"STO:StockNo"}, inStock}};
+    ListingParams p{
+        .procedure = procedure,
+        .progressTitle = progress,
+        .files = {"SerialNo", "SetRep", "Stock"},
+        .primary = &data::Stock::table(),
+        .order = &order.get(),
+        .primaryName = "Stock",
+        .queryFilter = false,
+        .defaultFilter = everyItem ? QString() : QStringLiteral("STO:AmountInStock>0"),
+        .spendsLaunch = true,
+        .child = ListingChild{&data::SerialNo::table(), &data::SerialNo::StockNo_Key.get(), {"STO:StockNo"}, inStock}};
     if (setUp)
         p.files.insert(p.files.begin() + 2, "SetUp");
     return p;
@@ -408,8 +418,7 @@ const std::vector<ListingDefinition>& onHandListings()
          [] { return onHandLayout(OnHand::Manufacturer); }, nullptr, onHandLine},
         {onHandParams("Prn:InventoryOnHandVendor", "Printing Inventory On Hand by Vendor", data::Stock::Vendor_Key),
          [] { return onHandLayout(OnHand::Vendor); }, nullptr, onHandLine},
-        {onHandParams("Prn:InventoryOnHandStockNo", "Printing Inventory On Hand by Stock #",
-                      data::Stock::StockNo_Key),
+        {onHandParams("Prn:InventoryOnHandStockNo", "Printing Inventory On Hand by Stock #", data::Stock::StockNo_Key),
          [] { return onHandLayout(OnHand::StockNo); }, nullptr, onHandLine},
         {onHandParams("Prn:InventoryOnHandDescription", "Printing Inventory On Hand by Description",
                       data::Stock::Description_Key),
@@ -630,14 +639,24 @@ ListingLayout receivedLayout(bool byVendor)
         l.groups = {{"vendor", "STS:Vendor", {running}}};
         groupHeading(l, "vendor", "Vendor:", {{"STS:Vendor", 1100}});
         l.columns.push_back({.field = "STS:ACCOUNTNO", .picture = "@s20", .x = 4300, .width = 1600, .group = "vendor"});
-        l.texts.push_back({.band = "vendorHeader", .name = "CostCaption", .text = "Cost", .x = 8150, .y = 250,
-                           .width = 1850, .align = Qt::AlignHCenter});
+        l.texts.push_back({.band = "vendorHeader",
+                           .name = "CostCaption",
+                           .text = "Cost",
+                           .x = 8150,
+                           .y = 250,
+                           .width = 1850,
+                           .align = Qt::AlignHCenter});
         captionsInto(l, "vendorHeader", 450);
     } else {
         running.captionX = 7000;
         l.pageFooter = {running};
-        l.texts.push_back({.band = "header", .name = "CostCaption", .text = "Cost", .x = 8150, .y = 250,
-                           .width = 1850, .align = Qt::AlignHCenter});
+        l.texts.push_back({.band = "header",
+                           .name = "CostCaption",
+                           .text = "Cost",
+                           .x = 8150,
+                           .y = 250,
+                           .width = 1850,
+                           .align = Qt::AlignHCenter});
         rule(l, "header", 430, 8150, Wide - 8150);
     }
     return l;
@@ -662,12 +681,14 @@ const std::vector<ListingDefinition>& receivedListings()
           .defaultFilter = "Sts:DateReceived>=glo:startdate and Sts:DateReceived<=glo:enddate",
           .dateRange = true,
           .lookups = {{&data::Stock::table(), &data::Stock::StockNo_Key.get(), {{"STO:StockNo", "STS:STOCKNO"}}}}},
-         [] { return receivedLayout(false); }, nullptr, receivedLine},
+         [] { return receivedLayout(false); },
+         nullptr,
+         receivedLine},
         {[] {
-             ListingParams p = taggedVendorParams(
-                 "Prn:InventoryReceivedVendor", "Printing Inventory Received by Vendor",
-                 {"SetRep", "SetUp", "Stock", "Ststrend", "TagFilePos_", "Vendor"}, data::Ststrend::table(),
-                 data::Ststrend::Vendor_Key, "+STS:StockNo");
+             ListingParams p =
+                 taggedVendorParams("Prn:InventoryReceivedVendor", "Printing Inventory Received by Vendor",
+                                    {"SetRep", "SetUp", "Stock", "Ststrend", "TagFilePos_", "Vendor"},
+                                    data::Ststrend::table(), data::Ststrend::Vendor_Key, "+STS:StockNo");
              p.dateRange = true;
              // A vendor without receipts in the range prints nothing, not even a heading.
              p.join->filter = "Sts:DateReceived>=glo:startdate and Sts:DateReceived<=glo:enddate";
@@ -750,8 +771,8 @@ const std::vector<ListingDefinition>& itemListings()
 {
     static const std::vector<ListingDefinition> family = {
         {[] {
-             ListingParams p = stockParams("Prn:InventoryOverageListing", "Printing Inventory Overages",
-                                           data::Stock::StockNo_Key);
+             ListingParams p =
+                 stockParams("Prn:InventoryOverageListing", "Printing Inventory Overages", data::Stock::StockNo_Key);
              // An item without a maximum is never over it.
              p.condition = "Sto:MaxAmount>0 and Sto:AmountInStock>Sto:MaxAmount";
              return p;
@@ -782,12 +803,18 @@ const std::vector<ListingDefinition>& itemListings()
 
 ListingLayout specialLayout()
 {
-    ListingLayout l{.title = "Special Items Listing", .jobName = "SpecialItemsListing", .landscape = true,
-                    .runDate = false};
+    ListingLayout l{
+        .title = "Special Items Listing", .jobName = "SpecialItemsListing", .landscape = true, .runDate = false};
     auto item = [](const char* caption, const char* field, const char* picture, double x, double width,
                    Qt::Alignment align = Qt::AlignLeft, bool cost = false) {
-        return ListingColumn{.caption = caption, .field = field, .picture = picture, .x = x, .width = width,
-                             .align = align, .group = "item", .cost = cost};
+        return ListingColumn{.caption = caption,
+                             .field = field,
+                             .picture = picture,
+                             .x = x,
+                             .width = width,
+                             .align = align,
+                             .group = "item",
+                             .cost = cost};
     };
     l.columns = {item("Stock #", "STO:StockNo", "@s20", 0, 1650),
                  item("Catagory", "STO:Catagory", "@s10", 1750, 900),
@@ -802,8 +829,11 @@ ListingLayout specialLayout()
                  amount("", "SPE:SINGLECOST", 7900, 1000, Cost3, RunPicture::Currency5, true),
                  amount("", "SPE:COST", 9000, 1000, Cost3, RunPicture::Currency5, true)};
     l.groups = {{"item", "STO:StockNo"}};
-    l.texts.push_back({.band = "itemHeader", .name = "ConsistsCaption", .text = "Consists of the following items:",
-                       .x = 0, .y = 200});
+    l.texts.push_back({.band = "itemHeader",
+                       .name = "ConsistsCaption",
+                       .text = "Consists of the following items:",
+                       .x = 0,
+                       .y = 200});
     rule(l, "itemFooter");
     return l;
 }
@@ -835,12 +865,8 @@ ListingLayout outOfStockLayout(OutOfStock m)
                                          "Inventory Out Of Stock Listing by Vendor"};
     ListingLayout l{.title = titles[int(m)], .jobName = "InventoryBackOrderListingStockNo", .landscape = true};
     const ListingColumn date = textColumn("Back Ordered", "STO:BackOrderDate", 0, 1100, "@d2");
-    const ListingColumn order = {.caption = "PO #",
-                                 .field = "STO:POrderNo",
-                                 .picture = "@n08b",
-                                 .x = 0,
-                                 .width = 900,
-                                 .align = Qt::AlignRight};
+    const ListingColumn order = {
+        .caption = "PO #", .field = "STO:POrderNo", .picture = "@n08b", .x = 0, .width = 900, .align = Qt::AlignRight};
     const ListingColumn amountColumn =
         amount("Amount", "STO:BackOrderAmount", 0, 1000, "@n-12.2b", RunPicture::Currency2);
     auto at = [](ListingColumn c, double x) {
@@ -852,24 +878,29 @@ ListingLayout outOfStockLayout(OutOfStock m)
         l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
                      textColumn("Description", "STO:Description", 1750, 2900, "@s40"),
                      textColumn("Vendor", "STO:Vendor", 4750, 2200, "@s40"),
-                     at(date, 7050), at(order, 8050), at(amountColumn, 9000)};
+                     at(date, 7050),
+                     at(order, 8050),
+                     at(amountColumn, 9000)};
         break;
     case OutOfStock::BelowMin:
         l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
                      textColumn("Description", "STO:Description", 1750, 2900, "@s40"),
                      amount("Minimum On Hand", "STO:MinAmount", 4750, 1250, Quantity, RunPicture::Currency2),
                      amount("On Hand", "STO:AmountInStock", 6050, 900, Quantity, RunPicture::Currency2),
-                     at(date, 7050), at(order, 8050), at(amountColumn, 9000)};
+                     at(date, 7050),
+                     at(order, 8050),
+                     at(amountColumn, 9000)};
         break;
     case OutOfStock::Vendor:
         l.columns = {textColumn("Stock #", "STO:StockNo", 0, 1650),
                      textColumn("Part #", "STO:PartNo", 1750, 1650),
                      textColumn("Description", "STO:Description", 3500, 3450, "@s40"),
-                     at(date, 7050), at(order, 8050), at(amountColumn, 9000)};
+                     at(date, 7050),
+                     at(order, 8050),
+                     at(amountColumn, 9000)};
         l.groups = {{"vendor", "STO:Vendor"}};
         l.columns.push_back({.field = "STO:Vendor", .picture = "@s40", .x = 0, .width = 3400, .group = "vendor"});
-        l.columns.push_back(
-            {.field = "VEN:AccountNo", .picture = "@s20", .x = 3500, .width = 1650, .group = "vendor"});
+        l.columns.push_back({.field = "VEN:AccountNo", .picture = "@s20", .x = 3500, .width = 1650, .group = "vendor"});
         captionsInto(l, "vendorHeader", 250);
         l.texts.push_back({.band = "header", .name = "VendorCaption", .text = "Vendor", .x = 0, .y = 450});
         l.texts.push_back({.band = "header", .name = "AccountCaption", .text = "Account #", .x = 3500, .y = 450});
@@ -954,10 +985,10 @@ const std::vector<ListingDefinition>& bestSellerListings()
                           data::TempFile::StockNo_Key),
          [] { return bestSellerLayout(BestSellers::StockNo); }},
         {[] {
-             ListingParams p = taggedVendorParams(
-                 "Prn:InventoryBestSellerVendor", "Printing Inventory Best Sellers by Vendor",
-                 {"SetRep", "SetUp", "TagFilePos_", "TempFile", "Vendor"}, data::TempFile::table(),
-                 data::TempFile::Vendor_Key, "-TEM:Quantity");
+             ListingParams p =
+                 taggedVendorParams("Prn:InventoryBestSellerVendor", "Printing Inventory Best Sellers by Vendor",
+                                    {"SetRep", "SetUp", "TagFilePos_", "TempFile", "Vendor"}, data::TempFile::table(),
+                                    data::TempFile::Vendor_Key, "-TEM:Quantity");
              p.scratch = true;
              return p;
          }(),
@@ -971,7 +1002,8 @@ const std::vector<ListingDefinition>& bestSellerListings()
 void registerInventoryListings(runtime::Runtime& rt)
 {
     for (const auto* family :
-         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &receivedListings(), &itemListings(), &specialListings(), &outOfStockListings(), &bestSellerListings()})
+         {&reorderListings(), &onHandListings(), &thinListings(), &backOrderListings(), &receivedListings(),
+          &itemListings(), &specialListings(), &outOfStockListings(), &bestSellerListings()})
         registerListings(rt, *family);
 }
 

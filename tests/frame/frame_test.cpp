@@ -1538,13 +1538,7 @@ TEST(FrameRoad, BestSellersPreviewFromTheirRunAndLeaveNoRows)
     }
     data::GLO().PrintPreview = 1;
     st.frame->action("BestSellers_ByQuantity")->trigger();
-    QWidget* prompt = nullptr;
-    for (int i = 0; i < 500 && !prompt; ++i) {
-        QTest::qWait(10);
-        for (QWidget* w : QApplication::allWidgets())
-            if (w->objectName() == "Win:AskforDay" && w->isVisible())
-                prompt = w;
-    }
+    QWidget* prompt = shownDatePrompt();
     ASSERT_TRUE(prompt) << "no date prompt";
     type(prompt, "StartDate", "1/01/2004");
     type(prompt, "EndDate", "12/31/2004");

@@ -133,7 +133,8 @@ TEST(ReOrderListings, reorderAmountAndWhichMembersPrintIt)
         double onHand, min, backOrder;
         const char* amount;
     };
-    const Item items[] = {{"A", 5, 5, 0, "0.00"}, {"B", 2, 5, 3, "8.00"}, {"C", -1, 0, 4, "4.00"}, {"D", -1, 0, 0, "0.00"}};
+    const Item items[] = {
+        {"A", 5, 5, 0, "0.00"}, {"B", 2, 5, 3, "8.00"}, {"C", -1, 0, 4, "4.00"}, {"D", -1, 0, 0, "0.00"}};
     for (const Item& i : items)
         s.item(i.no, i.onHand, [&](data::Stock& st) {
             st.MinAmount = i.min;
@@ -207,7 +208,7 @@ TEST(OnHandListings, serialLinesUnderTheirItemAndInNoTotal)
     s.serial("S3", "SN-Z", 1);
     struct Member {
         const char* procedure;
-        QStringList items; // first column of the item lines
+        QStringList items;         // first column of the item lines
         const char* groupQuantity; // the first group footer's sum; empty: none
     };
     const Member members[] = {
@@ -333,7 +334,8 @@ TEST(BackOrderListings, runningTotalsOverVendorsAndPages)
         const char* vendor;
         const char* account;
         double cost;
-    } vendors[] = {{"Acme Supply", "AC-1", 10}, {"Bolt Works", "BW-2", 5}, {"Cog House", "CH-3", 2}, {"Dyer", "D-4", 1}};
+    } vendors[] = {
+        {"Acme Supply", "AC-1", 10}, {"Bolt Works", "BW-2", 5}, {"Cog House", "CH-3", 2}, {"Dyer", "D-4", 1}};
     for (const auto& v : vendors) {
         s.vendor(v.vendor, v.account);
         s.item((QString(v.vendor).left(1) + "-1").toLatin1().constData(), 10, [&](data::Stock& st) {
@@ -541,8 +543,11 @@ TEST(ThinOnHandListings, groupLinesAndTotals)
         const char* category;
         const char* sub;
         double onHand;
-    } items[] = {{"X1", "Cups", "Blue", 2}, {"X2", "Pots", "Blue", 1}, {"X3", "Cups", "Blue", 3},
-                 {"X4", "Pots", "Red", -1}, {"X5", "", "Red", 4}};
+    } items[] = {{"X1", "Cups", "Blue", 2},
+                 {"X2", "Pots", "Blue", 1},
+                 {"X3", "Cups", "Blue", 3},
+                 {"X4", "Pots", "Red", -1},
+                 {"X5", "", "Red", 4}};
     for (const auto& i : items)
         s.item(i.no, i.onHand, [&](data::Stock& st) {
             st.Catagory = i.category;
@@ -652,8 +657,11 @@ TEST(ItemListings, overageDiscontinuedAndDateAdded)
         double onHand, max;
         const char* mark;
         std::int32_t added;
-    } items[] = {{"A", 12, 10, "D", From}, {"B", 10, 10, "d", To},     {"C", 5, 0, "", From - 1},
-                 {"D", 3, 1, "X", To + 1}, {"E", 4, 2, "D", From + 2}};
+    } items[] = {{"A", 12, 10, "D", From},
+                 {"B", 10, 10, "d", To},
+                 {"C", 5, 0, "", From - 1},
+                 {"D", 3, 1, "X", To + 1},
+                 {"E", 4, 2, "D", From + 2}};
     for (const auto& i : items)
         s.item(i.no, i.onHand, [&](data::Stock& st) {
             st.MaxAmount = i.max;
@@ -682,8 +690,7 @@ TEST(ItemListings, overageDiscontinuedAndDateAdded)
             testing_support::expectGolden(QString::fromStdString(goldenName(c.procedure)), pages);
     }
     data::GLO().QBEFilter = "";
-    EXPECT_EQ(column(previewPages("Prn:InventoryOverageListing"), "AMOUNTOVER"),
-              (QStringList{"2.00", "2.00", "2.00"}));
+    EXPECT_EQ(column(previewPages("Prn:InventoryOverageListing"), "AMOUNTOVER"), (QStringList{"2.00", "2.00", "2.00"}));
 
     const reportkit::PageList added = run("Prn:InventoryDateAdded", nullptr, nullptr, From, To);
     ASSERT_EQ(added.size(), 1);
