@@ -3,6 +3,7 @@
 #include "data/Context.h"
 #include "frame/signon/WindowKit.h"
 #include "platform/access/Access.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/security/RightsEditor.h"
 
 #include <QFormLayout>
@@ -137,8 +138,7 @@ runtime::Question MyChangePassword(data::Context& ctx, QWidget* parent)
 runtime::Question MySetAccess(data::Context& ctx, QWidget* parent, std::int32_t handle, const QString& key,
                               const QString& actions)
 {
-    security::RightsEditor* editor =
-        security::RightsEditor::open(ctx, security::RightsEditor::programStyle(), handle, key, actions);
+    lists::ListFrame* editor = security::openRightsEditor(ctx, security::programStyle(), handle, key, actions);
     if (!editor)
         return runtime::Question(false);
     auto* dlg = new QDialog(parent);
@@ -147,8 +147,13 @@ runtime::Question MySetAccess(data::Context& ctx, QWidget* parent, std::int32_t 
     auto* layout = new QVBoxLayout(dlg);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(editor);
-    QObject::connect(editor, &security::RightsEditor::finished, dlg, [dlg](int response) {
+    QObject::connect(editor, &lists::ListFrame::answered, dlg, [dlg](int response) {
         dlg->done(response == platform::RequestCompleted ? QDialog::Accepted : QDialog::Rejected);
+    });
+    // The dialog's close box ends the editor as its Cancel does.
+    QObject::connect(dlg, &QDialog::finished, editor, [editor] {
+        if (!editor->isHidden())
+            editor->close();
     });
     dlg->resize(editor->size());
     return runtime::Question(dlg, nullptr);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <tuple>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -197,12 +198,14 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     // The record-navigation buttons that stand in for the scroll bar.
     auto* nav = new QHBoxLayout(buttons_);
     nav->setContentsMargins(0, 0, 0, 0);
-    const std::pair<const char*, void (PagedList::*)()> moves[] = {
-        {"|<", &PagedList::home}, {"<<", &PagedList::pageUp},   {"<", &PagedList::up},
-        {">", &PagedList::down},  {">>", &PagedList::pageDown}, {">|", &PagedList::end},
+    const std::tuple<const char*, const char*, void (PagedList::*)()> moves[] = {
+        {"NavTop", "|<", &PagedList::home},      {"NavPageUp", "<<", &PagedList::pageUp},
+        {"NavUp", "<", &PagedList::up},          {"NavDown", ">", &PagedList::down},
+        {"NavPageDown", ">>", &PagedList::pageDown}, {"NavBottom", ">|", &PagedList::end},
     };
-    for (const auto& [label, move] : moves) {
+    for (const auto& [name, label, move] : moves) {
         auto* b = new QToolButton(buttons_);
+        b->setObjectName(QString::fromLatin1(name));
         b->setText(label);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, this, [this, m = move] { (this->*m)(); });
@@ -254,7 +257,7 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { setCurrentRow(i.row()); });
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         setCurrentRow(i.row());
-        emit activated();
+        emit activated(i.column());
     });
 
     // What another window committed shows at once; the commits of one event
@@ -963,7 +966,7 @@ bool PagedList::eventFilter(QObject* o, QEvent* e)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            emit activated();
+            emit activated(-1);
             return true;
         case Qt::Key_Backspace:
             if (locator_->isVisible() && !locator_->text().isEmpty()) {

@@ -170,7 +170,8 @@ public:
 
 signals:
     void currentChanged();
-    void activated();
+    // Enter (column -1) or a double click on a cell of that model column.
+    void activated(int column);
     // The page was read again after a commit to its table or a joined one.
     void followed();
 

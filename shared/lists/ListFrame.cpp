@@ -161,6 +161,11 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     list_->table()->viewport()->installEventFilter(this);
     if (config_.rowColours)
         list_->model()->setRowColours(config_.rowColours);
+    if (!config_.heading.isEmpty()) {
+        auto* heading = new QLabel(config_.heading, this);
+        heading->setObjectName("Heading");
+        layout->addWidget(heading);
+    }
     if (config_.totalsLine) {
         totals_ = new QLabel(this);
         totals_->setObjectName("Totals");
@@ -203,6 +208,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
             if (!queryForm_) {
                 queryForm_ = new window::QueryForm(config_.queryFields, this);
                 queryForm_->setWindowFlag(Qt::Window);
+                queryForm_->setStore(data::Library::get().settings(),
+                                     config_.queryName.isEmpty() ? config_.procedure : config_.queryName);
                 connect(queryForm_, &window::QueryForm::applied, this, [this](const QString& t) {
                     if (applyQuery(t))
                         queryForm_->close();
@@ -215,8 +222,28 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     }
     buttons->addStretch();
     help_ = makeHelpButton();
-    buttons->addWidget(help_);
-    close_ = makeButton("Close", config_.closeText);
+    close_ = new QPushButton(config_.closeText, this);
+    close_->setObjectName("Close");
+    std::vector<QPushButton*> order{help_, close_};
+    if (const ListConfig::Confirm& c = config_.confirm; c.accept) {
+        ok_ = new QPushButton(c.okText, this);
+        ok_->setObjectName("Ok");
+        ok_->setDefault(true);
+        order = c.helpFirst ? std::vector<QPushButton*>{help_, ok_, close_}
+                            : std::vector<QPushButton*>{ok_, close_, help_};
+        const std::pair<QPushButton*, QString> tips[] = {{ok_, c.okTip}, {close_, c.cancelTip}, {help_, c.helpTip}};
+        for (const auto& [b, tip] : tips)
+            if (!tip.isEmpty()) {
+                b->setToolTip(tip);
+                b->setStatusTip(tip);
+            }
+        connect(ok_, &QPushButton::clicked, this, &ListFrame::confirmed);
+        QWidget::setTabOrder(list_->table(), order[0]);
+        QWidget::setTabOrder(order[0], order[1]);
+        QWidget::setTabOrder(order[1], order[2]);
+    }
+    for (QPushButton* b : order)
+        buttons->addWidget(b);
     layout->addLayout(buttons);
 
     if (!config_.selects && request_ == platform::SelectRecord)
@@ -240,7 +267,16 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
         closedByButton_ = true;
         close();
     });
-    connect(list_, &window::PagedList::activated, this, [this] {
+    connect(list_, &window::PagedList::activated, this, [this](int column) {
+        if (config_.cellActivated && column >= 0) {
+            activateCell(column);
+            return;
+        }
+        if (ok_) {
+            if (column < 0 && ok_->isEnabled())
+                ok_->click();
+            return;
+        }
         if (request_ == platform::SelectRecord)
             selectRecord();
         else if (request_ != NoSelection && change_->isVisible() && change_->isEnabled())
@@ -486,6 +522,8 @@ void ListFrame::applyRights()
                 b->setEnabled(false);
     }
     allow(select_, config_.selectBit, true);
+    if (ok_)
+        allow(ok_, 0, true);
     for (QPushButton* b : {tag_, untag_, tagAll_, untagAll_})
         if (b)
             allow(b, 0, true);
@@ -566,6 +604,26 @@ runtime::Task ListFrame::update(int request)
     }
     ctx_.GlobalResponse = 0;
     applyRights();
+}
+
+void ListFrame::activateCell(int column)
+{
+    // The tag column is the frame's, not the list's.
+    const int lead = config_.tagging.table ? 1 : 0;
+    const int at = column - lead;
+    const files::Row* row = currentRow();
+    if (busy_ || !row || at < 0 || at >= int(config_.columns.size()) - lead)
+        return;
+    config_.cellActivated(*row, at);
+    list_->refresh();
+}
+
+void ListFrame::confirmed()
+{
+    if (!ok_->isEnabled() || !config_.confirm.accept())
+        return;
+    ctx_.GlobalResponse = platform::RequestCompleted;
+    close();
 }
 
 void ListFrame::selectRecord()
@@ -894,6 +952,7 @@ void ListFrame::closeEvent(QCloseEvent* e)
     if (ctx_.GlobalResponse != platform::RequestCompleted)
         ctx_.GlobalResponse = closedByButton_ ? platform::RequestCancelled : config_.closedResponse;
     announceClosed();
+    emit answered(ctx_.GlobalResponse);
     QWidget::closeEvent(e);
 }
 

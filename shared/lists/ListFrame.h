@@ -89,6 +89,8 @@ struct ListConfig {
     std::function<bool(const files::Record&)> selecting;
     // The fields the list's query offers; none: the list has no query.
     std::vector<window::QueryField> queryFields;
+    // The name its query form keeps the saved queries under; empty: the procedure's.
+    QString queryName;
     // The chosen tab's label in red, the others in black.
     bool tabColours = false;
     // One copy at a time: starting it again brings the open one forward.
@@ -136,6 +138,23 @@ struct ListConfig {
     int closedResponse = platform::RequestCancelled;
     // False: a routine's own window, which everybody may open and use.
     bool guarded = true;
+
+    // A grid that edits its cells (the rights editor): told of a double click
+    // on a cell, with the highlighted row and the index into `columns`; the
+    // list is read again afterwards.
+    std::function<void(const files::Row& row, int column)> cellActivated;
+    // A line above the list ("Double-click to change Access.").
+    QString heading;
+    // OK and Cancel in place of Close (Close's object, with `closeText`):
+    // OK, enabled while the list has a row, runs `accept` and answers
+    // "completed"; false from it keeps the window open (it has said why).
+    // Enter in the list presses OK.
+    struct Confirm {
+        std::function<bool()> accept;
+        QString okText = QStringLiteral("&OK");
+        QString okTip, cancelTip, helpTip;
+        bool helpFirst = true; // Help, OK, Cancel; else OK, Cancel, Help
+    } confirm;
 };
 
 // What every list window shares: the access rights read
@@ -221,6 +240,8 @@ public:
     void untagAll();
 
 signals:
+    // The list has closed with this answer (its context's GlobalResponse).
+    void answered(int response);
     // The list's figures are due to be read again: it opened, its tab or query
     // changed, an update ended or another station's commit was followed.
     void figuresDue();
@@ -266,6 +287,9 @@ private:
     HeaderSort* sort_ = nullptr; // a child created after the list, so it outlives the list's last use of its order
     int lastSort_ = 0;
     QPushButton *insert_, *change_, *delete_, *select_, *print_, *help_, *close_;
+    QPushButton* ok_ = nullptr; // with ListConfig::confirm
+    void activateCell(int column);
+    void confirmed();
     QPushButton *tag_ = nullptr, *untag_ = nullptr, *tagAll_ = nullptr, *untagAll_ = nullptr;
     const files::FieldDesc* tagField_ = nullptr;
     std::set<std::int64_t> pageTags_; // record ids of the page's tagged rows

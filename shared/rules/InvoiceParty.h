@@ -5,6 +5,7 @@
 
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
+#include "data/dictionary/Settings.h"
 
 namespace rules {
 
@@ -41,5 +42,16 @@ template <class Doc> void shipToFromCustomer(Doc& doc, const data::Customer& cus
 }
 
 void copyCustomerToInvoice(data::Invoice& inv, const data::Customer& cus);
+
+// Which of the customer's marks exempts it under a single-rate tax system:
+// the forms read the PST mark, an invoice made from a purchase order the GST one.
+enum class SingleRateExemption { Pst, Gst };
+
+// The tax rates a document (an invoice, a credit memo) takes from its
+// customer by the company's tax system: each the customer's when set, else
+// the company's default when set, else the document's own stays.
+template <class Doc>
+void documentTaxRates(Doc& doc, const data::Customer& cus, const data::SetUp& set,
+                      SingleRateExemption exemption = SingleRateExemption::Pst);
 
 } // namespace rules

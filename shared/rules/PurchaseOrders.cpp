@@ -3,6 +3,7 @@
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "shared/rules/InvoiceParty.h"
+#include "shared/rules/OrderInvoice.h"
 #include "shared/rules/PurchaseReceipts.h"
 #include "shared/rules/TaxSystem.h"
 #include "shared/rules/VendorPayments.h"
@@ -312,7 +313,7 @@ PostResult PurchaseOrderSave::post(const OrderEdit& edit)
     return p.end();
 }
 
-PostResult PurchaseOrderSave::save(const OrderEdit& edit, const WriteRecord& write)
+PostResult PurchaseOrderSave::save(const OrderEdit& edit, const WriteRecord& write, const OrderInvoice* invoice)
 {
     files::FileManager& file = ctx_.Access.PurOrder;
     Posting p(ctx_.connection());
@@ -325,6 +326,8 @@ PostResult PurchaseOrderSave::save(const OrderEdit& edit, const WriteRecord& wri
     order.MONTH = picture::month(order.Date);
     if (!order.ADDSHIPPING)
         order.ShippingDate = 0;
+    if (invoice && edit.insert && !p.check(saveOrderInvoice(ctx_, *invoice, order)))
+        return p.end();
     const bool written = write ? write() : (edit.insert ? file.tryInsert() : file.tryUpdate()) == files::Level::Benign;
     if (!written)
         p.fail(file);

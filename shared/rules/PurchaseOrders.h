@@ -17,6 +17,8 @@
 
 namespace rules {
 
+struct OrderInvoice;
+
 inline constexpr const char* NoOrderDateText = "You must enter a date for the Purchase Order!";
 inline constexpr const char* NoOrderCustomerText = "You must enter a Customer for the Purchase Order!";
 
@@ -97,8 +99,10 @@ public:
     PostResult post(const OrderEdit& edit);
     // The whole save as one transaction: the record's write (the caller's,
     // or an insert or update of ctx.PUR), then the postings.
+    // A new drop-shipment order given its drafted invoice saves that invoice
+    // first and is written linked to it (running-total category 22 with it).
     using WriteRecord = std::function<bool()>;
-    PostResult save(const OrderEdit& edit, const WriteRecord& write = {});
+    PostResult save(const OrderEdit& edit, const WriteRecord& write = {}, const OrderInvoice* invoice = nullptr);
     // The Payment button's step: the charge row written or brought up to
     // date before the payment list opens; one posting, reported on a failure.
     PostResult paymentStep(const data::PurOrder& order);

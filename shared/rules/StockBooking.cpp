@@ -149,7 +149,9 @@ StockResult StockBooking::bookSale(data::Description& line, const data::Invoice&
                     return failed(stock);
             } else {
                 const double inStock = sto.AmountInStock;
-                if (inStock < 0)
+                if (vendorShips)
+                    backOrder = 0;
+                else if (inStock < 0)
                     backOrder = q;
                 else if (ctx_.SET.PROHIBITESELLING && q > inStock)
                     return outcome(StockResult::Refused);

@@ -48,6 +48,9 @@ public:
     // An auction item that sells out is removed from stock unless the caller
     // (who asked the operator beforehand) says to keep it at 0.
     bool deleteSoldOutAuctionItems = true;
+    // A sale the vendor ships to the customer leaves stock without waiting
+    // for it: what is short is not back-ordered, nor is the sale refused.
+    bool vendorShips = false;
 
     // Books the sale of a line being written: takes its quantity out of stock,
     // back-ordering what is short, and marks its serial numbers sold. Sets the

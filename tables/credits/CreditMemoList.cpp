@@ -298,6 +298,7 @@ QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
 
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:CreditMemo");
+    c.queryName = QStringLiteral("Brw:CreditMemos");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
                                        {c.changeBit, "Change"},

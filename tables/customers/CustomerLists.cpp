@@ -452,6 +452,7 @@ QWidget* Customer(platform::ThreadContext& base, const platform::Parameters&)
     const QString state = listStateHeading(setUp.taxSystem);
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:Customer");
+    c.queryName = QStringLiteral("Brw:Customers");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
                                        {c.changeBit, "Change"},

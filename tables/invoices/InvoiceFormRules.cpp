@@ -128,18 +128,6 @@ QString noEmailQuestion(const QString& document)
     return QStringLiteral("This Customer does not have an Email Address; do you wish to Print the %1?").arg(document);
 }
 
-namespace {
-// A rate is taken only when it is set; otherwise the field keeps its value.
-void take(double& field, double rate)
-{
-    if (rate != 0)
-        field = rate;
-}
-void takeFirst(double& field, double first, double second)
-{
-    take(field, first != 0 ? first : second);
-}
-} // namespace
 
 void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set)
 {
@@ -147,40 +135,6 @@ void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data:
     documentTaxRates(inv, cus, set);
 }
 
-template <class Doc> void documentTaxRates(Doc& inv, const data::Customer& cus, const data::SetUp& set)
-{
-    switch (rules::taxSystem(set.DisplayTaxType)) {
-    case TaxSystem::CanadianGstPst:
-        if (cus.NoPSTTax)
-            inv.TAXRATE = 0;
-        else
-            takeFirst(inv.TAXRATE, cus.TaxAmount, set.CUSTOMERTAXRATE);
-        inv.GSTTAXRATE = cus.NoGSTTax ? 0 : double(set.GST);
-        break;
-    case TaxSystem::UnitedStates:
-        if (cus.NoPSTTax) {
-            inv.TAXRATE = inv.COUNTYTAXRATE = inv.CITYTAXRATE = 0;
-        } else if (set.GraduatedTax) {
-            take(inv.TAXRATE, set.CUSTOMERTAXRATE);
-            inv.COUNTYTAXRATE = inv.CITYTAXRATE = 0;
-        } else {
-            takeFirst(inv.TAXRATE, cus.TaxAmount, set.CUSTOMERTAXRATE);
-            takeFirst(inv.COUNTYTAXRATE, cus.CountyTax, set.CUSTOMERCOUNTYTAXRATE);
-            takeFirst(inv.CITYTAXRATE, cus.CityTax, set.CUSTOMERCITYTAXRATE);
-        }
-        break;
-    default:
-        if (cus.NoPSTTax)
-            inv.TAXRATE = 0;
-        else
-            takeFirst(inv.TAXRATE, cus.TaxAmount, set.CUSTOMERTAXRATE);
-        inv.COUNTYTAXRATE = inv.CITYTAXRATE = 0;
-        break;
-    }
-}
-
-template void documentTaxRates(data::Invoice&, const data::Customer&, const data::SetUp&);
-template void documentTaxRates(data::Credit&, const data::Customer&, const data::SetUp&);
 
 void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set, bool discountKept)
 {

@@ -9,6 +9,7 @@
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
 #include "platform/window/Controls.h"
+#include "shared/rules/InvoiceParty.h"
 
 #include <QString>
 
@@ -76,7 +77,7 @@ void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data:
 // the company's labor rate.
 void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set);
 // The same rates for any document that carries them (an invoice, a credit memo).
-template <class Doc> void documentTaxRates(Doc& doc, const data::Customer& cus, const data::SetUp& set);
+using rules::documentTaxRates;
 // A credit is offered once per form, on an insert, from a balance of one
 // cent in the customer's favour.
 bool offersCredit(bool insert, bool alreadyOffered, double balance);

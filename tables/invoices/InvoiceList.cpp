@@ -683,6 +683,7 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
 
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:Invoice");
+    c.queryName = QStringLiteral("Brw:Invoices");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
                                        {c.changeBit, "Change"},

@@ -6,7 +6,9 @@
 #include "platform/picture/Date.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Rows.h"
+#include "data/tagging/Tagging.h"
 #include "shared/rules/BackOrders.h"
+#include "shared/rules/CustomerBalance.h"
 #include "shared/rules/InvoiceParty.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/invoices/InvoiceClose.h"
@@ -439,12 +441,24 @@ bool PurchaseOrderForm::validate()
         focusControl(QStringLiteral("CustomerNo"));
         return false;
     }
+    // Both questions come before anything is written.
+    invoice_.reset();
+    if (edit_.insert && ctx_.SER.PRINTCUSTOMERSHIPPINGADDRESS &&
+        errors_.askYes(QString::fromLatin1(rules::OrderInvoiceQuestion), QString::fromLatin1(rules::OrderInvoiceCaption))) {
+        rules::OrderInvoice draft;
+        if (rules::draftOrderInvoice(ctx_, ctx_.PUR, draft) != files::Status::Ok)
+            return false;
+        if (!draft.overLimit || !errors_.askYes(QString::fromLatin1(rules::CreditLimitCancelText),
+                                                QString::fromLatin1(rules::CreditLimitCaption)))
+            invoice_ = std::move(draft);
+    }
     return true;
 }
 
 bool PurchaseOrderForm::write()
 {
-    const rules::PostResult r = rules::PurchaseOrderSave(ctx_).save(edit_, [this] { return Form::write(); });
+    const rules::PostResult r = rules::PurchaseOrderSave(ctx_).save(
+        edit_, [this] { return Form::write(); }, invoice_ ? &*invoice_ : nullptr);
     if (!r)
         posting()->fail(r);
     return bool(r);
@@ -467,6 +481,20 @@ void PurchaseOrderForm::reread()
 
 bool PurchaseOrderForm::afterSave()
 {
+    if (invoice_) {
+        invoiceMade_ = ctx_.PUR.InvoiceNo;
+        invoiceMissing_ = invoice_->missing;
+        invoice_.reset();
+    }
+    if (invoiceMade_ && !invoiceMissing_.empty()) {
+        QStringList lines;
+        for (const std::string& l : invoiceMissing_)
+            lines << QString::fromStdString(l);
+        errors_.show(QStringLiteral("These lines have no item in stock and are not on the Invoice:\n%1")
+                         .arg(lines.join(QStringLiteral("\n"))),
+                     errors::caption::ExcuseMe);
+        invoiceMissing_.clear();
+    }
     saved_ = true;
     edit_.insert = false;
     edit_.atOpen = ctx_.PUR;
@@ -526,11 +554,23 @@ void PurchaseOrderForm::closeEvent(QCloseEvent* e)
     s.cashDrawer = false;
     s.emailAddress = !g.VendorEmailAddress.empty();
     const ClosePlan plan = closePlan(s);
+    if (plan.completed && invoiceMade_) {
+        // The order's document prints the invoice made from it too.
+        financeState_ = 3;
+        g.InvoiceNo = invoiceMade_;
+        data::SETTAGPOS_(ctx_, rules::CustomerTagTable, ctx_.PUR.CustomerNo.str());
+    }
     if (plan.completed) {
         g.PurchaseOrderNo = ctx_.PUR.POrderNo;
         g.TestData = files::UInt8(financeState_);
     }
     startDocuments(plan, errors_, NoVendorEmailText);
+    if (plan.completed && invoiceMade_ && mode_ == SaveMode::Email) {
+        if (g.CustomerEmailAddress.empty())
+            errors_.show(NoEmailAddressText, errors::caption::ExcuseMe);
+        else
+            startRegistered(EmailInvoiceWindow);
+    }
     g.NewPurchaseOrder = 0;
     g.VendorAccountNo.clear();
     g.VendorName.clear();

@@ -8,8 +8,13 @@
 
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
+#include "shared/rules/OrderInvoice.h"
 #include "shared/rules/PurchaseOrders.h"
 #include "tables/common/DocumentForm.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tables::purchasing {
 
@@ -54,6 +59,11 @@ private:
     bool vendorFound_ = false;
     bool okPressed_ = false;
     int financeState_ = 0;
+    // The customer's invoice the next save makes of a new drop-shipment order.
+    std::optional<rules::OrderInvoice> invoice_;
+    // The invoice made by the save (its number), for the documents at close.
+    files::Int32 invoiceMade_ = 0;
+    std::vector<std::string> invoiceMissing_;
 };
 
 } // namespace tables::purchasing

@@ -341,7 +341,8 @@ QString totalsTaxes(const data::TotalInv& t, rules::TaxSystem system, const std:
 {
     using rules::TaxSystem;
     switch (system) {
-    case TaxSystem::CanadianGstPst: return QStringLiteral("   PST: %1   GST: %2").arg(f(t.TAX), f(t.GST));
+    // The GST figure stands where the county tax would (see the totals line).
+    case TaxSystem::CanadianGstPst: return QStringLiteral("   PST: %1   GST: %2").arg(f(t.TAX), f(t.COUNTYTAX));
     case TaxSystem::European: return QStringLiteral("   VAT: %1").arg(f(t.TAX));
     case TaxSystem::UnitedStates:
         return QStringLiteral("   State Tax: %1   County Tax: %2   City Tax: %3")
@@ -383,6 +384,7 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
 
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:PurchaseOrder");
+    c.queryName = QStringLiteral("Brw:PurchaseOrders");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
                                        {c.changeBit, "Change"},
@@ -481,7 +483,10 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
         const std::optional<data::TotalInv> stored = rules::RunningTotals(ctx).stored(orderTabTotals(tab));
         if (!stored)
             return QString();
-        const data::TotalInv& t = *stored;
+        // The line's own copy: under GST/PST the county-tax place shows the GST, never stored.
+        data::TotalInv t = *stored;
+        if (system == rules::TaxSystem::CanadianGstPst)
+            t.COUNTYTAX = t.GST;
         auto f = [&](double v) { return picture::format(money, v).trimmed(); };
         auto ft = [&](double v) { return picture::format(taxMoney, v).trimmed(); };
         return QStringLiteral("Cost: %1   Discount: %2   %3: %4%5   Total: %6   Total # POs: %7")

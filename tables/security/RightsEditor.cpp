@@ -1,32 +1,52 @@
 #include "tables/security/RightsEditor.h"
 
 #include "data/Library.h"
-#include "platform/help/Help.h"
+#include "platform/files/Table.h"
 #include "platform/runtime/Runtime.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/security/SecurityLook.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
+#include <memory>
 
 namespace security {
 
 namespace {
-const QString HelpPage = QStringLiteral("idh_winmysetaccess.htm");
+
+// A row of the editor as the list holds it; its id is its place among the
+// rows read (from 1), the rights themselves stay in those rows.
+#define RIGHTSLINE_FIELDS(X) X(Text<40>, Name)
+
+struct RightsLine : files::Record {
+    RIGHTSLINE_FIELDS(FILES_MEMBER)
+
+    static const files::TableDesc& table()
+    {
+        using Self = RightsLine;
+        // Rows made in memory from the kit: a description, never a database table.
+        static const auto t = files::describe<RightsLine>({"_RightsLines", "RGT", "", 1, files::Store::Work},
+                                                          {RIGHTSLINE_FIELDS(FILES_FIELD)}, {});
+        return *t;
+    }
+};
+
+using Held = std::vector<RightsRow>;
+
+RightsRow* heldRow(Held& held, const files::Row& row)
+{
+    const std::int64_t at = row.record->_id - 1;
+    return at >= 0 && at < std::int64_t(held.size()) ? &held[std::size_t(at)] : nullptr;
+}
 
 errors::ErrorManager& errorManager()
 {
     return *data::Library::get().errors();
 }
+
 } // namespace
 
-RightsEditor::Style RightsEditor::listStyle()
+EditorStyle listStyle()
 {
-    Style s;
+    EditorStyle s;
     s.procedure = QStringLiteral("Win:MySetAccess1");
     s.columns = 12;
     s.helpFirst = true;
@@ -38,9 +58,9 @@ RightsEditor::Style RightsEditor::listStyle()
     return s;
 }
 
-RightsEditor::Style RightsEditor::programStyle()
+EditorStyle programStyle()
 {
-    Style s;
+    EditorStyle s;
     s.procedure = QStringLiteral("Win:MySetAccess");
     s.columns = 16;
     s.helpFirst = false;
@@ -49,8 +69,8 @@ RightsEditor::Style RightsEditor::programStyle()
     return s;
 }
 
-RightsEditor* RightsEditor::open(data::Context& ctx, const Style& style, accesskit::Handle h, const QString& key,
-                                 const QString& actions)
+lists::ListFrame* openRightsEditor(data::Context& ctx, const EditorStyle& style, accesskit::Handle h,
+                                   const QString& rightsKey, const QString& actions)
 {
     errors::ErrorManager& em = errorManager();
     em.setProcedureName(style.procedure);
@@ -63,158 +83,71 @@ RightsEditor* RightsEditor::open(data::Context& ctx, const Style& style, accessk
         em.setProcedureName(QString());
         return nullptr;
     }
-    return new RightsEditor(ctx, style, h, key, actions);
-}
+    const QString key = rightsKey.trimmed();
+    // The edits stay in these rows until OK stores them all.
+    auto held = std::make_shared<Held>(readRights(ctx.connection(), h, key));
 
-RightsEditor::RightsEditor(data::Context& ctx, const Style& style, accesskit::Handle h, const QString& key,
-                           const QString& actions)
-    : ctx_(ctx), style_(style), handle_(h), key_(key.trimmed())
-{
-    setObjectName(style_.procedure);
-    setWindowTitle(QStringLiteral("Set Access Rights..."));
-    rows_ = readRights(ctx_.connection(), handle_, key_);
+    lists::ListConfig c;
+    c.procedure = style.procedure;
+    c.caption = QStringLiteral("Set Access Rights...");
+    c.heading = QStringLiteral("Double-click to change Access.");
+    c.helpPage = QStringLiteral("idh_winmysetaccess.htm");
+    c.table = &RightsLine::table();
+    // Only a supervisor gets here; the kit guards the store again.
+    c.guarded = false;
+    c.rows = [held](data::Context&) {
+        std::vector<files::Row> rows;
+        for (std::size_t i = 0; i < held->size(); ++i) {
+            auto r = RightsLine::table().create();
+            r->_id = std::int64_t(i) + 1;
+            static_cast<RightsLine&>(*r).Name = (*held)[i].name.toStdString();
+            files::Row row;
+            row.record = std::move(r);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    };
+    c.columns = {window::ListColumn(QStringLiteral("Name"), QStringLiteral("Name"), {}, 32)};
+    // Only the named actions of this style's columns show; column k + 1 is bit k.
+    std::vector<int> bits;
     const QStringList names = actionNames(actions);
-
-    auto* layout = new QVBoxLayout(this);
-    auto* line = new QLabel(QStringLiteral("Double-click to change Access."), this);
-    line->setObjectName("Prompt");
-    layout->addWidget(line);
-
-    list_ = new QTableWidget(int(rows_.size()), 1 + RightBits, this);
-    list_->setObjectName("List");
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->verticalHeader()->hide();
-    QStringList titles{QStringLiteral("Name")};
-    titles << names;
-    list_->setHorizontalHeaderLabels(titles);
-    list_->setColumnWidth(0, list_->fontMetrics().averageCharWidth() * 32);
-    for (int k = 1; k <= RightBits; ++k) {
-        // Only the named actions of this style's columns show.
-        const bool shown = k <= style_.columns && !names[k - 1].isEmpty();
-        list_->setColumnHidden(k, !shown);
+    for (int bit = 0; bit < std::min(style.columns, RightBits); ++bit) {
+        if (names[bit].isEmpty())
+            continue;
+        window::ListColumn col(names[bit], {}, {}, int(std::max<qsizetype>(names[bit].size(), 3)) + 1);
+        col.text = [held, bit](const files::Row& row) {
+            const RightsRow* r = heldRow(*held, row);
+            return r ? r->text(bit) : QString();
+        };
+        c.columns.push_back(col);
+        bits.push_back(bit);
     }
-    for (int r = 0; r < int(rows_.size()); ++r)
-        showRow(r);
-    const QFontMetrics header = list_->horizontalHeader()->fontMetrics();
-    for (int k = 1; k <= RightBits; ++k)
-        list_->setColumnWidth(k, std::max(header.horizontalAdvance(titles[k]), header.horizontalAdvance("Yes")) + 16);
-    if (!rows_.empty())
-        list_->setCurrentCell(0, 0);
-    connect(list_, &QTableWidget::cellDoubleClicked, this, &RightsEditor::toggle);
-
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(list_, 1);
-    layout->addLayout(middle, 1);
-    const SetupLook look = readSetupLook(ctx_);
-    applyColour(*this, look);
-    applyScrolling(*list_, *middle, look);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto make = [this](const char* name, const QString& text, const QString& tip) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        if (!tip.isEmpty()) {
-            b->setToolTip(tip);
-            b->setStatusTip(tip);
-        }
-        return b;
+    // The name column changes nothing.
+    c.cellActivated = [held, bits](const files::Row& row, int column) {
+        if (RightsRow* r = heldRow(*held, row); r && column >= 1)
+            r->toggle(bits[std::size_t(column - 1)]);
     };
-    QPushButton* help = make("Help", QStringLiteral("&Help"), style_.helpTip);
-    QPushButton* okButton = make("Ok", style_.okText, style_.okTip);
-    QPushButton* cancelButton = make("Cancel", style_.cancelText, style_.cancelTip);
-    const std::vector<QPushButton*> order = style_.helpFirst ? std::vector<QPushButton*>{help, okButton, cancelButton}
-                                                             : std::vector<QPushButton*>{okButton, cancelButton, help};
-    for (QPushButton* b : order)
-        buttons->addWidget(b);
-    QWidget::setTabOrder(list_, order[0]);
-    QWidget::setTabOrder(order[0], order[1]);
-    QWidget::setTabOrder(order[1], order[2]);
-    layout->addLayout(buttons);
-    okButton->setEnabled(!rows_.empty());
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &RightsEditor::ok);
-    connect(cancelButton, &QPushButton::clicked, this, &RightsEditor::cancel);
-    connect(help, &QPushButton::clicked, this, [] { help::showTopic(HelpPage); });
-    help::setPage(this, HelpPage);
-    resize(720, 360);
-}
-
-RightsEditor::~RightsEditor()
-{
-    errors::ErrorManager& em = errorManager();
-    if (em.procedureName() == style_.procedure)
-        em.setProcedureName(QString());
-}
-
-QPushButton* RightsEditor::button(const QString& objectName) const
-{
-    return findChild<QPushButton*>(objectName);
-}
-
-void RightsEditor::showRow(int row)
-{
-    const RightsRow& r = rows_[std::size_t(row)];
-    auto put = [this, row](int column, const QString& text) {
-        QTableWidgetItem* item = list_->item(row, column);
-        if (!item) {
-            item = new QTableWidgetItem;
-            list_->setItem(row, column, item);
-        }
-        item->setText(text);
-    };
-    put(0, r.name);
-    for (int bit = 0; bit < RightBits; ++bit)
-        put(bit + 1, r.text(bit));
-}
-
-void RightsEditor::toggle(int row, int column)
-{
-    if (done_ || column < 1 || row < 0 || row >= int(rows_.size()))
-        return;
-    rows_[std::size_t(row)].toggle(column - 1);
-    showRow(row);
-}
-
-void RightsEditor::ok()
-{
-    if (done_ || rows_.empty())
-        return;
-    if (!storeRights(ctx_.connection(), handle_, key_, rows_)) {
+    c.closeText = style.cancelText;
+    c.confirm.okText = style.okText;
+    c.confirm.okTip = style.okTip;
+    c.confirm.cancelTip = style.cancelTip;
+    c.confirm.helpTip = style.helpTip;
+    c.confirm.helpFirst = style.helpFirst;
+    c.confirm.accept = [&ctx, held, h, key] {
+        if (storeRights(ctx.connection(), h, key, *held))
+            return true;
         // Nothing was stored; the operator may try again or cancel.
         const accesskit::KitMessage m = accesskit::ds_KitMessage(QStringLiteral("WriteError"));
         errorManager().show(m.text, m.caption, errors::Icon::Exclamation);
-        return;
+        return false;
+    };
+    lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
+    if (frame) {
+        // The editor takes the update windows' colour, not the lists'.
+        applyColour(*frame, readSetupLook(ctx));
+        frame->resize(720, 360);
     }
-    finish(platform::RequestCompleted);
-}
-
-void RightsEditor::cancel()
-{
-    finish(platform::RequestCancelled);
-}
-
-void RightsEditor::closeEvent(QCloseEvent* e)
-{
-    // Closed by its frame: as Cancel, so the caller hears the window was left.
-    if (!done_) {
-        done_ = true;
-        ctx_.GlobalResponse = platform::RequestCancelled;
-        emit finished(platform::RequestCancelled);
-    }
-    QWidget::closeEvent(e);
-}
-
-void RightsEditor::finish(int response)
-{
-    if (done_)
-        return;
-    done_ = true;
-    ctx_.GlobalResponse = response;
-    emit finished(response);
-    close();
+    return frame;
 }
 
 } // namespace security
@@ -224,8 +157,8 @@ namespace Win {
 QWidget* MySetAccess1(platform::ThreadContext& base, const platform::Parameters& p)
 {
     data::Context& ctx = data::dataContext(base);
-    return security::RightsEditor::open(ctx, security::RightsEditor::listStyle(), p.value("handle").toInt(),
-                                        p.value("key").toString(), p.value("actions").toString());
+    return security::openRightsEditor(ctx, security::listStyle(), p.value("handle").toInt(),
+                                      p.value("key").toString(), p.value("actions").toString());
 }
 
 } // namespace Win

@@ -245,6 +245,7 @@ QWidget* Vendor(platform::ThreadContext& base, const platform::Parameters&)
     const QString taxSystem = ctx.SET.DisplayTaxType.qstr().trimmed();
     ListConfig c;
     c.procedure = QStringLiteral("Brw:Vendor");
+    c.queryName = QStringLiteral("Brw:Vendors");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
                                        {c.insertBit, "Add"},
                                        {c.changeBit, "Change"},

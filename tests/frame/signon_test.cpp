@@ -7,6 +7,7 @@
 #include "platform/access/Session.h"
 #include "platform/help/Help.h"
 #include "platform/runtime/Runtime.h"
+#include "shared/lists/ListFrame.h"
 #include "tables/security/RightsEditor.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -596,19 +597,22 @@ TEST(ProgramRights, editsTheFramesKeyWithSixteenColumns)
     awaitAnswer(Win::MySetAccess(*o.ctx, nullptr, o.boss, "Amain", names.join('|')), &answer);
     QWidget* dlg = awaited("Win:MySetAccess");
     ASSERT_TRUE(dlg);
-    auto* ed = dlg->findChild<security::RightsEditor*>();
+    auto* ed = dlg->findChild<lists::ListFrame*>();
     ASSERT_NE(ed, nullptr);
-    QTableWidget* list = ed->list();
-    int shown = 0;
-    for (int c = 1; c < list->columnCount(); ++c)
-        shown += !list->isColumnHidden(c);
-    EXPECT_EQ(shown, 16);
+    const window::PageModel* list = ed->list()->model();
+    // The name and sixteen right columns: all twenty are named.
+    ASSERT_EQ(list->columnCount(), 17);
+    EXPECT_EQ(list->headerData(16, Qt::Horizontal, Qt::DisplayRole).toString(), "A15");
     EXPECT_EQ(ed->button("Ok")->text(), "&Ok");
-    EXPECT_LT(ed->button("Ok")->x(), ed->button("Cancel")->x());
-    EXPECT_LT(ed->button("Cancel")->x(), ed->button("Help")->x());
+    EXPECT_EQ(ed->button("Close")->text(), "Cancel");
+    EXPECT_TRUE(ed->button("Ok")->toolTip().isEmpty());
+    EXPECT_LT(ed->button("Ok")->x(), ed->button("Close")->x());
+    EXPECT_LT(ed->button("Close")->x(), ed->button("Help")->x());
     ASSERT_EQ(list->rowCount(), 1);
-    testing_support::doubleClick(list, 0, 2);
-    testing_support::doubleClick(list, 0, 16);
+    testing_support::doubleClick(ed->list()->table(), 0, 2);
+    testing_support::doubleClick(ed->list()->table(), 0, 16);
+    EXPECT_EQ(list->cellText(0, 2), "Yes");
+    EXPECT_EQ(list->cellText(0, 16), "Yes");
     click(ed, "Ok");
     settle();
     EXPECT_EQ(answer, std::optional<bool>(true));

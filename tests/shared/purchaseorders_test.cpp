@@ -8,7 +8,7 @@
 #include "shared/rules/PurchaseOrders.h"
 #include "shared/rules/PurchaseReceipts.h"
 #include "shared/rules/VendorPayments.h"
-#include "tests/shared/PostingWorld.h"
+#include "tests/shared/OrderWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -109,19 +109,9 @@ TEST(OrderTotals, ShippingTaxesAndTheVendorsShippingShare)
     EXPECT_DOUBLE_EQ(big.TOTALDUE, 210);
 }
 
-struct World : testing_support::PostingWorld {
+struct World : testing_support::OrderWorld {
     World()
     {
-        for (data::Context* c : {&ctx, &db})
-            for (files::FileManager* f :
-                 {&c->Access.Vendor, &c->Access.PurOrder, &c->Access.PurDescription, &c->Access.VenFin,
-                  &c->Access.Account, &c->Access.TotalInv, &c->Access.Stock, &c->Access.Ststrend,
-                  &c->Access.Description})
-                EXPECT_EQ(f->open(), Level::Benign) << f->table().label();
-        db.VEN = data::Vendor{};
-        db.VEN.Vendor_ = "ACME";
-        db.VEN.AccountNo = "A-7";
-        EXPECT_EQ(db.Access.Vendor.insert(), Level::Benign);
         // BOLT is on no order and customers wait for none; NUT is on order
         // for 4 since an earlier day, and customers wait for 5; for PIN
         // customers wait for 5, and it is on no order.
@@ -137,28 +127,6 @@ struct World : testing_support::PostingWorld {
             db.STO.BackOrderDate = nut ? 80000 : 0;
             EXPECT_EQ(db.Access.Stock.insert(), Level::Benign);
         }
-    }
-    // A new order reserved in ctx.PUR, as the form primes it.
-    void newOrder()
-    {
-        data::PurOrder::table().clear(ctx.PUR);
-        ASSERT_EQ(ctx.Access.PurOrder.primeAutoInc(), Level::Benign);
-        ctx.PUR.Vendor = "ACME";
-        ctx.PUR.AccountNo = "A-7";
-        ctx.PUR.Date = 81000;
-    }
-    // A line as the line form saves it, its item put on order.
-    void line(files::Int32 itemNo, const char* stockNo, double quantity)
-    {
-        data::PurDescription::table().clear(ctx.PUD);
-        ctx.PUD.PurOrderNo = ctx.PUR.POrderNo;
-        ctx.PUD.ItemNo = itemNo;
-        ctx.PUD.StockNo = stockNo;
-        ctx.PUD.PARTNO = std::string("P-") + stockNo;
-        ctx.PUD.QUANTITY = quantity;
-        ctx.PUD.Date = ctx.PUR.Date;
-        ASSERT_TRUE(rules::placeOnOrder(ctx, ctx.PUD));
-        ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
     }
     rules::PostResult save(double total, bool insert, const data::PurOrder& atOpen = {})
     {

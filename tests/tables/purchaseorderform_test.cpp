@@ -5,6 +5,7 @@
 
 #include "data/Globals.h"
 #include "platform/window/DocumentLines.h"
+#include "shared/rules/OrderInvoice.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/purchasing/PurchaseOrderForm.h"
 #include "tables/purchasing/PurchaseOrderLineForm.h"
@@ -187,6 +188,63 @@ TEST(PurchaseOrderForm, AnUnknownVendorIsNamedAndAPaidOrdersLinesAreRefused)
     settle();
     change.reset();
     settle();
+}
+
+} // namespace
+
+namespace {
+
+struct DropShipCase {
+    const char* name;
+    double creditLimit;
+    std::vector<unsigned> answers; // the invoice question, then the credit-limit warning
+    bool invoiced;
+    bool warned;
+};
+
+// A drop shipment saved for the customer C1: the invoice question, and the
+// credit-limit warning before anything is written.
+TEST(PurchaseOrderForm, ADropShipmentMakesTheCustomersInvoiceWhenAskedFor)
+{
+    const DropShipCase cases[] = {
+        {"Yes: the invoice is made and handed to the order's document", 0, {errors::Yes}, true, false},
+        {"No: the order alone", 0, {errors::No}, false, false},
+        {"over the limit, Yes cancels the invoice", 1, {errors::Yes, errors::Yes}, false, true},
+        {"over the limit, No keeps it", 1, {errors::Yes, errors::No}, true, true},
+    };
+    for (const DropShipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        p.setRep([](data::SetRep& s) { s.PRINTCUSTOMERSHIPPINGADDRESS = 1; });
+        p.customer([&](data::Customer& cus) {
+            cus.CustomerNo = "C1";
+            cus.LName = "Smith";
+            // A limit set is used up already.
+            cus.CreditLimit = c.creditLimit;
+            cus.Balance = c.creditLimit;
+        });
+        data::GLO().CustomerNo = "C1";
+        PurchaseOrderForm* form = p.newOrder();
+        ASSERT_TRUE(form);
+        type(form, "ACCOUNTNO", "A-7");
+        settle();
+        p.enterLine(form, "BOLT", "2");
+        p.person.answers = c.answers;
+        p.save(form);
+        EXPECT_TRUE(p.person.saw(QString::fromLatin1(rules::OrderInvoiceQuestion)));
+        EXPECT_EQ(p.person.saw(QStringLiteral("Warning, Customer has exceeded their Credit Limit!")), c.warned);
+        EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"PurOrder\" WHERE \"_draft\" = 0"), 1) << "the order is saved";
+        const std::int64_t linked = p.count("SELECT COUNT(*) FROM \"PurOrder\" JOIN \"Invoice\" ON "
+                                            "\"Invoice\".\"InvoiceNo\" = \"PurOrder\".\"InvoiceNo\" "
+                                            "WHERE \"Invoice\".\"POORGINAL\" = 1 AND \"Invoice\".\"CustomerNo\" = 'C1'");
+        EXPECT_EQ(linked, c.invoiced ? 1 : 0);
+        EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Invoice\""), c.invoiced ? 1 : 0);
+        EXPECT_DOUBLE_EQ(p.stock("BOLT").AmountInStock, c.invoiced ? 5 : 7) << "the invoice takes it out of stock";
+        EXPECT_EQ(data::GLO().TestData, c.invoiced ? 3 : 0) << "the order's document prints the invoice too";
+        if (c.invoiced) {
+            EXPECT_EQ(data::GLO().InvoiceNo, p.count("SELECT \"InvoiceNo\" FROM \"PurOrder\""));
+        }
+    }
 }
 
 } // namespace

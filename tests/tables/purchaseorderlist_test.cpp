@@ -5,6 +5,7 @@
 
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
+#include "platform/window/Query.h"
 #include "shared/rules/PurchaseOrders.h"
 #include "shared/rules/PurchaseReceipts.h"
 #include "tables/purchasing/PurchaseOrderList.h"
@@ -162,6 +163,12 @@ TEST(PurchaseOrderList, TabsFilterTheirOrdersAndTheRowShowsWhatItAllows)
     EXPECT_TRUE(list->findChild<QLabel*>("OrderBalance")->text().contains("60.00"));
     select(list, paid);
     EXPECT_EQ(states(list), "1110010") << "no memo, no tracking, no vendor address";
+    QTest::mouseClick(list->button("Query"), Qt::LeftButton);
+    ASSERT_TRUE(list->queryForm());
+    list->queryForm()->saveAs("Mine");
+    window::QueryForm saved({{"Vendor", "UPPER(PUR:Vendor)", "@s20"}});
+    saved.setStore(&p.store, "Brw:PurchaseOrders");
+    EXPECT_EQ(saved.saved(), QStringList{"Mine"}) << "under the list's query name";
     list->close();
     settle();
 
@@ -283,6 +290,42 @@ TEST(PurchaseOrderList, AReceivedOrderPutsItsGoodsInStockAndTakesThemOffOrder)
     settle();
     ASSERT_TRUE(receivingList());
     EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Ststrend\""), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PurchaseOrderList, TheTotalsLineShowsTheTaxesOfTheCompanysSystem)
+{
+    const struct {
+        const char* system;
+        const char* shown;
+    } cases[] = {
+        {"Canadian (GST/PST)", "PST: 5.00000   GST: 3.00000"},
+        {"United States (TAX)", "State Tax: 5.00000   County Tax: 1.00000   City Tax: 0.00000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        Program p;
+        p.setUp([&](data::SetUp& s) {
+            s.TAXPURCHASEORDER = 1;
+            s.DisplayTaxType = c.system;
+        });
+        p.order("ACME", {{"BOLT", 4}}, 60, [](data::PurOrder& o) {
+            o.TAX = 5;
+            o.GST = 3;
+            o.COUNTYTAX = 1;
+        });
+        lists::ListFrame* list = p.open("Brw:PurchaseOrder");
+        ASSERT_TRUE(list);
+        auto* line = list->findChild<QLabel*>("Totals");
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->text().contains(c.shown)) << line->text().toStdString();
+        EXPECT_DOUBLE_EQ(p.totals(rules::totals::PurchaseOrders).COUNTYTAX, 1) << "the GST shown is never stored";
+        list->close();
+        settle();
+    }
 }
 
 } // namespace

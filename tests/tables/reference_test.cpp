@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -389,6 +390,18 @@ TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
     EXPECT_FALSE(second.load("Missing"));
 }
 
+// A list of shipping methods with a query on the method.
+lists::ListConfig shippingQueryList()
+{
+    lists::ListConfig c;
+    c.procedure = "Brw:QueryTest";
+    c.table = &data::Shipping::table();
+    c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QString()}};
+    c.columns = {{"Method", "SHIPPINGMETHOD", "@s20", 20}};
+    c.queryFields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"}};
+    return c;
+}
+
 TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
 {
     Program p;
@@ -399,13 +412,7 @@ TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
         ctx.SHI.SHIPPINGMETHOD = m;
         ASSERT_EQ(ctx.Access.Shipping.insert(), Level::Benign);
     }
-    lists::ListConfig c;
-    c.procedure = "Brw:QueryTest";
-    c.table = &data::Shipping::table();
-    c.tabs = {{QString(), &data::Shipping::ShippingMethod_Key.get(), QString()}};
-    c.columns = {{"Method", "SHIPPINGMETHOD", "@s20", 20}};
-    c.queryFields = {{"Method", "SHI:SHIPPINGMETHOD", "@s20"}};
-    lists::ListFrame* list = lists::ListFrame::open(ctx, c);
+    lists::ListFrame* list = lists::ListFrame::open(ctx, shippingQueryList());
     ASSERT_TRUE(list);
     QTest::mouseClick(list->button("Query"), Qt::LeftButton);
     ASSERT_TRUE(list->queryForm());
@@ -418,8 +425,42 @@ TEST(Queries, theListsQueryFiltersItAndIsHandedOn)
     EXPECT_TRUE(list->applyQuery(""));
     EXPECT_EQ(rows(list).size(), 3);
     EXPECT_TRUE(data::GLO().QBEFilter.empty());
+    // Gone before its context is: no later change notice reaches it.
+    const QPointer<lists::ListFrame> closed(list);
     list->close();
+    if (closed)
+        closed->deleteLater();
     settle();
+}
+
+TEST(Queries, savedUnderTheListsQueryNameElseItsProcedure)
+{
+    testing_support::TablesProgram p;
+    data::Context ctx(p.tw.world());
+    ctx.Access.Shipping.open();
+    for (const char* name : {"", "Brw:QueryTests"}) {
+        SCOPED_TRACE(name);
+        lists::ListConfig c = shippingQueryList();
+        c.queryName = name;
+        lists::ListFrame* list = lists::ListFrame::open(ctx, c);
+        ASSERT_TRUE(list);
+        QTest::mouseClick(list->button("Query"), Qt::LeftButton);
+        ASSERT_TRUE(list->queryForm());
+        list->queryForm()->setTerms({{0, window::QueryOp::BeginsWith, "ups"}});
+        list->queryForm()->saveAs(*name ? "Named" : "Unnamed");
+        // Gone before its context is: no later change notice reaches it.
+        const QPointer<lists::ListFrame> closed(list);
+        list->close();
+        if (closed)
+            closed->deleteLater();
+        settle();
+    }
+    settings::SettingsManager* store = &p.store;
+    window::QueryForm read({{"Method", "SHI:SHIPPINGMETHOD", "@s20"}});
+    read.setStore(store, "Brw:QueryTest");
+    EXPECT_EQ(read.saved(), QStringList{"Unnamed"});
+    read.setStore(store, "Brw:QueryTests");
+    EXPECT_EQ(read.saved(), QStringList{"Named"});
 }
 
 TEST(ListFrames, tabColoursTotalsAndASingleCopy)

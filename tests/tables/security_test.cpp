@@ -10,14 +10,17 @@
 #include "tables/security/RightsEditor.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
+#include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -79,11 +82,19 @@ struct Office {
         ASSERT_EQ(accesskit::ds_InsertUserEx(*conn, h, u), accesskit::InsertResult::Done);
     }
 
-    security::RightsEditor* open(Handle h, const QString& key, const QString& actions = Actions)
+    lists::ListFrame* open(Handle h, const QString& key, const QString& actions = Actions)
     {
         QWidget* w =
             runtime::Runtime::get().start("Win:MySetAccess1", {{"handle", h}, {"key", key}, {"actions", actions}});
-        return qobject_cast<security::RightsEditor*>(w);
+        return qobject_cast<lists::ListFrame*>(w);
+    }
+    // The editor on screen, as the operator works in it.
+    lists::ListFrame* shown(const QString& key)
+    {
+        lists::ListFrame* ed = open(boss, key);
+        if (ed)
+            ed->show();
+        return ed;
     }
 
     std::uint32_t allowed(const QString& login, const QString& key)
@@ -95,14 +106,45 @@ struct Office {
     }
 };
 
-using testing_support::doubleClick;
+using testing_support::columnTexts;
 
-int rowOf(QTableWidget* list, const QString& name)
+// A double click on a cell of the editor's grid, as the operator makes it.
+void doubleClick(lists::ListFrame* ed, int row, int column)
 {
-    for (int r = 0; r < list->rowCount(); ++r)
-        if (list->item(r, 0)->text() == name)
-            return r;
-    return -1;
+    testing_support::doubleClick(ed->list()->table(), row, column);
+}
+
+QString cell(lists::ListFrame* ed, int row, int column)
+{
+    return ed->list()->model()->cellText(row, column);
+}
+
+int rowOf(lists::ListFrame* ed, const QString& name)
+{
+    return int(columnTexts(ed, 0).indexOf(name));
+}
+
+QStringList headers(lists::ListFrame* ed)
+{
+    QStringList out;
+    const QAbstractItemModel* m = ed->list()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        out << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return out;
+}
+
+// The buttons the operator sees, left to right.
+QStringList shownButtons(lists::ListFrame* ed)
+{
+    QList<QPushButton*> shown;
+    for (QPushButton* b : ed->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (b->isVisible())
+            shown << b;
+    std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    QStringList names;
+    for (QPushButton* b : shown)
+        names << b->objectName();
+    return names;
 }
 
 } // namespace
@@ -135,30 +177,26 @@ TEST(RightsRules, actionListGivesOneNamePerColumn)
 TEST(RightsEditor, offersOperatorLevelEntriesGroupsLast)
 {
     Office o;
-    security::RightsEditor* ed = o.open(o.boss, "Brw:ShippingMethod");
+    lists::ListFrame* ed = o.open(o.boss, "Brw:ShippingMethod");
     ASSERT_NE(ed, nullptr);
+    ed->show();
+    settle();
     EXPECT_EQ(ed->windowTitle(), "Set Access Rights...");
-    QTableWidget* list = ed->list();
-    QStringList names;
-    for (int r = 0; r < list->rowCount(); ++r)
-        names << list->item(r, 0)->text();
+    ASSERT_NE(ed->findChild<QLabel*>("Heading"), nullptr);
+    EXPECT_EQ(ed->findChild<QLabel*>("Heading")->text(), "Double-click to change Access.");
     // Supervisors and operators without access have nothing to edit.
-    EXPECT_EQ(names, (QStringList{"amy Early", "Zed Young", "}Clerks Group"}));
-    // Twelve right columns at most, and only the named ones.
-    std::vector<int> shown;
-    for (int c = 1; c < list->columnCount(); ++c)
-        if (!list->isColumnHidden(c))
-            shown.push_back(c);
-    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 5}));
-    EXPECT_EQ(list->horizontalHeaderItem(5)->text(), "Print");
+    EXPECT_EQ(columnTexts(ed, 0), (QStringList{"amy Early", "Zed Young", "}Clerks Group"}));
+    // Twelve right columns at most, and only the named ones: the blank fourth
+    // name and those past the twelfth show no column.
+    EXPECT_EQ(headers(ed), (QStringList{"Name", "Access", "Add", "Change", "Print"}));
     // Never set: the initial access gives every right.
-    EXPECT_EQ(list->item(0, 1)->text(), "Yes");
-    const QList<QPushButton*> buttons = ed->findChildren<QPushButton*>(QRegularExpression("^(Help|Ok|Cancel)$"));
-    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(cell(ed, 0, 1), "Yes");
+    EXPECT_EQ(shownButtons(ed), (QStringList{"Help", "Ok", "Close"}));
     EXPECT_EQ(ed->button("Ok")->text(), "&OK");
+    EXPECT_EQ(ed->button("Close")->text(), "&Cancel");
     EXPECT_EQ(ed->button("Ok")->toolTip(), "Save and Return...");
-    EXPECT_EQ(ed->button("Cancel")->toolTip(), "Cancel and Return...");
-    EXPECT_LT(ed->button("Help")->x(), ed->button("Ok")->x());
+    EXPECT_EQ(ed->button("Close")->toolTip(), "Cancel and Return...");
+    EXPECT_EQ(ed->button("Help")->toolTip(), "Help...");
     ed->close();
     settle();
 }
@@ -171,23 +209,24 @@ TEST(RightsEditor, okStoresTheMasksTheKitThenAllows)
     ASSERT_EQ(accesskit::ds_SetAccessEx(*o.conn, o.boss, key, o.numbers["zed"], 0x1u | 0x2u | (1u << 20)),
               accesskit::ChangeResult::Done);
     ASSERT_EQ(accesskit::ds_SetAccessEx(*o.conn, o.boss, key, o.numbers["amy"], 0x1u), accesskit::ChangeResult::Done);
-    security::RightsEditor* ed = o.open(o.boss, key);
+    lists::ListFrame* ed = o.shown(key);
     ASSERT_NE(ed, nullptr);
-    ed->show();
-    QTableWidget* list = ed->list();
-    const int zed = rowOf(list, "Zed Young");
-    const int amy = rowOf(list, "amy Early");
+    const int zed = rowOf(ed, "Zed Young");
+    const int amy = rowOf(ed, "amy Early");
     ASSERT_GE(zed, 0);
     ASSERT_GE(amy, 0);
-    doubleClick(list, zed, 0); // the name column changes nothing
-    doubleClick(list, zed, 2); // Add off
-    doubleClick(list, zed, 3); // Change on
-    doubleClick(list, amy, 1); // Access off: amy loses the window
-    EXPECT_EQ(list->item(zed, 2)->text(), "No ");
-    EXPECT_EQ(list->item(zed, 3)->text(), "Yes");
+    doubleClick(ed, zed, 0); // the name column changes nothing
+    EXPECT_EQ(columnTexts(ed, 0)[zed], "Zed Young");
+    doubleClick(ed, zed, 2); // Add off
+    doubleClick(ed, zed, 3); // Change on
+    doubleClick(ed, amy, 1); // Access off: amy loses the window
+    EXPECT_EQ(cell(ed, zed, 1), "Yes");
+    EXPECT_EQ(cell(ed, zed, 2), "No ");
+    EXPECT_EQ(cell(ed, zed, 3), "Yes");
+    EXPECT_EQ(cell(ed, amy, 1), "No ");
     // Nothing is stored before OK.
     EXPECT_EQ(o.allowed("zed", key), 0x1u | 0x2u | (1u << 20));
-    QPointer<security::RightsEditor> guard(ed);
+    QPointer<lists::ListFrame> guard(ed);
     QTest::mouseClick(ed->button("Ok"), Qt::LeftButton);
     settle();
     EXPECT_TRUE(guard.isNull());
@@ -198,17 +237,26 @@ TEST(RightsEditor, okStoresTheMasksTheKitThenAllows)
     EXPECT_EQ(accesskit::ds_GetAccessEx(*o.conn, o.boss, key, o.numbers["Clerks"]), 0x7FFFFFFFu);
 }
 
+// Cancel and Esc store nothing; Enter stores as OK does.
 TEST(RightsEditor, cancelStoresNothing)
 {
-    Office o;
-    const QString key = "Brw:Referer";
-    security::RightsEditor* ed = o.open(o.boss, key);
-    ASSERT_NE(ed, nullptr);
-    ed->show();
-    doubleClick(ed->list(), rowOf(ed->list(), "Zed Young"), 1);
-    QTest::mouseClick(ed->button("Cancel"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(o.allowed("zed", key), accesskit::AllRights);
+    enum How { CancelButton, EscapeKey, EnterKey };
+    for (How how : {CancelButton, EscapeKey, EnterKey}) {
+        Office o;
+        const QString key = "Brw:Referer";
+        lists::ListFrame* ed = o.shown(key);
+        ASSERT_NE(ed, nullptr);
+        doubleClick(ed, rowOf(ed, "Zed Young"), 1);
+        EXPECT_EQ(cell(ed, rowOf(ed, "Zed Young"), 1), "No ");
+        QPointer<lists::ListFrame> guard(ed);
+        if (how == CancelButton)
+            QTest::mouseClick(ed->button("Close"), Qt::LeftButton);
+        else
+            QTest::keyClick(ed->list()->table(), how == EscapeKey ? Qt::Key_Escape : Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(guard.isNull()) << how;
+        EXPECT_EQ(o.allowed("zed", key), how == EnterKey ? 0x7FFFFFFEu : accesskit::AllRights) << how;
+    }
 }
 
 TEST(RightsEditor, refusesAnyoneButASupervisor)
@@ -234,10 +282,11 @@ TEST(RightsEditor, emptyListDisablesOk)
         ASSERT_EQ(accesskit::ds_DeleteUser(*o.conn, o.boss, login), accesskit::DeleteResult::Done);
     ASSERT_EQ(accesskit::ds_SetAccessEx(*o.conn, o.boss, accesskit::LevelKey, o.numbers["Clerks"], 0),
               accesskit::ChangeResult::Done);
-    security::RightsEditor* ed = o.open(o.boss, "Brw:Referer");
+    lists::ListFrame* ed = o.open(o.boss, "Brw:Referer");
     ASSERT_NE(ed, nullptr);
-    EXPECT_EQ(ed->list()->rowCount(), 0);
+    EXPECT_EQ(ed->list()->model()->rowCount(), 0);
     EXPECT_FALSE(ed->button("Ok")->isEnabled());
+    EXPECT_TRUE(ed->button("Close")->isEnabled());
     ed->close();
     settle();
 }
@@ -250,13 +299,13 @@ TEST(RightsEditor, listsOpenItOnCtrlF8WithTheirOwnKey)
     list->show();
     QTest::keyClick(list, Qt::Key_F8, Qt::ControlModifier);
     settle();
-    security::RightsEditor* ed = nullptr;
+    lists::ListFrame* ed = nullptr;
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* e = qobject_cast<security::RightsEditor*>(w))
+        if (auto* e = qobject_cast<lists::ListFrame*>(w); e && e->objectName() == "Win:MySetAccess1")
             ed = e;
     ASSERT_NE(ed, nullptr);
-    EXPECT_EQ(ed->list()->horizontalHeaderItem(5)->text(), "Print");
-    doubleClick(ed->list(), rowOf(ed->list(), "Zed Young"), 2);
+    EXPECT_EQ(headers(ed).value(4), "Print");
+    doubleClick(ed, rowOf(ed, "Zed Young"), 2);
     QTest::mouseClick(ed->button("Ok"), Qt::LeftButton);
     settle();
     EXPECT_EQ(o.allowed("zed", "Brw:ShippingMethod"), 0x7FFFFFFFu & ~0x2u);
@@ -277,17 +326,22 @@ TEST(RightsEditor, followsTheSetupColourAndScrolling)
         c.SET.SETSCROLLBAR = 0;
         ASSERT_EQ(stored ? c.Access.SetUp.update() : c.Access.SetUp.insert(), files::Level::Benign);
     }
-    security::RightsEditor* ed = o.open(o.boss, "Brw:Referer");
+    lists::ListFrame* ed = o.open(o.boss, "Brw:Referer");
     ASSERT_NE(ed, nullptr);
     ed->show();
+    settle();
     EXPECT_EQ(ed->palette().color(QPalette::Window), window::colourFromNumber(0x00FF00));
-    EXPECT_EQ(ed->list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    ASSERT_NE(ed->button("NavDown"), nullptr);
+    EXPECT_FALSE(ed->list()->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)->isVisible());
+    auto* down = ed->findChild<QToolButton*>("NavDown");
+    auto* bottom = ed->findChild<QToolButton*>("NavBottom");
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_TRUE(down->isVisible());
     EXPECT_EQ(ed->list()->currentRow(), 0);
-    QTest::mouseClick(ed->button("NavDown"), Qt::LeftButton);
+    QTest::mouseClick(down, Qt::LeftButton);
     EXPECT_EQ(ed->list()->currentRow(), 1);
-    QTest::mouseClick(ed->button("NavBottom"), Qt::LeftButton);
-    EXPECT_EQ(ed->list()->currentRow(), ed->list()->rowCount() - 1);
+    QTest::mouseClick(bottom, Qt::LeftButton);
+    EXPECT_EQ(ed->list()->currentRow(), ed->list()->model()->rowCount() - 1);
     ed->close();
     settle();
 }
@@ -296,15 +350,15 @@ TEST(RightsEditor, okPassesOverAnEntryRemovedMeanwhile)
 {
     Office o;
     const QString key = "Brw:Referer";
-    security::RightsEditor* ed = o.open(o.boss, key);
+    lists::ListFrame* ed = o.shown(key);
     ASSERT_NE(ed, nullptr);
-    ed->show();
-    doubleClick(ed->list(), rowOf(ed->list(), "amy Early"), 2);
+    doubleClick(ed, rowOf(ed, "amy Early"), 2);
     ASSERT_EQ(accesskit::ds_DeleteUser(*o.conn, o.boss, "zed"), accesskit::DeleteResult::Done);
-    QPointer<security::RightsEditor> guard(ed);
+    QPointer<lists::ListFrame> guard(ed);
     QTest::mouseClick(ed->button("Ok"), Qt::LeftButton);
     settle();
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(o.allowed("amy", key), 0x7FFFFFFFu & ~0x2u);
     EXPECT_TRUE(o.person.shown.empty());
 }
+
