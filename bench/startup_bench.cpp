@@ -7,6 +7,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
+#include "bench/TablesBench.h"
 #include "data/Context.h"
 #include "data/Library.h"
 #include "data/seed/Seed.h"
@@ -114,15 +115,9 @@ Fixture& fixture(int recurring)
     if (!f) {
         f = std::make_unique<Fixture>();
         f->world = bench::benchWorld(f->dir.path(), Today);
-        runtime::Runtime& rt = runtime::Runtime::get();
-        rt.errors().setPresenter(&f->shown);
         data::createAndSeed(*f->world);
-        ROUTINES::INIT(&rt.errors(), nullptr);
-        data::useDataContexts(*f->world);
-        routines::registerProcedures(rt);
-        tables::registerProcedures(rt);
-        frame::registerProcedures(rt);
-        accesskit::Session::instance().reset();
+        bench::startTables(*f->world, f->shown);
+        frame::registerProcedures(runtime::Runtime::get());
     }
     if (f->recurring != recurring)
         writeBooks(*f, recurring);
@@ -212,9 +207,7 @@ int main(int argc, char** argv)
 {
     return bench::runBenchmarks(argc, argv, [] {
         if (fixtureSlot()) {
-            runtime::Runtime::get().closeAll();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            runtime::Runtime::get().errors().setPresenter(nullptr);
+            bench::endTables();
             fixtureSlot().reset();
         }
         if (walks.count(Few) && walks.count(Many))
