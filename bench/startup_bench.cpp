@@ -1,9 +1,10 @@
 // From the program's start to its first list window: the frame's setup check,
 // the splash closing (its check for recurring invoices due), the invoice list
-// opened by name and shown. With 10,000 recurring invoices, none due, then with
-// 100, among the same 20,000 invoices: the check seeks the first due day, so
-// the start costs the same, within 1.2 times. The walk of the recurring
-// invoices that the check once was is timed beside it for comparison.
+// opened by name and shown. With 10,000 recurring invoices, none due, and
+// with 100, among the same 20,000 invoices, in rounds of each in turn: the
+// check seeks the first due day, so the start costs the same, within 1.2
+// times. The walk of the recurring invoices that the check once was is timed
+// beside it for comparison.
 #include "bench/BenchMain.h"
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
@@ -155,33 +156,42 @@ double startOnce(platform::World& world)
 
 std::map<int, double> starts, walks;
 
+// Rounds of starts with each size in turn, the books written anew before
+// each: a busy machine's load then weighs on both sizes alike.
 void BM_StartToFirstList(benchmark::State& state)
 {
-    const int recurring = int(state.range(0));
-    Fixture& f = fixture(recurring);
-    if (!stored(f, recurring)) {
-        state.SkipWithError("the recurring invoices were not written as asked");
-        return;
-    }
-    startOnce(*f.world); // the first start reads the schema and fills the caches
-    f.shown.shown = 0;
-    std::vector<double> times;
+    constexpr int Rounds = 10, StartsEach = 10;
+    std::map<int, std::vector<double>> times;
     for (auto _ : state) {
-        const double ms = startOnce(*f.world);
-        if (ms < 0) {
-            state.SkipWithError("a window did not open");
-            return;
-        }
-        times.push_back(ms);
+        for (int round = 0; round < Rounds; ++round)
+            for (int recurring : {Many, Few}) {
+                Fixture& f = fixture(recurring);
+                if (!stored(f, recurring)) {
+                    state.SkipWithError("the recurring invoices were not written as asked");
+                    return;
+                }
+                startOnce(*f.world); // the first start on new books reads their schema
+                f.shown.shown = 0;
+                for (int i = 0; i < StartsEach; ++i) {
+                    const double ms = startOnce(*f.world);
+                    if (ms < 0) {
+                        state.SkipWithError("a window did not open");
+                        return;
+                    }
+                    times[recurring].push_back(ms);
+                }
+                if (f.shown.shown) {
+                    state.SkipWithError("the start showed a message");
+                    return;
+                }
+            }
     }
-    if (f.shown.shown) {
-        state.SkipWithError("the start showed a message");
-        return;
-    }
-    starts[recurring] = bench::lowTenth(times);
-    state.counters["start_ms"] = starts[recurring];
+    for (int recurring : {Many, Few})
+        starts[recurring] = bench::lowTenth(times[recurring]);
+    state.counters["few_ms"] = starts[Few];
+    state.counters["many_ms"] = starts[Many];
 }
-BENCHMARK(BM_StartToFirstList)->Arg(Many)->Arg(Few)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_StartToFirstList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The check as a walk of the recurring invoices until one is due.
 void BM_WalkOfTheRecurring(benchmark::State& state)
