@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <memory>
+
 namespace bench {
 
 // Its procedures by name and a fresh sign-on; `quiet` answers its messages.
@@ -28,11 +30,15 @@ inline void startTables(platform::World& world, errors::Presenter& quiet)
     accesskit::Session::instance().reset();
 }
 
-inline void endTables()
+// The windows closed, then the benchmark's fixture (when there is one) gone.
+template <class Fixture> void endTables(std::unique_ptr<Fixture>& fixture)
 {
+    if (!fixture)
+        return;
     runtime::Runtime::get().closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     runtime::Runtime::get().errors().setPresenter(nullptr);
+    fixture.reset();
 }
 
 } // namespace bench

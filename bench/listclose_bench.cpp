@@ -153,10 +153,7 @@ BENCHMARK(BM_CloseInvoiceList)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
     return bench::runBenchmarks(argc, argv, [] {
-        if (fixtureSlot()) {
-            bench::endTables();
-            fixtureSlot().reset();
-        }
+        bench::endTables(fixtureSlot());
         if (!closing.count(Small) || !closing.count(Large))
             return 0; // a filtered run has nothing to compare
         const double small = closing[Small], large = closing[Large];

@@ -216,10 +216,7 @@ BENCHMARK(BM_WalkOfTheRecurring)->Arg(Many)->Arg(Few)->Unit(benchmark::kMillisec
 int main(int argc, char** argv)
 {
     return bench::runBenchmarks(argc, argv, [] {
-        if (fixtureSlot()) {
-            bench::endTables();
-            fixtureSlot().reset();
-        }
+        bench::endTables(fixtureSlot());
         if (walks.count(Few) && walks.count(Many))
             std::printf("the walk of the recurring invoices it replaces: %.2f ms through %d, %.2f ms through %d\n",
                         walks[Few], Few, walks[Many], Many);
