@@ -207,10 +207,11 @@ std::optional<files::Value> ListingProcedure::boundName(data::Context& w, std::s
     return std::nullopt;
 }
 
-bool ListingProcedure::setOrderText(QString* error)
+bool ListingProcedure::setOrderText(files::View& view, const QString& text, const files::TableDesc& primary,
+                                    const std::vector<ListingLookup>& lookups, QString* error)
 {
     std::vector<files::View::OrderField> order;
-    for (QString term : params_.orderText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (QString term : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         term = term.trimmed();
         files::View::OrderField f;
         if (term.startsWith(QLatin1Char('+')) || term.startsWith(QLatin1Char('-'))) {
@@ -219,8 +220,8 @@ bool ListingProcedure::setOrderText(QString* error)
         }
         const QString prefix = term.section(QLatin1Char(':'), 0, 0);
         const files::FieldDesc* field = nullptr;
-        for (int t = -1; !field && t < int(params_.lookups.size()); ++t) {
-            const files::TableDesc& table = t < 0 ? *params_.primary : *params_.lookups[std::size_t(t)].table;
+        for (int t = -1; !field && t < int(lookups.size()); ++t) {
+            const files::TableDesc& table = t < 0 ? primary : *lookups[std::size_t(t)].table;
             if (prefix.compare(QString::fromStdString(table.prefix()), Qt::CaseInsensitive) == 0 &&
                 (field = table.field(term.toStdString())))
                 f.join = t;
@@ -232,7 +233,7 @@ bool ListingProcedure::setOrderText(QString* error)
         f.field = field->index;
         order.push_back(f);
     }
-    view_->setOrder(std::move(order));
+    view.setOrder(std::move(order));
     return true;
 }
 
@@ -251,7 +252,8 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
     }
     if (!params_.range.empty())
         view_->setRange(rangeValues(w));
-    bool ok = params_.orderText.isEmpty() || setOrderText(error);
+    bool ok = params_.orderText.isEmpty() ||
+              setOrderText(*view_, params_.orderText, *params_.primary, params_.lookups, error);
     files::Condition condition;
     auto read = [&](const QString& text, bool typed) {
         QString why;
@@ -289,7 +291,59 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
     if (!condition.empty())
         view_->setFilter(std::move(condition));
     view_->toStart();
+    joinCondition_ = {};
+    if (params_.join && !params_.join->orderText.isEmpty()) {
+        files::View probe(w.connection(), *params_.join->table, params_.join->key);
+        ok = ok && setOrderText(probe, params_.join->orderText, *params_.join->table, params_.join->lookups, error);
+    }
+    if (params_.join && !params_.join->filter.trimmed().isEmpty()) {
+        expr::Scope joined;
+        joined.primary = params_.join->table;
+        joined.global = scope.global;
+        for (const ListingLookup& l : params_.join->lookups)
+            joined.joined.push_back(l.table);
+        QString why;
+        std::optional<expr::Expression> e = expr::Expression::parse(params_.join->filter, joined, &why);
+        if (!e) {
+            *error = why;
+            return false;
+        }
+        joinCondition_ = e->condition();
+    }
     return ok;
+}
+
+void ListingProcedure::copyLookups(data::Context& w, const files::View& view, const std::vector<ListingLookup>& lookups)
+{
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        const files::TableDesc& t = *lookups[i].table;
+        files::Record& into = w.accessOf(t.label())->buffer();
+        if (const files::RecordPtr& found = view.joined()[i])
+            t.copy(into, *found);
+        else
+            t.clear(into);
+    }
+}
+
+void ListingProcedure::startJoin(data::Context& w)
+{
+    const ListingJoin& j = *params_.join;
+    joinFound_ = false;
+    joined_ = std::make_unique<files::View>(w.connection(), *j.table, j.key);
+    for (const ListingLookup& l : j.lookups) {
+        std::vector<std::pair<std::string, std::string>> on;
+        for (const auto& [other, row] : l.on)
+            on.emplace_back(other.toStdString(), row.toStdString());
+        joined_->addJoin(*l.table, *l.key, on, l.inner);
+    }
+    joined_->setRange({*boundName(w, j.on.toStdString())});
+    if (!joinCondition_.empty())
+        joined_->setFilter(joinCondition_);
+    QString error;
+    // The order was read once as the view opened; it cannot fail here.
+    if (!j.orderText.isEmpty())
+        setOrderText(*joined_, j.orderText, *j.table, j.lookups, &error);
+    joined_->toStart();
 }
 
 ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* error)
@@ -300,6 +354,7 @@ ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* erro
             const files::Status st = joined_->next(row);
             if (st == files::Status::Ok) {
                 joinFound_ = true;
+                copyLookups(w, *joined_, params_.join->lookups);
                 return Read::Record;
             }
             joined_.reset();
@@ -307,7 +362,7 @@ ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* erro
                 *error = statusText(st);
                 return Read::Error;
             }
-            if (!joinFound_) {
+            if (!joinFound_ && !params_.join->inner && joinCondition_.empty()) {
                 const ListingJoin& j = *params_.join;
                 j.table->clear(row);
                 j.table->fieldAt(j.key->components.front().field).set(row, *boundName(w, j.on.toStdString()));
@@ -321,21 +376,10 @@ ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* erro
             *error = statusText(st);
             return Read::Error;
         }
-        for (std::size_t i = 0; i < params_.lookups.size(); ++i) {
-            const files::TableDesc& t = *params_.lookups[i].table;
-            files::Record& into = w.accessOf(t.label())->buffer();
-            if (const files::RecordPtr& found = view_->joined()[i])
-                t.copy(into, *found);
-            else
-                t.clear(into);
-        }
+        copyLookups(w, *view_, params_.lookups);
         if (!params_.join)
             return Read::Record;
-        const ListingJoin& j = *params_.join;
-        joinFound_ = false;
-        joined_ = std::make_unique<files::View>(w.connection(), *j.table, j.key);
-        joined_->setRange({*boundName(w, j.on.toStdString())});
-        joined_->toStart();
+        startJoin(w);
     }
 }
 
@@ -360,6 +404,8 @@ void ListingProcedure::close()
     data::Globals& g = data::GLO();
     if (params_.testData)
         g.TestData = 0;
+    if (params_.spendsLaunch)
+        g.StartUp = 0;
     // Consumed: a query handed over since, or another list's, stays.
     if (!query_.isEmpty() && g.QBEFilter.qstr().trimmed() == query_)
         g.QBEFilter = "";

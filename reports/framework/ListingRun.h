@@ -20,15 +20,6 @@ reportkit::Layout listingLayout(const QString& title, bool landscape = false, do
 // The footer's page-number controls, which SER:PageNoDisplay 0 hides.
 QStringList listingPageNumberControls();
 
-// A second table read with each primary record, as a left outer join: every
-// record of its key whose first component equals the primary field `on`,
-// or one blank record (the key field set) when there is none.
-struct ListingJoin {
-    const files::TableDesc* table = nullptr;
-    const files::KeyDesc* key = nullptr;
-    QString on = {};
-};
-
 // One record of another table read with each row, a one-to-one join: the
 // first in `key` order whose fields equal the row's (pairs of the other
 // table's field and the row's, by prefixed name: {"CUS:CustomerNo",
@@ -40,6 +31,24 @@ struct ListingLookup {
     const files::KeyDesc* key = nullptr;
     std::vector<std::pair<QString, QString>> on = {};
     bool inner = false;
+};
+
+// A second table read with each primary record, as a left outer join: every
+// record of its key whose first component equals the primary field `on`,
+// or one blank record (the key field set) when there is none.
+struct ListingJoin {
+    const files::TableDesc* table = nullptr;
+    const files::KeyDesc* key = nullptr;
+    QString on = {};
+    // Only the joined records this condition takes (their fields, those of
+    // their lookups and the bound names); no blank record when none does.
+    QString filter = {};
+    // An order within one primary record's rows no key gives: "+INV:Date,+INV:InvoiceNo".
+    QString orderText = {};
+    // No blank record when the primary record has none.
+    bool inner = false;
+    // One-to-one joins of each joined record (ListingLookup, on its fields).
+    std::vector<ListingLookup> lookups = {};
 };
 
 // The tags a listing clears once it has run (on the GUI thread, after the
@@ -107,6 +116,9 @@ struct ListingParams {
     // blanked as it closes; empty: the global is left alone.
     QString promptRole = {};
     std::optional<ListingTags> tags = {};
+    // GLO:StartUp is 0 once the run has ended (a selection list's launch
+    // code spent); a cancelled date prompt leaves it.
+    bool spendsLaunch = false;
     // Read by the column listing for its "child" band; its table is among the files.
     std::optional<ListingChild> child = {};
 };
@@ -155,7 +167,10 @@ private:
     void takeQuery();
     void copyGlobals();
     void clearTags();
-    bool setOrderText(QString* error);
+    bool setOrderText(files::View& view, const QString& text, const files::TableDesc& table,
+                      const std::vector<ListingLookup>& lookups, QString* error);
+    void startJoin(data::Context& w);
+    void copyLookups(data::Context& w, const files::View& view, const std::vector<ListingLookup>& lookups);
     // Whether every PRE:Field of a filter text belongs to the listing's tables
     // or to its bound names.
     bool readsOwnNames(const QString& filter);
@@ -170,6 +185,7 @@ private:
     std::unique_ptr<files::View> view_;
     std::unique_ptr<files::View> joined_;
     bool joinFound_ = false;
+    files::Condition joinCondition_;
 };
 
 // The status of a read as the messages show it: "what (code)".

@@ -6,12 +6,14 @@
 #include "reports/credits/CreditMemoDocuments.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
+#include "reports/labels/LabelReports.h"
 #include "reports/listings/DocumentListings.h"
 #include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 #include "reports/sales/MoneyListings.h"
 #include "reports/statements/StatementDocuments.h"
+#include "reports/stock/PriceSheets.h"
 #include "reports/taxes/TaxReports.h"
 
 namespace reports {
@@ -35,6 +37,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerTaxReports(rt);
     registerStatementDocuments(rt);
     registerCompanyCheques(rt);
+    registerLabelReports(rt);
+    registerPriceSheets(rt);
 }
 
 } // namespace reports

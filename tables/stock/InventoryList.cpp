@@ -1,5 +1,7 @@
 #include "tables/stock/InventoryList.h"
+
 #include "tables/stock/SerialNumbers.h"
+#include "tables/stock/SpecialItems.h"
 
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
@@ -11,12 +13,14 @@
 #include "shared/rules/StockItem.h"
 #include "shared/rules/StockTools.h"
 #include "tables/customers/CustomerRules.h"
+#include "tables/stock/BackOrderList.h"
 #include "tables/stock/InventoryForm.h"
 #include "tables/stock/ItemHistory.h"
 #include "tables/stock/ItemLookup.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -110,6 +114,23 @@ QString priceCaption(const data::SetUp& set, const data::Stock* s, int n)
             return own[n]->qstr().trimmed();
     }
     return company[n]->qstr().trimmed();
+}
+
+QLabel* figureOnRow(QHBoxLayout& row, const char* prompt, const char* name)
+{
+    QWidget* parent = row.parentWidget();
+    row.addWidget(new QLabel(QString::fromLatin1(prompt), parent));
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row.addWidget(l);
+    return l;
+}
+
+void buttonTip(lists::ListFrame& frame, const char* button, const char* text)
+{
+    if (QPushButton* b = frame.button(QString::fromLatin1(button)))
+        b->setToolTip(QString::fromLatin1(text));
 }
 
 QGroupBox* figureGroup(lists::ListFrame& frame, const char* caption, const char* name, const char* first,
@@ -342,6 +363,8 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:InventoryVendorHistory", Brw::InventoryVendorHistory);
     rt.registerProcedure("Brw:CustomerInventoryHistory", Brw::CustomerInventoryHistory);
     registerSerialNumberWindows(rt);
+    registerBackOrderWindows(rt);
+    registerSpecialItemWindows(rt);
     data::registerDraftCanceller(QStringLiteral("Stock"), rules::cancelStockDraft);
 }
 
