@@ -432,10 +432,15 @@ void ReqFldClass::TakeAccepted(int feq)
     if (!rows_.count(feq))
         return;
     QWidget* c = controls_.control(feq);
-    if (!c || filled(feq))
+    if (!c || reselecting_ || filled(feq))
         return;
     clearText(c);
-    QTimer::singleShot(0, c, [c] { c->setFocus(Qt::OtherFocusReason); });
+    reselecting_ = c;
+    QTimer::singleShot(0, this, [this] {
+        if (reselecting_)
+            reselecting_->setFocus(Qt::OtherFocusReason);
+        reselecting_ = nullptr;
+    });
     report(feq);
 }
 

@@ -122,6 +122,9 @@ private:
     bool init_ = false;
     std::map<int, Row> rows_;
     std::map<int, FieldText> texts_;
+    // The control being given its focus back: the control it takes the focus
+    // from is not checked for that.
+    QPointer<QWidget> reselecting_;
 };
 
 // Fills a report template: each placeholder, found in any case, replaced
