@@ -60,7 +60,8 @@ EntryCompletionClass::~EntryCompletionClass() = default;
 void EntryCompletionClass::bind(QLineEdit* entry)
 {
     entry_ = entry;
-    ECOn = false;
+    // Armed at once when the entry already has the focus as the helper starts.
+    ECOn = entry->hasFocus();
     entry->installEventFilter(this);
     connect(entry, &QLineEdit::textEdited, this, [this] { TakeNewSelection(); });
 }

@@ -53,7 +53,7 @@ void AutoLookupClass::Init(const WindowControls& controls, int alertKey, bool sk
 
 void AutoLookupClass::AddPair(int entry, int button, bool skipButton)
 {
-    pairs_[entry] = button;
+    pairs_.emplace(entry, button);  // the first button found for an entry stays its own
     for (int feq : {entry, button})
         if (QWidget* c = controls_.control(feq)) {
             c->removeEventFilter(this);
