@@ -1,5 +1,7 @@
 #include "util/routines/FormHelpers.h"
 
+#include "util/routines/StringClass.h"
+
 #include "platform/errors/ErrorManager.h"
 
 #include <QEvent>
@@ -244,13 +246,6 @@ QString withoutMarks(QString s)
     return s;
 }
 
-QString chopBlanks(QString s)
-{
-    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
-        s.chop(1);
-    return s;
-}
-
 bool onlyBlankLines(const QString& s)
 {
     for (QChar c : s)
@@ -386,10 +381,10 @@ QString ReqFldClass::reportText(int feq) const
         return t->second.Text;
     const auto r = rows_.find(feq);
     const Row row = r != rows_.end() ? r->second : Row{};
-    auto quoted = [](const QString& s) { return QLatin1Char('"') + chopBlanks(s) + QLatin1Char('"'); };
+    auto quoted = [](const QString& s) { return QLatin1Char('"') + vsStringClass::clip(s) + QLatin1Char('"'); };
     return fillPlaceholders(Text, {{QStringLiteral("@PROMPT"), quoted(row.Prompt)},
-                                   {QStringLiteral("@MSG"), chopBlanks(row.Msg)},
-                                   {QStringLiteral("@TIP"), chopBlanks(row.Tip)},
+                                   {QStringLiteral("@MSG"), vsStringClass::clip(row.Msg)},
+                                   {QStringLiteral("@TIP"), vsStringClass::clip(row.Tip)},
                                    {QStringLiteral("@FIELD"), quoted(row.FldName)}})
         .left(1024);
 }

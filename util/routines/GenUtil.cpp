@@ -1,6 +1,9 @@
 #include "util/routines/GenUtil.h"
 
+#include "util/routines/StringClass.h"
+
 #include "platform/errors/ErrorManager.h"
+#include "platform/expr/Values.h"
 #include "platform/world/World.h"
 
 #include <QDir>
@@ -10,38 +13,9 @@ namespace util {
 
 namespace {
 
-QString chopBlanks(QString s)
-{
-    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
-        s.chop(1);
-    return s;
-}
-
-// Exactly one literal 'text' with its inner quotes doubled.
-bool oneLiteral(const QString& s)
-{
-    if (s.size() < 2 || s.front() != QLatin1Char('\'') || s.back() != QLatin1Char('\''))
-        return false;
-    for (qsizetype i = 1; i < s.size() - 1; ++i) {
-        if (s[i] != QLatin1Char('\''))
-            continue;
-        if (i + 1 >= s.size() - 1 || s[i + 1] != QLatin1Char('\''))
-            return false;
-        ++i;
-    }
-    return true;
-}
-
-QString literal(const QString& s)
-{
-    QString inner = s;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 QString stringBound(const QString& s)
 {
-    return oneLiteral(s) ? s : literal(s);
+    return expr::literalValue(s) ? s : expr::literal(s);
 }
 
 QString numberBound(const QString& s)
@@ -108,15 +82,15 @@ void vsGenUtilClass::AddToFilter(QString& filter, const QString& fieldText, cons
     const QString kind = type.trimmed().toUpper();
     const bool isString = kind.isEmpty() || kind == QLatin1String("STRING") || kind == QLatin1String("UPPER");
     const bool upper = kind == QLatin1String("UPPER");
-    const QString field = chopBlanks(fieldText);
-    QString low = chopBlanks(lowText);
-    QString high = chopBlanks(highText);
+    const QString field = vsStringClass::clip(fieldText);
+    QString low = vsStringClass::clip(lowText);
+    QString high = vsStringClass::clip(highText);
     if (low == QLatin1String("''"))
         low.clear();
     if (high == QLatin1String("''"))
         high.clear();
 
-    auto append = [&](const QString& condition) { filter = chopBlanks(filter) + condition; };
+    auto append = [&](const QString& condition) { filter = vsStringClass::clip(filter) + condition; };
     bool matched = false;
     if (isString) {
         const QString marker = high.toUpper();
