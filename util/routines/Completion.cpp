@@ -243,18 +243,9 @@ void EnterCompletesFieldClass::Init(const WindowControls& controls)
 
 void EnterCompletesFieldClass::SetAlerts()
 {
-    for (int feq = 1; feq <= controls_.count(); ++feq) {
-        switch (controls_.kind(feq)) {
-        case ControlKind::TextBox:
-        case ControlKind::Entry:
-        case ControlKind::Combo:
-        case ControlKind::DropList:
-            alert(controls_.control(feq));
-            break;
-        default:
-            break;
-        }
-    }
+    for (int feq : controls_.ofKinds({ControlKind::TextBox, ControlKind::Entry, ControlKind::Combo,
+                                      ControlKind::DropList}))
+        alert(controls_.control(feq));
 }
 
 void EnterCompletesFieldClass::alert(QWidget* w)

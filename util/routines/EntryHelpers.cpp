@@ -98,12 +98,11 @@ void vsClipboardClass::Init(const WindowControls& controls, int thread)
     CutText = QStringLiteral("Cu&t");
     PasteText = QStringLiteral("&Paste");
     UndoText = QStringLiteral("&Undo");
-    for (int feq = 1; feq <= controls.count(); ++feq)
-        if (controls.kind(feq) == ControlKind::Entry) {
-            QWidget* e = controls.control(feq);
-            e->removeEventFilter(this);
-            e->installEventFilter(this);
-        }
+    for (int feq : controls.ofKinds({ControlKind::Entry})) {
+        QWidget* e = controls.control(feq);
+        e->removeEventFilter(this);
+        e->installEventFilter(this);
+    }
 }
 
 QString vsClipboardClass::sampleOf(const QString& clipboard)

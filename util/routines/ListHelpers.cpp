@@ -187,19 +187,7 @@ void vsMouseWheelClass::Init(const WindowControls& controls)
     if (!window || window->property(WheelProperty).toBool())
         return;
     controls_ = controls;
-    TargetQ.clear();
-    for (int feq = 1; feq <= controls.count(); ++feq) {
-        switch (controls.kind(feq)) {
-        case ControlKind::TextBox:
-        case ControlKind::List:
-        case ControlKind::Combo:
-        case ControlKind::DropList:
-            TargetQ.push_back(feq);
-            break;
-        default:
-            break;
-        }
-    }
+    TargetQ = controls.ofKinds({ControlKind::TextBox, ControlKind::List, ControlKind::Combo, ControlKind::DropList});
     if (TargetQ.empty())
         return;
     window->setProperty(WheelProperty, true);

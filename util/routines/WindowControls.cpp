@@ -147,6 +147,15 @@ int WindowControls::number(const QObject* w) const
     return 0;
 }
 
+std::vector<int> WindowControls::ofKinds(std::initializer_list<ControlKind> kinds) const
+{
+    std::vector<int> out;
+    for (int feq = 1; feq <= count(); ++feq)
+        if (std::find(kinds.begin(), kinds.end(), kind(feq)) != kinds.end())
+            out.push_back(feq);
+    return out;
+}
+
 int WindowControls::focused() const
 {
     QWidget* f = QApplication::focusWidget();

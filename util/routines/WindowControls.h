@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+#include <vector>
+
 class QTabWidget;
 
 // The controls of a window as the window helpers see them: numbered by their
@@ -63,6 +66,8 @@ public:
     // 0 for a widget that is not one of the controls (nor inside one).
     int number(const QObject* w) const;
     ControlKind kind(int feq) const { return kindOf(control(feq)); }
+    // The numbers of the controls of these kinds, in control order.
+    std::vector<int> ofKinds(std::initializer_list<ControlKind> kinds) const;
     // The control that has the keyboard focus, 0 for none.
     int focused() const;
     // Its rectangle in the window's coordinates.
