@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 namespace {
 
 // Lines of two invoices, each line's number its place in its invoice.
@@ -101,4 +103,21 @@ TEST(Sequence, AFailedWriteLeavesNoHalfExchange)
     EXPECT_EQ(w.order(), Start);
     EXPECT_EQ(w.db.DEC.ItemNo, 2);
     EXPECT_EQ(w.db.DEC.DESCRIPTION.qstr(), "second");
+}
+
+TEST(DebugFiles, WritesWhetherEachFileIsOpen)
+{
+    testing_support::PostingWorld w;
+    util::DebugFilesClass debug;
+    debug.Init("Files.ini", "Brw:Invoice");
+    w.db.Access.Referer.close();
+    debug.CheckFileState(w.db.Access.Referer);
+    debug.SetSection("After open");
+    w.db.Access.Referer.open();
+    debug.CheckFileState(w.db.Access.Referer);
+    QSettings ini(w.tw.workPath("Files.ini"), QSettings::IniFormat);
+    ini.beginGroup("Brw:Invoice");
+    const QString disk = QString::fromStdString(data::Referer::table().diskName());
+    EXPECT_EQ(ini.value(disk + " - Init").toString(), "Closed");
+    EXPECT_EQ(ini.value(disk + " - After open").toString(), "Open");
 }

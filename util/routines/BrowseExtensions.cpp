@@ -5,7 +5,11 @@
 #include "platform/window/PagedList.h"
 #include "shared/lists/ListFrame.h"
 
+#include "platform/world/World.h"
+
+#include <QDir>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -164,6 +168,27 @@ bool vsBrowseClass::eventFilter(QObject* watched, QEvent* event)
             return TakeKey();
     }
     return false;
+}
+
+void DebugFilesClass::Init(const QString& iniFileName, const QString& procedure)
+{
+    IniFileName = iniFileName;
+    Proc = procedure;
+    Sect = QStringLiteral("Init");
+}
+
+void DebugFilesClass::CheckFileState(files::FileManager& file)
+{
+    const bool open = file.isOpen();
+    if (open && !file.table().keys().empty())
+        file.setAtStart(file.table().keys().front());
+    const QString path = QDir(platform::World::current().workingFolder()).filePath(IniFileName.trimmed());
+    QSettings ini(path, QSettings::IniFormat);
+    ini.beginGroup(Proc.trimmed());
+    ini.setValue(QString::fromStdString(file.table().diskName()) + QStringLiteral(" - ") + Sect.trimmed(),
+                 open ? QStringLiteral("Open") : QStringLiteral("Closed"));
+    ini.endGroup();
+    ini.sync();
 }
 
 } // namespace util

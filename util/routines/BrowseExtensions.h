@@ -49,4 +49,18 @@ private:
     QPointer<QPushButton> copy_;
 };
 
+// Writes into an INI file whether files are open, for diagnosis: entry
+// "<file> - <section label>" of the procedure's section, "Open" or "Closed".
+class DebugFilesClass {
+public:
+    // A relative INI name lies in the working folder.
+    void Init(const QString& iniFileName, const QString& procedure);
+    void SetSection(const QString& label) { Sect = label; }
+    // An open file's key order starts again from its start.
+    void CheckFileState(files::FileManager& file);
+    void Kill() {}
+
+    QString IniFileName, Proc, Sect;
+};
+
 } // namespace util
