@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <sqlite3.h>
 
 #include <map>
@@ -123,8 +126,10 @@ TEST(Filter, TheExampleGeneratedThenEvaluated)
     EXPECT_EQ(passing(f.SqlFilterStr), std::vector<int>{0});
 
     f.FilterQ = {{"Balance", "Between", "1 and 5", "DONE"}};
+    f.CopyToCb = true;
     ASSERT_TRUE(f.GenerateFilter());
     EXPECT_EQ(f.SqlFilterStr, "( INRANGE(Balance, 1, 5))");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), f.SqlFilterStr);
 }
 
 TEST(Filter, TerminationConnectorsAndGroups)

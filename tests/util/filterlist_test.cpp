@@ -216,3 +216,29 @@ TEST(FilterList, QueriesSavedLoadedAndDeleted)
     EXPECT_EQ(b.settings.fetch(query, "ENTRY_1"), "");
     EXPECT_EQ(b.f.savedNames(), (QStringList{"", "Second"}));
 }
+
+// The window's own operator and value controls beside the list fill the current row.
+TEST(FilterList, OwnControlsBesideTheList)
+{
+    Builder b;
+    auto* op = new QComboBox(&b.window);
+    op->setObjectName("OWNOPERATOR");
+    op->addItems({"Equal", "Less Than"});
+    auto* value = new QLineEdit(&b.window);
+    value->setObjectName("OWNVALUE");
+    b.window.layout()->addWidget(op);
+    b.window.layout()->addWidget(value);
+    op->show();
+    value->show();
+    testing_support::settle();
+    b.f.ColumnOpe = op;
+    b.f.ValueEntry = value;
+    b.f.RegisterEvents();
+    b.f.OnDrop("Balance;5");
+    b.view->setCurrentIndex(b.f.model()->index(0, 0));
+    testing_support::type(&b.window, "OWNOPERATOR", "Less Than");
+    testing_support::type(&b.window, "OWNVALUE", "9");
+    EXPECT_EQ(b.f.FilterQ[0].Operator, "Less Than");
+    EXPECT_EQ(b.f.FilterQ[0].Value, "9");
+    EXPECT_EQ(b.f.GetFilter(), "( CUS:Balance < 9)");
+}

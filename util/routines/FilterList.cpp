@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
@@ -290,12 +291,44 @@ void CFilterList::RegisterEvents()
         return;
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
+    for (QWidget* w : {ColumnOpe.data(), ConnectOpe.data(), ValueEntry.data()}) {
+        if (w)
+            w->installEventFilter(this);
+    }
+}
+
+void CFilterList::OnAccepted(QWidget* control)
+{
+    if (!list_ || !list_->currentIndex().isValid())
+        return;
+    const int column = control == ColumnOpe ? 1 : control == ConnectOpe ? 3 : 2;
+    QString text;
+    if (auto* c = qobject_cast<QComboBox*>(control))
+        text = c->currentText();
+    else if (auto* e = qobject_cast<QLineEdit*>(control))
+        text = e->text();
+    // Any edit in place closes with the list taking the focus back.
+    list_->setFocus();
+    model_->setData(model_->index(list_->currentIndex().row(), column), text, Qt::EditRole);
 }
 
 bool CFilterList::eventFilter(QObject* watched, QEvent* event)
 {
     if (!list_)
         return false;
+    // The caller's controls are accepted when left or with Enter.
+    if ((watched == ColumnOpe || watched == ConnectOpe || watched == ValueEntry) && watched) {
+        const bool enter = event->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        // Opening a drop list's popup is not leaving it.
+        const bool left = event->type() == QEvent::FocusOut && !QApplication::activePopupWidget() &&
+                          static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                          static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason;
+        if (enter || left)
+            OnAccepted(static_cast<QWidget*>(watched));
+        return false;
+    }
     // Keys only while the list itself has the focus, not one of its editors.
     if (watched == list_ && event->type() == QEvent::KeyPress && list_->hasFocus()) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -76,6 +76,10 @@ public:
     std::vector<ColOperator> ColOpeQ;
     std::vector<ColOperatorEx> ColOpeExQ;
 
+    // The caller's own controls outside the list for the current row's
+    // operator, connector and value (null: none); set before RegisterEvents.
+    QPointer<QWidget> ConnectOpe, ColumnOpe, ValueEntry;
+
     QAbstractItemModel* model() const;
     QTableView* list() const { return list_; }
 
@@ -95,6 +99,7 @@ private:
     void editorClosed(int row, bool cancelled);
     void afterConnectionEdit(int row);
     void setConnection(int row, const QString& connection);
+    void OnAccepted(QWidget* control);
 
     class Model;
     class Delegate;
