@@ -357,8 +357,11 @@ int Connection::exec(Store store, const std::string& sql)
     if (!h)
         return SQLITE_CANTOPEN;
     int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
-    if (Db& d = db(store); d.wait)
+    if (Db& d = db(store); d.wait) {
         d.wait->over();
+        if (sqlite3_get_autocommit(h))
+            d.wait->ended();
+    }
     if (rc != SQLITE_OK)
         fail(store, rc);
     return rc;
