@@ -209,7 +209,7 @@ bool takeGaveUp(const void* wait)
 // The signal that ends a blocking wait for a lock now and then, so that the
 // waiter can look at the time; 0 when it cannot be had (it is another's, or
 // blocked on this thread), and the waits are then tries with short pauses.
-constexpr int TickMs = 5;
+constexpr int TickMs = 20;
 int tickSignal()
 {
     static const int signal = [] {
