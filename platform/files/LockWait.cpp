@@ -175,6 +175,8 @@ bool earlierWaiter(const std::string& file, std::int64_t at, int timeoutMs, bool
         std::lock_guard lock(r.mutex);
         probe = gateDescriptor(filesOf(r, file), file);
     }
+    if (probe < 0)
+        return false;
     Span spans[2];
     const int n = earlierSpans(at, timeoutMs, spans);
     for (int i = 0; i < n; ++i) {
