@@ -998,6 +998,19 @@ bool PagedList::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
+QSize PagedList::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    int columns = 2 * view_->frameWidth();
+    for (int i = 0; i < model_->columnCount(); ++i)
+        if (!view_->isColumnHidden(i))
+            columns += view_->columnWidth(i);
+    const int extra = columns - view_->sizeHint().width();
+    if (extra > 0)
+        hint.setWidth(hint.width() + extra);
+    return hint;
+}
+
 void PagedList::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);

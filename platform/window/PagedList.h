@@ -181,6 +181,10 @@ signals:
     // The page was read again after a commit to its table or a joined one.
     void followed();
 
+public:
+    // Wide enough for every column, so that a list opens showing them all.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -134,13 +134,13 @@ void buttonTip(lists::ListFrame& frame, const char* button, const char* text)
 }
 
 QGroupBox* figureGroup(lists::ListFrame& frame, const char* caption, const char* name, const char* first,
-                       std::array<QLabel*, 8>& values)
+                       std::array<QLabel*, 8>& values, const char* cost)
 {
     auto* box = new QGroupBox(QString::fromLatin1(caption), &frame);
     box->setObjectName(QString::fromLatin1(name));
     auto* grid = new QGridLayout(box);
     const QString prefix = QString::fromLatin1(name).left(1);
-    const QString prompts[] = {QString::fromLatin1(first), QStringLiteral("Cost"), QStringLiteral("Price 1"),
+    const QString prompts[] = {QString::fromLatin1(first), QString::fromLatin1(cost), QStringLiteral("Price 1"),
                                QStringLiteral("Price 2"), QStringLiteral("Price 3"), QStringLiteral("Price 4"),
                                QStringLiteral("Price 5"), QStringLiteral("Price 6")};
     const QString names[] = {QStringLiteral("ONHAND"), QStringLiteral("COST"), QStringLiteral("RETAIL"),
@@ -196,7 +196,7 @@ public:
         auto* legend = new QLabel(QStringLiteral("D-Discontinued  S-Special Item  I-Picture"), &frame);
         legend->setObjectName(QStringLiteral("Legend"));
         frame.insertAboveButtons(legend);
-        single_ = figureGroup(frame_, "Single Item Information", "SINGLEGROUP", "On Hand", singleLabels_);
+        single_ = figureGroup(frame_, "Single Item Information", "SINGLEGROUP", "On Hand", singleLabels_, "Cost Each");
         totals_ = figureGroup(frame_, "- Totals -", "TOTALSGROUP", "On Hand", totalLabels_);
         auto* grid = static_cast<QGridLayout*>(totals_->layout());
         grid->addWidget(new QLabel(QStringLiteral("Total # Items"), totals_), 0, 8);

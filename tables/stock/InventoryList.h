@@ -35,7 +35,7 @@ QString priceCaption(const data::SetUp& set, const data::Stock* sto, int n);
 // levels, prompts above values (named ONHAND, COST, RETAIL… with the first
 // letter of `name` after them).
 QGroupBox* figureGroup(lists::ListFrame& frame, const char* caption, const char* name, const char* first,
-                       std::array<QLabel*, 8>& values);
+                       std::array<QLabel*, 8>& values, const char* cost = "Cost");
 // A prompt and its figure on a row under a stock list; the figure, by its name.
 QLabel* figureOnRow(QHBoxLayout& row, const char* prompt, const char* name);
 // The tip of one of a stock list's buttons.

@@ -36,6 +36,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -1444,4 +1445,34 @@ TEST(FrameRoad, SalesReportsPreviewFromTheirMenuItems)
     texts = trimmed(previewTexts(shown));
     EXPECT_TRUE(texts.contains("Rita Sales")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("123.45")) << texts.join("|").toStdString();
+}
+
+// Convert Data Files: the frame's windows close and its station leaves, the
+// program runs while the frame stays live (the item returns at once), and the
+// frame comes back registered, saying how it went.
+TEST(FrameRoad, ConvertDataFilesRunsTheProgramAndReopens)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    st.frame->action("FileMaintenance_BrowseShippingMethods")->trigger();
+    settle();
+    ASSERT_FALSE(st.frame->mdiArea()->subWindowList().isEmpty());
+    const std::int64_t before = data::Library::get().stations()->self();
+    ASSERT_NE(before, 0);
+
+    st.person.answers = {errors::Ok};
+    st.frame->action("FileMaintenance_ConvertDataFiles")->trigger();
+    EXPECT_TRUE(st.frame->mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(st.frame->menuBar()->isEnabled()) << "blocked while the program runs";
+    EXPECT_EQ(data::Library::get().stations()->self(), 0) << "the station left the folder";
+    for (int i = 0; i < 600 && !st.frame->menuBar()->isEnabled(); ++i)
+        QTest::qWait(50);
+    ASSERT_TRUE(st.frame->menuBar()->isEnabled());
+    EXPECT_EQ(st.frame->statusBar()->currentMessage(), "Your Data Files have been Converted.")
+        << st.person.texts().join('\n').toStdString();
+    const std::int64_t after = data::Library::get().stations()->self();
+    EXPECT_NE(after, 0);
+    EXPECT_NE(after, before) << "registered anew";
 }
