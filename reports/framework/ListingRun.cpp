@@ -59,6 +59,8 @@ ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
     // while the date prompt stands.
     for (const auto& [name, value] : params_.bound)
         boundValues_.emplace_back(name, value());
+    if (params_.scratch)
+        scratch_.emplace();
 }
 
 ListingProcedure::~ListingProcedure() = default;
@@ -387,10 +389,27 @@ void ListingProcedure::clearTags()
         data::NEWTAG_(ctx(), params_.tags->table);
 }
 
+void ListingProcedure::releaseScratch()
+{
+    if (!scratch_)
+        return;
+    const data::ScratchEmptied emptied = data::emptyScratch(ctx(), &*scratch_);
+    scratch_.reset();
+    if (emptied == data::ScratchEmptied::Failed)
+        ctx().Access.TempFile.report(ctx().Access.TempFile.status());
+}
+
+void ListingProcedure::after(int)
+{
+    releaseScratch();
+}
+
 void ListingProcedure::close()
 {
     if (params_.tags)
         clearTags();
+    // A run that ended before its output (the window closed under it) still empties it.
+    releaseScratch();
     data::Globals& g = data::GLO();
     if (params_.testData)
         g.TestData = 0;
