@@ -124,14 +124,20 @@ vsRegistryClass::Place vsRegistryClass::open(qint32 root, const QString& key, bo
     return p;
 }
 
+bool vsRegistryClass::opened(const Place& p, const QString& key)
+{
+    if (p.ok())
+        return true;
+    errno = p.error;
+    ThrowError(key, QStringLiteral("opening"));
+    return false;
+}
+
 QString vsRegistryClass::Fetch(qint32 root, const QString& key, const QString& valueName, const QString& fallback)
 {
     const Place p = open(root, key, false);
-    if (!p.ok()) {
-        errno = p.error;
-        ThrowError(key, QStringLiteral("opening"));
+    if (!opened(p, key))
         return clip(fallback);
-    }
     if (p.section.isEmpty())
         return clip(fallback);
     const QString name = find(p.store->entries(p.section), clipName(valueName));
@@ -157,11 +163,8 @@ QString vsRegistryClass::GetValue(const QString& key, const QString& valueName, 
 void vsRegistryClass::Update(qint32 root, const QString& key, const QString& valueName, const QString& value)
 {
     const Place p = open(root, key, true);
-    if (!p.ok()) {
-        errno = p.error;
-        ThrowError(key, QStringLiteral("opening"));
+    if (!opened(p, key))
         return;
-    }
     const QString wanted = clipName(valueName);
     if (p.section.isEmpty() || wanted.trimmed().isEmpty()) {
         // The program's key holds sections only, and an entry needs a name.
@@ -186,11 +189,8 @@ void vsRegistryClass::Remove(qint32 root, const QString& key)
     const QString parent = cut < 0 ? QString() : k.left(cut);
     const QString child = k.mid(cut + 1);
     const Place p = open(root, parent, true);
-    if (!p.ok()) {
-        errno = p.error;
-        ThrowError(key, QStringLiteral("opening"));
+    if (!opened(p, key))
         return;
-    }
     const QString section = p.section.isEmpty() ? find(p.store->sections(), child) : QString();
     if (section.isEmpty()) {
         errno = ENOENT;
@@ -208,11 +208,8 @@ void vsRegistryClass::Remove(qint32 root, const QString& key, const QString& val
         return;
     }
     const Place p = open(root, key, true);
-    if (!p.ok()) {
-        errno = p.error;
-        ThrowError(key, QStringLiteral("opening"));
+    if (!opened(p, key))
         return;
-    }
     const QString name = p.section.isEmpty() ? QString() : find(p.store->entries(p.section), clipName(valueName));
     if (name.isEmpty()) {
         errno = ENOENT;
@@ -237,11 +234,8 @@ void vsRegistryClass::LoadQ(TRegValueQ& list, qint32 root, const QString& key)
 {
     list.clear();
     const Place p = open(root, key, false);
-    if (!p.ok()) {
-        errno = p.error;
-        ThrowError(key, QStringLiteral("opening"));
+    if (!opened(p, key))
         return;
-    }
     if (p.section.isEmpty())
         return;
     for (const QString& name : p.store->entries(p.section))
@@ -254,11 +248,8 @@ void vsRegistryClass::LoadSubKeyQ(TRegValueQ& list, qint32 root, const QString& 
 {
     list.clear();
     const Place p = open(root, key, false);
-    if (!p.ok()) {
-        errno = p.error;
-        ThrowError(key, QStringLiteral("opening"));
+    if (!opened(p, key))
         return;
-    }
     if (!p.section.isEmpty())
         return; // a section has no keys below it
     for (const QString& section : p.store->sections())

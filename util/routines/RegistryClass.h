@@ -80,6 +80,8 @@ public:
 private:
     struct Place;
     Place open(qint32 root, const QString& key, bool write);
+    // False, with the failure recorded, when the key could not be opened.
+    bool opened(const Place& p, const QString& key);
     settings::SettingsManager* store(qint32 root);
 
     platform::World& world_;
