@@ -257,15 +257,25 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
     bool ok = params_.orderText.isEmpty() ||
               setOrderText(*view_, params_.orderText, *params_.primary, params_.lookups, error);
     files::Condition condition;
-    if (!filter_.trimmed().isEmpty()) {
+    auto read = [&](const QString& text, bool typed) {
         QString why;
-        std::optional<expr::Expression> e = expr::Expression::parse(filter_, scope, &why);
+        std::optional<expr::Expression> e = expr::Expression::parse(text, scope, &why);
         if (!e) {
             // Refused: the run prints nothing rather than the whole table.
             *error = why;
             return false;
         }
-        condition = e->condition();
+        files::Condition c = e->condition();
+        c.typed = typed;
+        condition = files::Condition::both(std::move(condition), std::move(c));
+        return true;
+    };
+    // The operator's query is read as typed, the listing's own condition as written.
+    if (query_.isEmpty()) {
+        if (!filter_.trimmed().isEmpty() && !read(filter_, false))
+            return false;
+    } else if (!read(query_, true) || (!params_.condition.isEmpty() && !read(params_.condition, false))) {
+        return false;
     }
     if (!params_.monthOf.isEmpty()) {
         auto months = [](std::int32_t date) { return picture::year(date) * 12 + picture::month(date); };
