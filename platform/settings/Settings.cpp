@@ -15,14 +15,18 @@ SettingsManager::SettingsManager(const QString& iniFile)
 
 SettingsManager::~SettingsManager() = default;
 
-QString SettingsManager::path(const QString& section, const QString& entry)
+QString SettingsManager::group(const QString& section)
 {
     // QSettings reads "/" and "\" as group separators: keep names whole.
     QString s = section.isEmpty() ? QString::fromLatin1(DefaultSection) : section;
+    return s.replace('/', '_').replace('\\', '_');
+}
+
+QString SettingsManager::path(const QString& section, const QString& entry)
+{
     QString e = entry;
-    s.replace('/', '_').replace('\\', '_');
     e.replace('/', '_').replace('\\', '_');
-    return s + '/' + e;
+    return group(section) + '/' + e;
 }
 
 QString SettingsManager::fetch(const QString& section, const QString& entry, const QString& fallback) const
@@ -54,6 +58,24 @@ void SettingsManager::update(const QString& section, const QString& entry, const
 void SettingsManager::remove(const QString& section, const QString& entry)
 {
     s_->remove(path(section, entry));
+}
+
+QStringList SettingsManager::entries(const QString& section) const
+{
+    s_->beginGroup(group(section));
+    QStringList names = s_->childKeys();
+    s_->endGroup();
+    return names;
+}
+
+QStringList SettingsManager::sections() const
+{
+    return s_->childGroups();
+}
+
+void SettingsManager::removeSection(const QString& section)
+{
+    s_->remove(group(section));
 }
 
 void SettingsManager::flush()

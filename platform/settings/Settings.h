@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -31,6 +32,10 @@ public:
     bool has(const QString& section, const QString& entry) const;
     void update(const QString& section, const QString& entry, const QVariant& value);
     void remove(const QString& section, const QString& entry);
+    // The entry names of a section, and the sections of the file, as stored.
+    QStringList entries(const QString& section) const;
+    QStringList sections() const;
+    void removeSection(const QString& section);
     // Writes pending entries to the file.
     void flush();
 
@@ -38,6 +43,7 @@ public:
 
 private:
     static QString path(const QString& section, const QString& entry);
+    static QString group(const QString& section);
     std::unique_ptr<QSettings> s_;
 };
 

@@ -2,6 +2,7 @@
 #include "util/routines/Crc32.h"
 
 #include "tests/support/TestWorld.h"
+#include "tests/util/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,8 @@
 using util::vsDiskClass;
 using util::vsDiskFileIOClass;
 
-namespace {
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
+using util_tests::read;
+using util_tests::write;
 
 TEST(Disks, PathParts)
 {

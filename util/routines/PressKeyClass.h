@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace util {
+
+// One step of simulated input. Keys are virtual-key codes; buttons 1 left,
+// 2 right, 3 middle; pauses in milliseconds.
+struct InputEvent {
+    enum Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, MoveTo, MoveBy, Pause };
+    Kind kind;
+    int a = 0; // key, button, x or milliseconds
+    int b = 0; // y
+    bool operator==(const InputEvent&) const = default;
+};
+
+// Turns key strings ("Dear[Tab]Sir[Enter 2][WAIT5]") into the input events a
+// user would make. Codes: the key in the low byte, 100h Shift, 200h Ctrl,
+// 400h Alt, 800h the Windows key. The events are collected in EVENTS; there is
+// no injection on this machine, so nothing reaches other programs and the
+// calls that report an injection's result report failure.
+class PressKeyClass {
+public:
+    struct KeyEntry {
+        qint32 ID = 0;
+        QString KEY;
+    };
+    struct TrnEntry {
+        quint8 ID = 0;
+        QString KEY;
+    };
+
+    std::vector<KeyEntry> KEYQ;
+    std::vector<TrnEntry> TRNQ;
+    QChar DELIMITERLEFT = u' ';
+    QChar DELIMITERRIGHT = u' ';
+    qint32 DELAY = 0; // hundredths of a second after each character or key
+    std::vector<InputEvent> EVENTS;
+
+    // The key-name table, in its order (a later row wins).
+    static const std::vector<TrnEntry>& keyNames();
+
+    void Init(const QString& delimiters);
+    void Kill();
+    void AddTrn(const std::vector<TrnEntry>& block);
+
+    void PressEx(const QString& keys, bool allowMouse);
+    void VsPress(const QString& text);
+    void VsPressKey(quint32 code);
+    void VsPressKeyStr(const QString& name) { VsPressKey(quint32(TrnKeyName(name))); }
+    qint32 TrnKeyName(const QString& name) const;
+    QString TrnVirtKey(quint32 code) const;
+    // A US keyboard: the key in the low byte, 1 Shift in the next; -1 for a
+    // character with no key.
+    static qint32 CharScan(QChar c);
+    // No scan codes are known here: 0.
+    static qint32 KeyScan(qint32) { return 0; }
+    qint32 KeyDown(qint32 virtualKey, qint32 scanCode);
+    qint32 KeyUp(qint32 virtualKey, qint32 scanCode);
+    void TakeExtKeys(qint32 code, int phase);
+    void MouseClick(qint32 mouseCode);
+    void GetMousePos(qint32& x, qint32& y) const;
+    // 0: the cursor cannot be put anywhere (the move is in EVENTS).
+    qint32 SetMousePos(qint32 x, qint32 y);
+    void SetDelay(qint32 hundredths) { DELAY = hundredths; }
+    void KeyToQ(const QString& name);
+    void StringToQ(const QString& text);
+    void PressQ();
+
+private:
+    qint32 translate(const QString& upperName) const;
+    void pause();
+    void mouseCommand(const QString& command);
+};
+
+} // namespace util
