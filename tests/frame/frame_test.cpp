@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1113,6 +1114,36 @@ TEST(FrameRoad, ClosingSignsOffAndOffersTheBackup)
     settle();
     EXPECT_TRUE(ended);
     EXPECT_FALSE(st.frame->isVisible());
+}
+
+// With the backup offered at exit, Yes opens the backup; its Start writes the
+// archive and the frame closes once it is done.
+TEST(FrameRoad, ClosingWithTheBackupOfferedBacksUpThenCloses)
+{
+    Station st;
+    st.standIn("Upd:SetUp");
+    st.openAsBoss();
+    ASSERT_NE(st.frame->splash(), nullptr);
+    st.frame->splash()->close();
+    settle();
+    bool ended = false;
+    QObject::connect(st.frame.get(), &frame::MainFrame::ended, [&ended] { ended = true; });
+    st.person.answers = {errors::Yes};
+    st.frame->action("File_Exit")->trigger();
+    settle();
+    ASSERT_TRUE(st.person.saw("Do you wish to backup your Data Files?"));
+    QWidget* backup = nullptr;
+    for (QMdiSubWindow* sub : st.frame->mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == "Win:ArchiveBackupDataFile")
+            backup = sub->widget();
+    ASSERT_NE(backup, nullptr);
+    EXPECT_FALSE(ended);
+    const QString archive = backup->findChild<QLineEdit*>("TARGETARCHIVE")->text();
+    testing_support::click(backup, "Start");
+    settle();
+    EXPECT_TRUE(st.person.saw("Your Data Files are Backed Up!"));
+    EXPECT_TRUE(QFileInfo::exists(archive)) << archive.toStdString();
+    EXPECT_TRUE(ended);
 }
 
 TEST(FrameRoad, OpensOnTheWholeScreenFirstAndThenWhereItWasLeft)
