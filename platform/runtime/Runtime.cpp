@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <memory>
+
 namespace runtime {
 
 // One started procedure's context and the windows open on it: the started
@@ -185,7 +187,10 @@ bool CallAwaiter::await_suspend(std::coroutine_handle<> h)
     ctx_.window = callee;
     ThreadContext* ctx = &ctx_;
     int* result = &result_;
-    QObject::connect(callee, &QObject::destroyed, [h, owner, level, caller, ctx, result] {
+    // A context without an owner (the frame's own) keeps no list of containers: this one goes with its window.
+    auto unowned = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(callee, &QObject::destroyed, [h, owner, level, caller, ctx, result, unowned] {
+        dropContainer(*unowned);
         if (owner) {
             owner->closeAbove(level);
             if (owner->containers.size() > level) {
@@ -210,6 +215,8 @@ bool CallAwaiter::await_suspend(std::coroutine_handle<> h)
     if (owner) {
         owner->containers.push_back(container);
         owner->windows.push_back(callee);
+    } else if (container != callee) {
+        *unowned = container;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/runtime/Runtime.h"
 #include "shared/archive/Archive.h"
 #include "shared/dialogs/SmallWindow.h"
+#include "shared/routine/Routine.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -230,6 +231,15 @@ QWidget* restoreWindow(platform::ThreadContext& base, const platform::Parameters
             return true;
         }
         rememberArchive(ctx, name);
+        // The restored settings take effect as after the setup form: pictures, then the frame.
+        data::Globals& g = data::GLO();
+        g.WinRoutine = 1;
+        Win::ROUTINE(ctx);
+        g.WinRoutine = 4;
+        Win::ROUTINE(ctx);
+        runtime::Runtime& rt = runtime::Runtime::get();
+        for (int event : {1028, 1030, 1044, 1045})
+            rt.postToFrame(event);
         errs().show(yearEnd ? name + QStringLiteral(" Data Files are Restored!") : QStringLiteral("Your Data Files are Restored!"),
                     errors::caption::ExcuseMe, errors::Icon::Information);
         return true;
