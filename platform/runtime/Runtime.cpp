@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace runtime {
@@ -136,6 +137,9 @@ QWidget* Runtime::start(const QString& name, const Parameters& p)
     Owner* raw = owner.get();
     owners_.push_back(std::move(owner));
     QObject::connect(w, &QObject::destroyed, [this, raw] {
+        // closeAll() may have let the owner go while its window lived on.
+        if (std::none_of(owners_.begin(), owners_.end(), [raw](const auto& o) { return o.get() == raw; }))
+            return;
         raw->closeAbove(0);
         dropContainer(raw->containers.front());
         release(raw);

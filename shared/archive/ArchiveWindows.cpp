@@ -232,14 +232,10 @@ QWidget* restoreWindow(platform::ThreadContext& base, const platform::Parameters
         }
         rememberArchive(ctx, name);
         // The restored settings take effect as after the setup form: pictures, then the frame.
-        data::Globals& g = data::GLO();
-        g.WinRoutine = 1;
-        Win::ROUTINE(ctx);
-        g.WinRoutine = 4;
-        Win::ROUTINE(ctx);
+        Win::settingsChanged(ctx);
         runtime::Runtime& rt = runtime::Runtime::get();
-        for (int event : {1028, 1030, 1044, 1045})
-            rt.postToFrame(event);
+        rt.postToFrame(1044);
+        rt.postToFrame(1045);
         errs().show(yearEnd ? name + QStringLiteral(" Data Files are Restored!") : QStringLiteral("Your Data Files are Restored!"),
                     errors::caption::ExcuseMe, errors::Icon::Information);
         return true;
