@@ -267,6 +267,9 @@ bool Connection::openDb(Store store)
         return false;
     }
     sqlite3_extended_result_codes(d.db, 1);
+    // A quoted name the table does not have is an error, never read as a text
+    // constant: a column renamed or gone under a query would give no records.
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     d.wait = std::make_unique<LockWait>(file, options_.busyTimeoutMs);
     d.wait->install(d.db);
     sqlite3_update_hook(d.db, &Connection::noteWrite, &d);
@@ -354,8 +357,11 @@ int Connection::exec(Store store, const std::string& sql)
     if (!h)
         return SQLITE_CANTOPEN;
     int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
-    if (Db& d = db(store); d.wait)
+    if (Db& d = db(store); d.wait) {
         d.wait->over();
+        if (sqlite3_get_autocommit(h))
+            d.wait->ended();
+    }
     if (rc != SQLITE_OK)
         fail(store, rc);
     return rc;
@@ -423,6 +429,24 @@ Status Connection::ensureTable(const TableDesc& table)
             if (missing(name))
                 sqls.push_back(create);
     }
+    // A kept column that books made before it lack: added, indexed, filled.
+    bool fill = false;
+    if (!tableMissing && !table.keptColumns().empty()) {
+        Statement s = prepare(table.store(), "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+        if (!s.valid())
+            return failure_.status;
+        for (const KeptColumn& c : table.keptColumns()) {
+            sqlite3_reset(s.get());
+            s.bindText(1, table.label());
+            s.bindText(2, c.name);
+            if (s.step() == SQLITE_ROW)
+                continue;
+            fill = true;
+            sqls.push_back("ALTER TABLE " + table.sqlName() + " ADD COLUMN " + quoteName(c.name) +
+                           " INTEGER NOT NULL DEFAULT 0");
+            sqls.push_back(table.keptIndexSql(c));
+        }
+    }
     if (sqls.empty()) {
         d.ensured.insert(&table);
         return Status::Ok;
@@ -438,6 +462,8 @@ Status Connection::ensureTable(const TableDesc& table)
         if (rc != SQLITE_OK)
             break;
     }
+    if (rc == SQLITE_OK && fill && keepColumns(table) != Status::Ok)
+        rc = SQLITE_ERROR; // the failure is recorded
     if (rc == SQLITE_OK && tableMissing) {
         Statement v = prepare(table.store(), "INSERT OR IGNORE INTO \"_versions\" VALUES (?, ?)");
         v.bindText(1, table.label());
@@ -458,6 +484,62 @@ Status Connection::ensureTable(const TableDesc& table)
     if (rc != SQLITE_OK)
         return failure_.status;
     d.ensured.insert(&table);
+    return Status::Ok;
+}
+
+Status Connection::keepColumns(const TableDesc& table, std::int64_t id)
+{
+    const std::vector<KeptColumn>& kept = table.keptColumns();
+    if (kept.empty())
+        return Status::Ok;
+    std::string sql = "SELECT " + table.selectList();
+    std::string set;
+    for (const KeptColumn& c : kept) {
+        sql += "," + quoteName(c.name);
+        set += std::string(set.empty() ? "" : ", ") + quoteName(c.name) + " = ?";
+    }
+    sql += " FROM " + table.sqlName();
+    if (id)
+        sql += " WHERE \"_id\" = ?";
+    // Read first, written after: the rows to change and their values.
+    std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> changes;
+    {
+        Statement r = prepare(table.store(), sql);
+        if (!r.valid())
+            return failure_.status;
+        if (id)
+            r.bindInt(1, id);
+        RecordPtr rec = table.create();
+        const int first = 3 + int(table.fields().size());
+        int rc;
+        while ((rc = r.step()) == SQLITE_ROW) {
+            table.readRow(*rec, r.get());
+            std::vector<std::int64_t> values;
+            bool differs = false;
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                values.push_back(kept[i].value(*rec));
+                differs = differs || values.back() != sqlite3_column_int64(r.get(), first + int(i));
+            }
+            if (differs)
+                changes.emplace_back(rec->_id, std::move(values));
+        }
+        if (rc != SQLITE_DONE)
+            return fail(table.store(), rc);
+    }
+    if (changes.empty())
+        return Status::Ok;
+    Statement w = prepare(table.store(), "UPDATE " + table.sqlName() + " SET " + set + " WHERE \"_id\" = ?");
+    if (!w.valid())
+        return failure_.status;
+    for (const auto& [rowId, values] : changes) {
+        sqlite3_reset(w.get());
+        int i = 1;
+        for (std::int64_t v : values)
+            w.bindInt(i++, v);
+        w.bindInt(i, rowId);
+        if (const int rc = w.step(); rc != SQLITE_DONE)
+            return fail(table.store(), rc);
+    }
     return Status::Ok;
 }
 

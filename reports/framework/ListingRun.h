@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Scratch.h"
 #include "platform/expr/Expression.h"
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
@@ -67,6 +68,8 @@ struct ListingChild {
     const files::TableDesc* table = nullptr;
     const files::KeyDesc* key = nullptr;
     std::vector<QString> on = {};
+    // Whether the row just read (in the child table's buffer) prints; null: every row.
+    bool (*prints)(data::Context& w) = nullptr;
 };
 
 // What a listing gives to the listing run.
@@ -121,6 +124,10 @@ struct ListingParams {
     bool spendsLaunch = false;
     // Read by the column listing for its "child" band; its table is among the files.
     std::optional<ListingChild> child = {};
+    // Reads the station's scratch table (TempFile): holds it from the start
+    // and empties it once the run has ended, cancelled too, unless another
+    // user holds it then; a failure shows its reason.
+    bool scratch = false;
 };
 
 // The listing run: one primary table in one order through a filtered view,
@@ -149,6 +156,7 @@ protected:
     bool openView(data::Context& w, QString* error) override;
     Read readNext(data::Context& w, QString* error) override;
     void closeView(data::Context& w) override;
+    void after(int response) override;
     void close() override;
 
     // The primary table's buffer on the worker.
@@ -167,6 +175,7 @@ private:
     void takeQuery();
     void copyGlobals();
     void clearTags();
+    void releaseScratch();
     bool setOrderText(files::View& view, const QString& text, const files::TableDesc& table,
                       const std::vector<ListingLookup>& lookups, QString* error);
     void startJoin(data::Context& w);
@@ -186,6 +195,7 @@ private:
     std::unique_ptr<files::View> joined_;
     bool joinFound_ = false;
     files::Condition joinCondition_;
+    std::optional<data::ScratchHold> scratch_;
 };
 
 // The status of a read as the messages show it: "what (code)".

@@ -4,6 +4,7 @@
 #include "platform/world/World.h"
 #include "reports/cheques/CompanyCheques.h"
 #include "reports/credits/CreditMemoDocuments.h"
+#include "reports/inventory/StockStatusListings.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/PickList.h"
 #include "reports/labels/LabelReports.h"
@@ -39,6 +40,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerCompanyCheques(rt);
     registerLabelReports(rt);
     registerPriceSheets(rt);
+    registerInventoryListings(rt);
 }
 
 } // namespace reports

@@ -1225,7 +1225,8 @@ TEST(ErrorManagerDeathTest, aMessageInsideATransactionStopsATestRun)
 
 // A filter that fixes the next field of the view's key by equality is a range
 // read the slow way: a test run stops there. Past the range's fields, or with
-// the field among other terms of an OR, or on a later field, it reads.
+// the field among other terms of an OR, or on a later field, it reads. The
+// operator's own query reads whatever it fixes, also beside the code's terms.
 TEST(ViewsDeathTest, aFilterOnTheNextFieldOfTheKeyStopsATestRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -1233,20 +1234,30 @@ TEST(ViewsDeathTest, aFilterOnTheNextFieldOfTheKeyStopsATestRun)
     testing_support::TestWorld tw;
     Station st(tw.world());
     const KeyDesc& key = *lineTable().key("LIN:DocNo_Key");
-    auto readWith = [&](std::vector<Value> range, std::string sql) {
+    auto read = [&](std::vector<Value> range, Condition c) {
         View v(st.conn, lineTable(), &key);
         v.setRange(std::move(range));
-        v.setFilter(Condition{std::move(sql), {Value(std::int64_t(2))}, {}});
+        v.setFilter(std::move(c));
         std::vector<Row> rows;
         return v.read(5, true, rows);
     };
+    auto code = [](std::string sql) { return Condition{std::move(sql), {Value(std::int64_t(2))}, {}}; };
+    auto typed = [&](std::string sql) {
+        Condition c = code(std::move(sql));
+        c.typed = true;
+        return c;
+    };
+    auto readWith = [&](std::vector<Value> range, std::string sql) { return read(std::move(range), code(sql)); };
+    EXPECT_EQ(read({}, typed("\"DocNo\" = ?")), Status::Ok);
+    EXPECT_EQ(read({}, Condition::both(typed("\"DocNo\" = ?"), code("\"Amount\" > ?"))), Status::Ok);
+    EXPECT_DEATH(read({}, Condition::both(typed("\"Amount\" > ?"), code("\"DocNo\" = ?"))),
+                 "fixes LIN:DocNo, the next field of LIN:DocNo_Key");
     EXPECT_EQ(readWith({Value(std::int64_t(1))}, "\"ItemNo\" <> ?"), Status::Ok);
     EXPECT_EQ(readWith({}, "\"DocNo\" = ? OR \"ItemNo\" = 1"), Status::Ok);
     EXPECT_EQ(readWith({}, "\"ItemNo\" = ?"), Status::Ok);
     EXPECT_DEATH(readWith({}, "\"DocNo\" = ?"), "fixes LIN:DocNo, the next field of LIN:DocNo_Key");
     EXPECT_DEATH(readWith({Value(std::int64_t(1))}, "(\"Amount\" > 0) AND (\"ItemNo\" = ?)"),
                  "fixes LIN:ItemNo, the next field of LIN:DocNo_Key");
-    View::setStrict(false);
 }
 
 // A save that the disk or another station refuses at its commit tells the
@@ -1379,4 +1390,66 @@ TEST(Messages, aReadOnlyDataFolderIsNamed)
     QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("message: Person: the data folder cannot be written\n")) << out.toStdString();
+}
+
+// A table whose shape changed under the reader is a failed read, never an empty one.
+TEST(Views, aTableChangedUnderTheReaderIsAReportedFailure)
+{
+    struct Case {
+        const char* name;
+        const char* change; // run on the table after it was read once; "" for none
+        const char* cause;  // what the message names; "" for a good read
+    } cases[] = {
+        {"a good read", "", ""},
+        {"a renamed column", "ALTER TABLE \"Person\" RENAME COLUMN \"LName\" TO \"Surname\"", "LName"},
+        {"a dropped table", "DROP TABLE \"Person\"", "Person"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestWorld tw;
+        Station st(tw.world());
+        ASSERT_EQ(st.addPerson("M1", "Moore"), Level::Benign);
+        ASSERT_EQ(st.addPerson("M2", "Mills"), Level::Benign);
+        const bool good = *c.cause == 0;
+        for (const char* key : {"PER:NameDate_Key", "PER:RecordNo_Key"}) {
+            SCOPED_TRACE(key);
+            // Read once first, so that the statements are prepared and cached before the change.
+            View v(st.conn, personTable(), personTable().key(key));
+            std::vector<Row> rows;
+            ASSERT_EQ(v.read(10, true, rows), Status::Ok);
+            ASSERT_EQ(rows.size(), 2u);
+        }
+        if (!good) {
+            ASSERT_EQ(st.conn.exec(Store::Data, c.change), SQLITE_OK);
+        }
+        for (const char* key : {"PER:NameDate_Key", "PER:RecordNo_Key"}) {
+            SCOPED_TRACE(key);
+            View v(st.conn, personTable(), personTable().key(key));
+            std::vector<Row> rows;
+            const Status read = v.read(10, true, rows);
+            if (good) {
+                EXPECT_EQ(read, Status::Ok);
+                EXPECT_EQ(rows.size(), 2u);
+            } else {
+                EXPECT_NE(read, Status::Ok);
+                EXPECT_TRUE(rows.empty());
+            }
+        }
+        // Through the file manager: reported once, with the cause, and not as the end of the file.
+        st.errors.seen.clear();
+        st.person.setAtStart(*personTable().key("PER:NameDate_Key"));
+        const Level l = st.person.next();
+        if (good) {
+            EXPECT_EQ(l, Level::Benign);
+            EXPECT_EQ(st.PER.LName, "Mills");
+            EXPECT_TRUE(st.errors.seen.empty());
+        } else {
+            EXPECT_NE(l, Level::Benign);
+            EXPECT_NE(st.person.status(), Status::RecordNotFound);
+            ASSERT_EQ(st.errors.seen.size(), 1u);
+            const std::string text = errorText(st.errors.seen[0]);
+            EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+            EXPECT_EQ(text.rfind("Person", 0), 0u) << text;
+        }
+    }
 }
