@@ -1145,6 +1145,15 @@ TEST(FrameRoad, ClosingSignsOffAndOffersTheBackup)
     EXPECT_FALSE(st.frame->isVisible());
 }
 
+// The frame's window of that procedure, or null.
+QWidget* shownWindow(frame::MainFrame& f, const char* procedure)
+{
+    for (QMdiSubWindow* sub : f.mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == procedure)
+            return sub->widget();
+    return nullptr;
+}
+
 // With the backup offered at exit, Yes opens the backup; its Start writes the
 // archive and the frame closes once it is done.
 TEST(FrameRoad, ClosingWithTheBackupOfferedBacksUpThenCloses)
@@ -1161,10 +1170,7 @@ TEST(FrameRoad, ClosingWithTheBackupOfferedBacksUpThenCloses)
     st.frame->action("File_Exit")->trigger();
     settle();
     ASSERT_TRUE(st.person.saw("Do you wish to backup your Data Files?"));
-    QWidget* backup = nullptr;
-    for (QMdiSubWindow* sub : st.frame->mdiArea()->subWindowList())
-        if (sub->widget() && sub->widget()->objectName() == "Win:ArchiveBackupDataFile")
-            backup = sub->widget();
+    QWidget* backup = shownWindow(*st.frame, "Win:ArchiveBackupDataFile");
     ASSERT_NE(backup, nullptr);
     EXPECT_FALSE(ended);
     const QString archive = backup->findChild<QLineEdit*>("TARGETARCHIVE")->text();
@@ -1200,10 +1206,7 @@ TEST(FrameRoad, RestoringAYearFromTheYearEndMenuBringsItBack)
     st.person.answers = {errors::Ok};
     st.frame->action("EndOfYear_RestorePreviousYears")->trigger();
     settle();
-    QWidget* restore = nullptr;
-    for (QMdiSubWindow* sub : st.frame->mdiArea()->subWindowList())
-        if (sub->widget() && sub->widget()->objectName() == "Win:ArchiveRestoreDataFile")
-            restore = sub->widget();
+    QWidget* restore = shownWindow(*st.frame, "Win:ArchiveRestoreDataFile");
     ASSERT_NE(restore, nullptr);
     EXPECT_EQ(restore->windowTitle(), QStringLiteral("Select Year to Restore..."));
     auto* entry = restore->findChild<QLineEdit*>("ZIPARCHIVENAME");
@@ -1222,10 +1225,7 @@ TEST(FrameRoad, RestoringAYearFromTheYearEndMenuBringsItBack)
     st.person.answers = {errors::Ok};
     st.frame->action("FileMaintenance_RestoreDataFiles")->trigger();
     settle();
-    restore = nullptr;
-    for (QMdiSubWindow* sub : st.frame->mdiArea()->subWindowList())
-        if (sub->widget() && sub->widget()->objectName() == "Win:ArchiveRestoreDataFile")
-            restore = sub->widget();
+    restore = shownWindow(*st.frame, "Win:ArchiveRestoreDataFile");
     ASSERT_NE(restore, nullptr);
     EXPECT_EQ(restore->findChild<QLineEdit*>("ZIPARCHIVENAME")->text(), year);
     st.person.answers = {errors::Yes, errors::Ok};
