@@ -12,7 +12,7 @@
 #include <vector>
 
 // The pages of a run as plain data: what to draw where, in the layout's units
-// from the paper's edge. Built on any thread, painted on the GUI thread.
+// from the paper's edge. Built and painted on any one thread at a time.
 namespace reportkit {
 
 // The placeholder that becomes the number of pages of its page group.

@@ -18,7 +18,7 @@ namespace reportkit {
 
 // Paints pages of the page list at the painter's device resolution, from the
 // paper's edge (the device must have no margins). Keeps its fonts and images
-// from page to page; GUI thread.
+// from page to page; one thread at a time.
 class PagePainter {
 public:
     void paint(QPainter& painter, const Page& page);

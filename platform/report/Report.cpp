@@ -566,7 +566,7 @@ void Report::startPage()
     page.number = ++pageNumber_;
     page.group = pageGroup_;
     pages_.pages.push_back(std::move(page));
-    pageCount_.store(int(pages_.pages.size()));
+    pageCount_.store(handedOver_ + int(pages_.pages.size()));
     pageOpen_ = true;
     pageHasFlow_ = false;
     area_ = area();
@@ -905,6 +905,7 @@ void Report::endPageGroup(bool restartNumbers)
         breakPage();
     pages_.fillPageTotals(groupFirstPage_, pages_.size() - 1);
     groupFirstPage_ = pages_.size();
+    handOver();
     ++pageGroup_;
     if (restartNumbers)
         pageNumber_ = 0;
@@ -931,6 +932,26 @@ void Report::closePages()
     endPage();
     pages_.fillPageTotals(groupFirstPage_, pages_.size() - 1);
     finished_ = true;
+    handOver();
+}
+
+void Report::sendPages(std::function<void(Page&&)> out)
+{
+    out_ = std::move(out);
+}
+
+// Called with no page open: every page kept is complete, totals and all.
+void Report::handOver()
+{
+    if (!out_ || pages_.empty())
+        return;
+    const int n = pages_.size();
+    for (Page& page : pages_.pages)
+        out_(std::move(page));
+    pages_.pages.clear();
+    handedOver_ += n;
+    groupFirstPage_ -= n;
+    sheetFirstPage_ -= n;
 }
 
 PageList Report::takePages()

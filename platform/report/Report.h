@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -99,10 +100,18 @@ public:
     // "value: why"; such a code prints no bars.
     const QStringList& refusedBarcodes() const { return refusedBarcodes_; }
 
+    // Hands the pages over as soon as nothing can change them any more (at
+    // each page group's end and at the finish) instead of keeping them, so a
+    // long run that is not previewed holds only its open page group. Before
+    // printing begins.
+    void sendPages(std::function<void(Page&&)> out);
+
     bool finished() const { return finished_; }
     bool anyPrinted() const { return contentPrinted_; }
-    // Pages begun so far; safe to read from another thread.
+    // Pages begun so far, those handed over included; safe to read from
+    // another thread.
     int pageCount() const { return pageCount_.load(); }
+    // The pages kept (none handed over).
     const PageList& pages() const { return pages_; }
     PageList takePages();
 
@@ -150,6 +159,7 @@ private:
     void startPage();
     void endPage();
     void breakPage();
+    void handOver();
 
     Layout layout_;
     TextMeasure measure_;
@@ -172,6 +182,8 @@ private:
     bool groupsOpen_ = false;
 
     PageList pages_;
+    std::function<void(Page&&)> out_;
+    int handedOver_ = 0;
     std::atomic<int> pageCount_{0};
     bool pageOpen_ = false;
     bool pageHasFlow_ = false;

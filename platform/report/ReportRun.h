@@ -86,7 +86,7 @@ public:
     int percent() const { return percent_.load(); }
     int pagesSoFar() const { return report_.pageCount(); }
     // Completed without a single page: the procedure's "nothing to print".
-    bool nothingToPrint() const { return outcome() == Outcome::Completed && report_.pages().empty(); }
+    bool nothingToPrint() const { return outcome() == Outcome::Completed && report_.pageCount() == 0; }
     // Waits for the worker to end (tests, shutdown); true when it has.
     bool wait(int milliseconds = -1);
 

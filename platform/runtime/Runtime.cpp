@@ -11,7 +11,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include <algorithm>
 #include <memory>
 
 namespace runtime {
@@ -109,6 +108,14 @@ Runtime::Owner* Runtime::ownerOf(ThreadContext& ctx)
     return nullptr;
 }
 
+bool Runtime::holds(const Owner* o) const
+{
+    for (const auto& held : owners_)
+        if (held.get() == o)
+            return true;
+    return false;
+}
+
 void Runtime::release(Owner* o)
 {
     for (auto it = owners_.begin(); it != owners_.end(); ++it)
@@ -136,15 +143,23 @@ QWidget* Runtime::start(const QString& name, const Parameters& p)
     owner->ctx->window = w;
     Owner* raw = owner.get();
     owners_.push_back(std::move(owner));
+    QPointer<QWidget> shown(w);
     QObject::connect(w, &QObject::destroyed, [this, raw] {
-        // closeAll() may have let the owner go while its window lived on.
-        if (std::none_of(owners_.begin(), owners_.end(), [raw](const auto& o) { return o.get() == raw; }))
+        // Gone while it was being shown (a window that closes at once):
+        // start() still holds its owner and finishes the clean-up.
+        if (!holds(raw) || raw->containers.empty())
             return;
         raw->closeAbove(0);
         dropContainer(raw->containers.front());
         release(raw);
     });
     QWidget* container = present(w);
+    if (!shown) {
+        if (container != w)
+            dropContainer(container);
+        release(raw);
+        return nullptr;
+    }
     raw->containers.push_back(container);
     raw->windows.push_back(w);
     return w;
@@ -193,8 +208,13 @@ bool CallAwaiter::await_suspend(std::coroutine_handle<> h)
     int* result = &result_;
     // A context without an owner (the frame's own) keeps no list of containers: this one goes with its window.
     auto unowned = std::make_shared<QPointer<QWidget>>();
-    QObject::connect(callee, &QObject::destroyed, [h, owner, level, caller, ctx, result, unowned] {
+    QObject::connect(callee, &QObject::destroyed, [&rt, h, owner, level, caller, ctx, result, unowned] {
         dropContainer(*unowned);
+        if (owner && !rt.holds(owner)) {
+            // The whole chain went before this window did: nothing of it may run.
+            h.destroy();
+            return;
+        }
         if (owner) {
             owner->closeAbove(level);
             if (owner->containers.size() > level) {
@@ -215,7 +235,14 @@ bool CallAwaiter::await_suspend(std::coroutine_handle<> h)
         *result = ctx->GlobalResponse;
         h.resume();
     });
+    QPointer<QWidget> shown(callee);
     QWidget* container = rt.present(callee);
+    if (!shown) {
+        // Gone while it was being shown: its answer is in, nothing to keep.
+        if (container != callee)
+            dropContainer(container);
+        return true;
+    }
     if (owner) {
         owner->containers.push_back(container);
         owner->windows.push_back(callee);

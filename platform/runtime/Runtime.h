@@ -105,6 +105,9 @@ private:
     friend class CallAwaiter;
     QWidget* present(QWidget* w);
     void release(Owner* o);
+    // Whether the owner is still one of this runtime's (a window may outlive
+    // its owner when closeAll() could not reach it).
+    bool holds(const Owner* o) const;
 
     Host* host_ = nullptr;
     errors::ErrorManager errors_;

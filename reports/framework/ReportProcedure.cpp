@@ -171,6 +171,7 @@ void ReportProcedure::endAtOnce()
 
 void ReportProcedure::startPass()
 {
+    printers_ = &reportPrinters();
     run_->start([this](reportkit::RunControl& rc) { pass(rc); });
 }
 
@@ -195,6 +196,8 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
             files.closeAll();
             p.postMessages(em);
             p.postRefusedBarcodes(report.refusedBarcodes());
+            if (p.writer_)
+                p.writer_->end();
             p.work_ = nullptr;
         }
     } closing{*this, w, opened, collected, rc.report()};
@@ -303,6 +306,46 @@ void ReportProcedure::openReportCommon(data::Context& w, reportkit::Report& r)
     openReport(w, r);
     job_.title = r.layout().title.trimmed().isEmpty() ? procedure_ : r.layout().title.trimmed();
     reportOpened_ = true;
+    writeAsMade(r);
+}
+
+void ReportProcedure::writeAsMade(reportkit::Report& r)
+{
+    if (output_ == Output::Pdf) {
+        writer_ = reportkit::PageWriter::pdf(pdfPath_, job_.title);
+    } else if (output_ == Output::Printer && job_.copies == 1) {
+        // Copies need every page; a spooling printer cannot take a page
+        // back, and a cancelled run prints nothing: those get them at the end.
+        QString error;
+        writer_ = reportkit::PageWriter::printer(job_, *printers_, &error);
+        if (writer_ && !writer_->withdrawable())
+            writer_.reset();
+    }
+    if (!writer_)
+        return;
+    const bool observed = bool(pagesObserver());
+    r.sendPages([this, observed](reportkit::Page&& page) {
+        writer_->add(page);
+        if (observed)
+            written_.pages.push_back(std::move(page));
+    });
+}
+
+bool ReportProcedure::deliverWritten()
+{
+    const std::unique_ptr<reportkit::PageWriter> writer = std::move(writer_);
+    // Nothing made: the run has nothing to print. Made but not written: the
+    // writer says why.
+    if (!writer || run_->pagesSoFar() == 0)
+        return false;
+    if (pagesObserver())
+        pagesObserver()(procedure_, written_);
+    written_ = {};
+    outputError_ = writer->finish();
+    if (!outputError_.isEmpty())
+        messages().show(outputError_, errors::caption::Whoops);
+    end(outputError_.isEmpty() ? 1 : 2);
+    return true;
 }
 
 void ReportProcedure::postMessage(int number, const QString& name, const QString& errorText)
@@ -425,6 +468,8 @@ void ReportProcedure::onFinished(reportkit::ReportRun::Outcome outcome)
 
 void ReportProcedure::deliver(reportkit::PageList pages)
 {
+    if (deliverWritten())
+        return;
     if (pagesObserver() && !pages.empty())
         pagesObserver()(procedure_, pages);
     switch (output_) {
@@ -538,6 +583,9 @@ void ReportProcedure::end(int response)
     if (ended_)
         return;
     ended_ = true;
+    // What a run that did not complete wrote goes again.
+    writer_.reset();
+    written_ = {};
     response_ = response == 0 ? 2 : response;
     after(response_);
     close();
@@ -554,6 +602,7 @@ void ReportProcedure::abandon()
         run_->cancel();
         run_->wait();
     }
+    writer_.reset();
     if (previewContainer_)
         delete previewContainer_.data();
     if (!ended_) {

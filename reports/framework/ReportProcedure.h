@@ -191,6 +191,11 @@ private:
     // so and offers the pages as a PDF file, keeping them shown.
     bool printOrOfferPdf(reportkit::Previewer* view);
     void printPages(const reportkit::PageList& pages, int copies);
+    // Worker: a run that is not previewed paints its pages as they are made,
+    // when its output can still be withdrawn should the run not complete.
+    void writeAsMade(reportkit::Report& r);
+    // The written pages put in place: false when nothing was written.
+    bool deliverWritten();
     void end(int response);
     unsigned ask(const QString& caption, const QString& text, const QString& buttons);
     void note(const QString& caption, const QString& text);
@@ -208,6 +213,9 @@ private:
 
     QPointer<ProgressWindow> window_;
     std::unique_ptr<reportkit::ReportRun> run_;
+    const reportkit::Printers* printers_ = nullptr;
+    std::unique_ptr<reportkit::PageWriter> writer_;
+    reportkit::PageList written_;  // for the pages observer only
     QPointer<reportkit::Previewer> previewer_;
     QPointer<QWidget> previewContainer_;
     data::Context* work_ = nullptr;

@@ -244,19 +244,31 @@ TEST(ReportPages, OverflowAndPageOfPages)
           "detail@7000: Item: | r3 | 0.00", "footer@10240: Page | 1 | of 1", "--", "header@500: Stock Listing",
           "detail@1000: Item: | r4 | 0.00", "totals@4000: 0.00 | 4", "footer@10240: Page | 1 | of 1"}},
     };
-    for (const Case& c : cases) {
-        Listing listing({.groups = false, .detailHeight = 3000});
-        Report r(listing.layout);
-        std::vector<Row> rows = named(c.rows);
-        for (int i = 0; i < c.rows; ++i) {
-            if (i == c.endGroupAfter)
-                r.endPageGroup();
-            listing.row = rows[size_t(i)];
-            r.print(u"detail");
+    // Kept to the end, or handed over as soon as each page group is complete.
+    for (const Case& c : cases)
+        for (const bool handOver : {false, true}) {
+            Listing listing({.groups = false, .detailHeight = 3000});
+            Report r(listing.layout);
+            PageList handed;
+            if (handOver)
+                r.sendPages([&handed](Page&& page) { handed.pages.push_back(std::move(page)); });
+            std::vector<Row> rows = named(c.rows);
+            for (int i = 0; i < c.rows; ++i) {
+                if (i == c.endGroupAfter) {
+                    r.endPageGroup();
+                    EXPECT_EQ(handed.size(), handOver ? 1 : 0) << c.what << " at the group's end";
+                }
+                listing.row = rows[size_t(i)];
+                r.print(u"detail");
+            }
+            r.finish();
+            const PageList kept = r.takePages();
+            EXPECT_EQ(trace(handOver ? handed : kept, {}, true), c.expected) << c.what << handOver;
+            EXPECT_EQ(kept.size() + handed.size(), r.pageCount()) << c.what << handOver;
+            if (handOver) {
+                EXPECT_TRUE(kept.empty()) << c.what;
+            }
         }
-        r.finish();
-        EXPECT_EQ(trace(r.takePages(), {}, true), c.expected) << c.what;
-    }
 }
 
 // Page 2 of 3 on the middle page of three, and page numbers through their picture.
@@ -770,6 +782,53 @@ TEST(ReportPrint, CopiesCollatedOrNot)
         EXPECT_EQ(footers, c.footers) << c.collate;
     }
     EXPECT_TRUE(print(pages, {"Warehouse", 1, true, {}}, FilePrinters(dir.filePath("x.pdf"))).contains("Warehouse"));
+}
+
+// Pages painted one by one on a worker, ended there (its fonts are its own),
+// put in place from this thread; a discarded output leaves the file that
+// was there and no part of its own, for a PDF and for a printer into a file.
+TEST(ReportPrint, AWriterPutsItsFileInPlaceOnlyWhenFinished)
+{
+    QTemporaryDir dir;
+    Listing listing({.groups = false, .detailHeight = 3000});
+    std::vector<Row> rows = named(4);
+    rows[0].name = QStringLiteral("Written aside");
+    const PageList pages = listing.run(rows);
+    for (const bool toPrinter : {false, true})
+        for (const bool finished : {false, true}) {
+            const QString what = QStringLiteral("%1 %2").arg(toPrinter ? "printer" : "pdf", finished ? "finished" : "discarded");
+            const QString file = dir.filePath(QStringLiteral("out-%1-%2.pdf").arg(toPrinter).arg(finished));
+            ASSERT_EQ(writePdf(listing.run(named(1)), file), QString());
+            const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+            QString error;
+            std::unique_ptr<PageWriter> out = toPrinter ? PageWriter::printer({"Office", 1, true, "t"}, FilePrinters(file), &error)
+                                                        : PageWriter::pdf(file, "t");
+            ASSERT_TRUE(out) << error.toStdString();
+            EXPECT_TRUE(out->withdrawable());
+            QThread* worker = QThread::create([&] {
+                for (const Page& page : pages.pages)
+                    out->add(page);
+                out->end();
+            });
+            worker->start();
+            ASSERT_TRUE(worker->wait(60000));
+            delete worker;
+            EXPECT_EQ(out->pageCount(), 2) << qPrintable(what);
+            if (finished) {
+                EXPECT_EQ(out->finish(), QString()) << qPrintable(what);
+            } else {
+                out->discard();
+            }
+            out.reset();
+            EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList()) << qPrintable(what);
+            const QString text = pdfText(file).simplified();
+            EXPECT_EQ(text.contains("Written aside"), finished) << qPrintable(what);
+            if (!finished) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), before) << qPrintable(what);
+            }
+        }
 }
 
 // The data pass on a worker thread: progress only when the percentage changes
