@@ -2,6 +2,7 @@
 
 #include "exchange/ExchangeWindows.h"
 #include "platform/runtime/Runtime.h"
+#include "shared/archive/ArchiveWindows.h"
 #include "shared/documents/DocumentWindows.h"
 #include "shared/email/EmailWindows.h"
 #include "shared/forms/ShippingMethodForm.h"
@@ -18,6 +19,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerDocumentWindows(rt);
     registerEmailWindows(rt);
     exchange::registerExchangeWindows(rt);
+    archive::registerArchiveWindows(rt);
 }
 
 } // namespace routines

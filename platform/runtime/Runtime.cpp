@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <memory>
+
 namespace runtime {
 
 // One started procedure's context and the windows open on it: the started
@@ -204,7 +206,10 @@ bool CallAwaiter::await_suspend(std::coroutine_handle<> h)
     ctx_.window = callee;
     ThreadContext* ctx = &ctx_;
     int* result = &result_;
-    QObject::connect(callee, &QObject::destroyed, [&rt, h, owner, level, caller, ctx, result] {
+    // A context without an owner (the frame's own) keeps no list of containers: this one goes with its window.
+    auto unowned = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(callee, &QObject::destroyed, [&rt, h, owner, level, caller, ctx, result, unowned] {
+        dropContainer(*unowned);
         if (owner && !rt.holds(owner)) {
             // The whole chain went before this window did: nothing of it may run.
             h.destroy();
@@ -241,6 +246,8 @@ bool CallAwaiter::await_suspend(std::coroutine_handle<> h)
     if (owner) {
         owner->containers.push_back(container);
         owner->windows.push_back(callee);
+    } else if (container != callee) {
+        *unowned = container;
     }
     return true;
 }

@@ -70,23 +70,6 @@ files::Status run(files::Connection& conn, files::Store store, const std::string
     return files::Status::Ok;
 }
 
-files::Status snapshotInto(files::Connection& conn, files::Store store, const QString& file, std::string& error)
-{
-    files::Statement s = conn.prepare(store, "VACUUM INTO ?");
-    if (!s.valid()) {
-        error = conn.lastError();
-        return conn.lastStatus();
-    }
-    s.bindText(1, file.toStdString());
-    int rc = s.step();
-    if (rc != SQLITE_DONE) {
-        files::Status st = conn.fail(store, rc);
-        error = conn.lastError();
-        return st;
-    }
-    return files::Status::Ok;
-}
-
 bool needsUpgrade(files::Connection& conn, const files::TableDesc& t)
 {
     const int stored = conn.storedVersion(t);
@@ -157,6 +140,23 @@ QString snapshotName(const QString& database)
 }
 
 } // namespace
+
+files::Status snapshotInto(files::Connection& conn, files::Store store, const QString& file, std::string& error)
+{
+    files::Statement s = conn.prepare(store, "VACUUM INTO ?");
+    if (!s.valid()) {
+        error = conn.lastError();
+        return conn.lastStatus();
+    }
+    s.bindText(1, file.toStdString());
+    int rc = s.step();
+    if (rc != SQLITE_DONE) {
+        files::Status st = conn.fail(store, rc);
+        error = conn.lastError();
+        return st;
+    }
+    return files::Status::Ok;
+}
 
 Registry& registry()
 {

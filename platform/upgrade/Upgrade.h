@@ -22,6 +22,10 @@ struct Result {
     std::string error;
 };
 
+// A consistent copy of the whole database in a new file (VACUUM INTO): the
+// kit's snapshot before an upgrade, and what a backup archives.
+files::Status snapshotInto(files::Connection& conn, files::Store store, const QString& file, std::string& error);
+
 // Rebuilds one table when its stored version is older; `snapshot` is written
 // first unless empty.
 Result upgradeTable(files::Connection& conn, const files::TableDesc& table, const QString& snapshot = {});

@@ -2,6 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Globals.h"
+#include "platform/runtime/Runtime.h"
 
 #include <initializer_list>
 
@@ -350,6 +351,19 @@ void ROUTINE(data::Context& ctx)
     default:
         break;
     }
+}
+
+void settingsChanged(data::Context& ctx)
+{
+    data::Globals& g = data::GLO();
+    g.WinRoutine = 1;
+    ROUTINE(ctx);
+    g.WinRoutine = 4;
+    ROUTINE(ctx);
+    runtime::Runtime& rt = runtime::Runtime::get();
+    rt.postToFrame(1028);
+    rt.postToFrame(1030);
+    rt.postToFrame(1029);
 }
 
 } // namespace Win

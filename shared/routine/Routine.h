@@ -105,4 +105,8 @@ namespace Win {
 // and SER buffers, writes the process's globals and leaves GLO:WinRoutine 0.
 void ROUTINE(data::Context& ctx);
 
+// New settings in the context's SET take effect: the money and date pictures,
+// then the frame's title and tips (events 1028, 1030 and 1029).
+void settingsChanged(data::Context& ctx);
+
 } // namespace Win

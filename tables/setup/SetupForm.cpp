@@ -368,15 +368,7 @@ void SetupForm::saved()
         rep.close();
     }
     // Only now do the other windows' pictures change.
-    data::Globals& g = data::GLO();
-    g.WinRoutine = 1;
-    Win::ROUTINE(ctx_);
-    g.WinRoutine = 4;
-    Win::ROUTINE(ctx_);
-    runtime::Runtime& rt = runtime::Runtime::get();
-    rt.postToFrame(1028);
-    rt.postToFrame(1030);
-    rt.postToFrame(1029);
+    Win::settingsChanged(ctx_);
 }
 
 } // namespace tables

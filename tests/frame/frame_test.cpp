@@ -23,12 +23,15 @@
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
+#include "shared/archive/Archive.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1140,6 +1143,98 @@ TEST(FrameRoad, ClosingSignsOffAndOffersTheBackup)
     settle();
     EXPECT_TRUE(ended);
     EXPECT_FALSE(st.frame->isVisible());
+}
+
+// The frame's window of that procedure, or null.
+QWidget* shownWindow(frame::MainFrame& f, const char* procedure)
+{
+    for (QMdiSubWindow* sub : f.mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == procedure)
+            return sub->widget();
+    return nullptr;
+}
+
+// With the backup offered at exit, Yes opens the backup; its Start writes the
+// archive and the frame closes once it is done.
+TEST(FrameRoad, ClosingWithTheBackupOfferedBacksUpThenCloses)
+{
+    Station st;
+    st.standIn("Upd:SetUp");
+    st.openAsBoss();
+    ASSERT_NE(st.frame->splash(), nullptr);
+    st.frame->splash()->close();
+    settle();
+    bool ended = false;
+    QObject::connect(st.frame.get(), &frame::MainFrame::ended, [&ended] { ended = true; });
+    st.person.answers = {errors::Yes};
+    st.frame->action("File_Exit")->trigger();
+    settle();
+    ASSERT_TRUE(st.person.saw("Do you wish to backup your Data Files?"));
+    QWidget* backup = shownWindow(*st.frame, "Win:ArchiveBackupDataFile");
+    ASSERT_NE(backup, nullptr);
+    EXPECT_FALSE(ended);
+    const QString archive = backup->findChild<QLineEdit*>("TARGETARCHIVE")->text();
+    testing_support::click(backup, "Start");
+    settle();
+    EXPECT_TRUE(st.person.saw("Your Data Files are Backed Up!"));
+    EXPECT_TRUE(QFileInfo::exists(archive)) << archive.toStdString();
+    EXPECT_TRUE(ended);
+}
+
+// A year kept in its archive comes back from the year-end menu, and the
+// frame shows the settings of the restored files.
+TEST(FrameRoad, RestoringAYearFromTheYearEndMenuBringsItBack)
+{
+    Station st;
+    st.standIn("Upd:SetUp");
+    st.openAsBoss();
+    if (st.frame->splash())
+        st.frame->splash()->close();
+    settle();
+    data::Context& c = st.data();
+    c.SET.RECORDNO = 1;
+    ASSERT_EQ(c.Access.SetUp.tryOpen(), files::Level::Benign);
+    ASSERT_EQ(c.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), files::Level::Benign);
+    c.SET.COMPANYNAME = QStringLiteral("The Year Kept");
+    ASSERT_EQ(c.Access.SetUp.tryUpdate(), files::Level::Benign);
+    const QString year = st.tw.workPath("eoy/EOY2004.zip");
+    QString why;
+    ASSERT_TRUE(archive::backup(st.conn(), year, &why)) << why.toStdString();
+    c.SET.COMPANYNAME = QStringLiteral("The Year After");
+    ASSERT_EQ(c.Access.SetUp.tryUpdate(), files::Level::Benign);
+
+    st.person.answers = {errors::Ok};
+    st.frame->action("EndOfYear_RestorePreviousYears")->trigger();
+    settle();
+    QWidget* restore = shownWindow(*st.frame, "Win:ArchiveRestoreDataFile");
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->windowTitle(), QStringLiteral("Select Year to Restore..."));
+    auto* entry = restore->findChild<QLineEdit*>("ZIPARCHIVENAME");
+    entry->clear();
+    testing_support::type(restore, "ZIPARCHIVENAME", year);
+    st.person.answers = {errors::Yes, errors::Ok};
+    testing_support::click(restore, "Start");
+    settle();
+    EXPECT_TRUE(st.person.saw(year + " Data Files are Restored!"));
+    for (QMdiSubWindow* sub : st.frame->mdiArea()->subWindowList())
+        EXPECT_TRUE(sub->isHidden()) << "left open: " << sub->windowTitle().toStdString();
+    EXPECT_TRUE(st.frame->windowTitle().endsWith("The Year Kept")) << st.frame->windowTitle().toStdString();
+    EXPECT_TRUE(st.frame->menuBar()->isEnabled());
+
+    // The file menu's restore, on the frame's own thread, offers the archive last used.
+    st.person.answers = {errors::Ok};
+    st.frame->action("FileMaintenance_RestoreDataFiles")->trigger();
+    settle();
+    restore = shownWindow(*st.frame, "Win:ArchiveRestoreDataFile");
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->findChild<QLineEdit*>("ZIPARCHIVENAME")->text(), year);
+    st.person.answers = {errors::Yes, errors::Ok};
+    testing_support::click(restore, "Start");
+    settle();
+    EXPECT_TRUE(st.person.saw("Your Data Files are Restored!"));
+    for (QMdiSubWindow* sub : st.frame->mdiArea()->subWindowList())
+        EXPECT_TRUE(sub->isHidden()) << "left open: " << sub->windowTitle().toStdString();
+    EXPECT_TRUE(st.frame->menuBar()->isEnabled());
 }
 
 TEST(FrameRoad, OpensOnTheWholeScreenFirstAndThenWhereItWasLeft)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace files {
+class Connection;
+}
+namespace platform {
+class World;
+}
+
+namespace archive {
+
+// The database's name inside an archive, relative to the working folder.
+inline constexpr const char* DatabaseEntry = "data/Corvanta.rkd";
+
+// The name a backup proposes: the working folder's eoy/ and the day as yymmdd.
+QString proposedBackupName(const platform::World& world, std::int32_t today);
+
+// Writes the data files into the archive: a consistent copy of the database
+// with its tags emptied (the live tags stay), checked, then zipped at level 5
+// under a temporary name and renamed into place. Nothing is left behind on
+// failure; `error` says why.
+bool backup(files::Connection& conn, const QString& archive, QString* error);
+
+enum class Restored {
+    Done,
+    Kept,   // the operator did not want the data files replaced and the folder has its own
+    Failed, // `error` says why; nothing was changed
+};
+// Puts the archive's database in place of the live one. The archive must
+// hold only safe names and the database; the database is extracted into a
+// temporary folder, checked, and only then copied into the live database with
+// the backup API (open connections see the restored data). `replace` false:
+// only a data folder without a database of its own gets it. The stations'
+// registrations and the folder's exclusive mark are the live ones afterwards.
+// The caller holds the folder exclusively.
+Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error);
+
+} // namespace archive
