@@ -20,15 +20,6 @@ reportkit::Layout listingLayout(const QString& title, bool landscape = false, do
 // The footer's page-number controls, which SER:PageNoDisplay 0 hides.
 QStringList listingPageNumberControls();
 
-// A second table read with each primary record, as a left outer join: every
-// record of its key whose first component equals the primary field `on`,
-// or one blank record (the key field set) when there is none.
-struct ListingJoin {
-    const files::TableDesc* table = nullptr;
-    const files::KeyDesc* key = nullptr;
-    QString on = {};
-};
-
 // One record of another table read with each row, a one-to-one join: the
 // first in `key` order whose fields equal the row's (pairs of the other
 // table's field and the row's, by prefixed name: {"CUS:CustomerNo",
@@ -40,6 +31,28 @@ struct ListingLookup {
     const files::KeyDesc* key = nullptr;
     std::vector<std::pair<QString, QString>> on = {};
     bool inner = false;
+};
+
+// A second table read with each primary record, as a left outer join: every
+// record of its key whose first component equals the primary field `on`,
+// or one blank record (the key field set) when there is none.
+struct ListingJoin {
+    const files::TableDesc* table = nullptr;
+    const files::KeyDesc* key = nullptr;
+    QString on = {};
+    // One-to-one look-ups of each joined record (a line's invoice): their
+    // pairs name the joined table's fields as the row's.
+    std::vector<ListingLookup> lookups = {};
+    // The rows of one primary record in an order no key gives, over the
+    // joined table's fields ("+DEC:Date,+DEC:StockNo"): that record's rows
+    // alone are sorted.
+    QString orderText = {};
+    // 0: each primary record's rows in turn. n: the rows of every primary
+    // record read side by side, merged by the n key components after the
+    // first, then in the primary records' order: an order across the few
+    // records (the tags' stock numbers by date) that walks their keys and
+    // never sorts the joined table.
+    int mergedOn = 0;
 };
 
 // The tags a listing clears once it has run (on the GUI thread, after the
@@ -58,6 +71,10 @@ struct ListingChild {
     const files::TableDesc* table = nullptr;
     const files::KeyDesc* key = nullptr;
     std::vector<QString> on = {};
+    // Read only when this field of the row is not blank ("DEC:SPECIALITEM");
+    // empty: always. The layout's "childStart" and "childEnd" texts print
+    // around the rows whenever they are read.
+    QString onlyWhen = {};
 };
 
 // What a listing gives to the listing run.
@@ -107,6 +124,8 @@ struct ListingParams {
     // blanked as it closes; empty: the global is left alone.
     QString promptRole = {};
     std::optional<ListingTags> tags = {};
+    // GLO:StartUp set to 0 as the run ends (not after a cancelled prompt).
+    bool clearsStartUp = false;
     // Read by the column listing for its "child" band; its table is among the files.
     std::optional<ListingChild> child = {};
 };
@@ -168,8 +187,15 @@ private:
     std::int32_t startDate_ = 0, endDate_ = 0;
     std::vector<std::pair<QString, files::Value>> boundValues_;
     std::unique_ptr<files::View> view_;
-    std::unique_ptr<files::View> joined_;
-    bool joinFound_ = false;
+    // The joined rows of the primary records being read: one stream, or one
+    // per primary record when they merge.
+    struct JoinStream;
+    std::vector<std::unique_ptr<JoinStream>> streams_;
+    bool streamsOpen_ = false;
+    Read openStreams(data::Context& w, QString* error);
+    bool startStream(data::Context& w, JoinStream& s, QString* error);
+    files::Status advance(JoinStream& s);
+    void restore(data::Context& w, const JoinStream& s);
 };
 
 // The status of a read as the messages show it: "what (code)".

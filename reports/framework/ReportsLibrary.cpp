@@ -5,6 +5,7 @@
 #include "reports/cheques/CompanyCheques.h"
 #include "reports/credits/CreditMemoDocuments.h"
 #include "reports/invoices/InvoiceDocuments.h"
+#include "reports/history/SalesHistories.h"
 #include "reports/invoices/PickList.h"
 #include "reports/listings/DocumentListings.h"
 #include "reports/listings/PartyListings.h"
@@ -35,6 +36,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerTaxReports(rt);
     registerStatementDocuments(rt);
     registerCompanyCheques(rt);
+    registerSalesHistories(rt);
 }
 
 } // namespace reports
