@@ -252,7 +252,8 @@ void addLookups(files::View& view, const std::vector<ListingLookup>& lookups)
 }
 
 // Copies a view's look-ups of its last record into their buffers (blank where none).
-void takeLookups(data::Context& w, const std::vector<ListingLookup>& lookups, const std::vector<files::RecordPtr>& found)
+void takeLookups(data::Context& w, const std::vector<ListingLookup>& lookups,
+                 const std::vector<files::RecordPtr>& found)
 {
     for (std::size_t i = 0; i < lookups.size(); ++i) {
         const files::TableDesc& t = *lookups[i].table;

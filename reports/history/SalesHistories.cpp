@@ -103,13 +103,21 @@ void reportTotals(ListingLayout& l, const char* note)
     l.texts.push_back({.band = "totals", .name = "totalsRule", .y = 20, .width = Landscape});
     if (note)
         legend(l.texts, "totals", note, 80);
-    l.texts.push_back({.band = "totals", .name = "totalsCaption", .text = "Report Totals:", .x = 3300, .y = 80,
-                       .width = 1700, .align = Right});
+    l.texts.push_back({.band = "totals",
+                       .name = "totalsCaption",
+                       .text = "Report Totals:",
+                       .x = 3300,
+                       .y = 80,
+                       .width = 1700,
+                       .align = Right});
 }
 
 ListingLayout consolidation(const char* title, const char* job)
 {
-    return {.title = title, .jobName = job, .landscape = true, .values = {"STOCKNO", "COST", "PROFIT", "DISCOUNTNOTE"},
+    return {.title = title,
+            .jobName = job,
+            .landscape = true,
+            .values = {"STOCKNO", "COST", "PROFIT", "DISCOUNTNOTE"},
             .rangeInHeader = true};
 }
 
@@ -119,8 +127,13 @@ ListingLayout stockByDateLayout()
 {
     ListingLayout l = consolidation("Inventory Sold Consolidation List - Date", "InventorySoldConsolidationListDate");
     l.columns = consolidationColumns(1100, "stockFooter");
-    l.columns.insert(l.columns.begin(), {.caption = "Date", .field = "DEC:Date", .picture = "@d2", .x = 0,
-                                         .width = 1000, .group = "date", .runPicture = RunPicture::DateName});
+    l.columns.insert(l.columns.begin(), {.caption = "Date",
+                                         .field = "DEC:Date",
+                                         .picture = "@d2",
+                                         .x = 0,
+                                         .width = 1000,
+                                         .group = "date",
+                                         .runPicture = RunPicture::DateName});
     l.groups = {{"date", "DEC:Date"}, {"stock", "DEC:StockNo", sumsUnder(l.columns, Figures, "Stock", false, 0)}};
     reportTotals(l, StockTotalsNote);
     return l;
@@ -161,14 +174,19 @@ ListingLayout stockCustomersLayout()
     const std::pair<const char*, double> headings[] = {
         {"Stock #", 1900}, {"Item Description", 3600}, {"Category", 1600}, {"Size", 800}, {"Vendor", 2100}};
     for (auto [caption, width] : headings) {
-        l.texts.push_back({.band = header, .name = QStringLiteral("Heading") + QString::number(x), .text = caption,
-                           .x = x});
+        l.texts.push_back(
+            {.band = header, .name = QStringLiteral("Heading") + QString::number(x), .text = caption, .x = x});
         x += width;
     }
     l.texts.push_back({.band = header, .name = "itemRule", .y = 220, .width = Landscape});
     l.columns = {
         {.field = "DEC:StockNo", .picture = "@s20", .x = 0, .width = 1800, .group = "stock", .y = 280},
-        {.field = "DEC:DESCRIPTION", .picture = "@s500", .x = 1900, .width = 3500, .group = "stock", .y = 280,
+        {.field = "DEC:DESCRIPTION",
+         .picture = "@s500",
+         .x = 1900,
+         .width = 3500,
+         .group = "stock",
+         .y = 280,
          .wrap = true},
         {.field = "STO:Catagory", .picture = "@s20", .x = 5500, .width = 1500, .group = "stock", .y = 280},
         {.field = "STO:PackageSize", .picture = "@s10", .x = 7100, .width = 700, .group = "stock", .y = 280},
@@ -190,10 +208,15 @@ ListingLayout stockCustomersLayout()
     const ListingColumn& quantity = columnOf(l.columns, "DEC:QUANTITY");
     const char* const footer = "stockFooter";
     l.groups = {{"stock", "DEC:StockNo", sumsUnder(l.columns, {"DEC:QUANTITY", "DEC:AMOUNT"}, "Item", false, 80)}};
-    l.texts.push_back({.band = footer, .name = "itemShortRule", .x = quantity.x, .y = 20,
-                       .width = Landscape - quantity.x});
-    l.texts.push_back({.band = footer, .name = "itemTotalsCaption", .text = "Item Totals:", .x = 4400, .y = 80,
-                       .width = quantity.x - 4500, .align = Right});
+    l.texts.push_back(
+        {.band = footer, .name = "itemShortRule", .x = quantity.x, .y = 20, .width = Landscape - quantity.x});
+    l.texts.push_back({.band = footer,
+                       .name = "itemTotalsCaption",
+                       .text = "Item Totals:",
+                       .x = 4400,
+                       .y = 80,
+                       .width = quantity.x - 4500,
+                       .align = Right});
     l.texts.push_back({.band = footer, .name = "itemRule", .y = 320, .width = Landscape});
     l.columns.push_back({.field = "DISCOUNTNOTE", .picture = "@s45", .x = 0, .width = 3200, .y = 80, .band = footer});
     return l;
@@ -236,8 +259,8 @@ ListingParams tagged(const char* procedure, const char* progress, int table, Lis
             .tags = ListingTags{.table = table, .byPosition = true}};
 }
 
-ListingParams taggedStock(const char* procedure, const char* progress, const files::KeyDesc& lineKey,
-                          int mergedOn = 0, bool customers = false)
+ListingParams taggedStock(const char* procedure, const char* progress, const files::KeyDesc& lineKey, int mergedOn = 0,
+                          bool customers = false)
 {
     ListingJoin lines{&data::Description::table(), &lineKey, "STO:StockNo", {invoiceOfLine()}};
     lines.mergedOn = mergedOn;
@@ -264,8 +287,8 @@ std::vector<ListingColumn> customerColumns(std::vector<ListingColumn> columns, L
 void customerFooter(ListingLayout& l)
 {
     const ListingColumn& first = columnOf(l.columns, "DEC:QUANTITY");
-    l.texts.push_back({.band = "customerFooter", .name = "customerFooterRule", .x = first.x, .y = 20,
-                       .width = Landscape - first.x});
+    l.texts.push_back(
+        {.band = "customerFooter", .name = "customerFooterRule", .x = first.x, .y = 20, .width = Landscape - first.x});
 }
 
 ListingLayout customerLayout()
@@ -287,7 +310,11 @@ ListingLayout customerByDateLayout()
                                     "InventorySoldConsolidationListCustomerDate");
     l.values << "CUSTOMERNAME";
     l.columns = customerColumns(consolidationColumns(0, "stockFooter", "DEC:StockNo"), l);
-    l.columns.push_back({.field = "DEC:Date", .picture = "@d2", .x = 600, .width = 1000, .group = "date",
+    l.columns.push_back({.field = "DEC:Date",
+                         .picture = "@d2",
+                         .x = 600,
+                         .width = 1000,
+                         .group = "date",
                          .runPicture = RunPicture::DateName});
     l.texts.push_back({.band = "dateHeader", .name = "dateCaption", .text = "Date:"});
     l.columns.push_back({.field = "DISCOUNTNOTE", .picture = "@s40", .x = 0, .width = 3200, .band = "dateFooter"});
@@ -383,16 +410,29 @@ ListingLayout customerHistoryLayout()
     l.columns.push_back({.field = "DISCOUNTTOTALSTRING", .picture = "@s40", .x = 0, .width = 3200, .y = 200});
     l.child = {{.field = "SPE:STOCKNO1", .picture = "@s20", .x = 0, .width = 1800},
                {.field = "SPE:DESCRIPTION", .picture = "@s500", .x = 1900, .width = 3800, .wrap = true},
-               {.field = "SPE:AMOUNT", .picture = "@n-12.2", .x = columnOf(l.columns, "DEC:QUANTITY").x,
-                .width = 1000, .align = Right, .runPicture = RunPicture::Currency5}};
-    l.texts.push_back({.band = "childStart", .name = "SpecialStart",
-                       .text = "********** Start Special Item Contents **********", .x = 1900});
-    l.texts.push_back({.band = "childEnd", .name = "SpecialEnd",
-                       .text = "********** End Special Item Contents **********", .x = 1900});
+               {.field = "SPE:AMOUNT",
+                .picture = "@n-12.2",
+                .x = columnOf(l.columns, "DEC:QUANTITY").x,
+                .width = 1000,
+                .align = Right,
+                .runPicture = RunPicture::Currency5}};
+    l.texts.push_back({.band = "childStart",
+                       .name = "SpecialStart",
+                       .text = "********** Start Special Item Contents **********",
+                       .x = 1900});
+    l.texts.push_back({.band = "childEnd",
+                       .name = "SpecialEnd",
+                       .text = "********** End Special Item Contents **********",
+                       .x = 1900});
     l.totals = sumsUnder(l.columns, {"DEC:QUANTITY", "DEC:AMOUNT"}, "Total");
     l.texts.push_back({.band = "totals", .name = "totalsRule", .y = 20, .width = Landscape});
-    l.texts.push_back({.band = "totals", .name = "totalsCaption", .text = "Report Totals:", .x = 5000, .y = 80,
-                       .width = 2600, .align = Right});
+    l.texts.push_back({.band = "totals",
+                       .name = "totalsCaption",
+                       .text = "Report Totals:",
+                       .x = 5000,
+                       .y = 80,
+                       .width = 2600,
+                       .align = Right});
     l.texts.push_back({.band = "header", .name = "CustomerNoCaption", .text = "Customer #:", .x = 5000, .y = 260});
     l.texts.push_back({.band = "header", .name = "CustomerNameCaption", .text = "Customer Name:", .x = 6900, .y = 260});
     l.header = {{.field = "DEC:CustomerNo", .picture = "@s10", .x = 5850, .width = 950, .y = 260},
@@ -475,8 +515,8 @@ ListingParams history(const char* procedure, const char* progress, const files::
                     .range = {handed},
                     .clearsStartUp = !customer};
     if (customer)
-        p.child = ListingChild{&data::Special::table(), &data::Special::StockNo_Key.get(), {"DEC:StockNo"},
-                               "DEC:SPECIALITEM"};
+        p.child = ListingChild{
+            &data::Special::table(), &data::Special::StockNo_Key.get(), {"DEC:StockNo"}, "DEC:SPECIALITEM"};
     return p;
 }
 
@@ -490,8 +530,8 @@ const std::vector<ListingDefinition>& histories()
         {history("Prn:InventorySoldHistorybyCustomer", "Printing Inventory Sold by Customer",
                  Description::StockNoCustomerNo_Key.get(), "GLO:StockNo"),
          soldByCustomerLayout},
-        {history("Prn:InventorySoldHistorybyDate", "Printing Inventory Sold by Date", Description::StockNoDate_Key.get(),
-                 "GLO:StockNo"),
+        {history("Prn:InventorySoldHistorybyDate", "Printing Inventory Sold by Date",
+                 Description::StockNoDate_Key.get(), "GLO:StockNo"),
          soldByDateLayout},
     };
     return family;

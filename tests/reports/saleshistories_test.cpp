@@ -26,8 +26,7 @@ struct Sales : Program {
         data::GLO().StartUp = 7;
     }
 
-    template <class R>
-    void add(const std::function<void(R&)>& change)
+    template <class R> void add(const std::function<void(R&)>& change)
     {
         data::Context ctx(tw.world());
         files::FileManager* fm = ctx.accessOf(R::table().label());
@@ -91,9 +90,9 @@ struct Sales : Program {
             });
         if (kind == Draft) {
             data::Context own(tw.world());
-            const std::string sql = "UPDATE \"Invoice\" SET \"_draft\" = 1, \"_station\" = " +
-                                    std::to_string(own.connection().station()) +
-                                    " WHERE \"InvoiceNo\" = " + std::to_string(invoiceNo);
+            const std::string sql =
+                "UPDATE \"Invoice\" SET \"_draft\" = 1, \"_station\" = " + std::to_string(own.connection().station()) +
+                " WHERE \"InvoiceNo\" = " + std::to_string(invoiceNo);
             ASSERT_EQ(own.connection().exec(files::Store::Data, sql), SQLITE_OK);
         }
     }
@@ -384,6 +383,35 @@ TEST(SalesHistories, theItemsSalesByCustomerAndByDate)
         EXPECT_EQ(data::GLO().StartUp, 0);
         testing_support::expectGolden(QString::fromLatin1(c.procedure).mid(4).toLower(), pages);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Printed straight to the settings' printer: the PDF reads back with every
+// item's block, its lines over two pages, and the discount note.
+TEST(SalesConsolidations, printsToPdf)
+{
+    Sales s;
+    s.item("A", "Item A");
+    s.item("B", "Item B, a long description that wraps over more than one line of its column in the item's block");
+    s.customer("C1", "Ann", "Smith", "");
+    for (int i = 1; i <= 30; ++i)
+        s.sale(i, "C1", March1 + i % 20, Sales::Sold, {{"A", 1, 10, i == 3 ? 1.0 : 0.0}, {"B", 2, 5, 0}});
+    s.tag(5, {"A", "B"});
+    data::GLO().PrintPreview = 0;
+    StartedRun r(QStringLiteral("Prn:InventoryConsolidationStockNoWCustomer"));
+    ASSERT_TRUE(settleUntil([] { return datePrompt() != nullptr; }));
+    answerDates(datePrompt(), March1, March31);
+    ASSERT_TRUE(r.ended());
+    EXPECT_EQ(r.response, 1);
+    ASSERT_FALSE(s.delivered.empty());
+    EXPECT_GE(s.delivered.back().size(), 2);
+    const QString text = pdfText(s.printed()).simplified();
+    for (const char* expected : {"Inventory Sold Consolidation List - Stock # w/Customers", "Item Totals:", "300.00",
+                                 "Totals include any discount on this item.", "Page 2 of"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
 }
 
 } // namespace
