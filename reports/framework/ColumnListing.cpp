@@ -43,9 +43,9 @@ void addTotals(Band& band, const std::vector<ListingTotal>& totals, const QStrin
             band.add(text(t.name + QStringLiteral("Caption"), {t.captionX, t.y, 0, 0}, t.caption));
         const Reset reset = t.reset.value_or(group.isEmpty() ? Reset::Never : Reset::Group);
         const QString resetGroup = reset == Reset::Group ? group : QString();
-        Control c = t.sumOf.isEmpty() ? count(t.name, {t.x, t.y, t.width, 0}, t.picture, {QStringLiteral("detail")},
-                                              reset, resetGroup)
-                                      : sum(t.name, {t.x, t.y, t.width, 0}, t.picture, t.sumOf, reset, resetGroup);
+        Control c = t.sumOf.isEmpty()
+                        ? count(t.name, {t.x, t.y, t.width, 0}, t.picture, {QStringLiteral("detail")}, reset, resetGroup)
+                        : sum(t.name, {t.x, t.y, t.width, 0}, t.picture, t.sumOf, reset, resetGroup);
         c.align = t.align;
         band.add(c);
     }
@@ -372,12 +372,9 @@ bool ColumnListingRun::accept(data::Context& w)
     if (!definition_.check)
         return true;
     switch (definition_.check(record(w))) {
-    case RecordCheck::Accept:
-        return true;
-    case RecordCheck::Skip:
-        return false;
-    case RecordCheck::End:
-        break;
+    case RecordCheck::Accept: return true;
+    case RecordCheck::Skip: return false;
+    case RecordCheck::End: break;
     }
     checkEnded_ = true;
     return false;
@@ -411,11 +408,10 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
     for (const QString& field : child->on)
         equal.push_back(boundName(w, field.toStdString()).value_or(files::Value(std::string())));
     files::Record& into = w.accessOf(child->table->label())->buffer();
-    const files::Status st =
-        files::readRange(w.connection(), *child->key, std::move(equal), [&](const files::Record& row) {
-            child->table->copy(into, row);
-            r.print(u"child", Detail::Uncounted);
-        });
+    const files::Status st = files::readRange(w.connection(), *child->key, std::move(equal), [&](const files::Record& row) {
+        child->table->copy(into, row);
+        r.print(u"child", Detail::Uncounted);
+    });
     if (hasEnd)
         r.print(u"childEnd", Detail::Uncounted);
     // The reading ends there, as after a failed read of the rows.
@@ -432,7 +428,8 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
         r.setText(u"Title", rangedTitle(listing_.title, asked ? listing_.titleRange : TitleRange::None, startDate(),
                                         endDate(), date));
     }
-    TaxColumns tax = taxColumns(w.SET, listing_.otherTaxCaption, listing_.shippingTaxAlways, listing_.taxCaptions);
+    TaxColumns tax =
+        taxColumns(w.SET, listing_.otherTaxCaption, listing_.shippingTaxAlways, listing_.taxCaptions);
     if (listing_.taxesShown && !listing_.taxesShown(w.SET))
         tax.captions = {};
     if (std::any_of(listing_.columns.begin(), listing_.columns.end(), [](const auto& c) { return c.tax != 0; })) {
