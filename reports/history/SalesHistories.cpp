@@ -408,8 +408,9 @@ ListingLayout customerHistoryLayout()
     l.columns = placed(std::move(l.columns), 0);
     l.columns[1].wrap = true;
     l.columns.push_back({.field = "DISCOUNTTOTALSTRING", .picture = "@s40", .x = 0, .width = 3200, .y = 200});
+    const double described = columnOf(l.columns, "DEC:DESCRIPTION").x;
     l.child = {{.field = "SPE:STOCKNO1", .picture = "@s20", .x = 0, .width = 1800},
-               {.field = "SPE:DESCRIPTION", .picture = "@s500", .x = 1900, .width = 3800, .wrap = true},
+               {.field = "SPE:DESCRIPTION", .picture = "@s500", .x = described, .width = 3800, .wrap = true},
                {.field = "SPE:AMOUNT",
                 .picture = "@n-12.2",
                 .x = columnOf(l.columns, "DEC:QUANTITY").x,
@@ -419,11 +420,11 @@ ListingLayout customerHistoryLayout()
     l.texts.push_back({.band = "childStart",
                        .name = "SpecialStart",
                        .text = "********** Start Special Item Contents **********",
-                       .x = 1900});
+                       .x = described});
     l.texts.push_back({.band = "childEnd",
                        .name = "SpecialEnd",
                        .text = "********** End Special Item Contents **********",
-                       .x = 1900});
+                       .x = described});
     l.totals = sumsUnder(l.columns, {"DEC:QUANTITY", "DEC:AMOUNT"}, "Total");
     l.texts.push_back({.band = "totals", .name = "totalsRule", .y = 20, .width = Landscape});
     l.texts.push_back({.band = "totals",
