@@ -349,6 +349,10 @@ Layout ColumnListingRun::layout()
             for (Control& c : b.controls)
                 if (c.kind == ControlKind::Field && (c.field.isEmpty() ? c.name : c.field) == name)
                     c.source = [value] { return *value; };
+        // A group may break on a run value (a year and month the record only implies).
+        for (Group& g : l.groups)
+            if (g.field == name)
+                g.breakOn = [value] { return *value; };
     }
     return l;
 }

@@ -108,7 +108,7 @@ struct ListingText {
 
 struct ListingGroup {
     QString name = {};
-    QString breakOn = {};                  // the field whose change ends the group
+    QString breakOn = {};                  // the field (or run value) whose change ends the group
     std::vector<ListingTotal> footer = {}; // empty: no footer
     bool newPage = false;                  // each group starts a page of its own
 };

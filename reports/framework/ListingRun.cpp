@@ -223,6 +223,12 @@ std::optional<std::vector<files::View::OrderField>> orderFields(const QString& t
             f.descending = term.front() == QLatin1Char('-');
             term = term.mid(1).trimmed();
         }
+        static const QRegularExpression month(QStringLiteral("^MONTH\\s*\\((.*)\\)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch m = month.match(term); m.hasMatch()) {
+            f.byMonth = true;
+            term = m.captured(1).trimmed();
+        }
         const QString prefix = term.section(QLatin1Char(':'), 0, 0);
         const files::FieldDesc* field = nullptr;
         for (int t = -1; !field && t < int(lookups.size()); ++t) {
@@ -539,7 +545,7 @@ void ListingProcedure::close()
     if (params_.clearsStartUp)
         g.StartUp = 0;
     // Consumed: a query handed over since, or another list's, stays.
-    if (!query_.isEmpty() && g.QBEFilter.qstr().trimmed() == query_)
+    if (!params_.queryKept && !query_.isEmpty() && g.QBEFilter.qstr().trimmed() == query_)
         g.QBEFilter = "";
 }
 

@@ -109,7 +109,8 @@ struct ListingParams {
     // One-to-one joins, in their order.
     std::vector<ListingLookup> lookups = {};
     // An order no key gives: "+INV:Terms,-CUS:Company" ("+" may be left out),
-    // fields of the primary table or of its lookups, ties in record order;
+    // fields of the primary table or of its lookups ("MONTH(PUD:Date)": a
+    // date by its year and month), ties in record order;
     // the database sorts once and the run reads in pages. `order` then only
     // ranges (it may be null).
     QString orderText = {};
@@ -126,6 +127,9 @@ struct ListingParams {
     std::optional<ListingTags> tags = {};
     // GLO:StartUp set to 0 as the run ends (not after a cancelled prompt).
     bool clearsStartUp = false;
+    // A handed-over query taken stays in GLO:QBEFilter after the run, for
+    // the list that stored it.
+    bool queryKept = false;
     // Read by the column listing for its "child" band; its table is among the files.
     std::optional<ListingChild> child = {};
 };

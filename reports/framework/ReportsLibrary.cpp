@@ -5,6 +5,7 @@
 #include "reports/cheques/CompanyCheques.h"
 #include "reports/credits/CreditMemoDocuments.h"
 #include "reports/invoices/InvoiceDocuments.h"
+#include "reports/history/PurchaseHistories.h"
 #include "reports/history/SalesHistories.h"
 #include "reports/invoices/PickList.h"
 #include "reports/listings/DocumentListings.h"
@@ -37,6 +38,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerStatementDocuments(rt);
     registerCompanyCheques(rt);
     registerSalesHistories(rt);
+    registerPurchaseHistories(rt);
 }
 
 } // namespace reports

@@ -2,6 +2,8 @@
 
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
+#include "platform/picture/Date.h"
+#include "platform/picture/Picture.h"
 #include "reports/framework/ListingColumns.h"
 
 #include <algorithm>
@@ -361,6 +363,112 @@ ListingParams taggedCustomers(const char* procedure, const char* progress, const
                   std::move(lines), {"Customer"});
 }
 
+// --- by category, and by month over all invoices --------------------------------
+
+ListingLayout categoryLayout()
+{
+    ListingLayout l =
+        consolidation("Inventory Sold Consolidation List - Category", "InventorySoldConsolidationListCategory");
+    l.columns = consolidationColumns(0, "stockFooter");
+    l.columns.push_back({.field = "DEC:CATAGORY", .picture = "@s20", .x = 900, .width = 2000, .group = "category"});
+    l.columns.push_back({.field = "DEC:SUBCATAGORY", .picture = "@s20", .x = 1400, .width = 2000, .group = "sub"});
+    l.texts.push_back({.band = "categoryHeader", .name = "categoryCaption", .text = "Category:"});
+    l.texts.push_back({.band = "subHeader", .name = "subCaption", .text = "SubCategory:", .x = 300});
+    l.texts.push_back({.band = "categoryFooter", .name = "categoryRule", .y = 20, .width = Landscape});
+    l.groups = {{"category", "DEC:CATAGORY"},
+                {"sub", "DEC:SUBCATAGORY"},
+                {"stock", "DEC:StockNo", sumsUnder(l.columns, Figures, "Stock", false, 0)}};
+    reportTotals(l, StockTotalsNote);
+    return l;
+}
+
+Detail categoryLine(ListingRecord& r)
+{
+    const data::Description& d = r.w.DEC;
+    consolidatedLine(
+        r, d.CATAGORY.qstr() + QLatin1Char('|') + d.SUBCATAGORY.qstr() + QLatin1Char('|') + d.StockNo.qstr(), {});
+    return Detail::Silent;
+}
+
+ListingLayout annualLayout()
+{
+    ListingLayout l = consolidation("Annual Inventory Consolidation Report", "InventorySoldConsolidationListAnnual");
+    l.values << "MONTHANDYEAR"
+             << "YEARMONTH";
+    l.rangeInHeader = false;
+    l.titleRange = TitleRange::Years;
+    l.wideTitle = true;
+    l.columns = consolidationColumns(1600, "stockFooter");
+    l.columns.insert(
+        l.columns.begin(),
+        {.caption = "Month", .field = "MONTHANDYEAR", .picture = "@s20", .x = 0, .width = 1500, .group = "month"});
+    const ListingColumn& first = columnOf(l.columns, "DEC:QUANTITY");
+    l.groups = {{"month", "YEARMONTH", sumsUnder(l.columns, Figures, "Month", false, 80)},
+                {"stock", "DEC:StockNo", sumsUnder(l.columns, Figures, "Stock", false, 0)}};
+    l.texts.push_back(
+        {.band = "monthFooter", .name = "monthShortRule", .x = first.x, .y = 20, .width = Landscape - first.x});
+    l.texts.push_back({.band = "monthFooter",
+                       .name = "monthFooterCaption",
+                       .text = "Monthly Total:",
+                       .x = 3300,
+                       .y = 80,
+                       .width = 1700,
+                       .align = Right});
+    l.texts.push_back({.band = "monthFooter", .name = "monthRule", .y = 320, .width = Landscape});
+    reportTotals(l, "*Total includes any discounts on this item.");
+    return l;
+}
+
+// The month of a year as a line's group: its name and year, and the number
+// the group breaks on.
+void yearMonth(ListingRecord& r, int year, int month)
+{
+    r.values["MONTHANDYEAR"] = picture::monthName(month) + QLatin1Char(' ') + QString::number(year);
+    r.values["YEARMONTH"] = year * 12 + month;
+}
+
+Detail annualLine(ListingRecord& r)
+{
+    const data::Invoice& inv = r.w.INV;
+    yearMonth(r, inv.Year, inv.Month);
+    consolidatedLine(r, QString::number(inv.Year * 12 + inv.Month) + QLatin1Char('|') + r.w.DEC.StockNo.qstr(), {});
+    return Detail::Silent;
+}
+
+ListingParams allInvoices(const char* procedure, const char* progress, const files::KeyDesc* order)
+{
+    return {.procedure = procedure,
+            .progressTitle = progress,
+            .files = {"Description", "Invoice", "SetRep", "SetUp"},
+            .primary = &data::Description::table(),
+            .order = order,
+            .primaryName = "Description",
+            .queryFilter = false,
+            .dateRange = true,
+            .lookups = {invoiceOfLine()}};
+}
+
+ListingParams categoryParams()
+{
+    ListingParams p = allInvoices("Prn:InventoryConsolidationCategory", "Printing Inventory Category Consolidation",
+                                  &data::Description::Category_Key.get());
+    // By the invoice's date, whatever the line's own.
+    p.defaultFilter = "(Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate) and ~Inv:Quotes and ~Inv:VoidInvoice";
+    return p;
+}
+
+// The months of the range across the years, each month's items in stock order.
+ListingParams annualParams()
+{
+    ListingParams p =
+        allInvoices("Prn:InventoryConsolidationAnnually", "Printing Inventory Annual Consolidation", nullptr);
+    p.lookups.front().inner = true;
+    p.defaultFilter = "~Inv:Quotes and ~Inv:VoidInvoice";
+    p.orderText = "+INV:Year,+INV:Month,+DEC:StockNo";
+    p.monthOf = "INV:Year*12+INV:Month";
+    return p;
+}
+
 const std::vector<ListingDefinition>& consolidations()
 {
     using data::Description;
@@ -381,6 +489,8 @@ const std::vector<ListingDefinition>& consolidations()
         {taggedCustomers("Prn:InventoryConsolidationCustomerByDate", "Printing Inventory Customer Date Consolidation",
                          Description::CustomerNo_Key.get(), "+DEC:Date,+DEC:StockNo"),
          customerByDateLayout, sale, customerDateLine},
+        {categoryParams(), categoryLayout, nullptr, categoryLine},
+        {annualParams(), annualLayout, nullptr, annualLine},
     };
     return family;
 }

@@ -70,6 +70,8 @@ struct Sales : Program {
             i.InvoiceNo = invoiceNo;
             i.CustomerNo = customerNo;
             i.Date = day;
+            i.Year = picture::year(day);
+            i.Month = picture::month(day);
             i.Quotes = kind == Quote;
             i.VoidInvoice = kind == Void;
         });
@@ -412,6 +414,109 @@ TEST(SalesConsolidations, printsToPdf)
     for (const char* expected : {"Inventory Sold Consolidation List - Stock # w/Customers", "Item Totals:", "300.00",
                                  "Totals include any discount on this item.", "Page 2 of"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// By the invoice's date, whatever the line's own; an item on several
+// invoices prints once under its category and sub-category; a blank
+// category comes first.
+TEST(SalesConsolidations, byCategory)
+{
+    Sales s;
+    s.customer("C1", "Ann", "Smith", "");
+    s.sale(1, "C1", March1, Sales::Sold, {{"A", 1, 10, 0}, {"B", 2, 10, 0}});
+    s.sale(2, "C1", March2, Sales::Sold, {{"A", 4, 10, 0}});
+    s.sale(3, "C1", March2, Sales::Quote, {{"A", 8, 10, 0}});
+    s.sale(4, "C1", March31 + 1, Sales::Sold, {{"A", 16, 10, 0}});
+    {
+        data::Context ctx(s.tw.world());
+        for (const char* sql :
+             {"UPDATE \"Description\" SET \"CATAGORY\" = 'Tools', \"SUBCATAGORY\" = 'Hand' WHERE \"StockNo\" = 'A'",
+              // Its line is dated outside the range, its invoice inside.
+              "UPDATE \"Description\" SET \"Date\" = 1 WHERE \"InvoiceNo\" = 2"})
+            ASSERT_EQ(ctx.connection().exec(files::Store::Data, sql), SQLITE_OK);
+    }
+    QString job;
+    const reportkit::PageList pages = s.march("Prn:InventoryConsolidationCategory", &job);
+    EXPECT_EQ(job, "InventorySoldConsolidationListCategory");
+    EXPECT_EQ(lines(pages, "DEC:CATAGORY"), QStringList{"Tools"});
+    EXPECT_EQ(lines(pages, "STOCKNO"), (QStringList{"B", "A"}));
+    EXPECT_EQ(lines(pages, "QUANTITYStock"), (QStringList{"2.00", "5.00"}));
+    EXPECT_EQ(lines(pages, "QUANTITYTotal"), QStringList{"7.00"});
+    testing_support::expectGolden("inventoryconsolidationcategory", pages);
+}
+
+// The months of the range across years, each its own group, and each
+// month's item once, whatever the days of the range's ends.
+TEST(SalesConsolidations, annualRangesSelectWholeMonths)
+{
+    using picture::date;
+    struct Case {
+        const char* name;
+        std::int32_t from, to;
+        std::vector<std::int32_t> invoices;
+        QStringList months;
+        const char* title;
+        double sold;
+    };
+    std::vector<std::int32_t> everyMonth;
+    for (int m = 0; m < 27; ++m)
+        everyMonth.push_back(date(2019 + (2 + m) / 12, (2 + m) % 12 + 1, 1));
+    QStringList twentyFive;
+    for (int m = 0; m < 25; ++m)
+        twentyFive << picture::monthName((2 + m) % 12 + 1) + " " + QString::number(2019 + (2 + m) / 12);
+    const Case cases[] = {
+        {"10 March to 5 April",
+         date(2026, 3, 10),
+         date(2026, 4, 5),
+         {date(2026, 2, 28), date(2026, 3, 1), date(2026, 3, 31), date(2026, 4, 30), date(2026, 5, 1)},
+         {"March 2026", "April 2026"},
+         "Annual Inventory Consolidation Report - 2026",
+         3},
+        {"1 November to 28 February",
+         date(2025, 11, 1),
+         date(2026, 2, 28),
+         {date(2025, 10, 31), date(2025, 11, 1), date(2025, 12, 5), date(2026, 1, 5), date(2026, 2, 28),
+          date(2026, 3, 1)},
+         {"November 2025", "December 2025", "January 2026", "February 2026"},
+         "Annual Inventory Consolidation Report - 2025 thru 2026",
+         4},
+        {"15 March 2019 to 20 March 2021", date(2019, 3, 15), date(2021, 3, 20), everyMonth, twentyFive,
+         "Annual Inventory Consolidation Report - 2019 thru 2021", 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sales s;
+        s.customer("C1", "Ann", "Smith", "");
+        int no = 0;
+        for (std::int32_t day : c.invoices)
+            s.sale(++no, "C1", day, Sales::Sold, {{"A", 1, 10, 0}});
+        const reportkit::PageList pages = run("Prn:InventoryConsolidationAnnually", nullptr, nullptr, c.from, c.to);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(textOf(pages[0], "Title"), c.title);
+        EXPECT_EQ(lines(pages, "MONTHANDYEAR"), c.months);
+        EXPECT_EQ(lines(pages, "QUANTITYMonth").size(), c.months.size());
+        EXPECT_EQ(number(lines(pages, "QUANTITYTotal").value(0)), c.sold);
+    }
+
+    // An item on the first and third invoice of a month, another between.
+    Sales s;
+    s.customer("C1", "Ann", "Smith", "");
+    s.sale(1, "C1", March1, Sales::Sold, {{"A", 1, 10, 0}});
+    s.sale(2, "C1", March2, Sales::Sold, {{"B", 2, 10, 0}});
+    s.sale(3, "C1", March3, Sales::Sold, {{"A", 4, 10, 1}});
+    s.sale(4, "C1", March3, Sales::Void, {{"A", 8, 10, 0}});
+    QString job;
+    const reportkit::PageList pages = s.march("Prn:InventoryConsolidationAnnually", &job);
+    EXPECT_EQ(job, "InventorySoldConsolidationListAnnual");
+    EXPECT_EQ(lines(pages, "STOCKNO"), (QStringList{"*A", "B"}));
+    EXPECT_EQ(lines(pages, "QUANTITYStock"), (QStringList{"5.00", "2.00"}));
+    EXPECT_EQ(lines(pages, "QUANTITYMonth"), QStringList{"7.00"});
+    EXPECT_EQ(lines(pages, "QUANTITYTotal"), QStringList{"7.00"});
+    testing_support::expectGolden("inventoryconsolidationannually", pages);
 }
 
 } // namespace
