@@ -1,6 +1,7 @@
 #include "data/Library.h"
 
 #include "data/Context.h"
+#include "data/Exclusive.h"
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
@@ -17,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -83,6 +85,26 @@ Books booksIn(files::Connection& conn, QString& why)
     return rc == SQLITE_ROW ? Books::Ready : rc == SQLITE_DONE ? Books::New : failed(rc);
 }
 } // namespace
+
+void registerWithUpgradeKit(platform::World& world, const std::vector<std::string>& leaveOut)
+{
+    if (!world.once("data.upgradekit"))
+        return;
+    upgrade::ds_SetUPGPath(world.dataFolder(), 0);
+    upgrade::ds_SetOption("BadFile", 0);
+    upgrade::ds_AddDriver("rkd", 1);
+    upgrade::ds_IgnoreDriver("AllFiles", 1);
+    upgrade::ds_SetOption("SPCreate", 1);
+    for (const char* label : RegistrationOrder) {
+        if (std::find(leaveOut.begin(), leaveOut.end(), label) != leaveOut.end())
+            continue;
+        const files::TableDesc* t = tableByLabel(label);
+        upgrade::ds_UsingFile(QString::fromStdString(t->prefix()), *t, t->version());
+        for (const auto& [table, names] : RenamedFields)
+            if (std::string_view(table) == label)
+                upgrade::ds_AlternateFieldName(names.first, names.second);
+    }
+}
 
 Library::Library() = default;
 
@@ -170,23 +192,18 @@ void Library::start()
     GLO().MAPI_AVAILABLE = 1;
 
     conn_ = std::make_unique<files::Connection>(world);
+    // Work that needs the folder to itself is under way: this station stays out of its way.
+    if (const QString holder = ExclusiveWork::holder(*conn_); !holder.isEmpty()) {
+        stopReason_ = ExclusiveWork::takenText(holder);
+        errors_->show(stopReason_, errors::caption::ExcuseMe, errors::Icon::Hand);
+        return;
+    }
     if (world.once("data.startup")) {
         if (!firstRun(*conn_))
             return;
-        upgrade::ds_SetUPGPath(world.dataFolder(), 0);
         accesskit::ds_SetPath(world.dataFolder());
         accesskit::ds_SetLogo(QString());
-        upgrade::ds_SetOption("BadFile", 0);
-        upgrade::ds_AddDriver("rkd", 1);
-        upgrade::ds_IgnoreDriver("AllFiles", 1);
-        upgrade::ds_SetOption("SPCreate", 1);
-        for (const char* label : RegistrationOrder) {
-            const files::TableDesc* t = tableByLabel(label);
-            upgrade::ds_UsingFile(QString::fromStdString(t->prefix()), *t, t->version());
-            for (const auto& [table, names] : RenamedFields)
-                if (std::string_view(table) == label)
-                    upgrade::ds_AlternateFieldName(names.first, names.second);
-        }
+        registerWithUpgradeKit(world);
         if (conn_->handle(files::Store::Data)) {
             upgrade::Result r = upgrade::ds_UpGradeFileEx(*conn_);
             if (r.status != files::Status::Ok)
@@ -215,6 +232,23 @@ void Library::startStation(files::Connection& conn)
         QObject::connect(beat_.get(), &QTimer::timeout, [this] { tick(); });
         beat_->start(5000);
     }
+}
+
+void Library::leaveStation()
+{
+    beat_.reset();
+    if (stations_)
+        stations_->leave();
+    platform::World::current().setStation(0);
+    conn_.reset();
+}
+
+void Library::rejoinStation()
+{
+    if (conn_ || !started_)
+        return;
+    conn_ = std::make_unique<files::Connection>(platform::World::current());
+    startStation(*conn_);
 }
 
 QString Library::registerStation(files::Connection& conn)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <string>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,6 +48,12 @@ public:
     // or read ("" when it went on). The program must not go on then.
     const QString& stopReason() const { return stopReason_; }
 
+    // Leaves the stations table and closes the station's own connection, so
+    // that exclusive work of another program can take the folder; rejoin
+    // registers again afterwards.
+    void leaveStation();
+    void rejoinStation();
+
     // The program that creates the data files: CORVANTA_OPEN, else beside this program.
     static QString openProgram();
 
@@ -75,6 +83,10 @@ private:
     bool neededFirstRun_ = false;
     QString stopReason_;
 };
+
+// Registers the tables with the upgrade kit, in its order, with the fields
+// whose names changed; the labels of `leaveOut` are not registered. Once per process.
+void registerWithUpgradeKit(platform::World& world, const std::vector<std::string>& leaveOut = {});
 
 } // namespace data
 

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -765,16 +766,56 @@ void MainFrame::runCalculator()
                     errors::caption::ExcuseMe);
 }
 
-void MainFrame::runConvert()
+runtime::Task MainFrame::runConvert()
 {
     const unsigned answer = errs().show(
         QStringLiteral("Click on Cancel if you have any tables open. You must close them before continuing."),
         errors::caption::ExcuseMe, errors::Icon::Question, errors::Ok | errors::Cancel, errors::Cancel);
     if (answer != errors::Ok)
-        return;
-    if (!shell::start(convertProgram(), {}))
-        errs().show(QStringLiteral("The conversion program (%1) could not be started.").arg(convertProgram()),
-                    errors::caption::Whoops);
+        co_return;
+    // The conversion needs the data folder to itself: this station's windows,
+    // connection and registration go first, and come back once it has ended.
+    if (!closeWindows()) {
+        errs().show(QStringLiteral("The open windows could not all be closed; the data files were not converted."),
+                    errors::caption::ExcuseMe);
+        co_return;
+    }
+    QPointer<MainFrame> self(this);
+    block(true);
+    ctx_.reset();
+    data::Library& lib = data::Library::get();
+    platform::World& world = platform::World::current();
+    // The conversion cannot undo what dead stations left unsaved; their forms' routines can.
+    if (lib.stations())
+        data::undoDeadStations(*lib.stations(), world);
+    lib.leaveStation();
+    auto* program = new QProcess(this);
+    program->setWorkingDirectory(world.workingFolder());
+    program->setProcessEnvironment(world.programEnvironment());
+    program->start(convertProgram(), {});
+    co_await runtime::ended(program);
+    if (!self || self->dying_)
+        co_return;
+    const QString out = QString::fromLocal8Bit(program->readAllStandardOutput()).trimmed();
+    QString why = QString::fromLocal8Bit(program->readAllStandardError()).trimmed();
+    const bool converted =
+        program->error() != QProcess::FailedToStart && program->exitStatus() == QProcess::NormalExit && program->exitCode() == 0;
+    if (!converted && why.isEmpty())
+        why = program->error() == QProcess::FailedToStart
+                  ? QStringLiteral("The conversion program (%1) could not be started.").arg(convertProgram())
+                  : QStringLiteral("The conversion program ended with code %1.").arg(program->exitCode());
+    program->deleteLater();
+
+    lib.rejoinStation();
+    readSetUp();
+    readSetRep();
+    fetchRights();
+    block(false);
+    refreshItems();
+    if (converted)
+        statusBar()->showMessage(out.isEmpty() ? QStringLiteral("Your Data Files have been Converted.") : out, 15000);
+    else
+        errs().show(QStringLiteral("The data files were not converted completely.|%1").arg(why), errors::caption::Whoops);
 }
 
 runtime::Task MainFrame::printerSetup()

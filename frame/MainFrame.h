@@ -119,7 +119,7 @@ private:
     runtime::Task changePassword();
     runtime::Task editRights();
     void runCalculator();
-    void runConvert();
+    runtime::Task runConvert();
     runtime::Task printerSetup();
     void blankDocument(const MenuItem& item);
     void singlePrint(Doc d);

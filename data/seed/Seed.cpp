@@ -234,29 +234,51 @@ void fillSetRep(SetRep& s)
     s.ABNSTRING1 = "ABN:";
 }
 
-// The single settings records: record 1, written with its defaults only when missing.
+// The single settings records: record 1, written with its defaults only when
+// missing; for converted files added blank when missing, then filled and
+// written back.
+enum class RecordOne { AddWhenMissing, FillStored };
 template <class Rec, class Fill>
-void seedRecordOne(Outcome& out, Context& ctx, files::FileManager& fm, Rec& buffer, const files::KeyDesc& key,
-                   Fill fill)
+void recordOne(Outcome& out, Context& ctx, files::FileManager& fm, Rec& buffer, const files::KeyDesc& key, Fill fill,
+               RecordOne how = RecordOne::AddWhenMissing)
 {
     inTransaction(out, ctx.connection(), fm.table(), [&] {
+        const QString what = QStringLiteral("Record 1");
         buffer = Rec{};
         buffer.RECORDNO = 1;
-        if (lookup(out, fm, key, QStringLiteral("Record 1")) != Found::No)
+        const Found found = lookup(out, fm, key, what);
+        if (how == RecordOne::AddWhenMissing) {
+            if (found == Found::No) {
+                fill(buffer);
+                add(out, fm, what);
+            }
             return;
+        }
+        if (found == Found::Failed)
+            return;
+        if (found == Found::No) {
+            add(out, fm, what);
+            if (lookup(out, fm, key, what) != Found::Yes)
+                return;
+        }
         fill(buffer);
-        add(out, fm, QStringLiteral("Record 1"));
+        if (fm.tryUpdate() != files::Level::Benign) {
+            files::FileError e{fm.status(), fm.table().label(), fm.errorKey(), fm.errorDetail(), false};
+            out.fail(fm.status(), QStringLiteral("%1 of %2 could not be written: %3")
+                                      .arg(what, QString::fromStdString(fm.table().diskName()),
+                                           QString::fromStdString(files::errorText(e))));
+        }
     });
 }
 
 void seedSetUp(Outcome& out, Context& ctx)
 {
-    seedRecordOne(out, ctx, ctx.Access.SetUp, ctx.SET, SetUp::RecordNo_Key, fillSetUp);
+    recordOne(out, ctx, ctx.Access.SetUp, ctx.SET, SetUp::RecordNo_Key, fillSetUp);
 }
 
 void seedSetRep(Outcome& out, Context& ctx)
 {
-    seedRecordOne(out, ctx, ctx.Access.SetRep, ctx.SER, SetRep::RecordNo_Key, fillSetRep);
+    recordOne(out, ctx, ctx.Access.SetRep, ctx.SER, SetRep::RecordNo_Key, fillSetRep);
 }
 
 // Only a file without method 1 gets the methods, so methods the firm removed
@@ -322,21 +344,148 @@ void createTables(Outcome& out, Context& ctx)
     }
 }
 
-// The scratch database of this station: stale rows of an earlier company must
-// not meet the new one. Its journal goes with it, or SQLite would replay it.
 void removeScratch(Outcome& out, const platform::World& world)
 {
+    if (QString why; !removeScratchDatabase(world, &why))
+        out.fail(files::Status::AccessDenied, why);
+}
+
+template <class T> void ifBlank(T& field, const T& value)
+{
+    if (field.str().empty())
+        field = value;
+}
+
+template <class T> void ifZero(T& field, T value)
+{
+    if (field == 0)
+        field = value;
+}
+
+files::Status outcomeOf(const Outcome& out, QString* error)
+{
+    if (error)
+        *error = out.errors.join('\n');
+    return out.status;
+}
+
+} // namespace
+
+bool removeScratchDatabase(const platform::World& world, QString* error)
+{
+    // Its journal goes with it, or SQLite would replay it.
     const QString base = world.workPath(QStringLiteral("TempFile.rkd"));
+    QStringList failed;
     for (const QString& suffix :
          {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile f(base + suffix);
         if (f.exists() && !f.remove())
-            out.fail(files::Status::AccessDenied,
-                     QStringLiteral("The scratch file %1 could not be removed: %2").arg(f.fileName(), f.errorString()));
+            failed << QStringLiteral("The scratch file %1 could not be removed: %2").arg(f.fileName(), f.errorString());
+    }
+    if (error)
+        *error = failed.join('\n');
+    return failed.isEmpty();
+}
+
+void convertSetUp(SetUp& s, bool upgraded)
+{
+    SetUp d;
+    d.COMPANYNAME = s.COMPANYNAME;
+    fillSetUp(d);
+    d.EMAILCATALOGEMESSAGE = "Attached is our new Catelog.  If you have any questions please call us.";
+    s.RECORDNO = 1;
+    ifBlank(s.DISPLAYDATENAME, d.DISPLAYDATENAME);
+    ifBlank(s.DISPLAYCURRENCYTYPE, d.DISPLAYCURRENCYTYPE);
+    ifBlank(s.DISPLAYCURRENCYSYMBOLOTHER, d.DISPLAYCURRENCYSYMBOLOTHER);
+    ifBlank(s.PRICE1, d.PRICE1);
+    ifBlank(s.PRICE2, d.PRICE2);
+    ifBlank(s.PRICE3, d.PRICE3);
+    ifBlank(s.PRICE4, d.PRICE4);
+    ifBlank(s.PRICE5, d.PRICE5);
+    ifBlank(s.PRICE6, d.PRICE6);
+    ifBlank(s.DisplayTaxType, d.DisplayTaxType);
+    ifBlank(s.EMAILINVOICESUBJECT, d.EMAILINVOICESUBJECT);
+    ifBlank(s.EMAILPOSUBJECT, d.EMAILPOSUBJECT);
+    ifBlank(s.EMAILCMSUBJECT, d.EMAILCMSUBJECT);
+    ifBlank(s.EMAILCATALOGESUBJECT, d.EMAILCATALOGESUBJECT);
+    ifBlank(s.EMAILFINANCESUBJECT, d.EMAILFINANCESUBJECT);
+    ifBlank(s.EMAILINVOICEMESSAGE, d.EMAILINVOICEMESSAGE);
+    ifBlank(s.EMAILPOMESSAGE, d.EMAILPOMESSAGE);
+    ifBlank(s.EMAILCMMESSAGE, d.EMAILCMMESSAGE);
+    ifBlank(s.EMAILCATALOGEMESSAGE, d.EMAILCATALOGEMESSAGE);
+    ifBlank(s.EMAILFINANCEMESSAGE, d.EMAILFINANCEMESSAGE);
+    // The firm's own labor texts and wallpaper survive a conversion run again on converted files.
+    if (upgraded) {
+        s.LABORCHARGESTRING = d.LABORCHARGESTRING;
+        s.LABORGLOBALTEXT = d.LABORGLOBALTEXT;
+        s.WALLPAPER = "";
     }
 }
 
-} // namespace
+void convertSetRep(SetRep& s)
+{
+    SetRep d;
+    fillSetRep(d);
+    s.RECORDNO = 1;
+    ifBlank(s.DisplayLabelType, d.DisplayLabelType);
+    ifBlank(s.DISPLAYLABEL1TYPE, d.DISPLAYLABEL1TYPE);
+    ifBlank(s.DISPLAYPAPERSIZE, d.DISPLAYPAPERSIZE);
+    ifBlank(s.DisplayEnvelopeSize, d.DisplayEnvelopeSize);
+    ifZero(s.COPIESINVOICE, d.COPIESINVOICE);
+    ifZero(s.COPIESCREDITMEMO, d.COPIESCREDITMEMO);
+    ifZero(s.COPIESPURCHASEORDER, d.COPIESPURCHASEORDER);
+    ifZero(s.USERLABELCOPIES, d.USERLABELCOPIES);
+    ifZero(s.CUSTOMERLABELCOPIES, d.CUSTOMERLABELCOPIES);
+    ifZero(s.INVENTORYLABELCOPIES, d.INVENTORYLABELCOPIES);
+    ifZero(s.VENDORLABELCOPIES, d.VENDORLABELCOPIES);
+    ifZero(s.LogoSize, d.LogoSize);
+    // A caption set is filled whole, or left whole, by its date caption; the business number stays as it is.
+    const bool first = s.DATESTRING.str().empty();
+    const bool second = s.DATESTRING1.str().empty();
+    for (const Caption& c : Captions) {
+        if (first)
+            s.*c.first = c.text;
+        if (second)
+            s.*c.second = c.text;
+    }
+}
+
+files::Status convertSettings(Context& ctx, bool setUpUpgraded, QString* error)
+{
+    Outcome out;
+    recordOne(
+        out, ctx, ctx.Access.SetUp, ctx.SET, SetUp::RecordNo_Key,
+        [setUpUpgraded](SetUp& s) { convertSetUp(s, setUpUpgraded); }, RecordOne::FillStored);
+    recordOne(out, ctx, ctx.Access.SetRep, ctx.SER, SetRep::RecordNo_Key, convertSetRep, RecordOne::FillStored);
+    return outcomeOf(out, error);
+}
+
+files::Status seedShippingMethods(Context& ctx, QString* error)
+{
+    Outcome out;
+    seedShipping(out, ctx);
+    return outcomeOf(out, error);
+}
+
+files::Status freshTotals(Context& ctx, QString* error)
+{
+    Outcome out;
+    files::FileManager& fm = ctx.Access.TotalInv;
+    inTransaction(out, ctx.connection(), fm.table(), [&] {
+        if (fm.tryEmpty() != files::Level::Benign) {
+            out.fail(fm.status(), QStringLiteral("%1 could not be emptied: %2")
+                                      .arg(QString::fromStdString(fm.table().diskName()),
+                                           QString::fromStdString(fm.errorDetail())));
+            return;
+        }
+        for (int number = 1; number <= RunningTotals; ++number) {
+            ctx.TOT = TotalInv{};
+            ctx.TOT.RecordNo = files::UInt8(number);
+            add(out, fm, QStringLiteral("Record %1").arg(number));
+        }
+    });
+    return outcomeOf(out, error);
+}
 
 files::Status createAndSeed(platform::World& world, QString* error)
 {

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace errors {
 
 // The conversational captions the system's messages carry.
@@ -27,6 +30,9 @@ struct Message {
     Icon icon = Icon::Exclamation;
     unsigned buttons = Ok;
     unsigned defaultButton = Ok;
+    // Captions of the message's own in place of some buttons' standard ones
+    // ("&Address" on Yes); the answer is still the button's bit.
+    std::vector<std::pair<Button, QString>> buttonTexts{};
 
     // The text with its "|" breaks turned into lines.
     QString displayText() const;

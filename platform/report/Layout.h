@@ -166,6 +166,10 @@ struct Band {
     std::optional<QPointF> fixedAt;
     bool pageBefore = false;  // starts a new page unless the page is still empty
     bool pageAfter = false;   // the next band starts a new page
+    // A flowing band as tall as what it prints: it ends below its lowest
+    // printed item (hidden controls, blank texts and pictures without a file
+    // take no room), never above its own height.
+    bool fitShown = false;
 
     Band& add(Control c);
     bool flows() const;

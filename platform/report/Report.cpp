@@ -501,6 +501,12 @@ Report::Built Report::build(int band, bool fromSnapshot)
         }
         }
     }
+    if (b.fitShown) {
+        double bottom = b.rect.height();
+        for (const Item& item : out.items)
+            bottom = std::max(bottom, item.rect.bottom());
+        out.height = bottom;
+    }
     return out;
 }
 
@@ -762,7 +768,7 @@ void Report::groupFooters(int from)
     }
 }
 
-void Report::breaks()
+void Report::breaks(int detailBand)
 {
     const size_t n = layout_.groups.size();
     if (n == 0)
@@ -785,6 +791,23 @@ void Report::breaks()
     }
     groupValues_ = std::move(now);
     groupsOpen_ = true;
+    if (!layout_.labels && pageOpen_ && pageHasFlow_) {
+        double need = 0;
+        bool placed = false;
+        for (size_t g = size_t(from); g < n; ++g)
+            if (groupHeader_[g] >= 0) {
+                const Band& h = layout_.bands[size_t(groupHeader_[g])];
+                placed = placed || h.fixedAt || h.pageBefore;
+                need += build(groupHeader_[g], false).height;
+            }
+        if (need > 0 && !placed) {
+            need += build(detailBand, false).height;
+            if (flowY_ + need > area_.bottom() + Eps && need <= area_.height() + Eps) {
+                endPage();
+                startPage();
+            }
+        }
+    }
     for (size_t g = size_t(from); g < n; ++g)
         if (groupHeader_[g] >= 0)
             printFlowing(groupHeader_[g], false);
@@ -801,7 +824,7 @@ void Report::print(QStringView bandName, int copies)
     if (copies <= 0)
         return;
     if (b.kind == BandKind::Detail)
-        breaks();
+        breaks(band);
     for (int i = 0; i < copies; ++i)
         printFlowing(band, false);
     contentPrinted_ = true;
@@ -819,7 +842,7 @@ void Report::print(QStringView bandName, Detail detail)
     const Band& b = layout_.bands[size_t(band)];
     if (b.kind != BandKind::Detail)
         throw std::invalid_argument("Only a detail band prints uncounted or silent: " + b.name.toStdString());
-    breaks();
+    breaks(band);
     Built built = build(band, false);
     if (detail == Detail::Uncounted) {
         flow(band, built);
@@ -834,6 +857,10 @@ void Report::printSpacer(double height)
 {
     checkOpen();
     prepare();
+    // On a label sheet a blank band would take a label's place, or a page of
+    // its own after a full sheet.
+    if (layout_.labels)
+        return;
     Built built;
     built.height = std::max(0.0, height);
     flow(-1, built);

@@ -72,7 +72,7 @@ public:
     enum class Detail { Counted, Uncounted, Silent };
     void print(QStringView band, Detail detail);
     // An empty band made at run time, so that a run without records still
-    // yields its page with header and footer.
+    // yields its page with header and footer; nothing on a label sheet.
     void printSpacer(double height);
     // Leaves label positions empty: the start position on a used sheet.
     void skipLabels(QStringView band, int count);
@@ -137,7 +137,10 @@ private:
     void printFlowing(int band, bool fromSnapshot);
     void afterPrint(int band, const Built& built);
     void takeSnapshot();
-    void breaks();
+    // The group footers and headers due before this detail band prints;
+    // headers that would stand alone at a page's foot go to the next page
+    // with their first detail.
+    void breaks(int detailBand);
     void groupFooters(int from);
 
     QRectF area() const;

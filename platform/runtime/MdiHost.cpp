@@ -1,5 +1,6 @@
 #include "platform/runtime/MdiHost.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -63,6 +64,11 @@ unsigned MessageBoxPresenter::present(const errors::Message& m)
         if (m.buttons & ours)
             buttons |= qt;
     box.setStandardButtons(buttons);
+    for (const auto& [ours, text] : m.buttonTexts)
+        for (const auto& [bit, qt] : map)
+            if (bit == ours)
+                if (QAbstractButton* b = box.button(qt))
+                    b->setText(text);
     for (const auto& [ours, qt] : map)
         if (m.defaultButton == ours)
             box.setDefaultButton(qt);

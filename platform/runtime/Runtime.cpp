@@ -244,6 +244,29 @@ void AfterAwaiter::await_suspend(std::coroutine_handle<> h)
     QTimer::singleShot(ms_, r, [r] { r->fire(); });
 }
 
+bool ProcessAwaiter::await_ready() const noexcept
+{
+    return !process_ || process_->state() == QProcess::NotRunning;
+}
+
+void ProcessAwaiter::await_suspend(std::coroutine_handle<> h)
+{
+    QProcess* p = process_.data();
+    auto* r = new Resumer(h, p);
+    auto done = [r] {
+        if (r->answered)
+            return;
+        r->answered = true;
+        // Resumed from the event loop, not from inside the process's signal.
+        QTimer::singleShot(0, r, [r] { r->fire(); });
+    };
+    QObject::connect(p, &QProcess::finished, r, done);
+    QObject::connect(p, &QProcess::errorOccurred, r, [p, done](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart || p->state() == QProcess::NotRunning)
+            done();
+    });
+}
+
 DialogAwaiter::DialogAwaiter(QDialog* dialog, QWidget* caller) : dialog_(dialog), caller_(caller) {}
 
 void DialogAwaiter::await_suspend(std::coroutine_handle<> h)

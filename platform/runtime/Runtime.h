@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -154,6 +155,25 @@ private:
 inline AfterAwaiter after(int ms, QObject* owner)
 {
     return AfterAwaiter(ms, owner);
+}
+
+// co_await ended(process): goes on once a started program has ended (or could
+// not start); the process stays the caller's, for its exit code and output.
+// When the process is deleted first, the waiting code is dropped.
+class ProcessAwaiter {
+public:
+    explicit ProcessAwaiter(QProcess* p) : process_(p) {}
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> h);
+    void await_resume() const noexcept {}
+
+private:
+    QPointer<QProcess> process_;
+};
+
+inline ProcessAwaiter ended(QProcess* p)
+{
+    return ProcessAwaiter(p);
 }
 
 // co_await ask(dialog, caller): shows a dialog (a chooser, a prompt) as a

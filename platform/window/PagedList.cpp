@@ -220,29 +220,7 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     prompt_->hide();
     locator_->hide();
     locator_->setObjectName("Locator");
-    connect(locator_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        // The search goes to the key field after those the range holds (a vendor's rows by date).
-        const std::size_t at = rangeEqual_.size();
-        if (!key_ || key_->components.size() <= at)
-            return;
-        const files::FieldDesc& f = table_.fieldAt(key_->components[at].field);
-        std::vector<files::Value> prefix = rangeEqual_;
-        if (t.isEmpty()) {
-            home();
-            return;
-        }
-        if (f.isText()) {
-            prefix.emplace_back(t.toStdString());
-        } else {
-            // Read as its column shows it (a date through its picture).
-            std::optional<double> n;
-            for (const ListColumn& c : model_->columns())
-                if (!c.picture.isEmpty() && c.field.compare(QString::fromStdString(f.name), Qt::CaseInsensitive) == 0)
-                    n = picture::deformat(c.picture, t);
-            prefix.emplace_back(n.value_or(picture::plainNumber(t)));
-        }
-        locate(prefix);
-    });
+    connect(locator_, &QLineEdit::textEdited, this, &PagedList::locateText);
 
     auto* grid = new QHBoxLayout;
     grid->setSpacing(0);
@@ -305,6 +283,31 @@ bool PagedList::shows(const std::string& label) const
 }
 
 PagedList::~PagedList() = default;
+
+void PagedList::locateText(const QString& t)
+{
+    // The search goes to the key field after those the range holds (a vendor's rows by date).
+    const std::size_t at = rangeEqual_.size();
+    if (!key_ || key_->components.size() <= at)
+        return;
+    const files::FieldDesc& f = table_.fieldAt(key_->components[at].field);
+    std::vector<files::Value> prefix = rangeEqual_;
+    if (t.isEmpty()) {
+        home();
+        return;
+    }
+    if (f.isText()) {
+        prefix.emplace_back(t.toStdString());
+    } else {
+        // Read as its column shows it (a date through its picture).
+        std::optional<double> n;
+        for (const ListColumn& c : model_->columns())
+            if (!c.picture.isEmpty() && c.field.compare(QString::fromStdString(f.name), Qt::CaseInsensitive) == 0)
+                n = picture::deformat(c.picture, t);
+        prefix.emplace_back(n.value_or(picture::plainNumber(t)));
+    }
+    locate(prefix);
+}
 
 void PagedList::setLocatorPrompt(const QString& prompt)
 {
@@ -983,10 +986,29 @@ bool PagedList::eventFilter(QObject* o, QEvent* e)
                 emit locator_->textEdited(locator_->text());
                 return true;
             }
+            // A step locator has no entry: each character typed moves on its own.
+            if (stepLocator_ && !locator_->isVisible() && !k->text().isEmpty() && k->text()[0].isPrint() &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                locateText(k->text());
+                return true;
+            }
             break;
         }
     }
     return QWidget::eventFilter(o, e);
+}
+
+QSize PagedList::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    int columns = 2 * view_->frameWidth();
+    for (int i = 0; i < model_->columnCount(); ++i)
+        if (!view_->isColumnHidden(i))
+            columns += view_->columnWidth(i);
+    const int extra = columns - view_->sizeHint().width();
+    if (extra > 0)
+        hint.setWidth(hint.width() + extra);
+    return hint;
 }
 
 void PagedList::resizeEvent(QResizeEvent* e)

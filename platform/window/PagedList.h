@@ -145,6 +145,12 @@ public:
     QLineEdit* locator() const { return locator_; }
     // The locator's prompt ("Search for Name:"); none hides it.
     void setLocatorPrompt(const QString& prompt);
+    // Without a locator entry: a character typed in the list moves the
+    // highlight to the first record whose locator field starts with it.
+    void setStepLocator(bool on) { stepLocator_ = on; }
+    // Moves to the first record whose locator field starts with the text
+    // (the key field after those the range holds); blank: the first record.
+    void locateText(const QString& text);
     // 0 to 1000: where the highlighted record stands, estimated from its key.
     int estimatedPosition() const;
     // Whether the scroll bar shows or navigation buttons stand in for it.
@@ -174,6 +180,10 @@ signals:
     void activated(int column);
     // The page was read again after a commit to its table or a joined one.
     void followed();
+
+public:
+    // Wide enough for every column, so that a list opens showing them all.
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -212,6 +222,7 @@ private:
     QWidget* buttons_;
     QLabel* prompt_;
     QLineEdit* locator_;
+    bool stepLocator_ = false;
     bool placing_ = false;
     bool followPending_ = false;
     bool followWhenEnabled_ = false;

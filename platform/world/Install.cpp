@@ -40,4 +40,13 @@ QString companionFolder(const QString& name, const QString& programFolder)
                    [](const QString& p) { return QFileInfo(p).isDir(); });
 }
 
+bool canShowWindow()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").toLower();
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    const bool desktop = platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+    return !desktop || !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace platform

@@ -11,4 +11,9 @@ namespace platform {
 QString companionProgram(const QString& name, const QString& programFolder = QString());
 QString companionFolder(const QString& name, const QString& programFolder = QString());
 
+// Whether a companion program can show a window: not on the headless
+// platforms, and not without a display for the desktop ones (QApplication
+// would abort there).
+bool canShowWindow();
+
 } // namespace platform

@@ -22,15 +22,20 @@ constexpr double CaptionY = 450;
 constexpr double TitleLine = 250;
 // The letterhead's lines above the title.
 constexpr double HeadingHeight = 1150;
+// The silent band of the values summed behind each line.
+const QString FiguresBand = QStringLiteral("figures");
 
-Control columnControl(const ListingColumn& c, double lineHeight)
+// A line of its own height in a band that fits what it prints, so that the
+// band's last line keeps the gap below it.
+Control columnControl(const ListingColumn& c, double lineHeight, bool ownLine = false)
 {
     if (c.image) {
         Control i = image(c.field, {c.x, c.y, c.width, c.height});
         i.field = c.field;
         return i;
     }
-    Control f = field(c.field, {c.x, c.y, c.width, c.wrap ? lineHeight : 0}, c.picture);
+    const double height = c.wrap && c.height > 0 ? c.height : c.wrap || ownLine ? lineHeight : 0;
+    Control f = field(c.field, {c.x, c.y, c.width, height}, c.picture);
     f.align = c.align;
     f.multiline = f.grow = c.wrap;
     return f;
@@ -39,8 +44,12 @@ Control columnControl(const ListingColumn& c, double lineHeight)
 void addTotals(Band& band, const std::vector<ListingTotal>& totals, const QString& group)
 {
     for (const ListingTotal& t : totals) {
-        if (!t.caption.isEmpty())
-            band.add(text(t.name + QStringLiteral("Caption"), {t.captionX, t.y, 0, 0}, t.caption));
+        if (!t.caption.isEmpty()) {
+            Control caption = text(t.name + QStringLiteral("Caption"), {t.captionX, t.y, t.captionWidth, 0}, t.caption);
+            if (t.captionWidth > 0)
+                caption.align = Qt::AlignRight;
+            band.add(caption);
+        }
         const Reset reset = t.reset.value_or(group.isEmpty() ? Reset::Never : Reset::Group);
         const QString resetGroup = reset == Reset::Group ? group : QString();
         Control c = t.sumOf.isEmpty()
@@ -167,11 +176,13 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
         }
         if (!g.footer.empty() || textsFor(listing.texts, footerName) || columnsFor(listing.columns, footerName)) {
             footerBand = footerName;
-            Band& gf = l.addBand(BandKind::GroupFooter, footerBand, {0, 0, width, listing.lineHeight + 50});
+            Band& gf = l.addBand(BandKind::GroupFooter, footerBand,
+                                 {0, 0, width, g.footerHeight > 0 ? g.footerHeight : listing.lineHeight + 50});
             addColumns(gf, listing.columns, listing.lineHeight);
             addTotals(gf, g.footer, g.name);
             addTexts(gf, listing.texts);
-            fitLines(gf, listing.lineHeight);
+            if (g.footerHeight <= 0)
+                fitLines(gf, listing.lineHeight);
         }
         // The break reads its field through the dictionary, as the columns do.
         l.addGroup(g.name, {}, headerBand, footerBand).field = g.breakOn;
@@ -179,9 +190,16 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     Band& detail = l.addBand(BandKind::Detail, QStringLiteral("detail"), {0, 0, width, listing.lineHeight});
     for (const ListingColumn& c : listing.columns)
         if (c.group.isEmpty() && c.band.isEmpty())
-            detail.add(columnControl(c, listing.lineHeight));
+            detail.add(columnControl(c, listing.lineHeight, listing.detailFitsShown));
     addTexts(detail, listing.texts);
-    fitLines(detail, listing.lineHeight);
+    if (listing.detailFitsShown)
+        detail.fitShown = true;
+    else
+        fitLines(detail, listing.lineHeight);
+    if (columnsFor(listing.columns, FiguresBand)) {
+        Band& figures = l.addBand(BandKind::Detail, FiguresBand, {0, 0, width, listing.lineHeight});
+        addColumns(figures, listing.columns, listing.lineHeight);
+    }
     if (!listing.child.empty()) {
         Band& child = l.addBand(BandKind::Detail, QStringLiteral("child"), {0, 0, width, listing.lineHeight});
         for (const ListingColumn& c : listing.child)
@@ -233,17 +251,16 @@ TaxColumns taxColumns(const data::SetUp& set, const QString& otherCaption, bool 
     TaxColumns t;
     t.shippingTax = shippingTaxAlways || set.TAXSHIPPING != 0;
     t.system = rules::taxSystem(set.DisplayTaxType.str());
-    if (t.system == rules::TaxSystem::Other) {
-        t.captions[0] = otherCaption;
-        return t;
-    }
     const int graduated = set.GraduatedTax != 0 ? 1 : 0;
     for (const TaxCaptionRow& row : table ? *table : standardTaxCaptions())
         if (row.system == t.system && (row.graduated < 0 || row.graduated == graduated)) {
             t.captions = row.captions;
             t.fields = row.fields;
-            break;
+            return t;
         }
+    // A table without a row of its own for the other systems.
+    if (t.system == rules::TaxSystem::Other)
+        t.captions[0] = otherCaption;
     return t;
 }
 
@@ -290,7 +307,7 @@ void applyTaxColumns(Report& r, const ListingLayout& listing, const TaxColumns& 
         });
     }
     forEachTotal(listing, [&](const ListingTotal& t) {
-        if (t.tax != 0)
+        if (t.tax != 0 && !t.taxCaptions)
             hideTotal(r, t, !shown(t.tax));
     });
 }
@@ -336,6 +353,7 @@ ColumnListingRun::ColumnListingRun(data::Context& ctx, const ListingDefinition& 
                  g.CurrencyName8.qstr(), g.CurrencyName9.qstr(), g.CurrencyName10.qstr()};
     for (QString& p : pictures_)
         p = p.trimmed();
+    figures_ = columnsFor(listing_.columns, FiguresBand);
 }
 
 Layout ColumnListingRun::layout()
@@ -359,7 +377,12 @@ Layout ColumnListingRun::layout()
 
 ListingRecord ColumnListingRun::record(data::Context& w)
 {
-    return {w, values_, runDate(), startDate(), endDate()};
+    return {.w = w,
+            .values = values_,
+            .runDate = runDate(),
+            .startDate = startDate(),
+            .endDate = endDate(),
+            .dateName = dateName()};
 }
 
 ReportProcedure::Read ColumnListingRun::readNext(data::Context& w, QString* error)
@@ -374,9 +397,9 @@ ReportProcedure::Read ColumnListingRun::readNext(data::Context& w, QString* erro
 bool ColumnListingRun::accept(data::Context& w)
 {
     if (!definition_.check)
-        return true;
+        return accepted_ = true;
     switch (definition_.check(record(w))) {
-    case RecordCheck::Accept: return true;
+    case RecordCheck::Accept: return accepted_ = true;
     case RecordCheck::Skip: return false;
     case RecordCheck::End: break;
     }
@@ -384,16 +407,42 @@ bool ColumnListingRun::accept(data::Context& w)
     return false;
 }
 
+namespace {
+
+bool inPageFooter(const Report& r, const QString& control)
+{
+    for (const Band& b : r.layout().bands)
+        if (b.kind == BandKind::PageFooter)
+            for (const Control& c : b.controls)
+                if (c.name.compare(control, Qt::CaseInsensitive) == 0)
+                    return true;
+    return false;
+}
+
+} // namespace
+
 void ColumnListingRun::printRecord(data::Context& w, Report& r)
 {
     Detail detail = Detail::Counted;
+    std::vector<std::pair<QString, bool>> footerShown;
     if (definition_.prepare) {
         ListingRecord rec = record(w);
         detail = definition_.prepare(rec);
         if (!rec.failure.isEmpty())
             childError_ = rec.failure;
+        for (const auto& [name, hide] : rec.hidden) {
+            // A footer printed before this line's page would show it too early.
+            if (inPageFooter(r, name))
+                footerShown.emplace_back(name, hide);
+            else
+                r.setHidden(name, hide);
+        }
     }
     r.print(u"detail", detail);
+    for (const auto& [name, hide] : footerShown)
+        r.setHidden(name, hide);
+    if (detail != Detail::Uncounted && figures_)
+        r.print(FiguresBand, Detail::Silent);
     const std::optional<ListingChild>& child = params().child;
     if (!child || detail == Detail::Silent)
         return;
@@ -425,7 +474,7 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
 
 void ColumnListingRun::openReport(data::Context& w, Report& r)
 {
-    heading_ = letterhead(w.SET, w.SER);
+    heading_ = letterhead(w.SET, w.SER, listing_.headingForm);
     if (listing_.titleRange != TitleRange::None) {
         const bool asked = params().dateRange && query().isEmpty();
         const auto date = [&](std::int32_t d) { return picture::format(dateName(), double(d)).trimmed(); };
@@ -447,6 +496,12 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
     forEachTotal(listing_, [&](const ListingTotal& t) {
         if (!t.onlyUnder.empty())
             hideTotal(r, t, std::find(t.onlyUnder.begin(), t.onlyUnder.end(), tax.system) == t.onlyUnder.end());
+        if (t.taxCaptions && t.tax >= 1 && t.tax <= 3) {
+            const QString caption = taxColumns(w.SET, {}, false, t.taxCaptions).captions[size_t(t.tax - 1)];
+            hideTotal(r, t, caption.isEmpty());
+            if (!caption.isEmpty() && !t.caption.isEmpty())
+                r.setText(t.name + QStringLiteral("Caption"), caption);
+        }
     });
     for (const TaxWording& word : listing_.wordings)
         if (word.system == tax.system)
@@ -492,6 +547,11 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
     for (const ListingColumn& c : listing_.header)
         set(c.field, c.runPicture, c.picture);
     forEachTotal(listing_, [&](const ListingTotal& t) { set(t.name, t.runPicture, t.picture); });
+    if (definition_.open) {
+        ListingRecord rec = record(w);
+        rec.withRecord = accepted_;
+        definition_.open(rec, r);
+    }
 }
 
 void registerListings(runtime::Runtime& rt, const std::vector<ListingDefinition>& family)

@@ -42,6 +42,17 @@ enum class RunPicture {
     Currency10
 };
 
+// One tax system's row of a caption table: the captions of the first to
+// third tax column (empty: that column does not print) and, where a column
+// shows another field under this system, that field ("INV:COUNTYTAX").
+struct TaxCaptionRow {
+    rules::TaxSystem system = rules::TaxSystem::Other;
+    int graduated = -1; // SET:GraduatedTax 1 or 0; -1 either
+    std::array<QString, 3> captions = {};
+    std::array<QString, 3> fields = {};
+};
+using TaxCaptionTable = std::vector<TaxCaptionRow>;
+
 struct ListingColumn {
     QString caption = {};   // over the heading rule; empty: none
     QString field = {};     // the record field shown, or a run value's name; the control's name
@@ -61,10 +72,13 @@ struct ListingColumn {
     bool wrap = false;
     // A picture: the field names the image file (missing: nothing prints).
     bool image = false;
-    double height = 0; // a picture's height
+    // A picture's height; a wrapping column's height before it grows (0:
+    // one line), so that columns beside its lines keep their places.
+    double height = 0;
     // The band it prints in, by the builder's names ("header", a group's
     // "<name>Footer", which shows the group's last line); empty: the detail
-    // line, or its group's header.
+    // line, or its group's header. "figures": never printed, yet summed with
+    // every line that counts (a commission behind an invoice's line).
     QString band = {};
     // A tax column whose caption stays its own: the tax system only shows or
     // hides it.
@@ -77,6 +91,7 @@ struct ListingTotal {
     QString name = {};         // the figure's control
     QString caption = {};      // empty: none
     double captionX = 0;
+    double captionWidth = 0;   // 0: as wide as its text; else the caption ends there, right-aligned
     QString sumOf = {};        // a column's field; empty: a count of the detail lines
     QString picture = {};
     double x = 0;
@@ -91,6 +106,10 @@ struct ListingTotal {
     double y = 0;         // the line of its band
     // Shown only under these tax systems, whatever its column does; empty: always.
     std::vector<rules::TaxSystem> onlyUnder = {};
+    // A figure of a tax (tax 1 to 3) captioned by this table under the
+    // company's tax system, a row of Other included; it prints only where
+    // the table gives it a caption. Null: as its tax column says.
+    const TaxCaptionTable* taxCaptions = nullptr;
 };
 
 // A fixed text or a rule in one of the listing's bands: "header" (the page
@@ -111,18 +130,9 @@ struct ListingGroup {
     QString breakOn = {};                  // the field (or run value) whose change ends the group
     std::vector<ListingTotal> footer = {}; // empty: no footer
     bool newPage = false;                  // each group starts a page of its own
+    double footerHeight = 0;               // 0: as its lines need; else this, whatever it holds (a rule)
 };
 
-// One tax system's row of a caption table: the captions of the first to
-// third tax column (empty: that column does not print) and, where a column
-// shows another field under this system, that field ("INV:COUNTYTAX").
-struct TaxCaptionRow {
-    rules::TaxSystem system = rules::TaxSystem::Other;
-    int graduated = -1; // SET:GraduatedTax 1 or 0; -1 either
-    std::array<QString, 3> captions = {};
-    std::array<QString, 3> fields = {};
-};
-using TaxCaptionTable = std::vector<TaxCaptionRow>;
 
 // A fixed text of the layout, by control name ("Title", a caption control),
 // as it reads under one tax system.
@@ -158,6 +168,10 @@ struct ListingLayout {
     QStringList values = {};
     // The company's letterhead, centred at the top of every page header.
     bool heading = false;
+    LetterheadForm headingForm = LetterheadForm::Document;
+    // The detail line is as tall as what it prints (its lineHeight at the
+    // least): hidden columns and a picture without a file take no room.
+    bool detailFitsShown = false;
     // The line printed after a record's for each row of ListingParams::child,
     // in no sum or count.
     std::vector<ListingColumn> child = {};
@@ -239,6 +253,15 @@ struct ListingRecord {
     // Set by a preparation whose own reading failed ("what (code)"): the
     // line still prints, and the run ends there as after a failed read.
     QString failure = {};
+    // The company's date picture, as copied at the start.
+    QString dateName = {};
+    // As the report opens: whether a line's record stands in the buffers
+    // (false: the run read none, and the report opens for its empty page).
+    bool withRecord = true;
+    // Controls the preparation shows or hides from this line on: before the
+    // line prints, or, for the page footer's, once it stands on its page.
+    std::vector<std::pair<QString, bool>> hidden = {};
+    void setHidden(const QString& control, bool hide) { hidden.emplace_back(control, hide); }
 };
 
 enum class RecordCheck { Accept, Skip, End };
@@ -254,6 +277,9 @@ struct ListingDefinition {
     // Before an accepted record's line: its values, changes to its buffers
     // (never written back), and how the line takes part (null: counted).
     Detail (*prepare)(ListingRecord&) = nullptr;
+    // As the report opens, after the common opening, with the first line's
+    // record read: titles and captions built from the run (null: none).
+    void (*open)(const ListingRecord&, reportkit::Report&) = nullptr;
 };
 
 // The run of a column listing: the listing run with the built layout, its
@@ -277,6 +303,8 @@ private:
     ListingValues values_;
     Letterhead heading_;
     bool checkEnded_ = false;
+    bool accepted_ = false;
+    bool figures_ = false;
     QString childError_;
     std::array<QString, 11> pictures_; // GLO:CurrencyName, then 1 to 10
 };

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -30,7 +31,7 @@ QString joined(std::initializer_list<QString> pieces, std::initializer_list<cons
 
 } // namespace
 
-Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser)
+Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser, LetterheadForm form)
 {
     using fillin::TaxSystem;
     Letterhead l;
@@ -57,11 +58,28 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser)
     } else {
         lines = {clip(set.ADDRESS2), clip(set.ADDRESS3), place};
     }
+    const QString phone = clip(set.PHONENO), fax = clip(set.FAXNO);
+    if (form == LetterheadForm::PriceSheet) {
+        QString phoneLine;
+        if (!phone.isEmpty())
+            phoneLine = clip(ser.PHONESTRING) + QLatin1Char(' ') + phone + (fax.isEmpty() ? QString() : " / Fax: " + fax);
+        else if (!fax.isEmpty())
+            phoneLine = QStringLiteral("Fax: ") + fax;
+        std::vector<QString> all{l[1]};
+        all.insert(all.end(), lines.begin(), lines.end());
+        all.insert(all.end(), {phoneLine, email, web});
+        Letterhead sheet;
+        sheet[0] = l[0];
+        std::size_t slot = 1;
+        for (const QString& line : all)
+            if (!line.isEmpty() && slot < sheet.size())
+                sheet[slot++] = line.left(65);
+        return sheet;
+    }
     std::size_t free = 2;
     for (const QString& line : lines)
         if (!line.isEmpty())
             l[free++] = line;
-    const QString phone = clip(set.PHONENO), fax = clip(set.FAXNO);
     // Only a fax: the e-mail and web lines stay where they are.
     if (phone.isEmpty() && !fax.isEmpty())
         return l;
@@ -72,6 +90,29 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser)
     for (std::size_t i = free; i < l.size(); ++i)
         l[i] = i - free < std::size_t(moved.size()) ? moved[qsizetype(i - free)] : QString();
     return l;
+}
+
+ReturnAddress returnAddress(const data::SetUp& set, const data::SetRep& ser, bool withPhone)
+{
+    data::SetUp company = set;
+    company.EMAILADDRESS = "";
+    company.WEBSITEADDRESS = "";
+    if (!withPhone) {
+        company.PHONENO = "";
+        company.FAXNO = "";
+    }
+    const Letterhead l = letterhead(company, ser);
+    ReturnAddress out;
+    std::copy_n(l.begin(), out.size(), out.begin());
+    const QString fax = clip(company.FAXNO);
+    if (clip(company.PHONENO).isEmpty() && !fax.isEmpty()) {
+        size_t free = out.size();
+        while (free > 2 && out[free - 1].isEmpty())
+            --free;
+        if (free < out.size())
+            out[free] = "Fax: " + fax;
+    }
+    return out;
 }
 
 Letterhead documentLetterhead(const data::SetUp& set, const data::SetRep& ser, int printChoice)

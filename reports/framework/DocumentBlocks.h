@@ -29,10 +29,23 @@ template <class T> QString clip(const T& text)
 
 // Company name, address lines 1 to 3, city line, phone line, e-mail line, web line.
 using Letterhead = std::array<QString, 8>;
-Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser);
+// How the company's lines fill the seven slots under its name.
+//  Document: address 1 keeps its slot, blank lines 2 and 3 close up, the
+//    phone line and what follows move up only when there is a phone; with a
+//    fax alone the e-mail and web keep the last two slots.
+//  PriceSheet: every blank line is dropped and the rest fill the slots from
+//    the top; a fax alone prints as "Fax: " and the number on the phone line;
+//    each line is cut to 65 characters.
+enum class LetterheadForm { Document, PriceSheet };
+Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser, LetterheadForm form = LetterheadForm::Document);
 // The letterhead a document prints: on plain paper (GLO:PrintChoice 0) unless
 // SER:PRINTNOHEADER is on; else all eight lines blank.
 Letterhead documentLetterhead(const data::SetUp& set, const data::SetRep& ser, int printChoice);
+// The company's name, address and, when asked, telephone in five lines, as
+// return addresses and company labels print them: the letterhead's lines
+// without e-mail and web, a fax without a telephone on a line of its own.
+using ReturnAddress = std::array<QString, 5>;
+ReturnAddress returnAddress(const data::SetUp& set, const data::SetRep& ser, bool withPhone);
 
 struct ShipTo {
     QString name, company, address, address2, address3, place, phone;

@@ -370,6 +370,23 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
     if (!condition.empty())
         view_->setFilter(std::move(condition));
     view_->toStart();
+    joinCondition_ = {};
+    if (params_.join && !params_.join->orderText.isEmpty())
+        ok = ok && orderFields(params_.join->orderText, *params_.join->table, params_.join->lookups, error);
+    if (params_.join && !params_.join->filter.trimmed().isEmpty()) {
+        expr::Scope joined;
+        joined.primary = params_.join->table;
+        joined.global = scope.global;
+        for (const ListingLookup& l : params_.join->lookups)
+            joined.joined.push_back(l.table);
+        QString why;
+        std::optional<expr::Expression> e = expr::Expression::parse(params_.join->filter, joined, &why);
+        if (!e) {
+            *error = why;
+            return false;
+        }
+        joinCondition_ = e->condition();
+    }
     return ok;
 }
 
@@ -389,7 +406,7 @@ files::Status ListingProcedure::advance(JoinStream& s)
     }
     if (st != files::Status::Ok && st != files::Status::RecordNotFound)
         return st;
-    if (!s.pending && !s.found) {
+    if (!s.pending && !s.found && !j.inner && joinCondition_.empty()) {
         // No row: one blank one carrying the primary's value.
         j.table->clear(*s.row);
         j.table->fieldAt(j.key->components.front().field).set(*s.row, s.mergeKey.front());
@@ -415,14 +432,13 @@ bool ListingProcedure::startStream(data::Context& w, JoinStream& s, QString* err
         s.view->setPageSize(16); // one view per primary record: each holds little
     addLookups(*s.view, j.lookups);
     s.view->setRange({on});
-    if (!j.orderText.isEmpty()) {
-        std::optional<std::vector<files::View::OrderField>> order =
-            orderFields(j.orderText, *j.table, j.lookups, error);
-        if (!order)
-            throw std::invalid_argument("The joined order of " + params_.procedure.toStdString() +
-                                        " does not read: " + error->toStdString());
-        s.view->setOrder(std::move(*order));
-    }
+    if (!joinCondition_.empty())
+        s.view->setFilter(joinCondition_);
+    // The order was read once as the view opened; it cannot fail here.
+    if (!j.orderText.isEmpty())
+        if (std::optional<std::vector<files::View::OrderField>> order =
+                orderFields(j.orderText, *j.table, j.lookups, error))
+            s.view->setOrder(std::move(*order));
     s.view->toStart();
     const files::Status st = advance(s);
     if (st != files::Status::Ok)
@@ -542,7 +558,7 @@ void ListingProcedure::close()
     data::Globals& g = data::GLO();
     if (params_.testData)
         g.TestData = 0;
-    if (params_.clearsStartUp)
+    if (params_.spendsLaunch)
         g.StartUp = 0;
     // Consumed: a query handed over since, or another list's, stays.
     if (!params_.queryKept && !query_.isEmpty() && g.QBEFilter.qstr().trimmed() == query_)

@@ -40,6 +40,25 @@ struct ListingJoin {
     const files::TableDesc* table = nullptr;
     const files::KeyDesc* key = nullptr;
     QString on = {};
+    // Only the joined records this condition takes (their fields, those of
+    // their lookups and the bound names); no blank record when none does.
+    QString filter = {};
+    // The rows of one primary record in an order no key gives, over the
+    // joined table's fields ("+INV:Date,+INV:InvoiceNo"): that record's rows
+    // alone are sorted.
+    QString orderText = {};
+    // No blank record when the primary record has none.
+    bool inner = false;
+    // One-to-one look-ups of each joined record (a line's invoice): their
+    // pairs name the joined table's fields as the row's.
+    std::vector<ListingLookup> lookups = {};
+    // 0: each primary record's rows in turn. n: the rows of every primary
+    // record read side by side, merged by the n key components after the
+    // first, then in the primary records' order: an order across the few
+    // records (the tags' stock numbers by date) that walks their keys and
+    // never sorts the joined table.
+    int mergedOn = 0;
+};
     // One-to-one look-ups of each joined record (a line's invoice): their
     // pairs name the joined table's fields as the row's.
     std::vector<ListingLookup> lookups = {};
@@ -125,8 +144,9 @@ struct ListingParams {
     // blanked as it closes; empty: the global is left alone.
     QString promptRole = {};
     std::optional<ListingTags> tags = {};
-    // GLO:StartUp set to 0 as the run ends (not after a cancelled prompt).
-    bool clearsStartUp = false;
+    // GLO:StartUp is 0 once the run has ended (a selection list's launch
+    // code spent); a cancelled date prompt leaves it.
+    bool spendsLaunch = false;
     // A handed-over query taken stays in GLO:QBEFilter after the run, for
     // the list that stored it.
     bool queryKept = false;
@@ -196,6 +216,7 @@ private:
     struct JoinStream;
     std::vector<std::unique_ptr<JoinStream>> streams_;
     bool streamsOpen_ = false;
+    files::Condition joinCondition_;
     Read openStreams(data::Context& w, QString* error);
     bool startStream(data::Context& w, JoinStream& s, QString* error);
     files::Status advance(JoinStream& s);

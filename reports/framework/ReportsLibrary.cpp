@@ -8,12 +8,14 @@
 #include "reports/history/PurchaseHistories.h"
 #include "reports/history/SalesHistories.h"
 #include "reports/invoices/PickList.h"
+#include "reports/labels/LabelReports.h"
 #include "reports/listings/DocumentListings.h"
 #include "reports/listings/PartyListings.h"
 #include "reports/listings/ReferenceListings.h"
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 #include "reports/sales/MoneyListings.h"
 #include "reports/statements/StatementDocuments.h"
+#include "reports/stock/PriceSheets.h"
 #include "reports/taxes/TaxReports.h"
 
 namespace reports {
@@ -39,6 +41,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerCompanyCheques(rt);
     registerSalesHistories(rt);
     registerPurchaseHistories(rt);
+    registerLabelReports(rt);
+    registerPriceSheets(rt);
 }
 
 } // namespace reports

@@ -141,16 +141,6 @@ ListingLayout vendorLayout()
     return l;
 }
 
-// A line of an order that is there and not void, dated in the range.
-RecordCheck orderedInRange(const ListingRecord& r)
-{
-    const data::PurDescription& d = r.w.PUD;
-    const data::PurOrder& po = r.w.PUR;
-    return po.POrderNo > 0 && !po.VoidPurchaseOrder && d.Date >= r.startDate && d.Date <= r.endDate
-               ? RecordCheck::Accept
-               : RecordCheck::Skip;
-}
-
 ListingParams ordered(const char* procedure, const char* progress, const files::KeyDesc* key)
 {
     return {.procedure = procedure,
@@ -196,16 +186,17 @@ ListingParams vendorParams()
             .primaryName = "TagFilePos_",
             .queryFilter = false,
             .dateRange = true,
-            .join = ListingJoin{&data::PurDescription::table(),
-                                &data::PurDescription::Vendor_Key.get(),
-                                "TP_:Pos",
-                                {orderOfLine(false)}},
+            .join = ListingJoin{.table = &data::PurDescription::table(),
+                                .key = &data::PurDescription::Vendor_Key.get(),
+                                .on = "TP_:Pos",
+                                .filter = "Pud:Date>=Glo:StartDate and Pud:Date<=Glo:EndDate and ~PUR:VoidPurchaseOrder",
+                                .lookups = {orderOfLine(true)}},
             .bound = {{"ST::TagUsr", [] { return files::Value(std::int64_t(ST::GETTAGUSR())); }},
                       {"TagTable", [] { return files::Value(std::int64_t(VendorTags)); }}},
             .lookups = {{&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "TP_:Pos"}}}},
             .range = {"ST::TagUsr", "TagTable"},
             .tags = ListingTags{.table = VendorTags, .byPosition = true},
-            .clearsStartUp = true};
+            .spendsLaunch = true};
 }
 
 // --- purchase histories of a vendor or a stock item ---------------------------
@@ -329,7 +320,7 @@ ListingParams history(const char* procedure, const char* progress, const files::
                            return files::Value(vendor ? g.VendorName.str() : g.StockNo.str());
                        }}},
             .range = {handed},
-            .clearsStartUp = true};
+            .spendsLaunch = true};
 }
 
 // --- the vendor's stock list --------------------------------------------------
@@ -415,7 +406,7 @@ ListingParams vendorStockParams()
             .primaryName = "Stock",
             .bound = {{"GLO:VendorName", [] { return files::Value(data::GLO().VendorName.str()); }}},
             .range = {"GLO:VendorName"},
-            .clearsStartUp = true,
+            .spendsLaunch = true,
             .queryKept = true};
 }
 
@@ -425,7 +416,7 @@ const std::vector<ListingDefinition>& purchases()
     static const std::vector<ListingDefinition> family = {
         {annualParams(), annualLayout, nullptr, annualLine},
         {dateParams(), dateLayout, nullptr, silent},
-        {vendorParams(), vendorLayout, orderedInRange, silent},
+        {vendorParams(), vendorLayout, nullptr, silent},
         {history("Prn:VendorInventoryHistory", "Printing Vendors Inventory History", PurDescription::Vendor_Key.get(),
                  "GLO:VendorName"),
          vendorHistoryLayout},

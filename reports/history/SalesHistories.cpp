@@ -24,9 +24,10 @@ const char* const CustomerDiscountNote = "Totals include discount on this item."
 
 // --- what every sale line reads ---------------------------------------------
 
-ListingLookup invoiceOfLine()
+// Inner: a line without its invoice is no sale.
+ListingLookup invoiceOfLine(bool inner = false)
 {
-    return {&data::Invoice::table(), &data::Invoice::InvoiceNo_Key.get(), {{"INV:InvoiceNo", "DEC:InvoiceNo"}}};
+    return {&data::Invoice::table(), &data::Invoice::InvoiceNo_Key.get(), {{"INV:InvoiceNo", "DEC:InvoiceNo"}}, inner};
 }
 
 ListingLookup customerOfLine()
@@ -34,19 +35,9 @@ ListingLookup customerOfLine()
     return {&data::Customer::table(), &data::Customer::CustomerNo_Key.get(), {{"CUS:CustomerNo", "DEC:CustomerNo"}}};
 }
 
-// A sale of the range: a line of an invoice that is neither a quote nor
-// void (a line without its invoice is no sale either).
-bool soldInRange(const ListingRecord& r)
-{
-    const data::Description& d = r.w.DEC;
-    const data::Invoice& inv = r.w.INV;
-    return inv.InvoiceNo > 0 && !inv.Quotes && !inv.VoidInvoice && d.Date >= r.startDate && d.Date <= r.endDate;
-}
-
-RecordCheck sale(const ListingRecord& r)
-{
-    return soldInRange(r) ? RecordCheck::Accept : RecordCheck::Skip;
-}
+// A sale of the range: a line of an invoice that is neither a quote nor void.
+const char* const SoldInRange =
+    "Dec:Date>=Glo:StartDate and Dec:Date<=Glo:EndDate and ~Inv:Quotes and ~Inv:VoidInvoice";
 
 QString trimmed(const QString& s)
 {
@@ -264,8 +255,12 @@ ListingParams tagged(const char* procedure, const char* progress, int table, Lis
 ListingParams taggedStock(const char* procedure, const char* progress, const files::KeyDesc& lineKey, int mergedOn = 0,
                           bool customers = false)
 {
-    ListingJoin lines{&data::Description::table(), &lineKey, "STO:StockNo", {invoiceOfLine()}};
-    lines.mergedOn = mergedOn;
+    ListingJoin lines{.table = &data::Description::table(),
+                      .key = &lineKey,
+                      .on = "STO:StockNo",
+                      .filter = SoldInRange,
+                      .lookups = {invoiceOfLine(true)},
+                      .mergedOn = mergedOn};
     std::vector<std::string> files = {"Stock"};
     if (customers) {
         lines.lookups.push_back(customerOfLine());
@@ -357,7 +352,12 @@ Detail customerDateLine(ListingRecord& r)
 ListingParams taggedCustomers(const char* procedure, const char* progress, const files::KeyDesc& lineKey,
                               const char* lineOrder = "")
 {
-    ListingJoin lines{&data::Description::table(), &lineKey, "CUS:CustomerNo", {invoiceOfLine()}, lineOrder};
+    ListingJoin lines{.table = &data::Description::table(),
+                      .key = &lineKey,
+                      .on = "CUS:CustomerNo",
+                      .filter = SoldInRange,
+                      .orderText = lineOrder,
+                      .lookups = {invoiceOfLine(true)}};
     return tagged(procedure, progress, CustomerTags,
                   {&data::Customer::table(), &data::Customer::CustomerNo_Key.get(), {{"CUS:CustomerNo", "TP_:Pos"}}},
                   std::move(lines), {"Customer"});
@@ -476,19 +476,19 @@ const std::vector<ListingDefinition>& consolidations()
         // The tags' lines by date, their stock numbers in tag order within a date.
         {taggedStock("Prn:InventoryConsolidationIndividualDate", "Printing Inventory Date Consolidation",
                      Description::StockNoDate_Key.get(), 1),
-         stockByDateLayout, sale, stockDateLine},
+         stockByDateLayout, nullptr, stockDateLine},
         {taggedStock("Prn:InventoryConsolidationStockNo", "Printing Inventory Stock # Consolidation",
                      Description::StockNo_Key.get()),
-         stockNoLayout, sale, stockLine},
+         stockNoLayout, nullptr, stockLine},
         {taggedStock("Prn:InventoryConsolidationStockNoWCustomer", "Printing Inventory Stock # Consolidation",
                      Description::StockNoCustomerNo_Key.get(), 0, true),
-         stockCustomersLayout, sale, stockCustomerLine},
+         stockCustomersLayout, nullptr, stockCustomerLine},
         {taggedCustomers("Prn:InventoryConsolidationCustomer", "Printing Inventory Customer Consolidation",
                          Description::CustomerNoStockNo_Key.get()),
-         customerLayout, sale, customerLine},
+         customerLayout, nullptr, customerLine},
         {taggedCustomers("Prn:InventoryConsolidationCustomerByDate", "Printing Inventory Customer Date Consolidation",
                          Description::CustomerNo_Key.get(), "+DEC:Date,+DEC:StockNo"),
-         customerByDateLayout, sale, customerDateLine},
+         customerByDateLayout, nullptr, customerDateLine},
         {categoryParams(), categoryLayout, nullptr, categoryLine},
         {annualParams(), annualLayout, nullptr, annualLine},
     };
@@ -496,9 +496,6 @@ const std::vector<ListingDefinition>& consolidations()
 }
 
 // --- histories of one customer or one stock item ------------------------------
-
-const char* const SoldInRange =
-    "Dec:Date>=Glo:StartDate and Dec:Date<=Glo:EndDate and ~Inv:Quotes and ~Inv:VoidInvoice";
 
 ListingLayout customerHistoryLayout()
 {
@@ -624,7 +621,7 @@ ListingParams history(const char* procedure, const char* progress, const files::
                                }}},
                     .lookups = {customerOfLine(), invoiceOfLine()},
                     .range = {handed},
-                    .clearsStartUp = !customer};
+                    .spendsLaunch = !customer};
     if (customer)
         p.child = ListingChild{
             &data::Special::table(), &data::Special::StockNo_Key.get(), {"DEC:StockNo"}, "DEC:SPECIALITEM"};

@@ -504,17 +504,25 @@ QString lineDescription(const data::Description& dec, const data::SetRep& ser, c
 std::vector<FollowUp> customerLabelFollowUps(const data::SetRep& ser)
 {
     std::vector<FollowUp> customer;
-    const QString labels =
-        ser.UPSCSValue ? QStringLiteral("Prn:CustomerLabelWithBarcode") : QStringLiteral("Prn:CustomerLabel");
     if (ser.PrintCustomerAddressLabel)
         customer.push_back(
-            {labels, QStringLiteral("Please insert blank Address Labels at this time! |Then click on Ok to print."),
-             1});
+            {ser.UPSCSValue ? QStringLiteral("Prn:CustomerLabelwithBarCode") : QStringLiteral("Prn:CustomerLabel"),
+             QStringLiteral("Please insert blank Address Labels at this time! |Then click on Ok to print."), 1});
     else if (ser.PrintCustomerShippingLabel)
         customer.push_back(
-            {labels, QStringLiteral("Please insert blank Shipping Labels at this time! |Then click on Ok to print."),
-             2});
+            {QStringLiteral("Prn:CustomerLabel"),
+             QStringLiteral("Please insert blank Shipping Labels at this time! |Then click on Ok to print."), 2});
     return customer;
+}
+
+std::vector<FollowUp> namingDocument(std::vector<FollowUp> steps, const QString& parameter, std::int32_t no)
+{
+    if (no == 0)
+        return steps;
+    for (FollowUp& f : steps)
+        if (f.startUp != 0)
+            f.parameters.insert(parameter, no);
+    return steps;
 }
 
 std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& m)
@@ -558,7 +566,7 @@ public:
             if (!step.prompt.isEmpty())
                 managers().errors->show(step.prompt, QStringLiteral("Excuse me..."), errors::Icon::Information,
                                         errors::Ok, errors::Ok);
-            platform::Parameters p;
+            platform::Parameters p = step.parameters;
             // The document asks for the labels itself: a follow-up asks for none again.
             p.insert(QStringLiteral("FollowUp"), 1);
             if (step.startUp != 0) {

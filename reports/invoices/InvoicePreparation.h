@@ -175,6 +175,7 @@ struct FollowUp {
     QString procedure;
     QString prompt;  // asked first; empty for none
     int startUp = 0; // the launch code handed over (GLO:StartUp), 0 for none
+    platform::Parameters parameters = {}; // handed over besides "FollowUp" and "StartUp"
 };
 struct FollowUpModes {
     bool quote = false;
@@ -182,8 +183,12 @@ struct FollowUpModes {
     bool batch = false;
     bool reversed = false;
 };
-// The customer's address or shipping labels, as SetRep asks for them.
+// The customer's address or shipping labels, as SetRep asks for them; the
+// shipping labels have no bar-code form.
 std::vector<FollowUp> customerLabelFollowUps(const data::SetRep& ser);
+// The customer labels among the steps name the document they follow
+// (parameter "InvoiceNo" or "CreditMemoNo"), so shipping labels print its ship-to.
+std::vector<FollowUp> namingDocument(std::vector<FollowUp> steps, const QString& parameter, std::int32_t no);
 // In the order they run. A batch asks for no labels: they would clear its tags.
 std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& modes);
 // Starts the follow-ups one after the other, each once the one before has

@@ -370,6 +370,9 @@ void registerMoneyListings(runtime::Runtime& rt)
 {
     registerListings(rt, paymentListings());
     registerListings(rt, bookListings());
+    registerListings(rt, consolidations());
+    registerListings(rt, salesPersonTotals());
+    registerListings(rt, refererTotals());
 }
 
 } // namespace reports

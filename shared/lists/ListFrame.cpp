@@ -472,6 +472,7 @@ void ListFrame::setTab(int index)
             tabs_->setTabTextColor(i, i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
     const auto& t = config_.tabs[std::size_t(index)];
     list_->setLocatorPrompt(t.locator);
+    list_->setStepLocator(t.stepLocator);
     const bool hadFilter = !tabFilter_.empty();
     const files::Condition left = std::exchange(tabFilter_, {});
     if (!t.filter.isEmpty()) {

@@ -38,6 +38,9 @@ struct ListConfig {
         QString filter = {};
         // The columns the tab shows, in order (indices into `columns`); none: all.
         std::vector<int> columns = {};
+        // No locator entry: a character typed in the list moves to the first
+        // record whose locator field starts with it.
+        bool stepLocator = false;
     };
     std::vector<Tab> tabs;
     std::vector<window::ListColumn> columns;

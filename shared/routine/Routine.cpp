@@ -121,22 +121,56 @@ CustomerBlock customerBlock(const data::Customer& cus, const data::SetRep& ser, 
     return b;
 }
 
-ShipToBlock shipToBlock(const data::Customer& cus, const data::SetRep& ser, const data::SetUp& set)
+namespace {
+
+// A ship-to address as typed, whichever record holds it.
+struct ShipToFields {
+    std::string name, company, address, address2, address3, city, zip, county, country, phone;
+    Text<3> state;
+};
+
+template <class R> ShipToFields documentShipTo(const R& r)
+{
+    return {r.SName.str(),  r.SCompany.str(), r.SADDRESS.str(), r.SADDRESS2.str(), r.SADDRESS3.str(),
+            r.SCity.str(),  r.SZipCode.str(), r.SCounty.str(),  r.SCountry.str(),  r.SPHONENO.str(),
+            r.SState};
+}
+
+ShipToBlock shipToBlock(const ShipToFields& f, const data::SetRep& ser, const data::SetUp& set)
 {
     ShipToBlock b;
-    b.name = cus.SName.str();
-    b.company = cus.SCompany.str();
-    b.address = cus.SAddress.str();
-    b.address2 = cus.SAddress2.str();
-    b.address3 = cus.SAddress3.str();
+    b.name = f.name;
+    b.company = f.company;
+    b.address = f.address;
+    b.address2 = f.address2;
+    b.address3 = f.address3;
     if (!ser.NOCUSTOMERPHONENO)
-        b.phoneNo = cus.SPHONENO.str();
-    placeLines(taxSystem(set.DisplayTaxType.str()), false,
-               place(cus.SCity, cus.SState, cus.SZipCode, cus.SCounty, cus.SCountry), b.address2, b.address3,
-               b.cityStateAndZip);
+        b.phoneNo = f.phone;
+    placeLines(taxSystem(set.DisplayTaxType.str()), false, place(f.city, f.state, f.zip, f.county, f.country),
+               b.address2, b.address3, b.cityStateAndZip);
     nameIntoCompany(b.name, b.company);
     closeUp(b.address2, b.address3, b.cityStateAndZip);
     return b;
+}
+
+} // namespace
+
+ShipToBlock shipToBlock(const data::Customer& cus, const data::SetRep& ser, const data::SetUp& set)
+{
+    return shipToBlock(ShipToFields{cus.SName.str(), cus.SCompany.str(), cus.SAddress.str(), cus.SAddress2.str(),
+                                    cus.SAddress3.str(), cus.SCity.str(), cus.SZipCode.str(), cus.SCounty.str(),
+                                    cus.SCountry.str(), cus.SPHONENO.str(), cus.SState},
+                       ser, set);
+}
+
+ShipToBlock shipToBlock(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set)
+{
+    return shipToBlock(documentShipTo(inv), ser, set);
+}
+
+ShipToBlock shipToBlock(const data::Credit& cre, const data::SetRep& ser, const data::SetUp& set)
+{
+    return shipToBlock(documentShipTo(cre), ser, set);
 }
 
 VendorBlock vendorBlock(const data::Vendor& ven, const data::SetRep& ser, const data::SetUp& set)

@@ -6,6 +6,7 @@
 // own customer's or currency's texts; Win::ROUTINE fills the process-wide
 // globals from them for the callers that read those.
 
+#include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
 #include "shared/rules/TaxSystem.h"
@@ -71,6 +72,9 @@ struct VendorBlock {
 CustomerBlock customerBlock(const data::Customer& cus, const data::SetRep& ser, const data::SetUp& set,
                             bool withShipTo);
 ShipToBlock shipToBlock(const data::Customer& cus, const data::SetRep& ser, const data::SetUp& set);
+// The ship-to an invoice or credit memo carries, laid out the same way.
+ShipToBlock shipToBlock(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set);
+ShipToBlock shipToBlock(const data::Credit& cre, const data::SetRep& ser, const data::SetUp& set);
 VendorBlock vendorBlock(const data::Vendor& ven, const data::SetRep& ser, const data::SetUp& set);
 
 // The eleven money pictures: [0] is GLO:CurrencyName, [i] GLO:CurrencyName<i>.

@@ -1,7 +1,9 @@
 #include "shared/rules/BestSellers.h"
 
+#include "data/Scratch.h"
 #include "platform/files/Posting.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,13 @@ const char* const SoldSql =
 
 } // namespace
 
-BestSellerResult countBestSellers(data::Context& ctx, files::Int32 startDate, files::Int32 endDate)
+BestSellerResult countBestSellers(data::Context& ctx, files::Int32 startDate, files::Int32 endDate,
+                                  const data::ScratchHold* hold)
 {
     BestSellerResult out;
+    std::optional<data::ScratchHold> ownHold;
+    if (!hold)
+        hold = &ownHold.emplace();
     files::Connection& conn = ctx.connection();
     files::FileManager& lines = ctx.Access.Description;
     files::FileManager& temp = ctx.Access.TempFile;
@@ -89,7 +95,11 @@ BestSellerResult countBestSellers(data::Context& ctx, files::Int32 startDate, fi
         work("BEGIN IMMEDIATE");
         began = p.ok();
         // What an earlier run left goes first.
-        work("DELETE FROM \"TempFile\"");
+        if (p.ok())
+            if (const files::Status st = data::clearScratchFor(ctx, *hold); st != files::Status::Ok) {
+                temp.note(st);
+                p.fail(temp);
+            }
         for (const Sold& s : sold) {
             if (!p.ok())
                 break;

@@ -75,8 +75,11 @@ public:
     // Cancel only deletes it. ctx.CHE holds the entry afterwards.
     files::PostResult unpost(std::int64_t id, Removal how, std::int32_t today = 0);
 
-private:
+    // Record 18 moved from the entry as it stood to the entry as it is (null:
+    // not there); a rebuild adds each entry in record order.
     files::PostResult moveTotals(const data::ChckBook* before, const data::ChckBook* after);
+
+private:
     files::PostResult book(const data::ChckBook* before);
     files::PostResult unbook(const data::ChckBook& entry);
     // The expense filed under this number into ctx.ACC; false when none.

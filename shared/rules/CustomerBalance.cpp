@@ -58,8 +58,16 @@ double ledgerAmount(const data::Finance& fin)
     if (terms == "CREDIT")
         return 0;
     const bool document = fin.InvoiceNo != 0 || fin.CreditMemoNo != 0;
-    const bool charge = terms == "FC" || QString::fromStdString(terms).compare("INIBAL", Qt::CaseInsensitive) == 0;
+    const QString kind = QString::fromStdString(terms);
+    const bool charge = kind.compare("FC", Qt::CaseInsensitive) == 0 || kind.compare("INIBAL", Qt::CaseInsensitive) == 0;
     return document || charge ? fin.AmountDue : -fin.AmountDue;
+}
+
+bool emptyOpening(const data::Finance& fin)
+{
+    const bool opening = fin.InitialBalance != 0 ||
+                         fin.DisplayPaymentTerms.qstr().compare(QStringLiteral("INIBAL"), Qt::CaseInsensitive) == 0;
+    return opening && cents(fin.AmountDue) == 0 && cents(fin.AmountPaid) == 0;
 }
 
 CustomerBalance::CustomerBalance(data::Context& ctx) : ctx_(ctx) {}
@@ -199,12 +207,14 @@ BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMar
 
     double balance = 0;
     bool any = false;
+    bool activity = false;
     files::View ledger(ctx_.connection(), data::Finance::table(), &data::Finance::CustomerNo_Key.get());
     ledger.setRange({files::Value(ctx_.CUS.CustomerNo.str())});
     data::Finance row;
     files::Status st;
     while ((st = ledger.next(row)) == files::Status::Ok) {
         any = true;
+        activity = activity || !emptyOpening(row);
         balance += cents(ledgerAmount(row));
     }
     if (st != files::Status::RecordNotFound) {
@@ -212,8 +222,12 @@ BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMar
         return ended(p, r);
     }
     ctx_.CUS.Balance = cents(balance);
-    if (mark != FinanceMark::Keep)
-        ctx_.CUS.FinancePresent = (mark == FinanceMark::AnyRecord ? any : ctx_.CUS.Balance != 0) ? 1 : 0;
+    if (mark != FinanceMark::Keep) {
+        const bool present = mark == FinanceMark::AnyRecord     ? any
+                             : mark == FinanceMark::OpenBalance ? ctx_.CUS.Balance != 0
+                                                                : ctx_.CUS.Balance != 0 || activity;
+        ctx_.CUS.FinancePresent = present ? 1 : 0;
+    }
     // The stored balance is replaced, so the record is written in any case.
     settle(r, Marks::None, true);
     return ended(p, r);

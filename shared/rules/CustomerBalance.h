@@ -50,6 +50,10 @@ CreditApplied creditApplied(const data::Invoice& inv);
 // a "CREDIT" record counts nothing (the credit it applied is in the invoice).
 double ledgerAmount(const data::Finance& fin);
 
+// An opening-balance record of 0.00: the only record that says nothing about
+// the customer having finance.
+bool emptyOpening(const data::Finance& fin);
+
 struct BalanceResult : PostResult {
     bool found = false;     // the customer exists (else nothing was written)
     bool overLimit = false; // the caller shows the credit-limit warning
@@ -76,8 +80,9 @@ public:
     // removal costs its own records, not the customer's whole ledger.
     BalanceResult changeLedger(const std::vector<data::Finance>& before, const std::vector<data::Finance>& after);
     // What a recompute makes of CUS:FinancePresent: left alone, set while the
-    // customer has any finance record, or set while the balance is not 0.
-    enum class FinanceMark { Keep, AnyRecord, OpenBalance };
+    // customer has any finance record, set while the balance is not 0, or set
+    // while the balance is not 0 or a record other than an empty opening one exists.
+    enum class FinanceMark { Keep, AnyRecord, OpenBalance, Activity };
 
     // Sets the balance from the customer's finance records by the ledger rule.
     BalanceResult recompute(std::string_view customerNo, FinanceMark mark = FinanceMark::Keep);

@@ -1,6 +1,7 @@
 #include "shared/rules/SerialNumbers.h"
 
 #include "platform/files/View.h"
+#include "shared/rules/StockItem.h"
 
 namespace rules {
 
@@ -20,7 +21,6 @@ PostResult storeSerialCounts(data::Context& ctx, const SerialCounts& counts)
 {
     if (counts.status != files::Status::Ok)
         return {};
-    data::Stock& sto = ctx.STO;
     std::vector<std::pair<std::string, files::Value>> fields;
     if (counts.total > 0) {
         fields = {{"AmountInStock", files::Value(double(counts.available))},
@@ -28,16 +28,7 @@ PostResult storeSerialCounts(data::Context& ctx, const SerialCounts& counts)
     } else {
         fields = {{"SerialNoHistory", files::Value(std::int64_t(0))}};
     }
-    if (sto._id == 0 || sto._draft != 0) {
-        for (const auto& [name, value] : fields)
-            data::Stock::table().field(name)->set(sto, value);
-        return {};
-    }
-    Posting p(ctx.connection(), Posting::Reports::Silent);
-    p.writes(ctx.Access.Stock);
-    if (p.begin() && ctx.Access.Stock.trySetStored(fields) != files::Level::Benign)
-        p.fail(ctx.Access.Stock);
-    return p.end();
+    return setItemFields(ctx, ctx.STO.StockNo.str(), fields);
 }
 
 } // namespace rules

@@ -1,5 +1,8 @@
 #include "shared/rules/StockBooking.h"
 
+#include "platform/files/View.h"
+#include "platform/world/World.h"
+
 #include <string_view>
 
 namespace rules {
@@ -114,9 +117,14 @@ bool StockBooking::booksStock(const data::Description& line, const data::Invoice
 
 bool StockBooking::findItem(const data::Description& line, StockResult& r)
 {
+    return findItem(line.StockNo.str(), r);
+}
+
+bool StockBooking::findItem(const std::string& stockNo, StockResult& r)
+{
     files::FileManager& stock = ctx_.Access.Stock;
     stock.table().clear(ctx_.STO);
-    ctx_.STO.StockNo = line.StockNo;
+    ctx_.STO.StockNo = stockNo;
     if (stock.tryFetch(data::Stock::StockNo_Key) == files::Level::Benign)
         return true;
     if (stock.status() != files::Status::RecordNotFound)
@@ -252,24 +260,164 @@ StockResult StockBooking::freeSerials(const data::Description& line)
 
 StockResult StockBooking::markSerials(const data::Description& line, bool sold)
 {
+    for (const std::string& number : lineSerialNumbers(line))
+        if (StockResult r = markSerial(line.StockNo.str(), number, sold, line.Date, line.InvoiceNo); !r)
+            return r;
+    return {};
+}
+
+StockResult StockBooking::markSerial(const std::string& stockNo, const std::string& number, bool sold, files::Date date,
+                                     files::Int32 invoiceNo)
+{
     files::FileManager& serials = ctx_.Access.SerialNo;
     data::SerialNo& sen = ctx_.SEN;
-    for (const std::string& number : lineSerialNumbers(line)) {
-        serials.table().clear(sen);
-        sen.STOCKNO = line.StockNo;
-        sen.SERIALNO = number;
-        if (serials.tryFetch(data::SerialNo::StockNo_Key) != files::Level::Benign) {
-            if (serials.status() == files::Status::RecordNotFound)
-                continue;
-            return failed(serials);
-        }
-        sen.Counter = sold ? 0 : 1;
-        sen.DATESOLD = sold ? line.Date : files::Date();
-        sen.INVOICENO = sold ? line.InvoiceNo : 0;
-        if (serials.tryUpdate() != files::Level::Benign)
-            return failed(serials);
-    }
+    serials.table().clear(sen);
+    sen.STOCKNO = stockNo;
+    sen.SERIALNO = number;
+    if (serials.tryFetch(data::SerialNo::StockNo_Key) != files::Level::Benign)
+        return serials.status() == files::Status::RecordNotFound ? StockResult{} : failed(serials);
+    sen.Counter = sold ? 0 : 1;
+    sen.DATESOLD = sold ? date : files::Date();
+    sen.INVOICENO = sold ? invoiceNo : 0;
+    if (serials.tryUpdate() != files::Level::Benign)
+        return failed(serials);
     return {};
+}
+
+template <class Step> StockResult StockBooking::walking(Step step)
+{
+    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    p.walks(ctx_.Access.Stock).walks(ctx_.Access.SerialNo);
+    if (!p.begin())
+        return failure(*p.result().file, p.result().status);
+    const StockResult r = step();
+    if (!r)
+        p.fail(r);
+    if (const PostResult e = p.end(); !e && r)
+        return failure(e.file ? *e.file : ctx_.Access.Stock, e.status);
+    return r;
+}
+
+StockResult StockBooking::storedOnHand(const std::string& specialNo, double& onHand)
+{
+    onHand = 0;
+    files::FileManager& stock = ctx_.Access.Stock;
+    stock.table().clear(ctx_.STO);
+    ctx_.STO.StockNo = specialNo;
+    if (stock.tryFetch(data::Stock::StockNo_Key) == files::Level::Benign)
+        onHand = ctx_.STO.AmountInStock;
+    else if (stock.status() != files::Status::RecordNotFound)
+        return failed(stock);
+    return {};
+}
+
+StockResult StockBooking::moveComponent(const std::string& stockNo, double taken)
+{
+    StockResult r;
+    if (taken == 0 || !findItem(stockNo, r) || !tracked(ctx_.STO, ctx_.SET))
+        return r;
+    const data::Stock& sto = ctx_.STO;
+    double backOrder = 0;
+    if (sto.AmountBackOrdered != 0)
+        backOrder = sto.AmountBackOrdered + taken < 0 ? -sto.AmountBackOrdered : taken;
+    else if (taken > 0 && sto.AmountInStock - taken < 0)
+        backOrder = taken;
+    if (const PostResult w =
+            addToStored(ctx_.Access.Stock, {{"AmountInStock", -taken}, {"AmountBackOrdered", backOrder}});
+        !w)
+        return failure(ctx_.Access.Stock, w.status);
+    return r;
+}
+
+StockResult StockBooking::componentRowChanged(const std::string& specialNo, const data::Special* before,
+                                              const data::Special* after)
+{
+    return walking([&]() -> StockResult {
+        double m = 0;
+        if (StockResult r = storedOnHand(specialNo, m); !r)
+            return r;
+        const double was = before ? before->AMOUNT : 0, now = after ? after->AMOUNT : 0;
+        const bool same = before && after && before->STOCKNO1 == after->STOCKNO1;
+        if (same) {
+            if (StockResult r = moveComponent(after->STOCKNO1.str(), m * (now - was)); !r)
+                return r;
+        } else {
+            if (before)
+                if (StockResult r = moveComponent(before->STOCKNO1.str(), -m * was); !r)
+                    return r;
+            if (after)
+                if (StockResult r = moveComponent(after->STOCKNO1.str(), m * now); !r)
+                    return r;
+        }
+        const bool serialKept = same && before->SERIALNO == after->SERIALNO;
+        if (before && !before->SERIALNO.empty() && !serialKept)
+            if (StockResult r = markSerial(before->STOCKNO1.str(), before->SERIALNO.str(), false, {}, 0); !r)
+                return r;
+        if (after && !after->SERIALNO.empty() && !serialKept)
+            if (StockResult r = markSerial(after->STOCKNO1.str(), after->SERIALNO.str(), true, ctx_.world().today(), 0);
+                !r)
+                return r;
+        return {};
+    });
+}
+
+namespace {
+
+// The saved component rows of a special item.
+StockResult componentRows(data::Context& ctx, const std::string& specialNo, std::vector<data::Special>& rows)
+{
+    std::vector<data::Special> all;
+    const files::Status st = files::readRange<data::Special>(ctx.connection(), data::Special::StockNo_Key.get(),
+                                                             {files::Value(specialNo)}, all);
+    if (st != files::Status::Ok)
+        return failure(ctx.Access.Special, st);
+    rows.clear();
+    for (const data::Special& row : all)
+        if (!row._draft) // a row whose form has not saved it moved nothing yet
+            rows.push_back(row);
+    return {};
+}
+
+} // namespace
+
+StockResult StockBooking::specialItemSaving(const data::Stock& item)
+{
+    // Often STO itself, which the walk reads the stored record into.
+    const data::Stock saving = item;
+    return walking([&]() -> StockResult {
+        files::FileManager& stock = ctx_.Access.Stock;
+        if (saving._id == 0 || stock.tryReget(saving._id) != files::Level::Benign)
+            return {};
+        // Its rows are under the number stored; the write moves them with a new one.
+        const std::string specialNo = ctx_.STO.StockNo.str();
+        const double d = saving.AmountInStock - ctx_.STO.AmountInStock;
+        std::vector<data::Special> rows;
+        if (d == 0 || specialNo.empty())
+            return {};
+        if (StockResult r = componentRows(ctx_, specialNo, rows); !r)
+            return r;
+        for (const data::Special& row : rows)
+            if (StockResult r = moveComponent(row.STOCKNO1.str(), d * row.AMOUNT); !r)
+                return r;
+        return {};
+    });
+}
+
+StockResult StockBooking::returnComponents(const std::string& specialNo, double onHand)
+{
+    return walking([&]() -> StockResult {
+        std::vector<data::Special> rows;
+        if (StockResult r = componentRows(ctx_, specialNo, rows); !r)
+            return r;
+        for (const data::Special& row : rows) {
+            if (StockResult r = moveComponent(row.STOCKNO1.str(), -onHand * row.AMOUNT); !r)
+                return r;
+            if (!row.SERIALNO.empty())
+                if (StockResult r = markSerial(row.STOCKNO1.str(), row.SERIALNO.str(), false, {}, 0); !r)
+                    return r;
+        }
+        return {};
+    });
 }
 
 StockResult StockBooking::recreateAuctionItem(const data::Description& line)
@@ -305,6 +453,22 @@ StockResult StockBooking::recreateAuctionItem(const data::Description& line)
     sto.Comments = line.COMMENTS;
     if (ctx_.Access.Stock.tryInsert() != files::Level::Benign)
         return failed(ctx_.Access.Stock);
+    return f.finish(ctx_, r);
+}
+
+StockResult StockBooking::moveBackOrder(const data::Description& before, const data::Description& after)
+{
+    auto owed = [](const data::Description& d) { return d.BackOrder ? double(d.AMOUNTBACKORDERED) : 0.0; };
+    const double by = owed(after) - owed(before);
+    if (by == 0 || after.StockNo.empty())
+        return {};
+    Files f(ctx_);
+    StockResult r = f.start(ctx_);
+    if (!r)
+        return r;
+    if (findItem(after, r) && tracked(ctx_.STO, ctx_.SET))
+        if (const PostResult w = addToStored(ctx_.Access.Stock, {{"AmountBackOrdered", by}}); !w)
+            r = failure(ctx_.Access.Stock, w.status);
     return f.finish(ctx_, r);
 }
 

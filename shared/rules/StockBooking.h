@@ -65,16 +65,45 @@ public:
     StockResult freeSerials(const data::Description& line);
     // Puts a sold-out auction item back into stock from its line.
     StockResult recreateAuctionItem(const data::Description& line);
+    // A back order corrected on its line (its amount, or ended): the item's
+    // amount back-ordered moves by the difference of what the line owes
+    // (nothing while it is not a back order). Its stock on hand stays.
+    StockResult moveBackOrder(const data::Description& before, const data::Description& after);
+
+    // Components of special items, by one rule: a special item with M on hand (as stored) holds
+    // M x amount of each component out of stock, so a row's change of amount d moves its component
+    // by -M x d, and a saved change d of the special item's own amount on hand moves each component
+    // by -d x amount. A back order moves by the difference taken or given back (never below 0 when
+    // given back); a component's serial number is sold with its row and free again without it. Each
+    // call is a posting of its own (a savepoint inside the caller's) that leaves STO and SEN as they
+    // were, so a form sharing STO keeps its unsaved edits. Components not stored are skipped.
+
+    // A component row written (before: none for a new row) or deleted (after: none).
+    StockResult componentRowChanged(const std::string& specialNo, const data::Special* before,
+                                    const data::Special* after);
+    // Before the special item `item` is written: its components follow the change of its amount
+    // on hand from the stored record (a new item's reserved one holds 0).
+    StockResult specialItemSaving(const data::Stock& item);
+    // The special item is going with `onHand` stored: every component row gives back onHand x amount.
+    StockResult returnComponents(const std::string& specialNo, double onHand);
 
 private:
     struct Files;
     StockResult failed(files::FileManager& f) const;
     // Reads the line's item into STO; false when there is none.
     bool findItem(const data::Description& line, StockResult& r);
+    bool findItem(const std::string& stockNo, StockResult& r);
     // Puts a line's quantity back into stock and takes its back order off the
     // item's; an auction item's back order may go below 0.
     StockResult giveBack(const data::Description& line, bool floorBackOrder);
     StockResult markSerials(const data::Description& line, bool sold);
+    StockResult markSerial(const std::string& stockNo, const std::string& number, bool sold, files::Date date,
+                           files::Int32 invoiceNo);
+    // Takes `taken` of a component out of stock (a negative amount gives it back), in a walk of STO.
+    StockResult moveComponent(const std::string& stockNo, double taken);
+    // The stored amount on hand of a special item (0 when it is not stored).
+    StockResult storedOnHand(const std::string& specialNo, double& onHand);
+    template <class Step> StockResult walking(Step step);
     bool booksStock(const data::Description& line, const data::Invoice& inv) const;
 
     data::Context& ctx_;

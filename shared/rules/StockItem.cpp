@@ -90,4 +90,35 @@ bool removeReceiptRows(data::Context& ctx, const std::vector<std::int32_t>& reco
     return static_cast<bool>(p.end());
 }
 
+PostResult setItemFields(data::Context& ctx, const std::string& stockNo,
+                         const std::vector<std::pair<std::string, files::Value>>& fields)
+{
+    data::Stock& sto = ctx.STO;
+    files::FileManager& stock = ctx.Access.Stock;
+    const bool held = sto.StockNo.str() == stockNo;
+    if (held && (sto._id == 0 || sto._draft != 0)) {
+        for (const auto& [name, value] : fields)
+            data::Stock::table().field(name)->set(sto, value);
+        return {};
+    }
+    Posting p(ctx.connection(), Posting::Reports::Silent);
+    if (held)
+        p.writes(stock);
+    else
+        p.walks(stock);
+    if (p.begin()) {
+        if (!held) {
+            stock.table().clear(sto);
+            sto.StockNo = stockNo;
+        }
+        if (!held && stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign) {
+            if (stock.status() != files::Status::RecordNotFound)
+                p.fail(stock);
+        } else if (stock.trySetStored(fields) != files::Level::Benign) {
+            p.fail(stock);
+        }
+    }
+    return p.end();
+}
+
 } // namespace rules

@@ -5,6 +5,7 @@
 // labels print.
 
 #include "data/Context.h"
+#include "shared/rules/RunningTotals.h"
 
 #include <array>
 #include <string>
@@ -47,5 +48,12 @@ bool refusedForSale(const std::string& role, const data::Stock& sto, const data:
 bool addReceiptRow(data::Context& ctx, const data::Stock& sto, double amount, std::int32_t& recordNo);
 // Takes back the receipt rows a cancelled form wrote, in one posting.
 bool removeReceiptRows(data::Context& ctx, const std::vector<std::int32_t>& recordNos);
+
+// Sets these fields of the item numbered stockNo alone, for a window that shares a form's STO. When
+// STO holds that item: stored for a saved item (STO gets them with the new row version, its unsaved
+// edits stay unsaved), in STO alone for a new one not saved yet. Otherwise the stored item, and STO
+// stays as it was. A missing item is no failure. Reports nothing.
+PostResult setItemFields(data::Context& ctx, const std::string& stockNo,
+                         const std::vector<std::pair<std::string, files::Value>>& fields);
 
 } // namespace rules

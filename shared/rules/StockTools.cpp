@@ -3,6 +3,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/expr/Expression.h"
 #include "platform/files/View.h"
+#include "shared/rules/StockBooking.h"
 
 #include <QString>
 
@@ -217,15 +218,19 @@ std::vector<std::string> taggedStockNumbers(data::Context& ctx)
 namespace {
 
 // The item in STO and what hangs on it, inside the caller's posting: its components when it is
-// assembled, its serial numbers, the item (its stock receipts follow by the relations) and, for a
+// assembled (given back to stock), its serial numbers, the item (its stock receipts follow by the relations) and, for a
 // saved item, one off the count. A draft was never counted.
 PostResult unbookStockItem(data::Context& ctx, bool counted)
 {
     const std::string stockNo = ctx.STO.StockNo.str();
     if (!stockNo.empty()) {
-        if (ctx.STO.SpecialItem.str() == "S") {
-            if (PostResult r = deleteRowsOf<data::Special>(ctx.Access.Special, ctx.SPE, data::Special::StockNo_Key,
-                                                           stockNo);
+        // Its components, the special items it had on hand giving them back first. A new item's
+        // reserved record holds none of its form's edits, the special-item mark included.
+        if (ctx.STO.SpecialItem.str() == "S" || ctx.STO._draft) {
+            if (PostResult r = StockBooking(ctx).returnComponents(stockNo, ctx.STO.AmountInStock); !r)
+                return r;
+            if (PostResult r =
+                    deleteRowsOf<data::Special>(ctx.Access.Special, ctx.SPE, data::Special::StockNo_Key, stockNo);
                 !r)
                 return r;
         }

@@ -33,21 +33,6 @@ enum Column { CName, CCompany, CNo, CEmail, CDate, CCity, CState, CCountry, CCou
 // Tabs the job or the tax system changes.
 enum TabIndex { EmailTab = 3, CountyTab = 5, StateTab = 6 };
 
-struct Envelope {
-    const char* size;
-    const char* report;
-    const char* reversed;
-};
-const Envelope envelopes[] = {
-    {"09 - 3 7/8 x 8 7/8\"", "Prn:EnvelopeNo09", "Prn:EnvelopeReverseNo09"},
-    {"10 - 4 1/8 x 9 1/2\"", "Prn:EnvelopeNo10", "Prn:EnvelopeReverseNo10"},
-    {"11 - 4 1/2 x 10 3/8\"", "Prn:EnvelopeNo11", "Prn:EnvelopeReverseNo11"},
-    {"14 - 5 x 11 1/2\"", "Prn:EnvelopeNo14", "Prn:EnvelopeReverseNo14"},
-    {"C5 - 162 x 229mm", "Prn:EnvelopeNoC5", "Prn:EnvelopeReverseNoC5"},
-    {"C6 - 114 x 162mm", "Prn:EnvelopeNoC6", "Prn:EnvelopeReverseNoC6"},
-    {"DL - 110 x 220mm", "Prn:EnvelopeNoDL", "Prn:EnvelopeReverseNoDL"},
-};
-
 // What the list reads of the company's settings as it opens.
 struct Settings {
     JobSettings job;
@@ -82,15 +67,6 @@ Settings readSettings(data::Context& ctx)
 }
 
 } // namespace
-
-QString envelopeReport(const QString& size, bool reverse)
-{
-    const QString wanted = size.trimmed();
-    for (const Envelope& e : envelopes)
-        if (wanted == QString::fromLatin1(e.size))
-            return QString::fromLatin1(reverse ? e.reversed : e.report);
-    return {};
-}
 
 std::vector<lists::SelectionMode> selectionModes(const JobSettings& s)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/labels/LabelStocks.h"
 #include "platform/context/ThreadContext.h"
 #include "shared/lists/SelectionList.h"
 
@@ -23,7 +24,7 @@ struct JobSettings {
 
 // The envelope report for a size of the report settings' list (blanks around
 // it ignored), in its reversed form when asked; empty when no report matches.
-QString envelopeReport(const QString& size, bool reverse);
+using reports::labels::envelopeReport;
 
 // The jobs (GLO:StartUp) of the list: caption, button text, the tab a mailing
 // job opens on, and the procedure the settings choose (none for a job outside

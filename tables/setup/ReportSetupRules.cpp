@@ -2,6 +2,8 @@
 
 #include "tables/setup/SetupRules.h"
 
+#include "reports/labels/LabelStocks.h"
+
 namespace setup {
 
 namespace {
@@ -137,9 +139,7 @@ ControlStates reportStates(data::SetRep& ser, rules::TaxSystem system)
 
 const QStringList& envelopeSizes()
 {
-    static const QStringList n{"09 - 3 7/8 x 8 7/8\"", "10 - 4 1/8 x 9 1/2\"", "11 - 4 1/2 x 10 3/8\"",
-                               "14 - 5 x 11 1/2\"",    "C5 - 162 x 229mm",    "C6 - 114 x 162mm",
-                               "DL - 110 x 220mm"};
+    static const QStringList n = reports::labels::envelopeSizeNames();
     return n;
 }
 
@@ -153,15 +153,13 @@ const QStringList& paperSizes()
 
 const QStringList& addressLabelSizes()
 {
-    static const QStringList n{"Avery 4144 Dot Matrix - 2.5\"", "Avery 8160 Laser/InkJet - 2.625\"",
-                               "Avery 8161 Laser/InkJet - 4\"", "Avery J8163 Laser/InkJet - 99.1mm"};
+    static const QStringList n = reports::labels::stockNames(reports::labels::StockSetting::Address);
     return n;
 }
 
 const QStringList& shippingLabelSizes()
 {
-    static const QStringList n{"Avery 8163 Laser/InkJet - 2 x 4\"", "Avery 8164 Laser/InkJet - 3 1/3 x 4\"",
-                               "Avery J8165 Laser/InkJet - 99.1 x 67.7mm"};
+    static const QStringList n = reports::labels::stockNames(reports::labels::StockSetting::Shipping);
     return n;
 }
 

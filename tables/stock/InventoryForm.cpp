@@ -3,13 +3,14 @@
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
-#include "platform/files/Posting.h"
 #include "platform/errors/Message.h"
+#include "platform/files/Posting.h"
 #include "platform/picture/Picture.h"
 #include "platform/window/FileDrop.h"
 #include "platform/window/Rows.h"
 #include "platform/world/World.h"
 #include "shared/rules/RunningTotals.h"
+#include "shared/rules/StockBooking.h"
 #include "shared/rules/StockItem.h"
 #include "shared/rules/StockTools.h"
 #include "tables/customers/CustomerRules.h"
@@ -510,6 +511,11 @@ bool InventoryForm::validate()
 
 bool InventoryForm::write()
 {
+    // A special item's components follow the change of its amount on hand from what is stored.
+    if (const rules::StockResult r = rules::StockBooking(ctx_).specialItemSaving(ctx_.STO); !r) {
+        posting()->fail(r);
+        return false;
+    }
     if (!window::Form::write())
         return false;
     if (insert_) {

@@ -1,5 +1,7 @@
 #include "tables/stock/InventoryList.h"
+
 #include "tables/stock/SerialNumbers.h"
+#include "tables/stock/SpecialItems.h"
 
 #include "data/Globals.h"
 #include "data/SettingsRecord.h"
@@ -11,12 +13,14 @@
 #include "shared/rules/StockItem.h"
 #include "shared/rules/StockTools.h"
 #include "tables/customers/CustomerRules.h"
+#include "tables/stock/BackOrderList.h"
 #include "tables/stock/InventoryForm.h"
 #include "tables/stock/ItemHistory.h"
 #include "tables/stock/ItemLookup.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -112,14 +116,31 @@ QString priceCaption(const data::SetUp& set, const data::Stock* s, int n)
     return company[n]->qstr().trimmed();
 }
 
+QLabel* figureOnRow(QHBoxLayout& row, const char* prompt, const char* name)
+{
+    QWidget* parent = row.parentWidget();
+    row.addWidget(new QLabel(QString::fromLatin1(prompt), parent));
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row.addWidget(l);
+    return l;
+}
+
+void buttonTip(lists::ListFrame& frame, const char* button, const char* text)
+{
+    if (QPushButton* b = frame.button(QString::fromLatin1(button)))
+        b->setToolTip(QString::fromLatin1(text));
+}
+
 QGroupBox* figureGroup(lists::ListFrame& frame, const char* caption, const char* name, const char* first,
-                       std::array<QLabel*, 8>& values)
+                       std::array<QLabel*, 8>& values, const char* cost)
 {
     auto* box = new QGroupBox(QString::fromLatin1(caption), &frame);
     box->setObjectName(QString::fromLatin1(name));
     auto* grid = new QGridLayout(box);
     const QString prefix = QString::fromLatin1(name).left(1);
-    const QString prompts[] = {QString::fromLatin1(first), QStringLiteral("Cost"), QStringLiteral("Price 1"),
+    const QString prompts[] = {QString::fromLatin1(first), QString::fromLatin1(cost), QStringLiteral("Price 1"),
                                QStringLiteral("Price 2"), QStringLiteral("Price 3"), QStringLiteral("Price 4"),
                                QStringLiteral("Price 5"), QStringLiteral("Price 6")};
     const QString names[] = {QStringLiteral("ONHAND"), QStringLiteral("COST"), QStringLiteral("RETAIL"),
@@ -175,7 +196,7 @@ public:
         auto* legend = new QLabel(QStringLiteral("D-Discontinued  S-Special Item  I-Picture"), &frame);
         legend->setObjectName(QStringLiteral("Legend"));
         frame.insertAboveButtons(legend);
-        single_ = figureGroup(frame_, "Single Item Information", "SINGLEGROUP", "On Hand", singleLabels_);
+        single_ = figureGroup(frame_, "Single Item Information", "SINGLEGROUP", "On Hand", singleLabels_, "Cost Each");
         totals_ = figureGroup(frame_, "- Totals -", "TOTALSGROUP", "On Hand", totalLabels_);
         auto* grid = static_cast<QGridLayout*>(totals_->layout());
         grid->addWidget(new QLabel(QStringLiteral("Total # Items"), totals_), 0, 8);
@@ -342,6 +363,8 @@ void registerStockWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:InventoryVendorHistory", Brw::InventoryVendorHistory);
     rt.registerProcedure("Brw:CustomerInventoryHistory", Brw::CustomerInventoryHistory);
     registerSerialNumberWindows(rt);
+    registerBackOrderWindows(rt);
+    registerSpecialItemWindows(rt);
     data::registerDraftCanceller(QStringLiteral("Stock"), rules::cancelStockDraft);
 }
 

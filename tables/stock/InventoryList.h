@@ -22,6 +22,8 @@ namespace Brw {
 QWidget* Inventory(platform::ThreadContext& ctx, const platform::Parameters& p);
 } // namespace Brw
 
+class QHBoxLayout;
+
 namespace tables {
 namespace stock {
 // The stock lists' colours: with the company's red line, an item short of stock in red.
@@ -33,7 +35,11 @@ QString priceCaption(const data::SetUp& set, const data::Stock* sto, int n);
 // levels, prompts above values (named ONHAND, COST, RETAIL… with the first
 // letter of `name` after them).
 QGroupBox* figureGroup(lists::ListFrame& frame, const char* caption, const char* name, const char* first,
-                       std::array<QLabel*, 8>& values);
+                       std::array<QLabel*, 8>& values, const char* cost = "Cost");
+// A prompt and its figure on a row under a stock list; the figure, by its name.
+QLabel* figureOnRow(QHBoxLayout& row, const char* prompt, const char* name);
+// The tip of one of a stock list's buttons.
+void buttonTip(lists::ListFrame& frame, const char* button, const char* text);
 } // namespace stock
 void registerStockWindows(runtime::Runtime& rt);
 } // namespace tables

@@ -9,6 +9,7 @@
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/SerialNumbers.h"
 #include "tables/customers/CustomerRules.h"
+#include "tables/stock/InventoryList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,12 +21,6 @@ namespace {
 
 enum Right { AddRight = 2, ChangeRight, DeleteRight };
 
-void tip(lists::ListFrame& frame, const char* button, const char* text)
-{
-    if (QPushButton* b = frame.button(QString::fromLatin1(button)))
-        b->setToolTip(QString::fromLatin1(text));
-}
-
 // The two totals above the buttons, read again with the list.
 class SerialTotals : public QWidget {
 public:
@@ -33,13 +28,8 @@ public:
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        auto label = [&](const char* prompt, const char* name) {
-            row->addWidget(new QLabel(QString::fromLatin1(prompt), this));
-            auto* l = new QLabel(this);
-            l->setObjectName(QString::fromLatin1(name));
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row->addWidget(l);
-            return l;
+        auto label = [row](const char* prompt, const char* name) {
+            return tables::stock::figureOnRow(*row, prompt, name);
         };
         available_ = label("Total Available:", "TOTALAVAILABLE");
         onHand_ = label("Total On Hand:", "TOTALONHAND");
@@ -101,7 +91,7 @@ QWidget* InventorySerialNo(platform::ThreadContext& base, const platform::Parame
     c.caption = QStringLiteral("Browse Stock #: ") + ctx.STO.StockNo.qstr().trimmed() + QStringLiteral(" Serial #s...");
     c.helpPage = QStringLiteral("idh_brwinventoryserialno.htm");
     c.table = &data::SerialNo::table();
-    c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString()}};
+    c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), {}, {}, true}};
     const QString date = tables::customers::blankWhenZero(
         tables::customers::datePicture(ctx.SET, data::GLO().DateName.qstr()));
     c.columns = {{QStringLiteral("Serial #"), QStringLiteral("SERIALNO"), QStringLiteral("@s30"), 30},
@@ -127,23 +117,25 @@ QWidget* InventorySerialNo(platform::ThreadContext& base, const platform::Parame
     frame->list()->setRange({files::Value(ctx.STO.StockNo.str())});
     *totals = new SerialTotals(*frame);
     frame->insertAboveButtons(*totals);
-    tip(*frame, "Insert", "Add New Serial #...");
-    tip(*frame, "Change", "Change Highlighted Serial #...");
-    tip(*frame, "Delete", "Delete Highlighted Serial #...");
-    tip(*frame, "Close", "Close and Return...");
+    tables::stock::buttonTip(*frame, "Insert", "Add New Serial #...");
+    tables::stock::buttonTip(*frame, "Change", "Change Highlighted Serial #...");
+    tables::stock::buttonTip(*frame, "Delete", "Delete Highlighted Serial #...");
+    tables::stock::buttonTip(*frame, "Close", "Close and Return...");
     return frame;
 }
 
-QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Parameters&)
+QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Parameters& p)
 {
     data::Context& ctx = data::dataContext(base);
+    const QString handed = p.value(tables::stock::ChooserStockNo).toString();
+    const std::string stockNo = handed.isEmpty() ? ctx.STO.StockNo.str() : handed.toStdString();
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:GetInventorySerialNo");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"}});
     c.caption = QStringLiteral("Select Serial #'(s)...");
     c.helpPage = QStringLiteral("idh_brwgetserialno.htm");
     c.table = &data::SerialNo::table();
-    c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), QStringLiteral("(Sen:Counter=1)")}};
+    c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), QStringLiteral("(Sen:Counter=1)"), {}, true}};
     c.columns = {{QStringLiteral("Serial #"), QStringLiteral("SERIALNO"), QStringLiteral("@s30"), 30},
                  {QStringLiteral("Comments"), QStringLiteral("COMENTS"), QStringLiteral("@s40"), 40}};
     c.tagging = {rules::SerialTagTable, false, QStringLiteral("RECORDNO")};
@@ -156,8 +148,8 @@ QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Par
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
-    frame->list()->setRange({files::Value(ctx.STO.StockNo.str())});
-    tip(*frame, "Close", "Close and Return...");
+    frame->list()->setRange({files::Value(stockNo)});
+    tables::stock::buttonTip(*frame, "Close", "Close and Return...");
     QPushButton* cancel = frame->addOwnButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"), QString());
     QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->close(); });
     return frame;

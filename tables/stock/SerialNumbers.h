@@ -7,6 +7,11 @@
 
 #include <QWidget>
 
+namespace tables::stock {
+// The item whose free serial numbers the chooser offers; none: the item in STO.
+inline const QString ChooserStockNo = QStringLiteral("chooserStockNo");
+} // namespace tables::stock
+
 namespace Brw {
 QWidget* InventorySerialNo(platform::ThreadContext& ctx, const platform::Parameters& p);
 QWidget* GetInventorySerialNo(platform::ThreadContext& ctx, const platform::Parameters& p);

@@ -3,6 +3,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "data/Scratch.h"
 #include "data/SettingsRecord.h"
 #include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
@@ -350,11 +351,20 @@ QWidget* RemoveInventoryRecord(platform::ThreadContext& base, const platform::Pa
     return w;
 }
 
+// The run holds the scratch table as long as its window is open.
+std::shared_ptr<data::ScratchHold> holdScratch(QObject* run)
+{
+    auto hold = std::make_shared<data::ScratchHold>();
+    QObject::connect(run, &QObject::destroyed, run, [hold] {});
+    return hold;
+}
+
 QWidget* ProcessCustomerBackOrder(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
     auto* w = new ProcessRun(ctx, QStringLiteral("Win:ProcessCustomerBackOrder"),
                              QStringLiteral("Process Customer BackOrders"));
+    holdScratch(w);
     auto ok = std::make_shared<bool>(true);
     w->run(
         1, [&ctx, ok](std::size_t) { return *ok = bool(rules::collectBackOrders(ctx)); }, {});
@@ -376,6 +386,7 @@ QWidget* ProcessCustomerNewInvoice(platform::ThreadContext& base, const platform
     const std::int32_t today = ctx.world().today();
     auto* w = new ProcessRun(ctx, QStringLiteral("Win:ProcessCustomerNewInvoice"),
                              QStringLiteral("Create Customer Invoices"));
+    holdScratch(w);
     w->run(
         customers.size(),
         [&ctx, customers, sales, today](std::size_t i) {
@@ -408,7 +419,8 @@ QString bestSellerReport(int mode)
 }
 
 // The date range first, on the run's own thread; nothing is read when it is cancelled.
-runtime::Task bestSellerRun(QPointer<ProcessRun> w, data::Context& ctx, QString report)
+runtime::Task bestSellerRun(QPointer<ProcessRun> w, data::Context& ctx, QString report,
+                            std::shared_ptr<data::ScratchHold> hold)
 {
     co_await runtime::after(0, w);
     if (!w)
@@ -424,8 +436,8 @@ runtime::Task bestSellerRun(QPointer<ProcessRun> w, data::Context& ctx, QString 
     const std::int32_t start = data::GLO().StartDate, end = data::GLO().EndDate;
     w->run(
         1,
-        [&ctx, start, end](std::size_t) {
-            const rules::BestSellerResult r = rules::countBestSellers(ctx, start, end);
+        [&ctx, start, end, hold](std::size_t) {
+            const rules::BestSellerResult r = rules::countBestSellers(ctx, start, end, hold.get());
             if (!r && r.file)
                 r.file->report(r.status); // rolled back by now
             return bool(r);
@@ -442,7 +454,7 @@ QWidget* BestSeller(platform::ThreadContext& base, const platform::Parameters&)
     // The mode is the starter's, taken as the run opens.
     const QString report = bestSellerReport(data::GLO().StartUp);
     auto* w = new ProcessRun(ctx, QStringLiteral("Win:BestSeller"), QStringLiteral("Processing Best Seller List"));
-    bestSellerRun(QPointer<ProcessRun>(w), ctx, report);
+    bestSellerRun(QPointer<ProcessRun>(w), ctx, report, holdScratch(w));
     return w;
 }
 

@@ -36,6 +36,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -1353,4 +1354,125 @@ TEST(FrameRoad, TallFormsKeepTheirOkInViewAt1280x800)
     }
     st.frame->mdiArea()->closeAllSubWindows();
     settle();
+}
+
+// The date prompt once it stands; null after five seconds.
+static QWidget* shownDatePrompt()
+{
+    for (int i = 0; i < 500; ++i) {
+        QTest::qWait(10);
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == "Win:AskforDay" && w->isVisible())
+                return w;
+    }
+    return nullptr;
+}
+
+// The roads to the sales reports: the consolidation's menu item asks the
+// dates; a sales person's totals go through the selection list, a tagged
+// row and Print; the previewer shows the figures of each.
+TEST(FrameRoad, SalesReportsPreviewFromTheirMenuItems)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    const std::int32_t day = picture::date(2004, 3, 10);
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Finance.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Salesman.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        data::Finance::table().clear(ctx.FIN);
+        ctx.FIN.Date = day;
+        ctx.FIN.Year = 2004;
+        ctx.FIN.Month = 3;
+        ctx.FIN.DisplayPaymentTerms = "Visa";
+        ctx.FIN.AmountPaid = 42.5;
+        ASSERT_EQ(ctx.Access.Finance.insert(), Level::Benign);
+        data::Salesman::table().clear(ctx.SAL);
+        ctx.SAL.SalesNo = "R9";
+        ctx.SAL.SALESMAN = "Rita Sales";
+        ASSERT_EQ(ctx.Access.Salesman.insert(), Level::Benign);
+        data::Invoice::table().clear(ctx.INV);
+        ctx.INV.InvoiceNo = 77;
+        ctx.INV.SalesmanNo = "R9";
+        ctx.INV.Date = day;
+        ctx.INV.Year = 2004;
+        ctx.INV.Month = 3;
+        ctx.INV.TotalDue = 123.45;
+        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+    }
+    data::GLO().PrintPreview = 1;
+    auto answer = [](QWidget* prompt) {
+        type(prompt, "StartDate", "3/01/2004");
+        type(prompt, "EndDate", "3/31/2004");
+        testing_support::click(prompt, "OK");
+    };
+
+    st.frame->action("Consolidation_DailyTotals")->trigger();
+    QWidget* prompt = shownDatePrompt();
+    ASSERT_TRUE(prompt) << "no date prompt";
+    answer(prompt);
+    reportkit::Previewer* shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the consolidation";
+    auto trimmed = [](QStringList t) {
+        for (QString& s : t)
+            s = s.trimmed();
+        return t;
+    };
+    QStringList texts = trimmed(previewTexts(shown));
+    EXPECT_TRUE(texts.contains("Daily Sales Consolidation Report")) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains("42.50")) << texts.join("|").toStdString();
+    shown->close();
+    settle();
+
+    st.frame->action("Commissions_DailyWeeklyTotals")->trigger();
+    settle();
+    lists::ListFrame* list = nullptr;
+    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+        if (s->widget() && s->widget()->objectName() == "Brw:GetSalesPersonPrintSale")
+            list = qobject_cast<lists::ListFrame*>(s->widget());
+    ASSERT_TRUE(list) << "no sales-person list";
+    testing_support::click(list->button("Tag"));
+    ASSERT_TRUE(list->button("Print")->isEnabled());
+    testing_support::click(list->button("Print"));
+    prompt = shownDatePrompt();
+    ASSERT_TRUE(prompt) << "no date prompt";
+    answer(prompt);
+    shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the sales person's totals";
+    texts = trimmed(previewTexts(shown));
+    EXPECT_TRUE(texts.contains("Rita Sales")) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains("123.45")) << texts.join("|").toStdString();
+}
+
+// Convert Data Files: the frame's windows close and its station leaves, the
+// program runs while the frame stays live (the item returns at once), and the
+// frame comes back registered, saying how it went.
+TEST(FrameRoad, ConvertDataFilesRunsTheProgramAndReopens)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    st.frame->action("FileMaintenance_BrowseShippingMethods")->trigger();
+    settle();
+    ASSERT_FALSE(st.frame->mdiArea()->subWindowList().isEmpty());
+    const std::int64_t before = data::Library::get().stations()->self();
+    ASSERT_NE(before, 0);
+
+    st.person.answers = {errors::Ok};
+    st.frame->action("FileMaintenance_ConvertDataFiles")->trigger();
+    EXPECT_TRUE(st.frame->mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(st.frame->menuBar()->isEnabled()) << "blocked while the program runs";
+    EXPECT_EQ(data::Library::get().stations()->self(), 0) << "the station left the folder";
+    for (int i = 0; i < 600 && !st.frame->menuBar()->isEnabled(); ++i)
+        QTest::qWait(50);
+    ASSERT_TRUE(st.frame->menuBar()->isEnabled());
+    EXPECT_EQ(st.frame->statusBar()->currentMessage(), "Your Data Files have been Converted.")
+        << st.person.texts().join('\n').toStdString();
+    const std::int64_t after = data::Library::get().stations()->self();
+    EXPECT_NE(after, 0);
+    EXPECT_NE(after, before) << "registered anew";
 }

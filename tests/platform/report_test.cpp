@@ -396,8 +396,8 @@ TEST(ReportText, ALineTallerThanAPageGoesOn)
 }
 
 // Labels flow across, then down, from the start position, each record as many
-// times as its copies; positions from the pitch; the closing spacer takes the
-// next label and starts a page of its own after a full one.
+// times as its copies; positions from the pitch; the closing spacer takes no
+// label's place and starts no page, even after a full sheet.
 TEST(ReportLabels, FlowFromStartPositionWithCopies)
 {
     struct Case {
@@ -408,7 +408,7 @@ TEST(ReportLabels, FlowFromStartPositionWithCopies)
         Trace expected;  // "name p<page> c<column> r<row>"
         int pages;
     };
-    const QSizeF l8160(2750, 1000), quarter(4125, 5000);
+    const QSizeF l8160(2750, 1000), quarter(4125, 5000), l8163(4115, 2000);
     const Case cases[] = {
         {"from the first label", l8160, 1, 1, {"A", "B", "C", "D"},
          {"A p1 c0 r0", "B p1 c1 r0", "C p1 c2 r0", "D p1 c0 r1"}, 1},
@@ -416,8 +416,13 @@ TEST(ReportLabels, FlowFromStartPositionWithCopies)
         {"start position 31: the first page stays empty", l8160, 31, 1, {"A"}, {"A p2 c0 r0"}, 2},
         {"two copies in a row", l8160, 1, 2, {"A", "B"}, {"A p1 c0 r0", "A p1 c1 r0", "B p1 c2 r0", "B p1 c0 r1"}, 1},
         {"no copies", l8160, 3, 0, {"A"}, {}, 1},
-        {"a full sheet pushes the spacer over", quarter, 1, 1, {"A", "B", "C", "D"},
-         {"A p1 c0 r0", "B p1 c1 r0", "C p1 c0 r1", "D p1 c1 r1"}, 2},
+        {"a full sheet keeps the spacer off a page", quarter, 1, 1, {"A", "B", "C", "D"},
+         {"A p1 c0 r0", "B p1 c1 r0", "C p1 c0 r1", "D p1 c1 r1"}, 1},
+        {"8163: five rows of two, the eleventh on page two", l8163, 1, 1,
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+         {"1 p1 c0 r0", "2 p1 c1 r0", "3 p1 c0 r1", "4 p1 c1 r1", "5 p1 c0 r2", "6 p1 c1 r2", "7 p1 c0 r3",
+          "8 p1 c1 r3", "9 p1 c0 r4", "10 p1 c1 r4", "11 p2 c0 r0"},
+         2},
     };
     for (const Case& c : cases) {
         QString current;
@@ -917,4 +922,65 @@ TEST(ReportPreview, TakesTheKeysAndGivesTheFocusBack)
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done.first().at(0).toInt(), 2);
     QTRY_COMPARE(QApplication::focusWidget(), print);
+}
+
+// Group headings that would stand alone at a page's foot go over with their
+// first line; the footers of the group before stay on its page.
+TEST(ReportPages, GroupHeadingsKeepWithTheirFirstLine)
+{
+    Listing listing;
+    // Both headings and 40 lines fill 8400 of the 9000; the footers take 400
+    // more, leaving room for one heading only.
+    std::vector<Row> rows(40, Row{"K1", "A", "x", 1});
+    rows.push_back(Row{"K2", "A", "y", 2});
+    const Trace t = trace(listing.run(rows), PageBands);
+    const auto page = std::find(t.begin(), t.end(), "--");
+    ASSERT_NE(page, t.end());
+    EXPECT_EQ(*(page - 1), "kindFoot: K1 | 40.00 | 40");
+    EXPECT_EQ(*(page + 1), "kindHead: K2");
+    EXPECT_EQ(*(page + 2), "catHead: A");
+
+    // Headings that fit with their line stay where they are.
+    rows.erase(rows.begin(), rows.begin() + 3);
+    const Trace fits = trace(listing.run(rows), PageBands);
+    const auto footer = std::find(fits.begin(), fits.end(), "kindFoot: K1 | 37.00 | 37");
+    ASSERT_NE(footer, fits.end());
+    EXPECT_EQ(*(footer + 1), "kindHead: K2");
+    EXPECT_EQ(*(footer + 3), "detail: Item: | y | 2.00");
+}
+
+// A band that fits what it prints ends below its lowest printed item: hidden
+// controls, blank texts and a picture without a file take no room; its own
+// height is the least it takes.
+TEST(ReportText, ABandFitsWhatItPrints)
+{
+    QString second = "shown", file;
+    Layout l;
+    l.detailArea = QRectF(500, 500, 7500, 10000);
+    Band& d = l.addBand(BandKind::Detail, "detail", {0, 0, 7500, 200});
+    d.fitShown = true;
+    d.add(text("First", {0, 0, 1000, 200}, "first"))
+        .add(field("Second", {0, 600, 1000, 200}, "@s10", [&] { return QVariant(second); }))
+        .add(image("Picture", {2000, 0, 1000, 1000}));
+    d.controls.back().source = [&] { return QVariant(file); };
+    struct Case {
+        const char* second;
+        bool hidden;
+        const char* file;
+        double height;
+    };
+    const Case cases[] = {
+        {"shown", false, "", 800}, {"", false, "", 200}, {"shown", true, "", 200}, {"", false, "x.png", 1000},
+    };
+    for (const Case& c : cases) {
+        Report r(l);
+        second = c.second;
+        file = c.file;
+        r.setHidden(u"Second", c.hidden);
+        r.print(u"detail");
+        r.finish();
+        const PageList pages = r.takePages();
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0].bands.front().rect.height(), c.height) << c.second << c.hidden << c.file;
+    }
 }

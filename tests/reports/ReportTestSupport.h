@@ -191,6 +191,19 @@ inline void writeLines(data::Context& ctx, int invoiceNo, int lines,
     }
 }
 
+// Stands in for the date prompt: it answers OK with the dates these hold
+// as it is called.
+inline void standInDatePrompt(const std::int32_t& from, const std::int32_t& to)
+{
+    runtime::Runtime::get().registerProcedure("Win:AskforDay",
+                                              [&from, &to](platform::ThreadContext& ctx, const platform::Parameters&) {
+                                                  data::GLO().StartDate = from;
+                                                  data::GLO().EndDate = to;
+                                                  ctx.GlobalResponse = platform::RequestCompleted;
+                                                  return static_cast<QWidget*>(nullptr);
+                                              });
+}
+
 // Lets events run until the condition holds (or a minute has passed).
 inline bool settleUntil(const std::function<bool()>& done)
 {
@@ -240,17 +253,23 @@ struct StartedRun {
     }
 };
 
-// The one visible date prompt, once it stands.
-inline QWidget* waitForDatePrompt()
+// The one visible window of that name, once it stands.
+inline QWidget* waitForWindow(const char* objectName)
 {
     QWidget* prompt = nullptr;
     settleUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "Win:AskforDay" && w->isVisible())
+            if (w->objectName() == QLatin1String(objectName) && w->isVisible())
                 prompt = w;
         return prompt != nullptr;
     });
     return prompt;
+}
+
+// The one visible date prompt, once it stands.
+inline QWidget* waitForDatePrompt()
+{
+    return waitForWindow("Win:AskforDay");
 }
 
 // The pages of the named run, previewed.

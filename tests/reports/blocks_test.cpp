@@ -224,3 +224,121 @@ TEST(DocumentBlocks, typedLinesStayAndThePlaceFollowsUnderEveryTaxSystem)
             EXPECT_EQ(l[5], "");
         }
 }
+
+// The price sheet's heading: the company's lines in order, blanks dropped,
+// filling the seven slots from the top, under every tax system; lines 2 and
+// 3 print under the Canadian systems too, line 3 moves up under a blank
+// line 2, and a fax alone takes the phone line.
+TEST(PriceSheetHeading, linesFillTheSlotsFromTheTopUnderEveryTaxSystem)
+{
+    struct System {
+        const char* tax;
+        std::vector<const char*> place;
+    };
+    const System systems[] = {
+        {"United States (TAX)", {"Harbour ME 04101  USA"}},
+        {"Australia (GST)", {"Harbour ME 04101  USA"}},
+        {"International (GST)", {"Harbour ME 04101  USA"}},
+        {"European (VAT)", {"Harbour York 04101 ME  USA"}},
+        {"Canadian (GST/PST)", {"Harbour ME", "04101 USA"}},
+        {"Canadian (HST)", {"Harbour ME", "04101 USA"}},
+    };
+    struct Typed {
+        const char *line2, *line3;
+    };
+    const Typed typed[] = {{"", ""}, {"Dock 4", ""}, {"", "Gate B"}, {"Dock 4", "Gate B"}};
+    struct Numbers {
+        const char *phone, *fax, *line;
+    };
+    const Numbers numbers[] = {{"", "", nullptr},
+                               {"555-0100", "", "Phone: 555-0100"},
+                               {"", "555-0101", "Fax: 555-0101"},
+                               {"555-0100", "555-0101", "Phone: 555-0100 / Fax: 555-0101"}};
+    data::SetRep ser;
+    ser.PHONESTRING = "Phone:";
+    for (const System& s : systems)
+        for (const Typed& t : typed)
+            for (const Numbers& n : numbers) {
+                SCOPED_TRACE(std::string(s.tax) + " / " + t.line2 + " / " + t.line3 + " / " + n.phone + " / " + n.fax);
+                data::SetUp set = company(s.tax);
+                set.ADDRESS2 = t.line2;
+                set.ADDRESS3 = t.line3;
+                set.PHONENO = n.phone;
+                set.FAXNO = n.fax;
+                QStringList expected{"Dunmere Supplies", "1 Quay Street"};
+                for (const char* line : {t.line2, t.line3})
+                    if (*line)
+                        expected << line;
+                // With both typed lines set a split place keeps to one line.
+                if (s.place.size() == 2 && *t.line2 && *t.line3)
+                    expected << "Harbour ME 04101 USA";
+                else
+                    for (const char* p : s.place)
+                        expected << p;
+                if (n.line)
+                    expected << n.line;
+                expected << "office@dunmere.test"
+                         << "www.dunmere.test";
+                ASSERT_LE(expected.size(), 8);
+                while (expected.size() < 8)
+                    expected << "";
+                const reports::Letterhead l = reports::letterhead(set, ser, reports::LetterheadForm::PriceSheet);
+                EXPECT_EQ(QStringList(l.begin(), l.end()), expected);
+            }
+}
+
+// The sheet's own cases: every field filled; phone and fax blank; a blank
+// state keeps its separators; a blank address and e-mail take no slot; an
+// over-long line is cut to its slot's 65 characters.
+TEST(PriceSheetHeading, theSheetsOwnCases)
+{
+    struct Case {
+        const char* what;
+        std::function<void(data::SetUp&)> change;
+        reports::Letterhead lines;
+    };
+    const Case cases[] = {
+        {"every field",
+         [](data::SetUp& s) {
+             s.ADDRESS2 = "Dock 4";
+             s.ADDRESS3 = "Gate B";
+             s.PHONENO = "555-0100";
+             s.FAXNO = "555-0101";
+         },
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Gate B", "Harbour ME 04101  USA",
+          "Phone: 555-0100 / Fax: 555-0101", "office@dunmere.test", "www.dunmere.test"}},
+        {"no phone or fax",
+         [](data::SetUp& s) {
+             s.ADDRESS2 = "Dock 4";
+             s.ADDRESS3 = "Gate B";
+         },
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Gate B", "Harbour ME 04101  USA", "office@dunmere.test",
+          "www.dunmere.test", ""}},
+        {"blank state", [](data::SetUp& s) { s.STATE = ""; },
+         {"Dunmere Supplies", "1 Quay Street", "Harbour  04101  USA", "office@dunmere.test", "www.dunmere.test", "",
+          "", ""}},
+        {"blank address and e-mail",
+         [](data::SetUp& s) {
+             s.ADDRESS = "";
+             s.EMAILADDRESS = "";
+         },
+         {"Dunmere Supplies", "Harbour ME 04101  USA", "www.dunmere.test", "", "", "", "", ""}},
+        {"a long line",
+         [](data::SetUp& s) {
+             s.DisplayTaxType = "European (VAT)";
+             s.CITY = std::string(25, 'c');
+             s.COUNTY = std::string(20, 'k');
+             s.COUNTRY = std::string(25, 'n');
+         },
+         {"Dunmere Supplies", "1 Quay Street",
+          (QString(25, 'c') + ' ' + QString(20, 'k') + " 04101 ME  " + QString(25, 'n')).left(65),
+          "office@dunmere.test", "www.dunmere.test", "", "", ""}},
+    };
+    data::SetRep ser;
+    ser.PHONESTRING = "Phone:";
+    for (const Case& c : cases) {
+        data::SetUp set = company("United States (TAX)");
+        c.change(set);
+        EXPECT_EQ(reports::letterhead(set, ser, reports::LetterheadForm::PriceSheet), c.lines) << c.what;
+    }
+}

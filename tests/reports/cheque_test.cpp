@@ -60,14 +60,7 @@ struct ChequeBook : Program {
 
 QWidget* positionPrompt()
 {
-    QWidget* prompt = nullptr;
-    settleUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "Win:AskforColumnRow" && w->isVisible())
-                prompt = w;
-        return prompt != nullptr;
-    });
-    return prompt;
+    return waitForWindow("Win:AskforColumnRow");
 }
 
 } // namespace

@@ -26,10 +26,11 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
             ctx.GlobalResponse = platform::RequestCompleted;
             return static_cast<QWidget*>(nullptr);
         });
-    // A cheque stock position likewise.
+    // A cheque or label stock position likewise, one label each.
     runtime::Runtime::get().registerProcedure(
         QStringLiteral("Win:AskforColumnRow"), [](platform::ThreadContext& ctx, const platform::Parameters&) {
             data::GLO().Row = 1;
+            data::GLO().NoCopies = 1;
             ctx.GlobalResponse = platform::RequestCompleted;
             return static_cast<QWidget*>(nullptr);
         });
@@ -100,6 +101,15 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
             ASSERT_EQ(ctx.Access.ChckBook.insert(), Level::Benign);
             tagged = ctx.CHE.RECORDNO;
         }
+        // A vendor and a stock item for their labels.
+        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
+        data::Vendor::table().clear(ctx.VEN);
+        ctx.VEN.Vendor_ = "V7";
+        ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Stock.open(), Level::Benign);
+        data::Stock::table().clear(ctx.STO);
+        ctx.STO.StockNo = "S7";
+        ASSERT_EQ(ctx.Access.Stock.insert(), Level::Benign);
         ASSERT_EQ(t.commit(), files::Status::Ok);
     }
     data::GLO().InvoiceNo = 7;
@@ -123,6 +133,8 @@ TEST(DocumentPlans, everyRunOfOneDocumentReadsItsRowsThroughAKey)
         data::GLO().PurchaseOrderNo = 7;
         // Customer C7 and cheque 8 likewise (cheque 7 prints alone, and is marked).
         data::SETTAGPOS_(station, 1, "C7");
+        data::SETTAGPOS_(station, 5, "S7");
+        data::SETTAGPOS_(station, 6, "V7");
         data::SETTAG_(station, 8, tagged);
         const size_t delivered = p.delivered.size();
         testing_support::StatementWatch watch;

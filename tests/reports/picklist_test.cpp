@@ -355,7 +355,9 @@ TEST(PickListLabels, orderOfBothTwins)
     const Case cases[] = {
         {"single", {false, false}, 1, 1, 1, 0, {"Prn:CustomerLabel:1", "Prn:InvoiceLabel:0"}},
         {"single reversed", {false, true}, 1, 0, 1, 0, {"Prn:CustomerLabel:1", "Prn:InvoiceLabel:0"}},
-        {"tagged", {true, false}, 0, 1, 1, 1, {"Prn:CustomerLabelWithBarcode:2", "Prn:InvoiceLabel:0"}},
+        // Shipping labels have no bar-code form.
+        {"tagged", {true, false}, 0, 1, 1, 1, {"Prn:CustomerLabel:2", "Prn:InvoiceLabel:0"}},
+        {"tagged, address labels with bar codes", {true, false}, 1, 0, 0, 1, {"Prn:CustomerLabelwithBarCode:1"}},
         {"tagged reversed", {true, true}, 1, 0, 1, 0, {"Prn:CustomerLabel:1"}},
         {"tagged reversed, invoice labels alone", {true, true}, 0, 0, 1, 0, {"Prn:InvoiceLabel:0"}},
         {"none", {true, false}, 0, 0, 0, 0, {}},
@@ -555,4 +557,23 @@ TEST(PickList, cancelledPrintsNothingAndStillOffersTheLabels)
     // The labels follow once the run's window has gone.
     settleUntil([&] { return !labels.started.empty(); });
     EXPECT_EQ(labels.started, std::vector<std::string>{"Prn:CustomerLabel:1"});
+}
+
+// After one document the customer labels name it, so its ship-to prints;
+// the invoice labels need no name.
+TEST(PickListLabels, customerLabelsNameTheDocument)
+{
+    data::SetRep ser;
+    ser.PrintCustomerShippingLabel = 1;
+    ser.PrintInvoiceLabels = 1;
+    ser.UPSCSValue = 1;
+    std::vector<std::string> got;
+    for (const reports::FollowUp& f : reports::namingDocument(reports::invoiceFollowUps(ser, {}), "InvoiceNo", 44))
+        got.push_back(QStringLiteral("%1:%2:%3")
+                          .arg(f.procedure)
+                          .arg(f.startUp)
+                          .arg(f.parameters.value(QStringLiteral("InvoiceNo")).toInt())
+                          .toStdString());
+    EXPECT_EQ(got, (std::vector<std::string>{"Prn:InvoiceLabel:0:0", "Prn:CustomerLabel:2:44"}));
+    EXPECT_TRUE(reports::namingDocument(reports::invoiceFollowUps(ser, {}), "InvoiceNo", 0)[1].parameters.isEmpty());
 }

@@ -32,13 +32,7 @@ struct TaxWorld : Program {
         data::GLO().QBEFilter = "";
         data::GLO().CurrencyName = "@n12.2";
         data::GLO().CurrencyName4 = "@n13.5";
-        runtime::Runtime::get().registerProcedure("Win:AskforDay",
-                                                  [this](platform::ThreadContext& ctx, const platform::Parameters&) {
-                                                      data::GLO().StartDate = from;
-                                                      data::GLO().EndDate = to;
-                                                      ctx.GlobalResponse = platform::RequestCompleted;
-                                                      return static_cast<QWidget*>(nullptr);
-                                                  });
+        standInDatePrompt(from, to);
         data::Context ctx(tw.world());
         for (files::FileManager* fm : {static_cast<files::FileManager*>(&ctx.Access.Invoice),
                                        static_cast<files::FileManager*>(&ctx.Access.Description),

@@ -362,3 +362,51 @@ TEST_F(Booking, FailingUpdateLeavesTheCallerToRollEverythingBack)
 }
 
 } // namespace
+
+// A back order corrected on its line moves the item's back order by what the line owes more or less; stock stays.
+TEST_F(Booking, aCorrectedBackOrderMovesTheItemByTheDifference)
+{
+    struct Case {
+        const char* name;
+        bool openBefore;
+        double owedBefore;
+        bool openAfter;
+        double owedAfter;
+        bool untracked;
+        double backOrdered;
+    };
+    const Case cases[] = {
+        {"lowered", true, 5, true, 3, false, 8},
+        {"raised", true, 5, true, 6, false, 11},
+        {"ended by the in-stock box", true, 5, false, 5, false, 5},
+        {"unchanged", true, 5, true, 5, false, 10},
+        {"not a back order before", false, 5, true, 2, false, 12},
+        {"untracked item", true, 5, true, 1, true, 10},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string no = "BO-" + std::to_string(++n);
+        addItem({no.c_str(), 7, 10, c.untracked});
+        data::Description before;
+        before.StockNo = no;
+        before.BackOrder = c.openBefore;
+        before.AMOUNTBACKORDERED = c.owedBefore;
+        data::Description after = before;
+        after.BackOrder = c.openAfter;
+        after.AMOUNTBACKORDERED = c.owedAfter;
+        ASSERT_TRUE(booking.moveBackOrder(before, after));
+        const std::optional<data::Stock> s = stored(no.c_str());
+        ASSERT_TRUE(s);
+        EXPECT_DOUBLE_EQ(s->AmountBackOrdered, c.backOrdered);
+        EXPECT_DOUBLE_EQ(s->AmountInStock, 7) << "a back order's correction takes no stock";
+    }
+    // A line whose item is gone moves nothing and fails nothing.
+    data::Description gone;
+    gone.StockNo = "NONE";
+    gone.BackOrder = 1;
+    gone.AMOUNTBACKORDERED = 2;
+    data::Description ended = gone;
+    ended.BackOrder = 0;
+    EXPECT_TRUE(booking.moveBackOrder(gone, ended));
+}

@@ -1,3 +1,4 @@
+#include "data/Scratch.h"
 #include "data/tagging/Tagging.h"
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -651,3 +653,49 @@ TEST(Letters, TheLetterIsOneAbsoluteArgumentBlanksAndAll)
 }
 
 } // namespace
+
+// --- The scratch table's users ---------------------------------------------------------
+
+TEST(ScratchTable, aHeldTableIsNotEmptiedAndTheBestSellerLeavesAHoldersBackOrders)
+{
+    SalesShop s;
+    s.invoice(1);
+    s.line(1, "A", 2, 100);
+    auto row = [&s](const char* customer, const char* stock) {
+        s.db.TEM = data::TempFile{};
+        s.db.TEM.CUSTOMERNO = customer;
+        s.db.TEM.STOCKNO = stock;
+        ASSERT_EQ(s.db.Access.TempFile.insert(), Level::Benign);
+    };
+    row("C1", "");
+    row("", "OLD");
+    {
+        // A back-order run at work on the same station.
+        const data::ScratchHold backOrders;
+        EXPECT_EQ(data::emptyScratch(s.ctx), data::ScratchEmptied::Held);
+        EXPECT_EQ(s.db.Access.TempFile.records(), 2);
+        ASSERT_TRUE(rules::countBestSellers(s.ctx, 100, 100));
+        EXPECT_EQ(rules::backOrderCustomers(s.ctx), (std::vector<std::string>{"C1"}));
+        ASSERT_EQ(s.counted().size(), 1u);
+        EXPECT_EQ(s.counted()[0].STOCKNO.str(), "A") << "the earlier run's row went";
+        // Its own hold does not stop its holder.
+        EXPECT_EQ(data::emptyScratch(s.ctx, &backOrders), data::ScratchEmptied::Emptied);
+        EXPECT_EQ(s.db.Access.TempFile.records(), 0);
+    }
+    EXPECT_EQ(data::ScratchHold::held(), 0);
+    row("C1", "");
+    // Nobody else holds it: the best-seller run starts from an empty table.
+    ASSERT_TRUE(rules::countBestSellers(s.ctx, 100, 100));
+    EXPECT_TRUE(rules::backOrderCustomers(s.ctx).empty());
+    EXPECT_EQ(s.db.Access.TempFile.records(), 1);
+    EXPECT_EQ(data::emptyScratch(s.ctx), data::ScratchEmptied::Emptied);
+    EXPECT_EQ(s.db.Access.TempFile.records(), 0);
+}
+
+TEST(ScratchTable, aStationThatNeverUsedItHasNothingToEmpty)
+{
+    testing_support::TestWorld tw;
+    data::Context ctx(tw.world());
+    EXPECT_EQ(data::emptyScratch(ctx), data::ScratchEmptied::Emptied);
+    EXPECT_FALSE(QFileInfo::exists(tw.workPath("TempFile.rkd")));
+}

@@ -6,6 +6,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "data/Stations.h"
 #include "data/seed/Seed.h"
 #include "platform/access/Access.h"
 #include "platform/access/Session.h"
@@ -13,8 +14,8 @@
 #include "platform/settings/Settings.h"
 #include "platform/window/Form.h"
 #include "shared/Procedures.h"
-#include "tables/Procedures.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/Procedures.h"
 #include "tests/support/Operator.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -22,17 +23,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace testing_support {
+
+inline window::Form* shownFormOf(const char* procedure);
 
 struct TablesProgram {
     TestWorld tw;
@@ -148,6 +153,30 @@ struct TablesProgram {
                 clerk = u.number;
     }
 
+    // The form a list's button opens: the list started by name, the button pressed; null: none shown.
+    window::Form* formFromList(const char* list, const char* button, const char* procedure)
+    {
+        lists::ListFrame* l = open(list);
+        EXPECT_TRUE(l) << list;
+        if (!l)
+            return nullptr;
+        QTest::mouseClick(l->button(QString::fromLatin1(button)), Qt::LeftButton);
+        return shownFormOf(procedure);
+    }
+
+    // The station of `own` stops answering: another one, once the silence has passed, undoes its drafts.
+    void stationDies(files::Connection& own)
+    {
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        files::Connection conn(tw.world());
+        data::Stations next(conn, [&] { return now; });
+        ASSERT_NE(next.join("next"), 0);
+        ASSERT_NE(next.self(), own.station());
+        next.observe();
+        now += data::Stations::Silence + std::chrono::seconds(1);
+        data::undoDeadStations(next, tw.world());
+    }
+
     // A stand-in under a window's or report's name: it tells `heard` of each
     // start and opens nothing.
     static void standIn(const QString& name, std::function<void(platform::ThreadContext&)> heard)
@@ -206,6 +235,13 @@ inline void pressButton(lists::ListFrame* list, const char* button)
     ASSERT_TRUE(b->isEnabled()) << button;
     click(b);
     settle();
+}
+
+// The text of a window's label by its name; "(none)" without one.
+inline QString labelText(QWidget* w, const char* name)
+{
+    auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QStringLiteral("(none)");
 }
 
 // The texts of one column of a list, row by row.

@@ -144,6 +144,25 @@ void registerStandIns(std::initializer_list<const char*> names)
         });
 }
 
+// The report procedures in the program, previewing; the pages of each run into printed.
+void previewReports(std::vector<reportkit::PageList>& printed)
+{
+    runtime::Runtime& rt = runtime::Runtime::get();
+    REPORTS::INIT(&rt.errors(), nullptr);
+    reports::registerProcedures(rt);
+    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { printed.push_back(pages); });
+    data::GLO().PrintPreview = 1;
+}
+
+bool until(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 400 && !done(); ++i) {
+        settle();
+        QTest::qWait(10);
+    }
+    return done();
+}
+
 } // namespace
 
 TEST(CustomerSelection, tagGesturesAndCancel)
@@ -566,19 +585,8 @@ TEST(CustomerDirectEmail, sendsOnlySenderAndRecipientAndReportsFailures)
 TEST(CustomerSelection, invoiceListingOfTheTaggedCustomers)
 {
     Program p;
-    runtime::Runtime& rt = runtime::Runtime::get();
-    REPORTS::INIT(&rt.errors(), nullptr);
-    reports::registerProcedures(rt);
     std::vector<reportkit::PageList> printed;
-    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { printed.push_back(pages); });
-    data::GLO().PrintPreview = 1;
-    auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            settle();
-            QTest::qWait(10);
-        }
-        return done();
-    };
+    previewReports(printed);
     p.customers({{"A000000001", "Adams", "", 80000, "", "", ""}, {"B000000002", "Baker", "", 80000, "", "", ""}});
     {
         data::Context ctx(p.tw.world());
@@ -621,6 +629,62 @@ TEST(CustomerSelection, invoiceListingOfTheTaggedCustomers)
     }
     EXPECT_EQ(numbers, (QStringList{"00000010", "00000012"}));
     EXPECT_EQ(customers, QStringList{"A000000001"});
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* previewer = qobject_cast<reportkit::Previewer*>(w))
+            previewer->close();
+    settle();
+    EXPECT_TRUE(p.tagged().isEmpty());
+}
+
+// Address labels from the list as the operator prints them: two customers
+// tagged, Print, the start position and copies typed into the prompt; the
+// labels come out from that position, each twice, and the tags are gone.
+TEST(CustomerSelection, addressLabelsFromTheList)
+{
+    Program p;
+    std::vector<reportkit::PageList> printed;
+    previewReports(printed);
+    p.setRep([](data::SetRep& r) {
+        r.DisplayLabelType = "Avery 8160 Laser/InkJet - 2.625\"";
+        r.CUSTOMERLABELCOPIES = 1;
+    });
+    for (const char* no : {"A000000001", "B000000002"})
+        p.customer([no](data::Customer& c) {
+            c.CustomerNo = no;
+            c.Company = no[0] == 'A' ? "Adams" : "Baker";
+            c.Customer_ = c.Company.str();
+            c.LName = c.Company.str();
+        });
+    lists::ListFrame* list = p.open(1);
+    ASSERT_TRUE(list);
+    list->list()->setCurrentRow(0);
+    press(list, "Tag");
+    press(list, "Tag");
+    press(list, "Print");
+    QWidget* prompt = nullptr;
+    ASSERT_TRUE(until([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Win:AskforColumnRow" && w->isVisible())
+                prompt = w;
+        return prompt != nullptr;
+    }));
+    testing_support::type(prompt, "Row", "3");
+    testing_support::type(prompt, "NoCopies", "2");
+    testing_support::click(prompt->findChild<QPushButton*>("OK"));
+    ASSERT_TRUE(until([&] { return !printed.empty(); }));
+    reports::setPagesObserver(nullptr);
+    const reportkit::PageList& pages = printed.front();
+    ASSERT_EQ(pages.size(), 1);
+    QStringList at;
+    for (const reportkit::Placement& b : pages[0].bands)
+        at << QStringLiteral("%1,%2").arg(b.rect.left()).arg(b.rect.top());
+    // Positions 3 to 6 of the sheet: the last of the first row, then the second row.
+    EXPECT_EQ(at, (QStringList{"5615,490", "115,1490", "2865,1490", "5615,1490"}));
+    QStringList names;
+    for (const reportkit::Item& i : pages[0].items)
+        if (i.control == "GLO:CustomerCompany")
+            names << i.text.trimmed();
+    EXPECT_EQ(names, (QStringList{"Adams", "Adams", "Baker", "Baker"}));
     for (QWidget* w : QApplication::allWidgets())
         if (auto* previewer = qobject_cast<reportkit::Previewer*>(w))
             previewer->close();

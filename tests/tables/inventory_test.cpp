@@ -278,15 +278,7 @@ TEST(InventoryForm, anUnsavedNewItemLeavesNothingBehind)
             QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
             break;
         case End::StationDies: {
-            const std::int64_t station = p.db.connection().station();
-            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-            files::Connection conn(p.tw.world());
-            data::Stations next(conn, [&] { return now; });
-            ASSERT_NE(next.join("next"), 0);
-            ASSERT_NE(next.self(), station);
-            next.observe();
-            now += data::Stations::Silence + std::chrono::seconds(1);
-            data::undoDeadStations(next, p.tw.world());
+            p.stationDies(p.db.connection());
             break;
         }
         case End::Save:

@@ -1,11 +1,17 @@
 #include "data/tagging/Tagging.h"
+#include "platform/report/Previewer.h"
+#include "reports/framework/ReportProcedure.h"
+#include "reports/framework/ReportsLibrary.h"
+#include "shared/email/CatalogueMail.h"
 #include "shared/lists/SelectionList.h"
 #include "tables/selection/SelectionLists.h"
 #include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -513,4 +519,134 @@ TEST(StockSelection, theCustomersCatalogueJobOpensItInItsMode)
     EXPECT_EQ(p.tags({CustomerTags, true}), QStringList{"C1"}) << "the customers stay tagged for the catalogue";
     stock->close();
     settle();
+}
+
+namespace {
+
+// The real price sheets behind the list, their pages kept as they come out.
+struct SheetsProgram : Program {
+    std::vector<std::pair<QString, reportkit::PageList>> printed;
+    SheetsProgram()
+    {
+        runtime::Runtime& rt = runtime::Runtime::get();
+        REPORTS::INIT(&rt.errors(), nullptr);
+        reports::registerProcedures(rt);
+        reports::setPagesObserver(
+            [this](const QString& procedure, const reportkit::PageList& pages) { printed.emplace_back(procedure, pages); });
+        for (int n = 1; n <= 5; ++n)
+            insert(data::Stock::table(), [n](data::Context& c) {
+                c.STO.StockNo = "P" + std::to_string(n);
+                c.STO.Description = "Pulley " + std::to_string(n);
+                c.STO.Manufactur = n % 2 ? "Harken" : "Lewmar";
+                c.STO.Catagory = "Deck";
+                c.STO.AmountInStock = 2;
+                c.STO.Retail = 10 * n;
+            });
+    }
+    ~SheetsProgram() { reports::setPagesObserver(nullptr); }
+};
+
+bool waitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        settle();
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+reportkit::Previewer* shownPreview()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<reportkit::Previewer*>(w); v && v->isVisible())
+            return v;
+    return nullptr;
+}
+
+} // namespace
+
+// The operator tags the items of the list's tab and prints: the list's
+// order and the photo setting choose the price sheet, which previews those
+// items and clears their tags.
+TEST(StockSelection, theTaggedItemsGoToTheirPriceSheet)
+{
+    SheetsProgram p;
+    const TagTable stock{StockTags, true};
+    struct Case {
+        int launch;
+        int noPhoto;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {27, 0, "Prn:InventoryPriceSheetCategory"},     {27, 1, "Prn:InventoryPriceSheetCategoryPortrait"},
+        {28, 0, "Prn:InventoryPriceSheetStockNo"},      {28, 1, "Prn:InventoryPriceSheetStockNoPortrait"},
+        {37, 0, "Prn:InventoryPriceSheetManufacturer"}, {37, 1, "Prn:InventoryPriceSheetManufacturerPortrait"},
+        {42, 0, "Prn:InventoryPriceSheetDescription"},  {42, 1, "Prn:InventoryPriceSheetDescriptionPortrait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        p.setRep([&](data::SetRep& r) { r.DONOTPRINTPHOTO = files::UInt8(c.noPhoto); });
+        data::GLO().PrintPreview = 1;
+        lists::ListFrame* list = p.open(StockSelection, c.launch);
+        ASSERT_TRUE(list);
+        press(list, "TagAll");
+        const QStringList tagged = p.tags(stock);
+        ASSERT_FALSE(tagged.isEmpty());
+        p.printed.clear();
+        press(list, "Print");
+        ASSERT_TRUE(waitFor([] { return shownPreview() != nullptr; }));
+        ASSERT_EQ(p.printed.size(), 1u);
+        EXPECT_EQ(p.printed[0].first, c.sheet);
+        QStringList items;
+        for (const reportkit::Page& page : p.printed[0].second.pages)
+            for (const reportkit::Item& i : page.items)
+                if (i.control == "STO:StockNo")
+                    items << i.text.trimmed();
+        items.sort();
+        EXPECT_EQ(items, tagged);
+        shownPreview()->close();
+        ASSERT_TRUE(waitFor([&] { return p.tags(stock).isEmpty(); }));
+    }
+}
+
+// "Email Price Sheets": the customers tagged, then the items; the stock
+// number sheet writes the catalogue in the Pdf folder and opens the
+// catalogue e-mail, which finds the customers still tagged.
+TEST(StockSelection, theEmailPriceSheetsRoadWritesTheCatalogueAndOpensItsMail)
+{
+    SheetsProgram p;
+    p.setUp([](data::SetUp& s) { s.MakePDF = 1; });
+    QStringList mailedTo;
+    testing_support::TablesProgram::standIn("Win:EmailCustomerCatalogTagged", [&](platform::ThreadContext& base) {
+        data::Context& ctx = data::dataContext(base);
+        mailedTo = tagsIn(ctx, {CustomerTags, true});
+    });
+    p.tag({CustomerTags, true}, "C1");
+    data::GLO().PrintPreview = 1;
+    data::GLO().SendEmail = 1; // as the menu item leaves it
+    lists::ListFrame* customers = p.open("Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 26);
+    ASSERT_TRUE(customers);
+    const QPointer<lists::ListFrame> watched = customers;
+    press(customers, "Print");
+    lists::ListFrame* stock = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<lists::ListFrame*>(w); l && l->isVisible() && l != watched)
+            stock = l;
+    ASSERT_TRUE(stock);
+    press(stock, "TagAll");
+    press(stock, "Print");
+    ASSERT_TRUE(waitFor([&] { return !mailedTo.isEmpty(); }));
+    EXPECT_EQ(mailedTo, QStringList{"C1"});
+    const QString catalogue = email::cataloguePdfPath(p.tw.world());
+    ASSERT_TRUE(QFileInfo::exists(catalogue));
+    QProcess check;
+    check.start("qpdf", {"--check", catalogue});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0);
+    ASSERT_EQ(p.printed.size(), 1u);
+    EXPECT_EQ(p.printed[0].first, "Prn:InventoryPriceSheetStockNo");
+    EXPECT_EQ(shownPreview(), nullptr) << "the catalogue is not previewed";
+    EXPECT_EQ(data::GLO().SendEmail, 0) << "a later report does not stay in PDF mode";
+    EXPECT_EQ(data::GLO().PrintPreview, 1);
+    EXPECT_TRUE(p.tags({StockTags, true}).isEmpty());
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 using files::Level;
+using testing_support::labelText;
 using testing_support::settle;
 using testing_support::type;
 
@@ -66,12 +67,7 @@ struct Program : testing_support::TablesProgram {
     // The item form of the highlighted (or a new) item, from the inventory list.
     tables::InventoryForm* itemForm(const char* button)
     {
-        lists::ListFrame* list = open("Brw:Inventory");
-        EXPECT_TRUE(list);
-        if (!list)
-            return nullptr;
-        QTest::mouseClick(list->button(button), Qt::LeftButton);
-        return testing_support::shownForm<tables::InventoryForm>();
+        return qobject_cast<tables::InventoryForm*>(formFromList("Brw:Inventory", button, "Upd:Inventory"));
     }
 };
 
@@ -82,12 +78,6 @@ lists::ListFrame* shownList(const QString& titleStart)
         if (auto* l = qobject_cast<lists::ListFrame*>(w); l && l->isVisible() && l->windowTitle().startsWith(titleStart))
             return l;
     return nullptr;
-}
-
-QString labelText(QWidget* w, const char* name)
-{
-    auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
-    return l ? l->text() : QStringLiteral("(none)");
 }
 
 // Five, two sold: 3 free. All sold: nothing on hand, still by serial number. None: no longer by serial number.
@@ -313,6 +303,41 @@ TEST(SerialNumberChooser, closeConfirmsAndCancelLeavesTheFlag)
         data::GLO().TestData = 0;
         data::NEWTAG_(c.db, rules::SerialTagTable);
     }
+}
+
+} // namespace
+
+namespace {
+
+// No locator entry: a letter typed in the list moves to the first serial number starting with it.
+TEST(SerialNumberList, aLetterTypedMovesToTheFirstSerialNumberStartingWithIt)
+{
+    Program p;
+    p.item("SER-1", 0, true);
+    for (const char* serial : {"apple", "Banana", "blue", "cherry"})
+        p.serial("SER-1", serial, true);
+    p.item("SER-2", 0, true);
+    p.serial("SER-2", "bravo", true); // another item's: never reached
+    tables::InventoryForm* form = p.itemForm("Change");
+    ASSERT_TRUE(form);
+    testing_support::click(form, "SERIALBUTTON");
+    lists::ListFrame* serials = shownList("Browse Stock #: SER-1 Serial #s...");
+    ASSERT_TRUE(serials);
+    EXPECT_FALSE(serials->list()->locator()->isVisible());
+    auto highlighted = [serials] {
+        const auto* s = static_cast<const data::SerialNo*>(serials->list()->current());
+        return s ? s->SERIALNO.str() : std::string("(none)");
+    };
+    const std::pair<const char*, const char*> steps[] = {{"b", "Banana"}, {"C", "cherry"}, {"A", "apple"}, {"B", "Banana"}};
+    for (const auto& [key, serial] : steps) {
+        QTest::keyClicks(serials->list()->table(), QString::fromLatin1(key));
+        settle();
+        EXPECT_EQ(highlighted(), serial) << key;
+    }
+    QTest::mouseClick(serials->button("Close"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
+#include "tools/ToolApplication.h"
 #include "tools/open/WaitWindow.h"
 
 #include <QApplication>
@@ -13,31 +14,10 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-// Whether a window can be shown: not on the headless platforms, and not
-// without a display for the desktop ones (QApplication would abort there).
-bool canShowWindow()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").toLower();
-    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
-        return false;
-    const bool desktop = platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
-    return !desktop || !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    const bool windowed = canShowWindow();
-    std::unique_ptr<QCoreApplication> app;
-    if (windowed)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("DunmereSoftware"));
-    QCoreApplication::setApplicationName(QStringLiteral("Corvanta"));
+    bool windowed = false;
+    const std::unique_ptr<QCoreApplication> app = makeToolApplication(argc, argv, windowed);
 
     platform::World world(platform::World::fromEnvironment());
 
