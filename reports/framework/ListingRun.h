@@ -59,20 +59,6 @@ struct ListingJoin {
     // never sorts the joined table.
     int mergedOn = 0;
 };
-    // One-to-one look-ups of each joined record (a line's invoice): their
-    // pairs name the joined table's fields as the row's.
-    std::vector<ListingLookup> lookups = {};
-    // The rows of one primary record in an order no key gives, over the
-    // joined table's fields ("+DEC:Date,+DEC:StockNo"): that record's rows
-    // alone are sorted.
-    QString orderText = {};
-    // 0: each primary record's rows in turn. n: the rows of every primary
-    // record read side by side, merged by the n key components after the
-    // first, then in the primary records' order: an order across the few
-    // records (the tags' stock numbers by date) that walks their keys and
-    // never sorts the joined table.
-    int mergedOn = 0;
-};
 
 // The tags a listing clears once it has run (on the GUI thread, after the
 // output, a cancelled run too): the current tag user's tags of one table of

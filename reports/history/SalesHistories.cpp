@@ -16,6 +16,7 @@ using namespace columns;
 
 constexpr int CustomerTags = 1;
 constexpr int StockTags = 5;
+constexpr int VendorTags = 6;
 const QString Quantity = QStringLiteral("@n-12.2");
 const char* const DiscountNote = "Totals include any discount on this item.";
 const char* const StockTotalsNote = "*Totals include any discount on this item.";
@@ -363,6 +364,73 @@ ListingParams taggedCustomers(const char* procedure, const char* progress, const
                   std::move(lines), {"Customer"});
 }
 
+// --- tagged vendors -----------------------------------------------------------
+
+ListingLayout vendorLayout()
+{
+    ListingLayout l{.title = "Inventory Sold Consolidation List - Vendor",
+                    .jobName = "InventorySoldConsolidationListVendor",
+                    .values = {"STOCKNO"},
+                    .rangeInHeader = true};
+    ListingColumn stock = plain("Stock #", "STOCKNO", "@s21", 1750);
+    ListingColumn description = plain("Description of Item", "DEC:DESCRIPTION", "@s500", 3300);
+    stock.band = description.band = "stockFooter";
+    description.wrap = true;
+    description.x = 1850;
+    ListingColumn q = money("Quantity", "DEC:QUANTITY", 1000, RunPicture::Currency2, Quantity);
+    q.x = 5250;
+    ListingColumn amount = money("Item Totals", "DEC:AMOUNT", 1150, RunPicture::Currency5, Due);
+    amount.x = 6350;
+    l.columns = headingsIn(l.texts, "vendorHeader", {stock, description, q, amount}, 250, Portrait);
+    l.columns.push_back({.field = "VEN:Vendor", .picture = "@s40", .x = 0, .width = 3500, .group = "vendor"});
+    l.columns.push_back({.field = "DEC:VENDORNO", .picture = "@s20", .x = 3600, .width = 1800, .group = "vendor"});
+    const QStringList figures = {"DEC:QUANTITY", "DEC:AMOUNT"};
+    l.groups = {{"vendor", "DEC:VENDOR", sumsUnder(l.columns, figures, "Vendor", false, 80)},
+                {"stock", "DEC:StockNo", sumsUnder(l.columns, figures, "Stock", false, 0)}};
+    l.texts.push_back({.band = "vendorFooter", .name = "vendorShortRule", .x = q.x, .y = 20, .width = Portrait - q.x});
+    l.texts.push_back({.band = "vendorFooter",
+                       .name = "vendorFooterCaption",
+                       .text = "Vendor Totals:",
+                       .x = 3100,
+                       .y = 80,
+                       .width = 2000,
+                       .align = Right});
+    l.texts.push_back({.band = "vendorFooter", .name = "vendorRule", .y = 320, .width = Portrait});
+    l.totals = sumsUnder(l.columns, figures, "Total");
+    l.texts.push_back({.band = "totals", .name = "totalsRule", .y = 20, .width = Portrait});
+    legend(l.texts, "totals", StockTotalsNote, 80);
+    l.texts.push_back({.band = "totals",
+                       .name = "totalsCaption",
+                       .text = "Report Totals:",
+                       .x = 3100,
+                       .y = 80,
+                       .width = 2000,
+                       .align = Right});
+    return l;
+}
+
+Detail vendorLine(ListingRecord& r)
+{
+    const data::Description& d = r.w.DEC;
+    consolidatedLine(r, d.VENDOR.qstr() + QLatin1Char('|') + d.StockNo.qstr(), {});
+    return Detail::Silent;
+}
+
+// The tagged vendors' lines, by the vendor's name kept with each line.
+ListingParams taggedVendors()
+{
+    ListingJoin lines{.table = &data::Description::table(),
+                      .key = &data::Description::VendorStockNo_Key.get(),
+                      .on = "TP_:Pos",
+                      .filter = SoldInRange,
+                      .lookups = {invoiceOfLine(true)}};
+    ListingParams p = tagged("Prn:InventoryConsolidationVendor", "Printing Inventory Vendor Consolidation", VendorTags,
+                             {&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "TP_:Pos"}}},
+                             std::move(lines), {"Vendor"});
+    p.spendsLaunch = true;
+    return p;
+}
+
 // --- by category, and by month over all invoices --------------------------------
 
 ListingLayout categoryLayout()
@@ -489,6 +557,7 @@ const std::vector<ListingDefinition>& consolidations()
         {taggedCustomers("Prn:InventoryConsolidationCustomerByDate", "Printing Inventory Customer Date Consolidation",
                          Description::CustomerNo_Key.get(), "+DEC:Date,+DEC:StockNo"),
          customerByDateLayout, nullptr, customerDateLine},
+        {taggedVendors(), vendorLayout, nullptr, vendorLine},
         {categoryParams(), categoryLayout, nullptr, categoryLine},
         {annualParams(), annualLayout, nullptr, annualLine},
     };

@@ -23,20 +23,6 @@ struct Books : Program {
         data::GLO().QBEFilter = "";
     }
 
-    // One record of R's table, blank but for what `change` sets.
-    template <class R>
-    void add(const std::function<void(R&)>& change)
-    {
-        data::Context ctx(tw.world());
-        files::FileManager* fm = ctx.accessOf(R::table().label());
-        ASSERT_TRUE(fm);
-        ASSERT_EQ(fm->open(), Level::Benign);
-        R& r = static_cast<R&>(fm->buffer());
-        R::table().clear(r);
-        change(r);
-        ASSERT_EQ(fm->insert(), Level::Benign);
-    }
-
     void payment(const char* kind, std::int32_t day, double paid, const std::function<void(data::Finance&)>& more = {})
     {
         add<data::Finance>([&](data::Finance& f) {

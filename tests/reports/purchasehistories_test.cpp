@@ -24,18 +24,6 @@ struct Purchases : Program {
         data::GLO().StartUp = 7;
     }
 
-    template <class R> void add(const std::function<void(R&)>& change)
-    {
-        data::Context ctx(tw.world());
-        files::FileManager* fm = ctx.accessOf(R::table().label());
-        ASSERT_TRUE(fm);
-        ASSERT_EQ(fm->open(), Level::Benign);
-        R& r = static_cast<R&>(fm->buffer());
-        R::table().clear(r);
-        change(r);
-        ASSERT_EQ(fm->insert(), Level::Benign);
-    }
-
     struct Line {
         const char* stockNo;
         const char* partNo;

@@ -26,18 +26,6 @@ struct Sales : Program {
         data::GLO().StartUp = 7;
     }
 
-    template <class R> void add(const std::function<void(R&)>& change)
-    {
-        data::Context ctx(tw.world());
-        files::FileManager* fm = ctx.accessOf(R::table().label());
-        ASSERT_TRUE(fm);
-        ASSERT_EQ(fm->open(), Level::Benign);
-        R& r = static_cast<R&>(fm->buffer());
-        R::table().clear(r);
-        change(r);
-        ASSERT_EQ(fm->insert(), Level::Benign);
-    }
-
     void item(const char* no, const char* description)
     {
         add<data::Stock>([&](data::Stock& s) {
@@ -517,6 +505,43 @@ TEST(SalesConsolidations, annualRangesSelectWholeMonths)
     EXPECT_EQ(lines(pages, "QUANTITYMonth"), QStringList{"7.00"});
     EXPECT_EQ(lines(pages, "QUANTITYTotal"), QStringList{"7.00"});
     testing_support::expectGolden("inventoryconsolidationannually", pages);
+}
+
+} // namespace
+
+namespace {
+
+// The tagged vendors' sales by the vendor kept with each line: voids and
+// quotes never count, an unmarked item of another vendor never prints; the
+// "*" is explained; the launch mode and the tags go.
+TEST(SalesConsolidations, taggedVendors)
+{
+    Sales s;
+    s.add<data::Vendor>([](data::Vendor& v) { v.Vendor_ = "Acme"; });
+    s.customer("C1", "Ann", "Smith", "");
+    s.sale(1, "C1", March1, Sales::Sold, {{"A", 1, 10, 1}, {"B", 2, 10, 0}, {"A", 4, 10, 0}});
+    s.sale(2, "C1", March2, Sales::Void, {{"A", 8, 10, 0}});
+    s.sale(3, "C1", March2, Sales::Quote, {{"A", 16, 10, 0}});
+    {
+        data::Context ctx(s.tw.world());
+        ASSERT_EQ(ctx.connection().exec(files::Store::Data,
+                                        "UPDATE \"Description\" SET \"VENDOR\" = CASE \"StockNo\" WHEN 'B' THEN"
+                                        " 'Bolt' ELSE 'Acme' END, \"VENDORNO\" = 'V-1'"),
+                  SQLITE_OK);
+    }
+    s.tag(6, {"Acme"});
+    QString job;
+    const reportkit::PageList pages = s.march("Prn:InventoryConsolidationVendor", &job);
+    EXPECT_EQ(job, "InventorySoldConsolidationListVendor");
+    EXPECT_EQ(lines(pages, "VEN:Vendor"), QStringList{"Acme"});
+    EXPECT_EQ(lines(pages, "STOCKNO"), QStringList{"*A"});
+    EXPECT_EQ(lines(pages, "QUANTITYStock"), QStringList{"5.00"});
+    EXPECT_EQ(lines(pages, "QUANTITYVendor"), QStringList{"5.00"});
+    EXPECT_EQ(lines(pages, "AMOUNTTotal"), QStringList{"50.00"});
+    EXPECT_EQ(lines(pages, "totalsLegend"), QStringList{"*Totals include any discount on this item."});
+    EXPECT_EQ(s.tags(6), 0);
+    EXPECT_EQ(data::GLO().StartUp, 0);
+    testing_support::expectGolden("inventoryconsolidationvendor", pages);
 }
 
 } // namespace
