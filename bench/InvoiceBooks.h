@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -150,6 +152,41 @@ inline bool printRun(const QString& name)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return response == 1;
+}
+
+// Seconds one run of the named report to the printer takes, over the
+// state's iterations; negative when a run did not complete (the state says so).
+inline double secondsPerRun(benchmark::State& state, const QString& name)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!printRun(name)) {
+            state.SkipWithError("the run did not complete");
+            return -1;
+        }
+        seconds += t.nsecsElapsed() / 1e9;
+    }
+    return seconds / double(state.iterations());
+}
+
+// The run's seconds in the state's counters: the baseline's kept, a
+// measured run's ratio to it, failing the run above `allowed`.
+inline void compareToBaseline(benchmark::State& state, double seconds, bool isBaseline, double allowed,
+                              const char* failure)
+{
+    static double baseline = 0;
+    state.counters["seconds"] = seconds;
+    if (isBaseline) {
+        baseline = seconds;
+    } else if (baseline > 0) {
+        const double ratio = seconds / baseline;
+        state.counters["ratio_to_listing"] = ratio;
+        std::fprintf(stderr, "baseline %.2f s, measured %.2f s, ratio %.2f\n", baseline, seconds, ratio);
+        if (ratio > allowed)
+            state.SkipWithError(failure);
+    }
 }
 
 // Seconds a tagged run of the named report takes for state.range(0) documents:

@@ -5,6 +5,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
+#include "bench/TablesBench.h"
 #include "data/Context.h"
 #include "data/Library.h"
 #include "data/seed/Seed.h"
@@ -99,14 +100,8 @@ Fixture& fixture()
         return *f;
     f = std::make_unique<Fixture>();
     f->world = bench::benchWorld(f->dir.path(), 81000);
-    runtime::Runtime& rt = runtime::Runtime::get();
-    rt.errors().setPresenter(&f->quiet);
     data::createAndSeed(*f->world);
-    ROUTINES::INIT(&rt.errors(), nullptr);
-    data::useDataContexts(*f->world);
-    routines::registerProcedures(rt);
-    tables::registerProcedures(rt);
-    accesskit::Session::instance().reset();
+    bench::startTables(*f->world, f->quiet);
     f->frame = std::make_unique<data::Context>(*f->world);
     f->frame->Access.Customer.open();
     f->frame->Access.Invoice.open();
@@ -158,12 +153,7 @@ BENCHMARK(BM_CloseInvoiceList)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
     return bench::runBenchmarks(argc, argv, [] {
-        if (fixtureSlot()) {
-            runtime::Runtime::get().closeAll();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            runtime::Runtime::get().errors().setPresenter(nullptr);
-            fixtureSlot().reset();
-        }
+        bench::endTables(fixtureSlot());
         if (!closing.count(Small) || !closing.count(Large))
             return 0; // a filtered run has nothing to compare
         const double small = closing[Small], large = closing[Large];

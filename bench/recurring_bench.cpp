@@ -79,6 +79,8 @@ void fill(data::Context& ctx, int invoices, int recurring)
     }
     c.exec(files::Store::Data, "INSERT INTO \"Customer\" (\"RECORDNO\",\"CustomerNo\") VALUES (1,'C1')");
     c.exec(files::Store::Data, "INSERT INTO \"Stock\" (\"StockNo\",\"AmountInStock\") VALUES ('WIDGET',1000000)");
+    // Written past the driver: its kept due days are filled as for older books.
+    c.keepColumns(data::Invoice::table());
     c.exec(files::Store::Data, "COMMIT");
 }
 
@@ -118,9 +120,10 @@ void reset(Fixture& f)
     c.exec(files::Store::Data, "DELETE FROM \"Invoice\" WHERE \"InvoiceNo\" > " + n);
     c.exec(files::Store::Data, "DELETE FROM \"Finance\" WHERE \"InvoiceNo\" > " + n);
     c.exec(files::Store::Data, "DELETE FROM \"Description\" WHERE \"InvoiceNo\" > " + n);
-    c.exec(files::Store::Data, "UPDATE \"Invoice\" SET \"ReBill\" = 1, \"DISPLAYREBILLCYCLE\" = 'Monthly' WHERE "
-                               "\"InvoiceNo\" % " +
-                                   std::to_string(f.invoices / f.recurring) + " = 0");
+    c.exec(files::Store::Data, "UPDATE \"Invoice\" SET \"ReBill\" = 1, \"DISPLAYREBILLCYCLE\" = 'Monthly', "
+                               "\"_rebillDue\" = " +
+                                   std::to_string(rules::rebillDueDate("Monthly", Today - 40)) +
+                                   " WHERE \"InvoiceNo\" % " + std::to_string(f.invoices / f.recurring) + " = 0");
     c.exec(files::Store::Data, "DELETE FROM \"TagFile_\"");
     c.exec(files::Store::Data, "UPDATE \"TotalInv\" SET \"TotalItems\" = " + n);
     c.exec(files::Store::Data, "COMMIT");

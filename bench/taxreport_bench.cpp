@@ -146,31 +146,15 @@ Fixture& fixture()
     return *f;
 }
 
-double listingSeconds = 0;
-
 void run(benchmark::State& state, const char* name, bool isListing)
 {
     fixture();
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        data::GLO().QBEFilter = "";
-        if (!bench::printRun(QString::fromLatin1(name))) {
-            state.SkipWithError("the run did not complete");
-            return;
-        }
-        seconds += bench::msSince(start) / 1000;
-    }
-    seconds /= double(state.iterations());
-    state.counters["seconds"] = seconds;
-    if (isListing) {
-        listingSeconds = seconds;
-    } else if (listingSeconds > 0) {
-        const double ratio = seconds / listingSeconds;
-        state.counters["ratio_to_listing"] = ratio;
-        if (ratio > Allowed)
-            state.SkipWithError("the tax report takes more than three times the listing");
-    }
+    data::GLO().QBEFilter = "";
+    const double seconds = bench::secondsPerRun(state, QString::fromLatin1(name));
+    if (seconds < 0)
+        return;
+    bench::compareToBaseline(state, seconds, isListing, Allowed,
+                             "the tax report takes more than three times the listing");
 }
 
 void BM_PlainListing(benchmark::State& state)

@@ -1,28 +1,38 @@
 #include "data/dictionary/Documents.h"
 
+#include "shared/rules/Recurring.h"
+
 namespace data {
 
 const files::TableDesc& Invoice::table()
 {
     using Self = Invoice;
-    static const auto t = files::describe<Invoice>(
-        {"Invoice", "INV", "Invoice.rkd", 153, files::Store::Data},
-        {INVOICE_FIELDS(FILES_FIELD)},
-        {
-            {"INV:RecordNo_Key", {"RECORDNO"}, files::Dup, 1},
-            {"INV:InvoiceNo_Key", {"InvoiceNo"}, files::Primary, 1},
-            {"INV:Customer_Key", {"CustomerNo", "InvoiceNo"}, files::Unique},
-            {"INV:CustomerName_Key", {"LName", "FName", "InvoiceNo"}, files::Dup},
-            {"INV:CompanyName_key", {"Company", "InvoiceNo"}, files::Dup},
-            {"INV:Date_Key", {"Date", "InvoiceNo"}, files::Dup},
-            {"INV:POnumber_Key", {"POnumber"}, files::Dup},
-            {"INV:SalesmanNo_Key", {"SalesmanNo", "InvoiceNo"}, files::Dup},
-            {"INV:Quotes_Key", {"Quotes"}, files::Dup},
-            {"INV:InvoiceRebill_Key", {"ReBill", "DISPLAYREBILLCYCLE", "InvoiceNo"}, files::Dup},
-            {"INV:ShippingTrackingNo_Key", {"SHIPPINGTRACKINGNO"}, files::Unique},
-            {"INV:ShippingDate_Key", {"ShippingDate"}, files::Dup},
-            {"INV:RefererName_Key", {"SHORTNAME", "InvoiceNo"}, files::Dup},
-        });
+    static const auto t = [] {
+        auto d = files::describe<Invoice>(
+            {"Invoice", "INV", "Invoice.rkd", 153, files::Store::Data},
+            {INVOICE_FIELDS(FILES_FIELD)},
+            {
+                {"INV:RecordNo_Key", {"RECORDNO"}, files::Dup, 1},
+                {"INV:InvoiceNo_Key", {"InvoiceNo"}, files::Primary, 1},
+                {"INV:Customer_Key", {"CustomerNo", "InvoiceNo"}, files::Unique},
+                {"INV:CustomerName_Key", {"LName", "FName", "InvoiceNo"}, files::Dup},
+                {"INV:CompanyName_key", {"Company", "InvoiceNo"}, files::Dup},
+                {"INV:Date_Key", {"Date", "InvoiceNo"}, files::Dup},
+                {"INV:POnumber_Key", {"POnumber"}, files::Dup},
+                {"INV:SalesmanNo_Key", {"SalesmanNo", "InvoiceNo"}, files::Dup},
+                {"INV:Quotes_Key", {"Quotes"}, files::Dup},
+                {"INV:InvoiceRebill_Key", {"ReBill", "DISPLAYREBILLCYCLE", "InvoiceNo"}, files::Dup},
+                {"INV:ShippingTrackingNo_Key", {"SHIPPINGTRACKINGNO"}, files::Unique},
+                {"INV:ShippingDate_Key", {"ShippingDate"}, files::Dup},
+                {"INV:RefererName_Key", {"SHORTNAME", "InvoiceNo"}, files::Dup},
+            });
+        // The start-up check seeks the first due rebill on it.
+        d->addKeptColumn(RebillDue, {"ReBill", "VoidInvoice", "DISPLAYREBILLCYCLE", "Date"},
+                         [](const files::Record& r) -> std::int64_t {
+                             return rules::rebillDueOf(static_cast<const Invoice&>(r));
+                         });
+        return d;
+    }();
     return *t;
 }
 

@@ -91,6 +91,10 @@ struct Invoice : files::Record {
     static constexpr files::KeyRef ShippingTrackingNo_Key{&Invoice::table, 10};
     static constexpr files::KeyRef ShippingDate_Key{&Invoice::table, 11};
     static constexpr files::KeyRef RefererName_Key{&Invoice::table, 12};
+
+    // Kept by the driver on every write: the day it next falls due for a
+    // rebill (rules::rebillDueOf), 0 when it does not recur.
+    static constexpr const char* RebillDue = "_rebillDue";
 };
 
 // One line of an invoice or quote; ItemNo numbers the lines within the invoice.

@@ -253,4 +253,28 @@ std::string soundex(std::string_view s)
     return out;
 }
 
+QString literal(const QString& text)
+{
+    QString q = text;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+std::optional<QString> literalValue(const QString& text)
+{
+    if (text.size() < 2 || text.front() != u'\'' || text.back() != u'\'')
+        return std::nullopt;
+    QString value;
+    for (qsizetype i = 1; i < text.size() - 1; ++i) {
+        if (text[i] == u'\'') {
+            // Inside, a quote stands only doubled; a single one would end the literal.
+            if (i + 1 >= text.size() - 1 || text[i + 1] != u'\'')
+                return std::nullopt;
+            ++i;
+        }
+        value += text[i];
+    }
+    return value;
+}
+
 } // namespace expr

@@ -2,6 +2,8 @@
 
 #include "platform/files/Types.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,5 +41,13 @@ std::string upper(std::string_view s);
 bool wildcardMatch(std::string_view s, std::string_view pattern);
 // The four-character sound code of a word (Robert, Rupert: R163).
 std::string soundex(std::string_view s);
+
+// A text as one literal of the language, which SQL writes the same way: in
+// single quotes, each quote inside doubled. The only way a value goes into a
+// filter text.
+QString literal(const QString& text);
+// The value of a text that is exactly one literal ('it''s' gives it's);
+// nullopt for anything else, such as 'x' OR 'y', which must go in quoted whole.
+std::optional<QString> literalValue(const QString& text);
 
 } // namespace expr

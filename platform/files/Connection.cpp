@@ -423,6 +423,24 @@ Status Connection::ensureTable(const TableDesc& table)
             if (missing(name))
                 sqls.push_back(create);
     }
+    // A kept column that books made before it lack: added, indexed, filled.
+    bool fill = false;
+    if (!tableMissing && !table.keptColumns().empty()) {
+        Statement s = prepare(table.store(), "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+        if (!s.valid())
+            return failure_.status;
+        for (const KeptColumn& c : table.keptColumns()) {
+            sqlite3_reset(s.get());
+            s.bindText(1, table.label());
+            s.bindText(2, c.name);
+            if (s.step() == SQLITE_ROW)
+                continue;
+            fill = true;
+            sqls.push_back("ALTER TABLE " + table.sqlName() + " ADD COLUMN " + quoteName(c.name) +
+                           " INTEGER NOT NULL DEFAULT 0");
+            sqls.push_back(table.keptIndexSql(c));
+        }
+    }
     if (sqls.empty()) {
         d.ensured.insert(&table);
         return Status::Ok;
@@ -438,6 +456,8 @@ Status Connection::ensureTable(const TableDesc& table)
         if (rc != SQLITE_OK)
             break;
     }
+    if (rc == SQLITE_OK && fill && keepColumns(table) != Status::Ok)
+        rc = SQLITE_ERROR; // the failure is recorded
     if (rc == SQLITE_OK && tableMissing) {
         Statement v = prepare(table.store(), "INSERT OR IGNORE INTO \"_versions\" VALUES (?, ?)");
         v.bindText(1, table.label());
@@ -458,6 +478,62 @@ Status Connection::ensureTable(const TableDesc& table)
     if (rc != SQLITE_OK)
         return failure_.status;
     d.ensured.insert(&table);
+    return Status::Ok;
+}
+
+Status Connection::keepColumns(const TableDesc& table, std::int64_t id)
+{
+    const std::vector<KeptColumn>& kept = table.keptColumns();
+    if (kept.empty())
+        return Status::Ok;
+    std::string sql = "SELECT " + table.selectList();
+    std::string set;
+    for (const KeptColumn& c : kept) {
+        sql += "," + quoteName(c.name);
+        set += std::string(set.empty() ? "" : ", ") + quoteName(c.name) + " = ?";
+    }
+    sql += " FROM " + table.sqlName();
+    if (id)
+        sql += " WHERE \"_id\" = ?";
+    // Read first, written after: the rows to change and their values.
+    std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> changes;
+    {
+        Statement r = prepare(table.store(), sql);
+        if (!r.valid())
+            return failure_.status;
+        if (id)
+            r.bindInt(1, id);
+        RecordPtr rec = table.create();
+        const int first = 3 + int(table.fields().size());
+        int rc;
+        while ((rc = r.step()) == SQLITE_ROW) {
+            table.readRow(*rec, r.get());
+            std::vector<std::int64_t> values;
+            bool differs = false;
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                values.push_back(kept[i].value(*rec));
+                differs = differs || values.back() != sqlite3_column_int64(r.get(), first + int(i));
+            }
+            if (differs)
+                changes.emplace_back(rec->_id, std::move(values));
+        }
+        if (rc != SQLITE_DONE)
+            return fail(table.store(), rc);
+    }
+    if (changes.empty())
+        return Status::Ok;
+    Statement w = prepare(table.store(), "UPDATE " + table.sqlName() + " SET " + set + " WHERE \"_id\" = ?");
+    if (!w.valid())
+        return failure_.status;
+    for (const auto& [rowId, values] : changes) {
+        sqlite3_reset(w.get());
+        int i = 1;
+        for (std::int64_t v : values)
+            w.bindInt(i++, v);
+        w.bindInt(i, rowId);
+        if (const int rc = w.step(); rc != SQLITE_DONE)
+            return fail(table.store(), rc);
+    }
     return Status::Ok;
 }
 

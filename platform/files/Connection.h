@@ -97,6 +97,9 @@ public:
 
     // Creates the table and its keys when the database does not have it yet.
     Status ensureTable(const TableDesc& table);
+    // Sets the table's kept columns from each stored record (only the one
+    // record with that _id, when given) where they differ.
+    Status keepColumns(const TableDesc& table, std::int64_t id = 0);
     // The structure version the database recorded for a table; 0 when it has none.
     int storedVersion(const TableDesc& table);
 

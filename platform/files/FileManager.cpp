@@ -336,18 +336,31 @@ std::string FileManager::insertSql() const
         cols += "," + quoteName(f.name);
         marks += ",?";
     }
+    for (const KeptColumn& c : table_.keptColumns()) {
+        cols += "," + quoteName(c.name);
+        marks += ",?";
+    }
     return "INSERT INTO " + table_.sqlName() + " (" + cols + ") VALUES (" + marks + ")";
 }
 
-std::string FileManager::updateSql(bool draft, const std::vector<const FieldDesc*>& changed) const
+std::string FileManager::updateSql(bool draft, const std::vector<const FieldDesc*>& changed, bool kept) const
 {
     std::string sql = "UPDATE " + table_.sqlName() + " SET \"_rowver\" = \"_rowver\" + 1";
     if (draft)
         sql += ", \"_draft\" = ?";
     for (const FieldDesc* f : changed)
         sql += ", " + quoteName(f->name) + " = ?";
+    if (kept)
+        for (const KeptColumn& c : table_.keptColumns())
+            sql += ", " + quoteName(c.name) + " = ?";
     sql += " WHERE \"_id\" = ? AND \"_rowver\" = ?";
     return sql;
+}
+
+bool FileManager::followed(const FieldDesc& f) const
+{
+    const std::vector<KeptColumn>& kept = table_.keptColumns();
+    return std::any_of(kept.begin(), kept.end(), [&](const KeptColumn& c) { return c.follows(f); });
 }
 
 // The next number of each auto-numbered key: the highest present plus one
@@ -443,8 +456,13 @@ Status FileManager::writeNew(bool draft)
     int i = 3;
     for (const FieldDesc& f : table_.fields())
         f.bind(buffer_, s.get(), i++);
+    const std::uint8_t wasDraft = buffer_._draft;
+    buffer_._draft = draft ? 1 : 0;
+    for (const KeptColumn& c : table_.keptColumns())
+        s.bindInt(i++, c.value(buffer_));
     int rc = s.step();
     if (rc != SQLITE_DONE) {
+        buffer_._draft = wasDraft;
         Status st = conn_.fail(table_.store(), rc);
         takeConnectionError();
         return st == Status::DupKey ? identifyDuplicate() : st;
@@ -613,7 +631,11 @@ Status FileManager::doUpdate()
         if (f.get(buffer_) != f.get(*stored))
             changed.push_back(&f);
     const bool draft = stored->_draft != buffer_._draft;
-    Statement s = conn_.prepare(table_.store(), updateSql(draft, changed));
+    // The kept columns follow a change of their fields or of the draft mark.
+    const bool kept = draft || std::any_of(changed.begin(), changed.end(), [&](const FieldDesc* f) {
+                          return followed(*f);
+                      });
+    Statement s = conn_.prepare(table_.store(), updateSql(draft, changed, kept));
     if (!s.valid())
         return conn_.lastStatus();
     int i = 1;
@@ -621,6 +643,9 @@ Status FileManager::doUpdate()
         s.bindInt(i++, buffer_._draft);
     for (const FieldDesc* f : changed)
         f->bind(buffer_, s.get(), i++);
+    if (kept)
+        for (const KeptColumn& c : table_.keptColumns())
+            s.bindInt(i++, c.value(buffer_));
     s.bindInt(i++, buffer_._id);
     s.bindInt(i++, buffer_._rowver);
     int rc = s.step();
@@ -737,7 +762,12 @@ Status FileManager::writeStored(const std::vector<std::pair<std::string, Value>>
     // Finish the statement so the change is complete before it is reset.
     while ((rc = s.step()) == SQLITE_ROW) {
     }
-    return rc == SQLITE_DONE ? Status::Ok : conn_.fail(table_.store(), rc);
+    if (rc != SQLITE_DONE)
+        return conn_.fail(table_.store(), rc);
+    // The kept columns follow from the stored record, of which this wrote a part.
+    if (std::any_of(fields.begin(), fields.end(), [&](const FieldDesc* f) { return followed(*f); }))
+        return conn_.keepColumns(table_, buffer_._id);
+    return Status::Ok;
 }
 
 Level FileManager::addTo(const std::vector<std::pair<std::string, double>>& amounts)

@@ -136,7 +136,9 @@ private:
     Status writeStored(const std::vector<std::pair<std::string, Value>>& values, bool relative);
     Status identifyDuplicate();
     std::string insertSql() const;
-    std::string updateSql(bool draft, const std::vector<const FieldDesc*>& changed) const;
+    // Whether a kept column follows the field.
+    bool followed(const FieldDesc& f) const;
+    std::string updateSql(bool draft, const std::vector<const FieldDesc*>& changed, bool kept) const;
 
     Connection& conn_;
     const TableDesc& table_;

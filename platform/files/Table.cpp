@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -232,6 +234,35 @@ void TableDesc::addCompanion(std::string name, std::string createSql)
     companions_.emplace_back(std::move(name), std::move(createSql));
 }
 
+bool KeptColumn::follows(const FieldDesc& f) const
+{
+    return std::find(from.begin(), from.end(), f.index) != from.end();
+}
+
+std::string KeptColumn::indexName(const std::string& table) const { return quoteName(table + "." + name); }
+
+void TableDesc::addKeptColumn(std::string name, const std::vector<std::string>& fromFields,
+                              std::int64_t (*value)(const Record&))
+{
+    if (name.empty() || name[0] != '_' || !value)
+        badDescription(info_.label, "kept column " + name + " needs a name starting with _ and a value");
+    KeptColumn c{std::move(name), {}, value};
+    for (const std::string& f : fromFields) {
+        const FieldDesc* d = field(f);
+        if (!d)
+            badDescription(info_.label, "kept column " + c.name + " follows unknown field " + f);
+        c.from.push_back(d->index);
+    }
+    kept_.push_back(std::move(c));
+}
+
+std::string TableDesc::keptIndexSql(const KeptColumn& c) const
+{
+    const std::string col = quoteName(c.name);
+    return "CREATE INDEX IF NOT EXISTS " + c.indexName(info_.label) + " ON " + sqlName_ + " (" + col + ") WHERE " +
+           col + " <> 0";
+}
+
 std::string TableDesc::createSql() const
 {
     std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlName_
@@ -241,6 +272,8 @@ std::string TableDesc::createSql() const
         sql += ", " + quoteName(f.name) + " " + f.sqlType() + " NOT NULL DEFAULT ";
         sql += f.isText() ? "'' COLLATE NOCASE" : "0";
     }
+    for (const KeptColumn& c : kept_)
+        sql += ", " + quoteName(c.name) + " INTEGER NOT NULL DEFAULT 0";
     sql += ")";
     return sql;
 }
@@ -264,6 +297,8 @@ std::vector<std::string> TableDesc::indexSql() const
     // Drafts of one station are found again at its restart.
     out.push_back("CREATE INDEX IF NOT EXISTS " + quoteName(info_.label + "._draft") + " ON " + sqlName_
                   + " (\"_station\") WHERE \"_draft\" <> 0");
+    for (const KeptColumn& c : kept_)
+        out.push_back(keptIndexSql(c));
     return out;
 }
 

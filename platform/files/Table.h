@@ -95,6 +95,20 @@ struct DraftOwner {
     std::vector<std::string> fields; // this table's fields holding that key's values, in order
 };
 
+// A column of our own that the driver keeps from the record on every write
+// (an invoice's next rebill day), so that a question about it seeks its index
+// instead of reading the records in turn. Its name starts with "_"; 0 stands
+// for none, and only the other values are in its index. The value may read
+// the record's _draft as well as the fields it follows.
+struct KeptColumn {
+    std::string name;
+    std::vector<int> from;  // the fields it follows, by index
+    std::int64_t (*value)(const Record&) = nullptr;
+
+    bool follows(const FieldDesc& f) const;
+    std::string indexName(const std::string& table) const;
+};
+
 struct TableInfo {
     std::string label;     // "Customer", the name in messages
     std::string prefix;    // "CUS"
@@ -150,11 +164,17 @@ public:
     void addCompanion(std::string name, std::string createSql);
     const std::vector<std::pair<std::string, std::string>>& companions() const { return companions_; }
 
+    // A kept column: added with its index to books made before it, and filled.
+    void addKeptColumn(std::string name, const std::vector<std::string>& fromFields,
+                       std::int64_t (*value)(const Record&));
+    const std::vector<KeptColumn>& keptColumns() const { return kept_; }
+
     // Generated SQL.
     const std::string& sqlName() const { return sqlName_; }
     const std::string& selectList() const { return selectList_; }  // _id, _rowver, _draft, fields...
     std::string createSql() const;
     std::vector<std::string> indexSql() const;
+    std::string keptIndexSql(const KeptColumn& c) const;
 
     // Reads a row selected with selectList() into a record.
     void readRow(Record& r, sqlite3_stmt* s) const;
@@ -168,6 +188,7 @@ private:
     std::vector<KeyDesc> keys_;
     std::vector<std::pair<std::string, std::string>> alternates_;
     std::vector<std::pair<std::string, std::string>> companions_; // name, CREATE statement
+    std::vector<KeptColumn> kept_;
     Record* (*create_)();
     void (*destroy_)(Record*);
     void (*copy_)(Record&, const Record&);

@@ -11,6 +11,13 @@ namespace files {
 Condition Condition::both(Condition a, Condition b)
 {
     Condition c;
+    for (Condition* x : {&a, &b}) {
+        if (x->typed && !x->sql.empty())
+            c.typedParts.push_back(x->sql);
+        else if (!x->typed)
+            c.typedParts.insert(c.typedParts.end(), x->typedParts.begin(), x->typedParts.end());
+    }
+    c.typed = (a.typed || a.empty()) && (b.typed || b.empty()) && !(a.empty() && b.empty());
     if (a.sql.empty())
         c.sql = std::move(b.sql);
     else if (b.sql.empty())
@@ -178,14 +185,18 @@ void View::setFilter(Condition c)
 void View::checkFilter()
 {
     filterChecked_ = true;
-    if (!strictViews || !key_ || filter_.sql.empty() || rangeEqual_.size() >= key_->components.size())
+    if (!strictViews || !key_ || filter_.sql.empty() || filter_.typed ||
+        rangeEqual_.size() >= key_->components.size())
         return;
     const std::size_t next = rangeEqual_.size();
     const std::string& name = table_.fieldAt(key_->components[next].field).name;
-    std::vector<std::string_view> terms;
+    std::vector<std::string_view> terms, typed;
     requiredTerms(filter_.sql, terms);
+    for (const std::string& part : filter_.typedParts)
+        requiredTerms(part, typed);
     for (std::string_view t : terms)
-        if (t == quoteName(name) + " = ?" || t == key_->columnExpr[next] + " = ?") {
+        if ((t == quoteName(name) + " = ?" || t == key_->columnExpr[next] + " = ?") &&
+            std::find(typed.begin(), typed.end(), t) == typed.end()) {
             std::fprintf(stderr, "A filter fixes %s:%s, the next field of %s: read it by the key's range.\n",
                          table_.prefix().c_str(), name.c_str(), key_->name.c_str());
             std::abort();

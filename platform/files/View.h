@@ -22,6 +22,11 @@ struct Condition {
     std::string sql; // with ? placeholders; empty for none
     std::vector<Value> binds;
     std::function<bool(const Row&)> check; // empty for none
+    // Typed by the operator (a query, a listing's filter): read as given. Only
+    // a condition the code wrote is refused for fixing a key's next field.
+    bool typed = false;
+    // The SQL of the typed conditions `both` joined into this one.
+    std::vector<std::string> typedParts = {};
 
     bool empty() const { return sql.empty() && !check; }
     // Both conditions must hold.
@@ -53,7 +58,8 @@ public:
     // A filter that fixes the next key field by equality ("CustomerNo" = ?
     // on a customer's key) makes every page skip the rows before it: that is
     // the range's work. Such a filter is refused when strict (tests stop
-    // there, naming the key and field); otherwise it is read as given.
+    // there, naming the key and field) unless the operator typed it;
+    // otherwise it is read as given.
     void setFilter(Condition c);
     static void setStrict(bool on);
     // A record of `joined` found by its key, whose fields (first of each pair)

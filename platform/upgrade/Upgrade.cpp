@@ -133,6 +133,11 @@ files::Status rebuild(files::Connection& conn, const files::TableDesc& t, std::s
     for (const std::string& sql : steps)
         if (files::Status st = run(conn, t.store(), sql, error); st != files::Status::Ok)
             return st;
+    // The kept columns from the records as they now read, before their index.
+    if (files::Status st = conn.keepColumns(t); st != files::Status::Ok) {
+        error = conn.lastError();
+        return st;
+    }
     for (const std::string& sql : t.indexSql())
         if (files::Status st = run(conn, t.store(), sql, error); st != files::Status::Ok)
             return st;

@@ -21,13 +21,6 @@ namespace window {
 namespace {
 const char* const OpTexts[] = {"=", "<>", "<", "<=", ">", ">=", "Begins with", "Contains"};
 
-QString quoted(const QString& s)
-{
-    QString q = s;
-    q.replace('\'', QStringLiteral("''"));
-    return '\'' + q + '\'';
-}
-
 bool isText(const QString& picture)
 {
     return picture.isEmpty() || picture.startsWith("@s", Qt::CaseInsensitive);
@@ -46,7 +39,7 @@ QString queryText(const std::vector<QueryField>& fields, const std::vector<Query
             // Folded by the very UPPER that folds the field, character by character,
             // so "straße" finds "Straße" and never only what full case mapping makes of it.
             const std::string folded = expr::upper(value.toStdString());
-            const QString upper = quoted(QString::fromStdString(folded));
+            const QString upper = expr::literal(QString::fromStdString(folded));
             const QString field = QStringLiteral("UPPER(%1)").arg(f.name);
             switch (t.op) {
             case QueryOp::BeginsWith:

@@ -64,8 +64,9 @@ void addTexts(Band& band, const std::vector<ListingText>& texts, double dy = 0)
 {
     for (const ListingText& t : texts)
         if (t.band.compare(band.name, Qt::CaseInsensitive) == 0) {
-            Control c = t.text.isEmpty() ? line(t.name, {t.x, t.y + dy, t.width, 0})
-                                         : text(t.name, {t.x, t.y + dy, t.width, 0}, t.text);
+            Control c = !t.text.isEmpty() ? text(t.name, {t.x, t.y + dy, t.width, 0}, t.text)
+                        : t.height > 0    ? box(t.name, {t.x, t.y + dy, t.width, t.height})
+                                          : line(t.name, {t.x, t.y + dy, t.width, 0});
             c.align = t.align;
             band.add(c);
         }
@@ -134,6 +135,10 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
                 c.rect = {850, top + TitleLine, 1100, 0};
             }
         }
+    if (!listing.runDate)
+        std::erase_if(header.controls, [](const Control& c) {
+            return c.name == QStringLiteral("RunDateCaption") || c.name == QStringLiteral("ReportRunDate");
+        });
     if (listing.heading && heading) {
         addLetterheadFields(header, *heading, 0, 200, width, QStringLiteral("@s40"));
         for (Control& c : header.controls)
@@ -223,6 +228,14 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
         if (b.kind == BandKind::PageFooter) {
             addTotals(b, listing.pageFooter, {});
             addTexts(b, listing.texts);
+            // A footer of several lines grows upwards, into the detail area.
+            const double before = b.rect.height();
+            fitLines(b, listing.lineHeight);
+            const double grown = b.rect.height() - before;
+            if (grown > 0) {
+                b.rect.translate(0, -grown);
+                l.detailArea.setBottom(l.detailArea.bottom() - grown);
+            }
         }
     return l;
 }
@@ -463,7 +476,8 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
     files::Record& into = w.accessOf(child->table->label())->buffer();
     const files::Status st = files::readRange(w.connection(), *child->key, std::move(equal), [&](const files::Record& row) {
         child->table->copy(into, row);
-        r.print(u"child", Detail::Uncounted);
+        if (!child->prints || child->prints(w))
+            r.print(u"child", Detail::Uncounted);
     });
     if (hasEnd)
         r.print(u"childEnd", Detail::Uncounted);
@@ -534,9 +548,13 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
     auto set = [&](const QString& name, RunPicture p, const QString& layoutPicture) {
         if (p == RunPicture::None && layoutPicture.startsWith(QLatin1String("@d"), Qt::CaseInsensitive))
             p = RunPicture::DateName;
-        const QString pic = p == RunPicture::None       ? QString()
-                            : p == RunPicture::DateName ? dateName()
-                                                        : pictures_[size_t(int(p) - int(RunPicture::Currency))];
+        QString pic = p == RunPicture::None       ? QString()
+                      : p == RunPicture::DateName ? dateName()
+                                                  : pictures_[size_t(int(p) - int(RunPicture::Currency))];
+        // A column that blanks its zeros keeps doing so in the company's picture.
+        if (p > RunPicture::DateName && !pic.isEmpty() && layoutPicture.endsWith(QLatin1Char('b'), Qt::CaseInsensitive) &&
+            !pic.endsWith(QLatin1Char('b'), Qt::CaseInsensitive))
+            pic += QLatin1Char('b');
         if (!pic.isEmpty())
             r.setPicture(name, pic);
     };

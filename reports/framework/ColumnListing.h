@@ -112,17 +112,19 @@ struct ListingTotal {
     const TaxCaptionTable* taxCaptions = nullptr;
 };
 
-// A fixed text or a rule in one of the listing's bands: "header" (the page
-// header, below the title), "footer" (the page footer), "detail", "totals",
+// A fixed text, a rule or a frame in one of the listing's bands: "header" (the page
+// header, below the title), "footer" (the page footer, which grows upwards to
+// hold them), "detail", "totals",
 // "child", or a group's "<name>Header" / "<name>Footer". A group band that
 // holds only texts and rules is made for them.
 struct ListingText {
     QString band = {};
     QString name = {};
-    QString text = {};   // empty: a rule across `width`
+    QString text = {};   // empty: a rule across `width`, or a frame when `height` is given
     double x = 0, y = 0;
     double width = 0;
     Qt::Alignment align = Qt::AlignLeft;
+    double height = 0;
 };
 
 struct ListingGroup {
@@ -196,6 +198,8 @@ struct ListingLayout {
     std::vector<ListingColumn> header = {};
     // Texts of the layout (the title, a caption) that read otherwise under one tax system.
     std::vector<TaxWording> wordings = {};
+    // "Run Date:" and the date beside the title.
+    bool runDate = true;
 };
 
 // The title with its range: the start's year or date, and " thru " and the

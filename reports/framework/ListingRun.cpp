@@ -59,6 +59,8 @@ ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
     // while the date prompt stands.
     for (const auto& [name, value] : params_.bound)
         boundValues_.emplace_back(name, value());
+    if (params_.scratch)
+        scratch_.emplace();
 }
 
 ListingProcedure::~ListingProcedure() = default;
@@ -344,15 +346,25 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
         view_->setRange(rangeValues(w));
     bool ok = params_.orderText.isEmpty() || setOrderText(error);
     files::Condition condition;
-    if (!filter_.trimmed().isEmpty()) {
+    auto read = [&](const QString& text, bool typed) {
         QString why;
-        std::optional<expr::Expression> e = expr::Expression::parse(filter_, scope, &why);
+        std::optional<expr::Expression> e = expr::Expression::parse(text, scope, &why);
         if (!e) {
             // Refused: the run prints nothing rather than the whole table.
             *error = why;
             return false;
         }
-        condition = e->condition();
+        files::Condition c = e->condition();
+        c.typed = typed;
+        condition = files::Condition::both(std::move(condition), std::move(c));
+        return true;
+    };
+    // The operator's query is read as typed, the listing's own condition as written.
+    if (query_.isEmpty()) {
+        if (!filter_.trimmed().isEmpty() && !read(filter_, false))
+            return false;
+    } else if (!read(query_, true) || (!params_.condition.isEmpty() && !read(params_.condition, false))) {
+        return false;
     }
     if (!params_.monthOf.isEmpty()) {
         auto months = [](std::int32_t date) { return picture::year(date) * 12 + picture::month(date); };
@@ -551,10 +563,27 @@ void ListingProcedure::clearTags()
         data::NEWTAG_(ctx(), params_.tags->table);
 }
 
+void ListingProcedure::releaseScratch()
+{
+    if (!scratch_)
+        return;
+    const data::ScratchEmptied emptied = data::emptyScratch(ctx(), &*scratch_);
+    scratch_.reset();
+    if (emptied == data::ScratchEmptied::Failed)
+        ctx().Access.TempFile.report(ctx().Access.TempFile.status());
+}
+
+void ListingProcedure::after(int)
+{
+    releaseScratch();
+}
+
 void ListingProcedure::close()
 {
     if (params_.tags)
         clearTags();
+    // A run that ended before its output (the window closed under it) still empties it.
+    releaseScratch();
     data::Globals& g = data::GLO();
     if (params_.testData)
         g.TestData = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Scratch.h"
 #include "platform/expr/Expression.h"
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
@@ -80,6 +81,8 @@ struct ListingChild {
     // empty: always. The layout's "childStart" and "childEnd" texts print
     // around the rows whenever they are read.
     QString onlyWhen = {};
+    // Whether the row just read (in the child table's buffer) prints; null: every row.
+    bool (*prints)(data::Context& w) = nullptr;
 };
 
 // What a listing gives to the listing run.
@@ -138,6 +141,10 @@ struct ListingParams {
     bool queryKept = false;
     // Read by the column listing for its "child" band; its table is among the files.
     std::optional<ListingChild> child = {};
+    // Reads the station's scratch table (TempFile): holds it from the start
+    // and empties it once the run has ended, cancelled too, unless another
+    // user holds it then; a failure shows its reason.
+    bool scratch = false;
 };
 
 // The listing run: one primary table in one order through a filtered view,
@@ -166,6 +173,7 @@ protected:
     bool openView(data::Context& w, QString* error) override;
     Read readNext(data::Context& w, QString* error) override;
     void closeView(data::Context& w) override;
+    void after(int response) override;
     void close() override;
 
     // The primary table's buffer on the worker.
@@ -184,6 +192,7 @@ private:
     void takeQuery();
     void copyGlobals();
     void clearTags();
+    void releaseScratch();
     bool setOrderText(QString* error);
     // Whether every PRE:Field of a filter text belongs to the listing's tables
     // or to its bound names.
@@ -207,6 +216,7 @@ private:
     bool startStream(data::Context& w, JoinStream& s, QString* error);
     files::Status advance(JoinStream& s);
     void restore(data::Context& w, const JoinStream& s);
+    std::optional<data::ScratchHold> scratch_;
 };
 
 // The status of a read as the messages show it: "what (code)".

@@ -4,6 +4,7 @@
 #include "platform/world/World.h"
 #include "reports/cheques/CompanyCheques.h"
 #include "reports/credits/CreditMemoDocuments.h"
+#include "reports/inventory/StockStatusListings.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/history/PurchaseHistories.h"
 #include "reports/history/SalesHistories.h"
@@ -43,6 +44,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerPurchaseHistories(rt);
     registerLabelReports(rt);
     registerPriceSheets(rt);
+    registerInventoryListings(rt);
 }
 
 } // namespace reports

@@ -664,7 +664,9 @@ bool ListFrame::applyQuery(const QString& text)
         data::Library::get().errors()->show(error, errors::caption::Whoops);
         return false;
     }
-    files::Condition before = std::exchange(queryFilter_, e->condition());
+    files::Condition typed = e->condition();
+    typed.typed = true;
+    files::Condition before = std::exchange(queryFilter_, std::move(typed));
     if (!applyFilter()) {
         // Refused by the database (the list said why): the list stays as it was.
         queryFilter_ = std::move(before);

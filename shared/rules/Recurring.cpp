@@ -138,10 +138,17 @@ bool rebillDue(std::string_view cycle, std::int32_t d, std::int32_t t)
     return due > 0 && t >= due;
 }
 
+std::int32_t rebillDueOf(const data::Invoice& inv)
+{
+    if (inv.ReBill != 1 || inv.VoidInvoice || inv._draft)
+        return 0;
+    return rebillDueDate(inv.DISPLAYREBILLCYCLE.str(), inv.Date);
+}
+
 bool rebillable(const data::Invoice& inv, std::int32_t today)
 {
-    return inv.ReBill == 1 && !inv.VoidInvoice && !inv._draft &&
-           rebillDue(inv.DISPLAYREBILLCYCLE.str(), inv.Date, today);
+    const std::int32_t due = rebillDueOf(inv);
+    return due > 0 && today >= due;
 }
 
 files::Status forEachRecurring(data::Context& ctx, const std::function<bool(const data::Invoice&)>& visit)
@@ -164,12 +171,18 @@ files::Status forEachRecurring(data::Context& ctx, const std::function<bool(cons
 
 bool anyRebillDue(data::Context& ctx, std::int32_t today)
 {
-    bool due = false;
-    forEachRecurring(ctx, [&](const data::Invoice& inv) {
-        due = rebillable(inv, today);
-        return !due;
-    });
-    return due;
+    FileInUse use(ctx.Access.Invoice);
+    if (!use.ok())
+        return false;
+    // The index holds only the invoices that recur, by due day.
+    const std::string due = files::quoteName(data::Invoice::RebillDue);
+    files::Statement s =
+        ctx.connection().prepare(files::Store::Data, "SELECT 1 FROM " + data::Invoice::table().sqlName() + " WHERE " +
+                                                         due + " <> 0 AND " + due + " <= ? LIMIT 1");
+    if (!s.valid())
+        return false;
+    s.bindInt(1, today);
+    return s.step() == SQLITE_ROW;
 }
 
 std::vector<files::Int32> dueInvoices(data::Context& ctx, std::int32_t today, files::Status* status)

@@ -29,6 +29,11 @@ std::int32_t rebillDueDate(std::string_view cycle, std::int32_t invoiceDate);
 // month on from a day the target month lacks is that month's last day.
 bool rebillDue(std::string_view cycle, std::int32_t invoiceDate, std::int32_t today);
 
+// The day a stored invoice next falls due for a rebill: recurring, not void,
+// not a draft, with a cycle; else 0. The driver keeps it with each invoice
+// (data::Invoice::RebillDue).
+std::int32_t rebillDueOf(const data::Invoice& inv);
+
 // A stored invoice the run bills: recurring, not void, and due.
 bool rebillable(const data::Invoice& inv, std::int32_t today);
 
@@ -36,7 +41,8 @@ bool rebillable(const data::Invoice& inv, std::int32_t today);
 // read) until visit answers false. Void ones are left out.
 files::Status forEachRecurring(data::Context& ctx, const std::function<bool(const data::Invoice&)>& visit);
 
-// Whether any recurring invoice is due: the start-up check.
+// Whether any recurring invoice is due: the start-up check, one seek on the
+// kept due day.
 bool anyRebillDue(data::Context& ctx, std::int32_t today);
 
 // The numbers of the invoices due, in invoice-number order: the run's work list.

@@ -45,7 +45,9 @@ bool selectionView(files::View& v, const StockChange& c, const std::string& quer
             expr::Expression::parse(text, expr::Scope{&data::Stock::table(), {}, {}, {}}, &why);
         if (!e)
             return false;
-        v.setFilter(e->condition());
+        files::Condition typed = e->condition();
+        typed.typed = true;
+        v.setFilter(std::move(typed));
         return true;
     }
     const std::string name = rightTrimmed(c.name);

@@ -115,8 +115,7 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
                 picture::format(QStringLiteral("@n06"), orderNo).trimmed();
     c.helpPage = QStringLiteral("idh_brwreceivedvendorinventory.htm");
     c.table = &data::Ststrend::table();
-    c.tabs = {{QString(), &data::Ststrend::PurOrderNo_Key.get(), QStringLiteral("Search by Part #:"),
-               QStringLiteral("Sts:PORDERNO=%1").arg(orderNo)}};
+    c.tabs = {{QString(), &data::Ststrend::PurOrderNo_Key.get(), QStringLiteral("Search by Part #:"), QString()}};
     c.columns = {{"U", "UPDATED", "@s1", 2},
                  {"Part #", "PARTNO", "@s20", 16},
                  {"Stock #", "STOCKNO", "@s20", 16},
@@ -137,6 +136,8 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
+    // The order's receipts by the key's range.
+    frame->list()->setRange({files::Value(std::int64_t(orderNo))});
     new ReceivingExtras(*frame, orderNo);
     return frame;
 }

@@ -46,14 +46,14 @@ std::vector<std::string> columns(files::Connection& c, Store store, const std::s
     return out;
 }
 
-// The table's key indexes as names, with "*" behind a unique one; our draft index left out.
+// The table's key indexes as names, with "*" behind a unique one; our own indexes (drafts, kept columns) left out.
 std::set<std::string> keyIndexes(files::Connection& c, Store store, const std::string& table)
 {
     std::set<std::string> out;
     files::Statement s = c.prepare(store, "SELECT name, \"unique\" FROM pragma_index_list(?)");
     s.bindText(1, table);
     while (s.step() == SQLITE_ROW)
-        if (std::string name = columnText(s.get(), 0); name != table + "._draft")
+        if (std::string name = columnText(s.get(), 0); name.rfind(table + "._", 0) != 0)
             out.insert(name + (sqlite3_column_int(s.get(), 1) ? "*" : ""));
     return out;
 }

@@ -577,6 +577,33 @@ TEST(FrameRoad, ItemsWithoutTheirWindowsAreDisabled)
     EXPECT_FALSE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are not built";
 }
 
+// The stock status listings answer to the names their menu items start.
+TEST(FrameRoad, StockStatusItemsLightUp)
+{
+    Station st;
+    st.openAsBoss();
+    QStringList found;
+    for (const MenuItem& m : frame::menuItems()) {
+        const QString procedure = frame::itemProcedures(m).value(0);
+        static const QStringList families{"Prn:InventoryReOrder",    "Prn:InventoryOnHand",   "Prn:InventoryBackOrder",
+                                          "Prn:InventoryOutOfStock", "Prn:InventoryList",     "Prn:InventoryReceived",
+                                          "Prn:InventoryOverage",    "Prn:InventoryDiscontinued",
+                                          "Prn:InventoryDateAdded",  "Prn:InventorySpecialItem"};
+        if (std::any_of(families.begin(), families.end(), [&](const QString& f) { return procedure.startsWith(f); })) {
+            EXPECT_TRUE(st.enabled(frame::itemId(m))) << frame::itemId(m).toStdString();
+            found << procedure;
+        }
+    }
+    found.removeDuplicates();
+    EXPECT_EQ(found.size(), 5 + 8 + 2 + 1 + 3 + 1 + 3 + 1) << found.join(", ").toStdString();
+    for (const char* id :
+         {"BestSellers_ByQuantity", "BestSellers_ByStock", "BestSellers_ByVendor", "BackOrdered_ByVendor", "Received_ByVendor"})
+        EXPECT_TRUE(st.enabled(id)) << id;
+    for (const char* report : {"Prn:InventoryBackOrderVendor", "Prn:InventoryBestSeller", "Prn:InventoryBestSellerStockNo",
+                               "Prn:InventoryBestSellerVendor", "Prn:InventoryReceivedVendor"})
+        EXPECT_TRUE(runtime::Runtime::get().hasProcedure(report)) << report;
+}
+
 TEST(FrameRoad, ShippingMethodListOpensFromItsMenuItem)
 {
     Station st;
@@ -1475,4 +1502,58 @@ TEST(FrameRoad, ConvertDataFilesRunsTheProgramAndReopens)
     const std::int64_t after = data::Library::get().stations()->self();
     EXPECT_NE(after, 0);
     EXPECT_NE(after, before) << "registered anew";
+}
+
+// The road to the best sellers: the menu item runs the count over the range
+// the operator types, the count starts its report, the previewer shows the
+// items highest first, and once it closes the scratch table is empty.
+TEST(FrameRoad, BestSellersPreviewFromTheirRunAndLeaveNoRows)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
+        data::Invoice::table().clear(ctx.INV);
+        ctx.INV.InvoiceNo = 1;
+        ctx.INV.Date = picture::date(2004, 3, 10);
+        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+        const struct {
+            const char* stockNo;
+            double quantity;
+        } lines[] = {{"LOW-1", 1}, {"TOP-9", 4}, {"TOP-9", 5}};
+        int item = 0;
+        for (const auto& l : lines) {
+            data::Description::table().clear(ctx.DEC);
+            ctx.DEC.InvoiceNo = 1;
+            ctx.DEC.ItemNo = ++item;
+            ctx.DEC.StockNo = l.stockNo;
+            ctx.DEC.QUANTITY = l.quantity;
+            ctx.DEC.Date = picture::date(2004, 3, 10);
+            ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
+        }
+    }
+    data::GLO().PrintPreview = 1;
+    st.frame->action("BestSellers_ByQuantity")->trigger();
+    QWidget* prompt = shownDatePrompt();
+    ASSERT_TRUE(prompt) << "no date prompt";
+    type(prompt, "StartDate", "1/01/2004");
+    type(prompt, "EndDate", "12/31/2004");
+    testing_support::click(prompt, "OK");
+    reportkit::Previewer* shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the best sellers";
+    const QStringList texts = previewTexts(shown);
+    EXPECT_TRUE(texts.contains("Inventory Best Sellers List")) << texts.join("|").toStdString();
+    EXPECT_LT(texts.indexOf("TOP-9"), texts.indexOf("LOW-1")) << texts.join("|").toStdString();
+    QPointer<reportkit::Previewer> previewer(shown);
+    shown->close();
+    for (int i = 0; i < 500 && previewer; ++i)
+        QTest::qWait(10);
+    settle();
+    data::Context ctx(st.tw.world());
+    ASSERT_EQ(ctx.Access.TempFile.open(), Level::Benign);
+    EXPECT_EQ(ctx.Access.TempFile.records(), 0);
 }

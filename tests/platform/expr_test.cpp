@@ -130,10 +130,12 @@ struct Customers {
     }
 
     // Customer numbers of the records a view with this filter reads.
+    // The customers a condition selects, typed by the operator as a query.
     std::string select(files::Condition c)
     {
         files::View v(conn, customerTable(), customerTable().key("CUS:CustomerNo_Key"));
         v.addJoin(financeTable(), *financeTable().key("FIN:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false);
+        c.typed = true;
         v.setFilter(std::move(c));
         v.setPageSize(2);
         std::string out;

@@ -1225,7 +1225,8 @@ TEST(ErrorManagerDeathTest, aMessageInsideATransactionStopsATestRun)
 
 // A filter that fixes the next field of the view's key by equality is a range
 // read the slow way: a test run stops there. Past the range's fields, or with
-// the field among other terms of an OR, or on a later field, it reads.
+// the field among other terms of an OR, or on a later field, it reads. The
+// operator's own query reads whatever it fixes, also beside the code's terms.
 TEST(ViewsDeathTest, aFilterOnTheNextFieldOfTheKeyStopsATestRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -1233,20 +1234,30 @@ TEST(ViewsDeathTest, aFilterOnTheNextFieldOfTheKeyStopsATestRun)
     testing_support::TestWorld tw;
     Station st(tw.world());
     const KeyDesc& key = *lineTable().key("LIN:DocNo_Key");
-    auto readWith = [&](std::vector<Value> range, std::string sql) {
+    auto read = [&](std::vector<Value> range, Condition c) {
         View v(st.conn, lineTable(), &key);
         v.setRange(std::move(range));
-        v.setFilter(Condition{std::move(sql), {Value(std::int64_t(2))}, {}});
+        v.setFilter(std::move(c));
         std::vector<Row> rows;
         return v.read(5, true, rows);
     };
+    auto code = [](std::string sql) { return Condition{std::move(sql), {Value(std::int64_t(2))}, {}}; };
+    auto typed = [&](std::string sql) {
+        Condition c = code(std::move(sql));
+        c.typed = true;
+        return c;
+    };
+    auto readWith = [&](std::vector<Value> range, std::string sql) { return read(std::move(range), code(sql)); };
+    EXPECT_EQ(read({}, typed("\"DocNo\" = ?")), Status::Ok);
+    EXPECT_EQ(read({}, Condition::both(typed("\"DocNo\" = ?"), code("\"Amount\" > ?"))), Status::Ok);
+    EXPECT_DEATH(read({}, Condition::both(typed("\"Amount\" > ?"), code("\"DocNo\" = ?"))),
+                 "fixes LIN:DocNo, the next field of LIN:DocNo_Key");
     EXPECT_EQ(readWith({Value(std::int64_t(1))}, "\"ItemNo\" <> ?"), Status::Ok);
     EXPECT_EQ(readWith({}, "\"DocNo\" = ? OR \"ItemNo\" = 1"), Status::Ok);
     EXPECT_EQ(readWith({}, "\"ItemNo\" = ?"), Status::Ok);
     EXPECT_DEATH(readWith({}, "\"DocNo\" = ?"), "fixes LIN:DocNo, the next field of LIN:DocNo_Key");
     EXPECT_DEATH(readWith({Value(std::int64_t(1))}, "(\"Amount\" > 0) AND (\"ItemNo\" = ?)"),
                  "fixes LIN:ItemNo, the next field of LIN:DocNo_Key");
-    View::setStrict(false);
 }
 
 // A save that the disk or another station refuses at its commit tells the

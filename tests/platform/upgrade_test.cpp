@@ -35,10 +35,18 @@ struct ItemV2 : Record {
 };
 const TableDesc& itemV2()
 {
-    static auto t = describe<ItemV2>({"Item", "ITM", "Item.rkd", 4, Store::Data},
-                                     {field<&ItemV2::No>("No"), field<&ItemV2::Name>("Name"),
-                                      field<&ItemV2::ShippingMethod>("ShippingMethod"), field<&ItemV2::Price>("Price")},
-                                     {{"ITM:No_Key", {"No"}, Primary, 1}, {"ITM:Name_Key", {"Name"}, Dup}});
+    static auto t = [] {
+        auto d = describe<ItemV2>({"Item", "ITM", "Item.rkd", 4, Store::Data},
+                                  {field<&ItemV2::No>("No"), field<&ItemV2::Name>("Name"),
+                                   field<&ItemV2::ShippingMethod>("ShippingMethod"), field<&ItemV2::Price>("Price")},
+                                  {{"ITM:No_Key", {"No"}, Primary, 1}, {"ITM:Name_Key", {"Name"}, Dup}});
+        // Kept from the name as the new release stores it.
+        d->addKeptColumn("_label", {"No", "Name"}, [](const Record& r) -> std::int64_t {
+            const auto& i = static_cast<const ItemV2&>(r);
+            return i.No * 100 + std::int64_t(i.Name.str().size());
+        });
+        return d;
+    }();
     return *t;
 }
 
@@ -84,6 +92,14 @@ TEST(Upgrade, olderTablesAreRebuiltKeepingEveryRecord)
         ++n;
     }
     EXPECT_EQ(n, 3);
+    // The kept column comes from the records as they now read, and has its index.
+    Statement kept = conn.prepare(Store::Data, "SELECT \"_label\" FROM \"Item\" INDEXED BY \"Item._label\""
+                                               " WHERE \"_label\" <> 0 ORDER BY \"_label\"");
+    ASSERT_TRUE(kept.valid()) << conn.lastError();
+    std::vector<std::int64_t> labels;
+    while (kept.step() == SQLITE_ROW)
+        labels.push_back(sqlite3_column_int64(kept.get(), 0));
+    EXPECT_EQ(labels, (std::vector<std::int64_t>{105, 205, 305})) << "after the cut to five";
     // The new key exists and numbering goes on from the kept records.
     r.Name = "Longe";
     EXPECT_EQ(f.fetch(*itemV2().key("ITM:Name_Key")), Level::Benign);

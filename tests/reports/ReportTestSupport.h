@@ -120,6 +120,20 @@ struct Program {
         ASSERT_EQ(ctx.Access.SetRep.insert(), files::Level::Benign);
     }
 
+    // One record of R's table, blank but for what `change` sets.
+    template <class R>
+    void add(const std::function<void(R&)>& change)
+    {
+        data::Context ctx(tw.world());
+        files::FileManager* fm = ctx.accessOf(R::table().label());
+        ASSERT_TRUE(fm);
+        ASSERT_EQ(fm->open(), files::Level::Benign);
+        R& r = static_cast<R&>(fm->buffer());
+        R::table().clear(r);
+        change(r);
+        ASSERT_EQ(fm->insert(), files::Level::Benign);
+    }
+
     // SetUp record 1: the company, in the United States, with the plain money picture.
     void writeCompany(const std::function<void(data::SetUp&)>& change = {})
     {

@@ -67,6 +67,8 @@ struct Books : testing_support::PostingWorld {
                                            std::to_string(k) + ",'C" + std::to_string(k) + "','Hale')");
         c.exec(files::Store::Data, "INSERT INTO \"Stock\" (\"StockNo\",\"AmountInStock\") VALUES ('WIDGET',1000)");
         EXPECT_EQ(c.exec(files::Store::Data, "COMMIT"), SQLITE_OK);
+        // Written past the driver: its kept columns are filled as for older books.
+        EXPECT_EQ(c.keepColumns(data::Invoice::table()), files::Status::Ok);
         for (data::Context* x : {&ctx, &db})
             for (files::FileManager* f :
                  {&x->Access.Customer, &x->Access.Invoice, &x->Access.Finance, &x->Access.TotalInv, &x->Access.Stock,
@@ -243,6 +245,14 @@ TEST(QueryPlans, TheStartUpChecksAndAHistoryPageFindTheirRowsThroughAKey)
     ASSERT_FALSE(page.empty());
     for (const std::string& sql : std::set<std::string>(startUp.begin(), startUp.end()))
         EXPECT_TRUE(scanned(conn, sql).empty()) << "the start-up checks scan a table: " << sql;
+    // The recurring check is one seek on the kept due day, not a walk of the recurring invoices.
+    int dueSeeks = 0;
+    for (const std::string& sql : startUp)
+        for (const std::string& line : queryPlan(conn, sql)) {
+            dueSeeks += line.find("SEARCH Invoice USING COVERING INDEX Invoice._rebillDue (_rebillDue<?)") == 0;
+            EXPECT_EQ(line.find("InvoiceRebill_Key"), std::string::npos) << sql;
+        }
+    EXPECT_EQ(dueSeeks, 1);
     // The page's own reading and its joins' look-ups (many values in one statement).
     int lookUps = 0;
     for (const std::string& sql : std::set<std::string>(page.begin(), page.end())) {

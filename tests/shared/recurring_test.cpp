@@ -4,6 +4,7 @@
 #include "data/seed/Seed.h"
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Date.h"
+#include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/RunningTotals.h"
 #include "tests/support/TestWorld.h"
 
@@ -265,6 +266,103 @@ TEST(RecurringDue, WorkListLeavesOutVoidNoneAndNotRecurring)
     EXPECT_FALSE(rules::anyRebillDue(b.ctx, Today - 30)) << notYet;
     EXPECT_EQ(rules::rebill(b.ctx, voided, Today).kind, RebillResult::Skipped);
     EXPECT_EQ(rules::rebill(b.ctx, notYet, Today).kind, RebillResult::Skipped);
+}
+
+// The due day the driver keeps with an invoice follows every kind of write
+// that changes what it comes from: the form's save of a new invoice and of a
+// change, a draft and its save, a stored field written alone, the rebill run,
+// a void. The start-up check seeks on it.
+TEST(RecurringDue, TheKeptDueDayFollowsEveryWriteOfAnInvoice)
+{
+    Books b;
+    files::Connection& conn = b.ctx.connection();
+    auto stored = [&](files::Int32 no) {
+        files::Statement s =
+            conn.prepare(files::Store::Data, "SELECT \"_rebillDue\" FROM \"Invoice\" WHERE \"InvoiceNo\" = ?");
+        s.bindInt(1, no);
+        return s.step() == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
+    };
+    auto fetch = [&](files::Int32 no) {
+        b.ctx.INV.InvoiceNo = no;
+        return b.ctx.Access.Invoice.fetch(data::Invoice::InvoiceNo_Key) == Level::Benign;
+    };
+    files::FileManager& inv = b.ctx.Access.Invoice;
+    const std::int32_t nov16 = picture::date(2026, 11, 16);
+
+    const files::Int32 monthly = b.addInvoice("Monthly", nov16);
+    EXPECT_EQ(stored(monthly), Today);
+    EXPECT_EQ(stored(b.addInvoice("Daily", Today - 3, false, 0)), 0) << "not recurring";
+    const files::Int32 none = b.addInvoice("None", Today - 400);
+    EXPECT_EQ(stored(none), 0);
+
+    // The form changes the cycle, then the date.
+    ASSERT_TRUE(fetch(monthly));
+    b.ctx.INV.DISPLAYREBILLCYCLE = "1 Week";
+    ASSERT_EQ(inv.update(), Level::Benign);
+    EXPECT_EQ(stored(monthly), nov16 + 7);
+    b.ctx.INV.Date = Today - 2;
+    ASSERT_EQ(inv.update(), Level::Benign);
+    EXPECT_EQ(stored(monthly), Today + 5);
+    EXPECT_FALSE(rules::anyRebillDue(b.ctx, Today));
+    EXPECT_TRUE(rules::anyRebillDue(b.ctx, Today + 5));
+
+    // A draft is never due; its save is.
+    inv.table().clear(b.ctx.INV);
+    b.ctx.INV.CustomerNo = "C1";
+    b.ctx.INV.ReBill = 1;
+    b.ctx.INV.DISPLAYREBILLCYCLE = "Daily";
+    b.ctx.INV.Date = Today - 1;
+    ASSERT_EQ(inv.primeAutoInc(), Level::Benign);
+    const files::Int32 drafted = b.ctx.INV.InvoiceNo;
+    EXPECT_EQ(stored(drafted), 0);
+    EXPECT_FALSE(rules::anyRebillDue(b.ctx, Today)) << "a draft";
+    ASSERT_EQ(inv.insert(), Level::Benign);
+    EXPECT_EQ(stored(drafted), Today);
+    EXPECT_TRUE(rules::anyRebillDue(b.ctx, Today));
+
+    // One stored field written alone.
+    ASSERT_TRUE(fetch(none));
+    ASSERT_EQ(inv.trySetStored({{"DISPLAYREBILLCYCLE", files::Value(std::string("Annual"))}}), Level::Benign);
+    EXPECT_EQ(stored(none), picture::addYears(Today - 400, 1));
+
+    // The rebill run: the old one stops recurring, the copy falls due a day on.
+    const RebillResult r = rules::rebill(b.ctx, drafted, Today);
+    ASSERT_EQ(r.kind, RebillResult::Rebilled);
+    EXPECT_EQ(stored(drafted), 0);
+    EXPECT_EQ(stored(r.newInvoiceNo), Today + 1);
+
+    // A void.
+    ASSERT_TRUE(rules::InvoiceRemoval(b.ctx).voidInvoice(none, "Ann", Today));
+    EXPECT_EQ(stored(none), 0);
+    EXPECT_FALSE(rules::anyRebillDue(b.ctx, Today));
+}
+
+// Books kept before the due day was: the first use of the invoices adds the
+// column and its index, and fills it from each stored invoice.
+TEST(RecurringDue, BooksWithoutTheKeptDueDayGetItAtTheirFirstUse)
+{
+    Books b;
+    const files::Int32 due = b.addInvoice("1 Week", Today - 7);
+    const files::Int32 later = b.addInvoice("Monthly", Today - 3);
+    const files::Int32 once = b.addInvoice("Daily", Today - 30, false, 0);
+    files::Connection& conn = b.ctx.connection();
+    ASSERT_EQ(conn.exec(files::Store::Data, "DROP INDEX \"Invoice._rebillDue\";"
+                                            " ALTER TABLE \"Invoice\" DROP COLUMN \"_rebillDue\""),
+              SQLITE_OK)
+        << conn.lastError();
+
+    data::Context older(b.tw.world());
+    EXPECT_TRUE(rules::anyRebillDue(older, Today));
+    std::map<files::Int32, std::int64_t> stored;
+    files::Statement s = older.connection().prepare(files::Store::Data,
+                                                    "SELECT \"InvoiceNo\", \"_rebillDue\" FROM \"Invoice\"");
+    while (s.step() == SQLITE_ROW)
+        stored[files::Int32(sqlite3_column_int(s.get(), 0))] = sqlite3_column_int64(s.get(), 1);
+    EXPECT_EQ(stored, (std::map<files::Int32, std::int64_t>{
+                          {due, Today}, {later, picture::addMonths(Today - 3, 1)}, {once, 0}}));
+    files::Statement index = older.connection().prepare(
+        files::Store::Data, "SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = 'Invoice._rebillDue'");
+    EXPECT_EQ(index.step(), SQLITE_ROW);
 }
 
 TEST(Rebill, ChangesEachTableAsTheFormWouldHaveSavedTheCopy)

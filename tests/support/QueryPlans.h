@@ -103,8 +103,9 @@ inline std::set<std::string> scannedTables(files::Connection& c, const std::stri
 {
     std::set<std::string> out;
     const std::vector<std::string> plan = queryPlan(c, sql);
-    // The schema and a subquery's rows (a page's list of values to look up) are no table of the books.
-    std::set<std::string> subqueries = {"sqlite_master", "sqlite_schema"};
+    // The schema (a table's columns too) and a subquery's rows (a page's list
+    // of values to look up) are no table of the books.
+    std::set<std::string> subqueries = {"sqlite_master", "sqlite_schema", "pragma_table_info"};
     for (const std::string& line : plan)
         for (const char* made : {"MATERIALIZE ", "CO-ROUTINE "})
             if (line.rfind(made, 0) == 0)

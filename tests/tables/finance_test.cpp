@@ -49,13 +49,10 @@ struct Program : testing_support::TablesProgram {
     std::vector<std::unique_ptr<data::Context>> callers;
 
     // The histories show one customer's or invoice's rows: a view filtered on
-    // its key's next field, which only a range should fix, stops the test.
-    Program() : TablesProgram(Today) { files::View::setStrict(true); }
-    ~Program()
-    {
-        closeWindows();
-        files::View::setStrict(false);
-    }
+    // its key's next field, which only a range should fix, stops the test
+    // (views are strict in every test run).
+    Program() : TablesProgram(Today) {}
+    ~Program() { closeWindows(); }
 
     template <typename F> void customer(const char* no, F fill)
     {

@@ -229,8 +229,17 @@ TEST(PurchaseOrderList, AReceivedOrderPutsItsGoodsInStockAndTakesThemOffOrder)
 {
     Program p;
     const files::Int32 no = p.order("ACME", {{"BOLT", 4}, {"NUT", 2}}, 60);
+    p.addItem("WASHER", 0, [](data::Stock& s) { s.PartNo = "P-WASHER"; });
+    const files::Int32 other = p.order("ACME", {{"WASHER", 5}}, 10);
     lists::ListFrame* list = p.open("Brw:PurchaseOrder");
     ASSERT_TRUE(list);
+    // Another order's receipt rows are there too: they stay out of this order's list.
+    select(list, other);
+    click(list, "Received");
+    settle();
+    ASSERT_TRUE(receivingList());
+    click(receivingList(), "Close");
+    settle();
     select(list, no);
     // The company's date picture as the program start leaves it, blank flag included.
     data::GLO().DateName = "@d02b";
@@ -271,7 +280,7 @@ TEST(PurchaseOrderList, AReceivedOrderPutsItsGoodsInStockAndTakesThemOffOrder)
     EXPECT_DOUBLE_EQ(p.inStock("NUT"), 5);
     EXPECT_DOUBLE_EQ(p.stock("NUT").BackOrderAmount, 0);
     EXPECT_EQ(p.stored(no).DateRecveived, p.tw.world().today());
-    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Ststrend\" WHERE \"UPDATED\" = 'U'"), 2);
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Ststrend\" WHERE \"UPDATED\" = 'U'"), 2) << "this order's alone";
     click(receiving, "Close");
     settle();
 
@@ -280,7 +289,7 @@ TEST(PurchaseOrderList, AReceivedOrderPutsItsGoodsInStockAndTakesThemOffOrder)
     click(list, "Received");
     settle();
     ASSERT_TRUE(receivingList());
-    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Ststrend\""), 2);
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Ststrend\""), 3);
 }
 
 } // namespace

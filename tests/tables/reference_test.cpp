@@ -364,7 +364,9 @@ TEST(Queries, aQueryByExampleIsAFilterTheListApplies)
         auto e = expr::Expression::parse(text.isEmpty() ? QStringLiteral("1") : text,
                                          {&data::Shipping::table(), {}, {}, {}}, &error);
         ASSERT_TRUE(e) << error.toStdString();
-        list.setFilter(e->condition());
+        files::Condition typed = e->condition();
+        typed.typed = true;
+        list.setFilter(std::move(typed));
         QStringList rows;
         for (int r = 0; r < list.model()->rowCount(); ++r)
             rows << list.model()->cellText(r, 0);
