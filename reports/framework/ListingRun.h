@@ -77,12 +77,12 @@ struct ListingChild {
     const files::TableDesc* table = nullptr;
     const files::KeyDesc* key = nullptr;
     std::vector<QString> on = {};
+    // Whether the row just read (in the child table's buffer) prints; null: every row.
+    bool (*prints)(data::Context& w) = nullptr;
     // Read only when this field of the row is not blank ("DEC:SPECIALITEM");
     // empty: always. The layout's "childStart" and "childEnd" texts print
     // around the rows whenever they are read.
     QString onlyWhen = {};
-    // Whether the row just read (in the child table's buffer) prints; null: every row.
-    bool (*prints)(data::Context& w) = nullptr;
 };
 
 // What a listing gives to the listing run.

@@ -692,8 +692,10 @@ ListingParams history(const char* procedure, const char* progress, const files::
                     .range = {handed},
                     .spendsLaunch = !customer};
     if (customer)
-        p.child = ListingChild{
-            &data::Special::table(), &data::Special::StockNo_Key.get(), {"DEC:StockNo"}, "DEC:SPECIALITEM"};
+        p.child = ListingChild{.table = &data::Special::table(),
+                               .key = &data::Special::StockNo_Key.get(),
+                               .on = {"DEC:StockNo"},
+                               .onlyWhen = "DEC:SPECIALITEM"};
     return p;
 }
 

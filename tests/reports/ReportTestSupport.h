@@ -93,20 +93,6 @@ struct Program {
     }
     QString printed() const { return tw.workPath("printed.pdf"); }
 
-    // One record of R's table, blank but for what `change` sets.
-    template <class R>
-    void add(const std::function<void(R&)>& change)
-    {
-        data::Context ctx(tw.world());
-        files::FileManager* fm = ctx.accessOf(R::table().label());
-        ASSERT_TRUE(fm);
-        ASSERT_EQ(fm->open(), files::Level::Benign);
-        R& r = static_cast<R&>(fm->buffer());
-        R::table().clear(r);
-        change(r);
-        ASSERT_EQ(fm->insert(), files::Level::Benign);
-    }
-
     // SetRep record 1 as the settings form would leave it.
     void setRep(const std::function<void(data::SetRep&)>& change = {})
     {
