@@ -267,6 +267,9 @@ bool Connection::openDb(Store store)
         return false;
     }
     sqlite3_extended_result_codes(d.db, 1);
+    // A quoted name the table does not have is an error, never read as a text
+    // constant: a column renamed or gone under a query would give no records.
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     d.wait = std::make_unique<LockWait>(file, options_.busyTimeoutMs);
     d.wait->install(d.db);
     sqlite3_update_hook(d.db, &Connection::noteWrite, &d);
@@ -354,8 +357,11 @@ int Connection::exec(Store store, const std::string& sql)
     if (!h)
         return SQLITE_CANTOPEN;
     int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
-    if (Db& d = db(store); d.wait)
+    if (Db& d = db(store); d.wait) {
         d.wait->over();
+        if (sqlite3_get_autocommit(h))
+            d.wait->ended();
+    }
     if (rc != SQLITE_OK)
         fail(store, rc);
     return rc;

@@ -1,10 +1,13 @@
 #include "platform/files/LockWait.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -21,14 +24,19 @@ constexpr off_t ReservedByte = PendingByte + 1;
 constexpr off_t SharedFirst = PendingByte + 2;
 constexpr off_t SharedSize = 510;
 constexpr off_t WalWriteByte = 120;
-// Beyond every byte the database library locks: a read lock here says that a
-// process of ours waits for the write lock. The lock ends with the process.
-constexpr off_t WaitingByte = PendingByte + 1024;
+// Beyond every byte the database library locks: a writer holds a write lock
+// here from before its transaction begins until it ends. The lock ends with
+// the process.
+constexpr off_t GateByte = PendingByte + 2048;
 
 struct Files {
+    pid_t pid = 0; // the process that opened the descriptors: a forked child opens its own
     int db = -1;
     int shm = -1;
-    int waiters = 0; // connections of this process waiting now
+    // A descriptor open for writing, which write locks need: the gate's, and
+    // for a look at the earlier turns whose locks meet this process's too.
+    int gate = -1;
+    int gates = 0;  // connections of this process past the gate now
 };
 
 // What a connection's wait to write keeps between the calls.
@@ -51,13 +59,33 @@ Registry& registry()
     return *r;
 }
 
+// With the registry's mutex held. A child after a fork shares its parent's
+// descriptors and with them their locks: it opens its own (the inherited
+// ones stay open, as above).
+Files& filesOf(Registry& r, const std::string& file)
+{
+    Files& f = r.byFile[file];
+    if (f.pid != ::getpid()) {
+        f = Files{};
+        f.pid = ::getpid();
+    }
+    return f;
+}
+
 std::atomic<std::uint64_t> transactionsEnded{0};
 
-int descriptor(int& fd, const std::string& path)
+int descriptor(int& fd, const std::string& path, int mode = O_RDONLY)
 {
     if (fd < 0)
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), mode | O_CLOEXEC);
     return fd;
+}
+
+// Nothing is ever written through it; -1 where the file may not be written
+// (and then there is no gate: the database's own lock decides).
+int gateDescriptor(Files& f, const std::string& path)
+{
+    return descriptor(f.gate, path, O_RDWR);
 }
 
 // The process holding a lock that conflicts with a write lock on the bytes;
@@ -84,18 +112,6 @@ std::uint32_t wordAt(int fd, off_t at)
     return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
 }
 
-void markWaiting(int fd, bool on)
-{
-    if (fd < 0)
-        return;
-    struct flock f {};
-    f.l_type = on ? F_RDLCK : F_UNLCK;
-    f.l_whence = SEEK_SET;
-    f.l_start = WaitingByte;
-    f.l_len = 1;
-    ::fcntl(fd, F_OFD_SETLK, &f);
-}
-
 // A station waiting to write holds a read lock on the byte for the time it
 // began (in steps of TurnMicros, round a ring): one that finds a lock on an
 // earlier byte lets that station go first.
@@ -112,7 +128,8 @@ std::int64_t turnNow()
     return (std::int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000) / TurnMicros % Turns;
 }
 
-bool setLock(int fd, short type, off_t start, off_t length)
+// F_OFD_SETLK, or with wait F_OFD_SETLKW, which a signal ends (EINTR).
+bool setLock(int fd, short type, off_t start, off_t length, bool wait = false)
 {
     if (fd < 0)
         return false;
@@ -121,13 +138,24 @@ bool setLock(int fd, short type, off_t start, off_t length)
     f.l_whence = SEEK_SET;
     f.l_start = start;
     f.l_len = length;
-    return ::fcntl(fd, F_OFD_SETLK, &f) == 0;
+    return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &f) == 0;
 }
 
-// Whether another process holds a lock on a turn in [from, to).
-bool turnTaken(int fd, std::int64_t from, std::int64_t to)
+// The turns that began within the timeout before the one at: the ring wraps.
+struct Span {
+    std::int64_t from, to;
+};
+int earlierSpans(std::int64_t at, int timeoutMs, Span (&out)[2])
 {
-    return from < to && holderOf(fd, TurnFirst + from, to - from) != 0;
+    const std::int64_t window = std::min<std::int64_t>(Turns / 2, std::int64_t(timeoutMs) * 1000 / TurnMicros + 1);
+    const std::int64_t from = at - window;
+    if (from >= 0) {
+        out[0] = {from, at};
+        return 1;
+    }
+    out[0] = {0, at};
+    out[1] = {Turns + from, Turns};
+    return 2;
 }
 
 int randomMicros(int low, int high)
@@ -136,19 +164,36 @@ int randomMicros(int low, int high)
     return std::uniform_int_distribution<int>(low, high)(random);
 }
 
-// Whether a station that began waiting before the turn at waits still.
-bool earlierWaiter(const std::string& file, std::int64_t at, int timeoutMs)
+// Whether a station (or another connection of this process) that began
+// waiting before the turn at waits still; with wait, blocks until none does
+// or a tick ends the wait, and says whether one still may.
+bool earlierWaiter(const std::string& file, std::int64_t at, int timeoutMs, bool wait)
 {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    Files& f = r.byFile[file];
-    const int fd = descriptor(f.db, file);
-    // Only waits that began within the timeout count: the ring wraps.
-    const std::int64_t window = std::min<std::int64_t>(Turns / 2, std::int64_t(timeoutMs) * 1000 / TurnMicros + 1);
-    const std::int64_t from = at - window;
-    if (from >= 0)
-        return turnTaken(fd, from, at);
-    return turnTaken(fd, 0, at) || turnTaken(fd, Turns + from, Turns);
+    int probe;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        probe = gateDescriptor(filesOf(r, file), file);
+    }
+    if (probe < 0)
+        return false;
+    Span spans[2];
+    const int n = earlierSpans(at, timeoutMs, spans);
+    for (int i = 0; i < n; ++i) {
+        const Span& s = spans[i];
+        if (s.from >= s.to)
+            continue;
+        if (!wait) {
+            if (holderOf(probe, TurnFirst + s.from, s.to - s.from) != 0)
+                return true;
+            continue;
+        }
+        // Granted once every earlier turn is let go; taken for a moment only.
+        if (!setLock(probe, F_WRLCK, TurnFirst + s.from, s.to - s.from, true))
+            return errno == EINTR;
+        setLock(probe, F_UNLCK, TurnFirst + s.from, s.to - s.from);
+    }
+    return false;
 }
 
 // Takes the mark that the wait before this write ran out.
@@ -162,6 +207,98 @@ bool takeGaveUp(const void* wait)
     t->second.gaveUp = false;
     return true;
 }
+
+// The signal that ends a blocking wait for a lock now and then, so that the
+// waiter can look at the time; 0 when it cannot be had (it is another's, or
+// blocked on this thread), and the waits are then tries with short pauses.
+constexpr int TickMs = 20;
+int tickSignal()
+{
+    static const int signal = [] {
+        const int s = SIGRTMIN + 6;
+        struct sigaction now {};
+        if (::sigaction(s, nullptr, &now) != 0 || now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO))
+            return 0;
+        struct sigaction a {};
+        a.sa_handler = [](int) {};
+        sigemptyset(&a.sa_mask);
+        a.sa_flags = 0; // no SA_RESTART: the blocking call returns
+        return ::sigaction(s, &a, nullptr) == 0 ? s : 0;
+    }();
+    sigset_t blocked;
+    if (signal == 0 || ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, signal))
+        return 0;
+    return signal;
+}
+
+// While it lives, the calling thread's blocking calls are ended every TickMs.
+class Ticker {
+public:
+    Ticker()
+    {
+        const int signal = tickSignal();
+        if (signal == 0)
+            return;
+        sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = signal;
+        ev._sigev_un._tid = ::gettid();
+        if (::timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0)
+            return;
+        itimerspec every {};
+        every.it_value.tv_nsec = every.it_interval.tv_nsec = TickMs * 1000000L;
+        ticking_ = ::timer_settime(timer_, 0, &every, nullptr) == 0;
+        if (!ticking_)
+            ::timer_delete(timer_);
+    }
+    ~Ticker()
+    {
+        if (ticking_)
+            ::timer_delete(timer_);
+    }
+    Ticker(const Ticker&) = delete;
+    Ticker& operator=(const Ticker&) = delete;
+    bool ticking() const { return ticking_; }
+
+private:
+    timer_t timer_ {};
+    bool ticking_ = false;
+};
+
+// Passes the gate of the file: at once, or with wait blocking until the
+// holder lets go or a tick ends the wait. Absent where the file has none.
+enum class Gate { Passed, Held, Absent };
+Gate passGate(const std::string& file, bool wait)
+{
+    Registry& r = registry();
+    int fd;
+    {
+        std::lock_guard lock(r.mutex);
+        Files& f = filesOf(r, file);
+        fd = gateDescriptor(f, file);
+        if (fd < 0)
+            return Gate::Absent;
+        // Another connection of this process holds it: the database's own lock decides between the two.
+        if (f.gates > 0 || setLock(fd, F_WRLCK, GateByte, 1)) {
+            ++f.gates;
+            return Gate::Passed;
+        }
+        if (errno != EAGAIN && errno != EACCES)
+            return Gate::Absent;
+    }
+    if (!wait)
+        return Gate::Held;
+    if (!setLock(fd, F_WRLCK, GateByte, 1, true))
+        return errno == EINTR ? Gate::Held : Gate::Absent;
+    // Had; counted unless a connection of this process let it go meanwhile.
+    std::lock_guard lock(r.mutex);
+    Files& f = filesOf(r, file);
+    if (f.gates > 0 || setLock(fd, F_WRLCK, GateByte, 1)) {
+        ++f.gates;
+        return Gate::Passed;
+    }
+    return Gate::Held;
+}
 } // namespace
 
 LockWait::LockWait(const QString& database, int timeoutMs)
@@ -172,6 +309,7 @@ LockWait::LockWait(const QString& database, int timeoutMs)
 LockWait::~LockWait()
 {
     over();
+    ended();
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.turns.erase(this);
@@ -197,7 +335,7 @@ LockWait::Holder LockWait::holder() const
     Holder h;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    Files& f = r.byFile[file_];
+    Files& f = filesOf(r, file_);
     if (wal_) {
         const int shm = descriptor(f.shm, file_ + "-shm");
         h.reserved = holderOf(shm, WalWriteByte, 1);
@@ -218,29 +356,29 @@ LockWait::Holder LockWait::holder() const
     return h;
 }
 
+bool LockWait::outOfTime()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_) {
+        waiting_ = true;
+        first_ = since_ = now;
+        last_ = holder();
+    } else if (const Holder h = holder(); !(h == last_)) {
+        last_ = h;
+        since_ = now;
+    }
+    return now - since_ >= std::chrono::milliseconds(timeoutMs_);
+}
+
 int LockWait::wait(int count)
 {
     if (takeGaveUp(this)) {
         over();
         return 0;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (count == 0 || !marked_) {
-        first_ = since_ = now;
-        last_ = holder();
-        if (!marked_) {
-            marked_ = true;
-            Registry& r = registry();
-            std::lock_guard lock(r.mutex);
-            Files& f = r.byFile[file_];
-            if (f.waiters++ == 0)
-                markWaiting(descriptor(f.db, file_), true);
-        }
-    } else if (const Holder h = holder(); !(h == last_)) {
-        last_ = h;
-        since_ = now;
-    }
-    if (now - since_ >= std::chrono::milliseconds(timeoutMs_)) {
+    if (count == 0)
+        waiting_ = false; // a new wait
+    if (outOfTime()) {
         over();
         return 0;
     }
@@ -252,7 +390,8 @@ int LockWait::wait(int count)
     } else {
         // The longer a station has waited, the more often it tries; a holder's
         // transaction takes a fraction of a millisecond.
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - first_).count();
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - first_).count();
         top = std::max(40, int(400 / (1 + waited)));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(randomMicros(top / 4, top)));
@@ -261,89 +400,83 @@ int LockWait::wait(int count)
 
 void LockWait::over()
 {
+    waiting_ = false;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    Files& f = r.byFile[file_];
+    Files& f = filesOf(r, file_);
     if (auto t = r.turns.find(this); t != r.turns.end()) {
         if (t->second.at >= 0)
             setLock(f.db, F_UNLCK, TurnFirst + t->second.at, 1);
         r.turns.erase(t);
     }
-    if (!marked_)
+}
+
+void LockWait::ended()
+{
+    if (!gate_)
         return;
-    marked_ = false;
-    if (--f.waiters == 0)
-        markWaiting(f.db, false);
-}
-
-bool LockWait::othersWaiting() const
-{
+    gate_ = false;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    Files& f = r.byFile[file_];
-    if (f.waiters - (marked_ ? 1 : 0) > 0)
-        return true;
-    // Our own descriptor's mark never conflicts with itself: what shows is another process's.
-    const int db = descriptor(f.db, file_);
-    struct flock l {};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    l.l_start = WaitingByte;
-    l.l_len = 1;
-    return db >= 0 && ::fcntl(db, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    Files& f = filesOf(r, file_);
+    if (f.gates > 0 && --f.gates == 0)
+        setLock(f.gate, F_UNLCK, GateByte, 1);
 }
 
-bool LockWait::lockTaken() const
+void LockWait::giveUp()
 {
+    // Refused at the write's own try; over() ends that.
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    Files& f = r.byFile[file_];
-    if (wal_)
-        return holderOf(descriptor(f.shm, file_ + "-shm"), WalWriteByte, 1) != 0;
-    const int db = descriptor(f.db, file_);
-    return holderOf(db, ReservedByte, 1) != 0 || holderOf(db, PendingByte, 1) != 0;
+    r.turns[this].gaveUp = true;
 }
 
 void LockWait::beforeWrite()
 {
-    if (othersWaiting()) {
-        // Until one of them has the lock; not long, in case a waiter has gone.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
-        while (std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::microseconds(randomMicros(20, 60)));
-            if (lockTaken() || !othersWaiting())
-                break;
-        }
-    }
-    if (!lockTaken() && !othersWaiting())
+    if (gate_)
         return;
+    waiting_ = false;
     std::int64_t at = -1;
     {
         Registry& r = registry();
         std::lock_guard lock(r.mutex);
-        Files& f = r.byFile[file_];
+        Files& f = filesOf(r, file_);
         at = turnNow();
         if (setLock(descriptor(f.db, file_), F_RDLCK, TurnFirst + at, 1))
             r.turns[this].at = at;
         else
             at = -1;
     }
-    // Trying the lock takes a read lock for a moment, which holds up the
-    // holder's commit: watch the lock instead while it is taken.
-    const auto began = std::chrono::steady_clock::now();
-    for (int n = 0;; ++n) {
-        const bool defer =
-            at >= 0 && std::chrono::steady_clock::now() - began < LongestDeference && earlierWaiter(file_, at, timeoutMs_);
-        if (!defer && !lockTaken())
-            return;
-        if (wait(n) == 0) {
-            // Refused at the write's own try; over() ends that.
-            Registry& r = registry();
-            std::lock_guard lock(r.mutex);
-            r.turns[this].gaveUp = true;
+    // No one came first and the gate is free: the common case, at once.
+    const bool earlier = at >= 0 && earlierWaiter(file_, at, timeoutMs_, false);
+    if (!earlier)
+        if (const Gate g = passGate(file_, false); g != Gate::Held) {
+            gate_ = g == Gate::Passed;
+            over();
             return;
         }
+    // Those that came first go first, then the gate: each wait blocks until
+    // the one ahead lets go, and looks at the time with every tick.
+    const Ticker ticker;
+    auto pause = [&] {
+        if (!ticker.ticking())
+            std::this_thread::sleep_for(std::chrono::microseconds(randomMicros(20, 100)));
+    };
+    const auto began = std::chrono::steady_clock::now();
+    while (earlier && std::chrono::steady_clock::now() - began < LongestDeference &&
+           earlierWaiter(file_, at, timeoutMs_, ticker.ticking())) {
+        if (outOfTime())
+            return giveUp();
+        pause();
     }
+    Gate g;
+    while ((g = passGate(file_, ticker.ticking())) == Gate::Held) {
+        if (outOfTime())
+            return giveUp();
+        pause();
+    }
+    gate_ = g == Gate::Passed;
+    over();
 }
 
 } // namespace files

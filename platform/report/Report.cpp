@@ -43,7 +43,9 @@ bool isNumber(const QVariant& v)
     }
 }
 
-QString display(const QString& pic, const QVariant& v)
+} // namespace
+
+QString shownValue(const QString& pic, const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return {};
@@ -54,6 +56,8 @@ QString display(const QString& pic, const QVariant& v)
     const QString s = v.toString();
     return pic.trimmed().isEmpty() ? s : picture::format(pic, s);
 }
+
+namespace {
 
 QString chopBlanks(QString s)
 {
@@ -355,7 +359,7 @@ Report::Built Report::build(int band, bool fromSnapshot)
         case ControlKind::Sum:
         case ControlKind::Count:
             out.values[i] = valueOf(band, int(i), fromSnapshot);
-            p.text = display(c.picture, out.values[i]);
+            p.text = shownValue(c.picture, out.values[i]);
             break;
         case ControlKind::Barcode: out.values[i] = valueOf(band, int(i), fromSnapshot); break;
         default: break;
@@ -516,7 +520,7 @@ void Report::emitItems(int band, Built& built, QPointF origin)
     for (auto& [index, control] : built.pageNumbers) {
         Item& item = built.items[index];
         const Control& c = layout_.bands[size_t(band)].controls[size_t(control)];
-        item.text = chopBlanks(display(c.picture, QVariant(pageNumber_)));
+        item.text = chopBlanks(shownValue(c.picture, QVariant(pageNumber_)));
         if (item.rect.width() <= 0) {
             item.rect.setWidth(measure_.width(item.font, item.text));
             item.align = Qt::AlignLeft;

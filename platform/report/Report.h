@@ -23,6 +23,9 @@ namespace reportkit {
 //   while (view.next()) r.print("detail");
 //   r.finish();
 //   PageList pages = r.takePages();
+// A value as a field control with that picture prints it.
+QString shownValue(const QString& picture, const QVariant& value);
+
 class Report {
 public:
     explicit Report(Layout layout);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -115,26 +116,70 @@ TEST(ReservingNumbers, goOnWhileTheHolderChangesAndNoneIsGivenTwice)
     EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size()) << "a number given twice";
 }
 
-// One holder that keeps the lock past the timeout: the waiter gives up and
-// says on which file and why.
+// Another station in the middle of a transaction of its own, until told to stop.
+TEST(ReservingNumbers, DISABLED_StationHolder)
+{
+    const QString base = qEnvironmentVariable(ContentionFolder);
+    ASSERT_FALSE(base.isEmpty());
+    testing_support::TestWorld tw(base);
+    data::Context ctx(tw.world());
+    ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+    files::Transaction t(ctx.connection());
+    ASSERT_TRUE(t.ok());
+    std::printf("holding\n");
+    std::fflush(stdout);
+    while (!QFile::exists(base + "/stop"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// One holder that keeps the lock past the timeout, whether it holds the
+// database's lock alone or is a station in a transaction of its own: the
+// waiter gives up after the timeout, not much later, and says on which file
+// and why; once the holder lets go it writes again.
 TEST(ReservingNumbers, oneHolderPastTheTimeoutIsRefusedWithFileAndCause)
 {
-    testing_support::TestWorld tw;
-    data::Context ctx(tw.world());
-    errors::ErrorManager em;
-    em.setSilent(true);
-    ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
-    ctx.Access.Invoice.setErrors(&em);
-    ctx.connection().setBusyTimeout(300);
-    testing_support::HeldWrite held(tw.dataPath("Corvanta.rkd"));
-    ASSERT_TRUE(held.held());
-    const auto start = std::chrono::steady_clock::now();
-    data::Invoice::table().clear(ctx.INV);
-    EXPECT_NE(ctx.Access.Invoice.primeAutoInc(), Level::Benign);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "it waited first";
-    ASSERT_TRUE(em.lastMessage());
-    EXPECT_EQ(em.lastMessage()->caption, "File Is Locked");
-    EXPECT_EQ(em.lastMessage()->text, "Invoice: another station holds the data; please try again");
+    for (const bool station : {false, true}) {
+        SCOPED_TRACE(station ? "a station's transaction" : "the database's write lock");
+        testing_support::TestWorld tw;
+        data::Context ctx(tw.world());
+        errors::ErrorManager em;
+        em.setSilent(true);
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ctx.Access.Invoice.setErrors(&em);
+        ctx.connection().setBusyTimeout(300);
+        std::optional<testing_support::HeldWrite> held;
+        std::unique_ptr<QProcess> holder;
+        if (station) {
+            holder = startChild(tw.base(), "ReservingNumbers.DISABLED_StationHolder");
+            QByteArray said;
+            while (!said.contains("holding\n") && holder->waitForReadyRead(60000))
+                said += holder->readAllStandardOutput();
+            ASSERT_TRUE(said.contains("holding\n")) << said.toStdString();
+        } else {
+            held.emplace(tw.dataPath("Corvanta.rkd"));
+            ASSERT_TRUE(held->held());
+        }
+        const auto start = std::chrono::steady_clock::now();
+        data::Invoice::table().clear(ctx.INV);
+        EXPECT_NE(ctx.Access.Invoice.primeAutoInc(), Level::Benign);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(300)) << "it waited first";
+        EXPECT_LT(waited, std::chrono::seconds(5)) << "it gave up";
+        ASSERT_TRUE(em.lastMessage());
+        EXPECT_EQ(em.lastMessage()->caption, "File Is Locked");
+        EXPECT_EQ(em.lastMessage()->text, "Invoice: another station holds the data; please try again");
+
+        held.reset();
+        if (holder) {
+            QFile stop(tw.base() + "/stop");
+            ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+            stop.close();
+            ASSERT_TRUE(holder->waitForFinished(60000));
+            EXPECT_EQ(holder->exitCode(), 0);
+        }
+        data::Invoice::table().clear(ctx.INV);
+        EXPECT_EQ(ctx.Access.Invoice.primeAutoInc(), Level::Benign);
+    }
 }
 
 // Drafts of a station that never registered (number 0) or is no longer in

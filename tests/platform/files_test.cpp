@@ -1391,3 +1391,65 @@ TEST(Messages, aReadOnlyDataFolderIsNamed)
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("message: Person: the data folder cannot be written\n")) << out.toStdString();
 }
+
+// A table whose shape changed under the reader is a failed read, never an empty one.
+TEST(Views, aTableChangedUnderTheReaderIsAReportedFailure)
+{
+    struct Case {
+        const char* name;
+        const char* change; // run on the table after it was read once; "" for none
+        const char* cause;  // what the message names; "" for a good read
+    } cases[] = {
+        {"a good read", "", ""},
+        {"a renamed column", "ALTER TABLE \"Person\" RENAME COLUMN \"LName\" TO \"Surname\"", "LName"},
+        {"a dropped table", "DROP TABLE \"Person\"", "Person"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestWorld tw;
+        Station st(tw.world());
+        ASSERT_EQ(st.addPerson("M1", "Moore"), Level::Benign);
+        ASSERT_EQ(st.addPerson("M2", "Mills"), Level::Benign);
+        const bool good = *c.cause == 0;
+        for (const char* key : {"PER:NameDate_Key", "PER:RecordNo_Key"}) {
+            SCOPED_TRACE(key);
+            // Read once first, so that the statements are prepared and cached before the change.
+            View v(st.conn, personTable(), personTable().key(key));
+            std::vector<Row> rows;
+            ASSERT_EQ(v.read(10, true, rows), Status::Ok);
+            ASSERT_EQ(rows.size(), 2u);
+        }
+        if (!good) {
+            ASSERT_EQ(st.conn.exec(Store::Data, c.change), SQLITE_OK);
+        }
+        for (const char* key : {"PER:NameDate_Key", "PER:RecordNo_Key"}) {
+            SCOPED_TRACE(key);
+            View v(st.conn, personTable(), personTable().key(key));
+            std::vector<Row> rows;
+            const Status read = v.read(10, true, rows);
+            if (good) {
+                EXPECT_EQ(read, Status::Ok);
+                EXPECT_EQ(rows.size(), 2u);
+            } else {
+                EXPECT_NE(read, Status::Ok);
+                EXPECT_TRUE(rows.empty());
+            }
+        }
+        // Through the file manager: reported once, with the cause, and not as the end of the file.
+        st.errors.seen.clear();
+        st.person.setAtStart(*personTable().key("PER:NameDate_Key"));
+        const Level l = st.person.next();
+        if (good) {
+            EXPECT_EQ(l, Level::Benign);
+            EXPECT_EQ(st.PER.LName, "Mills");
+            EXPECT_TRUE(st.errors.seen.empty());
+        } else {
+            EXPECT_NE(l, Level::Benign);
+            EXPECT_NE(st.person.status(), Status::RecordNotFound);
+            ASSERT_EQ(st.errors.seen.size(), 1u);
+            const std::string text = errorText(st.errors.seen[0]);
+            EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+            EXPECT_EQ(text.rfind("Person", 0), 0u) << text;
+        }
+    }
+}
