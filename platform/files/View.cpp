@@ -686,8 +686,11 @@ Status View::sortIds()
     for (const OrderField& o : order_) {
         const TableDesc& t = o.join < 0 ? table_ : *joins_[std::size_t(o.join)].table;
         const FieldDesc& f = t.fieldAt(o.field);
-        sql += (o.join < 0 ? std::string("\"_p\"") : "\"_j" + std::to_string(o.join) + "\"") + "." +
-               quoteName(f.name) + (f.isText() ? " COLLATE NOCASE" : "") + (o.descending ? " DESC, " : ", ");
+        const std::string column =
+            (o.join < 0 ? std::string("\"_p\"") : "\"_j" + std::to_string(o.join) + "\"") + "." + quoteName(f.name);
+        // Day 0 of the standard date is 28 December 1800.
+        sql += (o.byMonth ? "strftime('%Y%m', '1800-12-28', " + column + " || ' days')" : column) +
+               (f.isText() ? " COLLATE NOCASE" : "") + (o.descending ? " DESC, " : ", ");
     }
     sql += "\"_p\".\"_id\"";
     Statement s = conn_.prepare(table_.store(), sql);

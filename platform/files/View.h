@@ -79,6 +79,9 @@ public:
         int join = -1;  // -1 the table itself, else the join's number
         int field = 0;
         bool descending = false;
+        // A date field by its year and month alone, so the fields after it
+        // order each month's records.
+        bool byMonth = false;
     };
     void setOrder(std::vector<OrderField> fields);
 

@@ -212,6 +212,12 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
         addTexts(child, listing.texts);
         fitLines(child, listing.lineHeight);
     }
+    for (const QString& name : {QStringLiteral("childStart"), QStringLiteral("childEnd")})
+        if (textsFor(listing.texts, name)) {
+            Band& around = l.addBand(BandKind::Detail, name, {0, 0, width, listing.lineHeight});
+            addTexts(around, listing.texts);
+            fitLines(around, listing.lineHeight);
+        }
     if (!listing.totals.empty() || textsFor(listing.texts, QStringLiteral("totals"))) {
         Band& totals = l.addBand(BandKind::Totals, QStringLiteral("totals"), {0, 0, width, listing.lineHeight + 50});
         addTotals(totals, listing.totals, {});
@@ -338,6 +344,19 @@ QVariant ListingValues::value(const QString& name) const
     return it == values_.end() ? QVariant() : it->second;
 }
 
+bool ListingValues::anyInGroup(const QString& flag, const QString& group, bool thisLine)
+{
+    QVariant& of = values_[flag + QStringLiteral("@group")];
+    QVariant& raised = values_[flag];
+    if (!of.isValid() || of.toString() != group) {
+        of = group;
+        raised = false;
+    }
+    if (thisLine)
+        raised = true;
+    return raised.toBool();
+}
+
 ColumnListingRun::ColumnListingRun(data::Context& ctx, const ListingDefinition& definition)
     : ListingProcedure(ctx, definition.params), definition_(definition), listing_(definition.layout())
 {
@@ -361,6 +380,10 @@ Layout ColumnListingRun::layout()
             for (Control& c : b.controls)
                 if (c.kind == ControlKind::Field && (c.field.isEmpty() ? c.name : c.field) == name)
                     c.source = [value] { return *value; };
+        // A group may break on a run value (a year and month the record only implies).
+        for (Group& g : l.groups)
+            if (g.field == name)
+                g.breakOn = [value] { return *value; };
     }
     return l;
 }
@@ -436,6 +459,17 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
     const std::optional<ListingChild>& child = params().child;
     if (!child || detail == Detail::Silent)
         return;
+    if (!child->onlyWhen.isEmpty()) {
+        const std::optional<files::Value> when = boundName(w, child->onlyWhen.toStdString());
+        const std::string* text = when ? std::get_if<std::string>(&*when) : nullptr;
+        if (!text || QString::fromStdString(*text).trimmed().isEmpty())
+            return;
+    }
+    const bool hasEnd = std::any_of(listing_.texts.begin(), listing_.texts.end(),
+                                    [](const ListingText& t) { return t.band == QStringLiteral("childEnd"); });
+    if (std::any_of(listing_.texts.begin(), listing_.texts.end(),
+                    [](const ListingText& t) { return t.band == QStringLiteral("childStart"); }))
+        r.print(u"childStart", Detail::Uncounted);
     std::vector<files::Value> equal;
     for (const QString& field : child->on)
         equal.push_back(boundName(w, field.toStdString()).value_or(files::Value(std::string())));
@@ -445,6 +479,8 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
         if (!child->prints || child->prints(w))
             r.print(u"child", Detail::Uncounted);
     });
+    if (hasEnd)
+        r.print(u"childEnd", Detail::Uncounted);
     // The reading ends there, as after a failed read of the rows.
     if (st != files::Status::Ok)
         childError_ = statusText(st);

@@ -129,7 +129,7 @@ struct ListingText {
 
 struct ListingGroup {
     QString name = {};
-    QString breakOn = {};                  // the field whose change ends the group
+    QString breakOn = {};                  // the field (or run value) whose change ends the group
     std::vector<ListingTotal> footer = {}; // empty: no footer
     bool newPage = false;                  // each group starts a page of its own
     double footerHeight = 0;               // 0: as its lines need; else this, whatever it holds (a rule)
@@ -236,6 +236,11 @@ class ListingValues {
 public:
     QVariant& operator[](const QString& name) { return values_[name]; }
     QVariant value(const QString& name) const;
+    // Whether any line of the current group raised the flag, this one
+    // included; `group` names the group by its break values, so a line of a
+    // new group starts the flag again. Set as each line is prepared, the
+    // group's footer then shows it for all its lines.
+    bool anyInGroup(const QString& flag, const QString& group, bool thisLine);
 
 private:
     std::map<QString, QVariant> values_;

@@ -209,8 +209,13 @@ std::optional<files::Value> ListingProcedure::boundName(data::Context& w, std::s
     return std::nullopt;
 }
 
-bool ListingProcedure::setOrderText(files::View& view, const QString& text, const files::TableDesc& primary,
-                                    const std::vector<ListingLookup>& lookups, QString* error)
+namespace {
+
+// The fields of an order text over a table and its look-ups, or nullopt
+// with the reason.
+std::optional<std::vector<files::View::OrderField>> orderFields(const QString& text, const files::TableDesc& table,
+                                                                const std::vector<ListingLookup>& lookups,
+                                                                QString* error)
 {
     std::vector<files::View::OrderField> order;
     for (QString term : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -220,22 +225,111 @@ bool ListingProcedure::setOrderText(files::View& view, const QString& text, cons
             f.descending = term.front() == QLatin1Char('-');
             term = term.mid(1).trimmed();
         }
+        static const QRegularExpression month(QStringLiteral("^MONTH\\s*\\((.*)\\)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch m = month.match(term); m.hasMatch()) {
+            f.byMonth = true;
+            term = m.captured(1).trimmed();
+        }
         const QString prefix = term.section(QLatin1Char(':'), 0, 0);
         const files::FieldDesc* field = nullptr;
         for (int t = -1; !field && t < int(lookups.size()); ++t) {
-            const files::TableDesc& table = t < 0 ? primary : *lookups[std::size_t(t)].table;
-            if (prefix.compare(QString::fromStdString(table.prefix()), Qt::CaseInsensitive) == 0 &&
-                (field = table.field(term.toStdString())))
+            const files::TableDesc& in = t < 0 ? table : *lookups[std::size_t(t)].table;
+            if (prefix.compare(QString::fromStdString(in.prefix()), Qt::CaseInsensitive) == 0 &&
+                (field = in.field(term.toStdString())))
                 f.join = t;
         }
         if (!field) {
             *error = QStringLiteral("The order names no field of its tables: %1").arg(term);
-            return false;
+            return std::nullopt;
         }
         f.field = field->index;
         order.push_back(f);
     }
-    view.setOrder(std::move(order));
+    return order;
+}
+
+void addLookups(files::View& view, const std::vector<ListingLookup>& lookups)
+{
+    for (const ListingLookup& l : lookups) {
+        std::vector<std::pair<std::string, std::string>> on;
+        for (const auto& [joined, row] : l.on)
+            on.emplace_back(joined.toStdString(), row.toStdString());
+        view.addJoin(*l.table, *l.key, on, l.inner);
+    }
+}
+
+// Copies a view's look-ups of its last record into their buffers (blank where none).
+void takeLookups(data::Context& w, const std::vector<ListingLookup>& lookups,
+                 const std::vector<files::RecordPtr>& found)
+{
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        const files::TableDesc& t = *lookups[i].table;
+        files::Record& into = w.accessOf(t.label())->buffer();
+        if (i < found.size() && found[i])
+            t.copy(into, *found[i]);
+        else
+            t.clear(into);
+    }
+}
+
+std::vector<files::RecordPtr> copiesOf(const std::vector<ListingLookup>& lookups,
+                                       const std::vector<files::RecordPtr>& found)
+{
+    std::vector<files::RecordPtr> out;
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        files::RecordPtr copy;
+        if (i < found.size() && found[i]) {
+            copy = lookups[i].table->create();
+            lookups[i].table->copy(*copy, *found[i]);
+        }
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
+// Texts as the database's NOCASE collation compares them.
+int compareValues(const files::Value& a, const files::Value& b)
+{
+    if (std::holds_alternative<std::string>(a) || std::holds_alternative<std::string>(b)) {
+        const auto text = [](const files::Value& v) {
+            if (const auto* s = std::get_if<std::string>(&v))
+                return QString::fromStdString(*s);
+            return QString();
+        };
+        return text(a).compare(text(b), Qt::CaseInsensitive);
+    }
+    const auto number = [](const files::Value& v) {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            return double(*i);
+        return std::get<double>(v);
+    };
+    const double x = number(a), y = number(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+} // namespace
+
+// One primary record's joined rows: the next one read ahead, with its
+// look-ups; when streams merge, the primary record and its look-ups too.
+struct ListingProcedure::JoinStream {
+    std::unique_ptr<files::View> view;
+    files::RecordPtr primary;
+    std::vector<files::RecordPtr> lookups;
+    files::RecordPtr row;
+    std::vector<files::RecordPtr> rowLookups;
+    std::vector<files::Value> mergeKey;
+    bool found = false;   // a row was read
+    bool pending = false; // `row` waits to be delivered
+};
+
+bool ListingProcedure::setOrderText(QString* error)
+{
+    std::optional<std::vector<files::View::OrderField>> order =
+        orderFields(params_.orderText, *params_.primary, params_.lookups, error);
+    if (!order)
+        return false;
+    view_->setOrder(std::move(*order));
     return true;
 }
 
@@ -245,17 +339,12 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
     expr::Scope scope;
     scope.primary = params_.primary;
     scope.global = [this, &w](std::string_view name) { return boundName(w, name); };
-    for (const ListingLookup& l : params_.lookups) {
-        std::vector<std::pair<std::string, std::string>> on;
-        for (const auto& [joined, row] : l.on)
-            on.emplace_back(joined.toStdString(), row.toStdString());
-        view_->addJoin(*l.table, *l.key, on, l.inner);
+    addLookups(*view_, params_.lookups);
+    for (const ListingLookup& l : params_.lookups)
         scope.joined.push_back(l.table);
-    }
     if (!params_.range.empty())
         view_->setRange(rangeValues(w));
-    bool ok = params_.orderText.isEmpty() ||
-              setOrderText(*view_, params_.orderText, *params_.primary, params_.lookups, error);
+    bool ok = params_.orderText.isEmpty() || setOrderText(error);
     files::Condition condition;
     auto read = [&](const QString& text, bool typed) {
         QString why;
@@ -294,10 +383,8 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
         view_->setFilter(std::move(condition));
     view_->toStart();
     joinCondition_ = {};
-    if (params_.join && !params_.join->orderText.isEmpty()) {
-        files::View probe(w.connection(), *params_.join->table, params_.join->key);
-        ok = ok && setOrderText(probe, params_.join->orderText, *params_.join->table, params_.join->lookups, error);
-    }
+    if (params_.join && !params_.join->orderText.isEmpty())
+        ok = ok && orderFields(params_.join->orderText, *params_.join->table, params_.join->lookups, error);
     if (params_.join && !params_.join->filter.trimmed().isEmpty()) {
         expr::Scope joined;
         joined.primary = params_.join->table;
@@ -315,61 +402,128 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
     return ok;
 }
 
-void ListingProcedure::copyLookups(data::Context& w, const files::View& view, const std::vector<ListingLookup>& lookups)
-{
-    for (std::size_t i = 0; i < lookups.size(); ++i) {
-        const files::TableDesc& t = *lookups[i].table;
-        files::Record& into = w.accessOf(t.label())->buffer();
-        if (const files::RecordPtr& found = view.joined()[i])
-            t.copy(into, *found);
-        else
-            t.clear(into);
-    }
-}
-
-void ListingProcedure::startJoin(data::Context& w)
+files::Status ListingProcedure::advance(JoinStream& s)
 {
     const ListingJoin& j = *params_.join;
-    joinFound_ = false;
-    joined_ = std::make_unique<files::View>(w.connection(), *j.table, j.key);
-    for (const ListingLookup& l : j.lookups) {
-        std::vector<std::pair<std::string, std::string>> on;
-        for (const auto& [other, row] : l.on)
-            on.emplace_back(other.toStdString(), row.toStdString());
-        joined_->addJoin(*l.table, *l.key, on, l.inner);
+    s.pending = false;
+    files::Status st = files::Status::RecordNotFound;
+    if (s.view) {
+        st = s.view->next(*s.row);
+        if (st == files::Status::Ok) {
+            s.rowLookups = copiesOf(j.lookups, s.view->joined());
+            s.found = s.pending = true;
+        } else {
+            s.view.reset();
+        }
     }
-    joined_->setRange({*boundName(w, j.on.toStdString())});
+    if (st != files::Status::Ok && st != files::Status::RecordNotFound)
+        return st;
+    if (!s.pending && !s.found && !j.inner && joinCondition_.empty()) {
+        // No row: one blank one carrying the primary's value.
+        j.table->clear(*s.row);
+        j.table->fieldAt(j.key->components.front().field).set(*s.row, s.mergeKey.front());
+        s.rowLookups = copiesOf(j.lookups, {});
+        s.found = s.pending = true;
+    }
+    if (s.pending && j.mergedOn > 0) {
+        s.mergeKey.resize(1);
+        for (int c = 1; c <= j.mergedOn && c < int(j.key->components.size()); ++c)
+            s.mergeKey.push_back(j.table->fieldAt(j.key->components[std::size_t(c)].field).get(*s.row));
+    }
+    return files::Status::Ok;
+}
+
+bool ListingProcedure::startStream(data::Context& w, JoinStream& s, QString* error)
+{
+    const ListingJoin& j = *params_.join;
+    const files::Value on = *boundName(w, j.on.toStdString());
+    s.mergeKey = {on};
+    s.row = j.table->create();
+    s.view = std::make_unique<files::View>(w.connection(), *j.table, j.key);
+    if (j.mergedOn > 0)
+        s.view->setPageSize(16); // one view per primary record: each holds little
+    addLookups(*s.view, j.lookups);
+    s.view->setRange({on});
     if (!joinCondition_.empty())
-        joined_->setFilter(joinCondition_);
-    QString error;
+        s.view->setFilter(joinCondition_);
     // The order was read once as the view opened; it cannot fail here.
     if (!j.orderText.isEmpty())
-        setOrderText(*joined_, j.orderText, *j.table, j.lookups, &error);
-    joined_->toStart();
+        if (std::optional<std::vector<files::View::OrderField>> order =
+                orderFields(j.orderText, *j.table, j.lookups, error))
+            s.view->setOrder(std::move(*order));
+    s.view->toStart();
+    const files::Status st = advance(s);
+    if (st != files::Status::Ok)
+        *error = statusText(st);
+    return st == files::Status::Ok;
+}
+
+void ListingProcedure::restore(data::Context& w, const JoinStream& s)
+{
+    params_.primary->copy(primaryBuffer(w), *s.primary);
+    takeLookups(w, params_.lookups, s.lookups);
+}
+
+ReportProcedure::Read ListingProcedure::openStreams(data::Context& w, QString* error)
+{
+    // Every primary record at once: the merge needs each one's next row.
+    files::Status st = files::Status::Ok;
+    while (st == files::Status::Ok) {
+        auto s = std::make_unique<JoinStream>();
+        s->primary = params_.primary->create();
+        params_.primary->copy(*s->primary, primaryBuffer(w));
+        s->lookups = copiesOf(params_.lookups, view_->joined());
+        if (!startStream(w, *s, error))
+            return Read::Error;
+        streams_.push_back(std::move(s));
+        st = view_->next(primaryBuffer(w));
+        if (st == files::Status::Ok)
+            takeLookups(w, params_.lookups, view_->joined());
+    }
+    if (st != files::Status::RecordNotFound) {
+        *error = statusText(st);
+        return Read::Error;
+    }
+    streamsOpen_ = true;
+    return Read::Record;
 }
 
 ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* error)
 {
     for (;;) {
-        if (joined_) {
-            files::Record& row = w.accessOf(params_.join->table->label())->buffer();
-            const files::Status st = joined_->next(row);
-            if (st == files::Status::Ok) {
-                joinFound_ = true;
-                copyLookups(w, *joined_, params_.join->lookups);
-                return Read::Record;
+        if (streamsOpen_) {
+            JoinStream* next = nullptr;
+            for (const auto& s : streams_) {
+                if (!s->pending)
+                    continue;
+                bool less = !next;
+                for (std::size_t c = 1; !less && c < s->mergeKey.size(); ++c) {
+                    const int order = compareValues(s->mergeKey[c], next->mergeKey[c]);
+                    if (order != 0) {
+                        less = order < 0;
+                        break;
+                    }
+                }
+                if (less)
+                    next = s.get();
             }
-            joined_.reset();
-            if (st != files::Status::RecordNotFound) {
-                *error = statusText(st);
-                return Read::Error;
-            }
-            if (!joinFound_ && !params_.join->inner && joinCondition_.empty()) {
+            if (next) {
                 const ListingJoin& j = *params_.join;
-                j.table->clear(row);
-                j.table->fieldAt(j.key->components.front().field).set(row, *boundName(w, j.on.toStdString()));
+                if (j.mergedOn > 0)
+                    restore(w, *next);
+                j.table->copy(w.accessOf(j.table->label())->buffer(), *next->row);
+                takeLookups(w, j.lookups, next->rowLookups);
+                const files::Status st = advance(*next);
+                if (st != files::Status::Ok) {
+                    *error = statusText(st);
+                    return Read::Error;
+                }
                 return Read::Record;
             }
+            streams_.clear();
+            streamsOpen_ = false;
+            if (params_.join->mergedOn > 0)
+                return Read::End;
         }
         const files::Status st = view_ ? view_->next(primaryBuffer(w)) : files::Status::RecordNotFound;
         if (st == files::Status::RecordNotFound)
@@ -378,16 +532,26 @@ ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* erro
             *error = statusText(st);
             return Read::Error;
         }
-        copyLookups(w, *view_, params_.lookups);
+        takeLookups(w, params_.lookups, view_->joined());
         if (!params_.join)
             return Read::Record;
-        startJoin(w);
+        if (params_.join->mergedOn > 0) {
+            if (openStreams(w, error) == Read::Error)
+                return Read::Error;
+            continue;
+        }
+        auto s = std::make_unique<JoinStream>();
+        if (!startStream(w, *s, error))
+            return Read::Error;
+        streams_.push_back(std::move(s));
+        streamsOpen_ = true;
     }
 }
 
 void ListingProcedure::closeView(data::Context&)
 {
-    joined_.reset();
+    streams_.clear();
+    streamsOpen_ = false;
     view_.reset();
 }
 
@@ -426,7 +590,7 @@ void ListingProcedure::close()
     if (params_.spendsLaunch)
         g.StartUp = 0;
     // Consumed: a query handed over since, or another list's, stays.
-    if (!query_.isEmpty() && g.QBEFilter.qstr().trimmed() == query_)
+    if (!params_.queryKept && !query_.isEmpty() && g.QBEFilter.qstr().trimmed() == query_)
         g.QBEFilter = "";
 }
 

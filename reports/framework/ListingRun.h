@@ -44,12 +44,21 @@ struct ListingJoin {
     // Only the joined records this condition takes (their fields, those of
     // their lookups and the bound names); no blank record when none does.
     QString filter = {};
-    // An order within one primary record's rows no key gives: "+INV:Date,+INV:InvoiceNo".
+    // The rows of one primary record in an order no key gives, over the
+    // joined table's fields ("+INV:Date,+INV:InvoiceNo"): that record's rows
+    // alone are sorted.
     QString orderText = {};
     // No blank record when the primary record has none.
     bool inner = false;
-    // One-to-one joins of each joined record (ListingLookup, on its fields).
+    // One-to-one look-ups of each joined record (a line's invoice): their
+    // pairs name the joined table's fields as the row's.
     std::vector<ListingLookup> lookups = {};
+    // 0: each primary record's rows in turn. n: the rows of every primary
+    // record read side by side, merged by the n key components after the
+    // first, then in the primary records' order: an order across the few
+    // records (the tags' stock numbers by date) that walks their keys and
+    // never sorts the joined table.
+    int mergedOn = 0;
 };
 
 // The tags a listing clears once it has run (on the GUI thread, after the
@@ -70,6 +79,10 @@ struct ListingChild {
     std::vector<QString> on = {};
     // Whether the row just read (in the child table's buffer) prints; null: every row.
     bool (*prints)(data::Context& w) = nullptr;
+    // Read only when this field of the row is not blank ("DEC:SPECIALITEM");
+    // empty: always. The layout's "childStart" and "childEnd" texts print
+    // around the rows whenever they are read.
+    QString onlyWhen = {};
 };
 
 // What a listing gives to the listing run.
@@ -104,7 +117,8 @@ struct ListingParams {
     // One-to-one joins, in their order.
     std::vector<ListingLookup> lookups = {};
     // An order no key gives: "+INV:Terms,-CUS:Company" ("+" may be left out),
-    // fields of the primary table or of its lookups, ties in record order;
+    // fields of the primary table or of its lookups ("MONTH(PUD:Date)": a
+    // date by its year and month), ties in record order;
     // the database sorts once and the run reads in pages. `order` then only
     // ranges (it may be null).
     QString orderText = {};
@@ -122,6 +136,9 @@ struct ListingParams {
     // GLO:StartUp is 0 once the run has ended (a selection list's launch
     // code spent); a cancelled date prompt leaves it.
     bool spendsLaunch = false;
+    // A handed-over query taken stays in GLO:QBEFilter after the run, for
+    // the list that stored it.
+    bool queryKept = false;
     // Read by the column listing for its "child" band; its table is among the files.
     std::optional<ListingChild> child = {};
     // Reads the station's scratch table (TempFile): holds it from the start
@@ -176,10 +193,7 @@ private:
     void copyGlobals();
     void clearTags();
     void releaseScratch();
-    bool setOrderText(files::View& view, const QString& text, const files::TableDesc& table,
-                      const std::vector<ListingLookup>& lookups, QString* error);
-    void startJoin(data::Context& w);
-    void copyLookups(data::Context& w, const files::View& view, const std::vector<ListingLookup>& lookups);
+    bool setOrderText(QString* error);
     // Whether every PRE:Field of a filter text belongs to the listing's tables
     // or to its bound names.
     bool readsOwnNames(const QString& filter);
@@ -192,9 +206,16 @@ private:
     std::int32_t startDate_ = 0, endDate_ = 0;
     std::vector<std::pair<QString, files::Value>> boundValues_;
     std::unique_ptr<files::View> view_;
-    std::unique_ptr<files::View> joined_;
-    bool joinFound_ = false;
+    // The joined rows of the primary records being read: one stream, or one
+    // per primary record when they merge.
+    struct JoinStream;
+    std::vector<std::unique_ptr<JoinStream>> streams_;
+    bool streamsOpen_ = false;
     files::Condition joinCondition_;
+    Read openStreams(data::Context& w, QString* error);
+    bool startStream(data::Context& w, JoinStream& s, QString* error);
+    files::Status advance(JoinStream& s);
+    void restore(data::Context& w, const JoinStream& s);
     std::optional<data::ScratchHold> scratch_;
 };
 

@@ -6,6 +6,8 @@
 #include "reports/credits/CreditMemoDocuments.h"
 #include "reports/inventory/StockStatusListings.h"
 #include "reports/invoices/InvoiceDocuments.h"
+#include "reports/history/PurchaseHistories.h"
+#include "reports/history/SalesHistories.h"
 #include "reports/invoices/PickList.h"
 #include "reports/labels/LabelReports.h"
 #include "reports/listings/DocumentListings.h"
@@ -38,6 +40,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerTaxReports(rt);
     registerStatementDocuments(rt);
     registerCompanyCheques(rt);
+    registerSalesHistories(rt);
+    registerPurchaseHistories(rt);
     registerLabelReports(rt);
     registerPriceSheets(rt);
     registerInventoryListings(rt);

@@ -37,18 +37,6 @@ struct SalesWorld : Program {
 
     void standInPrompt() { standInDatePrompt(from, to); }
 
-    template <class R>
-    void add(const std::function<void(R&)>& change)
-    {
-        data::Context ctx(tw.world());
-        files::FileManager* fm = ctx.accessOf(R::table().label());
-        ASSERT_EQ(fm->open(), Level::Benign);
-        R& r = static_cast<R&>(fm->buffer());
-        R::table().clear(r);
-        change(r);
-        ASSERT_EQ(fm->insert(), Level::Benign);
-    }
-
     // A finance record of the day; flagged as its invoice's when it names one.
     void finance(std::int32_t date, const char* kind, double paid, int invoiceNo = 0,
                  const std::function<void(data::Finance&)>& more = {})

@@ -1,6 +1,9 @@
 #include "data/Globals.h"
 #include "data/Stations.h"
+#include "platform/report/Previewer.h"
 #include "platform/runtime/Runtime.h"
+#include "reports/framework/ReportProcedure.h"
+#include "reports/framework/ReportsLibrary.h"
 #include "platform/shell/Shell.h"
 #include "platform/files/View.h"
 #include "shared/rules/RunningTotals.h"
@@ -10,6 +13,7 @@
 #include "tables/vendors/VendorRules.h"
 #include "tests/support/ListFormPair.h"
 #include "tests/support/MailStandIns.h"
+#include "tests/support/ReportTrace.h"
 #include "tests/support/Scripted.h"
 #include "tests/tables/TablesProgram.h"
 
@@ -577,6 +581,83 @@ TEST(VendorInventoryHistory, theVendorListOpensTheLinesOfItsVendorOnly)
     EXPECT_FALSE(history->button("Print")->isEnabled()) << "until the report is there";
     click(history->button("Close"));
     settle();
+    vendors->close();
+    settle();
+}
+
+// The vendor's stock list prints on its own thread and waits for the report:
+// only its vendor's items, whatever query another list left pending (which
+// stays for that list); the list's own highlighted item stays where it was.
+TEST(VendorInventory, printsItsVendorsStockAndKeepsItsRecord)
+{
+    Program p;
+    runtime::Runtime& rt = runtime::Runtime::get();
+    REPORTS::INIT(&rt.errors(), nullptr);
+    reports::registerProcedures(rt);
+    std::vector<reportkit::PageList> printed;
+    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { printed.push_back(pages); });
+    data::GLO().PrintPreview = 1;
+    p.vendor([](data::Vendor& v) {
+        v.Vendor_ = "Acme";
+        v.AccountNo = "AC-7";
+    });
+    p.item("A-1", "Acme");
+    p.item("A-2", "Acme");
+    p.item("A-3", "ACME");
+    p.item("B-1", "Bolt");
+    {
+        data::Context ctx(p.tw.world());
+        ASSERT_EQ(ctx.connection().exec(files::Store::Data, "UPDATE \"Stock\" SET \"PartNo\" = 'P' || \"StockNo\", \"Cost\" = 2,"
+                                        " \"Retail\" = 5, \"AmountInStock\" = CASE \"StockNo\" WHEN 'A-2' THEN -2"
+                                        " ELSE 3 END, \"MaxAmount\" = CASE \"StockNo\" WHEN 'A-1' THEN 9 ELSE 0 END"),
+                  SQLITE_OK);
+    }
+    lists::ListFrame* vendors = p.open("Brw:Vendor");
+    ASSERT_TRUE(vendors);
+    click(vendors->button("Change"));
+    tables::VendorForm* form = openForm();
+    ASSERT_TRUE(form);
+    click(form, "INVENTORYBUTTON");
+    settle();
+    lists::ListFrame* list = shownVendorStock();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(column(list, 0), (QStringList{"A-1", "A-2"}));
+    list->list()->setCurrentRow(1);
+    const QString highlighted = list->context().STO.StockNo.qstr().trimmed();
+    data::GLO().QBEFilter = "VEN:Vendor = 'Bolt'";
+    data::GLO().StartUp = 7;
+    ASSERT_TRUE(list->button("Print")->isEnabled());
+    click(list->button("Print"));
+    for (int i = 0; i < 400 && printed.empty(); ++i) {
+        settle();
+        QTest::qWait(10);
+    }
+    reports::setPagesObserver(nullptr);
+    ASSERT_EQ(printed.size(), 1u);
+    QStringList parts, maxima, totals;
+    for (const reportkit::Item& i : printed.front()[0].items) {
+        if (i.control == "STO:PartNo")
+            parts << i.text.trimmed();
+        if (i.control == "MAXAMOUNT")
+            maxima << i.text.trimmed();
+        if (i.control == "TOTALCOST2" || i.control == "TOTALRETAIL2" || i.control == "AMOUNTINSTOCK2")
+            totals << i.text.trimmed();
+    }
+    // A maximum of 0 prints blank; a negative amount lowers the totals.
+    EXPECT_EQ(maxima, QStringList{"9.00"});
+    EXPECT_EQ(totals, (QStringList{"4.00", "8.00", "20.00"}));
+    // The report reads the vendor's name whatever its case; the list matches it exactly.
+    EXPECT_EQ(parts, (QStringList{"PA-1", "PA-2", "PA-3"}));
+    testing_support::expectGolden("vendorinventory", printed.front());
+    EXPECT_EQ(list->context().STO.StockNo.qstr().trimmed(), highlighted);
+    EXPECT_EQ(data::GLO().QBEFilter.qstr().trimmed(), "VEN:Vendor = 'Bolt'");
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* previewer = qobject_cast<reportkit::Previewer*>(w))
+            previewer->close();
+    settle();
+    EXPECT_EQ(data::GLO().StartUp, 0);
+    list->close();
+    click(form->cancelButton());
     vendors->close();
     settle();
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "reports/framework/ColumnListing.h"
+
+#include <vector>
+
+namespace runtime {
+class Runtime;
+}
+
+namespace reports {
+
+// What the tagged stock items and the tagged customers sold and bought in a
+// range, and the sales history of one customer or one stock item.
+const std::vector<ListingDefinition>& salesConsolidations();
+const std::vector<ListingDefinition>& salesHistories();
+
+void registerSalesHistories(runtime::Runtime& rt);
+
+} // namespace reports
