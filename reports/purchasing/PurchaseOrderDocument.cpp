@@ -329,8 +329,10 @@ void PurchaseOrderDocumentRun::followUp(bool)
     // An e-mail run keeps the number for its e-mail window.
     if (!modes_.pdf)
         g.PurchaseOrderNo = 0;
-    // The invoice made with the order prints whatever became of the order.
-    if (invoiceAfter_)
+    // The invoice made with the order prints whatever became of the order's
+    // print; with no such order there is no invoice of it (a stale mark), and
+    // its start would come while this run is being taken down.
+    if (invoiceAfter_ && found_)
         runFollowUps({{reversed_ ? QStringLiteral("PRN:INVOICEREVERSE") : QStringLiteral("PRN:INVOICE"), {}, 0}});
 }
 

@@ -262,11 +262,19 @@ TEST(PurchaseOrderDocument, missingOrderPrintsNoOtherDocumentsBlocks)
     data::GLO().VendorName = "Left Over Ltd";
     data::GLO().ShippingCompany = "Left Over Ltd";
     data::GLO().PrintPreview = 1;
-    StartedRun run(QStringLiteral("Prn:PurchaseOrder"), {{QStringLiteral("PurchaseOrderNo"), 77}});
-    ASSERT_TRUE(run.ended());
-    EXPECT_EQ(run.response, 2);
+    // A drop-shipment mark left by an earlier order makes no invoice of a missing one.
+    data::GLO().TestData = 3;
+    Recorder invoice;
+    invoice.add(QStringLiteral("PRN:INVOICE"));
+    {
+        StartedRun run(QStringLiteral("Prn:PurchaseOrder"), {{QStringLiteral("PurchaseOrderNo"), 77}});
+        ASSERT_TRUE(run.ended());
+        EXPECT_EQ(run.response, 2);
+    }
+    testing_support::settle();
     EXPECT_TRUE(w.delivered.empty());
     EXPECT_TRUE(w.person.saw(QStringLiteral("Nothing to")));
+    EXPECT_TRUE(invoice.started.empty());
 }
 
 // A blank form: the standard memo in its box, no totals, no page numbers,
