@@ -335,7 +335,6 @@ Report::Built Report::build(int band, bool fromSnapshot)
     const size_t n = b.controls.size();
     out.height = b.rect.height();
     out.values.resize(n);
-    out.items.reserve(n);
 
     struct Prep {
         QString text;
