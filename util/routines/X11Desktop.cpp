@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #endif
 
+#include <algorithm>
 #include <mutex>
 
 namespace util::x11 {
@@ -326,6 +327,14 @@ bool Connection::setAbove(quint64 w, bool on)
     return clientMessage(w, "_NET_WM_STATE", on ? 1 : 0, long(atom("_NET_WM_STATE_ABOVE")), 0);
 }
 
+bool Connection::above(quint64 w)
+{
+    if (!exists(w))
+        return false;
+    const auto state = longs(dpy(display_), Window(w), atom("_NET_WM_STATE"), XA_ATOM);
+    return std::find(state.begin(), state.end(), atom("_NET_WM_STATE_ABOVE")) != state.end();
+}
+
 bool Connection::activate(quint64 w)
 {
     if (!exists(w))
@@ -517,6 +526,7 @@ QRect Connection::frame(quint64) { return {}; }
 bool Connection::clientMessage(quint64, const char*, long, long, long) { return false; }
 bool Connection::place(quint64, const QRect&) { return false; }
 bool Connection::setAbove(quint64, bool) { return false; }
+bool Connection::above(quint64) { return false; }
 bool Connection::activate(quint64) { return false; }
 bool Connection::show(quint64) { return false; }
 bool Connection::hide(quint64) { return false; }

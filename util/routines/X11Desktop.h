@@ -44,6 +44,7 @@ public:
     bool place(quint64 w, const QRect& r);
     // _NET_WM_STATE_ABOVE added or removed; raised when no window manager.
     bool setAbove(quint64 w, bool on);
+    bool above(quint64 w);
     // Made the active window with the focus (_NET_ACTIVE_WINDOW, else focus set).
     bool activate(quint64 w);
     bool show(quint64 w);
@@ -53,11 +54,12 @@ public:
     // Every window below w (children and their descendants), each parent before its children.
     std::vector<quint64> descendants(quint64 w);
 
-    // For the input player.
+    // An EWMH window manager runs (_NET_SUPPORTING_WM_CHECK).
+    bool hasWindowManager();
+    // The Display*, for code of its own that speaks Xlib.
     void* display() const { return display_; }
 
 private:
-    bool hasWindowManager();
     unsigned long atom(const char* name);
     bool clientMessage(quint64 w, const char* type, long l0, long l1 = 0, long l2 = 0);
 
