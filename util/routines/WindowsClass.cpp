@@ -76,21 +76,7 @@ QEvent::Type WindowTimerEvent::eventType()
 
 bool vsWindowsClass::fits(const QString& caption, const QString& pattern)
 {
-    QString rx;
-    for (QChar c : pattern) {
-        if (c == u'*')
-            rx += QLatin1String(".*");
-        else if (c == u'?')
-            rx += u'.';
-        else
-            rx += QRegularExpression::escape(QString(c));
-    }
-    static thread_local QHash<QString, QRegularExpression> made;
-    auto it = made.find(rx);
-    if (it == made.end())
-        it = made.insert(rx, QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                                                QRegularExpression::DotMatchesEverythingOption));
-    return it->match(caption).hasMatch();
+    return wildcardExpression(pattern).match(caption).hasMatch();
 }
 
 QWidget* vsWindowsClass::ownWindow(quint64 handle)
@@ -294,46 +280,38 @@ int vsWindowsClass::IsVisible(quint64 handle)
     return c && c->viewable(handle) ? 1 : 0;
 }
 
-void vsWindowsClass::HideWindow(quint64 handle)
+namespace {
+
+// This program's window through Qt, another's on the X server; on the GUI thread.
+void act(quint64 handle, void (*own)(QWidget*), bool (x11::Connection::*other)(quint64))
 {
     if (!handle)
         return;
     if (!onGuiThread()) {
-        onGui([handle] { vsWindowsClass().HideWindow(handle); });
+        onGui([=] { act(handle, own, other); });
         return;
     }
-    if (QWidget* w = ownWindow(handle))
-        w->hide();
+    if (QWidget* w = vsWindowsClass::ownWindow(handle))
+        own(w);
     else if (x11::Connection* c = desktop())
-        c->hide(handle);
+        (c->*other)(handle);
+}
+
+} // namespace
+
+void vsWindowsClass::HideWindow(quint64 handle)
+{
+    act(handle, [](QWidget* w) { w->hide(); }, &x11::Connection::hide);
 }
 
 void vsWindowsClass::UnhideWindow(quint64 handle)
 {
-    if (!handle)
-        return;
-    if (!onGuiThread()) {
-        onGui([handle] { vsWindowsClass().UnhideWindow(handle); });
-        return;
-    }
-    if (QWidget* w = ownWindow(handle))
-        w->show();
-    else if (x11::Connection* c = desktop())
-        c->show(handle);
+    act(handle, [](QWidget* w) { w->show(); }, &x11::Connection::show);
 }
 
 void vsWindowsClass::CloseWindow(quint64 handle)
 {
-    if (!handle)
-        return;
-    if (!onGuiThread()) {
-        onGui([handle] { vsWindowsClass().CloseWindow(handle); });
-        return;
-    }
-    if (QWidget* w = ownWindow(handle))
-        w->close();
-    else if (x11::Connection* c = desktop())
-        c->close(handle);
+    act(handle, [](QWidget* w) { w->close(); }, &x11::Connection::close);
 }
 
 QWidget* vsWindowsClass::currentWindow()

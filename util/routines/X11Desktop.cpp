@@ -437,47 +437,39 @@ int XTestInput::keyCode(int virtualKey)
     return sym == NoSymbol ? 0 : XKeysymToKeycode(dpy(conn_.display()), sym);
 }
 
+// One fake event, waited for: the next one must not overtake it.
+template <class F> bool XTestInput::inject(F fake)
+{
+    if (!xtest_)
+        return false;
+    Display* d = dpy(conn_.display());
+    fake(d);
+    XSync(d, False);
+    return true;
+}
+
 bool XTestInput::key(int virtualKey, bool down)
 {
     const int code = keyCode(virtualKey);
-    if (!code)
-        return false;
-    Display* d = dpy(conn_.display());
-    XTestFakeKeyEvent(d, unsigned(code), down, CurrentTime);
-    XSync(d, False);
-    return true;
+    return code && inject([&](Display* d) { XTestFakeKeyEvent(d, unsigned(code), down, CurrentTime); });
 }
 
 bool XTestInput::button(int button, bool down)
 {
     // Right and middle swap places: X numbers them 3 and 2.
     const unsigned xButton = button == 2 ? 3 : button == 3 ? 2 : unsigned(button);
-    if (!xtest_ || button < 1 || button > 3)
-        return false;
-    Display* d = dpy(conn_.display());
-    XTestFakeButtonEvent(d, xButton, down, CurrentTime);
-    XSync(d, False);
-    return true;
+    return button >= 1 && button <= 3 &&
+           inject([&](Display* d) { XTestFakeButtonEvent(d, xButton, down, CurrentTime); });
 }
 
 bool XTestInput::moveTo(int x, int y)
 {
-    if (!xtest_)
-        return false;
-    Display* d = dpy(conn_.display());
-    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-    XSync(d, False);
-    return true;
+    return inject([&](Display* d) { XTestFakeMotionEvent(d, -1, x, y, CurrentTime); });
 }
 
 bool XTestInput::moveBy(int dx, int dy)
 {
-    if (!xtest_)
-        return false;
-    Display* d = dpy(conn_.display());
-    XTestFakeRelativeMotionEvent(d, dx, dy, CurrentTime);
-    XSync(d, False);
-    return true;
+    return inject([&](Display* d) { XTestFakeRelativeMotionEvent(d, dx, dy, CurrentTime); });
 }
 
 bool XTestInput::lockOn(int virtualKey)

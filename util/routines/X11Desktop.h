@@ -81,6 +81,7 @@ public:
     int keyCode(int virtualKey) override;
 
 private:
+    template <class F> bool inject(F fake);
     Connection conn_;
     bool xtest_ = false;
 };
