@@ -311,6 +311,7 @@ TEST(MenuTable, ItemsStartTheirTargetsWithTheirCodes)
         {"PrintInvoices_PicklistMultiple", "Brw:GetInvoicePickListPrintMulitple", 8, -1, 0},
         {"PriceSheets_EmailPriceSheets", "Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 26, 1, 0},
         {"SoldConsolidation_ByVendor", "Brw:GetVendorPrintLabelInventory", 10, -1, 0},
+        {"SoldConsolidation_CoOpReOrderForm", "Brw:GetVendorPrintLabelInventory", 43, -1, 0},
         {"BestSellers_ByQuantity", "Win:BestSeller", 54, -1, 0},
         {"TaxDaily_ByCountry", "Prn:TaxDailyCountry", -1, -1, 0},
         {"TaxMonthly_ByCompany", "Prn:TaxMonthlyCompany", -1, -1, 0},
@@ -1651,4 +1652,62 @@ TEST(FrameRoad, BestSellersPreviewFromTheirRunAndLeaveNoRows)
     data::Context ctx(st.tw.world());
     ASSERT_EQ(ctx.Access.TempFile.open(), Level::Benign);
     EXPECT_EQ(ctx.Access.TempFile.records(), 0);
+}
+
+// The road to the co-op's order form: its menu item opens the vendor list,
+// the operator tags a vendor and prints, answers the dates, and the
+// previewer shows that vendor's items under the form's title.
+TEST(FrameRoad, CoOpOrderFormPreviewsFromItsVendorList)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    const std::int32_t day = picture::date(2004, 3, 10);
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
+        data::Vendor::table().clear(ctx.VEN);
+        ctx.VEN.Vendor_ = "Acme";
+        ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
+        data::Invoice::table().clear(ctx.INV);
+        ctx.INV.InvoiceNo = 77;
+        ctx.INV.Date = day;
+        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+        data::Description::table().clear(ctx.DEC);
+        ctx.DEC.InvoiceNo = 77;
+        ctx.DEC.ItemNo = 1;
+        ctx.DEC.StockNo = "W-100";
+        ctx.DEC.VENDOR = "Acme";
+        ctx.DEC.Date = day;
+        ctx.DEC.QUANTITY = 3;
+        ctx.DEC.PRICE = 4.5;
+        ctx.DEC.AMOUNT = 13.5;
+        ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
+    }
+    data::GLO().PrintPreview = 1;
+    st.frame->action("SoldConsolidation_CoOpReOrderForm")->trigger();
+    settle();
+    lists::ListFrame* list = nullptr;
+    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+        if (s->widget() && s->widget()->objectName() == "Brw:GetVendorPrintLabelInventory")
+            list = qobject_cast<lists::ListFrame*>(s->widget());
+    ASSERT_TRUE(list) << "no vendor list";
+    testing_support::click(list->button("Tag"));
+    ASSERT_TRUE(list->button("Print")->isEnabled());
+    testing_support::click(list->button("Print"));
+    QWidget* prompt = shownDatePrompt();
+    ASSERT_TRUE(prompt) << "no date prompt";
+    type(prompt, "StartDate", "3/01/2004");
+    type(prompt, "EndDate", "3/31/2004");
+    testing_support::click(prompt, "OK");
+    reportkit::Previewer* shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the co-op form";
+    QStringList texts = previewTexts(shown);
+    for (QString& t : texts)
+        t = t.trimmed();
+    for (const char* expected : {"CO-OP Order Form", "Acme", "W-100", "13.50"})
+        EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join("|").toStdString();
 }
