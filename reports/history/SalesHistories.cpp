@@ -428,13 +428,18 @@ ListingLayout coOpLayout()
                     .headingForm = LetterheadForm::CoOp,
                     .wideTitle = true,
                     .runDateRight = true};
-    ListingColumn stock = plain("Stock #", "DEC:StockNo", "@s20", 1700);
+    ListingColumn stock = plain("Stock #", "DEC:StockNo", "@s20", 1600);
     ListingColumn quantity = money("Quantity", "DEC:QUANTITY", 900, RunPicture::Currency, Quantity);
-    ListingColumn description = plain("Description of Item", "DEC:DESCRIPTION", "@s500", 2700);
-    ListingColumn price = money("Unit Price", "DEC:PRICE", 1000, RunPicture::Currency, Due);
-    ListingColumn amount = money("Total Price", "DEC:AMOUNT", 1100, RunPicture::Currency, Due);
+    ListingColumn description = plain("Description of Item", "DEC:DESCRIPTION", "@s500", 2650);
+    ListingColumn price = money("Unit Price", "DEC:PRICE", 900, RunPicture::Currency, Due);
+    ListingColumn amount = money("Total Price", "DEC:AMOUNT", 1000, RunPicture::Currency, Due);
     description.wrap = true;
-    l.columns = placed({stock, quantity, description, price, amount}, 0);
+    // The description stands clear of the quantity's right-aligned figures.
+    quantity.x = 1650;
+    description.x = 2750;
+    price.x = 5500;
+    amount.x = 6500;
+    l.columns = {stock, quantity, description, price, amount};
     for (ListingColumn& c : l.columns)
         if (c.field != "DEC:QUANTITY" && c.field != "DEC:AMOUNT")
             c.band = "stockFooter";
@@ -458,9 +463,9 @@ ListingLayout coOpLayout()
     l.texts.push_back({.band = "totals",
                        .name = "totalsCaption",
                        .text = "Running Total:",
-                       .x = 2700,
+                       .x = 2900,
                        .y = 80,
-                       .width = 2400,
+                       .width = 2500,
                        .align = Right});
     return l;
 }

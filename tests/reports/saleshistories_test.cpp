@@ -577,6 +577,11 @@ TEST(SalesConsolidations, theCoOpOrderForm)
                                         "UPDATE \"Description\" SET \"VENDOR\" = CASE \"StockNo\" WHEN 'C' THEN 'Bolt'"
                                         " WHEN 'D' THEN 'Cobb' ELSE 'Acme' END"),
                   SQLITE_OK);
+        // A description that wraps grows its item's line.
+        ASSERT_EQ(ctx.connection().exec(files::Store::Data,
+                                        "UPDATE \"Description\" SET \"DESCRIPTION\" = 'Item B, in boxes of twelve,"
+                                        " galvanised, with the fixing kit and the instructions' WHERE \"StockNo\" = 'B'"),
+                  SQLITE_OK);
     }
     s.tag(6, {"Bolt", "Acme"});
     QString job;
