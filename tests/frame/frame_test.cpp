@@ -1491,6 +1491,51 @@ static QWidget* shownDatePrompt()
     return nullptr;
 }
 
+// Answers the date prompt with March 2004, as the operator types it.
+static void answerMarch2004(QWidget* prompt)
+{
+    type(prompt, "StartDate", "3/01/2004");
+    type(prompt, "EndDate", "3/31/2004");
+    testing_support::click(prompt, "OK");
+}
+
+// A selection list's road: its menu item, the first row tagged, Print, the
+// dates of March 2004; the previewer it ends in (null, with the failure said).
+static reportkit::Previewer* previewFromSelection(Station& st, const char* action, const char* listName)
+{
+    st.frame->action(action)->trigger();
+    settle();
+    lists::ListFrame* list = nullptr;
+    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+        if (s->widget() && s->widget()->objectName() == listName)
+            list = qobject_cast<lists::ListFrame*>(s->widget());
+    if (!list) {
+        ADD_FAILURE() << "no list " << listName;
+        return nullptr;
+    }
+    testing_support::click(list->button("Tag"));
+    if (!list->button("Print")->isEnabled()) {
+        ADD_FAILURE() << "Print is disabled in " << listName;
+        return nullptr;
+    }
+    testing_support::click(list->button("Print"));
+    QWidget* prompt = shownDatePrompt();
+    if (!prompt) {
+        ADD_FAILURE() << "no date prompt";
+        return nullptr;
+    }
+    answerMarch2004(prompt);
+    return shownPreview();
+}
+
+static QStringList trimmedTexts(const reportkit::Previewer* shown)
+{
+    QStringList t = previewTexts(shown);
+    for (QString& s : t)
+        s = s.trimmed();
+    return t;
+}
+
 // The roads to the sales reports: the consolidation's menu item asks the
 // dates; a sales person's totals go through the selection list, a tagged
 // row and Print; the previewer shows the figures of each.
@@ -1527,45 +1572,22 @@ TEST(FrameRoad, SalesReportsPreviewFromTheirMenuItems)
         ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
     }
     data::GLO().PrintPreview = 1;
-    auto answer = [](QWidget* prompt) {
-        type(prompt, "StartDate", "3/01/2004");
-        type(prompt, "EndDate", "3/31/2004");
-        testing_support::click(prompt, "OK");
-    };
 
     st.frame->action("Consolidation_DailyTotals")->trigger();
     QWidget* prompt = shownDatePrompt();
     ASSERT_TRUE(prompt) << "no date prompt";
-    answer(prompt);
+    answerMarch2004(prompt);
     reportkit::Previewer* shown = shownPreview();
     ASSERT_TRUE(shown) << "no preview of the consolidation";
-    auto trimmed = [](QStringList t) {
-        for (QString& s : t)
-            s = s.trimmed();
-        return t;
-    };
-    QStringList texts = trimmed(previewTexts(shown));
+    QStringList texts = trimmedTexts(shown);
     EXPECT_TRUE(texts.contains("Daily Sales Consolidation Report")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("42.50")) << texts.join("|").toStdString();
     shown->close();
     settle();
 
-    st.frame->action("Commissions_DailyWeeklyTotals")->trigger();
-    settle();
-    lists::ListFrame* list = nullptr;
-    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
-        if (s->widget() && s->widget()->objectName() == "Brw:GetSalesPersonPrintSale")
-            list = qobject_cast<lists::ListFrame*>(s->widget());
-    ASSERT_TRUE(list) << "no sales-person list";
-    testing_support::click(list->button("Tag"));
-    ASSERT_TRUE(list->button("Print")->isEnabled());
-    testing_support::click(list->button("Print"));
-    prompt = shownDatePrompt();
-    ASSERT_TRUE(prompt) << "no date prompt";
-    answer(prompt);
-    shown = shownPreview();
+    shown = previewFromSelection(st, "Commissions_DailyWeeklyTotals", "Brw:GetSalesPersonPrintSale");
     ASSERT_TRUE(shown) << "no preview of the sales person's totals";
-    texts = trimmed(previewTexts(shown));
+    texts = trimmedTexts(shown);
     EXPECT_TRUE(texts.contains("Rita Sales")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("123.45")) << texts.join("|").toStdString();
 }
@@ -1688,26 +1710,10 @@ TEST(FrameRoad, CoOpOrderFormPreviewsFromItsVendorList)
         ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
     }
     data::GLO().PrintPreview = 1;
-    st.frame->action("SoldConsolidation_CoOpReOrderForm")->trigger();
-    settle();
-    lists::ListFrame* list = nullptr;
-    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
-        if (s->widget() && s->widget()->objectName() == "Brw:GetVendorPrintLabelInventory")
-            list = qobject_cast<lists::ListFrame*>(s->widget());
-    ASSERT_TRUE(list) << "no vendor list";
-    testing_support::click(list->button("Tag"));
-    ASSERT_TRUE(list->button("Print")->isEnabled());
-    testing_support::click(list->button("Print"));
-    QWidget* prompt = shownDatePrompt();
-    ASSERT_TRUE(prompt) << "no date prompt";
-    type(prompt, "StartDate", "3/01/2004");
-    type(prompt, "EndDate", "3/31/2004");
-    testing_support::click(prompt, "OK");
-    reportkit::Previewer* shown = shownPreview();
+    reportkit::Previewer* shown =
+        previewFromSelection(st, "SoldConsolidation_CoOpReOrderForm", "Brw:GetVendorPrintLabelInventory");
     ASSERT_TRUE(shown) << "no preview of the co-op form";
-    QStringList texts = previewTexts(shown);
-    for (QString& t : texts)
-        t = t.trimmed();
+    const QStringList texts = trimmedTexts(shown);
     for (const char* expected : {"CO-OP Order Form", "Acme", "W-100", "13.50"})
         EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join("|").toStdString();
 }
