@@ -2,6 +2,9 @@
 // connection, so the presses arrive among Qt's events, where a native filter
 // takes them. Under any other platform every key is refused.
 #include "util/routines/HotKeyClass.h"
+
+#if CORVANTA_X11
+
 #include "util/routines/X11Keys.h"
 
 #include <QAbstractNativeEventFilter>
@@ -176,3 +179,26 @@ HotKeyRegistrar& desktopHotKeys()
 }
 
 } // namespace util
+
+#else
+
+namespace util {
+
+namespace {
+
+struct NoHotKeys : HotKeyRegistrar {
+    bool registerKey(const void*, int, int, int) override { return false; }
+    bool unregisterKey(const void*, int) override { return false; }
+};
+
+} // namespace
+
+HotKeyRegistrar& desktopHotKeys()
+{
+    static NoHotKeys keys;
+    return keys;
+}
+
+} // namespace util
+
+#endif

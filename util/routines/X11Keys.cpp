@@ -1,5 +1,7 @@
 #include "util/routines/X11Keys.h"
 
+#if CORVANTA_X11
+
 #include <X11/keysym.h>
 
 namespace util {
@@ -68,3 +70,5 @@ unsigned long x11KeySym(int vk)
 }
 
 } // namespace util
+
+#endif
