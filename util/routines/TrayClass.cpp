@@ -27,8 +27,13 @@ protected:
         const auto* change = static_cast<QWindowStateChangeEvent*>(e);
         const bool now = tray_.HWND->isMinimized();
         const bool before = change->oldState() & Qt::WindowMinimized;
-        if (now && !before)
-            return tray_.takeWindowEvent(SysTrayClass::Minimized);
+        if (now && !before) {
+            // After the state change is through: showMinimized() shows the
+            // window again once the event is handled.
+            QMetaObject::invokeMethod(
+                this, [this] { tray_.takeWindowEvent(SysTrayClass::Minimized); }, Qt::QueuedConnection);
+            return true;
+        }
         if (before && !now)
             return tray_.takeWindowEvent(SysTrayClass::RestoreRequested);
         return false;
