@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,41 @@ QVariantMap props(const char* name, const QVariant& value)
 {
     return {{QString::fromLatin1(name), value}};
 }
+
+// Plays logind on a bus of the test's own: the lock it gives is a pipe whose
+// other end it keeps, to see when the last copy of the lock is closed.
+class FakeLogin : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    ~FakeLogin() override
+    {
+        if (kept >= 0)
+            close(kept);
+    }
+    int kept = -1;
+    QString what, mode;
+
+    bool lockGone() const
+    {
+        pollfd p{kept, POLLIN, 0};
+        return kept >= 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+    }
+
+public slots:
+    QDBusUnixFileDescriptor Inhibit(const QString& what_, const QString&, const QString&, const QString& mode_)
+    {
+        what = what_;
+        mode = mode_;
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return {};
+        kept = fds[0];
+        QDBusUnixFileDescriptor lock(fds[1]); // keeps a copy of its own
+        close(fds[1]);
+        return lock;
+    }
+};
 
 } // namespace
 
@@ -114,3 +150,49 @@ TEST(Shutdown, OnlyTheObjectInitialisedLastIsServed)
     b.takePrepareForSleep(true);
     EXPECT_TRUE(second.delivered().size() == 1);
 }
+
+TEST(ShutdownOnTheBus, SignalsArriveAndTheLockHoldsTheShutdownUntilTheWindowHadItsEvents)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    ASSERT_TRUE(daemon.waitForReadyRead(30000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    {
+        QDBusConnection services = QDBusConnection::connectToBus(address, QStringLiteral("fake-services"));
+        ASSERT_TRUE(services.isConnected());
+        FakeLogin login;
+        for (const char* name : {"org.freedesktop.login1", "org.freedesktop.UPower", "org.freedesktop.UDisks2"})
+            ASSERT_TRUE(services.registerService(QString::fromLatin1(name))) << name;
+        ASSERT_TRUE(services.registerObject(Login, &login, QDBusConnection::ExportAllSlots));
+
+        SysShutdownClass::useBus(address);
+        EventWindow window;
+        SysShutdownClass shutdown;
+        shutdown.Init(&window, 1, 1, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shutdown.holdsDelayLock(); }, 30000));
+        EXPECT_EQ(login.what, "shutdown");
+        EXPECT_EQ(login.mode, "delay");
+        EXPECT_FALSE(login.lockGone());
+
+        services.send(busSignal(Login, Manager, "PrepareForSleep", {true}));
+        services.send(busSignal(Battery, Props, "PropertiesChanged",
+                                {"org.freedesktop.UPower.Device", props("WarningLevel", 3u), QStringList()}));
+        services.send(busSignal(Disks, Objects, "InterfacesAdded",
+                                {QVariant::fromValue(QDBusObjectPath("/org/freedesktop/UDisks2/block_devices/sdb")),
+                                 QVariantMap()}));
+        services.send(busSignal(Login, Manager, "PrepareForShutdown", {true}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.events.size() >= 5; }, 30000));
+        EXPECT_EQ(window.events, (std::vector<int>{2837, 2835, 2841, 2321, 2326}));
+        // The lock goes once the window had its events, and logind goes on.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return login.lockGone(); }, 30000));
+        EXPECT_FALSE(shutdown.holdsDelayLock());
+        shutdown.Kill();
+        SysShutdownClass::useBus({});
+    }
+    daemon.terminate();
+    daemon.waitForFinished(10000);
+}
+
+#include "shutdown_test.moc"
