@@ -23,9 +23,9 @@ struct FakeDesktop : util::HotKeyRegistrar {
     };
     std::vector<Call> calls;
     std::vector<std::pair<int, int>> heldElsewhere; // modifiers, key
-    std::vector<std::tuple<const void*, int>> held;
+    std::vector<std::tuple<SysHotKeyClass*, int>> held;
 
-    bool registerKey(const void* owner, int id, int modifiers, int key) override
+    bool registerKey(SysHotKeyClass* owner, int id, int modifiers, int key) override
     {
         calls.push_back({'r', id, modifiers, key});
         for (auto [m, k] : heldElsewhere)
@@ -34,10 +34,10 @@ struct FakeDesktop : util::HotKeyRegistrar {
         held.emplace_back(owner, id);
         return true;
     }
-    bool unregisterKey(const void* owner, int id) override
+    bool unregisterKey(SysHotKeyClass* owner, int id) override
     {
         calls.push_back({'u', id, 0, 0});
-        return std::erase(held, std::tuple<const void*, int>(owner, id)) > 0;
+        return std::erase(held, std::tuple<SysHotKeyClass*, int>(owner, id)) > 0;
     }
 };
 

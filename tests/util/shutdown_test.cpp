@@ -1,13 +1,12 @@
 #include "util/routines/ShutdownClass.h"
 
 #include "tests/util/EventWindow.h"
+#include "tests/util/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,12 +152,11 @@ TEST(Shutdown, OnlyTheObjectInitialisedLastIsServed)
 
 TEST(ShutdownOnTheBus, SignalsArriveAndTheLockHoldsTheShutdownUntilTheWindowHadItsEvents)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+    if (!util_tests::PrivateBus::available())
         GTEST_SKIP() << "dbus-daemon is not installed";
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    ASSERT_TRUE(daemon.waitForReadyRead(30000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    util_tests::PrivateBus daemon;
+    ASSERT_TRUE(daemon.start());
+    const QString address = daemon.address;
     {
         QDBusConnection services = QDBusConnection::connectToBus(address, QStringLiteral("fake-services"));
         ASSERT_TRUE(services.isConnected());
@@ -191,8 +189,6 @@ TEST(ShutdownOnTheBus, SignalsArriveAndTheLockHoldsTheShutdownUntilTheWindowHadI
         shutdown.Kill();
         SysShutdownClass::useBus({});
     }
-    daemon.terminate();
-    daemon.waitForFinished(10000);
 }
 
 #include "shutdown_test.moc"

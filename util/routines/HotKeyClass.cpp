@@ -1,19 +1,39 @@
 #include "util/routines/HotKeyClass.h"
 
 #include "platform/runtime/Runtime.h"
+#include "util/routines/PortalHotKeys.h"
 #include "util/routines/StringClass.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace util {
 
-// The desktop's registrar (X11HotKeys.cpp).
-HotKeyRegistrar& desktopHotKeys();
+// The X11 grabs when the program runs on X11 (X11HotKeys.cpp), else null.
+HotKeyRegistrar* x11HotKeys();
 
 namespace {
 
 SysHotKeyClass* activeObject = nullptr;
 HotKeyRegistrar* chosenRegistrar = nullptr;
+
+// Refuses every key: a desktop that neither grabs keys nor has the portal.
+struct NoHotKeys : HotKeyRegistrar {
+    bool registerKey(SysHotKeyClass*, int, int, int) override { return false; }
+    bool unregisterKey(SysHotKeyClass*, int) override { return false; }
+};
+
+HotKeyRegistrar& desktopHotKeys()
+{
+    if (HotKeyRegistrar* x11 = x11HotKeys())
+        return *x11;
+    // Asked once: whether the session bus has the portal's shortcuts.
+    static const std::unique_ptr<HotKeyRegistrar> portal = portalHotKeys(QDBusConnection::sessionBus());
+    if (portal)
+        return *portal;
+    static NoHotKeys none;
+    return none;
+}
 
 } // namespace
 
@@ -153,6 +173,15 @@ void SysHotKeyClass::takeHotKey(int id, qint64 param)
     TakeKey(id, key);
     if (HWND)
         runtime::Runtime::post(HWND, HotKeyEvent);
+}
+
+void SysHotKeyClass::takeRefusedKey(int id)
+{
+    if (id < 1 || size_t(id) > KEYQ.size())
+        return;
+    const KeyEntry& key = KEYQ[size_t(id - 1)];
+    if (std::find(FAILEDKEYQ.begin(), FAILEDKEYQ.end(), key) == FAILEDKEYQ.end())
+        FAILEDKEYQ.push_back(key);
 }
 
 SysHotKeyClass* SysHotKeyClass::active()

@@ -10,17 +10,21 @@
 
 namespace util {
 
-// Where the program's hot keys are held: the desktop's grabs by default
-// (X11), or one a test puts in its place. An identifier is a key's position
-// in its owner's list; modifiers are Alt 1, Ctrl 2, Shift 4, the Windows key 8.
+class SysHotKeyClass;
+
+// Where the program's hot keys are held: X11 grabs, else the desktop portal's
+// global shortcuts (Wayland), or one a test puts in its place. An identifier
+// is a key's position in its owner's list; modifiers are Alt 1, Ctrl 2,
+// Shift 4, the Windows key 8.
 class HotKeyRegistrar {
 public:
     virtual ~HotKeyRegistrar() = default;
     // False when the desktop refuses the key (another program holds it, no
-    // such key, no desktop that grabs keys).
-    virtual bool registerKey(const void* owner, int id, int modifiers, int virtualKey) = 0;
+    // such key, no desktop that grabs keys). A desktop that answers later
+    // tells the owner by takeRefusedKey.
+    virtual bool registerKey(SysHotKeyClass* owner, int id, int modifiers, int virtualKey) = 0;
     // False when the owner held no key by that identifier.
-    virtual bool unregisterKey(const void* owner, int id) = 0;
+    virtual bool unregisterKey(SysHotKeyClass* owner, int id) = 0;
 };
 
 // Desktop-wide hot keys by name for one window. Codes: the key in the low
@@ -74,6 +78,8 @@ public:
     // parameter (modifiers, and the key in the high word), recorded as text
     // when the identifier names no key.
     void takeHotKey(int id, qint64 param);
+    // A key the desktop refused after the pass (the portal answers later).
+    void takeRefusedKey(int id);
 
     // The object that presses reach; null when none is initialised.
     static SysHotKeyClass* active();

@@ -28,7 +28,7 @@ namespace {
 
 class X11HotKeys : public HotKeyRegistrar, public QAbstractNativeEventFilter {
 public:
-    bool registerKey(const void* owner, int id, int modifiers, int virtualKey) override
+    bool registerKey(SysHotKeyClass* owner, int id, int modifiers, int virtualKey) override
     {
         unregisterKey(owner, id);
         if (!connect())
@@ -57,7 +57,7 @@ public:
         return true;
     }
 
-    bool unregisterKey(const void* owner, int id) override
+    bool unregisterKey(SysHotKeyClass* owner, int id) override
     {
         const bool connected = connect();
         for (auto it = grabs_.begin(); it != grabs_.end(); ++it)
@@ -69,6 +69,8 @@ public:
             }
         return false;
     }
+
+    bool available() { return connect(); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -91,7 +93,7 @@ public:
 
 private:
     struct Grab {
-        const void* owner;
+        SysHotKeyClass* owner;
         int id;
         KeyCode code;
         uint16_t mods;
@@ -172,10 +174,10 @@ private:
 
 } // namespace
 
-HotKeyRegistrar& desktopHotKeys()
+HotKeyRegistrar* x11HotKeys()
 {
     static X11HotKeys keys;
-    return keys;
+    return keys.available() ? &keys : nullptr;
 }
 
 } // namespace util
@@ -184,19 +186,9 @@ HotKeyRegistrar& desktopHotKeys()
 
 namespace util {
 
-namespace {
-
-struct NoHotKeys : HotKeyRegistrar {
-    bool registerKey(const void*, int, int, int) override { return false; }
-    bool unregisterKey(const void*, int) override { return false; }
-};
-
-} // namespace
-
-HotKeyRegistrar& desktopHotKeys()
+HotKeyRegistrar* x11HotKeys()
 {
-    static NoHotKeys keys;
-    return keys;
+    return nullptr;
 }
 
 } // namespace util
