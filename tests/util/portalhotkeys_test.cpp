@@ -31,33 +31,7 @@ struct Bound {
 
 const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
-// A shortcut as the portal speaks of it: (sa{sv}).
-struct Shortcut {
-    QString id;
-    QVariantMap options;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Shortcut)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& a, const Shortcut& s)
-{
-    a.beginStructure();
-    a << s.id << s.options;
-    a.endStructure();
-    return a;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& a, Shortcut& s)
-{
-    a.beginStructure();
-    a >> s.id >> s.options;
-    a.endStructure();
-    return a;
-}
+using Shortcut = util::PortalShortcut;
 
 // Plays the desktop portal's global shortcuts: every session binds what it is
 // asked for but the triggers another program holds. It runs on a thread of
@@ -66,8 +40,7 @@ class FakePortal : public QDBusVirtualObject {
 public:
     explicit FakePortal(QDBusConnection bus) : bus_(bus)
     {
-        qDBusRegisterMetaType<Shortcut>();
-        qDBusRegisterMetaType<QList<Shortcut>>();
+        util::registerPortalTypes();
     }
     QStringList heldElsewhere;
 

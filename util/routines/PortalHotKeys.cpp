@@ -13,17 +13,6 @@
 
 namespace util {
 
-struct PortalShortcut {
-    QString id;
-    QVariantMap options;
-};
-
-} // namespace util
-
-Q_DECLARE_METATYPE(util::PortalShortcut)
-
-namespace util {
-
 QDBusArgument& operator<<(QDBusArgument& a, const PortalShortcut& s)
 {
     a.beginStructure();
@@ -60,8 +49,7 @@ class PortalHotKeys : public QObject, public HotKeyRegistrar {
 public:
     explicit PortalHotKeys(const QDBusConnection& bus) : bus_(bus)
     {
-        qDBusRegisterMetaType<PortalShortcut>();
-        qDBusRegisterMetaType<QList<PortalShortcut>>();
+        registerPortalTypes();
         bus_.connect(Portal, PortalPath, Shortcuts, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
     }
 
@@ -228,6 +216,12 @@ private:
 };
 
 } // namespace
+
+void registerPortalTypes()
+{
+    qDBusRegisterMetaType<PortalShortcut>();
+    qDBusRegisterMetaType<QList<PortalShortcut>>();
+}
 
 QString portalTrigger(int modifiers, int virtualKey)
 {
