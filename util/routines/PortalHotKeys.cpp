@@ -81,12 +81,20 @@ private slots:
             return;
         const Pending pending = at->second;
         requests_.erase(at);
-        auto o = owners_.find(pending.owner);
-        if (o == owners_.end() || o->second.generation != pending.generation)
-            return; // changed meanwhile: a newer session is on its way
+        bus_.disconnect(Portal, m.path(), Request, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
         const QList<QVariant> args = m.arguments();
         const bool granted = args.size() >= 2 && args[0].toUInt() == 0;
         const QVariantMap results = granted ? qdbus_cast<QVariantMap>(args[1]) : QVariantMap();
+        const QVariant handle = results.value(QStringLiteral("session_handle"));
+        const QString session = handle.userType() == qMetaTypeId<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
+                                                                                      : handle.toString();
+        auto o = owners_.find(pending.owner);
+        if (o == owners_.end() || o->second.generation != pending.generation) {
+            // Changed meanwhile: a newer session is on its way, this one goes.
+            if (!pending.binding && !session.isEmpty())
+                close(session);
+            return;
+        }
         if (pending.binding) {
             QStringList bound;
             if (granted)
@@ -97,9 +105,8 @@ private slots:
                     pending.owner->takeRefusedKey(id);
             return;
         }
-        const QVariant handle = results.value(QStringLiteral("session_handle"));
-        o->second.session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
-        if (o->second.session.isEmpty()) {
+        o->second.session = session;
+        if (session.isEmpty()) {
             for (const auto& [id, key] : o->second.keys)
                 pending.owner->takeRefusedKey(id);
             return;
@@ -164,8 +171,7 @@ private:
             }
             o.queued = false;
             if (!o.session.isEmpty())
-                bus_.call(QDBusMessage::createMethodCall(Portal, o.session, Session, QStringLiteral("Close")),
-                          QDBus::NoBlock);
+                close(o.session);
             o.session.clear();
             if (o.keys.empty()) {
                 it = owners_.erase(it);
@@ -205,6 +211,11 @@ private:
         bus_.connect(Portal, path, Request, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
         requests_[path] = pending;
         bus_.call(call, QDBus::NoBlock);
+    }
+
+    void close(const QString& session)
+    {
+        bus_.call(QDBusMessage::createMethodCall(Portal, session, Session, QStringLiteral("Close")), QDBus::NoBlock);
     }
 
     QString nextToken() { return QStringLiteral("corvanta") + QString::number(++tokens_); }
