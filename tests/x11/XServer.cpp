@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -61,6 +62,10 @@ private:
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
+            // Quiet: it tells of every display it finds taken on its way.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
             execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
                   "-nolisten", "tcp", static_cast<char*>(nullptr));

@@ -161,7 +161,8 @@ private:
     {
         for (uint16_t locks : lockStates())
             xcb_ungrab_key(connection_, g.code, root_, g.mods | locks);
-        xcb_flush(connection_);
+        // A round trip: the key is free for others once this returns.
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
 
     QPointer<QGuiApplication> app_;
