@@ -1,6 +1,6 @@
 #include "tests/util/EventWindow.h"
 #include "tests/util/RecordingHotKeys.h"
-#include "tests/x11/XServer.h"
+#include "tests/x11/Desktop.h"
 
 #include <QTest>
 
