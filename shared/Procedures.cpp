@@ -8,6 +8,7 @@
 #include "shared/forms/ShippingMethodForm.h"
 #include "shared/prompts/Prompts.h"
 #include "shared/tagsets/TagSetWindow.h"
+#include "shared/yearend/InvoiceNewNumbers.h"
 
 namespace routines {
 
@@ -20,6 +21,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerEmailWindows(rt);
     exchange::registerExchangeWindows(rt);
     archive::registerArchiveWindows(rt);
+    yearend::registerRenumberingWindow(rt);
 }
 
 } // namespace routines
