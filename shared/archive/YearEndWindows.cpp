@@ -80,8 +80,11 @@ public:
     void run()
     {
         QTimer::singleShot(TimerMs, this, [this] {
-            if (!def_.date)
-                total_ = std::max<std::int64_t>(1, ctx_.accessOf(R::table().label())->records());
+            if (!def_.date) {
+                files::FileManager& file = *ctx_.accessOf(R::table().label());
+                files::FileInUse use(file);
+                total_ = std::max<std::int64_t>(1, use.ok() ? file.records() : 1);
+            }
             process_.start();
         });
     }
@@ -294,6 +297,8 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
     }
     hold->release();
     parts->ran = true;
+    clearGlobals();
+    w->okButton()->setEnabled(true);
     w->accept();
 }
 
@@ -351,6 +356,7 @@ QWidget* EofY(platform::ThreadContext& base, const platform::Parameters&)
             startEdit->setFocus();
     });
     QObject::connect(w, &QObject::destroyed, [] { clearGlobals(); });
+    w->onCancel = [] { clearGlobals(); };
 
     w->onOk = [w, parts] {
         if (parts->ran)
