@@ -82,6 +82,30 @@ PostResult dropOrphan(data::Context& ctx, files::FileManager& lines, const Line&
     return r;
 }
 
+// The rows of R whose key holds the document's number, deleted with it.
+template <class R>
+bool dropRowsOf(Posting& p, files::FileManager& file, const files::KeyRef& key, std::int64_t no)
+{
+    std::vector<R> rows;
+    return p.check(rowsWith(file, key, files::Value(no), rows)) && p.check(deleteAll(file, rows));
+}
+
+// One document's posting: its file, the files of what goes with it and the
+// totals; the document read into its buffer before `body` runs.
+template <class Body>
+PostResult documentPosting(data::Context& ctx, files::FileManager& docs, std::initializer_list<files::FileManager*> with,
+                           std::int64_t id, Body body)
+{
+    Posting p(ctx.connection());
+    p.writes(docs);
+    for (files::FileManager* f : with)
+        p.writes(*f);
+    p.writes(ctx.Access.TotalInv);
+    if (p.begin() && p.check(fetched(docs, id)))
+        body(p);
+    return p.end();
+}
+
 PostResult ended(Posting& p)
 {
     return p.end();
@@ -92,76 +116,49 @@ PostResult ended(Posting& p)
 PostResult closeInvoice(data::Context& ctx, std::int64_t id)
 {
     files::FileManager& invoices = ctx.Access.Invoice;
-    files::FileManager& lines = ctx.Access.Description;
-    Posting p(ctx.connection());
-    p.writes(invoices).writes(lines).writes(ctx.Access.TotalInv);
-    if (!p.begin() || !p.check(fetched(invoices, id)))
-        return ended(p);
-    const data::Invoice inv = ctx.INV;
-    RunningTotals totals(ctx);
-    if (inv.ReBill == 1) {
-        // Kept for the next year's rebilling: it stays in the totals as it stays in the file.
-        ctx.INV.ReBill = 2;
-        if (p.check(invoices.tryUpdate() == files::Level::Benign ? PostResult{} : files::failedOn(invoices)))
-            p.check(totals.move(invoiceEntry(inv), invoiceEntry(ctx.INV)));
-        return ended(p);
-    }
-    std::vector<data::Description> rows;
-    if (p.check(totals.takeOut(invoiceEntry(inv))) &&
-        p.check(rowsWith(lines, data::Description::Invoice_Key, files::Value(std::int64_t(inv.InvoiceNo)), rows)) &&
-        p.check(deleteAll(lines, rows)))
-        p.check(deleteRow(invoices, id));
-    return ended(p);
+    return documentPosting(ctx, invoices, {&ctx.Access.Description}, id, [&](Posting& p) {
+        const data::Invoice inv = ctx.INV;
+        RunningTotals totals(ctx);
+        if (inv.ReBill == 1) {
+            // Kept for the next year's rebilling: it stays in the totals as it stays in the file.
+            ctx.INV.ReBill = 2;
+            if (p.check(invoices.tryUpdate() == files::Level::Benign ? PostResult{} : files::failedOn(invoices)))
+                p.check(totals.move(invoiceEntry(inv), invoiceEntry(ctx.INV)));
+            return;
+        }
+        if (p.check(totals.takeOut(invoiceEntry(inv))) &&
+            dropRowsOf<data::Description>(p, ctx.Access.Description, data::Description::Invoice_Key, inv.InvoiceNo))
+            p.check(deleteRow(invoices, id));
+    });
 }
 
 PostResult closeCreditMemo(data::Context& ctx, std::int64_t id)
 {
-    files::FileManager& memos = ctx.Access.Credit;
-    files::FileManager& lines = ctx.Access.Crscription;
-    Posting p(ctx.connection());
-    p.writes(memos).writes(lines).writes(ctx.Access.TotalInv);
-    if (!p.begin() || !p.check(fetched(memos, id)))
-        return ended(p);
-    const data::Credit cre = ctx.CRE;
-    std::vector<data::Crscription> rows;
-    if (p.check(RunningTotals(ctx).takeOut(creditEntry(cre))) &&
-        p.check(rowsWith(lines, data::Crscription::CreditMemoNo_Key, files::Value(std::int64_t(cre.CreditMemoNo)), rows)) &&
-        p.check(deleteAll(lines, rows)))
-        p.check(deleteRow(memos, id));
-    return ended(p);
+    return documentPosting(ctx, ctx.Access.Credit, {&ctx.Access.Crscription}, id, [&](Posting& p) {
+        const data::Credit cre = ctx.CRE;
+        if (p.check(RunningTotals(ctx).takeOut(creditEntry(cre))) &&
+            dropRowsOf<data::Crscription>(p, ctx.Access.Crscription, data::Crscription::CreditMemoNo_Key, cre.CreditMemoNo))
+            p.check(deleteRow(ctx.Access.Credit, id));
+    });
 }
 
 PostResult closePurchaseOrder(data::Context& ctx, std::int64_t id)
 {
-    files::FileManager& orders = ctx.Access.PurOrder;
-    files::FileManager& lines = ctx.Access.PurDescription;
-    files::FileManager& receipts = ctx.Access.Ststrend;
-    Posting p(ctx.connection());
-    p.writes(orders).writes(lines).writes(receipts).writes(ctx.Access.TotalInv);
-    if (!p.begin() || !p.check(fetched(orders, id)))
-        return ended(p);
-    const data::PurOrder order = ctx.PUR;
-    const files::Value no(std::int64_t(order.POrderNo));
-    std::vector<data::PurDescription> rows;
-    std::vector<data::Ststrend> received;
-    if (p.check(RunningTotals(ctx).takeOut(orderEntry(order))) &&
-        p.check(rowsWith(lines, data::PurDescription::PurOrderNo_Key, no, rows)) &&
-        p.check(rowsWith(receipts, data::Ststrend::PurOrderNo_Key, no, received)) && p.check(deleteAll(lines, rows)) &&
-        p.check(deleteAll(receipts, received)))
-        p.check(deleteRow(orders, id));
-    return ended(p);
+    return documentPosting(ctx, ctx.Access.PurOrder, {&ctx.Access.PurDescription, &ctx.Access.Ststrend}, id, [&](Posting& p) {
+        const data::PurOrder order = ctx.PUR;
+        if (p.check(RunningTotals(ctx).takeOut(orderEntry(order))) &&
+            dropRowsOf<data::PurDescription>(p, ctx.Access.PurDescription, data::PurDescription::PurOrderNo_Key, order.POrderNo) &&
+            dropRowsOf<data::Ststrend>(p, ctx.Access.Ststrend, data::Ststrend::PurOrderNo_Key, order.POrderNo))
+            p.check(deleteRow(ctx.Access.PurOrder, id));
+    });
 }
 
 PostResult closeBusinessExpense(data::Context& ctx, std::int64_t id)
 {
-    files::FileManager& expenses = ctx.Access.Account;
-    Posting p(ctx.connection());
-    p.writes(expenses).writes(ctx.Access.TotalInv);
-    if (!p.begin() || !p.check(fetched(expenses, id)))
-        return ended(p);
-    if (p.check(RunningTotals(ctx).takeOut(expenseEntry(ctx.ACC))))
-        p.check(deleteRow(expenses, id));
-    return ended(p);
+    return documentPosting(ctx, ctx.Access.Account, {}, id, [&](Posting& p) {
+        if (p.check(RunningTotals(ctx).takeOut(expenseEntry(ctx.ACC))))
+            p.check(deleteRow(ctx.Access.Account, id));
+    });
 }
 
 PostResult dropInvoiceLine(data::Context& ctx, std::int64_t id, bool* gone)

@@ -9,6 +9,7 @@
 #include "shared/rules/YearEnd.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/Operator.h"
+#include "tests/support/TotalsText.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -46,19 +47,7 @@ std::string one(files::Connection& c, const std::string& sql)
     return out;
 }
 
-// Every running total as text, record by record.
-std::map<int, std::string> totals(files::Connection& c)
-{
-    std::map<int, std::string> out;
-    files::Statement s = c.prepare(
-        files::Store::Data, "SELECT \"RecordNo\", printf('%d|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f',"
-                            " \"TotalItems\", \"COST\", \"RETAIL\", \"DISCOUNT\", \"COD\", \"SHIPPING\", \"TAX\","
-                            " \"COUNTYTAX\", \"CITYTAX\", \"LABOR\", \"TOTALDUE\", \"GST\", \"TOTALCOST\") FROM \"TotalInv\"");
-    while (s.valid() && s.step() == SQLITE_ROW)
-        out[sqlite3_column_int(s.get(), 0)] = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-    s.reset();
-    return out;
-}
+using testing_support::totalsText;
 
 // The books of one firm through a year, each document posted into the totals as its form saves it.
 struct Books : testing_support::PostingWorld {
@@ -297,7 +286,7 @@ struct Books : testing_support::PostingWorld {
         for (CountedFile f : {CountedFile::Invoice, CountedFile::Credit, CountedFile::Account, CountedFile::PurOrder})
             EXPECT_TRUE(bool(rt.count(f)));
         EXPECT_EQ(t.commit(), files::Status::Ok);
-        return totals(r.connection());
+        return totalsText(r.connection());
     }
 
     // Win:EofY as the operator fills it in; waits until it has closed.
@@ -336,7 +325,7 @@ TEST(YearEnd, aCloseOutLeavesTheNextYearWithTotalsARebuildKeeps)
     Books b;
     b.year();
     const testing_support::Dump before = b.snapshot();
-    const auto totalsBefore = totals(b.db.connection());
+    const auto totalsBefore = totalsText(b.db.connection());
     const data::TotalInv recurringBefore = b.total(rules::totals::Recurring);
 
     QPointer<QWidget> w = b.closeYear("12/31/2004");
@@ -402,7 +391,7 @@ TEST(YearEnd, aCloseOutLeavesTheNextYearWithTotalsARebuildKeeps)
     EXPECT_EQ(b.total(rules::totals::BusinessExpenses).TotalItems, 1);
     EXPECT_DOUBLE_EQ(b.total(rules::totals::PurchaseOrders).TOTALDUE, 321);
     EXPECT_DOUBLE_EQ(b.total(rules::totals::CreditMemos).TOTALDUE, 21.5);
-    const auto closed = totals(b.db.connection());
+    const auto closed = totalsText(b.db.connection());
     EXPECT_NE(closed, totalsBefore);
     EXPECT_EQ(b.rebuilt(), closed) << "a rebuild from what is left changes no total";
     EXPECT_EQ(data::GLO().EndDate, 0);
@@ -424,7 +413,7 @@ TEST(YearEnd, aCloseOutLeavesTheNextYearWithTotalsARebuildKeeps)
     EXPECT_EQ(b.count("Invoice"), 0);
     EXPECT_EQ(b.count("Description"), 0);
     EXPECT_DOUBLE_EQ(b.total(rules::totals::Recurring).TOTALDUE, 0);
-    EXPECT_EQ(b.rebuilt(), totals(b.db.connection()));
+    EXPECT_EQ(b.rebuilt(), totalsText(b.db.connection()));
 
     // The first archive brings 2004 back as it was before its close-out.
     QString why;
@@ -471,13 +460,13 @@ TEST(YearEnd, aRefusedRemovalLeavesTheDocumentWhole)
                                      "CREATE TRIGGER refuse BEFORE DELETE ON \"Crscription\" WHEN OLD.\"CreditMemoNo\" = 1 "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
-    const auto totalsBefore = totals(b.db.connection());
+    const auto totalsBefore = totalsText(b.db.connection());
     const files::PostResult r = rules::yearend::closeCreditMemo(b.ctx, 1);
     EXPECT_FALSE(r);
     EXPECT_GE(b.reported(), 1u);
     EXPECT_EQ(b.count("Credit"), 2);
     EXPECT_EQ(b.count("Crscription"), 2);
-    EXPECT_EQ(totals(b.db.connection()), totalsBefore);
+    EXPECT_EQ(totalsText(b.db.connection()), totalsBefore);
 
     // Through the step: it stops at the first memo, the second stays untouched.
     platform::Parameters range{{"start", 0}, {"end", Cutoff}};
@@ -485,7 +474,7 @@ TEST(YearEnd, aRefusedRemovalLeavesTheDocumentWhole)
     ASSERT_TRUE(step);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !step; }, 10000));
     EXPECT_EQ(b.count("Credit"), 2);
-    EXPECT_EQ(totals(b.db.connection()), totalsBefore);
+    EXPECT_EQ(totalsText(b.db.connection()), totalsBefore);
 
     // A step without its dates takes nothing.
     EXPECT_EQ(runtime::Runtime::get().start(QStringLiteral("Win:EofYCreditMemo")), nullptr);
