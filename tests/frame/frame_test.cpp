@@ -578,7 +578,7 @@ TEST(FrameRoad, ItemsWithoutTheirWindowsAreDisabled)
     for (const frame::ToolButton& b : frame::toolButtons())
         EXPECT_EQ(st.frame->button(b.id)->isEnabled(), rt.hasProcedure(b.procedure)) << b.id;
     EXPECT_TRUE(st.enabled("FileMaintenance_BrowseShippingMethods"));
-    EXPECT_FALSE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are not built";
+    EXPECT_TRUE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are there";
 }
 
 // The stock status listings answer to the names their menu items start.
