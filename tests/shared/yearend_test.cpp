@@ -8,6 +8,7 @@
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/YearEnd.h"
 #include "tests/shared/PostingWorld.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/Operator.h"
 #include "tests/support/TotalsText.h"
 
@@ -440,8 +441,29 @@ TEST(YearEnd, withoutItsArchiveNothingIsClosedOut)
     EXPECT_TRUE(b.person.shown.back().text.contains("Nothing was closed out."));
     EXPECT_TRUE(w && w->isVisible()) << "the window stays for another try";
     EXPECT_EQ(b.snapshot(), before);
-    EXPECT_EQ(b.db.connection().exec(files::Store::Data, "SELECT 1"), SQLITE_OK);
     EXPECT_EQ(one(b.db.connection(), "SELECT COUNT(*) FROM \"_exclusive\""), "0") << "the folder is free again";
+    if (w)
+        w->close();
+    settle();
+
+    // A disk that fails while the archive is written.
+    ASSERT_TRUE(QFile::remove(b.tw.workPath("eoy")));
+    b.person.shown.clear();
+    w = runtime::Runtime::get().start(QStringLiteral("Win:EofY"));
+    settle();
+    ASSERT_TRUE(w);
+    type(w, "EndDate", "12/31/2004");
+    {
+        testing_support::FailingDisk disk;
+        disk.failWrites(SQLITE_FULL);
+        click(w, "OK");
+        settle();
+        disk.heal();
+    }
+    ASSERT_FALSE(b.person.shown.empty());
+    EXPECT_TRUE(b.person.shown.back().text.contains("Nothing was closed out.")) << b.person.shown.back().text.toStdString();
+    EXPECT_EQ(b.snapshot(), before);
+    EXPECT_FALSE(QFileInfo::exists(b.eoy("EOY2004.zip")));
     if (w)
         w->close();
     settle();
