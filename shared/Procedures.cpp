@@ -9,6 +9,7 @@
 #include "shared/forms/ShippingMethodForm.h"
 #include "shared/prompts/Prompts.h"
 #include "shared/tagsets/TagSetWindow.h"
+#include "shared/yearend/InvoiceNewNumbers.h"
 
 namespace routines {
 
@@ -22,6 +23,7 @@ void registerProcedures(runtime::Runtime& rt)
     exchange::registerExchangeWindows(rt);
     archive::registerArchiveWindows(rt);
     archive::registerYearEndWindows(rt);
+    yearend::registerRenumberingWindow(rt);
 }
 
 } // namespace routines
