@@ -67,6 +67,7 @@ struct Start {
     int invoiceNo;
     int newInvoice;
     QString selectString;
+    platform::Parameters params{};
 };
 
 // A data folder fresh from the first run, with its procedures registered and
@@ -143,10 +144,10 @@ struct Station {
     void standIn(const QString& name, int response = platform::RequestCompleted)
     {
         runtime::Runtime::get().registerProcedure(
-            name, [this, name, response](platform::ThreadContext& ctx, const platform::Parameters&) {
+            name, [this, name, response](platform::ThreadContext& ctx, const platform::Parameters& p) {
                 ctx.GlobalResponse = response;
                 const data::Globals& g = data::GLO();
-                starts.push_back({name, g.StartUp, g.InvoiceNo, g.NewInvoice, g.SelectString.qstr()});
+                starts.push_back({name, g.StartUp, g.InvoiceNo, g.NewInvoice, g.SelectString.qstr(), p});
                 auto* w = new QWidget;
                 w->setObjectName(name);
                 return w;
@@ -578,7 +579,7 @@ TEST(FrameRoad, ItemsWithoutTheirWindowsAreDisabled)
     for (const frame::ToolButton& b : frame::toolButtons())
         EXPECT_EQ(st.frame->button(b.id)->isEnabled(), rt.hasProcedure(b.procedure)) << b.id;
     EXPECT_TRUE(st.enabled("FileMaintenance_BrowseShippingMethods"));
-    EXPECT_FALSE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are not built";
+    EXPECT_TRUE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are there";
 }
 
 // The stock status listings answer to the names their menu items start.
@@ -728,7 +729,11 @@ TEST(FrameRoad, RemovingOldRecordsRunsItsStepsOnlyAfterTheDates)
         EXPECT_TRUE(st.person.saw("WARNING! Deleted records cannot be restored.  Be Careful about dates!"));
         EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"});
         EXPECT_FALSE(st.frame->menuBar()->isEnabled()) << "the frame waits for the date prompt";
+        // The dates the prompt leaves; a later change of the globals reaches no step.
+        data::GLO().StartDate = 70000;
+        data::GLO().EndDate = 70100;
         st.finish("Win:AskforDay");
+        data::GLO().StartDate = 1;
         if (answer == platform::RequestCancelled) {
             EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"}) << "a cancelled prompt removes nothing";
             EXPECT_TRUE(st.frame->menuBar()->isEnabled());
@@ -737,6 +742,10 @@ TEST(FrameRoad, RemovingOldRecordsRunsItsStepsOnlyAfterTheDates)
         EXPECT_EQ(st.startedNames(), (QStringList{"Win:AskforDay", "Win:EofYInvoice"}));
         st.finish("Win:EofYInvoice");
         EXPECT_EQ(st.startedNames(), (QStringList{"Win:AskforDay", "Win:EofYInvoice", "Win:EofYInvoiceDescription"}));
+        for (std::size_t i = 1; i < st.starts.size(); ++i) {
+            EXPECT_EQ(st.starts[i].params.value("start").toInt(), 70000) << st.starts[i].name.toStdString();
+            EXPECT_EQ(st.starts[i].params.value("end").toInt(), 70100) << st.starts[i].name.toStdString();
+        }
         st.finish("Win:EofYInvoiceDescription");
         EXPECT_TRUE(st.frame->menuBar()->isEnabled());
     }
