@@ -3,6 +3,7 @@
 #include "exchange/ExchangeWindows.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/archive/ArchiveWindows.h"
+#include "shared/archive/YearEndWindows.h"
 #include "shared/documents/DocumentWindows.h"
 #include "shared/email/EmailWindows.h"
 #include "shared/forms/ShippingMethodForm.h"
@@ -21,6 +22,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerEmailWindows(rt);
     exchange::registerExchangeWindows(rt);
     archive::registerArchiveWindows(rt);
+    archive::registerYearEndWindows(rt);
     yearend::registerRenumberingWindow(rt);
 }
 

@@ -67,6 +67,7 @@ struct Start {
     int invoiceNo;
     int newInvoice;
     QString selectString;
+    platform::Parameters params{};
 };
 
 // A data folder fresh from the first run, with its procedures registered and
@@ -143,10 +144,10 @@ struct Station {
     void standIn(const QString& name, int response = platform::RequestCompleted)
     {
         runtime::Runtime::get().registerProcedure(
-            name, [this, name, response](platform::ThreadContext& ctx, const platform::Parameters&) {
+            name, [this, name, response](platform::ThreadContext& ctx, const platform::Parameters& p) {
                 ctx.GlobalResponse = response;
                 const data::Globals& g = data::GLO();
-                starts.push_back({name, g.StartUp, g.InvoiceNo, g.NewInvoice, g.SelectString.qstr()});
+                starts.push_back({name, g.StartUp, g.InvoiceNo, g.NewInvoice, g.SelectString.qstr(), p});
                 auto* w = new QWidget;
                 w->setObjectName(name);
                 return w;
@@ -578,7 +579,7 @@ TEST(FrameRoad, ItemsWithoutTheirWindowsAreDisabled)
     for (const frame::ToolButton& b : frame::toolButtons())
         EXPECT_EQ(st.frame->button(b.id)->isEnabled(), rt.hasProcedure(b.procedure)) << b.id;
     EXPECT_TRUE(st.enabled("FileMaintenance_BrowseShippingMethods"));
-    EXPECT_FALSE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are not built";
+    EXPECT_TRUE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are there";
 }
 
 // The stock status listings answer to the names their menu items start.
@@ -728,7 +729,11 @@ TEST(FrameRoad, RemovingOldRecordsRunsItsStepsOnlyAfterTheDates)
         EXPECT_TRUE(st.person.saw("WARNING! Deleted records cannot be restored.  Be Careful about dates!"));
         EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"});
         EXPECT_FALSE(st.frame->menuBar()->isEnabled()) << "the frame waits for the date prompt";
+        // The dates the prompt leaves; a later change of the globals reaches no step.
+        data::GLO().StartDate = 70000;
+        data::GLO().EndDate = 70100;
         st.finish("Win:AskforDay");
+        data::GLO().StartDate = 1;
         if (answer == platform::RequestCancelled) {
             EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"}) << "a cancelled prompt removes nothing";
             EXPECT_TRUE(st.frame->menuBar()->isEnabled());
@@ -737,6 +742,10 @@ TEST(FrameRoad, RemovingOldRecordsRunsItsStepsOnlyAfterTheDates)
         EXPECT_EQ(st.startedNames(), (QStringList{"Win:AskforDay", "Win:EofYInvoice"}));
         st.finish("Win:EofYInvoice");
         EXPECT_EQ(st.startedNames(), (QStringList{"Win:AskforDay", "Win:EofYInvoice", "Win:EofYInvoiceDescription"}));
+        for (std::size_t i = 1; i < st.starts.size(); ++i) {
+            EXPECT_EQ(st.starts[i].params.value("start").toInt(), 70000) << st.starts[i].name.toStdString();
+            EXPECT_EQ(st.starts[i].params.value("end").toInt(), 70100) << st.starts[i].name.toStdString();
+        }
         st.finish("Win:EofYInvoiceDescription");
         EXPECT_TRUE(st.frame->menuBar()->isEnabled());
     }
@@ -1716,4 +1725,63 @@ TEST(FrameRoad, CoOpOrderFormPreviewsFromItsVendorList)
     const QStringList texts = trimmedTexts(shown);
     for (const char* expected : {"CO-OP Order Form", "Acme", "W-100", "13.50"})
         EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join("|").toStdString();
+}
+
+// Printing from a list called from another list: the date prompt and the
+// progress window come and go, and the preview's close brings the operator back
+// to the list he printed from, not to the one beneath it.
+TEST(FrameRoad, ClosingAPreviewGoesBackToTheListItWasPrintedFrom)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.PurDescription.open(), Level::Benign);
+        data::Vendor::table().clear(ctx.VEN);
+        ctx.VEN.Vendor_ = "Acme";
+        ctx.VEN.InventoryPresent = 1;
+        ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
+        data::PurDescription::table().clear(ctx.PUD);
+        ASSERT_EQ(ctx.Access.PurDescription.primeAutoInc(), Level::Benign);
+        ctx.PUD.Vendor = "Acme";
+        ctx.PUD.StockNo = "W1";
+        ctx.PUD.PurOrderNo = 1;
+        ctx.PUD.QUANTITY = 3;
+        ctx.PUD.Date = picture::date(2004, 3, 10);
+        ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
+    }
+    st.frame->action("Tables_VendorTable")->trigger();
+    settle();
+    auto listNamed = [&](const QString& name) -> QWidget* {
+        for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+            if (s->widget() && s->widget()->objectName() == name)
+                return s->widget();
+        return nullptr;
+    };
+    QWidget* vendors = listNamed("Brw:Vendor");
+    ASSERT_TRUE(vendors);
+    QTest::mouseClick(vendors->findChild<QPushButton*>("Inventory"), Qt::LeftButton);
+    settle();
+    QWidget* history = listNamed("Brw:VendorInventoryHistory");
+    ASSERT_TRUE(history);
+    data::GLO().PrintPreview = 1;
+    QTest::mouseClick(history->findChild<QPushButton*>("Print"), Qt::LeftButton);
+    QWidget* prompt = shownDatePrompt();
+    ASSERT_TRUE(prompt) << "no date prompt";
+    type(prompt, "StartDate", "1/01/2004");
+    type(prompt, "EndDate", "12/31/2004");
+    testing_support::click(prompt, "OK");
+    reportkit::Previewer* shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the history";
+    QPointer<reportkit::Previewer> previewer(shown);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    for (int i = 0; i < 500 && previewer; ++i)
+        QTest::qWait(10);
+    settle();
+    QMdiSubWindow* active = st.frame->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->widget(), history) << active->widget()->objectName().toStdString();
 }
