@@ -6,6 +6,7 @@
 #include "shared/documents/DocumentWindows.h"
 #include "shared/email/EmailWindows.h"
 #include "shared/forms/ShippingMethodForm.h"
+#include "shared/maintenance/MaintenanceWindow.h"
 #include "shared/prompts/Prompts.h"
 #include "shared/tagsets/TagSetWindow.h"
 
@@ -20,6 +21,7 @@ void registerProcedures(runtime::Runtime& rt)
     registerEmailWindows(rt);
     exchange::registerExchangeWindows(rt);
     archive::registerArchiveWindows(rt);
+    maintenance::registerMaintenanceWindow(rt);
 }
 
 } // namespace routines

@@ -134,33 +134,18 @@ bool backup(files::Connection& conn, const QString& archive, QString* error)
     return true;
 }
 
-Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error)
+bool copyIn(files::Connection& conn, const QString& file, QString* error)
 {
     auto fail = [&](const QString& why) {
-        *error = QStringLiteral("The data files were not restored from %1: %2").arg(archive, why);
-        return Restored::Failed;
+        *error = why;
+        return false;
     };
-    QStringList names;
     QString e;
-    if (!zipfile::list(archive, &names, &e))
-        return fail(e);
-    for (const QString& n : names)
-        if (!zipfile::safeName(n))
-            return fail(QStringLiteral("the archive holds the entry %1, which points outside the data folder.").arg(n));
-    if (!names.contains(QString::fromLatin1(DatabaseEntry)))
-        return fail(QStringLiteral("the archive holds no %1.").arg(DatabaseEntry));
-
-    const QString live = conn.path(files::Store::Data);
-    const QFileInfo liveInfo(live);
-    if (!replace && liveInfo.exists() && liveInfo.size() > 0)
-        return Restored::Kept;
-
-    QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.restore-XXXXXX"));
+    const QFileInfo liveInfo(conn.path(files::Store::Data));
+    QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.copyin-XXXXXX"));
     if (!scratch.isValid())
         return fail(scratch.errorString());
-    const QString copy = scratch.filePath(QStringLiteral("Corvanta.rkd"));
-    if (!zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, &e))
-        return fail(e);
+    const QString copy = file;
     Db from;
     if (!openFile(from, copy, SQLITE_OPEN_READWRITE, &e))
         return fail(e);
@@ -231,6 +216,38 @@ Restored restore(files::Connection& conn, const QString& archive, bool replace, 
     exec(to, "DETACH \"kept\"", &ignored);
     if (!ok)
         return fail(QStringLiteral("the stations' registrations could not be put back: %1").arg(e));
+    return true;
+}
+
+Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        *error = QStringLiteral("The data files were not restored from %1: %2").arg(archive, why);
+        return Restored::Failed;
+    };
+    QStringList names;
+    QString e;
+    if (!zipfile::list(archive, &names, &e))
+        return fail(e);
+    for (const QString& n : names)
+        if (!zipfile::safeName(n))
+            return fail(QStringLiteral("the archive holds the entry %1, which points outside the data folder.").arg(n));
+    if (!names.contains(QString::fromLatin1(DatabaseEntry)))
+        return fail(QStringLiteral("the archive holds no %1.").arg(DatabaseEntry));
+
+    const QString live = conn.path(files::Store::Data);
+    const QFileInfo liveInfo(live);
+    if (!replace && liveInfo.exists() && liveInfo.size() > 0)
+        return Restored::Kept;
+
+    QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.restore-XXXXXX"));
+    if (!scratch.isValid())
+        return fail(scratch.errorString());
+    const QString copy = scratch.filePath(QStringLiteral("Corvanta.rkd"));
+    if (!zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, &e))
+        return fail(e);
+    if (!copyIn(conn, copy, &e))
+        return fail(e);
     return Restored::Done;
 }
 

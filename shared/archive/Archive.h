@@ -25,6 +25,13 @@ QString proposedBackupName(const platform::World& world, std::int32_t today);
 // failure; `error` says why.
 bool backup(files::Connection& conn, const QString& archive, QString* error);
 
+// Puts a database file in place of the live one: the file is checked first
+// (nothing changes when it fails), then copied in with the backup API, so
+// open connections see its data; the stations' registrations and the
+// folder's exclusive mark stay the live ones. The caller holds the folder
+// exclusively.
+bool copyIn(files::Connection& conn, const QString& file, QString* error);
+
 enum class Restored {
     Done,
     Kept,   // the operator did not want the data files replaced and the folder has its own

@@ -14,8 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -99,21 +97,6 @@ void rememberArchive(data::Context& ctx, const QString& name)
                     errors::caption::Whoops);
 }
 
-// This program's other windows close before the data files are replaced.
-bool closeOtherWindows(QWidget* self)
-{
-    QMdiSubWindow* mine = nullptr;
-    for (QWidget* p = self; p && !mine; p = p->parentWidget())
-        mine = qobject_cast<QMdiSubWindow*>(p);
-    if (!mine || !mine->mdiArea())
-        return true;
-    bool all = true;
-    for (QMdiSubWindow* sub : mine->mdiArea()->subWindowList())
-        if (sub != mine && !sub->isHidden() && !sub->close())
-            all = false;
-    return all;
-}
-
 runtime::Task pick(dialogs::SmallWindow* w, QLineEdit* entry, bool save)
 {
     QPointer<dialogs::SmallWindow> self(w);
@@ -195,7 +178,8 @@ QWidget* restoreWindow(platform::ThreadContext& base, const platform::Parameters
         const QString name = p.name->text().trimmed();
         const bool replace = errs().show(QStringLiteral("Do you wish to Restore all Data Files?"), errors::caption::ExcuseMe,
                                          errors::Icon::Exclamation, errors::Yes | errors::No, errors::Yes) == errors::Yes;
-        if (!closeOtherWindows(w)) {
+        // This program's other windows close before the data files are replaced.
+        if (!window::closeOtherWindows(w)) {
             errs().show(QStringLiteral("The other windows could not all be closed; nothing was restored."),
                         errors::caption::ExcuseMe);
             return false;
