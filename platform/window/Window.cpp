@@ -29,8 +29,11 @@ bool closeOtherWindows(QWidget* self)
     if (mine && mine->mdiArea())
         areas << mine->mdiArea();
     else
-        for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* a = qobject_cast<QMdiArea*>(top))
+                areas << a;
             areas << top->findChildren<QMdiArea*>();
+        }
     bool all = true;
     for (QMdiArea* area : areas)
         for (QMdiSubWindow* sub : area->subWindowList())
