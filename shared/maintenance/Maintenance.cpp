@@ -373,8 +373,11 @@ Repair repair(files::Connection& conn)
         const std::string sql = "INSERT INTO \"fresh\"." + quoted(row.name) + " SELECT * FROM main." + quoted(row.name);
         if (sqlite3_prepare_v2(from.db, (sql + " WHERE rowid BETWEEN ? AND ?").c_str(), -1, &in.range, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(from.db, (sql + " WHERE rowid = ?").c_str(), -1, &in.one, nullptr) != SQLITE_OK) {
-            // A table whose layout cannot even be read lost all its records.
-            r.damaged << QString::fromStdString(row.name);
+            // A table without row numbers goes whole or not at all.
+            if (run(from.db, sql, &why))
+                r.copied += sqlite3_changes(from.db);
+            else
+                r.damaged << QString::fromStdString(row.name);
             continue;
         }
         const std::int64_t lo = bound(from.db, row.name, "min").value_or(std::numeric_limits<std::int64_t>::min());

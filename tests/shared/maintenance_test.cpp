@@ -271,6 +271,10 @@ TEST(MaintenanceWindow, fixRecoversTheRecordsOfTheUndamagedPages)
 {
     Maintenance m;
     m.addCustomers(400, 60);
+    // Tables of every kind come back, those keyed without row numbers too.
+    ASSERT_EQ(m.ctx.Access.Description.tryOpen(), Level::Benign);
+    m.exec("CREATE TABLE \"_keyed\" (\"a\" INTEGER NOT NULL, \"b\" TEXT, PRIMARY KEY (\"a\")) WITHOUT ROWID");
+    m.exec("INSERT INTO \"_keyed\" VALUES (1, 'one'), (2, 'two')");
     ASSERT_EQ(m.ctx.connection().journalMode(), files::JournalMode::Rollback);
     int page = 0, onPage = 0, pageSize = 0;
     {
@@ -306,6 +310,7 @@ TEST(MaintenanceWindow, fixRecoversTheRecordsOfTheUndamagedPages)
     EXPECT_EQ(integrity(m.database()), QStringLiteral("ok"));
     EXPECT_EQ(count(m.database(), "Customer"), 400 - onPage);
     EXPECT_EQ(count(m.database(), "SetUp"), 1);
+    EXPECT_EQ(count(m.database(), "_keyed"), 2);
     QStringList kept = QDir(m.tw.world().dataFolder()).entryList({"Corvanta.rkd.*.damaged"});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(told.contains(kept.front())) << told.toStdString();
