@@ -1,12 +1,12 @@
 #include "shared/archive/ArchiveWindows.h"
 
 #include "data/Context.h"
-#include "data/Exclusive.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/archive/Archive.h"
 #include "shared/dialogs/SmallWindow.h"
+#include "shared/maintenance/Maintenance.h"
 #include "shared/routine/Routine.h"
 
 #include <QDir>
@@ -17,10 +17,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSysInfo>
 #include <QVBoxLayout>
 
-#include <optional>
 
 namespace archive {
 
@@ -178,30 +176,20 @@ QWidget* restoreWindow(platform::ThreadContext& base, const platform::Parameters
         const QString name = p.name->text().trimmed();
         const bool replace = errs().show(QStringLiteral("Do you wish to Restore all Data Files?"), errors::caption::ExcuseMe,
                                          errors::Icon::Exclamation, errors::Yes | errors::No, errors::Yes) == errors::Yes;
-        // This program's other windows close before the data files are replaced.
-        if (!window::closeOtherWindows(w)) {
-            errs().show(QStringLiteral("The other windows could not all be closed; nothing was restored."),
-                        errors::caption::ExcuseMe);
-            return false;
-        }
+        // This program's other windows close before the data files are replaced, and no other station is in.
         files::Connection& conn = ctx.connection();
-        data::Library& lib = data::Library::get();
-        std::optional<data::Stations> own;
-        if (!lib.stations())
-            own.emplace(conn);
-        data::ExclusiveWork exclusive(conn, lib.stations() ? *lib.stations() : *own,
-                                      QStringLiteral("the restore on %1").arg(QSysInfo::machineHostName()));
+        maintenance::FolderHold hold(conn, w, QStringLiteral("the restore"));
         Restored done;
         QString why;
         {
             runtime::WaitCursor busy;
-            if (exclusive.claim() != data::ExclusiveWork::Outcome::Taken) {
-                errs().show(exclusive.refusal(), errors::caption::ExcuseMe);
+            if (!hold.take()) {
+                errs().show(hold.refusal(), errors::caption::ExcuseMe);
                 return false;
             }
             p.progress(0, QString::fromLatin1(DatabaseEntry));
             done = restore(conn, name, replace, &why);
-            exclusive.release();
+            hold.release();
         }
         if (done == Restored::Failed) {
             p.progress(0, QString());

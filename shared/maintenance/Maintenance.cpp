@@ -196,7 +196,7 @@ bool FolderHold::take()
         return true;
     refusal_.clear();
     if (!window::closeOtherWindows(self_)) {
-        refusal_ = QStringLiteral("Windows of this program are still open.");
+        refusal_ = QStringLiteral("The other windows of this program could not all be closed.");
         return false;
     }
     switch (work_->claim()) {
