@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 
@@ -327,4 +329,41 @@ TEST(MaintenanceWindow, fixRecoversTheRecordsOfTheUndamagedPages)
         EXPECT_TRUE(after.CUS.Company.qstr().startsWith("Company ")) << after.CUS.CustomerNo.qstr().toStdString();
     }
     EXPECT_EQ(read, 400 - onPage);
+}
+
+// Cancel leaves the rest of the file in hand and goes on with the next
+// tagged file; the progress window names the file, the key and what is left.
+TEST(MaintenanceWindow, cancelGoesOnWithTheNextFile)
+{
+    Maintenance m;
+    m.addCustomers(3);
+    QWidget* w = m.open();
+    doubleClick(Maintenance::list(w), find("Customer"), 1);
+    doubleClick(Maintenance::list(w), find("Vendor"), 1);
+    click(w, "Build");
+    QWidget* progress = testing_support::windowNamed("FileMaintenanceProgress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Progress..."));
+    auto label = [progress](const char* name) { return progress->findChild<QLabel*>(name)->text(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label("Action").startsWith("Key :"); }, 10000));
+    EXPECT_EQ(label("CurrentFile"), QStringLiteral("Customer"));
+    EXPECT_EQ(label("FilesLeft"), QStringLiteral("2"));
+    QSet<QString> keysShown{label("Action")};
+    click(progress, "Cancel");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (label("CurrentFile") == QStringLiteral("Customer") && label("Action").startsWith("Key :"))
+                keysShown << label("Action");
+            return label("CurrentFile") == QStringLiteral("Vendor");
+        },
+        10000));
+    const std::size_t keys = maintenance::indexesOf(m.ctx.connection(), data::Customer::table()).size();
+    ASSERT_GT(keys, 3u);
+    EXPECT_LE(keysShown.size(), 2) << "the keys after the one in hand were left";
+    EXPECT_EQ(label("FilesLeft"), QStringLiteral("1"));
+    auto* close = w->findChild<QPushButton*>("Close");
+    ASSERT_TRUE(QTest::qWaitFor([close] { return close->isEnabled(); }, 10000));
+    EXPECT_EQ(Maintenance::cell(w, "Customer", 2), QStringLiteral("3"));
+    EXPECT_EQ(Maintenance::cell(w, "Vendor", 2), QStringLiteral("0"));
+    EXPECT_EQ(testing_support::windowNamed("FileMaintenanceProgress"), nullptr);
 }
