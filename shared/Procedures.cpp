@@ -9,6 +9,7 @@
 #include "shared/maintenance/MaintenanceWindow.h"
 #include "shared/prompts/Prompts.h"
 #include "shared/tagsets/TagSetWindow.h"
+#include "shared/yearend/InvoiceNewNumbers.h"
 
 namespace routines {
 
@@ -22,6 +23,7 @@ void registerProcedures(runtime::Runtime& rt)
     exchange::registerExchangeWindows(rt);
     archive::registerArchiveWindows(rt);
     maintenance::registerMaintenanceWindow(rt);
+    yearend::registerRenumberingWindow(rt);
 }
 
 } // namespace routines

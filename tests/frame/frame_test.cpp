@@ -311,6 +311,7 @@ TEST(MenuTable, ItemsStartTheirTargetsWithTheirCodes)
         {"PrintInvoices_PicklistMultiple", "Brw:GetInvoicePickListPrintMulitple", 8, -1, 0},
         {"PriceSheets_EmailPriceSheets", "Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 26, 1, 0},
         {"SoldConsolidation_ByVendor", "Brw:GetVendorPrintLabelInventory", 10, -1, 0},
+        {"SoldConsolidation_CoOpReOrderForm", "Brw:GetVendorPrintLabelInventory", 43, -1, 0},
         {"BestSellers_ByQuantity", "Win:BestSeller", 54, -1, 0},
         {"TaxDaily_ByCountry", "Prn:TaxDailyCountry", -1, -1, 0},
         {"TaxMonthly_ByCompany", "Prn:TaxMonthlyCompany", -1, -1, 0},
@@ -1490,6 +1491,51 @@ static QWidget* shownDatePrompt()
     return nullptr;
 }
 
+// Answers the date prompt with March 2004, as the operator types it.
+static void answerMarch2004(QWidget* prompt)
+{
+    type(prompt, "StartDate", "3/01/2004");
+    type(prompt, "EndDate", "3/31/2004");
+    testing_support::click(prompt, "OK");
+}
+
+// A selection list's road: its menu item, the first row tagged, Print, the
+// dates of March 2004; the previewer it ends in (null, with the failure said).
+static reportkit::Previewer* previewFromSelection(Station& st, const char* action, const char* listName)
+{
+    st.frame->action(action)->trigger();
+    settle();
+    lists::ListFrame* list = nullptr;
+    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+        if (s->widget() && s->widget()->objectName() == listName)
+            list = qobject_cast<lists::ListFrame*>(s->widget());
+    if (!list) {
+        ADD_FAILURE() << "no list " << listName;
+        return nullptr;
+    }
+    testing_support::click(list->button("Tag"));
+    if (!list->button("Print")->isEnabled()) {
+        ADD_FAILURE() << "Print is disabled in " << listName;
+        return nullptr;
+    }
+    testing_support::click(list->button("Print"));
+    QWidget* prompt = shownDatePrompt();
+    if (!prompt) {
+        ADD_FAILURE() << "no date prompt";
+        return nullptr;
+    }
+    answerMarch2004(prompt);
+    return shownPreview();
+}
+
+static QStringList trimmedTexts(const reportkit::Previewer* shown)
+{
+    QStringList t = previewTexts(shown);
+    for (QString& s : t)
+        s = s.trimmed();
+    return t;
+}
+
 // The roads to the sales reports: the consolidation's menu item asks the
 // dates; a sales person's totals go through the selection list, a tagged
 // row and Print; the previewer shows the figures of each.
@@ -1526,45 +1572,22 @@ TEST(FrameRoad, SalesReportsPreviewFromTheirMenuItems)
         ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
     }
     data::GLO().PrintPreview = 1;
-    auto answer = [](QWidget* prompt) {
-        type(prompt, "StartDate", "3/01/2004");
-        type(prompt, "EndDate", "3/31/2004");
-        testing_support::click(prompt, "OK");
-    };
 
     st.frame->action("Consolidation_DailyTotals")->trigger();
     QWidget* prompt = shownDatePrompt();
     ASSERT_TRUE(prompt) << "no date prompt";
-    answer(prompt);
+    answerMarch2004(prompt);
     reportkit::Previewer* shown = shownPreview();
     ASSERT_TRUE(shown) << "no preview of the consolidation";
-    auto trimmed = [](QStringList t) {
-        for (QString& s : t)
-            s = s.trimmed();
-        return t;
-    };
-    QStringList texts = trimmed(previewTexts(shown));
+    QStringList texts = trimmedTexts(shown);
     EXPECT_TRUE(texts.contains("Daily Sales Consolidation Report")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("42.50")) << texts.join("|").toStdString();
     shown->close();
     settle();
 
-    st.frame->action("Commissions_DailyWeeklyTotals")->trigger();
-    settle();
-    lists::ListFrame* list = nullptr;
-    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
-        if (s->widget() && s->widget()->objectName() == "Brw:GetSalesPersonPrintSale")
-            list = qobject_cast<lists::ListFrame*>(s->widget());
-    ASSERT_TRUE(list) << "no sales-person list";
-    testing_support::click(list->button("Tag"));
-    ASSERT_TRUE(list->button("Print")->isEnabled());
-    testing_support::click(list->button("Print"));
-    prompt = shownDatePrompt();
-    ASSERT_TRUE(prompt) << "no date prompt";
-    answer(prompt);
-    shown = shownPreview();
+    shown = previewFromSelection(st, "Commissions_DailyWeeklyTotals", "Brw:GetSalesPersonPrintSale");
     ASSERT_TRUE(shown) << "no preview of the sales person's totals";
-    texts = trimmed(previewTexts(shown));
+    texts = trimmedTexts(shown);
     EXPECT_TRUE(texts.contains("Rita Sales")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("123.45")) << texts.join("|").toStdString();
 }
@@ -1651,4 +1674,46 @@ TEST(FrameRoad, BestSellersPreviewFromTheirRunAndLeaveNoRows)
     data::Context ctx(st.tw.world());
     ASSERT_EQ(ctx.Access.TempFile.open(), Level::Benign);
     EXPECT_EQ(ctx.Access.TempFile.records(), 0);
+}
+
+// The road to the co-op's order form: its menu item opens the vendor list,
+// the operator tags a vendor and prints, answers the dates, and the
+// previewer shows that vendor's items under the form's title.
+TEST(FrameRoad, CoOpOrderFormPreviewsFromItsVendorList)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    const std::int32_t day = picture::date(2004, 3, 10);
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
+        data::Vendor::table().clear(ctx.VEN);
+        ctx.VEN.Vendor_ = "Acme";
+        ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
+        data::Invoice::table().clear(ctx.INV);
+        ctx.INV.InvoiceNo = 77;
+        ctx.INV.Date = day;
+        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+        data::Description::table().clear(ctx.DEC);
+        ctx.DEC.InvoiceNo = 77;
+        ctx.DEC.ItemNo = 1;
+        ctx.DEC.StockNo = "W-100";
+        ctx.DEC.VENDOR = "Acme";
+        ctx.DEC.Date = day;
+        ctx.DEC.QUANTITY = 3;
+        ctx.DEC.PRICE = 4.5;
+        ctx.DEC.AMOUNT = 13.5;
+        ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
+    }
+    data::GLO().PrintPreview = 1;
+    reportkit::Previewer* shown =
+        previewFromSelection(st, "SoldConsolidation_CoOpReOrderForm", "Brw:GetVendorPrintLabelInventory");
+    ASSERT_TRUE(shown) << "no preview of the co-op form";
+    const QStringList texts = trimmedTexts(shown);
+    for (const char* expected : {"CO-OP Order Form", "Acme", "W-100", "13.50"})
+        EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join("|").toStdString();
 }
