@@ -1717,3 +1717,62 @@ TEST(FrameRoad, CoOpOrderFormPreviewsFromItsVendorList)
     for (const char* expected : {"CO-OP Order Form", "Acme", "W-100", "13.50"})
         EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join("|").toStdString();
 }
+
+// Printing from a list called from another list: the date prompt and the
+// progress window come and go, and the preview's close brings the operator back
+// to the list he printed from, not to the one beneath it.
+TEST(FrameRoad, ClosingAPreviewGoesBackToTheListItWasPrintedFrom)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.PurDescription.open(), Level::Benign);
+        data::Vendor::table().clear(ctx.VEN);
+        ctx.VEN.Vendor_ = "Acme";
+        ctx.VEN.InventoryPresent = 1;
+        ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
+        data::PurDescription::table().clear(ctx.PUD);
+        ASSERT_EQ(ctx.Access.PurDescription.primeAutoInc(), Level::Benign);
+        ctx.PUD.Vendor = "Acme";
+        ctx.PUD.StockNo = "W1";
+        ctx.PUD.PurOrderNo = 1;
+        ctx.PUD.QUANTITY = 3;
+        ctx.PUD.Date = picture::date(2004, 3, 10);
+        ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
+    }
+    st.frame->action("Tables_VendorTable")->trigger();
+    settle();
+    auto listNamed = [&](const QString& name) -> QWidget* {
+        for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+            if (s->widget() && s->widget()->objectName() == name)
+                return s->widget();
+        return nullptr;
+    };
+    QWidget* vendors = listNamed("Brw:Vendor");
+    ASSERT_TRUE(vendors);
+    QTest::mouseClick(vendors->findChild<QPushButton*>("Inventory"), Qt::LeftButton);
+    settle();
+    QWidget* history = listNamed("Brw:VendorInventoryHistory");
+    ASSERT_TRUE(history);
+    data::GLO().PrintPreview = 1;
+    QTest::mouseClick(history->findChild<QPushButton*>("Print"), Qt::LeftButton);
+    QWidget* prompt = shownDatePrompt();
+    ASSERT_TRUE(prompt) << "no date prompt";
+    type(prompt, "StartDate", "1/01/2004");
+    type(prompt, "EndDate", "12/31/2004");
+    testing_support::click(prompt, "OK");
+    reportkit::Previewer* shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the history";
+    QPointer<reportkit::Previewer> previewer(shown);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    for (int i = 0; i < 500 && previewer; ++i)
+        QTest::qWait(10);
+    settle();
+    QMdiSubWindow* active = st.frame->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->widget(), history) << active->widget()->objectName().toStdString();
+}

@@ -12,7 +12,8 @@ namespace util {
 
 namespace {
 
-constexpr qint32 ShiftBit = 0x100, CtrlBit = 0x200, AltBit = 0x400, WinBit = 0x800;
+constexpr qint32 ShiftBit = PressKeyClass::KeyBits.shift, CtrlBit = PressKeyClass::KeyBits.ctrl,
+                 AltBit = PressKeyClass::KeyBits.alt, WinBit = PressKeyClass::KeyBits.win;
 constexpr int VkShift = 0x10, VkCtrl = 0x11, VkAlt = 0x12, VkLWin = 0x5B, VkCaps = 0x14, VkNum = 0x90;
 
 // The number a text begins with (an optional sign, then digits); 0 for none.
@@ -103,58 +104,74 @@ void PressKeyClass::AddTrn(const std::vector<TrnEntry>& block)
 
 qint32 PressKeyClass::TrnKeyName(const QString& name) const
 {
-    return translate(name.toUpper());
+    return translateName(name, TRNQ, KeyBits);
 }
 
-qint32 PressKeyClass::translate(const QString& n) const
+namespace {
+
+qint32 translateUpper(const QString& n, const std::vector<PressKeyClass::TrnEntry>& table,
+                      const PressKeyClass::ModifierBits& bits)
 {
+    auto rest = [&](const QString& r) { return translateUpper(r, table, bits); };
     if (!n.isEmpty()) {
         switch (n[0].unicode()) {
-        case u'+': return ShiftBit | translate(n.mid(1));
-        case u'^': return CtrlBit | translate(n.mid(1));
-        case u'%': return AltBit | translate(n.mid(1));
-        case u'*': return WinBit | translate(n.mid(1));
-        case u'-': return translate(n.mid(1));
+        case u'+': return bits.shift | rest(n.mid(1));
+        case u'^': return bits.ctrl | rest(n.mid(1));
+        case u'%': return bits.alt | rest(n.mid(1));
+        case u'*': return bits.win | rest(n.mid(1));
+        case u'-': return rest(n.mid(1));
         default: break;
         }
     }
     const QString three = n.left(3);
     if (three == QLatin1String("SHI"))
-        return ShiftBit | translate(n.mid(5));
+        return bits.shift | rest(n.mid(5));
     if (three == QLatin1String("CTR"))
-        return CtrlBit | translate(n.mid(4));
+        return bits.ctrl | rest(n.mid(4));
     if (three == QLatin1String("ALT"))
-        return AltBit | translate(n.mid(3));
+        return bits.alt | rest(n.mid(3));
     if (three == QLatin1String("WIN"))
-        return WinBit | translate(n.mid(3));
-    QString rest = n;
-    const qsizetype key = rest.indexOf(QLatin1String("KEY"));
+        return bits.win | rest(n.mid(3));
+    QString name = n;
+    const qsizetype key = name.indexOf(QLatin1String("KEY"));
     if (key >= 0)
-        rest.remove(key, 3);
-    rest = vsStringClass::clip(rest);
-    for (auto it = TRNQ.rbegin(); it != TRNQ.rend(); ++it)
-        if (it->KEY.toUpper() == rest)
+        name.remove(key, 3);
+    name = vsStringClass::clip(name);
+    for (auto it = table.rbegin(); it != table.rend(); ++it)
+        if (it->KEY.toUpper() == name)
             return it->ID;
     return 0;
 }
 
+} // namespace
+
+qint32 PressKeyClass::translateName(const QString& name, const std::vector<TrnEntry>& table, const ModifierBits& bits)
+{
+    return translateUpper(name.toUpper(), table, bits);
+}
+
 QString PressKeyClass::TrnVirtKey(quint32 code) const
 {
+    return vsStringClass::clip(codeName(code, TRNQ, KeyBits).left(64));
+}
+
+QString PressKeyClass::codeName(quint32 code, const std::vector<TrnEntry>& table, const ModifierBits& bits)
+{
     QString name;
-    for (auto it = TRNQ.rbegin(); it != TRNQ.rend(); ++it)
+    for (auto it = table.rbegin(); it != table.rend(); ++it)
         if (it->ID == (code & 0xFF)) {
             name = it->KEY;
             break;
         }
-    if (code & WinBit)
+    if (code & quint32(bits.win))
         name.prepend(QLatin1String("Win-"));
-    if (code & CtrlBit)
+    if (code & quint32(bits.ctrl))
         name.prepend(QLatin1String("Ctrl-"));
-    if (code & AltBit)
+    if (code & quint32(bits.alt))
         name.prepend(QLatin1String("Alt-"));
-    if (code & ShiftBit)
+    if (code & quint32(bits.shift))
         name.prepend(QLatin1String("Shift-"));
-    return vsStringClass::clip(name.left(64));
+    return name;
 }
 
 qint32 PressKeyClass::CharScan(QChar c)

@@ -49,6 +49,12 @@ public:
         quint8 ID = 0;
         QString KEY;
     };
+    // The bits a code family gives the modifiers: the grammar of key names is
+    // shared with the hot keys, whose codes put them elsewhere.
+    struct ModifierBits {
+        qint32 shift, ctrl, alt, win;
+    };
+    static constexpr ModifierBits KeyBits{0x100, 0x200, 0x400, 0x800};
 
     std::vector<KeyEntry> KEYQ;
     std::vector<TrnEntry> TRNQ;
@@ -60,6 +66,11 @@ public:
 
     // The key-name table, in its order (a later row wins).
     static const std::vector<TrnEntry>& keyNames();
+    // A key name to its code by the grammar ("^%F1", "CtrlAltDel"), the table
+    // searched from its last row; 0 when the name is not in it.
+    static qint32 translateName(const QString& name, const std::vector<TrnEntry>& table, const ModifierBits& bits);
+    // A code to its name, the modifiers before it ("Shift-Alt-Ctrl-Win-F1").
+    static QString codeName(quint32 code, const std::vector<TrnEntry>& table, const ModifierBits& bits);
 
     void Init(const QString& delimiters);
     void Kill();
@@ -89,7 +100,6 @@ public:
     void PressQ();
 
 private:
-    qint32 translate(const QString& upperName) const;
     void pause();
     void wait(int milliseconds);
     bool play(const InputEvent& e);

@@ -1,5 +1,7 @@
 #include "util/routines/X11Desktop.h"
 
+#include "util/routines/X11Keys.h"
+
 #include <QGuiApplication>
 
 #if CORVANTA_X11
@@ -8,7 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #endif
 
 #include <algorithm>
@@ -110,39 +111,6 @@ Window clientIn(Display* d, Window w, Atom wmState, int depth = 0)
             XFree(children);
     }
     return found;
-}
-
-struct KeyMap {
-    int vk;
-    KeySym sym;
-};
-
-constexpr KeyMap keys[] = {
-    {0x08, XK_BackSpace}, {0x09, XK_Tab},        {0x0D, XK_Return},       {0x10, XK_Shift_L},   {0x11, XK_Control_L},
-    {0x12, XK_Alt_L},     {0x13, XK_Pause},      {0x14, XK_Caps_Lock},    {0x1B, XK_Escape},    {0x20, XK_space},
-    {0x21, XK_Prior},     {0x22, XK_Next},       {0x23, XK_End},          {0x24, XK_Home},      {0x25, XK_Left},
-    {0x26, XK_Up},        {0x27, XK_Right},      {0x28, XK_Down},         {0x2A, XK_Print},     {0x2C, XK_Print},
-    {0x2D, XK_Insert},    {0x2E, XK_Delete},     {0x5B, XK_Super_L},      {0x5C, XK_Super_R},   {0x6A, XK_KP_Multiply},
-    {0x6B, XK_KP_Add},    {0x6D, XK_KP_Subtract}, {0x6E, XK_KP_Decimal},  {0x6F, XK_KP_Divide}, {0x90, XK_Num_Lock},
-    {0x91, XK_Scroll_Lock}, {0xA0, XK_Shift_L},  {0xA1, XK_Shift_R},      {0xA2, XK_Control_L}, {0xA3, XK_Control_R},
-    {0xA4, XK_Alt_L},     {0xA5, XK_Alt_R},      {0xBA, XK_semicolon},    {0xBB, XK_equal},     {0xBC, XK_comma},
-    {0xBD, XK_minus},     {0xBE, XK_period},     {0xBF, XK_slash},        {0xC0, XK_grave},     {0xDB, XK_bracketleft},
-    {0xDC, XK_backslash}, {0xDD, XK_bracketright}, {0xDE, XK_apostrophe}};
-
-KeySym symOf(int vk)
-{
-    if (vk >= 0x30 && vk <= 0x39)
-        return XK_0 + (vk - 0x30);
-    if (vk >= 0x41 && vk <= 0x5A)
-        return XK_a + (vk - 0x41);
-    if (vk >= 0x60 && vk <= 0x69)
-        return XK_KP_0 + (vk - 0x60);
-    if (vk >= 0x70 && vk <= 0x7B)
-        return XK_F1 + (vk - 0x70);
-    for (const KeyMap& k : keys)
-        if (k.vk == vk)
-            return k.sym;
-    return NoSymbol;
 }
 
 } // namespace
@@ -433,7 +401,7 @@ int XTestInput::keyCode(int virtualKey)
 {
     if (!xtest_)
         return 0;
-    const KeySym sym = symOf(virtualKey);
+    const KeySym sym = x11KeySym(virtualKey);
     return sym == NoSymbol ? 0 : XKeysymToKeycode(dpy(conn_.display()), sym);
 }
 
