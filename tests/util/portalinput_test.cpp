@@ -248,3 +248,37 @@ TEST(PortalInput, AStartTheUserNeverAnswersEndsWhenGivenUp)
     EXPECT_EQ(calls, (QStringList{"CreateSession", "SelectDevices ours types 3", "Start ours",
                                   "Close " + portal.player.sessionMade()}));
 }
+
+// The session's kind picks the input: the portal only on Wayland (this test
+// runs without X11, so nothing else is there to take input).
+TEST(PortalInput, IsTheDesktopsInputOnlyUnderWayland)
+{
+    REQUIRE_BUS(daemon);
+    // The environment as it was, put back at the end.
+    struct Saved {
+        const char* name;
+        bool set = qEnvironmentVariableIsSet(name);
+        QByteArray value = qgetenv(name);
+        ~Saved() { set ? qputenv(name, value) : qunsetenv(name); }
+    } sessionType{"XDG_SESSION_TYPE"}, waylandDisplay{"WAYLAND_DISPLAY"};
+    const struct {
+        const char* sessionType;
+        const char* waylandDisplay;
+        bool offered, input;
+    } cases[] = {{"wayland", "", true, true},
+                 {"", "wayland-0", true, true},
+                 {"wayland", "wayland-0", false, false},
+                 {"x11", "", true, false},
+                 {"", "", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2 offered %3").arg(c.sessionType, c.waylandDisplay).arg(c.offered).toStdString());
+        qputenv("XDG_SESSION_TYPE", c.sessionType);
+        qputenv("WAYLAND_DISPLAY", c.waylandDisplay);
+        PortalOnBus<FakeRemoteDesktop> portal(daemon.address);
+        portal.player.offered = c.offered;
+        ASSERT_TRUE(portal.start());
+        OwnConnection program(daemon.address);
+        EXPECT_EQ(util::desktopInput(program.bus) != nullptr, c.input);
+        EXPECT_EQ(portal.player.calls().contains("CreateSession"), c.input);
+    }
+}

@@ -1,8 +1,8 @@
 #include "util/routines/KeySenderClass.h"
 
+#include "util/routines/PortalInput.h"
 #include "util/routines/PressKeyClass.h"
 #include "util/routines/WindowsClass.h"
-#include "util/routines/PortalInput.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -28,7 +28,7 @@ public:
         if (opened_)
             return;
         opened_ = true;
-        desktop_ = desktopInput([this] { return !live(); });
+        desktop_ = desktopInput(QDBusConnection::sessionBus(), [this] { return !live(); });
     }
     // Told to stop, the rest of the string is not typed.
     bool key(int vk, bool down) override { return live() && desktop_ && desktop_->key(vk, down); }

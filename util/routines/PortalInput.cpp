@@ -129,12 +129,12 @@ std::unique_ptr<InputSink> portalInput(const QDBusConnection& bus, const std::fu
     return std::make_unique<PortalInput>(bus, session, devices);
 }
 
-std::unique_ptr<InputSink> desktopInput(const std::function<bool()>& giveUp)
+std::unique_ptr<InputSink> desktopInput(const QDBusConnection& sessionBus, const std::function<bool()>& giveUp)
 {
     // A portal the session offers comes first: under Wayland, X11 reaches
     // only the programs that run on its compatibility server.
-    if (waylandSession() && portal::offers(QDBusConnection::sessionBus(), RemoteDesktop))
-        return portalInput(QDBusConnection::sessionBus(), giveUp);
+    if (waylandSession() && portal::offers(sessionBus, RemoteDesktop))
+        return portalInput(sessionBus, giveUp);
     if (x11::enabled())
         return std::make_unique<x11::XTestInput>();
     return nullptr;

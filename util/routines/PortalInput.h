@@ -19,8 +19,9 @@ namespace util {
 // so, without limit. Its calls belong to the thread that opened it.
 std::unique_ptr<InputSink> portalInput(const QDBusConnection& bus, const std::function<bool()>& giveUp = {});
 
-// Where this desktop takes simulated input: XTest on X11; the portal on
-// Wayland where it offers the remote desktop; else null (nothing injected).
-std::unique_ptr<InputSink> desktopInput(const std::function<bool()>& giveUp = {});
+// Where this desktop takes simulated input: on Wayland the portal on the
+// session's bus where it offers the remote desktop, else XTest on X11, else
+// null (nothing injected). A portal that refuses leaves no input at all.
+std::unique_ptr<InputSink> desktopInput(const QDBusConnection& sessionBus, const std::function<bool()>& giveUp = {});
 
 } // namespace util
