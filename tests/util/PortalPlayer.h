@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QMutex>
 #include <QThread>
 #include <QVariantMap>
 
@@ -43,7 +44,14 @@ protected:
         s << response << results;
         bus_.send(s);
     }
+    // What the player keeps, read from the test's thread.
+    template <class T> T read(const T& kept) const
+    {
+        QMutexLocker l(&lock_);
+        return kept;
+    }
     QDBusConnection bus_;
+    mutable QMutex lock_; // held while a call is answered
 };
 
 // A connection of its own to the bus, under a name no other has; the name

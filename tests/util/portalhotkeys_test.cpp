@@ -44,21 +44,9 @@ public:
     }
     QStringList heldElsewhere;
 
-    std::vector<std::vector<Bound>> bindings() const
-    {
-        QMutexLocker l(&lock_);
-        return bindings_;
-    }
-    QStringList sessions() const
-    {
-        QMutexLocker l(&lock_);
-        return sessions_;
-    }
-    QStringList closed() const
-    {
-        QMutexLocker l(&lock_);
-        return closed_;
-    }
+    std::vector<std::vector<Bound>> bindings() const { return read(bindings_); }
+    QStringList sessions() const { return read(sessions_); }
+    QStringList closed() const { return read(closed_); }
 
     bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override
     {
@@ -101,7 +89,6 @@ public:
     }
 
 private:
-    mutable QMutex lock_;
     std::vector<std::vector<Bound>> bindings_;
     QStringList sessions_, closed_;
 };

@@ -36,11 +36,7 @@ public:
     bool silentStart = false;
     uint devices = 3;
 
-    QStringList calls() const
-    {
-        QMutexLocker l(&lock_);
-        return calls_;
-    }
+    QStringList calls() const { return read(calls_); }
 
     bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override
     {
@@ -95,11 +91,7 @@ public:
 
     // "ours" when the call names the session this portal made.
     QString mine(const QString& session) const { return session == session_ && !session.isEmpty() ? "ours" : session; }
-    QString sessionMade() const
-    {
-        QMutexLocker l(&lock_);
-        return session_;
-    }
+    QString sessionMade() const { return read(session_); }
 
 private:
     void reply(const QDBusMessage& m, const QDBusConnection& c, const QString& request, const QVariantMap& results)
@@ -109,7 +101,6 @@ private:
         else
             answer(m, c, request, results);
     }
-    mutable QMutex lock_;
     QStringList calls_;
     QString session_;
 };
