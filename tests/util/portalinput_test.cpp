@@ -146,7 +146,7 @@ TEST(PortalInput, KeysAndButtonsGoThroughAStartedSessionInOrder)
     Typist typist;
     typist.run(program.bus, QStringLiteral("Dear[Tab]Sir[MouseRight][MOUSE X+=5 Y+=-2]"));
     ASSERT_TRUE(typist.opened);
-    // Absolute moves need a screen stream: the Part's failure, nothing sent.
+    // Absolute moves need a screen stream: they answer as failed, nothing is sent.
     EXPECT_EQ(typist.mousePos, 0);
 
     QStringList expected{"CreateSession", "SelectDevices ours types 3", "Start ours"};
