@@ -246,6 +246,21 @@ struct StartedRun {
         if (proc)
             QObject::connect(proc, &reports::ReportProcedure::finished, [this](int r) { response = r; });
     }
+    // What an ended run starts after itself starts once its window has gone:
+    // a test is done with the run only then.
+    ~StartedRun()
+    {
+        if (response >= 0)
+            gone();
+    }
+    // Waits for the ended run's window to go and for what it starts after itself.
+    bool gone()
+    {
+        if (!settleUntil([&] { return !proc; }))
+            return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
     // Waits for the previewer and keeps its pages; meanwhile runs while it is
     // up; then prints from it or closes it, and waits for the run's end.
     bool previewed(bool print = false, const std::function<void()>& meanwhile = {})
