@@ -451,7 +451,7 @@ DocumentRun::EmailHandoff InvoiceDocumentRun::emailHandoff()
 void InvoiceDocumentRun::followUp(bool)
 {
     runFollowUps(*this, namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}),
-                                QStringLiteral("InvoiceNo"), modes_.batch ? 0 : modes_.invoiceNo));
+                                QStringLiteral("InvoiceNo"), modes_.invoiceNo));
 }
 
 namespace {

@@ -520,7 +520,7 @@ std::vector<FollowUp> namingDocument(std::vector<FollowUp> steps, const QString&
     if (no == 0)
         return steps;
     for (FollowUp& f : steps)
-        if (f.startUp != 0)
+        if (f.startUp != 0 || f.printsDocument)
             f.parameters.insert(parameter, no);
     return steps;
 }
@@ -530,7 +530,8 @@ std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpMo
     std::vector<FollowUp> out;
     if (ser.PickList == 1 && !m.quote && !m.pdf)
         out.push_back(
-            {m.reversed ? QStringLiteral("Prn:InvoicePickListReverse") : QStringLiteral("Prn:InvoicePickList"), {}, 0});
+            {m.reversed ? QStringLiteral("Prn:InvoicePickListReverse") : QStringLiteral("Prn:InvoicePickList"), {}, 0,
+             {}, true});
     if (m.batch)
         return out;
     const FollowUp inventory{
@@ -571,14 +572,16 @@ public:
             p.insert(QStringLiteral("FollowUp"), 1);
             QPointer<QWidget> w;
             globals_.during([&] {
-                if (step.startUp != 0) {
-                    // Read by the label run as it starts, which start() does at once.
-                    data::GLO().StartUp = files::UInt8(step.startUp);
-                    p.insert(QStringLiteral("StartUp"), step.startUp);
-                }
-                w = rt.start(step.procedure, p);
+                data::Globals& g = data::GLO();
+                const files::UInt8 before = g.StartUp;
+                // Its own launch code, none for most, never what the starter
+                // has handed over meanwhile; read as it starts, which start()
+                // does at once.
+                g.StartUp = files::UInt8(step.startUp);
                 if (step.startUp != 0)
-                    data::GLO().StartUp = 0;
+                    p.insert(QStringLiteral("StartUp"), step.startUp);
+                w = rt.start(step.procedure, p);
+                g.StartUp = before;
             });
             if (w) {
                 connect(w, &QObject::destroyed, this, [this] { next(); });

@@ -176,6 +176,9 @@ struct FollowUp {
     QString prompt;  // asked first; empty for none
     int startUp = 0; // the launch code handed over (GLO:StartUp), 0 for none
     platform::Parameters parameters = {}; // handed over besides "FollowUp" and "StartUp"
+    // It prints the document it follows (a pick list): named with it even
+    // without a launch code.
+    bool printsDocument = false;
 };
 struct FollowUpModes {
     bool quote = false;
@@ -187,7 +190,8 @@ struct FollowUpModes {
 // shipping labels have no bar-code form.
 std::vector<FollowUp> customerLabelFollowUps(const data::SetRep& ser);
 // The customer labels among the steps name the document they follow
-// (parameter "InvoiceNo" or "CreditMemoNo"), so shipping labels print its ship-to.
+// (parameter "InvoiceNo" or "CreditMemoNo"), so shipping labels print its
+// ship-to; so does a step that prints that document.
 std::vector<FollowUp> namingDocument(std::vector<FollowUp> steps, const QString& parameter, std::int32_t no);
 // In the order they run. A batch asks for no labels: they would clear its tags.
 std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& modes);

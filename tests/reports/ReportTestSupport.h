@@ -344,6 +344,76 @@ struct Recorder {
     }
 };
 
+// What a run started after another one saw as it started.
+struct FollowUpSeen {
+    bool askerGone = false; // the asking run's procedure and window
+    int printPreview = 0, paperSize = 0, printChoice = 0, startUp = 0;
+    QString dateName;
+    platform::Parameters params;
+};
+
+// The start globals of an asking run, then its starter's resets as soon as
+// it has ended: a follow-up must see the former.
+inline void askingRunGlobals()
+{
+    data::Globals& g = data::GLO();
+    g.PrintPreview = 1;
+    g.PaperSize = 9;
+    g.PrintChoice = 1;
+    g.DateName = "@d6";
+}
+inline void starterResets()
+{
+    data::Globals& g = data::GLO();
+    g.PrintPreview = 0;
+    g.PaperSize = 0;
+    g.PrintChoice = 0;
+    g.DateName = "";
+    g.InvoiceNo = 0;
+    g.CreditMemoNo = 0;
+    g.PurchaseOrderNo = 0;
+    // The next hand-overs: a blank form, a batch, an e-mail run.
+    g.StartUp = 5;
+    g.ThreadNo = 1;
+    g.SendEmail = 1;
+}
+
+// Records what each follow-up of a watched run saw as it started.
+struct FollowUpWatch {
+    QPointer<QObject> procedure, window;
+    std::vector<FollowUpSeen> seen;
+
+    void add(Recorder& r, const QString& name, std::function<void(platform::ThreadContext&)> act = {})
+    {
+        r.add(name, [this, &r, act](platform::ThreadContext& ctx) {
+            const data::Globals& g = data::GLO();
+            seen.push_back({procedure.isNull() && window.isNull(), int(g.PrintPreview), int(g.PaperSize),
+                            int(g.PrintChoice), int(g.StartUp), g.DateName.qstr().trimmed(), r.params.back()});
+            if (act)
+                act(ctx);
+        });
+    }
+    // The run asks; its starter resets the globals as soon as it has ended.
+    void watch(StartedRun& run)
+    {
+        procedure = run.proc;
+        window = run.proc ? run.proc->window() : nullptr;
+        if (run.proc)
+            QObject::connect(run.proc, &reports::ReportProcedure::finished, [] { starterResets(); });
+    }
+    // Every follow-up started once the asking run had gone, with its start globals.
+    void expectAskersValues() const
+    {
+        for (const FollowUpSeen& s : seen) {
+            EXPECT_TRUE(s.askerGone) << "started inside the asking run's teardown";
+            EXPECT_EQ(s.printPreview, 1);
+            EXPECT_EQ(s.paperSize, 9);
+            EXPECT_EQ(s.printChoice, 1);
+            EXPECT_EQ(s.dateName, "@d6");
+        }
+    }
+};
+
 using Trace = std::vector<std::string>;
 
 inline QString bandTexts(const reportkit::Page& page, const reportkit::Placement& p)

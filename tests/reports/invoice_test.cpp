@@ -658,6 +658,42 @@ TEST(InvoiceFollowUps, orderAndSuppressingModes)
     }
 }
 
+// Each follow-up of a printed invoice starts once the invoice's run has gone,
+// with the invoice's start globals and number, though the starter reset the
+// globals as soon as the run ended; the starter's own hand-over stays.
+TEST(InvoiceFollowUps, startOnceTheRunHasGoneWithItsValues)
+{
+    InvoiceWorld w;
+    w.setUp();
+    w.captions([](data::SetRep& s) {
+        s.PrintInvoiceLabels = 1;
+        s.PrintCustomerShippingLabel = 1;
+        s.PickList = 1;
+    });
+    w.invoice();
+    const int invoiceNo = data::GLO().InvoiceNo;
+    Recorder labels;
+    FollowUpWatch follow;
+    for (const char* name : {"Prn:InvoicePickList", "Prn:InvoiceLabel", "Prn:CustomerLabel"})
+        follow.add(labels, QString::fromLatin1(name));
+    askingRunGlobals();
+    {
+        StartedRun run(QStringLiteral("PRN:INVOICE"));
+        follow.watch(run);
+        ASSERT_TRUE(run.previewed(true));
+        EXPECT_EQ(run.response, 1);
+        ASSERT_TRUE(run.gone());
+    }
+    const std::vector<std::string> expected = {"Prn:InvoicePickList:0", "Prn:InvoiceLabel:0", "Prn:CustomerLabel:2"};
+    EXPECT_EQ(labels.started, expected);
+    ASSERT_EQ(follow.seen.size(), 3u);
+    follow.expectAskersValues();
+    // The pick list and the shipping labels are the invoice's.
+    EXPECT_EQ(follow.seen[0].params.value("InvoiceNo").toInt(), invoiceNo);
+    EXPECT_EQ(follow.seen[2].params.value("InvoiceNo").toInt(), invoiceNo);
+    EXPECT_EQ(int(data::GLO().StartUp), 5);
+}
+
 // Through the registry: each follow-up starts with its launch code after its
 // prompt, one after the other; one not registered is skipped with its prompt.
 TEST(InvoiceFollowUps, startByNameOneAfterTheOther)
