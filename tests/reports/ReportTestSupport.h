@@ -401,6 +401,15 @@ struct FollowUpWatch {
         if (run.proc)
             QObject::connect(run.proc, &reports::ReportProcedure::finished, [] { starterResets(); });
     }
+    // Starts the asking run, prints it from its preview and waits until it has gone.
+    void printFromPreview(const QString& name)
+    {
+        StartedRun run(name);
+        watch(run);
+        ASSERT_TRUE(run.previewed(true));
+        EXPECT_EQ(run.response, 1);
+        ASSERT_TRUE(run.gone());
+    }
     // Every follow-up started once the asking run had gone, with its start globals.
     void expectAskersValues() const
     {

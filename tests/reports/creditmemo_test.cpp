@@ -294,13 +294,7 @@ TEST(CreditMemoDocument, labelsStartOnceTheRunHasGoneWithItsValues)
     FollowUpWatch follow;
     follow.add(labels, QStringLiteral("Prn:CustomerLabel"));
     askingRunGlobals();
-    {
-        StartedRun run(QStringLiteral("Prn:CreditMemo"));
-        follow.watch(run);
-        ASSERT_TRUE(run.previewed(true));
-        EXPECT_EQ(run.response, 1);
-        ASSERT_TRUE(run.gone());
-    }
+    follow.printFromPreview(QStringLiteral("Prn:CreditMemo"));
     ASSERT_EQ(follow.seen.size(), 1u);
     follow.expectAskersValues();
     EXPECT_EQ(follow.seen[0].startUp, 2);

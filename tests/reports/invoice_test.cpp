@@ -658,12 +658,10 @@ TEST(InvoiceFollowUps, orderAndSuppressingModes)
     }
 }
 
-// Each follow-up of a printed invoice starts once the invoice's run has gone,
-// with the invoice's start globals and number, though the starter reset the
-// globals as soon as the run ended; the starter's own hand-over stays.
-TEST(InvoiceFollowUps, startOnceTheRunHasGoneWithItsValues)
+namespace {
+// An invoice followed by its pick list, its invoice labels and shipping labels.
+void everyFollowUp(InvoiceWorld& w)
 {
-    InvoiceWorld w;
     w.setUp();
     w.captions([](data::SetRep& s) {
         s.PrintInvoiceLabels = 1;
@@ -671,19 +669,23 @@ TEST(InvoiceFollowUps, startOnceTheRunHasGoneWithItsValues)
         s.PickList = 1;
     });
     w.invoice();
+}
+} // namespace
+
+// Each follow-up of a printed invoice starts once the invoice's run has gone,
+// with the invoice's start globals and number, though the starter reset the
+// globals as soon as the run ended; the starter's own hand-over stays.
+TEST(InvoiceFollowUps, startOnceTheRunHasGoneWithItsValues)
+{
+    InvoiceWorld w;
+    everyFollowUp(w);
     const int invoiceNo = data::GLO().InvoiceNo;
     Recorder labels;
     FollowUpWatch follow;
     for (const char* name : {"Prn:InvoicePickList", "Prn:InvoiceLabel", "Prn:CustomerLabel"})
         follow.add(labels, QString::fromLatin1(name));
     askingRunGlobals();
-    {
-        StartedRun run(QStringLiteral("PRN:INVOICE"));
-        follow.watch(run);
-        ASSERT_TRUE(run.previewed(true));
-        EXPECT_EQ(run.response, 1);
-        ASSERT_TRUE(run.gone());
-    }
+    follow.printFromPreview(QStringLiteral("PRN:INVOICE"));
     const std::vector<std::string> expected = {"Prn:InvoicePickList:0", "Prn:InvoiceLabel:0", "Prn:CustomerLabel:2"};
     EXPECT_EQ(labels.started, expected);
     ASSERT_EQ(follow.seen.size(), 3u);
@@ -699,13 +701,7 @@ TEST(InvoiceFollowUps, startOnceTheRunHasGoneWithItsValues)
 TEST(InvoiceFollowUps, startByNameOneAfterTheOther)
 {
     InvoiceWorld w;
-    w.setUp();
-    w.captions([](data::SetRep& s) {
-        s.PrintInvoiceLabels = 1;
-        s.PrintCustomerShippingLabel = 1;
-        s.PickList = 1;
-    });
-    w.invoice();
+    everyFollowUp(w);
     Recorder labels;
     labels.add(QStringLiteral("Prn:InvoicePickListReverse"));
     labels.add(QStringLiteral("Prn:CustomerLabel"));

@@ -271,13 +271,7 @@ TEST(PurchaseOrderDocument, invoiceStartsOnceTheRunHasGoneWithItsValues)
     data::Globals& g = data::GLO();
     g.TestData = 3;
     g.InvoiceNo = 41;
-    {
-        StartedRun run(QStringLiteral("Prn:PurchaseOrder"));
-        follow.watch(run);
-        ASSERT_TRUE(run.previewed(true));
-        EXPECT_EQ(run.response, 1);
-        ASSERT_TRUE(run.gone());
-    }
+    follow.printFromPreview(QStringLiteral("Prn:PurchaseOrder"));
     ASSERT_EQ(follow.seen.size(), 1u);
     follow.expectAskersValues();
     EXPECT_EQ(modes.invoiceNo, 41);
