@@ -146,22 +146,10 @@ TEST(BrowseHelper, CopyStartsTheAddFromTheHighlightedRecordOnce)
         }
         files::Connection conn(p.tw.world());
         if (!c.addRight) {
-            // A supervisor sets a clerk's rights on the list: Access, Change and Print, no Add.
-            const accesskit::Handle first = accesskit::ds_LoginText(conn, "", "");
-            auto add = [&](accesskit::Handle by, const char* login, int level) {
-                accesskit::NewUser u;
-                u.login = login;
-                u.level = level;
-                u.password = QStringLiteral("secret-") + login;
-                ASSERT_EQ(accesskit::ds_InsertUserEx(conn, by, u), accesskit::InsertResult::Done);
-            };
-            add(first, "boss", accesskit::Supervisor);
-            const accesskit::Handle boss = accesskit::ds_LoginText(conn, "boss", "secret-boss");
-            add(boss, "clerk", accesskit::Operator);
+            // The clerk's rights on the list: Access, Change and Print, no Add.
+            const accesskit::Handle boss = accesskit::ds_LoginText(conn, "", "");
             int clerk = 0;
-            for (const auto& e : accesskit::ds_UsersEx(conn, boss))
-                if (e.login == "clerk")
-                    clerk = e.number;
+            ASSERT_NO_FATAL_FAILURE(testing_support::TablesProgram::bossAndClerk(conn, boss, clerk));
             ASSERT_EQ(accesskit::ds_SetAccessEx(conn, boss, "Brw:Referer", clerk, 0x1 | 0x4 | 0x10),
                       accesskit::ChangeResult::Done);
             data::GLO().AppNumBuffer.APPNUM = accesskit::ds_LoginText(conn, "clerk", "secret-clerk");
