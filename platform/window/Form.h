@@ -58,10 +58,11 @@ void offerNavigation(platform::ThreadContext& ctx, PagedList* list);
 
 // What the class library's form gives every window that adds, changes,
 // deletes or views one record: the request taken from the caller, the record
-// primed (from the buffer's values when the caller asked for a copy) or read, entries bound to its fields, OK and Cancel, the changed
-// record check through the managers, the titles by request, the history of
-// the last record saved on this context, the checks declared on its entries
-// and the moves through the records of the list it was called from.
+// primed (from the buffer's values when the caller asked for a copy) or read,
+// entries bound to its fields, OK and Cancel, the changed record check
+// through the managers, the titles by request, the history of the last
+// record saved on this context, the checks declared on its entries and the
+// moves through the records of the list it was called from.
 class Form : public Window {
     Q_OBJECT
 public:
