@@ -132,6 +132,14 @@ Context::~Context()
     tagThreadEnded(*this);
 }
 
+bool Context::takeCopyRequest()
+{
+    Globals& g = GLO();
+    const bool asked = g.CopyFlag != 0;
+    g.CopyFlag = 0;
+    return asked;
+}
+
 void Context::registerRelations(files::RelationManager& m, const char* label)
 {
     for (const RelationRow& r : relations()) {

@@ -69,6 +69,9 @@ public:
     // Hands an error manager to every file manager of the context.
     void setErrors(files::ErrorHandler* e);
 
+    // GLO:CopyFlag, which a list's Copy sets; taking it clears it.
+    bool takeCopyRequest() override;
+
 private:
     void registerRelations(files::RelationManager& m, const char* label);
 };

@@ -51,6 +51,12 @@ public:
     QString procedure;
     Parameters parameters;
 
+    // Whether the caller asked the insert form it calls to start from the
+    // record in the buffer (a list's Copy). Asking takes the request, so it
+    // serves one form. The data library's contexts keep it with the other
+    // hand-over values; a bare context is never asked for a copy.
+    virtual bool takeCopyRequest() { return false; }
+
     // State a procedure keeps for as long as the context lives (a form's
     // history record, for instance), made on first use.
     template <class T> T& local(const QString& key)

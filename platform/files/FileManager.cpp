@@ -587,6 +587,42 @@ Level FileManager::tryPrimeAutoInc()
     return done(st, false);
 }
 
+Level FileManager::primeCopy()
+{
+    std::vector<int> numbering, shared; // the fields the numbering takes care of; the unique keys' others
+    for (const KeyDesc& k : table_.keys())
+        if (k.autoNumber != 0) {
+            numbering.push_back(k.components.back().field);
+            if (k.autoNumber == 2)
+                numbering.push_back(k.components.front().field); // the group it is counted in stays
+        }
+    auto has = [](const std::vector<int>& v, int f) { return std::find(v.begin(), v.end(), f) != v.end(); };
+    for (const KeyDesc& k : table_.keys())
+        if (k.unique)
+            for (const KeyComponent& c : k.components)
+                if (!has(numbering, c.field) && !has(shared, c.field))
+                    shared.push_back(c.field);
+    RecordPtr blank = table_.create();
+    table_.clear(*blank);
+    RecordPtr values = table_.create();
+    table_.copy(*values, buffer_);
+    buffer_._draft = 0;
+    for (const KeyDesc& k : table_.keys())
+        if (k.autoNumber != 0) {
+            const FieldDesc& f = table_.fieldAt(k.components.back().field);
+            f.set(buffer_, f.get(*blank));
+        }
+    for (int i : shared)
+        table_.fieldAt(i).set(buffer_, table_.fieldAt(i).get(*blank));
+    const Level l = primeAutoInc();
+    if (l == Level::Benign)
+        for (int i : shared)
+            table_.fieldAt(i).set(buffer_, table_.fieldAt(i).get(*values));
+    else
+        table_.copy(buffer_, *values);
+    return l;
+}
+
 Level FileManager::cancelAutoInc()
 {
     if (buffer_._id == 0 || !buffer_._draft)

@@ -90,6 +90,12 @@ public:
     // record at once, as a draft of this station.
     Level primeAutoInc();
     Level tryPrimeAutoInc();
+    // Makes the buffer a new record that keeps the values of the one it
+    // holds (a copy) and reserves it as primeAutoInc does: numbers of its own
+    // for the auto-numbered keys, no row of the copied record. The reserved
+    // row leaves out the other unique keys' values, which the copy shares
+    // with its source until they are changed; the buffer keeps them.
+    Level primeCopy();
     // Removes the record a cancelled insert reserved.
     Level cancelAutoInc();
 

@@ -167,6 +167,8 @@ bool Form::begin()
 {
     request_ = ctx_.GlobalRequest;
     ctx_.GlobalRequest = 0;
+    // Taken whatever the request, so the next insert starts blank.
+    const bool copy = ctx_.takeCopyRequest() && request_ == platform::InsertRecord;
     ctx_.GlobalResponse = 0;
     ctx_.VCRRequest = 0;
     // Taken by this form only: a form it calls in turn moves through no list.
@@ -186,7 +188,7 @@ bool Form::begin()
     opened_ = true;
     switch (request_) {
     case platform::InsertRecord:
-        if (!prime()) {
+        if (!prime(copy)) {
             ctx_.GlobalResponse = platform::RequestCancelled;
             return false;
         }
@@ -227,12 +229,19 @@ bool Form::deleteStored()
     return l == files::Level::Benign;
 }
 
-bool Form::prime()
+bool Form::prime(bool copy)
 {
-    file_.table().clear(file_.buffer());
-    priming();
-    if (file_.primeAutoInc() != files::Level::Benign)
-        return false;
+    // A copy keeps the values the caller left in the buffer instead of the
+    // form's first values; only its numbers and its stored row are new.
+    if (copy) {
+        if (file_.primeCopy() != files::Level::Benign)
+            return false;
+    } else {
+        file_.table().clear(file_.buffer());
+        priming();
+        if (file_.primeAutoInc() != files::Level::Benign)
+            return false;
+    }
     primed_ = true;
     return true;
 }

@@ -58,10 +58,11 @@ void offerNavigation(platform::ThreadContext& ctx, PagedList* list);
 
 // What the class library's form gives every window that adds, changes,
 // deletes or views one record: the request taken from the caller, the record
-// primed or read, entries bound to its fields, OK and Cancel, the changed
-// record check through the managers, the titles by request, the history of
-// the last record saved on this context, the checks declared on its entries
-// and the moves through the records of the list it was called from.
+// primed (from the buffer's values when the caller asked for a copy) or read,
+// entries bound to its fields, OK and Cancel, the changed record check
+// through the managers, the titles by request, the history of the last
+// record saved on this context, the checks declared on its entries and the
+// moves through the records of the list it was called from.
 class Form : public Window {
     Q_OBJECT
 public:
@@ -181,7 +182,8 @@ protected:
     virtual bool validate() { return true; }
     // After the record was written: the form's own postings.
     virtual void saved() {}
-    // A new record's fields before it takes its number (the buffer is clear).
+    // A new record's fields before it takes its number (the buffer is clear;
+    // a copy of another record keeps that one's values and is not primed).
     virtual void priming() {}
     // A batch form cleared and shown for its next record: its rules follow the new record.
     virtual void readyForNext() {}
@@ -239,7 +241,8 @@ private:
     void showHistory(Binding& b);
     bool moveTo(int vcr);
     void applySetUpColour();
-    bool prime();
+    // A new record: blank with the form's first values, or a copy of the buffer's.
+    bool prime(bool copy = false);
     void release();
     void writeFailed();
     void unbindChecks();

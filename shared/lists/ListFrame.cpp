@@ -419,6 +419,9 @@ void ListFrame::copyRecord()
     config_.table->copy(buffer(), *r);
     data::GLO().CopyFlag = 1;
     insertRecord();
+    // The request is for the form this Add opened, which has taken it by
+    // now; one the Add did not open leaves none for the next insert.
+    data::GLO().CopyFlag = 0;
 }
 
 runtime::Task ListFrame::callForRow(QString procedure, platform::Parameters params, std::function<void()> after)

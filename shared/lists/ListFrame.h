@@ -193,7 +193,9 @@ public:
     void showWithRight(QWidget* w, int bit);
     void applyRowButtons();
     // Copy: the highlighted record into the buffer and Add pressed with
-    // GLO:CopyFlag set; without the Add right nothing is copied and the flag is 0.
+    // GLO:CopyFlag set for the form it opens (a form of the kit takes it and
+    // starts from the copy); without the Add right nothing is copied. The
+    // flag is 0 again afterwards.
     void copyRecord();
     // A window on this list's context for the highlighted row; the list is
     // read again afterwards, unless `after` (run instead) says what follows.

@@ -131,8 +131,9 @@ bool InvoiceForm::open()
         ctx_.GlobalRequest = platform::InsertRecord;
     g.NewInvoice = 0;
     copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
+    // Taken on every path, so that begin() primes the new document blank.
+    g.CopyFlag = 0;
     if (copying_) {
-        g.CopyFlag = 0;
         copyFrom_ = g.InvoiceNo;
         copySource_ = ctx_.INV;
     }

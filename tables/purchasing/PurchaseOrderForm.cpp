@@ -137,8 +137,9 @@ bool PurchaseOrderForm::open()
         ctx_.GlobalRequest = platform::InsertRecord;
     g.NewPurchaseOrder = 0;
     copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
+    // Taken on every path, so that begin() primes the new document blank.
+    g.CopyFlag = 0;
     if (copying_) {
-        g.CopyFlag = 0;
         copyFrom_ = g.PurchaseOrderNo;
         copySource_ = ctx_.PUR;
     }

@@ -338,6 +338,56 @@ TEST(Keys, reservedNumbersAreDraftsUntilSaved)
     EXPECT_EQ(b.PER.RecordNo, 3);
 }
 
+// A copy keeps the values of the record it was made from but its numbers;
+// the unique values it still shares refuse its save, never its reservation.
+TEST(Keys, aCopyIsNumberedAnewAndSharesUniqueValuesOnlyInTheBuffer)
+{
+    testing_support::TestWorld tw;
+    Station a(tw.world());
+    ASSERT_EQ(a.addPerson("C1", "Ames", 80000, "T-1"), Level::Benign);
+    const Person source = a.PER;
+    ASSERT_EQ(a.person.primeCopy(), Level::Benign);
+    EXPECT_NE(a.PER._id, source._id);
+    EXPECT_EQ(a.PER._draft, 1);
+    EXPECT_EQ(a.PER.RecordNo, 2);
+    EXPECT_EQ(a.PER.CustomerNo.str(), "C1");
+    EXPECT_EQ(a.PER.Tracking.str(), "T-1");
+    EXPECT_EQ(a.PER.LName.str(), "Ames");
+    EXPECT_EQ(a.PER.Opened, 80000);
+    EXPECT_EQ(a.person.records(), 1) << "reserved, not a record yet";
+
+    EXPECT_EQ(a.person.tryInsert(), Level::Notify) << "the customer number is the source's";
+    EXPECT_EQ(a.person.status(), Status::DupKey);
+    a.PER.CustomerNo = "C2";
+    a.PER.Tracking = "T-2";
+    ASSERT_EQ(a.person.insert(), Level::Benign);
+    a.PER.RecordNo = 1;
+    ASSERT_EQ(a.person.tryFetch(*personTable().key("PER:RecordNo_Key")), Level::Benign);
+    EXPECT_EQ(a.PER.CustomerNo.str(), "C1") << "the source stays as it was";
+    a.PER.RecordNo = 2;
+    ASSERT_EQ(a.person.tryFetch(*personTable().key("PER:RecordNo_Key")), Level::Benign);
+    EXPECT_EQ(a.PER.CustomerNo.str(), "C2");
+    EXPECT_EQ(a.PER.LName.str(), "Ames");
+    EXPECT_EQ(a.PER._draft, 0);
+
+    // Numbered within its group: the copy of a line is the next line of the same document.
+    for (int doc : {5, 5, 6}) {
+        lineTable().clear(a.LIN);
+        a.LIN.DocNo = doc;
+        a.LIN.Amount = doc * 10;
+        ASSERT_EQ(a.line.insert(), Level::Benign);
+    }
+    a.LIN.RecordNo = 1;
+    ASSERT_EQ(a.line.tryFetch(*lineTable().key("LIN:RecordNo_Key")), Level::Benign);
+    ASSERT_EQ(a.line.primeCopy(), Level::Benign);
+    EXPECT_EQ(a.LIN.RecordNo, 4);
+    EXPECT_EQ(a.LIN.DocNo, 5);
+    EXPECT_EQ(a.LIN.ItemNo, 3);
+    EXPECT_DOUBLE_EQ(a.LIN.Amount, 50);
+    ASSERT_EQ(a.line.cancelAutoInc(), Level::Benign);
+    EXPECT_EQ(a.line.records(), 3);
+}
+
 TEST(Concurrency, changedByAnotherStationIsRefused)
 {
     testing_support::TestWorld tw;
