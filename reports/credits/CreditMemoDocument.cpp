@@ -317,7 +317,7 @@ void CreditMemoDocumentRun::followUp(bool completed)
 {
     // Labels follow a completed print of one memo, never a PDF nor a batch.
     if (completed && !modes_.batch && !modes_.pdf)
-        runFollowUps(namingDocument(customerLabelFollowUps(ser_), QStringLiteral("CreditMemoNo"), modes_.invoiceNo));
+        runFollowUps(*this, namingDocument(customerLabelFollowUps(ser_), QStringLiteral("CreditMemoNo"), modes_.invoiceNo));
 }
 
 namespace {

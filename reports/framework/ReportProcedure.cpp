@@ -106,6 +106,35 @@ reportkit::Font settingsFont(const data::SetRep& ser)
     return f;
 }
 
+StartGlobals StartGlobals::now()
+{
+    const data::Globals& g = data::GLO();
+    return {g.PrintPreview, g.PaperSize, g.PrintChoice, g.DateName};
+}
+
+void StartGlobals::during(const std::function<void()>& start) const
+{
+    data::Globals& g = data::GLO();
+    const StartGlobals before = now();
+    g.PrintPreview = printPreview;
+    g.PaperSize = paperSize;
+    g.PrintChoice = printChoice;
+    g.DateName = dateName;
+    start();
+    g.PrintPreview = before.printPreview;
+    g.PaperSize = before.paperSize;
+    g.PrintChoice = before.printChoice;
+    g.DateName = before.dateName;
+}
+
+namespace {
+// Holds the starts waiting for an ended run's window to go; they go with the
+// world, never into the next one's.
+struct WaitingStarts {
+    QObject owner;
+};
+} // namespace
+
 // ---------------------------------------------------------------------------
 
 ReportProcedure::ReportProcedure(data::Context& ctx, QString procedure)
@@ -601,6 +630,33 @@ void ReportProcedure::end(int response)
     // The window goes, and with it the procedure and its context.
     if (window_)
         window_->deleteLater();
+    postWhenGone();
+}
+
+void ReportProcedure::startWhenGone(std::function<void()> start)
+{
+    whenGone_.push_back(std::move(start));
+}
+
+void ReportProcedure::postWhenGone()
+{
+    if (whenGone_.empty())
+        return;
+    auto* waiting = new QObject(&platform::World::current().part<WaitingStarts>().owner);
+    auto starts = std::make_shared<std::vector<std::function<void()>>>(std::exchange(whenGone_, {}));
+    // Posted from the window's end, so that they run once its teardown, and
+    // the release of the run's context with it, has come to its end.
+    const auto post = [waiting, starts] {
+        QTimer::singleShot(0, waiting, [waiting, starts] {
+            for (const std::function<void()>& start : *starts)
+                start();
+            waiting->deleteLater();
+        });
+    };
+    if (window_)
+        connect(window_, &QObject::destroyed, waiting, post);
+    else
+        post();
 }
 
 void ReportProcedure::abandon()

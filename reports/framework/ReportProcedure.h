@@ -48,6 +48,21 @@ using process::percentText;
 // holds the weight in its low bits and italic, underline and strike-out above.
 reportkit::Font settingsFont(const data::SetRep& ser);
 
+// What a run takes from the globals as it begins, as values. A run started
+// later on another's behalf (a document's follow-up) begins with what the
+// asking run saw, whatever its starter has reset since.
+struct StartGlobals {
+    decltype(data::Globals::PrintPreview) printPreview = 0;
+    decltype(data::Globals::PaperSize) paperSize = 0;
+    decltype(data::Globals::PrintChoice) printChoice = 0;
+    decltype(data::Globals::DateName) dateName;
+
+    static StartGlobals now();
+    // These in the globals while start() runs (a run copies them as it
+    // begins); then what the globals held before is put back.
+    void during(const std::function<void()>& start) const;
+};
+
 // The progress window lives in the window kit now; the old name stays for
 // the callers that still spell it so.
 using ProgressWindow = window::ProgressWindow;
@@ -100,6 +115,13 @@ public:
 
     // The progress window is closing under the run: stop it, answer cancelled.
     void abandon();
+
+    // Runs start once this run has ended and its window, the procedure and
+    // its context have gone, from the event loop: nothing a run starts after
+    // itself runs inside its teardown. Asked for from after(); start takes
+    // what it needs as values, since the starter may reset the globals as
+    // soon as the run has ended. Never when the run ends without after().
+    void startWhenGone(std::function<void()> start);
 
 signals:
     void finished(int response);
@@ -197,6 +219,8 @@ private:
     // The written pages put in place: false when nothing was written.
     bool deliverWritten();
     void end(int response);
+    // Posts what startWhenGone() asked for, to run once the window has gone.
+    void postWhenGone();
     unsigned ask(const QString& caption, const QString& text, const QString& buttons);
     void note(const QString& caption, const QString& text);
 
@@ -235,6 +259,7 @@ private:
     bool ended_ = false;
     int response_ = 2;
     QString outputError_;
+    std::vector<std::function<void()>> whenGone_;
 };
 
 } // namespace reports

@@ -138,7 +138,7 @@ void DocumentRun::after(int response)
         EmailHandoff h = emailHandoff();
         if (!h.procedure.isEmpty()) {
             h.parameters.insert(QStringLiteral("File"), pdfPath_);
-            startDocumentEmail(h.procedure, h.parameters, pdfPath_);
+            startDocumentEmail(*this, h.procedure, h.parameters, pdfPath_);
         }
     }
     followUp(completed);

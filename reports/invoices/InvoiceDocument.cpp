@@ -450,8 +450,8 @@ DocumentRun::EmailHandoff InvoiceDocumentRun::emailHandoff()
 
 void InvoiceDocumentRun::followUp(bool)
 {
-    runFollowUps(namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}),
-                                QStringLiteral("InvoiceNo"), modes_.batch ? 0 : modes_.invoiceNo));
+    runFollowUps(*this, namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}),
+                                QStringLiteral("InvoiceNo"), modes_.invoiceNo));
 }
 
 namespace {

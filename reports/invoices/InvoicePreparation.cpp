@@ -520,7 +520,7 @@ std::vector<FollowUp> namingDocument(std::vector<FollowUp> steps, const QString&
     if (no == 0)
         return steps;
     for (FollowUp& f : steps)
-        if (f.startUp != 0)
+        if (f.startUp != 0 || f.printsDocument)
             f.parameters.insert(parameter, no);
     return steps;
 }
@@ -530,7 +530,8 @@ std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpMo
     std::vector<FollowUp> out;
     if (ser.PickList == 1 && !m.quote && !m.pdf)
         out.push_back(
-            {m.reversed ? QStringLiteral("Prn:InvoicePickListReverse") : QStringLiteral("Prn:InvoicePickList"), {}, 0});
+            {m.reversed ? QStringLiteral("Prn:InvoicePickListReverse") : QStringLiteral("Prn:InvoicePickList"), {}, 0,
+             {}, true});
     if (m.batch)
         return out;
     const FollowUp inventory{
@@ -550,8 +551,8 @@ namespace {
 // Walks the follow-ups: each starts when the window of the one before has gone.
 class FollowUpChain : public QObject {
 public:
-    FollowUpChain(std::vector<FollowUp> steps, std::function<void()> done)
-        : steps_(steps.begin(), steps.end()), done_(std::move(done))
+    FollowUpChain(std::vector<FollowUp> steps, std::function<void()> done, StartGlobals globals)
+        : steps_(steps.begin(), steps.end()), done_(std::move(done)), globals_(std::move(globals))
     {
     }
 
@@ -569,14 +570,19 @@ public:
             platform::Parameters p = step.parameters;
             // The document asks for the labels itself: a follow-up asks for none again.
             p.insert(QStringLiteral("FollowUp"), 1);
-            if (step.startUp != 0) {
-                // Read by the label run as it starts, which start() does at once.
-                data::GLO().StartUp = files::UInt8(step.startUp);
-                p.insert(QStringLiteral("StartUp"), step.startUp);
-            }
-            QPointer<QWidget> w = rt.start(step.procedure, p);
-            if (step.startUp != 0)
-                data::GLO().StartUp = 0;
+            QPointer<QWidget> w;
+            globals_.during([&] {
+                data::Globals& g = data::GLO();
+                const files::UInt8 before = g.StartUp;
+                // Its own launch code, none for most, never what the starter
+                // has handed over meanwhile; read as it starts, which start()
+                // does at once.
+                g.StartUp = files::UInt8(step.startUp);
+                if (step.startUp != 0)
+                    p.insert(QStringLiteral("StartUp"), step.startUp);
+                w = rt.start(step.procedure, p);
+                g.StartUp = before;
+            });
             if (w) {
                 connect(w, &QObject::destroyed, this, [this] { next(); });
                 return;
@@ -590,19 +596,21 @@ public:
 private:
     std::deque<FollowUp> steps_;
     std::function<void()> done_;
+    const StartGlobals globals_;
 };
 
 } // namespace
 
-void runFollowUps(std::vector<FollowUp> steps, std::function<void()> done)
+void runFollowUps(ReportProcedure& asker, std::vector<FollowUp> steps, std::function<void()> done)
 {
     if (steps.empty()) {
         if (done)
             done();
         return;
     }
-    auto* chain = new FollowUpChain(std::move(steps), std::move(done));
-    chain->next();
+    asker.startWhenGone([steps = std::move(steps), done = std::move(done), globals = StartGlobals::now()] {
+        (new FollowUpChain(steps, done, globals))->next();
+    });
 }
 
 void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath)
@@ -613,6 +621,12 @@ void startDocumentEmail(const QString& procedure, const platform::Parameters& p,
         return;
     }
     rt.statusNote(QStringLiteral("%1 written; e-mail is not available yet.").arg(QDir::toNativeSeparators(pdfPath)));
+}
+
+void startDocumentEmail(ReportProcedure& asker, const QString& procedure, const platform::Parameters& p,
+                        const QString& pdfPath)
+{
+    asker.startWhenGone([procedure, p, pdfPath] { startDocumentEmail(procedure, p, pdfPath); });
 }
 
 bool fetchInvoice(data::Context& w, std::int32_t invoiceNo)

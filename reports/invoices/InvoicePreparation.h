@@ -176,6 +176,9 @@ struct FollowUp {
     QString prompt;  // asked first; empty for none
     int startUp = 0; // the launch code handed over (GLO:StartUp), 0 for none
     platform::Parameters parameters = {}; // handed over besides "FollowUp" and "StartUp"
+    // It prints the document it follows (a pick list): named with it even
+    // without a launch code.
+    bool printsDocument = false;
 };
 struct FollowUpModes {
     bool quote = false;
@@ -187,20 +190,26 @@ struct FollowUpModes {
 // shipping labels have no bar-code form.
 std::vector<FollowUp> customerLabelFollowUps(const data::SetRep& ser);
 // The customer labels among the steps name the document they follow
-// (parameter "InvoiceNo" or "CreditMemoNo"), so shipping labels print its ship-to.
+// (parameter "InvoiceNo" or "CreditMemoNo"), so shipping labels print its
+// ship-to; so does a step that prints that document.
 std::vector<FollowUp> namingDocument(std::vector<FollowUp> steps, const QString& parameter, std::int32_t no);
 // In the order they run. A batch asks for no labels: they would clear its tags.
 std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& modes);
-// Starts the follow-ups one after the other, each once the one before has
-// closed; one that is not registered is skipped with its prompt. Each gets
-// the parameter "FollowUp" 1: its starter asks for the labels.
-// done, when given, runs once the last has closed (at once when none starts).
-void runFollowUps(std::vector<FollowUp> steps, std::function<void()> done = {});
+// Starts the follow-ups of the run `asker` one after the other, the first
+// once that run's window has gone, each next once the one before has closed;
+// one that is not registered is skipped with its prompt. Each gets the
+// parameter "FollowUp" 1: its starter asks for the labels. Each begins with
+// the globals a run begins with as they stand now, in after().
+// done, when given, runs once the last has closed (at once when there are none).
+void runFollowUps(ReportProcedure& asker, std::vector<FollowUp> steps, std::function<void()> done = {});
 
 using fillin::documentPdfPath;
 // Starts the e-mail window of a written PDF by name; while it is not
 // registered, a status-bar note says so.
 void startDocumentEmail(const QString& procedure, const platform::Parameters& p, const QString& pdfPath);
+// The same once the run `asker` has ended and its window has gone.
+void startDocumentEmail(ReportProcedure& asker, const QString& procedure, const platform::Parameters& p,
+                        const QString& pdfPath);
 
 // Fetches the invoice into the worker's INV (and its customer into CUS, blank
 // when the customer is gone); false when there is no such saved invoice.

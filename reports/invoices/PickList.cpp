@@ -103,7 +103,7 @@ protected:
     {
         // Whatever the outcome, as the labels are the operator's to print.
         if (labels_)
-            runFollowUps(pickListLabels(ser_, kind_));
+            runFollowUps(*this, pickListLabels(ser_, kind_));
     }
 
 private:

@@ -117,7 +117,7 @@ protected:
         markEachPrinted(printed_, [this, &c](std::int32_t n) { this->markNumber(c, n); });
         // The follow-ups may read the tags: they go once the last has closed.
         platform::World* world = &c.world();
-        runFollowUps(batchFollowUps(), [world, table = table_, tags = tags_] {
+        runFollowUps(*this, batchFollowUps(), [world, table = table_, tags = tags_] {
             data::Context later(*world);
             clearTags(later, table, tags);
         });

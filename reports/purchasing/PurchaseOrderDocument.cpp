@@ -68,7 +68,7 @@ bool fetchOrderAndVendor(data::Context& w, std::int32_t orderNo)
 PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
                                                    InvoiceModes modes)
     : DocumentRun(ctx, procedure, modes, email::purchaseOrderPdfPath(ctx.world(), modes.invoiceNo)),
-      reversed_(reversed), invoiceAfter_(data::GLO().TestData == 3)
+      reversed_(reversed), invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
 {
 }
 
@@ -330,10 +330,18 @@ void PurchaseOrderDocumentRun::followUp(bool)
     if (!modes_.pdf)
         g.PurchaseOrderNo = 0;
     // The invoice made with the order prints whatever became of the order's
-    // print; with no such order there is no invoice of it (a stale mark), and
-    // its start would come while this run is being taken down.
-    if (invoiceAfter_ && found_)
-        runFollowUps({{reversed_ ? QStringLiteral("PRN:INVOICEREVERSE") : QStringLiteral("PRN:INVOICE"), {}, 0}});
+    // print; with no such order there is no invoice of it (a stale mark).
+    // Its launch modes as this run leaves them: it starts once this run has
+    // gone, when its starter may have reset them.
+    if (invoiceAfter_ && found_) {
+        platform::Parameters p;
+        p.insert(QStringLiteral("InvoiceNo"), invoiceNo_);
+        p.insert(QStringLiteral("StartUp"), int(g.StartUp));
+        p.insert(QStringLiteral("ThreadNo"), int(g.ThreadNo));
+        p.insert(QStringLiteral("SendEmail"), int(g.SendEmail));
+        runFollowUps(*this,
+                     {{reversed_ ? QStringLiteral("PRN:INVOICEREVERSE") : QStringLiteral("PRN:INVOICE"), {}, 0, p}});
+    }
 }
 
 namespace {

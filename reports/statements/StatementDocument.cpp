@@ -434,7 +434,7 @@ void StatementRun::after(int response)
         p.insert(QStringLiteral("StartDate"), modes_.startDate);
         p.insert(QStringLiteral("EndDate"), modes_.endDate);
         data::GLO().CustomerEmailAddress = emailAddress_.toStdString();
-        startDocumentEmail(QStringLiteral("WIN:EMAILFINANCESTATEMENT"), p, pdfName());
+        startDocumentEmail(*this, QStringLiteral("WIN:EMAILFINANCESTATEMENT"), p, pdfName());
     }
 }
 

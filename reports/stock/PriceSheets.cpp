@@ -292,7 +292,7 @@ protected:
     {
         // Only a catalogue this run wrote goes out; a failed write was shown.
         if (output() == Output::Pdf && response == 1 && outputError().isEmpty() && mailsCatalogue_)
-            runtime::Runtime::get().start(QStringLiteral("Win:EmailCustomerCatalogTagged"));
+            startWhenGone([] { runtime::Runtime::get().start(QStringLiteral("Win:EmailCustomerCatalogTagged")); });
     }
 
 private:

@@ -246,6 +246,21 @@ struct StartedRun {
         if (proc)
             QObject::connect(proc, &reports::ReportProcedure::finished, [this](int r) { response = r; });
     }
+    // What an ended run starts after itself starts once its window has gone:
+    // a test is done with the run only then.
+    ~StartedRun()
+    {
+        if (response >= 0)
+            gone();
+    }
+    // Waits for the ended run's window to go and for what it starts after itself.
+    bool gone()
+    {
+        if (!settleUntil([&] { return !proc; }))
+            return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
     // Waits for the previewer and keeps its pages; meanwhile runs while it is
     // up; then prints from it or closes it, and waits for the run's end.
     bool previewed(bool print = false, const std::function<void()>& meanwhile = {})
@@ -326,6 +341,85 @@ struct Recorder {
                     act(ctx);
                 return static_cast<QWidget*>(nullptr);
             });
+    }
+};
+
+// What a run started after another one saw as it started.
+struct FollowUpSeen {
+    bool askerGone = false; // the asking run's procedure and window
+    int printPreview = 0, paperSize = 0, printChoice = 0, startUp = 0;
+    QString dateName;
+    platform::Parameters params;
+};
+
+// The start globals of an asking run, then its starter's resets as soon as
+// it has ended: a follow-up must see the former.
+inline void askingRunGlobals()
+{
+    data::Globals& g = data::GLO();
+    g.PrintPreview = 1;
+    g.PaperSize = 9;
+    g.PrintChoice = 1;
+    g.DateName = "@d6";
+}
+inline void starterResets()
+{
+    data::Globals& g = data::GLO();
+    g.PrintPreview = 0;
+    g.PaperSize = 0;
+    g.PrintChoice = 0;
+    g.DateName = "";
+    g.InvoiceNo = 0;
+    g.CreditMemoNo = 0;
+    g.PurchaseOrderNo = 0;
+    // The next hand-overs: a blank form, a batch, an e-mail run.
+    g.StartUp = 5;
+    g.ThreadNo = 1;
+    g.SendEmail = 1;
+}
+
+// Records what each follow-up of a watched run saw as it started.
+struct FollowUpWatch {
+    QPointer<QObject> procedure, window;
+    std::vector<FollowUpSeen> seen;
+
+    void add(Recorder& r, const QString& name, std::function<void(platform::ThreadContext&)> act = {})
+    {
+        r.add(name, [this, &r, act](platform::ThreadContext& ctx) {
+            const data::Globals& g = data::GLO();
+            seen.push_back({procedure.isNull() && window.isNull(), int(g.PrintPreview), int(g.PaperSize),
+                            int(g.PrintChoice), int(g.StartUp), g.DateName.qstr().trimmed(), r.params.back()});
+            if (act)
+                act(ctx);
+        });
+    }
+    // The run asks; its starter resets the globals as soon as it has ended.
+    void watch(StartedRun& run)
+    {
+        procedure = run.proc;
+        window = run.proc ? run.proc->window() : nullptr;
+        if (run.proc)
+            QObject::connect(run.proc, &reports::ReportProcedure::finished, [] { starterResets(); });
+    }
+    // Starts the asking run, prints it from its preview and waits until it has gone.
+    void printFromPreview(const QString& name)
+    {
+        StartedRun run(name);
+        watch(run);
+        ASSERT_TRUE(run.previewed(true));
+        EXPECT_EQ(run.response, 1);
+        ASSERT_TRUE(run.gone());
+    }
+    // Every follow-up started once the asking run had gone, with its start globals.
+    void expectAskersValues() const
+    {
+        for (const FollowUpSeen& s : seen) {
+            EXPECT_TRUE(s.askerGone) << "started inside the asking run's teardown";
+            EXPECT_EQ(s.printPreview, 1);
+            EXPECT_EQ(s.paperSize, 9);
+            EXPECT_EQ(s.printChoice, 1);
+            EXPECT_EQ(s.dateName, "@d6");
+        }
     }
 };
 

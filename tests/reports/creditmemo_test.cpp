@@ -281,6 +281,50 @@ TEST(CreditMemoPdf, writesItsFileAndHandsItToEmail)
     EXPECT_EQ(mail.started.size(), 1u);
 }
 
+// The labels of a printed memo start once its run has gone, not inside its
+// teardown, and with what the memo's run saw, though its starter reset the
+// globals as soon as it ended; the starter's own hand-over stays.
+TEST(CreditMemoDocument, labelsStartOnceTheRunHasGoneWithItsValues)
+{
+    MemoWorld w;
+    w.company();
+    w.captions([](data::SetRep& s) { s.PrintCustomerShippingLabel = 1; });
+    w.memo({}, 1);
+    Recorder labels;
+    FollowUpWatch follow;
+    follow.add(labels, QStringLiteral("Prn:CustomerLabel"));
+    askingRunGlobals();
+    follow.printFromPreview(QStringLiteral("Prn:CreditMemo"));
+    ASSERT_EQ(follow.seen.size(), 1u);
+    follow.expectAskersValues();
+    EXPECT_EQ(follow.seen[0].startUp, 2);
+    EXPECT_EQ(follow.seen[0].params.value("CreditMemoNo").toInt(), 57);
+    EXPECT_EQ(int(data::GLO().StartUp), 5);
+    EXPECT_EQ(int(data::GLO().PrintPreview), 0);
+}
+
+// The e-mail window of a written memo too starts once the run has gone.
+TEST(CreditMemoPdf, emailWindowStartsOnceTheRunHasGone)
+{
+    MemoWorld w;
+    w.company([](data::SetUp& s) { s.MakePDF = 1; });
+    w.captions();
+    w.memo();
+    Recorder mail;
+    FollowUpWatch follow;
+    follow.add(mail, QStringLiteral("WIN:EMAILCREDITMEMO"));
+    data::GLO().SendEmail = 1;
+    StartedRun run(QStringLiteral("Prn:CreditMemo"));
+    follow.watch(run);
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.response, 1);
+    ASSERT_TRUE(run.gone());
+    ASSERT_EQ(follow.seen.size(), 1u);
+    EXPECT_TRUE(follow.seen[0].askerGone);
+    EXPECT_EQ(follow.seen[0].params.value("CreditMemoNo").toInt(), 57);
+    EXPECT_EQ(follow.seen[0].params.value("EmailAddress").toString(), "buyer@acme.test");
+}
+
 // The mirrored letterhead: the company at the right, the title at the left.
 TEST(CreditMemoReversed, mirrorsTheLetterhead)
 {

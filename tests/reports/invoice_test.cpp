@@ -658,11 +658,10 @@ TEST(InvoiceFollowUps, orderAndSuppressingModes)
     }
 }
 
-// Through the registry: each follow-up starts with its launch code after its
-// prompt, one after the other; one not registered is skipped with its prompt.
-TEST(InvoiceFollowUps, startByNameOneAfterTheOther)
+namespace {
+// An invoice followed by its pick list, its invoice labels and shipping labels.
+void everyFollowUp(InvoiceWorld& w)
 {
-    InvoiceWorld w;
     w.setUp();
     w.captions([](data::SetRep& s) {
         s.PrintInvoiceLabels = 1;
@@ -670,6 +669,39 @@ TEST(InvoiceFollowUps, startByNameOneAfterTheOther)
         s.PickList = 1;
     });
     w.invoice();
+}
+} // namespace
+
+// Each follow-up of a printed invoice starts once the invoice's run has gone,
+// with the invoice's start globals and number, though the starter reset the
+// globals as soon as the run ended; the starter's own hand-over stays.
+TEST(InvoiceFollowUps, startOnceTheRunHasGoneWithItsValues)
+{
+    InvoiceWorld w;
+    everyFollowUp(w);
+    const int invoiceNo = data::GLO().InvoiceNo;
+    Recorder labels;
+    FollowUpWatch follow;
+    for (const char* name : {"Prn:InvoicePickList", "Prn:InvoiceLabel", "Prn:CustomerLabel"})
+        follow.add(labels, QString::fromLatin1(name));
+    askingRunGlobals();
+    follow.printFromPreview(QStringLiteral("PRN:INVOICE"));
+    const std::vector<std::string> expected = {"Prn:InvoicePickList:0", "Prn:InvoiceLabel:0", "Prn:CustomerLabel:2"};
+    EXPECT_EQ(labels.started, expected);
+    ASSERT_EQ(follow.seen.size(), 3u);
+    follow.expectAskersValues();
+    // The pick list and the shipping labels are the invoice's.
+    EXPECT_EQ(follow.seen[0].params.value("InvoiceNo").toInt(), invoiceNo);
+    EXPECT_EQ(follow.seen[2].params.value("InvoiceNo").toInt(), invoiceNo);
+    EXPECT_EQ(int(data::GLO().StartUp), 5);
+}
+
+// Through the registry: each follow-up starts with its launch code after its
+// prompt, one after the other; one not registered is skipped with its prompt.
+TEST(InvoiceFollowUps, startByNameOneAfterTheOther)
+{
+    InvoiceWorld w;
+    everyFollowUp(w);
     Recorder labels;
     labels.add(QStringLiteral("Prn:InvoicePickListReverse"));
     labels.add(QStringLiteral("Prn:CustomerLabel"));

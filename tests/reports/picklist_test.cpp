@@ -503,6 +503,7 @@ TEST(PickListTagged, goneInvoicesAndNothingTagged)
     EXPECT_EQ(run.response, 2);
     EXPECT_TRUE(w.person.saw(QStringLiteral("Nothing to Preview.")));
     EXPECT_FALSE(w.tagged(3, 3));
+    ASSERT_TRUE(run.gone());
     EXPECT_EQ(labels.started.size(), 2u);
 }
 

@@ -278,6 +278,7 @@ TEST(PriceSheets, theCatalogueIsWrittenAndHandedToTheEmail)
         const bool written = pdf && (c.outcome == Outcome::Written || c.outcome == Outcome::FolderMissing);
         EXPECT_EQ(QFileInfo::exists(file), written);
         EXPECT_EQ(run.response, written ? 1 : 2) << "a closed preview prints nothing";
+        ASSERT_TRUE(run.gone());
         EXPECT_EQ(mail.started.size(), written && c.makePdf ? 1u : 0u);
         EXPECT_EQ(s.person.saw("could not be made"), c.outcome == Outcome::FolderBlocked && pdf);
         EXPECT_EQ(data::GLO().PrintPreview, 1);

@@ -252,6 +252,37 @@ TEST(PurchaseOrderDocument, marksOnlyAPrintedOrderAndStartsItsInvoice)
     EXPECT_EQ(invoice.started.size(), 1u) << "no invoice without GLO:TestData 3";
 }
 
+// The order's invoice starts once the order's run has gone, and prints the
+// invoice handed over with the mark, in the order's start globals and launch
+// modes, though the starter reset them all as soon as the order's run ended.
+TEST(PurchaseOrderDocument, invoiceStartsOnceTheRunHasGoneWithItsValues)
+{
+    OrderWorld w;
+    w.company();
+    w.captions();
+    w.order({}, 1);
+    Recorder invoice;
+    FollowUpWatch follow;
+    reports::InvoiceModes modes;
+    follow.add(invoice, QStringLiteral("PRN:INVOICE"), [&](platform::ThreadContext& ctx) {
+        modes = reports::invoiceModes(data::dataContext(ctx), follow.seen.back().params);
+    });
+    askingRunGlobals();
+    data::Globals& g = data::GLO();
+    g.TestData = 3;
+    g.InvoiceNo = 41;
+    follow.printFromPreview(QStringLiteral("Prn:PurchaseOrder"));
+    ASSERT_EQ(follow.seen.size(), 1u);
+    follow.expectAskersValues();
+    EXPECT_EQ(modes.invoiceNo, 41);
+    EXPECT_FALSE(modes.pdf);
+    EXPECT_FALSE(modes.batch);
+    EXPECT_FALSE(modes.blankForm);
+    // The starter's hand-overs stay for whoever they were meant for.
+    EXPECT_EQ(int(g.StartUp), 5);
+    EXPECT_EQ(int(g.ThreadNo), 1);
+}
+
 // An order that is not there prints nothing, least of all the blocks another
 // document left in the address globals, and is reported as not done.
 TEST(PurchaseOrderDocument, missingOrderPrintsNoOtherDocumentsBlocks)
