@@ -1,9 +1,10 @@
 // Postings as the books grow: saving an invoice of 10 lines beside a bare
 // SQLite transaction writing the same rows, and renaming a customer whose
 // number cascades into its invoices, lines, finance records and credit memos,
-// each among 10,000 and 1,000,000 invoices. Neither may grow with the books:
-// the save within 2 times the bare transaction and within 1.2 times from the
-// small books to the large, the rename within 1.2 times.
+// each among 10,000 and 1,000,000 invoices (the save among 100,000 too).
+// Neither may grow with the books: the save within 1.5 times the bare
+// transaction among 100,000 and 1,000,000 invoices and within 1.2 times from
+// 10,000 to 1,000,000, the rename within 1.2 times.
 #include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
@@ -23,14 +24,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int Small = 10000;
+constexpr int Middle = 100000;
 constexpr int Large = 1000000;
 constexpr int Lines = 10;
-constexpr double BareGoal = 2.0;
+constexpr double BareGoal = 1.5;
 constexpr double GrowthGoal = 1.2;
 constexpr const char* Renamed = "RENAME";
 
@@ -188,47 +191,88 @@ bool productSave(data::Context& ctx, int customers, int round)
     return bool(p.end()) && p.ok();
 }
 
-// The same rows written straight through SQLite: the invoice, its lines and
-// charge, the customer's balance and two running totals.
+// The same rows written straight through SQLite, as a hand-written program
+// would: prepared once, each found through its key with the key's condition
+// (that of its partial index, so none is a scan): the invoice, its lines and
+// charge, the customer's balance and marks, and the running totals the save
+// moves (its amounts and the invoice count).
+struct BareSql {
+    std::string invoice, line, charge, customer, amounts, counts;
+};
+
+const BareSql& bareSql()
+{
+    static const BareSql sql = [] {
+        const files::KeyDesc& cus = data::Customer::CustomerNo_Key.get();
+        const files::KeyDesc& tot = data::TotalInv::RecordNo_Key.get();
+        BareSql s;
+        s.invoice = "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"LName\",\"Year\",\"Month\","
+                    "\"Date\",\"RETAIL\",\"TotalDue\",\"AmountOwed\") VALUES (?,?,?,'Hale',2022,10,81000,100,100,100)";
+        s.line = "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"CustomerNo\",\"StockNo\","
+                 "\"QUANTITY\",\"AMOUNT\",\"Date\") VALUES (?,?,?,?,'WIDGET',1,10,81000)";
+        s.charge = "INSERT INTO \"Finance\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Year\",\"Month\",\"Date\","
+                   "\"InvoiceTotal\",\"AmountDue\",\"CheckInvoice\") VALUES (?,?,?,2022,10,81000,100,100,1)";
+        s.customer = "UPDATE \"Customer\" SET \"_rowver\" = \"_rowver\" + 1, \"Balance\" = \"Balance\" + 100, "
+                     "\"FinancePresent\" = 1, \"InventoryPresent\" = 1 WHERE " +
+                     cus.columnExpr[0] + " = ? AND " + cus.condition;
+        s.amounts = "UPDATE \"TotalInv\" SET \"_rowver\" = \"_rowver\" + 1, \"TotalItems\" = \"TotalItems\" + 1, "
+                    "\"RETAIL\" = \"RETAIL\" + 100, \"TOTALDUE\" = \"TOTALDUE\" + 100 WHERE " +
+                    tot.columnExpr[0] + " IN (1,4,10) AND " + tot.condition;
+        s.counts = "UPDATE \"TotalInv\" SET \"_rowver\" = \"_rowver\" + 1, \"TotalItems\" = \"TotalItems\" + 1 WHERE " +
+                   tot.columnExpr[0] + " IN (5,6,7,8,9) AND " + tot.condition;
+        return s;
+    }();
+    return sql;
+}
+
+// The first table a statement's plan reads whole, or empty.
+std::string scannedBy(files::Connection& c, const std::string& sql)
+{
+    files::Statement plan = c.prepare(files::Store::Data, "EXPLAIN QUERY PLAN " + sql);
+    while (plan.valid() && plan.step() == SQLITE_ROW) {
+        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3));
+        if (detail.rfind("SCAN ", 0) == 0)
+            return detail;
+    }
+    return {};
+}
+
 bool bareSave(files::Connection& c, int customers, int round, int& number)
 {
     auto run = [&c](const std::string& sql) { return c.exec(files::Store::Data, sql) == SQLITE_OK; };
     if (!run("BEGIN IMMEDIATE"))
         return false;
+    const BareSql& sql = bareSql();
     const int no = number -= 100;
-    const std::string who = "'" + customerNo(1 + round % customers) + "'";
+    const std::string who = customerNo(1 + round % customers);
     bool ok = true;
-    files::Statement inv = c.prepare(files::Store::Data, "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\","
-                                                         "\"CustomerNo\",\"LName\",\"Date\",\"RETAIL\",\"TotalDue\","
-                                                         "\"AmountOwed\") VALUES (?,?," +
-                                                             who + ",'Hale',81000,100,100,100)");
+    auto done = [&ok](files::Statement& s) { ok = ok && s.step() == SQLITE_DONE; };
+    files::Statement inv = c.prepare(files::Store::Data, sql.invoice);
     inv.bindInt(1, no);
     inv.bindInt(2, no);
-    ok = ok && inv.step() == SQLITE_DONE;
-    files::Statement dec = c.prepare(files::Store::Data,
-                                     "INSERT INTO \"Description\" (\"RECORDNO\",\"InvoiceNo\",\"ItemNo\",\"CustomerNo\","
-                                     "\"StockNo\",\"QUANTITY\",\"AMOUNT\",\"Date\") VALUES (?,?,?," +
-                                         who + ",'WIDGET',1,10,81000)");
+    inv.bindText(3, who);
+    done(inv);
+    files::Statement dec = c.prepare(files::Store::Data, sql.line);
     for (int item = 1; item <= Lines; ++item) {
         sqlite3_reset(dec.get());
         dec.bindInt(1, no - item);
         dec.bindInt(2, no);
         dec.bindInt(3, item);
-        ok = ok && dec.step() == SQLITE_DONE;
+        dec.bindText(4, who);
+        done(dec);
     }
-    files::Statement fin = c.prepare(files::Store::Data,
-                                     "INSERT INTO \"Finance\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"Date\","
-                                     "\"InvoiceTotal\",\"AmountDue\") VALUES (?,?," +
-                                         who + ",81000,100,100)");
+    files::Statement fin = c.prepare(files::Store::Data, sql.charge);
     fin.bindInt(1, no);
     fin.bindInt(2, no);
-    ok = ok && fin.step() == SQLITE_DONE;
-    // By the customer number's key, as a hand-written query would.
-    const files::KeyDesc& key = data::Customer::CustomerNo_Key.get();
-    ok = ok && run("UPDATE \"Customer\" SET \"_rowver\" = \"_rowver\" + 1, \"Balance\" = \"Balance\" + 100 "
-                   "WHERE " + key.columnExpr[0] + " = " + who + " AND " + key.condition);
-    ok = ok && run("UPDATE \"TotalInv\" SET \"_rowver\" = \"_rowver\" + 1, \"TotalItems\" = \"TotalItems\" + 1, "
-                   "\"TOTALDUE\" = \"TOTALDUE\" + 100 WHERE \"RecordNo\" IN (1,4)");
+    fin.bindText(3, who);
+    done(fin);
+    files::Statement cus = c.prepare(files::Store::Data, sql.customer);
+    cus.bindText(1, who);
+    done(cus);
+    files::Statement amounts = c.prepare(files::Store::Data, sql.amounts);
+    done(amounts);
+    files::Statement counts = c.prepare(files::Store::Data, sql.counts);
+    done(counts);
     return run(ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
@@ -237,6 +281,11 @@ void BM_InvoiceSave(benchmark::State& state)
     const int invoices = int(state.range(0));
     Fixture& f = fixture(invoices);
     const int customers = invoices / 10;
+    for (const std::string* sql : {&bareSql().customer, &bareSql().amounts, &bareSql().counts})
+        if (const std::string scan = scannedBy(f.ctx->connection(), *sql); !scan.empty()) {
+            state.SkipWithError(("the bare transaction reads a table whole: " + scan).c_str());
+            return;
+        }
     // The bare side numbers below zero, out of the way of the product's numbering.
     int bareNumber = -int(times()["bare"][invoices].size()) * 100 - 100;
     std::vector<double>& product = times()["save"][invoices];
@@ -289,7 +338,15 @@ void BM_CustomerRename(benchmark::State& state)
 }
 
 // Each size twice in turn, so that a busy spell does not fall on one size alone.
-BENCHMARK(BM_InvoiceSave)->Arg(Small)->Arg(Large)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_InvoiceSave)
+    ->Arg(Small)
+    ->Arg(Middle)
+    ->Arg(Large)
+    ->Arg(Small)
+    ->Arg(Middle)
+    ->Arg(Large)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 BENCHMARK(BM_CustomerRename)
     ->Arg(Small)
     ->Arg(Large)
@@ -312,12 +369,19 @@ int main(int argc, char** argv)
     auto& t = times();
     auto low = [&t](const char* what, int size) { return bench::lowTenth(t[what][size]); };
     bool met = true;
-    if (!t["save"][Small].empty() && !t["save"][Large].empty()) {
-        std::printf("10-line invoice save: %.3f ms among 10,000 invoices, %.3f ms among 1,000,000; bare %.3f / %.3f ms\n",
-                    low("save", Small), low("save", Large), low("bare", Small), low("bare", Large));
-        met &= bench::goal("save against the bare transaction (1,000,000)", low("save", Large) / low("bare", Large), BareGoal);
-        met &= bench::goal("save from 10,000 to 1,000,000 invoices", low("save", Large) / low("save", Small), GrowthGoal);
+    const std::pair<int, const char*> sizes[] = {{Small, "10,000"}, {Middle, "100,000"}, {Large, "1,000,000"}};
+    for (const auto& [size, name] : sizes) {
+        if (t["save"][size].empty())
+            continue;
+        std::printf("10-line invoice save among %s invoices: %.3f ms, the bare transaction %.3f ms\n", name,
+                    low("save", size), low("bare", size));
+        if (size == Small)
+            continue;
+        const std::string what = std::string("save against the bare transaction (") + name + ")";
+        met &= bench::goal(what.c_str(), low("save", size) / low("bare", size), BareGoal);
     }
+    if (!t["save"][Small].empty() && !t["save"][Large].empty())
+        met &= bench::goal("save from 10,000 to 1,000,000 invoices", low("save", Large) / low("save", Small), GrowthGoal);
     if (!t["rename"][Small].empty() && !t["rename"][Large].empty()) {
         std::printf("cascading customer rename: %.3f ms among 10,000 invoices, %.3f ms among 1,000,000\n",
                     low("rename", Small), low("rename", Large));

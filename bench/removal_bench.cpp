@@ -275,10 +275,8 @@ int main(int argc, char** argv)
     const auto& t = times();
     if (t.count(1000) && t.count(1000000) && !t.at(1000).empty() && !t.at(1000000).empty()) {
         const double small = bench::lowTenth(t.at(1000)), large = bench::lowTenth(t.at(1000000));
-        const double ratio = large / small;
-        std::printf("10-line delete: %.3f ms among 1,000 lines, %.3f ms among 1,000,000: ratio %.2f (at most %.1f)\n",
-                    small, large, ratio, Limit);
-        met = ratio <= Limit;
+        std::printf("10-line delete: %.3f ms among 1,000 lines, %.3f ms among 1,000,000\n", small, large);
+        met = bench::goal("10-line delete from 1,000 to 1,000,000 lines", large / small, Limit);
     }
     const auto& l = ledgerTimes();
     for (int kind : {0, 1}) {
@@ -286,10 +284,10 @@ int main(int argc, char** argv)
         if (few == l.end() || many == l.end() || few->second.empty() || many->second.empty())
             continue; // a filtered run has nothing to compare
         const double small = bench::lowTenth(few->second), large = bench::lowTenth(many->second);
-        const double ratio = large / small;
-        std::printf("10-line %s: %.3f ms with 10 finance records, %.3f ms with 10,000: ratio %.2f (at most %.1f)\n",
-                    kind ? "void" : "delete", small, large, ratio, LedgerLimit);
-        met = met && ratio <= LedgerLimit;
+        const char* what = kind ? "void" : "delete";
+        std::printf("10-line %s: %.3f ms with 10 finance records, %.3f ms with 10,000\n", what, small, large);
+        const std::string goal = std::string("10-line ") + what + " from 10 to 10,000 finance records";
+        met = bench::goal(goal.c_str(), large / small, LedgerLimit) && met;
     }
     return met ? 0 : 1;
 }

@@ -177,6 +177,13 @@ void enginePageList(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * Pages);
 }
 
+// Whether the run missed its goal: the program's answer.
+bool& missed()
+{
+    static bool m = false;
+    return m;
+}
+
 double threadSeconds()
 {
     timespec t{};
@@ -218,8 +225,10 @@ void enginePdf(benchmark::State& state)
     state.counters["ratio"] = ratio;
     std::printf("1,000-page listing to PDF: %.0f ms through the engine, %.0f ms straight onto the writer\n", e * 1000,
                 b * 1000);
-    if (!bench::goal("1,000-page listing to PDF beside QPdfWriter", ratio, Allowed))
+    if (!bench::goal("1,000-page listing to PDF beside QPdfWriter", ratio, Allowed)) {
         state.SkipWithError("the engine costs more than its margin over the writer");
+        missed() = true;
+    }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * Pages);
 }
 
@@ -238,5 +247,5 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return missed() ? 1 : 0;
 }

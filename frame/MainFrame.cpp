@@ -946,8 +946,13 @@ runtime::Task MainFrame::removeOldRecords(QStringList procedures)
     if (!self || self->dying_)
         co_return;
     if (response == platform::RequestCompleted) {
+        // The steps take the prompt's dates as they stood when it closed.
+        const data::Globals& g = glo();
+        platform::Parameters range;
+        range.insert(QStringLiteral("start"), std::int32_t(g.StartDate));
+        range.insert(QStringLiteral("end"), std::int32_t(g.EndDate));
         for (int i = 1; i < procedures.size(); ++i) {
-            const int done = co_await runtime::call(procedures[i], context());
+            const int done = co_await runtime::call(procedures[i], context(), range);
             (void)done;
             if (!self || self->dying_)
                 co_return;

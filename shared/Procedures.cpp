@@ -3,11 +3,13 @@
 #include "exchange/ExchangeWindows.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/archive/ArchiveWindows.h"
+#include "shared/archive/YearEndWindows.h"
 #include "shared/documents/DocumentWindows.h"
 #include "shared/email/EmailWindows.h"
 #include "shared/forms/ShippingMethodForm.h"
 #include "shared/prompts/Prompts.h"
 #include "shared/tagsets/TagSetWindow.h"
+#include "shared/yearend/InvoiceNewNumbers.h"
 
 namespace routines {
 
@@ -20,6 +22,8 @@ void registerProcedures(runtime::Runtime& rt)
     registerEmailWindows(rt);
     exchange::registerExchangeWindows(rt);
     archive::registerArchiveWindows(rt);
+    archive::registerYearEndWindows(rt);
+    yearend::registerRenumberingWindow(rt);
 }
 
 } // namespace routines

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace files {
 
@@ -330,17 +331,27 @@ Level FileManager::tryPrevious()
 
 std::string FileManager::insertSql() const
 {
-    std::string cols = "\"_rowver\",\"_draft\",\"_station\"";
-    std::string marks = "1,?,?";
-    for (const FieldDesc& f : table_.fields()) {
-        cols += "," + quoteName(f.name);
-        marks += ",?";
-    }
+    // The fields' part is the table's select list as it stands: quoting a
+    // hundred names anew at every insert cost as much as writing a line.
+    static constexpr std::string_view own = "\"_id\",\"_rowver\",\"_draft\"";
+    const std::string& selected = table_.selectList();
+    const std::string_view fields = std::string_view(selected).substr(own.size());
+    const std::size_t columns = table_.fields().size() + table_.keptColumns().size();
+    std::string sql;
+    sql.reserve(64 + table_.sqlName().size() + fields.size() + 3 * columns);
+    sql += "INSERT INTO ";
+    sql += table_.sqlName();
+    sql += " (\"_rowver\",\"_draft\",\"_station\"";
+    sql += fields;
     for (const KeptColumn& c : table_.keptColumns()) {
-        cols += "," + quoteName(c.name);
-        marks += ",?";
+        sql += ',';
+        sql += quoteName(c.name);
     }
-    return "INSERT INTO " + table_.sqlName() + " (" + cols + ") VALUES (" + marks + ")";
+    sql += ") VALUES (1,?,?";
+    for (std::size_t i = 0; i < columns; ++i)
+        sql += ",?";
+    sql += ')';
+    return sql;
 }
 
 std::string FileManager::updateSql(bool draft, const std::vector<const FieldDesc*>& changed, bool kept) const

@@ -223,6 +223,11 @@ double round(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
+    // A whole number of at most 15 digits is its own decimal text: postings
+    // round every amount, most of them whole or zero, and the text costs as
+    // much as the rest of the sum.
+    if (decimals >= 0 && std::fabs(value) < 1e15 && value == std::trunc(value))
+        return value;
     decimals = std::clamp(decimals, -MaxDecimals, MaxDecimals);
     const Decimal d = toDecimal(value, decimals);
     std::string text = (d.negative ? "-" : "") + d.whole;

@@ -33,6 +33,8 @@ public:
     void setCopies(int copies);
     void setZoom(int percent);
     void showPage(int index);
+    // Where the focus goes back when the preview closes (default: what had it as the preview was made).
+    void setCaller(QWidget* w) { caller_ = w; }
 
     // The page as shown at a zoom (100 is the screen's actual size).
     QImage render(int index, int zoomPercent);

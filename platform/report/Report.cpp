@@ -270,7 +270,8 @@ void Report::prepare()
         case BandKind::Totals: totalsBands_.push_back(b); break;
         default: break;
         }
-        if (band.kind == BandKind::GroupFooter || band.kind == BandKind::PageFooter)
+        if (band.kind == BandKind::GroupFooter || band.kind == BandKind::PageFooter ||
+            band.kind == BandKind::PageHeader)
             snapshot_[size_t(b)].resize(band.controls.size());
     }
     auto groupIndex = [this](const QString& name) {
@@ -576,7 +577,7 @@ void Report::startPage()
         emitItems(b, built, layout_.bands[size_t(b)].rect.topLeft());
     }
     for (int b : headerBands_) {
-        Built built = build(b, false);
+        Built built = build(b, closingGroup_);
         emitItems(b, built, layout_.bands[size_t(b)].rect.topLeft());
     }
 }
@@ -764,8 +765,11 @@ void Report::printFlowing(int band, bool fromSnapshot)
 void Report::groupFooters(int from)
 {
     for (int g = int(layout_.groups.size()) - 1; g >= from; --g) {
-        if (groupFooter_[size_t(g)] >= 0)
+        if (groupFooter_[size_t(g)] >= 0) {
+            closingGroup_ = true;
             printFlowing(groupFooter_[size_t(g)], true);
+            closingGroup_ = false;
+        }
         for (Total& t : totals_)
             if (t.reset == Reset::Group && t.resetGroup == g)
                 t.value = 0;

@@ -175,8 +175,12 @@ private:
     std::vector<int> groupHeader_, groupFooter_;
     std::vector<Total> totals_;
     std::vector<std::vector<int>> totalOf_;  // per band and control: index in totals_, or -1
-    std::vector<std::vector<QVariant>> snapshot_;  // footer bands: values at the last detail
+    // Footer and page-header bands: values at the last detail.
+    std::vector<std::vector<QVariant>> snapshot_;
     bool haveSnapshot_ = false;
+    // A group footer is printing: a page it begins heads itself with the
+    // lines that footer closes, not with the next group's first line.
+    bool closingGroup_ = false;
 
     std::vector<QVariant> groupValues_;
     bool groupsOpen_ = false;

@@ -33,6 +33,7 @@ public:
 };
 
 Desktop* g_desktop = nullptr;
+Desktop* g_default = nullptr;
 
 QString clip(const QString& s)
 {
@@ -67,7 +68,12 @@ bool upperCase(QWidget* control, QLineEdit* e)
 Desktop& desktop()
 {
     static RealDesktop real;
-    return g_desktop ? *g_desktop : real;
+    return g_desktop ? *g_desktop : g_default ? *g_default : real;
+}
+
+void setDefaultDesktop(Desktop* d)
+{
+    g_default = d;
 }
 
 void setDesktop(Desktop* d)

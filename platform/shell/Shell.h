@@ -23,8 +23,11 @@ public:
 };
 
 Desktop& desktop();
-// Replaces the desktop (null puts the real one back).
+// Replaces the desktop (null puts the default one back).
 void setDesktop(Desktop* d);
+// The desktop in place when none is set: the real one unless given (a test run
+// gives a quiet one, so no test reaches the operator's browser or mail program).
+void setDefaultDesktop(Desktop* d);
 
 // What a target text is opened as, or why it is not.
 struct Target {

@@ -128,6 +128,9 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
             if (c.name == QStringLiteral("Title")) {
                 c.rect.setWidth(width);
                 c.align = Qt::AlignHCenter;
+            } else if (listing.runDateRight &&
+                       (c.name == QStringLiteral("RunDateCaption") || c.name == QStringLiteral("ReportRunDate"))) {
+                c.rect.moveTop(top + TitleLine);
             } else if (c.name == QStringLiteral("RunDateCaption")) {
                 c.rect = {0, top + TitleLine, 800, 0};
                 c.align = Qt::AlignLeft;

@@ -186,6 +186,8 @@ struct ListingLayout {
     // A title as wide as the page, centred, with "Run Date:" at the left edge
     // on the line under it.
     bool wideTitle = false;
+    // With wideTitle: the run date at the right edge of that line instead.
+    bool runDateRight = false;
     // Whether the company's setup lets any tax column print (null: always).
     bool (*taxesShown)(const data::SetUp&) = nullptr;
     // "Starting Date:" and "Ending Date:" with the run's date range under the title.

@@ -59,15 +59,21 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser, Letterhea
         lines = {clip(set.ADDRESS2), clip(set.ADDRESS3), place};
     }
     const QString phone = clip(set.PHONENO), fax = clip(set.FAXNO);
-    if (form == LetterheadForm::PriceSheet) {
+    if (form == LetterheadForm::PriceSheet || form == LetterheadForm::CoOp) {
+        const bool coOp = form == LetterheadForm::CoOp;
+        const QString phoneCaption = coOp ? QStringLiteral("Phone:") : clip(ser.PHONESTRING);
         QString phoneLine;
         if (!phone.isEmpty())
-            phoneLine = clip(ser.PHONESTRING) + QLatin1Char(' ') + phone + (fax.isEmpty() ? QString() : " / Fax: " + fax);
+            phoneLine = phoneCaption + QLatin1Char(' ') + phone + (fax.isEmpty() ? QString() : " / Fax: " + fax);
         else if (!fax.isEmpty())
             phoneLine = QStringLiteral("Fax: ") + fax;
         std::vector<QString> all{l[1]};
         all.insert(all.end(), lines.begin(), lines.end());
-        all.insert(all.end(), {phoneLine, email, web});
+        all.push_back(phoneLine);
+        if (coOp)
+            all.push_back(email.isEmpty() || web.isEmpty() ? email + web : email + QStringLiteral("  ") + web);
+        else
+            all.insert(all.end(), {email, web});
         Letterhead sheet;
         sheet[0] = l[0];
         std::size_t slot = 1;

@@ -36,7 +36,10 @@ using Letterhead = std::array<QString, 8>;
 //  PriceSheet: every blank line is dropped and the rest fill the slots from
 //    the top; a fax alone prints as "Fax: " and the number on the phone line;
 //    each line is cut to 65 characters.
-enum class LetterheadForm { Document, PriceSheet };
+//  CoOp: as PriceSheet, with "Phone:" before the phone number whatever the
+//    settings' caption, and the e-mail and web addresses on one line, two
+//    blanks apart, so six lines at the most stand under the name.
+enum class LetterheadForm { Document, PriceSheet, CoOp };
 Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser, LetterheadForm form = LetterheadForm::Document);
 // The letterhead a document prints: on plain paper (GLO:PrintChoice 0) unless
 // SER:PRINTNOHEADER is on; else all eight lines blank.

@@ -37,7 +37,7 @@ std::vector<ListingColumn> placed(std::vector<ListingColumn> columns, double x)
     return columns;
 }
 
-const ListingColumn& columnOf(const std::vector<ListingColumn>& columns, const QString& field)
+ListingColumn columnOf(const std::vector<ListingColumn>& columns, const QString& field)
 {
     for (const ListingColumn& c : columns)
         if (c.field == field)

@@ -30,7 +30,8 @@ ListingColumn tax(const char* caption, const char* field, int column, double wid
 // Left to right from x, each after the one before; a group's column stands
 // where it was put, in its header.
 std::vector<ListingColumn> placed(std::vector<ListingColumn> columns, double x = 0);
-const ListingColumn& columnOf(const std::vector<ListingColumn>& columns, const QString& field);
+// A copy: callers go on adding columns, which would move a referenced one.
+ListingColumn columnOf(const std::vector<ListingColumn>& columns, const QString& field);
 
 // A figure under each of these columns, in its place, summing its printed
 // values, named after the field with the suffix ("TOTALDUE" + "2"); in the

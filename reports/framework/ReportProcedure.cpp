@@ -13,6 +13,7 @@
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -107,7 +108,10 @@ reportkit::Font settingsFont(const data::SetRep& ser)
 
 // ---------------------------------------------------------------------------
 
-ReportProcedure::ReportProcedure(data::Context& ctx, QString procedure) : ctx_(ctx), procedure_(std::move(procedure)) {}
+ReportProcedure::ReportProcedure(data::Context& ctx, QString procedure)
+    : ctx_(ctx), procedure_(std::move(procedure)), caller_(QApplication::focusWidget())
+{
+}
 
 ReportProcedure::~ReportProcedure()
 {
@@ -509,6 +513,9 @@ void ReportProcedure::preview(reportkit::PageList pages)
     previewer_ = view;
     view->setWindowTitle(job_.title);
     view->setCopies(job_.copies);
+    // Back to the window the report was asked from, not to its prompt or progress window.
+    if (caller_)
+        view->setCaller(caller_);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setPrintCheck([this, view] { return printOrOfferPdf(view); });
     connect(view, &reportkit::Previewer::done, this, [this, view](int answer) {

@@ -218,6 +218,7 @@ private:
     reportkit::PageList written_;  // for the pages observer only
     QPointer<reportkit::Previewer> previewer_;
     QPointer<QWidget> previewContainer_;
+    QPointer<QWidget> caller_; // had the focus as the report was asked for
     data::Context* work_ = nullptr;
 
     // Set on the worker, read on the GUI thread after the pass has ended.

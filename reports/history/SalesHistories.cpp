@@ -416,15 +416,75 @@ Detail vendorLine(ListingRecord& r)
     return Detail::Silent;
 }
 
+// The co-op's re-order form: the company's letterhead over each tagged
+// vendor's items on pages of their own, one line per item with its last
+// unit price; the running total adds up the unit prices of every line.
+ListingLayout coOpLayout()
+{
+    ListingLayout l{.title = "CO-OP Order Form",
+                    .jobName = "InventorySoldConsolidationListVendorCoOp",
+                    .values = {"LINEPRICE"},
+                    .heading = true,
+                    .headingForm = LetterheadForm::CoOp,
+                    .wideTitle = true,
+                    .runDateRight = true};
+    ListingColumn stock = plain("Stock #", "DEC:StockNo", "@s20", 1600);
+    ListingColumn quantity = money("Quantity", "DEC:QUANTITY", 900, RunPicture::Currency, Quantity);
+    ListingColumn description = plain("Description of Item", "DEC:DESCRIPTION", "@s500", 2650);
+    ListingColumn price = money("Unit Price", "DEC:PRICE", 900, RunPicture::Currency, Due);
+    ListingColumn amount = money("Total Price", "DEC:AMOUNT", 1000, RunPicture::Currency, Due);
+    description.wrap = true;
+    // The description stands clear of the quantity's right-aligned figures.
+    quantity.x = 1650;
+    description.x = 2750;
+    price.x = 5500;
+    amount.x = 6500;
+    l.columns = {stock, quantity, description, price, amount};
+    for (ListingColumn& c : l.columns)
+        if (c.field != "DEC:QUANTITY" && c.field != "DEC:AMOUNT")
+            c.band = "stockFooter";
+    // Every line's unit price, summed apart from the price the item's line shows.
+    ListingColumn linePrice = columnOf(l.columns, "DEC:PRICE");
+    linePrice.caption.clear();
+    linePrice.field = "LINEPRICE";
+    linePrice.band.clear();
+    l.columns.push_back(linePrice);
+    l.groups = {{.name = "vendor", .breakOn = "VEN:Vendor", .newPage = true},
+                {"stock", "DEC:StockNo", sumsUnder(l.columns, {"DEC:QUANTITY", "DEC:AMOUNT"}, "Stock", false, 0)}};
+    l.texts.push_back({.band = "header", .name = "VendorNameCaption", .text = "Vendor Name:", .y = 250});
+    l.header = {{.field = "VEN:Vendor", .picture = "@s40", .x = 1150, .width = 3500, .y = 250}};
+    l.totals = sumsUnder(l.columns, {"LINEPRICE", "DEC:AMOUNT"}, "Total");
+    for (ListingTotal& t : l.totals) {
+        t.runPicture = RunPicture::Currency1;
+        if (t.name == "LINEPRICETotal")
+            t.name = "PRICETotal";
+    }
+    l.texts.push_back({.band = "totals", .name = "totalsRule", .y = 20, .width = Portrait});
+    l.texts.push_back({.band = "totals",
+                       .name = "totalsCaption",
+                       .text = "Running Total:",
+                       .x = 2900,
+                       .y = 80,
+                       .width = 2500,
+                       .align = Right});
+    return l;
+}
+
+Detail coOpLine(ListingRecord& r)
+{
+    r.values["LINEPRICE"] = r.w.DEC.PRICE;
+    return Detail::Silent;
+}
+
 // The tagged vendors' lines, by the vendor's name kept with each line.
-ListingParams taggedVendors()
+ListingParams taggedVendors(const char* procedure, const char* progress)
 {
     ListingJoin lines{.table = &data::Description::table(),
                       .key = &data::Description::VendorStockNo_Key.get(),
                       .on = "TP_:Pos",
                       .filter = SoldInRange,
                       .lookups = {invoiceOfLine(true)}};
-    ListingParams p = tagged("Prn:InventoryConsolidationVendor", "Printing Inventory Vendor Consolidation", VendorTags,
+    ListingParams p = tagged(procedure, progress, VendorTags,
                              {&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "TP_:Pos"}}},
                              std::move(lines), {"Vendor"});
     p.spendsLaunch = true;
@@ -557,7 +617,10 @@ const std::vector<ListingDefinition>& consolidations()
         {taggedCustomers("Prn:InventoryConsolidationCustomerByDate", "Printing Inventory Customer Date Consolidation",
                          Description::CustomerNo_Key.get(), "+DEC:Date,+DEC:StockNo"),
          customerByDateLayout, nullptr, customerDateLine},
-        {taggedVendors(), vendorLayout, nullptr, vendorLine},
+        {taggedVendors("Prn:InventoryConsolidationVendor", "Printing Inventory Vendor Consolidation"), vendorLayout,
+         nullptr, vendorLine},
+        {taggedVendors("Prn:InventoryConsolidationVendorCoOp", "Printing Inventory VEndor Consolidation"),
+         coOpLayout, nullptr, coOpLine},
         {categoryParams(), categoryLayout, nullptr, categoryLine},
         {annualParams(), annualLayout, nullptr, annualLine},
     };

@@ -86,6 +86,39 @@ bool openFile(Db& d, const QString& file, int flags, QString* error)
     return true;
 }
 
+// Only names that stay inside the folder, and the database among them.
+bool entriesSafe(const QString& archive, QString* error)
+{
+    QStringList names;
+    if (!zipfile::list(archive, &names, error))
+        return false;
+    for (const QString& n : names)
+        if (!zipfile::safeName(n)) {
+            *error = QStringLiteral("the archive holds the entry %1, which points outside the data folder.").arg(n);
+            return false;
+        }
+    if (!names.contains(QString::fromLatin1(DatabaseEntry))) {
+        *error = QStringLiteral("the archive holds no %1.").arg(DatabaseEntry);
+        return false;
+    }
+    return true;
+}
+
+// The archive's database extracted into `copy` and opened there, once it passed its check.
+bool extractChecked(const QString& archive, const QString& copy, Db& d, QString* error)
+{
+    if (!zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, error))
+        return false;
+    if (!openFile(d, copy, SQLITE_OPEN_READWRITE, error))
+        return false;
+    QString e;
+    if (!checked(d.db, &e)) {
+        *error = QStringLiteral("its database did not pass its check: %1").arg(e);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString proposedBackupName(const platform::World& world, std::int32_t today)
@@ -134,21 +167,60 @@ bool backup(files::Connection& conn, const QString& archive, QString* error)
     return true;
 }
 
+bool verify(const QString& archive, QString* error)
+{
+    QString e;
+    bool ok = entriesSafe(archive, &e);
+    if (ok) {
+        QTemporaryDir scratch(QFileInfo(archive).absolutePath() + QStringLiteral("/.verify-XXXXXX"));
+        Db d;
+        ok = scratch.isValid() ? extractChecked(archive, scratch.filePath(QStringLiteral("Corvanta.rkd")), d, &e)
+                               : (e = scratch.errorString(), false);
+    }
+    if (!ok)
+        *error = QStringLiteral("The archive %1 could not be verified: %2").arg(archive, e);
+    return ok;
+}
+
+bool emptyTags(files::Connection& conn, QString* error)
+{
+    sqlite3* db = conn.handle(files::Store::Data);
+    if (!db) {
+        *error = QString::fromStdString(conn.lastError());
+        return false;
+    }
+    QString e;
+    bool ok = exec(db, "SAVEPOINT \"tags\"", &e);
+    for (const char* t : TagTables)
+        ok = ok && (!tableExists(db, "main", t) || exec(db, std::string("DELETE FROM \"") + t + "\"", &e));
+    QString ignored;
+    if (ok)
+        ok = exec(db, "RELEASE \"tags\"", &e);
+    else
+        exec(db, "ROLLBACK TO \"tags\"", &ignored), exec(db, "RELEASE \"tags\"", &ignored);
+    if (!ok)
+        *error = QStringLiteral("The tags could not be cleared: %1").arg(e);
+    return ok;
+}
+
+QString yearArchiveName(const platform::World& world, int year)
+{
+    const QDir eoy(QDir(world.workingFolder()).filePath(QStringLiteral("eoy")));
+    QString name = eoy.filePath(QStringLiteral("EOY%1.zip").arg(year, 4, 10, QChar('0')));
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = eoy.filePath(QStringLiteral("EOY%1-%2.zip").arg(year, 4, 10, QChar('0')).arg(n));
+    return name;
+}
+
 Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error)
 {
     auto fail = [&](const QString& why) {
         *error = QStringLiteral("The data files were not restored from %1: %2").arg(archive, why);
         return Restored::Failed;
     };
-    QStringList names;
     QString e;
-    if (!zipfile::list(archive, &names, &e))
+    if (!entriesSafe(archive, &e))
         return fail(e);
-    for (const QString& n : names)
-        if (!zipfile::safeName(n))
-            return fail(QStringLiteral("the archive holds the entry %1, which points outside the data folder.").arg(n));
-    if (!names.contains(QString::fromLatin1(DatabaseEntry)))
-        return fail(QStringLiteral("the archive holds no %1.").arg(DatabaseEntry));
 
     const QString live = conn.path(files::Store::Data);
     const QFileInfo liveInfo(live);
@@ -158,14 +230,9 @@ Restored restore(files::Connection& conn, const QString& archive, bool replace, 
     QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.restore-XXXXXX"));
     if (!scratch.isValid())
         return fail(scratch.errorString());
-    const QString copy = scratch.filePath(QStringLiteral("Corvanta.rkd"));
-    if (!zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, &e))
-        return fail(e);
     Db from;
-    if (!openFile(from, copy, SQLITE_OPEN_READWRITE, &e))
+    if (!extractChecked(archive, scratch.filePath(QStringLiteral("Corvanta.rkd")), from, &e))
         return fail(e);
-    if (!checked(from.db, &e))
-        return fail(QStringLiteral("its database did not pass its check: %1").arg(e));
 
     sqlite3* to = conn.handle(files::Store::Data);
     if (!to)

@@ -25,6 +25,18 @@ QString proposedBackupName(const platform::World& world, std::int32_t today);
 // failure; `error` says why.
 bool backup(files::Connection& conn, const QString& archive, QString* error);
 
+// Reads the archive back: safe names, the database there, extracted and
+// passing its check. False with `error` saying why.
+bool verify(const QString& archive, QString* error);
+
+// Empties the live tags of every station.
+bool emptyTags(files::Connection& conn, QString* error);
+
+// A year's close-out archive in the working folder's eoy/: EOY<year>.zip, or
+// when that is taken the next free EOY<year>-2.zip, -3 and so on, so that no
+// year's archive is ever written over.
+QString yearArchiveName(const platform::World& world, int year);
+
 enum class Restored {
     Done,
     Kept,   // the operator did not want the data files replaced and the folder has its own

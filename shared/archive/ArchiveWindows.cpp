@@ -99,21 +99,6 @@ void rememberArchive(data::Context& ctx, const QString& name)
                     errors::caption::Whoops);
 }
 
-// This program's other windows close before the data files are replaced.
-bool closeOtherWindows(QWidget* self)
-{
-    QMdiSubWindow* mine = nullptr;
-    for (QWidget* p = self; p && !mine; p = p->parentWidget())
-        mine = qobject_cast<QMdiSubWindow*>(p);
-    if (!mine || !mine->mdiArea())
-        return true;
-    bool all = true;
-    for (QMdiSubWindow* sub : mine->mdiArea()->subWindowList())
-        if (sub != mine && !sub->isHidden() && !sub->close())
-            all = false;
-    return all;
-}
-
 runtime::Task pick(dialogs::SmallWindow* w, QLineEdit* entry, bool save)
 {
     QPointer<dialogs::SmallWindow> self(w);
@@ -140,7 +125,76 @@ runtime::Task pick(dialogs::SmallWindow* w, QLineEdit* entry, bool save)
     }
 }
 
+// How the other stations are watched; empty: the clock and a sleep.
+data::ExclusiveWork::Wait& watchWait()
+{
+    static data::ExclusiveWork::Wait w;
+    return w;
+}
+
+data::Stations::Clock& watchClock()
+{
+    static data::Stations::Clock c;
+    return c;
+}
+
 } // namespace
+
+bool closeOtherWindows(QWidget* self)
+{
+    QMdiSubWindow* mine = nullptr;
+    for (QWidget* p = self; p && !mine; p = p->parentWidget())
+        mine = qobject_cast<QMdiSubWindow*>(p);
+    if (!mine || !mine->mdiArea())
+        return true;
+    bool all = true;
+    for (QMdiSubWindow* sub : mine->mdiArea()->subWindowList())
+        if (sub != mine && !sub->isHidden() && !sub->close())
+            all = false;
+    return all;
+}
+
+FolderHold::FolderHold(data::Context& ctx, const QString& holder)
+{
+    files::Connection& conn = ctx.connection();
+    data::Library& lib = data::Library::get();
+    if (!lib.stations())
+        own_ = std::make_unique<data::Stations>(conn, watchClock());
+    work_ = std::make_unique<data::ExclusiveWork>(conn, lib.stations() ? *lib.stations() : *own_, holder, watchClock(),
+                                                  watchWait());
+    beat_.setInterval(std::chrono::seconds(2));
+    QObject::connect(&beat_, &QTimer::timeout, &beat_, [this] { work_->beat(); });
+}
+
+FolderHold::~FolderHold()
+{
+    release();
+}
+
+bool FolderHold::take()
+{
+    if (work_->claim() == data::ExclusiveWork::Outcome::Taken)
+        return true;
+    errs().show(work_->refusal(), errors::caption::ExcuseMe);
+    return false;
+}
+
+void FolderHold::keepBeating()
+{
+    beat_.start();
+}
+
+void FolderHold::release()
+{
+    beat_.stop();
+    work_->release();
+}
+
+void FolderHold::setWatch(data::ExclusiveWork::Wait wait, data::Stations::Clock clock)
+{
+    watchWait() = std::move(wait);
+    watchClock() = std::move(clock);
+}
 
 QWidget* backupWindow(platform::ThreadContext& base, const platform::Parameters&)
 {
@@ -201,23 +255,16 @@ QWidget* restoreWindow(platform::ThreadContext& base, const platform::Parameters
             return false;
         }
         files::Connection& conn = ctx.connection();
-        data::Library& lib = data::Library::get();
-        std::optional<data::Stations> own;
-        if (!lib.stations())
-            own.emplace(conn);
-        data::ExclusiveWork exclusive(conn, lib.stations() ? *lib.stations() : *own,
-                                      QStringLiteral("the restore on %1").arg(QSysInfo::machineHostName()));
+        FolderHold hold(ctx, QStringLiteral("the restore on %1").arg(QSysInfo::machineHostName()));
         Restored done;
         QString why;
         {
             runtime::WaitCursor busy;
-            if (exclusive.claim() != data::ExclusiveWork::Outcome::Taken) {
-                errs().show(exclusive.refusal(), errors::caption::ExcuseMe);
+            if (!hold.take())
                 return false;
-            }
             p.progress(0, QString::fromLatin1(DatabaseEntry));
             done = restore(conn, name, replace, &why);
-            exclusive.release();
+            hold.release();
         }
         if (done == Restored::Failed) {
             p.progress(0, QString());

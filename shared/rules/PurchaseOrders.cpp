@@ -33,14 +33,6 @@ bool isCharge(const data::VenFin& row)
     return row.CheckPurchaseOrder != 0;
 }
 
-// Deletes the stored record this buffer copy names, in the file's own buffer.
-PostResult deleteRow(files::FileManager& file, std::int64_t id)
-{
-    if (file.tryReget(id) != files::Level::Benign || file.tryDeleteRecord() != files::Level::Benign)
-        return failedOn(file);
-    return {};
-}
-
 } // namespace
 
 void OrderLineSums::add(const data::PurDescription& line)

@@ -51,6 +51,13 @@ PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::s
     return f.tryAddTo(amounts) == files::Level::Benign ? PostResult{} : failedOn(f);
 }
 
+PostResult deleteRow(files::FileManager& file, std::int64_t id)
+{
+    if (file.tryReget(id) != files::Level::Benign || file.tryDeleteRecord() != files::Level::Benign)
+        return failedOn(file);
+    return {};
+}
+
 TotalAmounts invoiceAmounts(const data::Invoice& inv, bool codAsCost)
 {
     TotalAmounts a;

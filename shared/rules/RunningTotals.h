@@ -30,6 +30,9 @@ using files::Posting;
 // which the posting reports once its transaction is rolled back.
 PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts);
 
+// Deletes the stored record of that id, read into the file's own buffer.
+PostResult deleteRow(files::FileManager& file, std::int64_t id);
+
 // The records of R whose key's first field holds `no` (a document's lines or
 // finance records), in key order. A read that fails is the posting's failure
 // on `file`: a posting never goes on with a short list.

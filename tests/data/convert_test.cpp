@@ -6,6 +6,7 @@
 #include "shared/rules/RunningTotals.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/TotalsText.h"
 
 #include <gtest/gtest.h>
 
@@ -53,19 +54,7 @@ std::string one(files::Connection& conn, const std::string& sql)
     return out;
 }
 
-// Every figure of every running-total record, as text.
-std::map<int, std::string> totals(files::Connection& conn)
-{
-    std::map<int, std::string> out;
-    files::Statement s = conn.prepare(
-        files::Store::Data, "SELECT \"RecordNo\", printf('%d|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f',"
-                            " \"TotalItems\", \"COST\", \"RETAIL\", \"DISCOUNT\", \"COD\", \"SHIPPING\", \"TAX\","
-                            " \"COUNTYTAX\", \"CITYTAX\", \"LABOR\", \"TOTALDUE\", \"GST\", \"TOTALCOST\") FROM \"TotalInv\"");
-    while (s.valid() && s.step() == SQLITE_ROW)
-        out[sqlite3_column_int(s.get(), 0)] = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-    s.reset();
-    return out;
-}
+using testing_support::totalsText;
 
 // The run as the program makes it, the processes on a loop of their own;
 // `meddle` may touch each process before it starts.
@@ -248,7 +237,7 @@ TEST(Convert, bringsAPreviousLayoutUpToDateKeepingItsData)
     EXPECT_EQ(one(conn, "SELECT COUNT(*) FROM \"Shipping\""), "10");
     EXPECT_EQ(one(conn, "SELECT COUNT(*) FROM \"TagFile_\""), "0");
     EXPECT_EQ(one(conn, "SELECT COUNT(*) || '/' || max(\"RecordNo\") FROM \"TotalInv\""), "22/22");
-    EXPECT_EQ(totals(conn)[rules::totals::Customers].substr(0, 2), "1|");
+    EXPECT_EQ(totalsText(conn)[rules::totals::Customers].substr(0, 2), "1|");
     EXPECT_EQ(one(conn, "SELECT \"DATESTRING\" || '/' || \"DATESTRING1\" || '/' || \"ABNSTRING1\" || '/' || \"COPIESINVOICE\" FROM \"SetRep\""),
               "Date:/Date://1");
     EXPECT_FALSE(QFileInfo::exists(tw.workPath("TempFile.rkd")));
@@ -422,27 +411,27 @@ TEST(Convert, rebuildAgreesWithThePostingsOfTheSaves)
     seedTotals(ctx);
     addDocuments(ctx);
     postSaves(ctx, true);
-    std::map<int, std::string> saved = totals(ctx.connection());
+    std::map<int, std::string> saved = totalsText(ctx.connection());
     // Counts of the files no document posting moves.
     for (int r : {rules::totals::Customers, rules::totals::Vendors, rules::totals::StockItems})
         saved.erase(r);
 
     ASSERT_TRUE(convert(tw.world()).completed);
-    std::map<int, std::string> rebuilt = totals(ctx.connection());
+    std::map<int, std::string> rebuilt = totalsText(ctx.connection());
     EXPECT_EQ(rebuilt[rules::totals::Customers].substr(0, 2), "1|");
     for (int r : {rules::totals::Customers, rules::totals::Vendors, rules::totals::StockItems})
         rebuilt.erase(r);
     EXPECT_EQ(rebuilt, saved);
 
     ASSERT_TRUE(convert(tw.world()).completed);
-    std::map<int, std::string> again = totals(ctx.connection());
+    std::map<int, std::string> again = totalsText(ctx.connection());
     for (int r : {rules::totals::Customers, rules::totals::Vendors, rules::totals::StockItems})
         again.erase(r);
     EXPECT_EQ(again, rebuilt);
 
     // Every document taken out: only the check book's balance of its opening entry is gone too.
     postSaves(ctx, false);
-    for (const auto& [record, figures] : totals(ctx.connection())) {
+    for (const auto& [record, figures] : totalsText(ctx.connection())) {
         if (record == rules::totals::Customers)
             continue;
         EXPECT_EQ(figures.substr(figures.find('|')), "|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00")
@@ -508,7 +497,7 @@ TEST(Convert, isRefusedWhileAnotherStationLives)
     EXPECT_FALSE(refused.prepared);
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_TRUE(refused.message.contains("Front desk")) << refused.message.toStdString();
-    EXPECT_EQ(totals(ctx.connection())[1].substr(0, 7), "0|12.00") << "nothing was changed";
+    EXPECT_EQ(totalsText(ctx.connection())[1].substr(0, 7), "0|12.00") << "nothing was changed";
     EXPECT_EQ(one(ctx.connection(), "SELECT COUNT(*) FROM \"_exclusive\""), "0") << "the mark went again";
 
     beating = false;

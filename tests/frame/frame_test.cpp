@@ -67,6 +67,7 @@ struct Start {
     int invoiceNo;
     int newInvoice;
     QString selectString;
+    platform::Parameters params{};
 };
 
 // A data folder fresh from the first run, with its procedures registered and
@@ -143,10 +144,10 @@ struct Station {
     void standIn(const QString& name, int response = platform::RequestCompleted)
     {
         runtime::Runtime::get().registerProcedure(
-            name, [this, name, response](platform::ThreadContext& ctx, const platform::Parameters&) {
+            name, [this, name, response](platform::ThreadContext& ctx, const platform::Parameters& p) {
                 ctx.GlobalResponse = response;
                 const data::Globals& g = data::GLO();
-                starts.push_back({name, g.StartUp, g.InvoiceNo, g.NewInvoice, g.SelectString.qstr()});
+                starts.push_back({name, g.StartUp, g.InvoiceNo, g.NewInvoice, g.SelectString.qstr(), p});
                 auto* w = new QWidget;
                 w->setObjectName(name);
                 return w;
@@ -311,6 +312,7 @@ TEST(MenuTable, ItemsStartTheirTargetsWithTheirCodes)
         {"PrintInvoices_PicklistMultiple", "Brw:GetInvoicePickListPrintMulitple", 8, -1, 0},
         {"PriceSheets_EmailPriceSheets", "Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 26, 1, 0},
         {"SoldConsolidation_ByVendor", "Brw:GetVendorPrintLabelInventory", 10, -1, 0},
+        {"SoldConsolidation_CoOpReOrderForm", "Brw:GetVendorPrintLabelInventory", 43, -1, 0},
         {"BestSellers_ByQuantity", "Win:BestSeller", 54, -1, 0},
         {"TaxDaily_ByCountry", "Prn:TaxDailyCountry", -1, -1, 0},
         {"TaxMonthly_ByCompany", "Prn:TaxMonthlyCompany", -1, -1, 0},
@@ -577,7 +579,7 @@ TEST(FrameRoad, ItemsWithoutTheirWindowsAreDisabled)
     for (const frame::ToolButton& b : frame::toolButtons())
         EXPECT_EQ(st.frame->button(b.id)->isEnabled(), rt.hasProcedure(b.procedure)) << b.id;
     EXPECT_TRUE(st.enabled("FileMaintenance_BrowseShippingMethods"));
-    EXPECT_FALSE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are not built";
+    EXPECT_TRUE(st.enabled("FileMaintenance_RemoveOldInvoiceRecords")) << "its year-end steps are there";
 }
 
 // The stock status listings answer to the names their menu items start.
@@ -727,7 +729,11 @@ TEST(FrameRoad, RemovingOldRecordsRunsItsStepsOnlyAfterTheDates)
         EXPECT_TRUE(st.person.saw("WARNING! Deleted records cannot be restored.  Be Careful about dates!"));
         EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"});
         EXPECT_FALSE(st.frame->menuBar()->isEnabled()) << "the frame waits for the date prompt";
+        // The dates the prompt leaves; a later change of the globals reaches no step.
+        data::GLO().StartDate = 70000;
+        data::GLO().EndDate = 70100;
         st.finish("Win:AskforDay");
+        data::GLO().StartDate = 1;
         if (answer == platform::RequestCancelled) {
             EXPECT_EQ(st.startedNames(), QStringList{"Win:AskforDay"}) << "a cancelled prompt removes nothing";
             EXPECT_TRUE(st.frame->menuBar()->isEnabled());
@@ -736,6 +742,10 @@ TEST(FrameRoad, RemovingOldRecordsRunsItsStepsOnlyAfterTheDates)
         EXPECT_EQ(st.startedNames(), (QStringList{"Win:AskforDay", "Win:EofYInvoice"}));
         st.finish("Win:EofYInvoice");
         EXPECT_EQ(st.startedNames(), (QStringList{"Win:AskforDay", "Win:EofYInvoice", "Win:EofYInvoiceDescription"}));
+        for (std::size_t i = 1; i < st.starts.size(); ++i) {
+            EXPECT_EQ(st.starts[i].params.value("start").toInt(), 70000) << st.starts[i].name.toStdString();
+            EXPECT_EQ(st.starts[i].params.value("end").toInt(), 70100) << st.starts[i].name.toStdString();
+        }
         st.finish("Win:EofYInvoiceDescription");
         EXPECT_TRUE(st.frame->menuBar()->isEnabled());
     }
@@ -1490,6 +1500,51 @@ static QWidget* shownDatePrompt()
     return nullptr;
 }
 
+// Answers the date prompt with March 2004, as the operator types it.
+static void answerMarch2004(QWidget* prompt)
+{
+    type(prompt, "StartDate", "3/01/2004");
+    type(prompt, "EndDate", "3/31/2004");
+    testing_support::click(prompt, "OK");
+}
+
+// A selection list's road: its menu item, the first row tagged, Print, the
+// dates of March 2004; the previewer it ends in (null, with the failure said).
+static reportkit::Previewer* previewFromSelection(Station& st, const char* action, const char* listName)
+{
+    st.frame->action(action)->trigger();
+    settle();
+    lists::ListFrame* list = nullptr;
+    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+        if (s->widget() && s->widget()->objectName() == listName)
+            list = qobject_cast<lists::ListFrame*>(s->widget());
+    if (!list) {
+        ADD_FAILURE() << "no list " << listName;
+        return nullptr;
+    }
+    testing_support::click(list->button("Tag"));
+    if (!list->button("Print")->isEnabled()) {
+        ADD_FAILURE() << "Print is disabled in " << listName;
+        return nullptr;
+    }
+    testing_support::click(list->button("Print"));
+    QWidget* prompt = shownDatePrompt();
+    if (!prompt) {
+        ADD_FAILURE() << "no date prompt";
+        return nullptr;
+    }
+    answerMarch2004(prompt);
+    return shownPreview();
+}
+
+static QStringList trimmedTexts(const reportkit::Previewer* shown)
+{
+    QStringList t = previewTexts(shown);
+    for (QString& s : t)
+        s = s.trimmed();
+    return t;
+}
+
 // The roads to the sales reports: the consolidation's menu item asks the
 // dates; a sales person's totals go through the selection list, a tagged
 // row and Print; the previewer shows the figures of each.
@@ -1526,45 +1581,22 @@ TEST(FrameRoad, SalesReportsPreviewFromTheirMenuItems)
         ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
     }
     data::GLO().PrintPreview = 1;
-    auto answer = [](QWidget* prompt) {
-        type(prompt, "StartDate", "3/01/2004");
-        type(prompt, "EndDate", "3/31/2004");
-        testing_support::click(prompt, "OK");
-    };
 
     st.frame->action("Consolidation_DailyTotals")->trigger();
     QWidget* prompt = shownDatePrompt();
     ASSERT_TRUE(prompt) << "no date prompt";
-    answer(prompt);
+    answerMarch2004(prompt);
     reportkit::Previewer* shown = shownPreview();
     ASSERT_TRUE(shown) << "no preview of the consolidation";
-    auto trimmed = [](QStringList t) {
-        for (QString& s : t)
-            s = s.trimmed();
-        return t;
-    };
-    QStringList texts = trimmed(previewTexts(shown));
+    QStringList texts = trimmedTexts(shown);
     EXPECT_TRUE(texts.contains("Daily Sales Consolidation Report")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("42.50")) << texts.join("|").toStdString();
     shown->close();
     settle();
 
-    st.frame->action("Commissions_DailyWeeklyTotals")->trigger();
-    settle();
-    lists::ListFrame* list = nullptr;
-    for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
-        if (s->widget() && s->widget()->objectName() == "Brw:GetSalesPersonPrintSale")
-            list = qobject_cast<lists::ListFrame*>(s->widget());
-    ASSERT_TRUE(list) << "no sales-person list";
-    testing_support::click(list->button("Tag"));
-    ASSERT_TRUE(list->button("Print")->isEnabled());
-    testing_support::click(list->button("Print"));
-    prompt = shownDatePrompt();
-    ASSERT_TRUE(prompt) << "no date prompt";
-    answer(prompt);
-    shown = shownPreview();
+    shown = previewFromSelection(st, "Commissions_DailyWeeklyTotals", "Brw:GetSalesPersonPrintSale");
     ASSERT_TRUE(shown) << "no preview of the sales person's totals";
-    texts = trimmed(previewTexts(shown));
+    texts = trimmedTexts(shown);
     EXPECT_TRUE(texts.contains("Rita Sales")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("123.45")) << texts.join("|").toStdString();
 }
@@ -1651,4 +1683,105 @@ TEST(FrameRoad, BestSellersPreviewFromTheirRunAndLeaveNoRows)
     data::Context ctx(st.tw.world());
     ASSERT_EQ(ctx.Access.TempFile.open(), Level::Benign);
     EXPECT_EQ(ctx.Access.TempFile.records(), 0);
+}
+
+// The road to the co-op's order form: its menu item opens the vendor list,
+// the operator tags a vendor and prints, answers the dates, and the
+// previewer shows that vendor's items under the form's title.
+TEST(FrameRoad, CoOpOrderFormPreviewsFromItsVendorList)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    const std::int32_t day = picture::date(2004, 3, 10);
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
+        data::Vendor::table().clear(ctx.VEN);
+        ctx.VEN.Vendor_ = "Acme";
+        ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
+        data::Invoice::table().clear(ctx.INV);
+        ctx.INV.InvoiceNo = 77;
+        ctx.INV.Date = day;
+        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
+        data::Description::table().clear(ctx.DEC);
+        ctx.DEC.InvoiceNo = 77;
+        ctx.DEC.ItemNo = 1;
+        ctx.DEC.StockNo = "W-100";
+        ctx.DEC.VENDOR = "Acme";
+        ctx.DEC.Date = day;
+        ctx.DEC.QUANTITY = 3;
+        ctx.DEC.PRICE = 4.5;
+        ctx.DEC.AMOUNT = 13.5;
+        ASSERT_EQ(ctx.Access.Description.insert(), Level::Benign);
+    }
+    data::GLO().PrintPreview = 1;
+    reportkit::Previewer* shown =
+        previewFromSelection(st, "SoldConsolidation_CoOpReOrderForm", "Brw:GetVendorPrintLabelInventory");
+    ASSERT_TRUE(shown) << "no preview of the co-op form";
+    const QStringList texts = trimmedTexts(shown);
+    for (const char* expected : {"CO-OP Order Form", "Acme", "W-100", "13.50"})
+        EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join("|").toStdString();
+}
+
+// Printing from a list called from another list: the date prompt and the
+// progress window come and go, and the preview's close brings the operator back
+// to the list he printed from, not to the one beneath it.
+TEST(FrameRoad, ClosingAPreviewGoesBackToTheListItWasPrintedFrom)
+{
+    Station st;
+    st.openAsBoss();
+    st.frame->splash()->close();
+    settle();
+    {
+        data::Context ctx(st.tw.world());
+        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
+        ASSERT_EQ(ctx.Access.PurDescription.open(), Level::Benign);
+        data::Vendor::table().clear(ctx.VEN);
+        ctx.VEN.Vendor_ = "Acme";
+        ctx.VEN.InventoryPresent = 1;
+        ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
+        data::PurDescription::table().clear(ctx.PUD);
+        ASSERT_EQ(ctx.Access.PurDescription.primeAutoInc(), Level::Benign);
+        ctx.PUD.Vendor = "Acme";
+        ctx.PUD.StockNo = "W1";
+        ctx.PUD.PurOrderNo = 1;
+        ctx.PUD.QUANTITY = 3;
+        ctx.PUD.Date = picture::date(2004, 3, 10);
+        ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
+    }
+    st.frame->action("Tables_VendorTable")->trigger();
+    settle();
+    auto listNamed = [&](const QString& name) -> QWidget* {
+        for (QMdiSubWindow* s : st.frame->mdiArea()->subWindowList())
+            if (s->widget() && s->widget()->objectName() == name)
+                return s->widget();
+        return nullptr;
+    };
+    QWidget* vendors = listNamed("Brw:Vendor");
+    ASSERT_TRUE(vendors);
+    QTest::mouseClick(vendors->findChild<QPushButton*>("Inventory"), Qt::LeftButton);
+    settle();
+    QWidget* history = listNamed("Brw:VendorInventoryHistory");
+    ASSERT_TRUE(history);
+    data::GLO().PrintPreview = 1;
+    QTest::mouseClick(history->findChild<QPushButton*>("Print"), Qt::LeftButton);
+    QWidget* prompt = shownDatePrompt();
+    ASSERT_TRUE(prompt) << "no date prompt";
+    type(prompt, "StartDate", "1/01/2004");
+    type(prompt, "EndDate", "12/31/2004");
+    testing_support::click(prompt, "OK");
+    reportkit::Previewer* shown = shownPreview();
+    ASSERT_TRUE(shown) << "no preview of the history";
+    QPointer<reportkit::Previewer> previewer(shown);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    for (int i = 0; i < 500 && previewer; ++i)
+        QTest::qWait(10);
+    settle();
+    QMdiSubWindow* active = st.frame->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->widget(), history) << active->widget()->objectName().toStdString();
 }

@@ -1,7 +1,6 @@
 #include "frame/About.h"
 #include "platform/help/Help.h"
 #include "platform/help/HelpWindow.h"
-#include "platform/shell/Shell.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "tables/customers/CustomerForm.h"
 #include "tests/support/HelpWords.h"
@@ -79,12 +78,6 @@ TEST(HelpOnWindows, everyWindowStartedByNameHasItsPageShipped)
     frame::registerProcedures(rt);
     testing_support::FrameRecorder host;
     rt.setHost(&host);
-    // Web sites and mail programs the windows open are only noted.
-    struct QuietDesktop : shell::Desktop {
-        bool openUrl(const QUrl&) override { return true; }
-        bool startDetached(const QString&, const QStringList&) override { return true; }
-    } desktop;
-    shell::setDesktop(&desktop);
 
     QStringList missing, unnamed;
     int windows = 0;
@@ -118,7 +111,6 @@ TEST(HelpOnWindows, everyWindowStartedByNameHasItsPageShipped)
     EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join('\n').toStdString();
     rt.setHost(nullptr);
-    shell::setDesktop(nullptr);
 }
 
 } // namespace

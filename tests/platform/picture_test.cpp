@@ -188,6 +188,9 @@ TEST(PictureRounding, HalfAwayFromZeroOnTheDecimalText)
         {2.5, 0, 3},       {-2.5, 0, -3},        {0.125, 2, 0.13},    {1234.5678, 3, 1234.568},
         {0.004, 2, 0},     {9.995, 2, 10},       {1e20, 2, 1e20},     {1234.5, -2, 1200},
         {0.1 + 0.2, 15, 0.3},
+        // Whole numbers: as they are up to 15 digits, to 15 significant digits beyond.
+        {0, 2, 0},         {-7, 0, -7},          {100, 2, 100},       {999999999999999, 2, 999999999999999},
+        {1234567890123456, 0, 1234567890123460},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " to " << c.decimals);

@@ -1043,3 +1043,29 @@ TEST(ReportText, ABandFitsWhatItPrints)
         EXPECT_EQ(pages[0].bands.front().rect.height(), c.height) << c.second << c.hidden << c.file;
     }
 }
+
+// A page that a group's footer begins is headed by that group's lines, not
+// by the line of the next group that closed it; a page a line begins is
+// headed by that line.
+TEST(ReportPages, APageBegunByAFooterIsHeadedByItsGroup)
+{
+    Listing listing;
+    Band& header = listing.layout.bands.front();
+    header.add(field("PageKind", {4000, 0, 0, 0}, "@s20", [&listing] { return QVariant(listing.row.kind); }));
+    // Both headings and 43 lines fill the first page; K2's first line closes
+    // K1 on the next.
+    std::vector<Row> rows(43, Row{"K1", "A", "x", 1});
+    rows.push_back(Row{"K2", "A", "y", 2});
+    // 45 more lines of K2 begin page 3 with a line of K2.
+    rows.insert(rows.end(), 45, Row{"K2", "A", "z", 1});
+    const Trace t = trace(listing.run(rows), {"footer"});
+    std::vector<std::pair<std::string, std::string>> pages; // each page's header, and its first band
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].rfind("header:", 0) == 0)
+            pages.emplace_back(t[i], i + 1 < t.size() ? t[i + 1] : "");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0], std::make_pair(std::string("header: Stock Listing | K1"), std::string("kindHead: K1")));
+    EXPECT_EQ(pages[1], std::make_pair(std::string("header: Stock Listing | K1"), std::string("catFoot: last | x | 43.00 | 43")));
+    EXPECT_EQ(pages[2].first, "header: Stock Listing | K2");
+    EXPECT_EQ(pages[2].second, "detail: Item: | z | 1.00");
+}

@@ -342,3 +342,56 @@ TEST(PriceSheetHeading, theSheetsOwnCases)
         EXPECT_EQ(reports::letterhead(set, ser, reports::LetterheadForm::PriceSheet), c.lines) << c.what;
     }
 }
+
+// The co-op form's letterhead: the company's lines from the top, blanks
+// dropped, "Phone:" whatever the settings' caption, the e-mail and web on
+// one line. The four cases of address lines 2 and 3 and the numbers, then
+// address 3 under a blank address 2 and a fax alone, which both print.
+TEST(CoOpHeading, theFormsCases)
+{
+    struct Case {
+        const char* what;
+        const char *line2, *line3, *phone, *fax;
+        reports::Letterhead lines;
+    };
+    const Case cases[] = {
+        {"both address lines, both numbers", "Dock 4", "Gate B", "555-0100", "555-0101",
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Gate B", "Harbour ME 04101  USA",
+          "Phone: 555-0100 / Fax: 555-0101", "office@dunmere.test  www.dunmere.test", ""}},
+        {"address 2 alone, a phone", "Dock 4", "", "555-0100", "",
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Harbour ME 04101  USA", "Phone: 555-0100",
+          "office@dunmere.test  www.dunmere.test", "", ""}},
+        {"address 2 alone, no numbers", "Dock 4", "", "", "",
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Harbour ME 04101  USA",
+          "office@dunmere.test  www.dunmere.test", "", "", ""}},
+        {"address 2 alone, a fax alone", "Dock 4", "", "", "555-0101",
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Harbour ME 04101  USA", "Fax: 555-0101",
+          "office@dunmere.test  www.dunmere.test", "", ""}},
+        {"no address 2, a phone", "", "", "555-0100", "",
+         {"Dunmere Supplies", "1 Quay Street", "Harbour ME 04101  USA", "Phone: 555-0100",
+          "office@dunmere.test  www.dunmere.test", "", "", ""}},
+        {"address 3 under a blank address 2", "", "Gate B", "555-0100", "555-0101",
+         {"Dunmere Supplies", "1 Quay Street", "Gate B", "Harbour ME 04101  USA", "Phone: 555-0100 / Fax: 555-0101",
+          "office@dunmere.test  www.dunmere.test", "", ""}},
+        {"a fax alone, both address lines", "Dock 4", "Gate B", "", "555-0101",
+         {"Dunmere Supplies", "1 Quay Street", "Dock 4", "Gate B", "Harbour ME 04101  USA", "Fax: 555-0101",
+          "office@dunmere.test  www.dunmere.test", ""}},
+    };
+    data::SetRep ser;
+    ser.PHONESTRING = "Tel.";
+    for (const Case& c : cases) {
+        data::SetUp set = company("United States (TAX)");
+        set.ADDRESS2 = c.line2;
+        set.ADDRESS3 = c.line3;
+        set.PHONENO = c.phone;
+        set.FAXNO = c.fax;
+        EXPECT_EQ(reports::letterhead(set, ser, reports::LetterheadForm::CoOp), c.lines) << c.what;
+    }
+    // Without a web address the e-mail stands alone, and the other way round.
+    data::SetUp set = company("United States (TAX)");
+    set.WEBSITEADDRESS = "";
+    EXPECT_EQ(reports::letterhead(set, ser, reports::LetterheadForm::CoOp)[3], "office@dunmere.test");
+    set = company("United States (TAX)");
+    set.EMAILADDRESS = "";
+    EXPECT_EQ(reports::letterhead(set, ser, reports::LetterheadForm::CoOp)[3], "www.dunmere.test");
+}

@@ -545,3 +545,78 @@ TEST(SalesConsolidations, taggedVendors)
 }
 
 } // namespace
+
+namespace {
+
+// The co-op's order form: each tagged vendor on pages of its own, headed
+// by its name under the company's letterhead; one line per item with its
+// summed quantity and amount and its last unit price; voids, quotes and
+// another vendor's lines never count; the running total adds up the unit
+// prices of the lines and their amounts. The tags and the launch mode go.
+TEST(SalesConsolidations, theCoOpOrderForm)
+{
+    Sales s;
+    for (const char* name : {"Acme", "Bolt", "Cobb"})
+        s.add<data::Vendor>([&](data::Vendor& v) { v.Vendor_ = name; });
+    {
+        data::Context ctx(s.tw.world());
+        ASSERT_EQ(ctx.connection().exec(files::Store::Data,
+                                        "UPDATE \"SetUp\" SET \"ADDRESS\" = '1 Quay Street', \"ADDRESS3\" = 'Gate B',"
+                                        " \"CITY\" = 'Harbour', \"STATE\" = 'ME', \"ZIPCODE\" = '04101',"
+                                        " \"FAXNO\" = '555-0101', \"EMAILADDRESS\" = 'office@dunmere.test'"),
+                  SQLITE_OK);
+    }
+    s.customer("C1", "Ann", "Smith", "");
+    s.sale(1, "C1", March1, Sales::Sold, {{"A", 1, 10, 1}, {"C", 3, 7, 0}, {"B", 2, 5, 0}});
+    s.sale(2, "C1", March2, Sales::Sold, {{"A", 4, 12, 0}, {"D", 9, 9, 0}});
+    s.sale(3, "C1", March2, Sales::Void, {{"A", 8, 10, 0}});
+    s.sale(4, "C1", March2, Sales::Quote, {{"A", 16, 10, 0}});
+    {
+        data::Context ctx(s.tw.world());
+        ASSERT_EQ(ctx.connection().exec(files::Store::Data,
+                                        "UPDATE \"Description\" SET \"VENDOR\" = CASE \"StockNo\" WHEN 'C' THEN 'Bolt'"
+                                        " WHEN 'D' THEN 'Cobb' ELSE 'Acme' END"),
+                  SQLITE_OK);
+        // A description that wraps grows its item's line.
+        ASSERT_EQ(ctx.connection().exec(files::Store::Data,
+                                        "UPDATE \"Description\" SET \"DESCRIPTION\" = 'Item B, in boxes of twelve,"
+                                        " galvanised, with the fixing kit and the instructions' WHERE \"StockNo\" = 'B'"),
+                  SQLITE_OK);
+    }
+    s.tag(6, {"Bolt", "Acme"});
+    QString job;
+    const reportkit::PageList pages = s.march("Prn:InventoryConsolidationVendorCoOp", &job);
+    EXPECT_EQ(job, "InventorySoldConsolidationListVendorCoOp");
+    ASSERT_EQ(pages.size(), 2);
+    struct Page {
+        const char* vendor;
+        QStringList items, quantities, prices, amounts;
+    };
+    const Page expected[] = {{"Acme", {"A", "B"}, {"5.00", "2.00"}, {"12.00", "5.00"}, {"58.00", "10.00"}},
+                             {"Bolt", {"C"}, {"3.00"}, {"7.00"}, {"21.00"}}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const reportkit::PageList one{{pages[i]}};
+        EXPECT_EQ(textOf(pages[i], "Title"), "CO-OP Order Form");
+        EXPECT_EQ(textOf(pages[i], "VEN:Vendor"), expected[i].vendor);
+        EXPECT_EQ(lines(one, "DEC:StockNo"), expected[i].items);
+        EXPECT_EQ(lines(one, "QUANTITYStock"), expected[i].quantities);
+        EXPECT_EQ(lines(one, "DEC:PRICE"), expected[i].prices);
+        EXPECT_EQ(lines(one, "AMOUNTStock"), expected[i].amounts);
+        // Address 3 under a blank address 2, and a fax without a phone.
+        QStringList heading;
+        for (const char* slot : {"COMPANYNAME", "ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3", "CITYSTATEANDZIP",
+                                 "PHONEANDFAX", "EMAIL", "WEBADDRESS"})
+            heading << textOf(pages[i], slot);
+        EXPECT_EQ(heading, (QStringList{"Dunmere Trading", "1 Quay Street", "Gate B", "Harbour ME 04101", "Fax: 555-0101",
+                                        "office@dunmere.test", "", ""}));
+    }
+    EXPECT_EQ(number(lines(pages, "PRICETotal").value(0).remove('$')), 34);
+    EXPECT_EQ(number(lines(pages, "AMOUNTTotal").value(0).remove('$')), 89);
+    EXPECT_EQ(s.tags(6), 0);
+    EXPECT_EQ(data::GLO().StartUp, 0);
+    testing_support::expectCleanLayout(pages, QStringLiteral("co-op"));
+    testing_support::expectGolden("inventoryconsolidationvendorcoop", pages);
+}
+
+} // namespace

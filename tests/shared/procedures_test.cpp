@@ -13,6 +13,6 @@ TEST(RoutinesLibrary, registersEveryWindowItOffers)
     for (const char* name : {"Upd:ShippingMethod", "Win:AskforDay", "Win:AskforColumnRow", "ST:SELECTTAGSET",
                              "Win:ChangeShippingAddressInvoice", "Win:ChangeShippingAddressCreditMemo",
                              "Win:ChangeShippingAddressPurchaseOrder", "Win:InvoiceTerm", "Win:ShippingMethodInvoice",
-                             "Win:ShippingMethodPurchaseOrder", "Win:ViewLargerImage"})
+                             "Win:ShippingMethodPurchaseOrder", "Win:ViewLargerImage", "Win:EofYInvoiceNewNo"})
         EXPECT_TRUE(rt.hasProcedure(QString::fromLatin1(name))) << name;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QStringList>
 
 using util::InputEvent;
@@ -107,4 +108,63 @@ TEST(PressKey, DelimitersAndQueue)
     EXPECT_EQ(trace(k.EVENTS).toStdString(), "+10 +48 -48 -10 +49 -49 +0D -0D");
     k.StringToQ(QStringLiteral("x"));
     EXPECT_EQ(k.KEYQ.size(), 1u);
+}
+
+namespace {
+
+// A keyboard whose lock keys toggle, and the text it makes of letter keys.
+class LockKeyboard : public util::InputSink {
+public:
+    bool caps = true, num = true, shift = false;
+    QString text;
+    bool key(int vk, bool down) override
+    {
+        if (vk == 0x14 && down)
+            caps = !caps;
+        else if (vk == 0x90 && down)
+            num = !num;
+        else if (vk == 0x10)
+            shift = down;
+        else if (down && vk >= 0x41 && vk <= 0x5A)
+            text += QChar(shift != caps ? vk : vk + 0x20);
+        return true;
+    }
+    bool button(int, bool) override { return true; }
+    bool moveTo(int, int) override { return true; }
+    bool moveBy(int, int) override { return true; }
+    bool lockOn(int vk) override { return vk == 0x14 ? caps : vk == 0x90 && num; }
+    bool pointer(int& x, int& y) override { x = 7, y = 8; return true; }
+    int keyCode(int vk) override { return vk + 8; }
+};
+
+} // namespace
+
+TEST(PressKey, LockKeysAreOffWhileTypingAndOnAgainAfter)
+{
+    LockKeyboard keyboard;
+    PressKeyClass k;
+    k.Init(QStringLiteral("[]"));
+    k.SINK = &keyboard;
+    k.PressEx(QStringLiteral("Dear"), false);
+    EXPECT_EQ(keyboard.text, "Dear");
+    EXPECT_TRUE(keyboard.caps);
+    EXPECT_TRUE(keyboard.num);
+    const QString events = trace(k.EVENTS);
+    EXPECT_TRUE(events.startsWith(QStringLiteral("+90 -90 +14 -14 +10 +44"))) << events.toStdString();
+    EXPECT_TRUE(events.endsWith(QStringLiteral("+52 -52 +14 -14 +90 -90"))) << events.toStdString();
+
+    keyboard.text.clear();
+    k.StringToQ(QStringLiteral("Sir"));
+    k.PressQ();
+    EXPECT_EQ(keyboard.text, "Sir");
+    EXPECT_TRUE(keyboard.caps);
+
+    // The sink answers for the pointer, the key's code and the move.
+    qint32 x = 0, y = 0;
+    k.GetMousePos(x, y);
+    EXPECT_EQ(QPoint(x, y), QPoint(7, 8));
+    EXPECT_EQ(k.KeyScan(0x41), 0x49);
+    EXPECT_EQ(k.SetMousePos(1, 2), 1);
+    k.SINK = nullptr;
+    EXPECT_EQ(k.SetMousePos(1, 2), 0);
 }

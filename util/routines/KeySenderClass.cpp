@@ -1,10 +1,13 @@
 #include "util/routines/KeySenderClass.h"
 
 #include "util/routines/PressKeyClass.h"
+#include "util/routines/WindowsClass.h"
+#include "util/routines/X11Desktop.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QThread>
 
 #include <chrono>
 
@@ -13,6 +16,35 @@ namespace util {
 namespace {
 std::atomic<int> lastSender{0};
 }
+
+// The sending thread's input: injected where X11 is, and pauses that end
+// early when the sender is told to stop.
+class vsKeySenderClass::Sink : public InputSink {
+public:
+    explicit Sink(vsKeySenderClass& owner) : owner_(owner) {}
+    // Told to stop, the rest of the string is not typed.
+    bool key(int vk, bool down) override { return live() && x_.key(vk, down); }
+    bool button(int b, bool down) override { return live() && x_.button(b, down); }
+    bool moveTo(int x, int y) override { return live() && x_.moveTo(x, y); }
+    bool moveBy(int dx, int dy) override { return live() && x_.moveBy(dx, dy); }
+    bool lockOn(int vk) override { return x_.lockOn(vk); }
+    bool pointer(int& x, int& y) override { return x_.pointer(x, y); }
+    int keyCode(int vk) override { return x_.keyCode(vk); }
+    void pause(int ms) override
+    {
+        std::unique_lock<std::mutex> s(owner_.stopLock_);
+        owner_.stopped_.wait_for(s, std::chrono::milliseconds(ms), [this] { return owner_.stop_; });
+    }
+
+private:
+    bool live()
+    {
+        std::lock_guard<std::mutex> s(owner_.stopLock_);
+        return !owner_.stop_;
+    }
+    vsKeySenderClass& owner_;
+    x11::XTestInput x_;
+};
 
 vsKeySenderClass::vsKeySenderClass()
 {
@@ -59,7 +91,7 @@ void vsKeySenderClass::Init(int delay, const QString& delimiters)
     QMutexLocker hold(&ICS);
     DELAY = delay;
     DELIMITERS = delimiters.left(2);
-    if (sender_.joinable())
+    if (sender_)
         return;
     {
         std::lock_guard<std::mutex> s(stopLock_);
@@ -69,7 +101,8 @@ void vsKeySenderClass::Init(int delay, const QString& delimiters)
     delay_ = fromCommandLine > 0 ? fromCommandLine : DELAY;
     THREAD = ++lastSender;
     BUSY = 0;
-    sender_ = std::thread([this] { run(); });
+    sender_.reset(QThread::create([this] { run(); }));
+    sender_->start();
 }
 
 int vsKeySenderClass::Insert(quint64 target, const QString& keys)
@@ -83,9 +116,12 @@ int vsKeySenderClass::Insert(quint64 target, const QString& keys)
 
 void vsKeySenderClass::SendToWindow(const QString& caption, const QString& keys)
 {
-    Q_UNUSED(caption);
+    vsWindowsClass windows;
+    quint64 target = windows.GetWindow(caption, true);
+    if (target < 32)
+        target = windows.GetFocus();
     QMutexLocker hold(&ICS);
-    DATASET->push_back({0, 0, keys.left(1024)});
+    DATASET->push_back({0, target, keys.left(1024)});
 }
 
 int vsKeySenderClass::Fetch(quint64& target, QString& keys)
@@ -112,29 +148,20 @@ void vsKeySenderClass::Kill()
         stop_ = true;
     }
     stopped_.notify_all();
-    if (sender_.joinable() && sender_.get_id() != std::this_thread::get_id())
-        sender_.join();
-}
-
-void vsKeySenderClass::type(const QString& keys)
-{
-    PressKeyClass k;
-    k.Init(DELIMITERS);
-    k.SetDelay(delay_);
-    k.PressEx(keys, true);
-    // The keys and moves cannot be injected on this machine; the pauses are kept,
-    // so typing takes as long as it would.
-    for (const InputEvent& e : k.EVENTS) {
-        if (e.kind != InputEvent::Pause)
-            continue;
-        std::unique_lock<std::mutex> s(stopLock_);
-        if (stopped_.wait_for(s, std::chrono::milliseconds(e.a), [this] { return stop_; }))
-            return;
+    if (sender_ && QThread::currentThread() != sender_.get()) {
+        sender_->wait();
+        sender_.reset();
     }
 }
 
 void vsKeySenderClass::run()
 {
+    Sink sink(*this);
+    PressKeyClass keyboard;
+    keyboard.Init(DELIMITERS);
+    keyboard.SetDelay(delay_);
+    keyboard.SINK = &sink;
+    vsWindowsClass windows;
     for (;;) {
         {
             std::unique_lock<std::mutex> s(stopLock_);
@@ -150,9 +177,15 @@ void vsKeySenderClass::run()
         if (target > 32) {
             VerifyTarget(target);
             drop = target == 0 || target == EXCLUDEHANDLE;
+            if (!drop)
+                windows.ForceFocus(target);
         }
-        if (!drop)
-            type(Translate(keys));
+        if (!drop && EXCLUDEHANDLE && windows.GetFocus() == EXCLUDEHANDLE)
+            drop = true;
+        if (!drop) {
+            keyboard.EVENTS.clear();
+            keyboard.PressEx(Translate(keys), true);
+        }
         BUSY = 0;
     }
     THREAD = 0;

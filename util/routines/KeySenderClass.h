@@ -7,14 +7,18 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
+
+class QThread;
 
 namespace util {
 
 // Key strings queued from any thread, each for a window, typed one at a time
-// by a thread of its own. Window handles are 64 bits wide. The sender answers
-// no session question and never closes the program: it only types.
+// by a thread of its own, which injects them on a display connection of its
+// own (util::x11::XTestInput; without X11 nothing is injected, the pauses are
+// kept). Window handles are 64 bits wide. The sender answers no session
+// question and never closes the program: it only types.
 class vsKeySenderClass : public vsSafeQueueClass {
 public:
     struct Entry {
@@ -39,8 +43,8 @@ public:
     void Init(int delay, const QString& delimiters);
     // -1 while a string is being typed; else 0, the string queued.
     int Insert(quint64 target, const QString& keys);
-    // Other programs' windows cannot be found here: the string is queued for
-    // no particular window.
+    // For the window GetWindow finds by the caption (wildcards allowed), else
+    // for the window that has the focus.
     void SendToWindow(const QString& caption, const QString& keys);
     // The oldest string's length, it and its target handed out and removed; 0 for none.
     int Fetch(quint64& target, QString& keys);
@@ -55,12 +59,12 @@ public:
     QString DELIMITERS;
 
 private:
+    class Sink;
     void run();
-    void type(const QString& keys);
     static int commandLineDelay();
 
     std::deque<Entry>* DATASET = nullptr;
-    std::thread sender_;
+    std::unique_ptr<QThread> sender_;
     std::mutex stopLock_;
     std::condition_variable stopped_;
     bool stop_ = false;

@@ -1,15 +1,20 @@
 #include "util/routines/PressKeyClass.h"
 
 #include "util/routines/StringClass.h"
+#include "util/routines/WindowsClass.h"
 
 #include <QCursor>
+
+#include <chrono>
+#include <thread>
 
 namespace util {
 
 namespace {
 
-constexpr qint32 ShiftBit = 0x100, CtrlBit = 0x200, AltBit = 0x400, WinBit = 0x800;
-constexpr int VkShift = 0x10, VkCtrl = 0x11, VkAlt = 0x12, VkLWin = 0x5B;
+constexpr qint32 ShiftBit = PressKeyClass::KeyBits.shift, CtrlBit = PressKeyClass::KeyBits.ctrl,
+                 AltBit = PressKeyClass::KeyBits.alt, WinBit = PressKeyClass::KeyBits.win;
+constexpr int VkShift = 0x10, VkCtrl = 0x11, VkAlt = 0x12, VkLWin = 0x5B, VkCaps = 0x14, VkNum = 0x90;
 
 // The number a text begins with (an optional sign, then digits); 0 for none.
 int leadingNumber(const QString& text)
@@ -25,6 +30,28 @@ int leadingNumber(const QString& text)
 }
 
 } // namespace
+
+void InputSink::pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool PressKeyClass::play(const InputEvent& e)
+{
+    EVENTS.push_back(e);
+    if (!SINK)
+        return false;
+    switch (e.kind) {
+    case InputEvent::KeyDown: return SINK->key(e.a, true);
+    case InputEvent::KeyUp: return SINK->key(e.a, false);
+    case InputEvent::ButtonDown: return SINK->button(e.a, true);
+    case InputEvent::ButtonUp: return SINK->button(e.a, false);
+    case InputEvent::MoveTo: return SINK->moveTo(e.a, e.b);
+    case InputEvent::MoveBy: return SINK->moveBy(e.a, e.b);
+    case InputEvent::Pause: SINK->pause(e.a); return true;
+    }
+    return false;
+}
 
 const std::vector<PressKeyClass::TrnEntry>& PressKeyClass::keyNames()
 {
@@ -77,58 +104,74 @@ void PressKeyClass::AddTrn(const std::vector<TrnEntry>& block)
 
 qint32 PressKeyClass::TrnKeyName(const QString& name) const
 {
-    return translate(name.toUpper());
+    return translateName(name, TRNQ, KeyBits);
 }
 
-qint32 PressKeyClass::translate(const QString& n) const
+namespace {
+
+qint32 translateUpper(const QString& n, const std::vector<PressKeyClass::TrnEntry>& table,
+                      const PressKeyClass::ModifierBits& bits)
 {
+    auto rest = [&](const QString& r) { return translateUpper(r, table, bits); };
     if (!n.isEmpty()) {
         switch (n[0].unicode()) {
-        case u'+': return ShiftBit | translate(n.mid(1));
-        case u'^': return CtrlBit | translate(n.mid(1));
-        case u'%': return AltBit | translate(n.mid(1));
-        case u'*': return WinBit | translate(n.mid(1));
-        case u'-': return translate(n.mid(1));
+        case u'+': return bits.shift | rest(n.mid(1));
+        case u'^': return bits.ctrl | rest(n.mid(1));
+        case u'%': return bits.alt | rest(n.mid(1));
+        case u'*': return bits.win | rest(n.mid(1));
+        case u'-': return rest(n.mid(1));
         default: break;
         }
     }
     const QString three = n.left(3);
     if (three == QLatin1String("SHI"))
-        return ShiftBit | translate(n.mid(5));
+        return bits.shift | rest(n.mid(5));
     if (three == QLatin1String("CTR"))
-        return CtrlBit | translate(n.mid(4));
+        return bits.ctrl | rest(n.mid(4));
     if (three == QLatin1String("ALT"))
-        return AltBit | translate(n.mid(3));
+        return bits.alt | rest(n.mid(3));
     if (three == QLatin1String("WIN"))
-        return WinBit | translate(n.mid(3));
-    QString rest = n;
-    const qsizetype key = rest.indexOf(QLatin1String("KEY"));
+        return bits.win | rest(n.mid(3));
+    QString name = n;
+    const qsizetype key = name.indexOf(QLatin1String("KEY"));
     if (key >= 0)
-        rest.remove(key, 3);
-    rest = vsStringClass::clip(rest);
-    for (auto it = TRNQ.rbegin(); it != TRNQ.rend(); ++it)
-        if (it->KEY.toUpper() == rest)
+        name.remove(key, 3);
+    name = vsStringClass::clip(name);
+    for (auto it = table.rbegin(); it != table.rend(); ++it)
+        if (it->KEY.toUpper() == name)
             return it->ID;
     return 0;
 }
 
+} // namespace
+
+qint32 PressKeyClass::translateName(const QString& name, const std::vector<TrnEntry>& table, const ModifierBits& bits)
+{
+    return translateUpper(name.toUpper(), table, bits);
+}
+
 QString PressKeyClass::TrnVirtKey(quint32 code) const
 {
+    return vsStringClass::clip(codeName(code, TRNQ, KeyBits).left(64));
+}
+
+QString PressKeyClass::codeName(quint32 code, const std::vector<TrnEntry>& table, const ModifierBits& bits)
+{
     QString name;
-    for (auto it = TRNQ.rbegin(); it != TRNQ.rend(); ++it)
+    for (auto it = table.rbegin(); it != table.rend(); ++it)
         if (it->ID == (code & 0xFF)) {
             name = it->KEY;
             break;
         }
-    if (code & WinBit)
+    if (code & quint32(bits.win))
         name.prepend(QLatin1String("Win-"));
-    if (code & CtrlBit)
+    if (code & quint32(bits.ctrl))
         name.prepend(QLatin1String("Ctrl-"));
-    if (code & AltBit)
+    if (code & quint32(bits.alt))
         name.prepend(QLatin1String("Alt-"));
-    if (code & ShiftBit)
+    if (code & quint32(bits.shift))
         name.prepend(QLatin1String("Shift-"));
-    return vsStringClass::clip(name.left(64));
+    return name;
 }
 
 qint32 PressKeyClass::CharScan(QChar c)
@@ -167,15 +210,15 @@ qint32 PressKeyClass::CharScan(QChar c)
 
 qint32 PressKeyClass::KeyDown(qint32 virtualKey, qint32 scanCode)
 {
-    Q_UNUSED(scanCode);
-    EVENTS.push_back({InputEvent::KeyDown, virtualKey});
+    Q_UNUSED(scanCode); // the sink finds the key's code itself
+    play({InputEvent::KeyDown, virtualKey});
     return 0;
 }
 
 qint32 PressKeyClass::KeyUp(qint32 virtualKey, qint32 scanCode)
 {
     Q_UNUSED(scanCode);
-    EVENTS.push_back({InputEvent::KeyUp, virtualKey});
+    play({InputEvent::KeyUp, virtualKey});
     return 0;
 }
 
@@ -206,8 +249,8 @@ void PressKeyClass::MouseClick(qint32 mouseCode)
     default: return;
     }
     for (int i = 0; i < times; ++i) {
-        EVENTS.push_back({InputEvent::ButtonDown, button});
-        EVENTS.push_back({InputEvent::ButtonUp, button});
+        play({InputEvent::ButtonDown, button});
+        play({InputEvent::ButtonUp, button});
     }
 }
 
@@ -227,31 +270,47 @@ void PressKeyClass::VsPressKey(quint32 code)
 void PressKeyClass::pause()
 {
     if (DELAY)
-        EVENTS.push_back({InputEvent::Pause, DELAY * 10});
+        wait(DELAY * 10);
 }
 
-// Num Lock and Caps Lock are taken as off: their state cannot be read without
-// an input connection, and with them off nothing is pressed around the text.
+void PressKeyClass::wait(int milliseconds)
+{
+    play({InputEvent::Pause, milliseconds});
+}
+
+// Num Lock and Caps Lock are turned off around the text, so that letters come
+// out in the case written and digits are not taken as keypad moves; without
+// a sink they read as off and nothing is pressed around the text.
 void PressKeyClass::VsPress(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return;
+    const bool num = lockOn(VkNum), caps = lockOn(VkCaps);
+    if (num)
+        VsPressKey(VkNum);
+    if (caps)
+        VsPressKey(VkCaps);
     for (QChar c : text) {
         const qint32 scan = CharScan(c);
         if (scan != -1)
             VsPressKey(quint32(scan));
         pause();
     }
+    if (caps)
+        VsPressKey(VkCaps);
+    if (num)
+        VsPressKey(VkNum);
 }
 
 qint32 PressKeyClass::SetMousePos(qint32 x, qint32 y)
 {
-    EVENTS.push_back({InputEvent::MoveTo, x, y});
-    return 0;
+    return play({InputEvent::MoveTo, x, y}) ? 1 : 0;
 }
 
 void PressKeyClass::GetMousePos(qint32& x, qint32& y) const
 {
+    if (SINK && SINK->pointer(x, y))
+        return;
     const QPoint p = QCursor::pos();
     x = p.x();
     y = p.y();
@@ -276,11 +335,16 @@ void PressKeyClass::mouseCommand(const QString& command)
     const bool byX = after(QStringLiteral("X+="), &x);
     const bool byY = after(QStringLiteral("Y+="), &y);
     if (byX || byY) {
-        EVENTS.push_back({InputEvent::MoveBy, x, y});
+        play({InputEvent::MoveBy, x, y});
         return;
     }
-    // A window caption: other programs' windows cannot be found here, so the
-    // cursor stays; the command still counts as done.
+    // A window's caption: to its top-left corner; done also when none is found.
+    vsWindowsClass windows;
+    if (const quint64 w = windows.GetWindow(command, true); w > 32) {
+        qint32 left = 0, top = 0, width = 0, height = 0;
+        windows.GetWindowPos(w, left, top, width, height);
+        SetMousePos(left, top);
+    }
 }
 
 void PressKeyClass::PressEx(const QString& keys, bool allowMouse)
@@ -316,7 +380,7 @@ void PressKeyClass::PressEx(const QString& keys, bool allowMouse)
         }
         const QString upper = token.toUpper();
         if (upper.left(4) == QLatin1String("WAIT")) {
-            EVENTS.push_back({InputEvent::Pause, (leadingNumber(token.mid(4)) + 1) * 100});
+            wait((leadingNumber(token.mid(4)) + 1) * 100);
             work.remove(0, r + 1);
             continue;
         }
@@ -363,9 +427,18 @@ void PressKeyClass::StringToQ(const QString& text)
 
 void PressKeyClass::PressQ()
 {
+    const bool num = lockOn(VkNum), caps = lockOn(VkCaps);
+    if (num)
+        VsPressKey(VkNum);
+    if (caps)
+        VsPressKey(VkCaps);
     for (const KeyEntry& e : KEYQ)
         if (e.ID != -1)
             VsPressKey(quint32(e.ID));
+    if (caps)
+        VsPressKey(VkCaps);
+    if (num)
+        VsPressKey(VkNum);
 }
 
 } // namespace util

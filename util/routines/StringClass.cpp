@@ -3,8 +3,23 @@
 #include "platform/picture/Picture.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace util {
+
+QRegularExpression wildcardExpression(const QString& pattern)
+{
+    QString rx;
+    for (QChar c : pattern) {
+        if (c == u'*')
+            rx += QStringLiteral(".*");
+        else if (c == u'?')
+            rx += u'.';
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::CaseInsensitiveOption);
+}
 
 namespace {
 

@@ -4,8 +4,13 @@
 #include <QStringList>
 
 class QLineEdit;
+class QRegularExpression;
 
 namespace util {
+
+// The whole text against a pattern in which "*" stands for any run of
+// characters and "?" for any one character (nothing else is special), in any case.
+QRegularExpression wildcardExpression(const QString& pattern);
 
 // Text operations without state. Texts are QStrings; where an operation keeps
 // a text's declared size, that size is the text's length as passed (trailing

@@ -52,20 +52,6 @@ QString clip(const QString& text)
     return vsStringClass::clip(text);
 }
 
-QRegularExpression wildcard(const QString& pattern)
-{
-    QString rx;
-    for (QChar c : pattern) {
-        if (c == u'*')
-            rx += QStringLiteral(".*");
-        else if (c == u'?')
-            rx += u'.';
-        else
-            rx += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::CaseInsensitiveOption);
-}
-
 } // namespace
 
 int threadNumber(platform::ThreadContext& ctx)
@@ -212,7 +198,7 @@ void vsThreadClass::PostEvent(int event, const QString& name)
     if (!ACTIVE || event == 0)
         return;
     const bool all = name.trimmed().isEmpty();
-    const QRegularExpression pattern = wildcard(clip(name));
+    const QRegularExpression pattern = wildcardExpression(clip(name));
     QMutexLocker hold(&ICS);
     for (const Entry& e : Q)
         if (all || pattern.match(e.PROC).hasMatch())

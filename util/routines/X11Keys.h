@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace util {
+
+// The keysym name of a virtual-key code ("a", "F1", "Tab", "KP_Add"): letters
+// as lower case, digits, the function, cursor, pad and modifier keys, the US
+// punctuation keys; blank for a code with no key. The portal's shortcut
+// triggers and X11 both name keys so.
+QString keySymName(int virtualKey);
+// The X keysym of a virtual-key code; 0 for none. Built where the X11
+// headers are (CORVANTA_X11).
+unsigned long x11KeySym(int virtualKey);
+
+} // namespace util
