@@ -7,6 +7,7 @@
 #include "shared/documents/DocumentWindows.h"
 #include "shared/email/EmailWindows.h"
 #include "shared/forms/ShippingMethodForm.h"
+#include "shared/maintenance/MaintenanceWindow.h"
 #include "shared/prompts/Prompts.h"
 #include "shared/tagsets/TagSetWindow.h"
 #include "shared/yearend/InvoiceNewNumbers.h"
@@ -23,6 +24,7 @@ void registerProcedures(runtime::Runtime& rt)
     exchange::registerExchangeWindows(rt);
     archive::registerArchiveWindows(rt);
     archive::registerYearEndWindows(rt);
+    maintenance::registerMaintenanceWindow(rt);
     yearend::registerRenumberingWindow(rt);
 }
 

@@ -396,6 +396,21 @@ int Connection::storedVersion(const TableDesc& table)
     return s.step() == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
 }
 
+bool Connection::hasTable(const TableDesc& table)
+{
+    if (!handle(table.store()))
+        return false;
+    Statement s = prepare(table.store(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    if (!s.valid())
+        return false;
+    s.bindText(1, table.label());
+    const bool there = s.step() == SQLITE_ROW;
+    s.reset();
+    if (!there)
+        db(table.store()).ensured.erase(&table);
+    return there;
+}
+
 Status Connection::ensureTable(const TableDesc& table)
 {
     Db& d = db(table.store());

@@ -97,6 +97,9 @@ public:
 
     // Creates the table and its keys when the database does not have it yet.
     Status ensureTable(const TableDesc& table);
+    // Whether the database holds the table now (another station may have
+    // dropped it); one found gone is made again by the next ensureTable.
+    bool hasTable(const TableDesc& table);
     // Sets the table's kept columns from each stored record (only the one
     // record with that _id, when given) where they differ.
     Status keepColumns(const TableDesc& table, std::int64_t id = 0);

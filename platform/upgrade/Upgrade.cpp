@@ -209,6 +209,20 @@ Result upgradeTables(files::Connection& conn, const std::vector<const files::Tab
     return r;
 }
 
+Result freshenTable(files::Connection& conn, const files::TableDesc& table)
+{
+    Result r;
+    if ((r.status = run(conn, table.store(), "BEGIN EXCLUSIVE", r.error)) != files::Status::Ok)
+        return r;
+    if ((r.status = rebuild(conn, table, r.error)) != files::Status::Ok ||
+        (r.status = run(conn, table.store(), "COMMIT", r.error)) != files::Status::Ok) {
+        conn.exec(table.store(), "ROLLBACK");
+        return r;
+    }
+    r.upgraded.push_back(table.label());
+    return r;
+}
+
 Result upgradeTable(files::Connection& conn, const files::TableDesc& table, const QString&)
 {
     return upgradeTables(conn, {&table});

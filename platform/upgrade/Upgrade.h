@@ -31,6 +31,9 @@ files::Status snapshotInto(files::Connection& conn, files::Store store, const QS
 Result upgradeTable(files::Connection& conn, const files::TableDesc& table, const QString& snapshot = {});
 // Rebuilds every older table of the list, with one snapshot for all.
 Result upgradeTables(files::Connection& conn, const std::vector<const files::TableDesc*>& tables);
+// Copies a table's records into a fresh table of its declared layout whatever
+// version it is recorded at, in one exclusive transaction.
+Result freshenTable(files::Connection& conn, const files::TableDesc& table);
 
 // The kit's calls, as the data library's start-up makes them.
 void ds_SetUPGPath(const QString& folder, int flags);

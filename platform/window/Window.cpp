@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +19,28 @@
 #include <QTimer>
 
 namespace window {
+
+bool closeOtherWindows(QWidget* self)
+{
+    QMdiSubWindow* mine = nullptr;
+    for (QWidget* p = self; p && !mine; p = p->parentWidget())
+        mine = qobject_cast<QMdiSubWindow*>(p);
+    QList<QMdiArea*> areas;
+    if (mine && mine->mdiArea())
+        areas << mine->mdiArea();
+    else
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* a = qobject_cast<QMdiArea*>(top))
+                areas << a;
+            areas << top->findChildren<QMdiArea*>();
+        }
+    bool all = true;
+    for (QMdiArea* area : areas)
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub != mine && !sub->isHidden() && !sub->close())
+                all = false;
+    return all;
+}
 
 QColor colourFromNumber(long n)
 {

@@ -28,6 +28,11 @@ void setBackground(QWidget& w, long colourNumber);
 // Whether a procedure is in the program: a window offers what calls it only then.
 bool available(const QString& procedure);
 
+// Closes the program's other windows in the frame, each through its own
+// close (a window may ask about unsaved changes and stay); `self` is the one
+// kept, none keeps none. True when none of them stays open.
+bool closeOtherWindows(QWidget* self);
+
 // What every list, form and small window stands on: its procedure name with
 // the error manager while it is open, the setup colour, its help page, the
 // rights the operator holds on it, the focus in its first entry as it opens

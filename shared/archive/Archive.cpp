@@ -212,27 +212,23 @@ QString yearArchiveName(const platform::World& world, int year)
     return name;
 }
 
-Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error)
+bool copyIn(files::Connection& conn, const QString& file, QString* error)
 {
     auto fail = [&](const QString& why) {
-        *error = QStringLiteral("The data files were not restored from %1: %2").arg(archive, why);
-        return Restored::Failed;
+        *error = why;
+        return false;
     };
     QString e;
-    if (!entriesSafe(archive, &e))
-        return fail(e);
-
-    const QString live = conn.path(files::Store::Data);
-    const QFileInfo liveInfo(live);
-    if (!replace && liveInfo.exists() && liveInfo.size() > 0)
-        return Restored::Kept;
-
-    QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.restore-XXXXXX"));
+    const QFileInfo liveInfo(conn.path(files::Store::Data));
+    QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.copyin-XXXXXX"));
     if (!scratch.isValid())
         return fail(scratch.errorString());
+    const QString copy = file;
     Db from;
-    if (!extractChecked(archive, scratch.filePath(QStringLiteral("Corvanta.rkd")), from, &e))
+    if (!openFile(from, copy, SQLITE_OPEN_READWRITE, &e))
         return fail(e);
+    if (!checked(from.db, &e))
+        return fail(QStringLiteral("its database did not pass its check: %1").arg(e));
 
     sqlite3* to = conn.handle(files::Store::Data);
     if (!to)
@@ -298,6 +294,32 @@ Restored restore(files::Connection& conn, const QString& archive, bool replace, 
     exec(to, "DETACH \"kept\"", &ignored);
     if (!ok)
         return fail(QStringLiteral("the stations' registrations could not be put back: %1").arg(e));
+    return true;
+}
+
+Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        *error = QStringLiteral("The data files were not restored from %1: %2").arg(archive, why);
+        return Restored::Failed;
+    };
+    QString e;
+    if (!entriesSafe(archive, &e))
+        return fail(e);
+
+    const QString live = conn.path(files::Store::Data);
+    const QFileInfo liveInfo(live);
+    if (!replace && liveInfo.exists() && liveInfo.size() > 0)
+        return Restored::Kept;
+
+    QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.restore-XXXXXX"));
+    if (!scratch.isValid())
+        return fail(scratch.errorString());
+    const QString copy = scratch.filePath(QStringLiteral("Corvanta.rkd"));
+    if (!zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, &e))
+        return fail(e);
+    if (!copyIn(conn, copy, &e))
+        return fail(e);
     return Restored::Done;
 }
 

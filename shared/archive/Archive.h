@@ -37,6 +37,13 @@ bool emptyTags(files::Connection& conn, QString* error);
 // year's archive is ever written over.
 QString yearArchiveName(const platform::World& world, int year);
 
+// Puts a database file in place of the live one: the file is checked first
+// (nothing changes when it fails), then copied in with the backup API, so
+// open connections see its data; the stations' registrations and the
+// folder's exclusive mark stay the live ones. The caller holds the folder
+// exclusively.
+bool copyIn(files::Connection& conn, const QString& file, QString* error);
+
 enum class Restored {
     Done,
     Kept,   // the operator did not want the data files replaced and the folder has its own

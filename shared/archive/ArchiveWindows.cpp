@@ -1,11 +1,11 @@
 #include "shared/archive/ArchiveWindows.h"
 
 #include "data/Context.h"
-#include "data/Exclusive.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/archive/Archive.h"
+#include "shared/archive/FolderHold.h"
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/routine/Routine.h"
 
@@ -14,15 +14,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSysInfo>
 #include <QVBoxLayout>
 
-#include <optional>
 
 namespace archive {
 
@@ -125,76 +121,7 @@ runtime::Task pick(dialogs::SmallWindow* w, QLineEdit* entry, bool save)
     }
 }
 
-// How the other stations are watched; empty: the clock and a sleep.
-data::ExclusiveWork::Wait& watchWait()
-{
-    static data::ExclusiveWork::Wait w;
-    return w;
-}
-
-data::Stations::Clock& watchClock()
-{
-    static data::Stations::Clock c;
-    return c;
-}
-
 } // namespace
-
-bool closeOtherWindows(QWidget* self)
-{
-    QMdiSubWindow* mine = nullptr;
-    for (QWidget* p = self; p && !mine; p = p->parentWidget())
-        mine = qobject_cast<QMdiSubWindow*>(p);
-    if (!mine || !mine->mdiArea())
-        return true;
-    bool all = true;
-    for (QMdiSubWindow* sub : mine->mdiArea()->subWindowList())
-        if (sub != mine && !sub->isHidden() && !sub->close())
-            all = false;
-    return all;
-}
-
-FolderHold::FolderHold(data::Context& ctx, const QString& holder)
-{
-    files::Connection& conn = ctx.connection();
-    data::Library& lib = data::Library::get();
-    if (!lib.stations())
-        own_ = std::make_unique<data::Stations>(conn, watchClock());
-    work_ = std::make_unique<data::ExclusiveWork>(conn, lib.stations() ? *lib.stations() : *own_, holder, watchClock(),
-                                                  watchWait());
-    beat_.setInterval(std::chrono::seconds(2));
-    QObject::connect(&beat_, &QTimer::timeout, &beat_, [this] { work_->beat(); });
-}
-
-FolderHold::~FolderHold()
-{
-    release();
-}
-
-bool FolderHold::take()
-{
-    if (work_->claim() == data::ExclusiveWork::Outcome::Taken)
-        return true;
-    errs().show(work_->refusal(), errors::caption::ExcuseMe);
-    return false;
-}
-
-void FolderHold::keepBeating()
-{
-    beat_.start();
-}
-
-void FolderHold::release()
-{
-    beat_.stop();
-    work_->release();
-}
-
-void FolderHold::setWatch(data::ExclusiveWork::Wait wait, data::Stations::Clock clock)
-{
-    watchWait() = std::move(wait);
-    watchClock() = std::move(clock);
-}
 
 QWidget* backupWindow(platform::ThreadContext& base, const platform::Parameters&)
 {
@@ -249,19 +176,15 @@ QWidget* restoreWindow(platform::ThreadContext& base, const platform::Parameters
         const QString name = p.name->text().trimmed();
         const bool replace = errs().show(QStringLiteral("Do you wish to Restore all Data Files?"), errors::caption::ExcuseMe,
                                          errors::Icon::Exclamation, errors::Yes | errors::No, errors::Yes) == errors::Yes;
-        if (!closeOtherWindows(w)) {
-            errs().show(QStringLiteral("The other windows could not all be closed; nothing was restored."),
-                        errors::caption::ExcuseMe);
-            return false;
-        }
+        // This program's other windows close before the data files are replaced, and no other station is in.
         files::Connection& conn = ctx.connection();
-        FolderHold hold(ctx, QStringLiteral("the restore on %1").arg(QSysInfo::machineHostName()));
+        FolderHold hold(conn, w, QStringLiteral("the restore"));
+        if (!hold.takeOrShow())
+            return false;
         Restored done;
         QString why;
         {
             runtime::WaitCursor busy;
-            if (!hold.take())
-                return false;
             p.progress(0, QString::fromLatin1(DatabaseEntry));
             done = restore(conn, name, replace, &why);
             hold.release();

@@ -11,7 +11,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/ProgressWindow.h"
 #include "shared/archive/Archive.h"
-#include "shared/archive/ArchiveWindows.h"
+#include "shared/archive/FolderHold.h"
 #include "shared/archive/YearEndRules.h"
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/prompts/PromptRules.h"
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -236,17 +235,12 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
 {
     QPointer<dialogs::SmallWindow> w(window);
     data::Context& ctx = window->context();
-    auto hold = std::make_unique<FolderHold>(ctx, QStringLiteral("the year-end close-out on %1").arg(QSysInfo::machineHostName()));
-    if (!closeOtherWindows(window)) {
-        errs().show(QStringLiteral("The other windows could not all be closed; nothing was closed out."),
-                    errors::caption::ExcuseMe);
+    auto hold = std::make_unique<FolderHold>(ctx.connection(), window, QStringLiteral("the year-end close-out"));
+    if (!hold->takeOrShow())
         co_return;
-    }
     QString archiveName;
     {
         runtime::WaitCursor busy;
-        if (!hold->take())
-            co_return;
         archiveName = yearArchiveName(ctx.world(), picture::year(cutoff));
         QString why;
         const bool kept = backup(ctx.connection(), archiveName, &why) && verify(archiveName, &why) &&

@@ -4,6 +4,7 @@
 #include "platform/zip/Zip.h"
 #include "shared/archive/Archive.h"
 #include "shared/archive/ArchiveWindows.h"
+#include "shared/archive/FolderHold.h"
 #include "shared/archive/YearEndWindows.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/YearEnd.h"
@@ -66,7 +67,7 @@ struct Books : testing_support::PostingWorld {
                                                                     std::to_string(record) + ")"),
                       SQLITE_OK);
     }
-    ~Books() { archive::FolderHold::setWatch({}, {}); }
+    ~Books() { archive::FolderHold::watch() = {}; }
 
     template <class R> void add(files::FileManager& f, R& buffer, const std::function<void(R&)>& fill,
                                 std::optional<rules::TotalsEntry> (*entry)(const R&) = nullptr)
@@ -601,12 +602,11 @@ TEST(YearEndWindow, asksWhatItNeedsThenRenumbersLast)
     data::Stations station(other);
     ASSERT_NE(station.join("Front desk"), 0);
     auto now = std::chrono::steady_clock::now();
-    archive::FolderHold::setWatch(
-        [&](std::chrono::milliseconds d) {
-            now += d;
-            station.beat();
-        },
-        [&now] { return now; });
+    archive::FolderHold::watch() = {[&now] { return now; },
+                                     [&](std::chrono::milliseconds d) {
+                                         now += d;
+                                         station.beat();
+                                     }};
     b.person.shown.clear();
     start->selectAll();
     type(start, "1000");
@@ -618,7 +618,7 @@ TEST(YearEndWindow, asksWhatItNeedsThenRenumbersLast)
     EXPECT_EQ(b.snapshot(), before);
     EXPECT_TRUE(called.isEmpty());
     station.leave();
-    archive::FolderHold::setWatch({}, {});
+    archive::FolderHold::watch() = {};
 
     // Now it runs: the steps of each file that holds records, renumbering last.
     click(w, "OK");

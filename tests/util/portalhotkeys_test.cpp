@@ -1,6 +1,7 @@
 #include "util/routines/PortalHotKeys.h"
 
 #include "tests/util/EventWindow.h"
+#include "tests/util/PortalPlayer.h"
 #include "tests/util/PrivateBus.h"
 #include "tests/util/RecordingHotKeys.h"
 
@@ -29,54 +30,36 @@ struct Bound {
     bool operator==(const Bound&) const = default;
 };
 
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using util_tests::PortalPath;
 
 using Shortcut = util::PortalShortcut;
 
 // Plays the desktop portal's global shortcuts: every session binds what it is
-// asked for but the triggers another program holds. It runs on a thread of
-// its own, since the program asks it with a blocking call.
-class FakePortal : public QDBusVirtualObject {
+// asked for but the triggers another program holds.
+class FakePortal : public util_tests::PortalPlayer {
 public:
-    explicit FakePortal(QDBusConnection bus) : bus_(bus)
+    explicit FakePortal(QDBusConnection bus) : PortalPlayer(bus)
     {
         util::registerPortalTypes();
     }
     QStringList heldElsewhere;
 
-    std::vector<std::vector<Bound>> bindings() const
-    {
-        QMutexLocker l(&lock_);
-        return bindings_;
-    }
-    QStringList sessions() const
-    {
-        QMutexLocker l(&lock_);
-        return sessions_;
-    }
-    QStringList closed() const
-    {
-        QMutexLocker l(&lock_);
-        return closed_;
-    }
-
-    QString introspect(const QString&) const override { return {}; }
+    std::vector<std::vector<Bound>> bindings() const { return read(bindings_); }
+    QStringList sessions() const { return read(sessions_); }
+    QStringList closed() const { return read(closed_); }
 
     bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override
     {
-        QString sender = m.service();
-        sender.remove(0, 1).replace(u'.', u'_');
+        const QString sender = senderName(m);
         const QList<QVariant> args = m.arguments();
         QMutexLocker l(&lock_);
         if (m.member() == QLatin1String("Get")) {
             c.send(m.createReply(QVariant::fromValue(QDBusVariant(2u))));
         } else if (m.member() == QLatin1String("CreateSession")) {
             const QVariantMap options = qdbus_cast<QVariantMap>(args.value(0));
-            const QString request = requestPath(sender, options);
-            const QString session = PortalPath + "/session/" + sender + "/" + options.value("session_handle_token").toString();
+            const QString session = sessionPath(sender, options);
             sessions_ << session;
-            c.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-            respond(request, {{"session_handle", session}});
+            answer(m, c, requestPath(sender, options), {{"session_handle", session}});
         } else if (m.member() == QLatin1String("BindShortcuts")) {
             std::vector<Bound> asked;
             QList<Shortcut> bound;
@@ -88,9 +71,7 @@ public:
                                               {"trigger_description", trigger}}};
             }
             bindings_.push_back(asked);
-            const QString request = requestPath(sender, qdbus_cast<QVariantMap>(args.value(3)));
-            c.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-            respond(request, {{"shortcuts", QVariant::fromValue(bound)}});
+            answer(m, c, requestPath(sender, qdbus_cast<QVariantMap>(args.value(3))), {{"shortcuts", QVariant::fromValue(bound)}});
         } else if (m.member() == QLatin1String("Close")) {
             closed_ << m.path();
             c.send(m.createReply());
@@ -108,18 +89,6 @@ public:
     }
 
 private:
-    static QString requestPath(const QString& sender, const QVariantMap& options)
-    {
-        return PortalPath + "/request/" + sender + "/" + options.value("handle_token").toString();
-    }
-    void respond(const QString& request, const QVariantMap& results)
-    {
-        QDBusMessage s = QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
-        s << 0u << results;
-        bus_.send(s);
-    }
-    QDBusConnection bus_;
-    mutable QMutex lock_;
     std::vector<std::vector<Bound>> bindings_;
     QStringList sessions_, closed_;
 };
@@ -144,18 +113,13 @@ TEST(PortalHotKeys, KeysAreBoundAsShortcutsAndTheUnboundOnesRefused)
     util_tests::PrivateBus daemon;
     ASSERT_TRUE(daemon.start());
     {
-        QDBusConnection services = QDBusConnection::connectToBus(daemon.address, QStringLiteral("fake-portal"));
-        ASSERT_TRUE(services.isConnected());
-        QThread portalThread;
-        FakePortal portal(services);
+        util_tests::PortalOnBus<FakePortal> onBus(daemon.address);
+        FakePortal& portal = onBus.player;
         portal.heldElsewhere = {"CTRL+ALT+Delete"};
-        portal.moveToThread(&portalThread);
-        portalThread.start();
-        ASSERT_TRUE(services.registerService("org.freedesktop.portal.Desktop"));
-        ASSERT_TRUE(services.registerVirtualObject(PortalPath, &portal, QDBusConnection::SubPath));
+        ASSERT_TRUE(onBus.start());
 
-        QDBusConnection program = QDBusConnection::connectToBus(daemon.address, QStringLiteral("program"));
-        std::unique_ptr<util::HotKeyRegistrar> desktop = util::portalHotKeys(program);
+        util_tests::OwnConnection program(daemon.address);
+        std::unique_ptr<util::HotKeyRegistrar> desktop = util::portalHotKeys(program.bus);
         ASSERT_NE(desktop, nullptr);
         SysHotKeyClass::setRegistrar(desktop.get());
 
@@ -186,8 +150,5 @@ TEST(PortalHotKeys, KeysAreBoundAsShortcutsAndTheUnboundOnesRefused)
         ASSERT_TRUE(QTest::qWaitFor([&] { return portal.closed().size() == 2; }, 30000));
         EXPECT_EQ(portal.sessions().size(), 2);
         SysHotKeyClass::setRegistrar(nullptr);
-        services.unregisterObject(PortalPath);
-        portalThread.quit();
-        portalThread.wait();
     }
 }

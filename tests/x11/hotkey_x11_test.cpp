@@ -1,6 +1,7 @@
 #include "tests/util/EventWindow.h"
 #include "tests/util/RecordingHotKeys.h"
 #include "tests/x11/Desktop.h"
+#include "util/routines/X11Keys.h"
 
 #include <QTest>
 
@@ -95,4 +96,18 @@ TEST(X11HotKeys, AGrabbedKeyPressedOnTheKeyboardReachesTakeKeyAndTheWindow)
     });
     other.hold(XK_F2, 0);
     XSetErrorHandler(nullptr);
+}
+
+// The keysyms are written out, so that input through the portal needs no
+// Xlib: each must be what Xlib gives the key's name.
+TEST(KeySyms, AreWhatXlibNamesThem)
+{
+    int named = 0;
+    for (int vk = 0; vk < 256; ++vk) {
+        const QString name = util::keySymName(vk);
+        const unsigned long expected = name.isEmpty() ? 0 : XStringToKeysym(name.toLatin1().constData());
+        EXPECT_EQ(util::keySym(vk), expected) << vk << " " << name.toStdString();
+        named += name.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(named, 100);
 }

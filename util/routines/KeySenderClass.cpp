@@ -1,8 +1,8 @@
 #include "util/routines/KeySenderClass.h"
 
+#include "util/routines/PortalInput.h"
 #include "util/routines/PressKeyClass.h"
 #include "util/routines/WindowsClass.h"
-#include "util/routines/X11Desktop.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -17,19 +17,27 @@ namespace {
 std::atomic<int> lastSender{0};
 }
 
-// The sending thread's input: injected where X11 is, and pauses that end
-// early when the sender is told to stop.
+// The sending thread's input: injected where the desktop takes it, and
+// pauses that end early when the sender is told to stop.
 class vsKeySenderClass::Sink : public InputSink {
 public:
     explicit Sink(vsKeySenderClass& owner) : owner_(owner) {}
+    // Opened when the first string comes: the portal may ask the user first.
+    void open()
+    {
+        if (opened_)
+            return;
+        opened_ = true;
+        desktop_ = desktopInput(QDBusConnection::sessionBus(), [this] { return !live(); });
+    }
     // Told to stop, the rest of the string is not typed.
-    bool key(int vk, bool down) override { return live() && x_.key(vk, down); }
-    bool button(int b, bool down) override { return live() && x_.button(b, down); }
-    bool moveTo(int x, int y) override { return live() && x_.moveTo(x, y); }
-    bool moveBy(int dx, int dy) override { return live() && x_.moveBy(dx, dy); }
-    bool lockOn(int vk) override { return x_.lockOn(vk); }
-    bool pointer(int& x, int& y) override { return x_.pointer(x, y); }
-    int keyCode(int vk) override { return x_.keyCode(vk); }
+    bool key(int vk, bool down) override { return live() && desktop_ && desktop_->key(vk, down); }
+    bool button(int b, bool down) override { return live() && desktop_ && desktop_->button(b, down); }
+    bool moveTo(int x, int y) override { return live() && desktop_ && desktop_->moveTo(x, y); }
+    bool moveBy(int dx, int dy) override { return live() && desktop_ && desktop_->moveBy(dx, dy); }
+    bool lockOn(int vk) override { return desktop_ && desktop_->lockOn(vk); }
+    bool pointer(int& x, int& y) override { return desktop_ && desktop_->pointer(x, y); }
+    int keyCode(int vk) override { return desktop_ ? desktop_->keyCode(vk) : 0; }
     void pause(int ms) override
     {
         std::unique_lock<std::mutex> s(owner_.stopLock_);
@@ -43,7 +51,8 @@ private:
         return !owner_.stop_;
     }
     vsKeySenderClass& owner_;
-    x11::XTestInput x_;
+    std::unique_ptr<InputSink> desktop_;
+    bool opened_ = false;
 };
 
 vsKeySenderClass::vsKeySenderClass()
@@ -173,6 +182,7 @@ void vsKeySenderClass::run()
         if (!Fetch(target, keys))
             continue;
         BUSY = 1;
+        sink.open();
         bool drop = false;
         if (target > 32) {
             VerifyTarget(target);

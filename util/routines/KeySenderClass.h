@@ -15,9 +15,9 @@ class QThread;
 namespace util {
 
 // Key strings queued from any thread, each for a window, typed one at a time
-// by a thread of its own, which injects them on a display connection of its
-// own (util::x11::XTestInput; without X11 nothing is injected, the pauses are
-// kept). Window handles are 64 bits wide. The sender answers no session
+// by a thread of its own, which injects them on input of its own
+// (util::desktopInput: XTest on X11, the portal's remote desktop on Wayland;
+// without either nothing is injected, the pauses are kept). Window handles are 64 bits wide. The sender answers no session
 // question and never closes the program: it only types.
 // A derived class that overrides Translate or VerifyTarget calls Kill() in its
 // own destructor: once this one runs, the thread could reach a destroyed override.

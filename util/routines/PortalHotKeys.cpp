@@ -1,5 +1,6 @@
 #include "util/routines/PortalHotKeys.h"
 
+#include "util/routines/Portal.h"
 #include "util/routines/X11Keys.h"
 
 #include <QDBusArgument>
@@ -31,11 +32,8 @@ const QDBusArgument& operator>>(const QDBusArgument& a, PortalShortcut& s)
 
 namespace {
 
-const QString Portal = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using portal::Service;
 const QString Shortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString Request = QStringLiteral("org.freedesktop.portal.Request");
-const QString Session = QStringLiteral("org.freedesktop.portal.Session");
 
 QString shortcutId(int id)
 {
@@ -47,10 +45,10 @@ QString shortcutId(int id)
 class PortalHotKeys : public QObject, public HotKeyRegistrar {
     Q_OBJECT
 public:
-    explicit PortalHotKeys(const QDBusConnection& bus) : bus_(bus)
+    explicit PortalHotKeys(const QDBusConnection& bus) : bus_(bus), requests_(bus)
     {
         registerPortalTypes();
-        bus_.connect(Portal, PortalPath, Shortcuts, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
+        bus_.connect(Service, portal::Path, Shortcuts, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
     }
 
     bool registerKey(SysHotKeyClass* owner, int id, int modifiers, int virtualKey) override
@@ -74,20 +72,37 @@ public:
     }
 
 private slots:
-    void onResponse(const QDBusMessage& m)
+    void onActivated(const QDBusMessage& m)
     {
-        auto at = requests_.find(m.path());
-        if (at == requests_.end())
-            return;
-        const Pending pending = at->second;
-        requests_.erase(at);
-        bus_.disconnect(Portal, m.path(), Request, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
         const QList<QVariant> args = m.arguments();
-        const bool granted = args.size() >= 2 && args[0].toUInt() == 0;
-        const QVariantMap results = granted ? qdbus_cast<QVariantMap>(args[1]) : QVariantMap();
-        const QVariant handle = results.value(QStringLiteral("session_handle"));
-        const QString session = handle.userType() == qMetaTypeId<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
-                                                                                      : handle.toString();
+        if (args.size() < 2)
+            return;
+        const QString session = args[0].value<QDBusObjectPath>().path();
+        for (const auto& [owner, o] : owners_) {
+            if (o.session != session)
+                continue;
+            for (const auto& [id, key] : o.keys)
+                if (shortcutId(id) == args[1].toString()) {
+                    // Presses are served by the object initialised last, whoever bound them.
+                    if (SysHotKeyClass* target = SysHotKeyClass::active())
+                        target->takeHotKey(id, qint64(key.modifiers) | (qint64(key.virtualKey) << 16));
+                    return;
+                }
+        }
+    }
+
+private:
+    struct Pending {
+        SysHotKeyClass* owner;
+        int generation;
+        bool binding;
+    };
+
+    void answered(const Pending& pending, uint response, const QVariantMap& answer)
+    {
+        const bool granted = response == 0;
+        const QVariantMap results = granted ? answer : QVariantMap();
+        const QString session = portal::sessionHandle(results);
         auto o = owners_.find(pending.owner);
         if (o == owners_.end() || o->second.generation != pending.generation) {
             // Changed meanwhile: a newer session is on its way, this one goes.
@@ -114,26 +129,6 @@ private slots:
         bind(pending.owner, o->second);
     }
 
-    void onActivated(const QDBusMessage& m)
-    {
-        const QList<QVariant> args = m.arguments();
-        if (args.size() < 2)
-            return;
-        const QString session = args[0].value<QDBusObjectPath>().path();
-        for (const auto& [owner, o] : owners_) {
-            if (o.session != session)
-                continue;
-            for (const auto& [id, key] : o.keys)
-                if (shortcutId(id) == args[1].toString()) {
-                    // Presses are served by the object initialised last, whoever bound them.
-                    if (SysHotKeyClass* target = SysHotKeyClass::active())
-                        target->takeHotKey(id, qint64(key.modifiers) | (qint64(key.virtualKey) << 16));
-                    return;
-                }
-        }
-    }
-
-private:
     struct Key {
         QString trigger;
         int modifiers;
@@ -145,12 +140,6 @@ private:
         int generation = 0;
         bool queued = false;
     };
-    struct Pending {
-        SysHotKeyClass* owner;
-        int generation;
-        bool binding;
-    };
-
     // A pass changes every key one by one; the portal hears of the result once.
     void changed(Owner& o)
     {
@@ -177,10 +166,10 @@ private:
                 it = owners_.erase(it);
                 continue;
             }
-            QDBusMessage call = QDBusMessage::createMethodCall(Portal, PortalPath, Shortcuts, QStringLiteral("CreateSession"));
-            const QString token = nextToken();
+            QDBusMessage call = QDBusMessage::createMethodCall(Service, portal::Path, Shortcuts, QStringLiteral("CreateSession"));
+            const QString token = portal::Requests::token();
             call << QVariantMap{{QStringLiteral("handle_token"), token},
-                                {QStringLiteral("session_handle_token"), nextToken()}};
+                                {QStringLiteral("session_handle_token"), portal::Requests::token()}};
             ask(call, token, Pending{it->first, o.generation, false});
             ++it;
         }
@@ -194,37 +183,27 @@ private:
                                    {{QStringLiteral("description"),
                                      size_t(id) <= owner->KEYQ.size() ? owner->KEYQ[size_t(id - 1)].KEY : key.trigger},
                                     {QStringLiteral("preferred_trigger"), key.trigger}}};
-        QDBusMessage call = QDBusMessage::createMethodCall(Portal, PortalPath, Shortcuts, QStringLiteral("BindShortcuts"));
-        const QString token = nextToken();
+        QDBusMessage call = QDBusMessage::createMethodCall(Service, portal::Path, Shortcuts, QStringLiteral("BindShortcuts"));
+        const QString token = portal::Requests::token();
         call << QVariant::fromValue(QDBusObjectPath(o.session)) << QVariant::fromValue(list) << QString()
              << QVariantMap{{QStringLiteral("handle_token"), token}};
         ask(call, token, Pending{owner, o.generation, true});
     }
 
-    // The answer comes as a Response on a path known before the call, so it
-    // is listened for first.
-    void ask(QDBusMessage& call, const QString& token, const Pending& pending)
+    void ask(const QDBusMessage& call, const QString& token, const Pending& pending)
     {
-        QString sender = bus_.baseService();
-        sender.remove(0, 1).replace(u'.', u'_');
-        const QString path = PortalPath + QStringLiteral("/request/") + sender + u'/' + token;
-        bus_.connect(Portal, path, Request, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
-        requests_[path] = pending;
-        bus_.call(call, QDBus::NoBlock);
+        requests_.ask(call, token, [this, pending](uint response, const QVariantMap& results) {
+            answered(pending, response, results);
+        });
     }
 
-    void close(const QString& session)
-    {
-        bus_.call(QDBusMessage::createMethodCall(Portal, session, Session, QStringLiteral("Close")), QDBus::NoBlock);
-    }
-
-    QString nextToken() { return QStringLiteral("corvanta") + QString::number(++tokens_); }
+    void close(const QString& session) { portal::closeSession(bus_, session); }
 
     QDBusConnection bus_;
+    portal::Requests requests_;
     std::map<SysHotKeyClass*, Owner> owners_;
-    std::map<QString, Pending> requests_;
-    int tokens_ = 0;
 };
+
 
 } // namespace
 
@@ -254,13 +233,7 @@ QString portalTrigger(int modifiers, int virtualKey)
 
 std::unique_ptr<HotKeyRegistrar> portalHotKeys(const QDBusConnection& bus)
 {
-    if (!bus.isConnected())
-        return nullptr;
-    QDBusMessage get = QDBusMessage::createMethodCall(Portal, PortalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << Shortcuts << QStringLiteral("version");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (!portal::offers(bus, Shortcuts))
         return nullptr;
     return std::make_unique<PortalHotKeys>(bus);
 }

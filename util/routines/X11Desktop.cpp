@@ -401,7 +401,7 @@ int XTestInput::keyCode(int virtualKey)
 {
     if (!xtest_)
         return 0;
-    const KeySym sym = x11KeySym(virtualKey);
+    const KeySym sym = keySym(virtualKey);
     return sym == NoSymbol ? 0 : XKeysymToKeycode(dpy(conn_.display()), sym);
 }
 

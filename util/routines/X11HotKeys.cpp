@@ -33,7 +33,7 @@ public:
         unregisterKey(owner, id);
         if (!connect())
             return false;
-        const unsigned long sym = x11KeySym(virtualKey);
+        const unsigned long sym = keySym(virtualKey);
         const KeyCode code = sym ? XKeysymToKeycode(display_, sym) : 0;
         if (code == 0)
             return false;

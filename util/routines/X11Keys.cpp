@@ -1,10 +1,45 @@
 #include "util/routines/X11Keys.h"
 
-#if CORVANTA_X11
-#include <X11/Xlib.h>
-#endif
-
 namespace util {
+
+namespace {
+
+struct Named {
+    int vk;
+    const char* name;
+    unsigned long sym;
+};
+
+// The keys outside the letter, digit, pad digit and function ranges, with
+// their keysyms (the values X11 and the portal give those names).
+constexpr Named Keys[] = {
+    {0x08, "BackSpace", 0xff08},    {0x09, "Tab", 0xff09},          {0x0D, "Return", 0xff0d},
+    {0x10, "Shift_L", 0xffe1},      {0x11, "Control_L", 0xffe3},    {0x12, "Alt_L", 0xffe9},
+    {0x13, "Pause", 0xff13},        {0x14, "Caps_Lock", 0xffe5},    {0x1B, "Escape", 0xff1b},
+    {0x20, "space", 0x20},          {0x21, "Prior", 0xff55},        {0x22, "Next", 0xff56},
+    {0x23, "End", 0xff57},          {0x24, "Home", 0xff50},         {0x25, "Left", 0xff51},
+    {0x26, "Up", 0xff52},           {0x27, "Right", 0xff53},        {0x28, "Down", 0xff54},
+    {0x2A, "Print", 0xff61},        {0x2C, "Print", 0xff61},        {0x2D, "Insert", 0xff63},
+    {0x2E, "Delete", 0xffff},       {0x5B, "Super_L", 0xffeb},      {0x5C, "Super_R", 0xffec},
+    {0x6A, "KP_Multiply", 0xffaa},  {0x6B, "KP_Add", 0xffab},       {0x6D, "KP_Subtract", 0xffad},
+    {0x6E, "KP_Decimal", 0xffae},   {0x6F, "KP_Divide", 0xffaf},    {0x90, "Num_Lock", 0xff7f},
+    {0x91, "Scroll_Lock", 0xff14},  {0xA0, "Shift_L", 0xffe1},      {0xA1, "Shift_R", 0xffe2},
+    {0xA2, "Control_L", 0xffe3},    {0xA3, "Control_R", 0xffe4},    {0xA4, "Alt_L", 0xffe9},
+    {0xA5, "Alt_R", 0xffea},        {0xBA, "semicolon", 0x3b},      {0xBB, "equal", 0x3d},
+    {0xBC, "comma", 0x2c},          {0xBD, "minus", 0x2d},          {0xBE, "period", 0x2e},
+    {0xBF, "slash", 0x2f},          {0xC0, "grave", 0x60},          {0xDB, "bracketleft", 0x5b},
+    {0xDC, "backslash", 0x5c},      {0xDD, "bracketright", 0x5d},   {0xDE, "apostrophe", 0x27},
+};
+
+const Named* named(int vk)
+{
+    for (const Named& k : Keys)
+        if (k.vk == vk)
+            return &k;
+    return nullptr;
+}
+
+} // namespace
 
 QString keySymName(int vk)
 {
@@ -16,68 +51,22 @@ QString keySymName(int vk)
         return QStringLiteral("KP_") + QChar(u'0' + (vk - 0x60));
     if (vk >= 0x70 && vk <= 0x87)
         return QStringLiteral("F") + QString::number(vk - 0x70 + 1);
-    switch (vk) {
-    case 0x08: return QStringLiteral("BackSpace");
-    case 0x09: return QStringLiteral("Tab");
-    case 0x0D: return QStringLiteral("Return");
-    case 0x10: return QStringLiteral("Shift_L");
-    case 0x11: return QStringLiteral("Control_L");
-    case 0x12: return QStringLiteral("Alt_L");
-    case 0x13: return QStringLiteral("Pause");
-    case 0x14: return QStringLiteral("Caps_Lock");
-    case 0x1B: return QStringLiteral("Escape");
-    case 0x20: return QStringLiteral("space");
-    case 0x21: return QStringLiteral("Prior");
-    case 0x22: return QStringLiteral("Next");
-    case 0x23: return QStringLiteral("End");
-    case 0x24: return QStringLiteral("Home");
-    case 0x25: return QStringLiteral("Left");
-    case 0x26: return QStringLiteral("Up");
-    case 0x27: return QStringLiteral("Right");
-    case 0x28: return QStringLiteral("Down");
-    case 0x2A:
-    case 0x2C: return QStringLiteral("Print");
-    case 0x2D: return QStringLiteral("Insert");
-    case 0x2E: return QStringLiteral("Delete");
-    case 0x5B: return QStringLiteral("Super_L");
-    case 0x5C: return QStringLiteral("Super_R");
-    case 0x6A: return QStringLiteral("KP_Multiply");
-    case 0x6B: return QStringLiteral("KP_Add");
-    case 0x6D: return QStringLiteral("KP_Subtract");
-    case 0x6E: return QStringLiteral("KP_Decimal");
-    case 0x6F: return QStringLiteral("KP_Divide");
-    case 0x90: return QStringLiteral("Num_Lock");
-    case 0x91: return QStringLiteral("Scroll_Lock");
-    case 0xA0: return QStringLiteral("Shift_L");
-    case 0xA1: return QStringLiteral("Shift_R");
-    case 0xA2: return QStringLiteral("Control_L");
-    case 0xA3: return QStringLiteral("Control_R");
-    case 0xA4: return QStringLiteral("Alt_L");
-    case 0xA5: return QStringLiteral("Alt_R");
-    case 0xBA: return QStringLiteral("semicolon");
-    case 0xBB: return QStringLiteral("equal");
-    case 0xBC: return QStringLiteral("comma");
-    case 0xBD: return QStringLiteral("minus");
-    case 0xBE: return QStringLiteral("period");
-    case 0xBF: return QStringLiteral("slash");
-    case 0xC0: return QStringLiteral("grave");
-    case 0xDB: return QStringLiteral("bracketleft");
-    case 0xDC: return QStringLiteral("backslash");
-    case 0xDD: return QStringLiteral("bracketright");
-    case 0xDE: return QStringLiteral("apostrophe");
-    default: return {};
-    }
+    const Named* k = named(vk);
+    return k ? QString::fromLatin1(k->name) : QString();
 }
 
-unsigned long x11KeySym(int vk)
+unsigned long keySym(int vk)
 {
-#if CORVANTA_X11
-    const QString name = keySymName(vk);
-    return name.isEmpty() ? 0 : XStringToKeysym(name.toLatin1().constData());
-#else
-    Q_UNUSED(vk);
-    return 0;
-#endif
+    if (vk >= 0x41 && vk <= 0x5A)
+        return 0x61 + (vk - 0x41);
+    if (vk >= 0x30 && vk <= 0x39)
+        return 0x30 + (vk - 0x30);
+    if (vk >= 0x60 && vk <= 0x69)
+        return 0xffb0 + (vk - 0x60);
+    if (vk >= 0x70 && vk <= 0x87)
+        return 0xffbe + (vk - 0x70);
+    const Named* k = named(vk);
+    return k ? k->sym : 0;
 }
 
 } // namespace util

@@ -9,8 +9,8 @@ namespace util {
 // punctuation keys; blank for a code with no key. The portal's shortcut
 // triggers and X11 both name keys so.
 QString keySymName(int virtualKey);
-// The X keysym of a virtual-key code; 0 for none. Built where the X11
-// headers are (CORVANTA_X11).
-unsigned long x11KeySym(int virtualKey);
+// The keysym of a virtual-key code (X11's, which the portal's input takes
+// too); 0 for none.
+unsigned long keySym(int virtualKey);
 
 } // namespace util
