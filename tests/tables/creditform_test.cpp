@@ -128,8 +128,9 @@ TEST(CreditMemoForm, anOperatorCreditsAWholeInvoiceAndVoidsItBackToWhereItWas)
     EXPECT_EQ(memoOf(form).CustomerNo.qstr(), "C1");
     EXPECT_FALSE(form->control("CUSTOMERNO")->isEnabled()) << "the invoice's customer stays";
     EXPECT_FALSE(form->control("DISPLAYPAYMENTTERMS")->isEnabled()) << "the invoice still owes";
+    const QPointer<CreditMemoForm> shown(form);
     p.save(form);
-    ASSERT_FALSE(form->isVisible()) << p.person.texts().join('\n').toStdString();
+    ASSERT_TRUE(!shown || !shown->isVisible()) << p.person.texts().join('\n').toStdString();
     const std::vector<data::Credit> saved = p.memos();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_DOUBLE_EQ(saved[0].TotalDue, 30);
@@ -162,8 +163,9 @@ TEST(CreditMemoForm, aSecondMemoForTheSameInvoiceTakesOnlyItsHeader)
     ASSERT_TRUE(first);
     type(first, "INVOICENO", "1001");
     settle();
+    const QPointer<CreditMemoForm> saved(first);
     p.save(first);
-    ASSERT_FALSE(first->isVisible());
+    ASSERT_TRUE(!saved || !saved->isVisible());
     const files::Int32 firstNo = p.memos().at(0).CreditMemoNo;
     runtime::Runtime::get().closeAll();
     settle();
@@ -205,8 +207,9 @@ TEST(CreditMemoForm, closingAfterASaveStartsTheReceiptOrSaysWhyNoEmailGoes)
         EXPECT_EQ(form->okButton()->text(), c.email ? QStringLiteral("Save and Email") : QStringLiteral("Save"));
         type(form, "INVOICENO", "1001");
         settle();
+        const QPointer<CreditMemoForm> saved(form);
         p.save(form);
-        ASSERT_FALSE(form->isVisible());
+        ASSERT_TRUE(!saved || !saved->isVisible());
         EXPECT_EQ(Program::started(), c.started);
         EXPECT_EQ(p.person.saw(QString::fromLatin1(tables::credits::NoCreditEmailText)), c.noAddressMessage);
         EXPECT_EQ(data::GLO().CreditMemoNo, p.memos().at(0).CreditMemoNo);

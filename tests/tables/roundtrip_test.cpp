@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -240,9 +241,11 @@ TEST(PostingRoundTrip, CancelVoidAndDeleteTakeBackWhatTheDocumentPosted)
                 QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
                 settle();
             } else {
+                // A saved form closes and may be deleted at once.
+                const QPointer<window::Form> saved(form);
                 QTest::mouseClick(form->okButton(), Qt::LeftButton);
                 settle();
-                ASSERT_FALSE(form->isVisible()) << b.person.texts().join('\n').toStdString();
+                ASSERT_TRUE(!saved || !saved->isVisible()) << b.person.texts().join('\n').toStdString();
                 runtime::Runtime::get().closeAll();
                 settle();
                 pressOnTheList(k, end == End::Void ? "Void" : "Delete");

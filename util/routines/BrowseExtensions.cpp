@@ -124,6 +124,8 @@ void vsBrowseClass::Init(lists::ListFrame& frame)
     QTableView* table = frame.list()->table();
     table->installEventFilter(this);
     table->viewport()->installEventFilter(this);
+    table_ = table;
+    viewport_ = table->viewport();
 }
 
 int vsBrowseClass::HasRecords() const
@@ -156,13 +158,13 @@ bool vsBrowseClass::TakeKey()
 
 bool vsBrowseClass::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!frame_)
-        return false;
-    QTableView* table = frame_->list()->table();
-    if (watched == table->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+    // The frame is looked at only for the two events taken: the table and its
+    // rows also report events as the frame's children go, after the frame
+    // itself has been taken down.
+    if (watched == viewport_ && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         return TakeKey();
-    if (watched == table && event->type() == QEvent::KeyPress) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return TakeKey();

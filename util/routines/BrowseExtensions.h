@@ -47,6 +47,10 @@ protected:
 private:
     QPointer<lists::ListFrame> frame_;
     QPointer<QPushButton> copy_;
+    // Compared with, never followed: their events also come while the frame
+    // is being destroyed, when it must not be touched.
+    const QObject* table_ = nullptr;
+    const QObject* viewport_ = nullptr;
 };
 
 // Writes into an INI file whether files are open, for diagnosis: entry

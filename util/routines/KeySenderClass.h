@@ -19,6 +19,8 @@ namespace util {
 // (util::desktopInput: XTest on X11, the portal's remote desktop on Wayland;
 // without either nothing is injected, the pauses are kept). Window handles are 64 bits wide. The sender answers no session
 // question and never closes the program: it only types.
+// A derived class that overrides Translate or VerifyTarget calls Kill() in its
+// own destructor: once this one runs, the thread could reach a destroyed override.
 class vsKeySenderClass : public vsSafeQueueClass {
 public:
     struct Entry {
