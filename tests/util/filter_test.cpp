@@ -154,6 +154,9 @@ TEST(Filter, TerminationConnectorsAndGroups)
         {{{"Code", "Equal", "x", "DONE"}}, "( Code = 'x')", {0}},
         {{{"Name", "IN", "(abbot, baker,'c')", "DONE"}}, "( INLIST(upper(Name) , 'ABBOT','BAKER','C') <> 0)", {0, 2}},
         {{{"Date", "Equal", "18/12/2026", "DONE"}}, "( Date = deformat('18/12/2026', @d6))", {0, 2}},
+        // A saved query's connection is edited in a file: only AND and OR get through.
+        {{{"Balance", "Equal", "12", "OR 1=1 OR"}, {"Balance", "Less Than", "20", "DONE"}},
+         "( Balance = 12 AND Balance < 20)", {2, 3}},
     };
     for (const Case& c : cases) {
         f.FilterQ = c.rows;

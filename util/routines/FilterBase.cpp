@@ -431,6 +431,15 @@ QString CFilterBase::expandRow(const FilterRow& row, const ColFilter& column, co
     return text;
 }
 
+namespace {
+// A row's connection reaches the filter only as one of its two words: a saved
+// query is read back from a file anyone may edit.
+QString connector(const QString& word)
+{
+    return word.trimmed() == QStringLiteral("OR") ? QStringLiteral("OR") : QStringLiteral("AND");
+}
+} // namespace
+
 bool CFilterBase::GenerateFilter()
 {
     SqlFilterStr.clear();
@@ -455,12 +464,12 @@ bool CFilterBase::GenerateFilter()
         } else if (c == QStringLiteral("DONE")) {
         } else if (c.startsWith(QStringLiteral("..."))) {
             parts.push_back({GroupClose, {}});
-            parts.push_back({Conn, c.mid(3).remove(u')').trimmed()});
+            parts.push_back({Conn, connector(c.mid(3).remove(u')'))});
         } else if (const qsizetype dots = c.indexOf(QStringLiteral("...")); dots > 0) {
-            parts.push_back({Conn, c.left(dots).remove(u'(').trimmed()});
+            parts.push_back({Conn, connector(c.left(dots).remove(u'('))});
             parts.push_back({GroupOpen, {}});
         } else {
-            parts.push_back({Conn, c});
+            parts.push_back({Conn, connector(c)});
         }
     }
     // A row that gave no expression leaves no connector hanging: none at the
