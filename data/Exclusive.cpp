@@ -162,6 +162,9 @@ ExclusiveWork::Outcome ExclusiveWork::claim()
             break;
         wait_(Look);
         beat();
+        // This station's own beat too: while it waits here, nothing else of it runs,
+        // and the others must not take it for dead.
+        stations_.beat();
     }
     release();
     return Outcome::Refused;

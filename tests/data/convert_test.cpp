@@ -588,3 +588,29 @@ TEST(Convert, theProgramWorksOnTheFoldersItIsGiven)
     EXPECT_EQ(one(conn, "SELECT COUNT(*) FROM \"TagSet_\""), "0");
     EXPECT_EQ(one(conn, "SELECT COUNT(*) FROM \"TotalInv\""), "22");
 }
+
+// A claim that waits for another live station keeps this station's own beat
+// moving: the waiting one is refused, not taken for dead by the other.
+TEST(Convert, aRefusedClaimKeepsTheClaimerAlive)
+{
+    testing_support::TestWorld tw;
+    auto now = std::chrono::steady_clock::time_point{};
+    const data::Stations::Clock clock = [&now] { return now; };
+    files::Connection mine(tw.world());
+    files::Connection theirs(tw.world());
+    data::Stations claimer(mine, clock);
+    data::Stations other(theirs, clock);
+    ASSERT_NE(claimer.join("Claimer"), 0);
+    ASSERT_NE(other.join("Other"), 0);
+    const data::ExclusiveWork::Wait wait = [&](std::chrono::milliseconds d) {
+        now += d;
+        other.beat();
+        other.observe();
+        claimer.observe();
+    };
+    data::ExclusiveWork work(mine, claimer, "the restore", clock, wait);
+    EXPECT_EQ(work.claim(), data::ExclusiveWork::Outcome::Refused);
+    EXPECT_TRUE(work.refusal().contains("Other")) << work.refusal().toStdString();
+    other.observe();
+    EXPECT_TRUE(other.dead().empty()) << "the claimer was taken for dead while it waited";
+}
