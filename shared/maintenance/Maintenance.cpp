@@ -98,8 +98,13 @@ std::optional<std::int64_t> bound(sqlite3* db, const std::string& table, const c
 // its number alone (a range's read steps on to the next page to see its end).
 // Returns the records copied; `lost` is set when any could not be read.
 struct Inserts {
+    // Unreadable row numbers one after another past which the rest of the table is given up:
+    // more than a page holds, so a damaged page in the middle is crossed.
+    static constexpr int GiveUpAfter = 20000;
     sqlite3_stmt* range = nullptr;
     sqlite3_stmt* one = nullptr;
+    int failedInARow = 0;
+    bool gaveUp = false;
     ~Inserts()
     {
         sqlite3_finalize(range);
@@ -109,6 +114,8 @@ struct Inserts {
 
 std::int64_t copyRange(sqlite3* db, Inserts& in, std::int64_t lo, std::int64_t hi, bool& lost)
 {
+    if (in.gaveUp)
+        return 0;
     sqlite3_stmt* s = lo == hi ? in.one : in.range;
     sqlite3_reset(s);
     sqlite3_bind_int64(s, 1, lo);
@@ -116,10 +123,13 @@ std::int64_t copyRange(sqlite3* db, Inserts& in, std::int64_t lo, std::int64_t h
         sqlite3_bind_int64(s, 2, hi);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        in.failedInARow = 0;
         return sqlite3_changes(db);
+    }
     if (lo == hi) {
         lost = true;
+        in.gaveUp = ++in.failedInARow >= Inserts::GiveUpAfter;
         return 0;
     }
     const std::int64_t mid = lo + std::int64_t((std::uint64_t(hi) - std::uint64_t(lo)) / 2);
@@ -318,10 +328,12 @@ Repair repair(files::Connection& conn)
                 r.damaged << QString::fromStdString(row.name);
             continue;
         }
-        const std::int64_t lo = bound(from.db, row.name, "min").value_or(std::numeric_limits<std::int64_t>::min());
-        const std::int64_t hi = bound(from.db, row.name, "max").value_or(std::numeric_limits<std::int64_t>::max());
-        bool lost = false;
-        r.copied += copyRange(from.db, in, lo, hi, lost);
+        // A damaged first or last page hides a bound: the search then runs from 1, or on
+        // until a long run of unreadable row numbers says the readable rows are behind it.
+        const std::optional<std::int64_t> first = bound(from.db, row.name, "min");
+        const std::optional<std::int64_t> last = bound(from.db, row.name, "max");
+        bool lost = !first || !last;
+        r.copied += copyRange(from.db, in, first.value_or(1), last.value_or(std::numeric_limits<std::int64_t>::max()), lost);
         if (lost)
             r.damaged << QString::fromStdString(row.name);
     }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -272,64 +274,73 @@ TEST(MaintenanceWindow, releaseUndoesADeadStationsDraftsAndPackKeepsTheRecords)
 // brings back every record of the other pages, and checks the result.
 TEST(MaintenanceWindow, fixRecoversTheRecordsOfTheUndamagedPages)
 {
-    Maintenance m;
-    m.addCustomers(400, 60);
-    // Tables of every kind come back, those keyed without row numbers too.
-    ASSERT_EQ(m.ctx.Access.Description.tryOpen(), Level::Benign);
-    m.exec("CREATE TABLE \"_keyed\" (\"a\" INTEGER NOT NULL, \"b\" TEXT, PRIMARY KEY (\"a\")) WITHOUT ROWID");
-    m.exec("INSERT INTO \"_keyed\" VALUES (1, 'one'), (2, 'two')");
-    ASSERT_EQ(m.ctx.connection().journalMode(), files::JournalMode::Rollback);
-    int page = 0, onPage = 0, pageSize = 0;
-    {
-        files::Statement s = m.ctx.connection().prepare(
-            files::Store::Data, "SELECT pageno, ncell FROM dbstat WHERE name = 'Customer' AND pagetype = 'leaf' ORDER BY path");
-        ASSERT_TRUE(s.valid()) << m.ctx.connection().lastError();
-        std::vector<std::pair<int, int>> leaves;
-        while (s.step() == SQLITE_ROW)
-            leaves.emplace_back(sqlite3_column_int(s.get(), 0), sqlite3_column_int(s.get(), 1));
-        s.reset();
-        ASSERT_GT(leaves.size(), 4u);
-        std::tie(page, onPage) = leaves[leaves.size() / 2];
-        files::Statement p = m.ctx.connection().prepare(files::Store::Data, "PRAGMA page_size");
-        ASSERT_EQ(p.step(), SQLITE_ROW);
-        pageSize = sqlite3_column_int(p.get(), 0);
-        p.reset();
+    // A page in the middle, and the first and last, whose loss also hides where the rows begin or end.
+    const std::pair<const char*, std::function<std::size_t(std::size_t)>> cases[] = {
+        {"middle", [](std::size_t n) { return n / 2; }},
+        {"first", [](std::size_t) { return std::size_t(0); }},
+        {"last", [](std::size_t n) { return n - 1; }},
+    };
+    for (const auto& [where, pick] : cases) {
+    SCOPED_TRACE(where);
+        Maintenance m;
+        m.addCustomers(400, 60);
+        // Tables of every kind come back, those keyed without row numbers too.
+        ASSERT_EQ(m.ctx.Access.Description.tryOpen(), Level::Benign);
+        m.exec("CREATE TABLE \"_keyed\" (\"a\" INTEGER NOT NULL, \"b\" TEXT, PRIMARY KEY (\"a\")) WITHOUT ROWID");
+        m.exec("INSERT INTO \"_keyed\" VALUES (1, 'one'), (2, 'two')");
+        ASSERT_EQ(m.ctx.connection().journalMode(), files::JournalMode::Rollback);
+        int page = 0, onPage = 0, pageSize = 0;
+        {
+            files::Statement s = m.ctx.connection().prepare(
+                files::Store::Data, "SELECT pageno, ncell FROM dbstat WHERE name = 'Customer' AND pagetype = 'leaf' ORDER BY path");
+            ASSERT_TRUE(s.valid()) << m.ctx.connection().lastError();
+            std::vector<std::pair<int, int>> leaves;
+            while (s.step() == SQLITE_ROW)
+                leaves.emplace_back(sqlite3_column_int(s.get(), 0), sqlite3_column_int(s.get(), 1));
+            s.reset();
+            ASSERT_GT(leaves.size(), 4u);
+            std::tie(page, onPage) = leaves[pick(leaves.size())];
+            files::Statement p = m.ctx.connection().prepare(files::Store::Data, "PRAGMA page_size");
+            ASSERT_EQ(p.step(), SQLITE_ROW);
+            pageSize = sqlite3_column_int(p.get(), 0);
+            p.reset();
+        }
+        QFile f(m.database());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
+        f.write(QByteArray(pageSize, char(0xff)));
+        f.close();
+        ASSERT_NE(integrity(m.database()), QStringLiteral("ok"));
+
+        QWidget* w = m.open();
+        doubleClick(Maintenance::list(w), find("Customer"), 1);
+        Maintenance::press(w, "Fix");
+        ASSERT_EQ(m.person.shown.size(), 1u);
+        const QString told = m.person.shown.front().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("Records could not be read in: Customer."))) << told.toStdString();
+        EXPECT_EQ(Maintenance::cell(w, "Customer", 2), QStringLiteral("?")) << "Fix leaves the count alone";
+
+        EXPECT_EQ(integrity(m.database()), QStringLiteral("ok"));
+        EXPECT_EQ(count(m.database(), "Customer"), 400 - onPage);
+        EXPECT_EQ(count(m.database(), "SetUp"), 1);
+        EXPECT_EQ(count(m.database(), "_keyed"), 2);
+        QStringList kept = QDir(m.tw.world().dataFolder()).entryList({"Corvanta.rkd.*.damaged"});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(told.contains(kept.front())) << told.toStdString();
+        EXPECT_NE(integrity(QDir(m.tw.world().dataFolder()).filePath(kept.front())), QStringLiteral("ok"))
+            << "the damaged one is kept as it was";
+
+        // The records that came back are whole, and the keys serve them.
+        data::Context after(m.tw.world());
+        ASSERT_EQ(after.Access.Customer.tryOpen(), Level::Benign);
+        int read = 0;
+        after.Access.Customer.setAtStart(data::Customer::CustomerNo_Key);
+        while (after.Access.Customer.tryNext() == Level::Benign) {
+            ++read;
+            EXPECT_TRUE(after.CUS.Company.qstr().startsWith("Company ")) << after.CUS.CustomerNo.qstr().toStdString();
+        }
+        EXPECT_EQ(read, 400 - onPage);
     }
-    QFile f(m.database());
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
-    f.write(QByteArray(pageSize, char(0xff)));
-    f.close();
-    ASSERT_NE(integrity(m.database()), QStringLiteral("ok"));
-
-    QWidget* w = m.open();
-    doubleClick(Maintenance::list(w), find("Customer"), 1);
-    Maintenance::press(w, "Fix");
-    ASSERT_EQ(m.person.shown.size(), 1u);
-    const QString told = m.person.shown.front().text;
-    EXPECT_TRUE(told.contains(QStringLiteral("Records could not be read in: Customer."))) << told.toStdString();
-    EXPECT_EQ(Maintenance::cell(w, "Customer", 2), QStringLiteral("?")) << "Fix leaves the count alone";
-
-    EXPECT_EQ(integrity(m.database()), QStringLiteral("ok"));
-    EXPECT_EQ(count(m.database(), "Customer"), 400 - onPage);
-    EXPECT_EQ(count(m.database(), "SetUp"), 1);
-    EXPECT_EQ(count(m.database(), "_keyed"), 2);
-    QStringList kept = QDir(m.tw.world().dataFolder()).entryList({"Corvanta.rkd.*.damaged"});
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(told.contains(kept.front())) << told.toStdString();
-    EXPECT_NE(integrity(QDir(m.tw.world().dataFolder()).filePath(kept.front())), QStringLiteral("ok"))
-        << "the damaged one is kept as it was";
-
-    // The records that came back are whole, and the keys serve them.
-    data::Context after(m.tw.world());
-    ASSERT_EQ(after.Access.Customer.tryOpen(), Level::Benign);
-    int read = 0;
-    after.Access.Customer.setAtStart(data::Customer::CustomerNo_Key);
-    while (after.Access.Customer.tryNext() == Level::Benign) {
-        ++read;
-        EXPECT_TRUE(after.CUS.Company.qstr().startsWith("Company ")) << after.CUS.CustomerNo.qstr().toStdString();
-    }
-    EXPECT_EQ(read, 400 - onPage);
 }
 
 // Cancel leaves the rest of the file in hand and goes on with the next
