@@ -313,12 +313,15 @@ Detail consolidated(ListingRecord& r)
 
     // An invoice counts once however many of its records are flagged.
     rules::InvoiceShare inv;
-    QSet<qint32> counted = v.value(CountedInvoices).value<QSet<qint32>>();
+    // Edited where it is kept: a copy taken out and stored back would copy the whole set at every invoice.
+    QVariant& slot = v[CountedInvoices];
+    if (!slot.isValid())
+        slot = QVariant::fromValue(QSet<qint32>());
+    auto& counted = *static_cast<QSet<qint32>*>(slot.data());
     if (fin.CheckInvoice != 0 && fin.InvoiceNo != 0 && r.w.INV.InvoiceNo == fin.InvoiceNo &&
         !counted.contains(fin.InvoiceNo)) {
         inv = rules::invoiceShare(r.w.INV, us);
         counted.insert(fin.InvoiceNo);
-        v[CountedInvoices] = QVariant::fromValue(counted);
     }
     v["COST"] = inv.cost;
     v["PRICE"] = inv.price;
