@@ -9,6 +9,7 @@
 #include "platform/errors/Message.h"
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/stock/InventoryList.h"
 #include "shared/rules/BackOrders.h"
 #include "shared/rules/StockBooking.h"
 #include "tables/customers/CustomerRules.h"
@@ -25,12 +26,6 @@ namespace {
 enum Right { PrintRight = 1, UpdateRight = 2 };
 
 const QString InStockBox = QStringLiteral("INSTOCK");
-
-void tip(lists::ListFrame& frame, const char* button, const char* text)
-{
-    if (QPushButton* b = frame.button(QString::fromLatin1(button)))
-        b->setToolTip(QString::fromLatin1(text));
-}
 
 errors::ErrorManager& errs()
 {
@@ -201,9 +196,9 @@ QWidget* CustomerItemOnBackOrder(platform::ThreadContext& base, const platform::
             b->hide();
     if (QPushButton* b = f->button(QStringLiteral("Change")))
         b->setText(QStringLiteral("&Update"));
-    tip(*f, "Change", "Update Single BackOrder...");
-    tip(*f, "Print", "Create New Invoices for BackOrdered Items...");
-    tip(*f, "Close", "Close Back Order Items...");
+    tables::stock::buttonTip(*f, "Change", "Update Single BackOrder...");
+    tables::stock::buttonTip(*f, "Print", "Create New Invoices for BackOrdered Items...");
+    tables::stock::buttonTip(*f, "Close", "Close Back Order Items...");
     f->guardButton(QStringLiteral("Print"), PrintRight, [f, mayPrint] { return mayPrint && !f->list()->empty(); });
     return f;
 }
