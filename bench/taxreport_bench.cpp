@@ -172,16 +172,5 @@ BENCHMARK(BM_AnnualByState)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (fixtureSlot()) {
-        reports::setReportPrinters(nullptr);
-        bench::endReports();
-        fixtureSlot().reset();
-    }
-    return 0;
+    return bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
 }
