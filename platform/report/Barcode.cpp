@@ -6,6 +6,7 @@
 #include <zint.h>
 #endif
 
+#include <algorithm>
 #include <memory>
 
 namespace reportkit {
@@ -47,6 +48,18 @@ QString barcodeData(Symbology symbology, const QString& value, QString* error)
         return {};
     }
     return digits;
+}
+
+QRectF barcodeInk(const QRectF& box, double points, Units units)
+{
+    // Of the em: the ascent and the capital height of Arial and its metric twin.
+    constexpr double Ascent = 1854.0 / 2048, CapHeight = 1467.0 / 2048;
+    const double em = (points > 0 ? points : 10) / 72.0 * unitsPerInch(units);
+    const double top = box.top() + (Ascent - CapHeight) * em;
+    const double bottom = std::min(box.bottom(), box.top() + Ascent * em);
+    if (bottom <= top)
+        return QRectF(box.left(), box.top(), box.width(), 0);
+    return QRectF(box.left(), top, box.width(), bottom - top);
 }
 
 std::vector<QRectF> barcodeBars(Symbology symbology, const QString& value, const QRectF& rect, QString* error)

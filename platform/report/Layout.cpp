@@ -135,13 +135,15 @@ Control count(const QString& name, QRectF rect, const QString& picture, QStringL
     return c;
 }
 
-Control barcode(const QString& name, QRectF rect, Symbology symbology, ValueSource source)
+Control barcode(const QString& name, QRectF rect, Symbology symbology, double points, ValueSource source)
 {
     Control c;
     c.kind = ControlKind::Barcode;
     c.name = normalName(name);
     c.rect = rect;
     c.symbology = symbology;
+    // The font the layouts name for the bars; only its size reaches the page.
+    c.font = font(symbology == Symbology::Code39 ? QStringLiteral("Free 3 of 9") : QStringLiteral("USPSTTF"), points);
     c.source = std::move(source);
     return c;
 }

@@ -140,7 +140,9 @@ Control sum(const QString& name, QRectF rect, const QString& picture, const QStr
             Reset reset = Reset::Never, const QString& resetGroup = {});
 Control count(const QString& name, QRectF rect, const QString& picture, QStringList tally = {},
               Reset reset = Reset::Never, const QString& resetGroup = {});
-Control barcode(const QString& name, QRectF rect, Symbology symbology, ValueSource source = {});
+// Bars of a bar-code font that size: they take the room its glyphs would
+// within the box (barcodeInk), not the whole box.
+Control barcode(const QString& name, QRectF rect, Symbology symbology, double points, ValueSource source = {});
 
 enum class BandKind {
     PageHeader,   // at its place on every page
@@ -188,6 +190,9 @@ struct Group {
 
 struct Layout {
     QString title;  // the print job's name
+    // The name the report prints as its heading: what its preview window and
+    // its PDF are titled; blank: the print job's name.
+    QString heading;
     Units units = Units::Thousandths;
     int paper = paper::Letter;
     bool landscape = false;

@@ -25,6 +25,7 @@ QString describe(const Item& item)
     const QString what = item.kind == Item::Kind::Text ? QLatin1Char('"') + item.text + QLatin1Char('"')
                          : item.kind == Item::Kind::Line ? QStringLiteral("rule")
                          : item.kind == Item::Kind::Box  ? QStringLiteral("box")
+                         : item.kind == Item::Kind::Bars ? QStringLiteral("bars")
                                                          : QStringLiteral("picture");
     return item.control.isEmpty() ? what : what + QStringLiteral(" (") + item.control + QLatin1Char(')');
 }
@@ -56,6 +57,17 @@ bool cuts(const QRectF& ink, QPointF from, QPointF to, double pen, double clear)
                meets(ink.left(), ink.right(), std::min(from.x(), to.x()), std::max(from.x(), to.x()));
     }
     return false;  // a slanted stroke is a drawing, not a rule
+}
+
+// What bars or a picture cover: the bars themselves, or the picture's frame.
+QRectF drawnInk(const Item& item)
+{
+    if (item.kind != Item::Kind::Bars)
+        return item.rect.normalized();
+    QRectF all;
+    for (const QRectF& bar : item.bars)
+        all = all.isNull() ? bar : all.united(bar);
+    return all;
 }
 
 } // namespace
@@ -112,6 +124,19 @@ QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure)
             if (cut)
                 faults << on + describe(*t.item, t.rect) + QStringLiteral(" is cut or touched by ") + describe(rule, r);
         }
+    }
+
+    // Bars and pictures are ink of their own: a text keeps the slack clear of them too.
+    for (const Item& drawn : page.items) {
+        if (drawn.kind != Item::Kind::Bars && drawn.kind != Item::Kind::Image)
+            continue;
+        const QRectF ink = drawnInk(drawn);
+        if (ink.isEmpty())
+            continue;
+        for (const Ink& t : texts)
+            if (meets(t.rect.left(), t.rect.right(), ink.left() - Slack, ink.right() + Slack) &&
+                meets(t.rect.top(), t.rect.bottom(), ink.top() - Slack, ink.bottom() + Slack))
+                faults << on + describe(*t.item, t.rect) + QStringLiteral(" is touched by ") + describe(drawn, ink);
     }
 
     const QRectF paper(QPointF(0, 0), page.size);

@@ -222,8 +222,9 @@ void Report::setOneFont(const Font& font)
     for (Band& b : layout_.bands) {
         if (b.font)
             b.font = font;
+        // The bars keep the size the layout drew them at.
         for (Control& c : b.controls)
-            if (c.font)
+            if (c.font && c.kind != ControlKind::Barcode)
                 c.font = font;
     }
 }
@@ -492,8 +493,9 @@ Report::Built Report::build(int band, bool fromSnapshot)
             const QString value = isNumber(v) ? picture::plainText(v.toDouble()) : v.toString();
             QString error;
             item.kind = Item::Kind::Bars;
-            item.rect = r;
-            item.bars = barcodeBars(c.symbology, value, r, &error);
+            // The bars where the bar-code font would ink them, clear of the lines above and below.
+            item.rect = barcodeInk(r, f.points, layout_.units);
+            item.bars = barcodeBars(c.symbology, value, item.rect, &error);
             if (!error.isEmpty()) {
                 qWarning().noquote() << "Bar code" << c.name << "of" << value << ":" << error;
                 const QString refused = value.trimmed() + QStringLiteral(": ") + error;
@@ -584,6 +586,7 @@ void Report::startPage()
 
 void Report::endPage()
 {
+    kept_.reset();
     if (!pageOpen_)
         return;
     for (int b : footerBands_) {
@@ -627,8 +630,12 @@ void Report::flow(int band, Built& built)
         flowY_ = at.y() + built.height;
     } else {
         if (pageHasFlow_ && flowY_ + built.height > area_.bottom() + Eps) {
+            // Group headers never stay alone at the page's foot: they go over with what follows them.
+            const std::optional<Carried> carried = takeKept();
             endPage();
             startPage();
+            if (carried)
+                putKept(*carried);
         }
         // Taller than a whole page: it goes on over the next pages, cut
         // between its lines (one that cannot be cut stays whole).
@@ -665,10 +672,63 @@ void Report::flow(int band, Built& built)
         at = QPointF(area_.left() + (b ? b->rect.x() : 0), flowY_);
         flowY_ += built.height;
     }
+    const bool header = b && b->kind == BandKind::GroupHeader && !b->fixedAt;
+    if (!header)
+        kept_.reset();
+    else if (!kept_)
+        kept_ = Kept{pages_.pages.back().items.size(), pages_.pages.back().bands.size(), at.y()};
     emitItems(band, built, at);
     pageHasFlow_ = true;
     if (b && b->pageAfter)
         breakPage();
+}
+
+std::optional<Report::Carried> Report::takeKept()
+{
+    const std::optional<Kept> kept = std::exchange(kept_, std::nullopt);
+    // Headers at the page's top would only move to the top of the next.
+    if (!kept || kept->top <= area_.top() + Eps)
+        return std::nullopt;
+    Page& page = pages_.pages.back();
+    Carried c;
+    c.height = flowY_ - kept->top;
+    for (size_t i = kept->firstPlacement; i < page.bands.size(); ++i) {
+        Placement p = page.bands[i];
+        p.firstItem -= int(kept->firstItem);
+        p.rect.translate(0, -kept->top);
+        c.bands.push_back(p);
+    }
+    for (size_t i = kept->firstItem; i < page.items.size(); ++i) {
+        Item item = std::move(page.items[i]);
+        item.rect.translate(0, -kept->top);
+        for (QRectF& bar : item.bars)
+            bar.translate(0, -kept->top);
+        c.items.push_back(std::move(item));
+    }
+    page.items.resize(kept->firstItem);
+    page.bands.resize(kept->firstPlacement);
+    flowY_ = kept->top;
+    return c;
+}
+
+void Report::putKept(Carried carried)
+{
+    Page& page = pages_.pages.back();
+    const int first = int(page.items.size());
+    kept_ = Kept{page.items.size(), page.bands.size(), flowY_};
+    for (Placement& p : carried.bands) {
+        p.firstItem += first;
+        p.rect.translate(0, flowY_);
+        page.bands.push_back(p);
+    }
+    for (Item& item : carried.items) {
+        item.rect.translate(0, flowY_);
+        for (QRectF& bar : item.bars)
+            bar.translate(0, flowY_);
+        page.items.push_back(std::move(item));
+    }
+    flowY_ += carried.height;
+    pageHasFlow_ = true;
 }
 
 void Report::startSheet(int band, double height)
@@ -694,6 +754,11 @@ void Report::flowLabel(int band, Built& built)
 {
     const Band* b = band >= 0 ? &layout_.bands[size_t(band)] : nullptr;
     startSheet(band, built.height);
+    // A label's lines end at its own edge, never in the next label.
+    const double labelWidth = b && b->rect.width() > 0 ? b->rect.width() : pitch_.width();
+    for (Item& item : built.items)
+        if (item.kind == Item::Kind::Text)
+            clipText(item, labelWidth);
     const long perPage = long(across_) * down_;
     const int target = sheetFirstPage_ + int(slot_ / perPage);
     while (int(pages_.pages.size()) <= target || !pageOpen_) {
@@ -710,6 +775,24 @@ void Report::flowLabel(int band, Built& built)
     ++slot_;
     if (b && b->pageAfter)
         breakPage();
+}
+
+void Report::clipText(Item& item, double right)
+{
+    const bool fromLeft = item.rect.width() <= 0 || (item.align & Qt::AlignLeft) || !(item.align & Qt::AlignHorizontal_Mask);
+    double room = right - item.rect.left();
+    if (!fromLeft)
+        room = std::min(room, item.rect.width());
+    if (room <= 0) {
+        item.text.clear();
+        return;
+    }
+    if (measure_.width(item.font, item.text) <= room + Eps)
+        return;
+    qsizetype keep = item.text.size();
+    while (keep > 0 && measure_.width(item.font, item.text.left(keep)) > room + Eps)
+        --keep;
+    item.text = chopBlanks(item.text.left(keep));
 }
 
 void Report::afterPrint(int band, const Built& built)
@@ -776,7 +859,7 @@ void Report::groupFooters(int from)
     }
 }
 
-void Report::breaks(int detailBand)
+void Report::breaks()
 {
     const size_t n = layout_.groups.size();
     if (n == 0)
@@ -799,23 +882,6 @@ void Report::breaks(int detailBand)
     }
     groupValues_ = std::move(now);
     groupsOpen_ = true;
-    if (!layout_.labels && pageOpen_ && pageHasFlow_) {
-        double need = 0;
-        bool placed = false;
-        for (size_t g = size_t(from); g < n; ++g)
-            if (groupHeader_[g] >= 0) {
-                const Band& h = layout_.bands[size_t(groupHeader_[g])];
-                placed = placed || h.fixedAt || h.pageBefore;
-                need += build(groupHeader_[g], false).height;
-            }
-        if (need > 0 && !placed) {
-            need += build(detailBand, false).height;
-            if (flowY_ + need > area_.bottom() + Eps && need <= area_.height() + Eps) {
-                endPage();
-                startPage();
-            }
-        }
-    }
     for (size_t g = size_t(from); g < n; ++g)
         if (groupHeader_[g] >= 0)
             printFlowing(groupHeader_[g], false);
@@ -832,7 +898,7 @@ void Report::print(QStringView bandName, int copies)
     if (copies <= 0)
         return;
     if (b.kind == BandKind::Detail)
-        breaks(band);
+        breaks();
     for (int i = 0; i < copies; ++i)
         printFlowing(band, false);
     contentPrinted_ = true;
@@ -850,7 +916,7 @@ void Report::print(QStringView bandName, Detail detail)
     const Band& b = layout_.bands[size_t(band)];
     if (b.kind != BandKind::Detail)
         throw std::invalid_argument("Only a detail band prints uncounted or silent: " + b.name.toStdString());
-    breaks(band);
+    breaks();
     Built built = build(band, false);
     if (detail == Detail::Uncounted) {
         flow(band, built);
@@ -866,9 +932,12 @@ void Report::printSpacer(double height)
     checkOpen();
     prepare();
     // On a label sheet a blank band would take a label's place, or a page of
-    // its own after a full sheet.
-    if (layout_.labels)
+    // its own after a full sheet; a sheet without a label is the run's one blank page.
+    if (layout_.labels) {
+        if (!pageOpen_ && pages_.empty() && handedOver_ == 0)
+            startPage();
         return;
+    }
     Built built;
     built.height = std::max(0.0, height);
     flow(-1, built);
@@ -880,6 +949,7 @@ void Report::skipLabels(QStringView bandName, int count)
     prepare();
     if (count <= 0 || !layout_.labels)
         return;
+    // Blank labels: their places on the sheet, the sheet's page begun.
     startSheet(bandIndex(bandName), 0);
     slot_ += count;
 }

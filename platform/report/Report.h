@@ -148,11 +148,22 @@ private:
     void emitItems(int band, Built& built, QPointF origin);
     void printFlowing(int band, bool fromSnapshot);
     void afterPrint(int band, const Built& built);
+    // Cuts a text to what fits left of `right` (and within its own box when aligned in it).
+    void clipText(Item& item, double right);
+    // The group headers that head the flow's foot, taken off their page to go
+    // over with the band that follows them, and put at the flow's place.
+    struct Carried {
+        std::vector<Item> items;
+        std::vector<Placement> bands;
+        double height = 0;
+    };
+    std::optional<Carried> takeKept();
+    void putKept(Carried carried);
     void takeSnapshot();
-    // The group footers and headers due before this detail band prints;
+    // The group footers and headers due before the next detail prints;
     // headers that would stand alone at a page's foot go to the next page
-    // with their first detail.
-    void breaks(int detailBand);
+    // with the band that follows them (the flow's kept headers).
+    void breaks();
     void groupFooters(int from);
 
     QRectF area() const;
@@ -192,6 +203,12 @@ private:
     bool pageOpen_ = false;
     bool pageHasFlow_ = false;
     double flowY_ = 0;
+    // Where the group headers printed last begin, until a band follows them.
+    struct Kept {
+        size_t firstItem = 0, firstPlacement = 0;
+        double top = 0;
+    };
+    std::optional<Kept> kept_;
     QRectF area_;
     int pageNumber_ = 0;
     int pageGroup_ = 0;

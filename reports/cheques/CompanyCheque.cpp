@@ -57,7 +57,7 @@ protected:
     Layout layout() override
     {
         Layout l;
-        l.title = procedure();
+        l.title = tagged_ ? QStringLiteral("Prn:CompanyCheckTagged") : QStringLiteral("Prn:CompanyCheck");
         l.paper = paper::Letter;
         l.font = font(QStringLiteral("Arial"), 10);
         l.detailArea = QRectF(250, 250, 7990, 10500);

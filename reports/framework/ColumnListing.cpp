@@ -16,8 +16,9 @@ using namespace reportkit;
 
 namespace {
 
-// Caption row of the page header band "header", below the title.
-constexpr double CaptionY = 450;
+constexpr double CaptionY = CaptionTop;
+// One line of a caption row of several.
+constexpr double CaptionLine = 170;
 // The line under the title.
 constexpr double TitleLine = 250;
 // The letterhead's lines above the title.
@@ -123,6 +124,15 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     l.title = listing.jobName;
     const double width = l.detailArea.width();
     Band& header = l.bands.front();
+    // Captions of more lines than one push the rule, and the lines under it, down.
+    const double captionsBelow = std::max(0, listing.captionLines - 1) * CaptionLine;
+    if (captionsBelow > 0) {
+        for (Control& c : header.controls)
+            if (c.name == QStringLiteral("ColumnRule"))
+                c.rect.translate(0, captionsBelow);
+        header.rect.setHeight(header.rect.height() + captionsBelow);
+        l.detailArea.setTop(l.detailArea.top() + captionsBelow);
+    }
     if (listing.wideTitle)
         for (Control& c : header.controls) {
             if (c.name == QStringLiteral("Title")) {
@@ -150,7 +160,7 @@ Layout buildListing(const ListingLayout& listing, const Letterhead* heading)
     }
     for (const ListingColumn& c : listing.columns)
         if (!c.caption.isEmpty()) {
-            Control t = text(captionControl(c.field), {c.x, top + CaptionY + c.y, c.width, 0}, c.caption);
+            Control t = text(captionControl(c.field), {c.x, top + CaptionY + captionsBelow + c.y, c.width, 0}, c.caption);
             t.align = c.align;
             header.add(t);
         }
@@ -573,13 +583,19 @@ void ColumnListingRun::openReport(data::Context& w, Report& r)
         rec.withRecord = accepted_;
         definition_.open(rec, r);
     }
+    // The listing is called what its page header prints, range and all.
+    if (const Control* title = r.find(u"Title"))
+        r.layout().heading = title->text.trimmed();
 }
 
 void registerListings(runtime::Runtime& rt, const std::vector<ListingDefinition>& family)
 {
     for (const ListingDefinition& d : family)
-        rt.registerProcedure(d.params.procedure, [&d](platform::ThreadContext& ctx, const platform::Parameters&) {
-            return (new ColumnListingRun(data::dataContext(ctx), d))->begin();
+        rt.registerProcedure(d.params.procedure, [&d](platform::ThreadContext& ctx, const platform::Parameters& p) {
+            auto* run = new ColumnListingRun(data::dataContext(ctx), d);
+            if (p.contains(QStringLiteral("StartDate")) && p.contains(QStringLiteral("EndDate")))
+                run->handDates(p.value(QStringLiteral("StartDate")).toInt(), p.value(QStringLiteral("EndDate")).toInt());
+            return run->begin();
         });
 }
 

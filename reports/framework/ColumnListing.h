@@ -147,6 +147,9 @@ struct TaxWording {
 // United States); a family whose captions differ gives its own table.
 const TaxCaptionTable& standardTaxCaptions();
 
+// The caption row's y in the page header band "header", below the title.
+inline constexpr double CaptionTop = 450;
+
 // What follows the title as the report opens: nothing, or " - " and the
 // years ("2004 thru 2005") or the dates of the range asked; a run that asked
 // no range (a query handed over) shows the title alone.
@@ -202,6 +205,10 @@ struct ListingLayout {
     std::vector<TaxWording> wordings = {};
     // "Run Date:" and the date beside the title.
     bool runDate = true;
+    // Lines of the caption row: the column captions stand on its last, a
+    // header text at the caption row's y (CaptionTop) on the first;
+    // the heading rule and the lines below move down with it.
+    int captionLines = 1;
 };
 
 // The title with its range: the start's year or date, and " thru " and the

@@ -114,6 +114,13 @@ void ListingProcedure::copyGlobals()
 
 void ListingProcedure::ready()
 {
+    if (params_.dateRange && handed_) {
+        copyGlobals();
+        startDate_ = handed_->first;
+        endDate_ = handed_->second;
+        startPass();
+        return;
+    }
     takeQuery();
     if (params_.dateRange && (query_.isEmpty() || params_.datesAlways)) {
         askDates();

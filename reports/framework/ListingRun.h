@@ -161,6 +161,9 @@ public:
     // The query taken from GLO:QBEFilter as the run started; empty when it
     // was blank or another list's.
     const QString& query() const { return query_; }
+    // Before begin(): the date range its starter chose (a list's own), taken
+    // in place of the prompt and of any query handed over.
+    void handDates(std::int32_t start, std::int32_t end) { handed_ = std::make_pair(start, end); }
 
 protected:
     QString progressTitle() const override { return params_.progressTitle; }
@@ -204,6 +207,7 @@ private:
     QString query_;
     QString filter_;
     std::int32_t startDate_ = 0, endDate_ = 0;
+    std::optional<std::pair<std::int32_t, std::int32_t>> handed_;
     std::vector<std::pair<QString, files::Value>> boundValues_;
     std::unique_ptr<files::View> view_;
     // The joined rows of the primary records being read: one stream, or one

@@ -338,6 +338,8 @@ void ReportProcedure::openReportCommon(data::Context& w, reportkit::Report& r)
     }
     openReport(w, r);
     job_.title = r.layout().title.trimmed().isEmpty() ? procedure_ : r.layout().title.trimmed();
+    // What the operator reads on the preview and in the PDF: the report's own heading where it prints one.
+    shownTitle_ = r.layout().heading.trimmed().isEmpty() ? job_.title : r.layout().heading.trimmed();
     reportOpened_ = true;
     writeAsMade(r);
 }
@@ -345,7 +347,7 @@ void ReportProcedure::openReportCommon(data::Context& w, reportkit::Report& r)
 void ReportProcedure::writeAsMade(reportkit::Report& r)
 {
     if (output_ == Output::Pdf) {
-        writer_ = reportkit::PageWriter::pdf(pdfPath_, job_.title);
+        writer_ = reportkit::PageWriter::pdf(pdfPath_, shownTitle_);
     } else if (output_ == Output::Printer && job_.copies == 1) {
         // Copies need every page; a spooling printer cannot take a page
         // back, and a cancelled run prints nothing: those get them at the end.
@@ -511,7 +513,7 @@ void ReportProcedure::deliver(reportkit::PageList pages)
             end(2);
             return;
         }
-        outputError_ = reportkit::writePdf(pages, pdfPath_, job_.title);
+        outputError_ = reportkit::writePdf(pages, pdfPath_, shownTitle_);
         if (!outputError_.isEmpty())
             messages().show(outputError_, errors::caption::Whoops);
         end(outputError_.isEmpty() ? 1 : 2);
@@ -540,7 +542,7 @@ void ReportProcedure::preview(reportkit::PageList pages)
 {
     auto* view = new reportkit::Previewer(std::move(pages));
     previewer_ = view;
-    view->setWindowTitle(job_.title);
+    view->setWindowTitle(shownTitle_);
     view->setCopies(job_.copies);
     // Back to the window the report was asked from, not to its prompt or progress window.
     if (caller_)
@@ -594,7 +596,7 @@ bool ReportProcedure::printOrOfferPdf(reportkit::Previewer* view)
     connect(dialog, &QFileDialog::fileSelected, this, [this, shown](const QString& path) {
         if (!shown)
             return;
-        const QString error = reportkit::writePdf(shown->pages(), path, job_.title);
+        const QString error = reportkit::writePdf(shown->pages(), path, shownTitle_);
         if (error.isEmpty())
             note(QStringLiteral("PDF Written"), QStringLiteral("The pages were written to %1.").arg(path));
         else

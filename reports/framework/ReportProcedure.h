@@ -110,6 +110,9 @@ public:
     bool ended() const { return ended_; }
     // The printer, copies and title the pages went to (or would have).
     const reportkit::PrintJob& job() const { return job_; }
+    // The preview's window title and the PDF's title: the layout's heading,
+    // else the job's name; set as the report opens.
+    const QString& shownTitle() const { return shownTitle_; }
     // What the PDF or printer step reported; empty when it went well.
     const QString& outputError() const { return outputError_; }
 
@@ -247,6 +250,7 @@ private:
 
     // Set on the worker, read on the GUI thread after the pass has ended.
     reportkit::PrintJob job_;
+    QString shownTitle_;
     bool stopped_ = false; // a table would not open: the report ended itself
     bool nothing_ = false;
     bool reportOpened_ = false;

@@ -199,7 +199,8 @@ Layout PickListRun::layout()
         f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {52, 21, 2885, 802})));
     } else {
         f.add(hiddenControl(image(QStringLiteral("IMAGE1"), {6656, 0, 802, 802})));
-        f.add(hiddenControl(image(QStringLiteral("IMAGE2"), {6656, 0, 802, 1188})));
+        // The tall logo ends above the invoice number's line, which it would cover.
+        f.add(hiddenControl(image(QStringLiteral("IMAGE2"), {6656, 0, 802, 1050})));
         f.add(hiddenControl(image(QStringLiteral("IMAGE3"), {4573, 0, 2885, 802})));
     }
     Control g1 = box(QStringLiteral("GROUP1"), {52, 1531, 3677, 1146});

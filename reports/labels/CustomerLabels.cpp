@@ -201,7 +201,7 @@ private:
             Band& b = l.addBand(BandKind::Detail, QString::fromLatin1(row.id), QRectF({0, 0}, stockPitch(QString::fromLatin1(row.id))));
             if (row.small)
                 b.font = small;
-            b.add(barcode(QStringLiteral("GLO:SUpsCsValue"), row.bars, Symbology::Postnet,
+            b.add(barcode(QStringLiteral("GLO:SUpsCsValue"), row.bars, Symbology::Postnet, 16,
                           [this] { return QVariant(customer_.upsCsValue.qstr()); }));
             customerLines(b, 198, row.width, {row.tops[0], row.tops[1], row.tops[2], row.tops[3], row.tops[4], -1});
         }

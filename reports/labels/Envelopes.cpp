@@ -94,7 +94,7 @@ protected:
                               [this, i] { return QVariant(from_[i + 1]); }),
                         plain));
         b.add(barcode(QStringLiteral("GLO:SUpsCsValue"),
-                      {e.addresseeX, e.barY, mm ? 89.0 : 3542.0, e.barHeight}, Symbology::Postnet,
+                      {e.addresseeX, e.barY, mm ? 89.0 : 3542.0, e.barHeight}, Symbology::Postnet, 16,
                       [this] { return QVariant(customer_.upsCsValue.qstr()); }));
         const char* names[] = {"GLO:CustomerCompany", "GLO:CustomerAddress", "GLO:CustomerAddress2",
                                "GLO:CustomerAddress3", "GLO:CustomerCityStateAndZip"};

@@ -79,13 +79,14 @@ protected:
             const char* id;
             QPointF category, part;
             QRectF bars;
+            double points; // the bar-code font's
             QPointF stockNo;
         };
         const Bars withBars[] = {
-            {"4144", {146, 104}, {146, 240}, {146, 354, 2250, 385}, {146, 740}},
-            {"8160", {146, 83}, {146, 229}, {146, 375, 2490, 417}, {146, 760}},
-            {"8161", {771, 83}, {771, 240}, {771, 375, 2573, 427}, {781, 781}},
-            {"J8163", {677, 240}, {677, 396}, {677, 500, 2573, 698}, {677, 1167}},
+            {"4144", {146, 104}, {146, 240}, {146, 354, 2250, 385}, 24, {146, 740}},
+            {"8160", {146, 83}, {146, 229}, {146, 375, 2490, 417}, 28, {146, 760}},
+            {"8161", {771, 83}, {771, 240}, {771, 375, 2573, 427}, 28, {781, 781}},
+            {"J8163", {677, 240}, {677, 396}, {677, 500, 2573, 698}, 48, {677, 1167}},
         };
         const auto band = [&](const char* id) -> Band& {
             Band& b = l.addBand(BandKind::Detail, QString::fromLatin1(id), QRectF({0, 0}, stockPitch(QString::fromLatin1(id))));
@@ -109,7 +110,7 @@ protected:
             Band& b = band(row.id);
             b.add(field(QStringLiteral("CATEGORY"), {row.category, QSizeF()}, QStringLiteral("@s30"), text(0)));
             b.add(field(QStringLiteral("PARTNO"), {row.part, QSizeF()}, QStringLiteral("@s30"), text(2)));
-            b.add(barcode(QStringLiteral("BARCODE"), row.bars, Symbology::Code39, text(1)));
+            b.add(barcode(QStringLiteral("BARCODE"), row.bars, Symbology::Code39, row.points, text(1)));
             // The readable line, asterisks and all.
             b.add(field(QStringLiteral("STOCKNO"), {row.stockNo, QSizeF()}, QStringLiteral("@s30"), text(1)));
         }

@@ -96,14 +96,6 @@ void LabelSheet::printRecord(data::Context& w, Report& r)
     if (n <= 0)
         return;
     r.print(stock_->id, n);
-    labels_ += n;
-}
-
-void LabelSheet::afterRecords(data::Context&, Report&)
-{
-    // No record, or no copies of any: the operator hears that nothing was printed.
-    if (labels_ == 0)
-        nothingToPrint();
 }
 
 void LabelSheet::removeTags()

@@ -53,16 +53,14 @@ private:
     QString progressTitle() const final { return kind_.progress; }
     QString printerName(const data::SetRep& ser) const final { return ser.LabelPrinter.qstr().trimmed(); }
     void printRecord(data::Context& w, reportkit::Report& r) final;
-    void afterRecords(data::Context&, reportkit::Report&) final;
     void after(int) final;
 
     const Kind kind_;
     const LabelStock* stock_ = nullptr;
     int row_ = 1;
     int copies_ = 1;
-    // Worker: whether the start position is left yet, and the labels printed.
+    // Worker: whether the start position is left yet.
     bool started_ = false;
-    long labels_ = 0;
 };
 
 // The records of tags, in the report's order, handed out one at a time into

@@ -73,7 +73,7 @@ protected:
             if (QLatin1String(row.id) == QLatin1String("4144"))
                 b.font = font(QStringLiteral("Arial"), 9, true);
             if (barCode_)
-                b.add(barcode(QStringLiteral("GLO:VUpsCsValue"), row.bars, Symbology::Postnet,
+                b.add(barcode(QStringLiteral("GLO:VUpsCsValue"), row.bars, Symbology::Postnet, 16,
                               [this] { return QVariant(vendor_.upsCsValue.qstr()); }));
             for (size_t i = 0; i < 5; ++i)
                 b.add(labelLine(QString::fromLatin1(names[i]), 219, row.tops[i], row.width, 177,

@@ -133,7 +133,8 @@ ListingLayout invoicesWithTaxLayout()
                         money("Disc", "INV:CUSTOMERDISCOUNT", 440, RunPicture::None, "@n8.2"),
                         money("Cost", "INV:COST", 760), money("Price", "INV:RETAIL", 760),
                         money("Tot Disc", "INV:TOTALDISCOUNT", 760), money("Labor", "INV:LABOR", 760),
-                        money("Shipping", "INV:SHIPPING", 760), tax("Shipping Tax", "INV:SHIPPINGTAX", 4, 820),
+                        // A word's room between "Shipping" and "Shipping Tax".
+                        money("Shipping", "INV:SHIPPING", 760), tax("Shipping Tax", "INV:SHIPPINGTAX", 4, 900),
                         tax("State Tax", "INV:Tax", 1, 780), tax("GST", "INV:GST", 2, 780),
                         tax("City Tax", "INV:CITYTAX", 3, 780, RunPicture::Currency),
                         money("Total", "INV:TotalDue", 780, RunPicture::Currency, Due)});
@@ -150,6 +151,10 @@ ListingLayout invoicesWithTaxLayout()
             t.runPicture = RunPicture::Currency4;
     totalLine(l.texts, "dayFooter", "Daily Totals:", Landscape);
     totalLine(l.texts, "totals", "Report Totals:", Landscape);
+    // The day heads its invoices in their column: "Date/" over "Invoice #".
+    l.captionLines = 2;
+    l.texts.push_back({.band = "header", .name = "DateCaption", .text = "Date/",
+                       .x = columnOf(l.columns, "INV:InvoiceNo").x, .y = CaptionTop});
     l.otherTaxCaption = "State Tax";
     l.shippingTaxAlways = true;
     l.taxCaptions = &invoiceTaxes();

@@ -20,6 +20,12 @@ public:
 
 protected:
     QString progressTitle() const override { return QStringLiteral("Printing Purchase Orders"); }
+    reportkit::Layout layout() override
+    {
+        reportkit::Layout l = TaggedDocumentRun::layout();
+        l.title = QStringLiteral("PurchaseOrders Tagged");
+        return l;
+    }
     // An order whose lines come to nothing leaves its subtotal blank.
     void prepareDocument(data::Context& w, reportkit::Report& r) override
     {

@@ -70,8 +70,17 @@ bool viewOnlyEntry(const data::ChckBook& e)
     return e.Printed.qstr().trimmed() == QLatin1String("P") || e.Reconciled.qstr().trimmed() == QLatin1String("R");
 }
 
-bool reconcileTagged(data::Context& ctx, std::int32_t today)
+void DateSpan::add(std::int32_t date)
 {
+    if (first == 0 || date < first)
+        first = date;
+    if (date > last)
+        last = date;
+}
+
+bool reconcileTagged(data::Context& ctx, std::int32_t today, DateSpan* marked)
+{
+    DateSpan dates;
     std::vector<files::Int32> tagged;
     for (files::Int32 n = data::FSTTAG_(ctx, ChequeTags); n != 0; n = data::NXTTAG_(ctx, ChequeTags))
         tagged.push_back(n);
@@ -94,11 +103,16 @@ bool reconcileTagged(data::Context& ctx, std::int32_t today)
                 p.fail(file);
                 break;
             }
+            dates.add(ctx.CHE.Date);
         }
     }
     p.end();
     if (!p.ok())
         return false;
+    if (marked && dates.last != 0) {
+        marked->add(dates.first);
+        marked->add(dates.last);
+    }
     data::NEWTAG_(ctx, ChequeTags);
     return true;
 }

@@ -22,10 +22,17 @@ QString printableFilter();
 // Printed or reconciled: the form only shows it.
 bool viewOnlyEntry(const data::ChckBook& entry);
 
+// The dates of the entries marked, first to last.
+struct DateSpan {
+    std::int32_t first = 0, last = 0;
+    void add(std::int32_t date);
+};
+
 // The tagged entries (tag table 8) marked reconciled today, in one posting;
 // an entry gone meanwhile is passed over. The tags are removed after. False
-// when the posting failed (it said why).
-bool reconcileTagged(data::Context& ctx, std::int32_t today);
+// when the posting failed (it said why); else the marked entries' dates are
+// added to *marked.
+bool reconcileTagged(data::Context& ctx, std::int32_t today, DateSpan* marked = nullptr);
 
 inline constexpr int ChequeTags = 8;
 

@@ -31,6 +31,7 @@ using lists::ListFrame;
 
 const QString FormName = QStringLiteral("Upd:CheckBook");
 const QString ReconcileName = QStringLiteral("Brw:ReconcileCheck");
+constexpr char ReconciliationReport[] = "Prn:CheckReconcilation";
 const QString ChequeReport = QStringLiteral("Prn:CompanyCheck");
 const QString TaggedCheques = QStringLiteral("Prn:CompanyCheckTagged");
 const char* const CheckBookKind = "CHECKBOOK";
@@ -482,6 +483,19 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
         c.tabs = {{"Date", &E::DateCheck_Key.get(), "Search for Date:", QStringLiteral("(CHE:Reconciled<>'R')")}};
     c.tagging = {ChequeTags, false, QStringLiteral("RECORDNO")};
     c.insertBit = c.changeBit = c.deleteBit = 0;
+    // Reconcile mode prints the reconciliation of the dates it marked, from
+    // the first entry's to the last's: the report's range, asked no more.
+    auto marked = std::make_shared<DateSpan>();
+    if (!printing) {
+        c.report = QString::fromLatin1(ReconciliationReport);
+        c.printAction = [marked] {
+            if (marked->last == 0)
+                return;
+            runtime::Runtime::get().start(QString::fromLatin1(ReconciliationReport),
+                                          {{QStringLiteral("StartDate"), marked->first},
+                                           {QStringLiteral("EndDate"), marked->last}});
+        };
+    }
     c.menuItems = {QStringLiteral("RECONCILEBUTTON")};
     auto printed = std::make_shared<bool>(false);
     // The Reconcile/Print button follows the count of tags after each one.
@@ -517,7 +531,7 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
             return held && data::CNTTAG_(held->context(), ChequeTags) > 0 &&
                    (!printing || window::available(TaggedCheques));
         });
-    QObject::connect(button, &QPushButton::clicked, frame, [held, button, printing, printed] {
+    QObject::connect(button, &QPushButton::clicked, frame, [held, button, printing, printed, marked] {
         if (!held || !button->isEnabled())
             return;
         data::Context& c = held->context();
@@ -529,11 +543,13 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
         }
         {
             runtime::WaitCursor busy;
-            reconcileTagged(c, c.world().today());
+            reconcileTagged(c, c.world().today(), marked.get());
         }
         held->list()->refresh();
         held->applyRowButtons();
     });
+    if (!printing)
+        frame->guardButton(QStringLiteral("Print"), 0, [marked] { return marked->last != 0; });
     QObject::connect(frame->list(), &window::PagedList::followed, frame, [held] {
         if (held)
             held->applyRowButtons();

@@ -1,3 +1,4 @@
+#include "platform/report/Barcode.h"
 #include "platform/report/LayoutCheck.h"
 #include "platform/report/Report.h"
 
@@ -34,7 +35,7 @@ PageList printed(const std::function<void(Band&)>& plant)
 } // namespace
 
 // Each planted fault is named with the controls concerned; a clean page and
-// a box's own caption on its edge pass.
+// a box's own caption on its edge pass. Pictures and bars are ink too.
 TEST(LayoutCheck, findsOverprintsCutsAndTextsOffThePaper)
 {
     struct Case {
@@ -72,8 +73,21 @@ TEST(LayoutCheck, findsOverprintsCutsAndTextsOffThePaper)
          "page 1: \"SHIP TO\" (Frame) is cut or touched by box (Other)"},
         {"text beyond the paper", [](Band& h) { h.add(text("Off", {7400, 2000, 0, 0}, "Beyond the edge")); },
          "page 1: \"Beyond the edge\" (Off) runs off the paper"},
+        {"a picture beside the texts", [](Band& h) { h.add(image("Logo", {4100, 1600, 600, 500}, "logo.png")); }, {}},
+        {"a picture under a caption", [](Band& h) { h.add(image("Logo", {600, 60, 600, 500}, "logo.png")); },
+         "page 1: \"Customer #:\" (Left) is touched by picture (Logo)"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Bars are ink where the bar-code font would put it, not their whole box.
+    if (barcodesAvailable()) {
+        const auto bars = [](QRectF box) {
+            return [box](Band& h) { h.add(barcode("Code", box, Symbology::Code39, 16, [] { return QVariant("A1"); })); };
+        };
+        all.push_back({"bars under a line, their box touching it", bars({0, 150, 2500, 300}), {}});
+        all.push_back({"bars across a caption", bars({0, -30, 2500, 300}),
+                       "page 1: \"Customer #:\" (Left) is touched by bars (Code)"});
+    }
+    for (const Case& c : all) {
         QStringList faults = layoutFaults(printed(c.plant));
         // Where the ink stands is told too; the cases name what, not where.
         faults.replaceInStrings(QRegularExpression(QStringLiteral(" at -?\\d+,-?\\d+")), QString());

@@ -526,7 +526,7 @@ TEST(ReportControls, FontSwitches)
         Control own = text("Own", {0, 0, 0, 0}, "own font");
         own.font = font("Arial", 14, true, true);
         b.add(own).add(text("BandFont", {0, 300, 0, 0}, "band font"));
-        b.add(barcode("Code", {0, 600, 2000, 300}, Symbology::Code39, [] { return QVariant("*A1*"); }));
+        b.add(barcode("Code", {0, 600, 2000, 300}, Symbology::Code39, 16, [] { return QVariant("*A1*"); }));
         layout.addBand(BandKind::Detail, "plain", {0, 0, 4000, 300}).add(text("Plain", {0, 0, 0, 0}, "layout font"));
 
         auto barsOf = [](const Page& page) {
@@ -583,7 +583,7 @@ TEST(ReportBarcode, YieldsBars)
     for (const Case& c : cases) {
         Layout layout;
         layout.addBand(BandKind::Detail, "label", {0, 0, 4000, 1000})
-            .add(barcode("Code", frame, c.symbology, [&] { return QVariant(QString::fromLatin1(c.value)); }));
+            .add(barcode("Code", frame, c.symbology, 16, [&] { return QVariant(QString::fromLatin1(c.value)); }));
         Report r(layout);
         r.print(u"label");
         r.print(u"label");
@@ -1006,6 +1006,44 @@ TEST(ReportPages, GroupHeadingsKeepWithTheirFirstLine)
     ASSERT_NE(footer, fits.end());
     EXPECT_EQ(*(footer + 1), "kindHead: K2");
     EXPECT_EQ(*(footer + 3), "detail: Item: | y | 2.00");
+}
+
+// A group whose lines print silently shows its figures in its footer: its
+// headings go over with that footer, whatever room a line would have taken;
+// a heading at a page's top stays there.
+TEST(ReportPages, GroupHeadingsKeepWithTheFooterOfSilentLines)
+{
+    Listing listing;
+    for (Band& b : listing.layout.bands)
+        if (b.name == "catFoot")
+            b.rect.setHeight(600);
+    // 36 lines of K1 and its footers come to 8400 of the 9000: K2's headings
+    // fit, and a line after them would, but its 600-high footer does not.
+    auto run = [&](int k1Lines) {
+        Report r(listing.layout);
+        for (int i = 0; i < k1Lines; ++i) {
+            listing.row = Row{"K1", "A", "x", 1};
+            r.print(u"detail");
+        }
+        for (const char* name : {"y", "z"}) {
+            listing.row = Row{"K2", "A", name, 2};
+            r.print(u"detail", Report::Detail::Silent);
+        }
+        r.finish();
+        return trace(r.takePages(), PageBands, true);
+    };
+    const Trace t = run(36);
+    const auto page = std::find(t.begin(), t.end(), "--");
+    ASSERT_NE(page, t.end());
+    EXPECT_EQ(*(page - 1), "kindFoot@9200: K1 | 36.00 | 36");
+    EXPECT_EQ(std::vector<std::string>(page + 1, t.end()),
+              (Trace{"kindHead@1000: K2", "catHead@1200: A", "catFoot@1400: last | z | 4.00 | 2",
+                     "kindFoot@2000: K2 | 4.00 | 2", "totals@2200: 40.00 | 38"}));
+
+    // Only K2 on the page: its headings head the page already and stay.
+    const Trace alone = run(0);
+    EXPECT_EQ(alone, (Trace{"kindHead@1000: K2", "catHead@1200: A", "catFoot@1400: last | z | 4.00 | 2",
+                            "kindFoot@2000: K2 | 4.00 | 2", "totals@2200: 4.00 | 2"}));
 }
 
 // A band that fits what it prints ends below its lowest printed item: hidden

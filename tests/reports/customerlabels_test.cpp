@@ -187,8 +187,7 @@ TEST(CustomerLabel, shippingLabels)
 
 // What prints nothing: a stock name that is none of the report's (other case,
 // a leading blank, a shipping stock for address labels) says which setting to
-// mend and keeps the tags; a cancelled prompt and copies 0 remove them, and
-// copies 0 tells the operator that nothing was printed.
+// mend and keeps the tags; a cancelled prompt and copies 0 remove them.
 TEST(CustomerLabel, nothingPrinted)
 {
     for (const char* stock : {"avery 8160 laser/inkjet - 2.625\"", " Avery 8160 Laser/InkJet - 2.625\"",
@@ -208,11 +207,21 @@ TEST(CustomerLabel, nothingPrinted)
     EXPECT_TRUE(cancelled.asked);
     EXPECT_EQ(cancelled.run.response, 2);
     EXPECT_EQ(w.tags(1), 0);
+    // Copies 0 still print the empty labels before the start position: a
+    // sheet with nothing on it, as any run without a line gives its page.
     w.customer("2");
     LabelRun none(Address, "3", "0", launch(1));
-    EXPECT_TRUE(w.delivered.empty());
-    EXPECT_TRUE(w.person.saw(QStringLiteral("Nothing to Preview.")));
+    ASSERT_EQ(w.delivered.size(), 1u);
+    ASSERT_EQ(none.pages().size(), 1);
+    EXPECT_TRUE(none.pages()[0].items.empty());
+    EXPECT_FALSE(w.person.saw(QStringLiteral("Nothing to Preview.")));
     EXPECT_EQ(w.tags(1), 0);
+
+    // No customer tagged: the run's one blank page, not a note.
+    LabelRun nobody(Address, {}, {}, launch(1));
+    ASSERT_EQ(w.delivered.size(), 2u);
+    EXPECT_EQ(nobody.pages().size(), 1);
+    EXPECT_FALSE(w.person.saw(QStringLiteral("Nothing to Preview.")));
 }
 
 // The bar-code form: the postal code as bars above the address, no name

@@ -1,3 +1,4 @@
+#include "platform/report/LayoutCheck.h"
 #include "reports/labels/LabelReports.h"
 #include "tests/reports/LabelWorld.h"
 
@@ -146,6 +147,72 @@ TEST(InventoryLabelBarCode, code39AndRefusedValues)
     testing_support::expectGolden(QStringLiteral("inventorylabels_barcode"), run.pages());
 }
 
+// On every address stock, from the first and the fifth position: bars stand
+// clear of the lines above and below them (the pages' layout check, run on
+// every delivered page, fails a bar that touches a text), the first label
+// takes its place (the dot-matrix stock from the first whatever is asked),
+// and a line too long for its label ends at the label's edge.
+TEST(LabelSheet, barsClearOfTextAndLinesInsideTheirLabelOnEveryStock)
+{
+    struct Stock {
+        const char* name;
+        const char* id;
+        bool dotMatrix;
+    };
+    const Stock stocks[] = {{"Avery 4144 Dot Matrix - 2.5\"", "4144", true},
+                            {"Avery 8160 Laser/InkJet - 2.625\"", "8160", false},
+                            {"Avery 8161 Laser/InkJet - 4\"", "8161", false},
+                            {"Avery J8163 Laser/InkJet - 99.1mm", "J8163", false}};
+    const QString longCompany = QStringLiteral("Northwestern Hardware and Building Wares");
+    struct Kind {
+        const char* procedure;
+        double top;
+        int barsPerLabel;
+    };
+    const Kind reports[] = {{"Prn:InventoryLabelBarCode", 500, 1}, {"Prn:CustomerLabelwithBarCode", 490, 1},
+                              {"Prn:CustomerLabel", 490, 0}};
+    reportkit::TextMeasure measure(reportkit::Units::Thousandths);
+    for (const Stock& stock : stocks)
+        for (const Kind& report : reports)
+            for (int start : {1, 5}) {
+                SCOPED_TRACE(QStringLiteral("%1 on %2 from %3").arg(report.procedure, stock.id).arg(start).toStdString());
+                StockWorld w([&](data::SetRep& s) { s.DisplayLabelType = stock.name; });
+                w.item("WIDGET-42", "Fasteners and Fixings", 1, [](data::Stock& s) { s.PartNo = "MX-4410-A/STAINLESS"; });
+                w.customer("1", [&](data::Customer& c) {
+                    c.Company = longCompany.toStdString();
+                    c.SUpscsValue = "97201";
+                });
+                data::GLO().StartUp = 1;
+                LabelRun run(QString::fromLatin1(report.procedure), QString::number(start), "1",
+                             {{QStringLiteral("StartUp"), 1}});
+                ASSERT_EQ(run.pages().size(), 1);
+                const int position = stock.dotMatrix ? 0 : start - 1;
+                const QSizeF pitch = reports::labels::stockPitch(QString::fromLatin1(stock.id));
+                const int across = int(8250 / pitch.width() + 1e-6);
+                const Trace at = placed(run.pages(), QString::fromLatin1(stock.id), report.top);
+                ASSERT_EQ(at.size(), 1u);
+                EXPECT_TRUE(QString::fromStdString(at[0]).endsWith(
+                    QStringLiteral(" p1 c%1 r%2").arg(position % across).arg(position / across)))
+                    << at[0];
+                EXPECT_EQ(barsOf(run.pages()).size(), size_t(report.barsPerLabel));
+                const reportkit::Page& page = run.pages()[0];
+                const reportkit::Placement& label = page.bands.front();
+                bool cut = false;
+                for (int i = label.firstItem; i < label.firstItem + label.itemCount; ++i) {
+                    const reportkit::Item& item = page.items[size_t(i)];
+                    if (item.kind != reportkit::Item::Kind::Text)
+                        continue;
+                    EXPECT_LE(reportkit::inkOf(item, measure).right(), label.rect.right() + 1) << item.text.toStdString();
+                    cut = cut || (longCompany.startsWith(item.text) && item.text != longCompany);
+                }
+                // The long name does not fit the narrow stocks' labels.
+                if (QString::fromLatin1(report.procedure).startsWith(QStringLiteral("Prn:Customer")) &&
+                    pitch.width() < 3000) {
+                    EXPECT_TRUE(cut);
+                }
+            }
+}
+
 // Typed in capitals, the same bars.
 TEST(InventoryLabelBarCode, capitalsReadTheSame)
 {
@@ -158,8 +225,8 @@ TEST(InventoryLabelBarCode, capitalsReadTheSame)
 
 // A label for every line of the tagged invoices, the lower number first, with
 // the stock-number caption, the description with the price when asked and
-// the quantity below it; copies 0 (the amount-on-hand tick) print nothing and
-// say so; the invoice tags go either way.
+// the quantity below it; copies 0 (the amount-on-hand tick) print a blank
+// sheet; the invoice tags go either way.
 TEST(InvoiceLabel, linesOfTheTaggedInvoices)
 {
     LabelWorld w([](data::SetRep& s) {
@@ -199,8 +266,10 @@ TEST(InvoiceLabel, linesOfTheTaggedInvoices)
         data::SETTAG_(ctx, 3, 2);
     }
     LabelRun none(QStringLiteral("Prn:InvoiceLabel"), {}, {}, {}, false, false, tickOnHand);
-    EXPECT_TRUE(w.person.saw(QStringLiteral("Nothing to Preview.")));
-    EXPECT_EQ(w.delivered.size(), 1u);
+    EXPECT_FALSE(w.person.saw(QStringLiteral("Nothing to Preview.")));
+    ASSERT_EQ(w.delivered.size(), 2u);
+    ASSERT_EQ(none.pages().size(), 1);
+    EXPECT_TRUE(none.pages()[0].items.empty()) << "a blank sheet, no label";
     EXPECT_EQ(w.tags(3, false), 0);
 }
 

@@ -255,6 +255,26 @@ TEST(DailyConsolidation, daysAddTheirReceiptsByKindAndEachInvoiceOnce)
     EXPECT_TRUE(pdf.contains("Total Receipts:") && pdf.contains("122.00")) << pdf.toStdString();
 }
 
+// However the days fall on the pages, a day's heading stands on the page of
+// its figures: no page ends with a heading, each is followed by its block.
+TEST(DailyConsolidation, aDaysHeadingNeverStandsAloneAtAPagesFoot)
+{
+    SalesWorld w;
+    const std::int32_t start = day(2004, 3, 1);
+    for (int n = 0; n < 12; ++n)
+        w.finance(start + n, "Cash", 1 + n);
+    const Trace t = w.body("Prn:ConsolidationDailySale", start, start + 11);
+    ASSERT_GE(w.pages.size(), 3);
+    int headings = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].rfind("dayHeader", 0) == 0) {
+            ++headings;
+            ASSERT_LT(i + 1, t.size());
+            EXPECT_EQ(t[i + 1].rfind("dayFooter", 0), 0u) << "after the heading of day " << headings << ": " << t[i + 1];
+        }
+    EXPECT_EQ(headings, 12);
+}
+
 // Each month's whole expenses come once, with its first record in the
 // range, also when two Januaries follow one another.
 TEST(DailyConsolidation, expensesComeOncePerMonthOfEachYear)

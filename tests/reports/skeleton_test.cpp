@@ -44,7 +44,7 @@ protected:
                                [this] { return QVariant(work().SHI.SHIPPINGMETHOD.qstr()); }));
         if (barcodes)
             l.bands.back().add(reportkit::barcode(QStringLiteral("Bars"), {3000, 20, 2000, 160},
-                                                  reportkit::Symbology::Code39,
+                                                  reportkit::Symbology::Code39, 10,
                                                   [this] { return QVariant(work().SHI.SHIPPINGMETHOD.qstr().left(4)); }));
         return l;
     }

@@ -125,6 +125,8 @@ QString lineDiff(const QString& expected, const QString& actual)
 
 void expectGolden(const QString& name, const reportkit::PageList& pages)
 {
+    // A page a customer would see with text on text, on a rule, under bars or a picture fails, whatever its trace.
+    expectCleanLayout(pages, name);
     const QString actual = displayTrace(pages);
     const QString path = goldenPath(name);
     if (qEnvironmentVariable("CORVANTA_GOLDEN") == QLatin1String("update")) {

@@ -14,7 +14,8 @@ namespace testing_support {
 QString displayTrace(const reportkit::PageList& pages);
 
 // Compares the trace with tests/golden/<name>.trace; a difference fails the
-// test and prints the lines that differ.
+// test and prints the lines that differ. The pages' layout is checked too
+// (expectCleanLayout).
 void expectGolden(const QString& name, const reportkit::PageList& pages);
 
 // Fails the test with each text that overprints another, is cut by a rule or

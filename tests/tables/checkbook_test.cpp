@@ -1,6 +1,9 @@
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
 #include "platform/files/View.h"
+#include "platform/report/Previewer.h"
+#include "reports/framework/ReportProcedure.h"
+#include "reports/framework/ReportsLibrary.h"
 #include "shared/rules/CheckBookEntries.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/checkbook/CheckBookRules.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -329,6 +333,70 @@ TEST(ReconcileCheck, marksTheTaggedEntriesReconciledToday)
     EXPECT_EQ(list->list()->model()->rowCount(), 1) << "the reconciled leave the list";
     EXPECT_EQ(data::CNTTAG_(ctx, tables::checkbook::ChequeTags), 0);
     EXPECT_FALSE(reconcile->isEnabled());
+}
+
+// The reconciliation of what was just marked: Print (reconciling) starts the
+// reconciliation report for the dates of the entries marked, first to last,
+// without asking the range; it lists every entry of those dates with its
+// mark, and its preview is titled as the report heads its pages.
+TEST(ReconcileCheck, printRunsTheReconciliationOfTheMarkedDatesToItsPreview)
+{
+    Program p;
+    auto dated = [](data::ChckBook e, std::int32_t daysAgo) {
+        e.Date = Today - daysAgo;
+        return e;
+    };
+    p.store({dated(stored("Check", 25, 7), 10), dated(stored("Deposit", 90, 0), 3), dated(stored("Check", 30, 8), 5),
+             dated(stored("Check", 40, 9), 20), dated(stored("Check", 15, 10), 4)});
+    runtime::Runtime& rt = runtime::Runtime::get();
+    REPORTS::INIT(&rt.errors(), nullptr);
+    reports::registerProcedures(rt);
+    std::vector<reportkit::PageList> previewed;
+    reports::setPagesObserver([&](const QString&, const reportkit::PageList& pages) { previewed.push_back(pages); });
+    data::GLO().PrintPreview = 1;
+
+    auto* list = qobject_cast<lists::ListFrame*>(
+        rt.start("Brw:ReconcileCheck", {{QStringLiteral("Mode"), QStringLiteral("Reconcile")}}));
+    ASSERT_TRUE(list);
+    settle();
+    QPushButton* print = list->findChild<QPushButton*>("Print");
+    ASSERT_TRUE(print);
+    EXPECT_TRUE(print->isVisible());
+    EXPECT_FALSE(print->isEnabled()) << "nothing marked yet";
+    selectWhere(list, [](const data::ChckBook& e) { return e.Deposit != 0; });
+    press(list, "Tag");
+    selectWhere(list, [](const data::ChckBook& e) { return e.CheckNo == 8; });
+    press(list, "Tag");
+    click(list->findChild<QPushButton*>("RECONCILEBUTTON"));
+    settle();
+    ASSERT_TRUE(print->isEnabled());
+    click(print);
+    reportkit::Previewer* shown = nullptr;
+    for (int i = 0; i < 400 && !shown; ++i) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            EXPECT_NE(w->objectName(), "Win:AskforDay") << "the range is the marked one";
+            if (auto* v = qobject_cast<reportkit::Previewer*>(w); v && v->isVisible())
+                shown = v;
+            if (!shown)
+                if (auto* v = w->findChild<reportkit::Previewer*>(); v && v->isVisible())
+                    shown = v;
+        }
+        settle();
+        QTest::qWait(10);
+    }
+    reports::setPagesObserver(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->windowTitle(), "Check Reconcilation Report");
+    ASSERT_EQ(previewed.size(), 1u);
+    QStringList lines;
+    for (const reportkit::Item& i : previewed[0][0].items)
+        if (i.control == "CHE:CheckNo" || i.control == "CHE:Reconciled")
+            lines << i.control + "=" + i.text.trimmed();
+    // Five days ago to three: cheque 8 and the deposit marked, cheque 10 between them not.
+    EXPECT_EQ(lines, (QStringList{"CHE:Reconciled=R", "CHE:CheckNo=0000000008", "CHE:CheckNo=0000000010",
+                                  "CHE:Reconciled=R", "CHE:CheckNo=0000000000"}));
+    shown->close();
+    settle();
 }
 
 TEST(ReconcileCheck, printModeListsOnlyPrintableChequesAndStartsTheDocumentWithTheTags)
