@@ -8,6 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/shell/Shell.h"
+#include "platform/window/Captions.h"
 #include "platform/window/ChildList.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/FileDrop.h"
@@ -992,17 +993,21 @@ void Form::apply(const ControlStates& states)
             else
                 w->setEnabled(!fixed);
         }
-        if (s.caption) {
-            if (b && b->prompt)
-                b->prompt->setText(*s.caption);
-            else if (auto* button = qobject_cast<QAbstractButton*>(w))
-                button->setText(*s.caption);
-            else if (auto* box = qobject_cast<QGroupBox*>(w))
-                box->setTitle(*s.caption);
-            else if (auto* label = qobject_cast<QLabel*>(w))
-                label->setText(*s.caption);
-        }
+        if (s.caption)
+            setCaption(w, b ? b->prompt : nullptr, *s.caption);
     }
+}
+
+void setCaption(QWidget* w, QLabel* prompt, const QString& caption)
+{
+    if (prompt)
+        prompt->setText(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(caption);
+    else if (auto* box = qobject_cast<QGroupBox*>(w))
+        box->setTitle(caption);
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(caption);
 }
 
 void Form::reveal(QWidget* w)

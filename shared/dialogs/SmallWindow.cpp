@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
+#include "platform/window/Captions.h"
 #include "platform/window/Form.h"
 
 #include <QCheckBox>
@@ -295,34 +296,26 @@ void SmallWindow::apply(const window::ControlStates& states)
         QWidget* w = r ? r->widget : findChild<QWidget*>(s.name);
         if (!w)
             continue;
-        if (s.visible) {
-            w->setVisible(*s.visible);
+        // A row's prompt and sign follow it.
+        auto each = [&](const auto& set) {
+            set(w);
             if (r && r->prompt)
-                r->prompt->setVisible(*s.visible);
+                set(r->prompt);
             if (r && r->sign)
-                r->sign->setVisible(*s.visible);
-        }
-        if (s.enabled) {
-            w->setEnabled(*s.enabled);
-            if (r && r->prompt)
-                r->prompt->setEnabled(*s.enabled);
-            if (r && r->sign)
-                r->sign->setEnabled(*s.enabled);
-        }
+                set(r->sign);
+        };
+        if (s.visible)
+            each([&](QWidget* x) { x->setVisible(*s.visible); });
+        if (s.enabled)
+            each([&](QWidget* x) { x->setEnabled(*s.enabled); });
         if (s.readOnly) {
             if (auto* e = qobject_cast<QLineEdit*>(w))
                 e->setReadOnly(*s.readOnly);
             else
                 w->setEnabled(!*s.readOnly);
         }
-        if (s.caption) {
-            if (r && r->prompt)
-                r->prompt->setText(*s.caption);
-            else if (auto* button = qobject_cast<QAbstractButton*>(w))
-                button->setText(*s.caption);
-            else if (auto* label = qobject_cast<QLabel*>(w))
-                label->setText(*s.caption);
-        }
+        if (s.caption)
+            window::setCaption(w, r ? r->prompt : nullptr, *s.caption);
     }
 }
 

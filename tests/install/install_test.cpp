@@ -167,11 +167,13 @@ TEST(Install, DebianPackageHoldsTheTreeAndPassesLintian)
                             "xdg-utils"})
         EXPECT_TRUE(fields.out.contains(QLatin1String(dep))) << dep << " in " << fields.out.toStdString();
 
-    // No error and no warning; of the notes, none that the build's hardening is missing.
+    // No error and no warning; of the notes, none that the build's hardening is missing
+    // (the checked calls only where this build folder makes them).
     const Outcome check = run(lintian, {"--display-info", "--no-tag-display-limit", deb}, env, 300000);
     ASSERT_NE(check.code, -1) << check.err.toStdString();
+    const QString missing = CORVANTA_FORTIFIED ? QStringLiteral("hardening-no-") : QStringLiteral("hardening-no-(?!fortify)");
     const QStringList faults =
-        check.out.split('\n').filter(QRegularExpression("^(E|W): |^I: .*hardening-no-"));
+        check.out.split('\n').filter(QRegularExpression(QStringLiteral("^(E|W): |^I: .*") + missing));
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     // The private libraries are no public ones: nothing runs ldconfig for them.
     for (const char* script : {"postinst", "postrm"}) {
