@@ -169,7 +169,7 @@ TEST(Install, DebianPackageHoldsTheTreeAndPassesLintian)
 
     // No error and no warning; of the notes, none that the build's hardening is missing
     // (the checked calls only where this build folder makes them).
-    const Outcome check = run(lintian, {"--display-info", "--no-tag-display-limit", deb}, env, 300000);
+    const Outcome check = run(lintian, {"--display-info", "--tag-display-limit", "0", deb}, env, 300000);
     ASSERT_NE(check.code, -1) << check.err.toStdString();
     const QString missing = CORVANTA_FORTIFIED ? QStringLiteral("hardening-no-") : QStringLiteral("hardening-no-(?!fortify)");
     const QStringList faults =
