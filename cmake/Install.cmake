@@ -3,13 +3,21 @@
 # other packages in bin/), its help pages, desktop entry and icon are shared data.
 include(GNUInstallDirs)
 set(CORVANTA_PRIVATE_DIR "lib/corvanta")
+# The private libraries, found through the program's run path alone: in the
+# architecture's folder of private libraries, where no ldconfig cache is
+# kept, so the package needs no maintainer script to call it.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(CORVANTA_LIBRARY_DIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/corvanta")
+else()
+  set(CORVANTA_LIBRARY_DIR "${CORVANTA_PRIVATE_DIR}/lib")
+endif()
 
 set_target_properties(platform routines reports tables PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(corvapp PROPERTIES INSTALL_RPATH "$ORIGIN/../${CORVANTA_PRIVATE_DIR}")
+set_target_properties(corvapp PROPERTIES INSTALL_RPATH "$ORIGIN/../${CORVANTA_LIBRARY_DIR}")
 
 install(TARGETS corvapp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS open convert RUNTIME DESTINATION ${CORVANTA_PRIVATE_DIR})
-install(TARGETS platform routines reports tables LIBRARY DESTINATION ${CORVANTA_PRIVATE_DIR} NAMELINK_SKIP)
+install(TARGETS platform routines reports tables LIBRARY DESTINATION ${CORVANTA_LIBRARY_DIR} NAMELINK_SKIP)
 install(DIRECTORY help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/corvanta/help)
 install(FILES packaging/corvanta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/corvanta.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -16,7 +16,8 @@
 
 namespace window {
 
-struct LinesConfig; // DocumentLines.h
+struct LinesConfig;    // DocumentLines.h
+struct ChildrenConfig; // ChildList.h
 
 // One choice of a drop list: what it shows and what it stores in the field.
 struct DropItem {
@@ -34,8 +35,10 @@ std::vector<DropItem> textItems(const QStringList& texts);
 // The kinds of control a form is made of. Text, Number and Date are entries
 // shown through their picture; Choice is a drop list of fixed items, Radio the
 // same items as buttons; Drop is a drop list read from a file (FileDrop);
-// Lines is a document's lines (DocumentLines) from the row's `lines`.
-enum class Kind { Text, Number, Date, Check, Choice, Radio, Drop, Memo, Display, Button, Lines };
+// Lines is a document's lines (DocumentLines) from the row's `lines`;
+// Children the records of another file that belong to this one (ChildList)
+// from the row's `children`: the list is named by the row, its box <NAME>BOX.
+enum class Kind { Text, Number, Date, Check, Choice, Radio, Drop, Memo, Display, Button, Lines, Children };
 
 namespace flag {
 enum : unsigned {
@@ -86,6 +89,7 @@ struct Control {
     DropSource source{};         // Drop
     QString tip{};
     std::shared_ptr<const LinesConfig> lines{}; // Lines
+    std::shared_ptr<const ChildrenConfig> children{}; // Children
 };
 
 // A tab of a form: its caption, tool tip and help page (shown while it is current).
@@ -108,6 +112,10 @@ struct Group {
     Arrange arrange = Arrange::Column;
     int perColumn = 6;
 };
+
+// The object name of a group's box: its objectName, else <CAPTION>GROUP
+// (letters and digits upper cased), else its name.
+QString groupName(const Group& g);
 
 struct Layout {
     std::vector<Page> pages{};

@@ -112,8 +112,6 @@ public:
     // The prompt of a control, by its field or its name.
     QLabel* prompt(const QString& field) const;
     void setPromptVisible(const QString& field, bool on);
-    // Where the entries stand, for the form's own rows between them.
-    QFormLayout* entryLayout() const { return fields_; }
     // A control by its field or its object name.
     QWidget* control(const QString& fieldOrName) const;
     template <class W> W* control(const QString& fieldOrName) const { return qobject_cast<W*>(control(fieldOrName)); }

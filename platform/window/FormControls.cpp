@@ -8,9 +8,11 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/shell/Shell.h"
-#include "platform/window/PagedList.h"
+#include "platform/window/Captions.h"
+#include "platform/window/ChildList.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/FileDrop.h"
+#include "platform/window/PagedList.h"
 #include "platform/world/World.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -117,6 +119,17 @@ std::vector<DropItem> dropItemsFrom(files::View& view, const QString& shownField
                        valueDesc->get(*r)});
     }
     return out;
+}
+
+QString groupName(const Group& g)
+{
+    if (!g.objectName.isEmpty())
+        return g.objectName;
+    QString name;
+    for (const QChar ch : g.caption)
+        if (ch.isLetterOrNumber())
+            name += ch.toUpper();
+    return name.isEmpty() ? g.name : name + QStringLiteral("GROUP");
 }
 
 QString controlName(const QString& field)
@@ -247,13 +260,7 @@ void Form::startGroup(const Layout& layout, const QString& group)
     for (const Group& declared : layout.groups)
         if (declared.name == group)
             g = declared;
-    QString name = g.objectName;
-    if (name.isEmpty()) {
-        for (const QChar ch : g.caption)
-            if (ch.isLetterOrNumber())
-                name += ch.toUpper();
-        name = name.isEmpty() ? g.name : name + QStringLiteral("GROUP");
-    }
+    const QString name = groupName(g);
     QWidget* parent = pageAt_ ? pageAt_ : column_;
     QWidget* box = g.caption.isEmpty() ? new QWidget(parent) : new QGroupBox(g.caption, parent);
     box->setObjectName(name);
@@ -415,8 +422,19 @@ QWidget* Form::add(const Control& c)
         b->widget = lines;
         break;
     }
+    case Kind::Children: {
+        auto* children = new ChildList(ctx_, *c.children, parent);
+        // A child's form works on the record as the entries leave it.
+        children->beforeAction = [this] { return storeEntries(); };
+        b->widget = children;
+        break;
+    }
     }
     b->widget->setObjectName(name);
+    if (c.kind == Kind::Children) {
+        b->widget->setObjectName(name + QStringLiteral("BOX"));
+        static_cast<ChildList*>(b->widget)->list()->setObjectName(name);
+    }
     if (!c.tip.isEmpty())
         b->widget->setToolTip(c.tip);
     bindings_.push_back(std::move(b));
@@ -432,7 +450,7 @@ QWidget* Form::add(const Control& c)
 QWidget* Form::place(Binding& b)
 {
     const bool prompted = b.c.kind != Kind::Check && b.c.kind != Kind::Button && b.c.kind != Kind::Lines &&
-                          !(b.c.flags & flag::Caption);
+                          b.c.kind != Kind::Children && !(b.c.flags & flag::Caption);
     QWidget* field = b.widget;
     // A row that keeps its place holds its control in a box that stays: the
     // form layout closes up the rows of hidden controls whatever their policy.
@@ -647,6 +665,10 @@ void Form::showEntry(Binding& b, const files::Value& v)
 
 void Form::load(Binding& b)
 {
+    if (b.c.kind == Kind::Children) {
+        static_cast<ChildList*>(b.widget)->follow();
+        return;
+    }
     if (!b.desc)
         return;
     const files::Value v = b.desc->get(file_.buffer());
@@ -706,6 +728,7 @@ void Form::load(Binding& b)
         break;
     case Kind::Button:
     case Kind::Lines:
+    case Kind::Children:
         break;
     }
     loading_ = was;
@@ -785,6 +808,7 @@ bool Form::store(Binding& b, bool report)
     case Kind::Display:
     case Kind::Button:
     case Kind::Lines:
+    case Kind::Children:
         break;
     }
     return true;
@@ -929,6 +953,8 @@ void Form::closeForView()
         else if (b->c.kind == Kind::Lines)
             // Viewed, the lines still scroll: only their form is never called.
             static_cast<DocumentLines*>(b->widget)->setViewOnly(viewOnly());
+        else if (b->c.kind == Kind::Children)
+            static_cast<ChildList*>(b->widget)->setViewOnly(viewOnly());
         else if (b->c.kind != Kind::Display)
             b->widget->setEnabled(!viewOnly());
     }
@@ -949,8 +975,9 @@ void Form::apply(const ControlStates& states)
                 b->prompt->setVisible(*s.visible);
         }
         if (s.enabled) {
-            // A view opens nothing but its entries, which stay read-only.
-            const bool typed = b && (b->lineEdit() || b->c.kind == Kind::Memo);
+            // A view opens nothing but its entries, which stay read-only, and
+            // its lists of children, which scroll with their buttons off.
+            const bool typed = b && (b->lineEdit() || b->c.kind == Kind::Memo || b->c.kind == Kind::Children);
             w->setEnabled(*s.enabled && (typed || !viewOnly()));
             if (b && b->prompt)
                 b->prompt->setEnabled(*s.enabled);
@@ -966,17 +993,21 @@ void Form::apply(const ControlStates& states)
             else
                 w->setEnabled(!fixed);
         }
-        if (s.caption) {
-            if (b && b->prompt)
-                b->prompt->setText(*s.caption);
-            else if (auto* button = qobject_cast<QAbstractButton*>(w))
-                button->setText(*s.caption);
-            else if (auto* box = qobject_cast<QGroupBox*>(w))
-                box->setTitle(*s.caption);
-            else if (auto* label = qobject_cast<QLabel*>(w))
-                label->setText(*s.caption);
-        }
+        if (s.caption)
+            setCaption(w, b ? b->prompt : nullptr, *s.caption);
     }
+}
+
+void setCaption(QWidget* w, QLabel* prompt, const QString& caption)
+{
+    if (prompt)
+        prompt->setText(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(caption);
+    else if (auto* box = qobject_cast<QGroupBox*>(w))
+        box->setTitle(caption);
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(caption);
 }
 
 void Form::reveal(QWidget* w)

@@ -10,6 +10,7 @@
 #include "reports/invoices/InvoicePreparation.h"
 #include "shared/email/DocumentMail.h"
 #include "shared/email/StatementMail.h"
+#include "shared/rules/TaxSystem.h"
 
 #include <QPointer>
 
@@ -351,7 +352,7 @@ void StatementRun::prepareCustomer(data::Context& w, Report& r)
             if (!reversed && size == 3)
                 c.rect.moveLeft(7900 - 2883);
         }
-        if (clip(set.DisplayTaxType) != QLatin1String("United States (TAX)"))
+        if (rules::taxSystem(set.DisplayTaxType.str()) != rules::TaxSystem::UnitedStates)
             r.setText(u"PAYABLESTRING", QStringLiteral("Make Cheques Payable to:"));
     }
 

@@ -5,16 +5,11 @@
 #include "data/Library.h"
 #include "platform/access/Access.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/window/ChildList.h"
 #include "platform/window/Form.h"
-#include "platform/window/PagedList.h"
 #include "platform/window/Rows.h"
 #include "shared/lists/ListFrame.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace window::rows;
 
@@ -30,7 +25,34 @@ window::Control categoryName()
     return entry(QStringLiteral("Category Name:"), NameField, QStringLiteral("@s20"), window::flag::Required);
 }
 
-// The category with the list of its sub-categories, which vendor categories do not have.
+// The sub-categories of the category as typed, with the sub-category form behind their buttons.
+window::Control subCategories(data::Context& ctx)
+{
+    auto c = std::make_shared<window::ChildrenConfig>();
+    c->file = &ctx.Access.SCategory;
+    c->key = &data::SCategory::SubCategory_Key.get();
+    c->columns = {{QStringLiteral("Sub Category"), QStringLiteral("SUBCATEGORY"), QStringLiteral("@s20"), 20}};
+    c->locator = QStringLiteral("Search for Sub Category:");
+    c->form = QStringLiteral("Upd:SubCategory");
+    c->actions = {{QStringLiteral("&Add"), QStringLiteral("SUBINSERT"), QStringLiteral("Add a SubCategory..."),
+                   platform::InsertRecord},
+                  {QStringLiteral("&Change"), QStringLiteral("SUBCHANGE"), QStringLiteral("Change Highlighted Item..."),
+                   platform::ChangeRecord},
+                  {QStringLiteral("&Delete"), QStringLiteral("SUBDELETE"), QStringLiteral("Delete Highlighted Item..."),
+                   platform::DeleteRecord}};
+    c->range = [&ctx] { return std::vector<files::Value>{files::Value(ctx.CAT.CATEGORYNAME.str())}; };
+    window::Control row{{}, {}, window::Kind::Children, {}, {}, {}, QStringLiteral("SUBCATEGORIES")};
+    row.children = std::move(c);
+    return row;
+}
+
+// Vendor categories have no sub-categories.
+window::ControlStates categoryStates(const data::Category& cat)
+{
+    const bool vendor = cat.PreCategoryFull.qstr().trimmed() == Vendor;
+    return {{QStringLiteral("SUBCATEGORIES"), !vendor}};
+}
+
 class CategoryForm : public window::Form {
 public:
     CategoryForm(data::Context& ctx, Config c)
@@ -38,92 +60,23 @@ public:
     {
         build({{},
                {},
-               {choice(QStringLiteral("Group:"), KindField, {"CHECKBOOK", "INVENTORY", "VENDOR"}), categoryName()}});
-        auto* box = new QWidget(this);
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        subs_ = new window::PagedList(ctx.connection(), data::SCategory::table(),
-                                      {{QStringLiteral("Sub Category"), QStringLiteral("SUBCATEGORY"),
-                                        QStringLiteral("@s20"), 20}},
-                                      box);
-        subs_->setObjectName(QStringLiteral("SUBCATEGORIES"));
-        subs_->setKey(&data::SCategory::SubCategory_Key.get());
-        subs_->setLocatorPrompt(QStringLiteral("Search for Sub Category:"));
-        subs_->setRowsShown(6);
-        column->addWidget(subs_);
-        auto* row = new QHBoxLayout;
-        for (const auto& [caption, name, tip, request] :
-             {std::tuple{"&Add", "SUBINSERT", "Add a SubCategory...", platform::InsertRecord},
-              std::tuple{"&Change", "SUBCHANGE", "Change Highlighted Item...", platform::ChangeRecord},
-              std::tuple{"&Delete", "SUBDELETE", "Delete Highlighted Item...", platform::DeleteRecord}}) {
-            auto* b = new QPushButton(QString::fromLatin1(caption), box);
-            b->setObjectName(QString::fromLatin1(name));
-            b->setToolTip(QString::fromLatin1(tip));
-            b->setAutoDefault(false);
-            const int r = request;
-            connect(b, &QPushButton::clicked, this, [this, r] { subCategory(r); });
-            buttons_.push_back(b);
-            row->addWidget(b);
-        }
-        row->addStretch();
-        column->addLayout(row);
-        entryLayout()->addRow(box);
-        connect(subs_, &window::PagedList::activated, this, [this] { subCategory(platform::ChangeRecord); });
+               {choice(QStringLiteral("Group:"), KindField, {"CHECKBOOK", "INVENTORY", "VENDOR"}), categoryName(),
+                subCategories(ctx)}});
     }
 
     bool begin()
     {
         if (!Form::begin())
             return false;
-        follow();
+        apply(categoryStates(cat_.CAT));
         return true;
     }
 
 protected:
-    void changedControl(const QString&) override { follow(); }
+    void changedControl(const QString&) override { apply(categoryStates(cat_.CAT)); }
 
 private:
-    // The list shows the sub-categories of the name as typed, and none for a vendor.
-    void follow()
-    {
-        subs_->setRange({files::Value(cat_.CAT.CATEGORYNAME.str())});
-        const bool open = cat_.CAT.PreCategoryFull.qstr().trimmed() != Vendor && !viewOnly();
-        subs_->setEnabled(cat_.CAT.PreCategoryFull.qstr().trimmed() != Vendor);
-        for (QPushButton* b : buttons_)
-            b->setEnabled(open);
-    }
-
-    runtime::Task subCategory(int request)
-    {
-        if (busy_ || viewOnly() || !storeEntries())
-            co_return;
-        files::FileManager& file = cat_.Access.SCategory;
-        if (request != platform::InsertRecord) {
-            const files::Record* r = subs_->current();
-            if (!r)
-                co_return;
-            file.table().copy(file.buffer(), *r);
-        }
-        busy_ = true;
-        cat_.GlobalRequest = request;
-        QPointer<CategoryForm> self(this);
-        const int response = co_await runtime::call(QStringLiteral("Upd:SubCategory"), cat_);
-        if (!self)
-            co_return;
-        busy_ = false;
-        cat_.GlobalResponse = 0;
-        if (response == platform::RequestCompleted) {
-            if (request == platform::DeleteRecord)
-                subs_->refresh();
-            else
-                subs_->showRecord(file.buffer());
-        }
-    }
-
     data::Context& cat_;
-    window::PagedList* subs_ = nullptr;
-    std::vector<QPushButton*> buttons_;
-    bool busy_ = false;
 };
 
 // A sub-category belongs to the category its caller shows.

@@ -13,6 +13,7 @@
 #include "shared/rules/StockBooking.h"
 #include "shared/rules/StockItem.h"
 #include "shared/rules/StockTools.h"
+#include "shared/rules/TaxSystem.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/stock/ItemLookup.h"
 
@@ -145,17 +146,12 @@ window::Layout controlTable(data::Context& ctx)
     return l;
 }
 
-QString taxCaption(const QString& system)
+// The item's own wording where the tax has no name of its own; else the tax table's.
+QString taxCaption(rules::TaxSystem system)
 {
-    if (system == QLatin1String("Canadian (GST/PST)"))
-        return QStringLiteral("PST Taxable");
-    if (system == QLatin1String("Canadian (HST)"))
-        return QStringLiteral("HST Taxable");
-    if (system == QLatin1String("European (VAT)"))
-        return QStringLiteral("VAT Taxable");
-    if (system == QLatin1String("International (GST)") || system == QLatin1String("Australia (GST)"))
-        return QStringLiteral("GST Taxable");
-    return QStringLiteral(" Taxable Item");
+    if (system == rules::TaxSystem::UnitedStates || system == rules::TaxSystem::Other)
+        return QStringLiteral(" Taxable Item");
+    return rules::taxWords(system).taxable;
 }
 
 const char* const SpecialOff[] = {"VENDORBUTTON", "VENDOR",      "MANUFACTUR",  "PARTNO",         "SERIALBUTTON",
@@ -168,9 +164,9 @@ window::ControlStates followStockRules(data::Stock& s, const data::SetUp& set, b
 {
     window::ControlStates out;
     const bool discontinued = s.DiscontinueItem.str() == "D";
-    const QString taxSystem = set.DisplayTaxType.qstr().trimmed();
+    const rules::TaxSystem taxSystem = rules::taxSystem(set.DisplayTaxType.str());
     out.push_back({QStringLiteral("Taxable"), {}, {}, {}, taxCaption(taxSystem)});
-    out.push_back({QStringLiteral("GST"), {}, taxSystem == QLatin1String("Canadian (GST/PST)")});
+    out.push_back({QStringLiteral("GST"), {}, taxSystem == rules::TaxSystem::CanadianGstPst});
     out.push_back({QStringLiteral("DiscontinueItem"), !insert});
     const bool average = set.USEAVERAGECOST != 0;
     for (const char* f : {"OLDCOST", "NEWCOST"})

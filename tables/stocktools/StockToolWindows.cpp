@@ -8,6 +8,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/shell/Shell.h"
+#include "platform/window/Rows.h"
 #include "platform/world/World.h"
 #include "reports/framework/ReportProcedure.h"
 #include "shared/dialogs/SmallWindow.h"
@@ -16,13 +17,9 @@
 #include "shared/rules/BestSellers.h"
 #include "shared/rules/StockTools.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -57,6 +54,97 @@ QStringList texts(const std::vector<std::string>& items)
 
 // --- Change Inventory Items ---------------------------------------------------
 
+const std::array<const char*, 3> AmountNames{"AMOUNTONHAND", "MINONHAND", "MAXONHAND"};
+const std::array<const char*, 7> ValueNames{"STOCKCOSTINCREASE",    "STOCKRETAILINCREASE",  "STOCKRETAIL2INCREASE",
+                                            "STOCKRETAIL3INCREASE", "STOCKRETAIL4INCREASE", "STOCKRETAIL5INCREASE",
+                                            "STOCKRETAIL6INCREASE"};
+
+std::array<std::string, 6> priceLabels(const data::SetUp& set)
+{
+    return {set.PRICE1.str(), set.PRICE2.str(), set.PRICE3.str(),
+            set.PRICE4.str(), set.PRICE5.str(), set.PRICE6.str()};
+}
+
+// A price level whose label the setup leaves blank is not used; without the setup record every level is.
+std::array<bool, 7> usedLevels(const data::SetUp& set, bool setUpRead)
+{
+    const std::array<std::string, 6> labels = priceLabels(set);
+    std::array<bool, 7> used{};
+    for (std::size_t i = 0; i < used.size(); ++i)
+        used[i] = i == 0 || !setUpRead || !labels[i - 1].empty();
+    return used;
+}
+
+window::Layout changeInventoryTable(const data::SetUp& set, bool setUpRead, const QString& amounts,
+                                    const QString& money)
+{
+    using namespace window::rows;
+    window::Layout l;
+    l.groups = {{QStringLiteral("filter"), QStringLiteral("Select Filter for Change")},
+                {QStringLiteral("amounts"), QStringLiteral("Enter Amounts on Hand of Items to Change")},
+                {QStringLiteral("change"), QStringLiteral("Select Type of Change")},
+                // Cost, Price, Price 2 and Price 3 on the left; the other three on the right.
+                {QStringLiteral("values"), {}, QStringLiteral("VALUES"), window::Group::Arrange::Grid, 4}};
+    l.rows = {
+        at({}, QStringLiteral("filter"),
+           named(QStringLiteral("DISPLAYMETHODOFINCREASE"),
+                 choice(QStringLiteral("Select Filter:"), {}, texts(rules::stockSelectionTexts())))),
+        named(QStringLiteral("MANUFACTUR"),
+              entry(QStringLiteral("Enter Category, Manufacture or Vendors Name:"), {}, QStringLiteral("@s40"))),
+        at({}, QStringLiteral("amounts"),
+           named(QString::fromLatin1(AmountNames[0]), number(QStringLiteral("Amount On-Hand:"), {}, amounts))),
+        named(QString::fromLatin1(AmountNames[1]), number(QStringLiteral("Minimum On-Hand:"), {}, amounts)),
+        named(QString::fromLatin1(AmountNames[2]), number(QStringLiteral("Maximum On-Hand:"), {}, amounts)),
+        named(QStringLiteral("MARKUP"), check(QStringLiteral(" Auto MarkUp Items"), {})),
+        named(QStringLiteral("TAXABLE1"), check(QStringLiteral(" Auto Tax All Items"), {})),
+        at({}, QStringLiteral("change"),
+           named(QStringLiteral("DISPLAYTESTDATA"),
+                 choice(QStringLiteral("Select Change:"), {}, texts(rules::priceChangeTexts())))),
+    };
+    const std::array<std::string, 6> labels = priceLabels(set);
+    for (std::size_t i = 0; i < ValueNames.size(); ++i) {
+        QString caption = i == 0 ? QStringLiteral("Cost:")
+                          : i == 1 ? QStringLiteral("Price:")
+                                   : QStringLiteral("Price %1:").arg(i);
+        if (i > 0 && setUpRead && !labels[i - 1].empty())
+            caption = QString::fromStdString(labels[i - 1]) + QLatin1Char(':');
+        window::Control c =
+            named(QString::fromLatin1(ValueNames[i]), number(caption, {}, money, window::flag::Sign));
+        if (i == 0)
+            c.group = QStringLiteral("values");
+        l.rows.push_back(c);
+    }
+    return l;
+}
+
+// What the window shows for the filter, the kind of change and the levels in use.
+window::ControlStates changeInventoryStates(rules::StockSelection sel, rules::PriceChange kind,
+                                            const std::array<bool, 7>& used)
+{
+    window::ControlStates out;
+    const bool byName = sel != rules::StockSelection::All && sel != rules::StockSelection::QueryResults;
+    out.push_back({QStringLiteral("MANUFACTUR"), byName});
+    for (std::size_t i = 0; i < used.size(); ++i)
+        if (!used[i])
+            out.push_back({QString::fromLatin1(ValueNames[i]), {}, false});
+    if (kind == rules::PriceChange::None) {
+        // No kind chosen yet: no mark shows.
+        for (const char* n : ValueNames)
+            out.push_back({QString::fromLatin1(n) + QStringLiteral("SIGN"), {}, false});
+        return out;
+    }
+    const bool zero = kind == rules::PriceChange::ZeroAmounts;
+    const bool percent = kind == rules::PriceChange::IncreasePercent || kind == rules::PriceChange::DecreasePercent;
+    for (const char* n : AmountNames)
+        out.push_back({QString::fromLatin1(n), !zero});
+    for (std::size_t i = 0; i < ValueNames.size(); ++i) {
+        out.push_back({QString::fromLatin1(ValueNames[i]), !zero});
+        if (!zero)
+            out.push_back({QString::fromLatin1(ValueNames[i]) + QStringLiteral("SIGN"), {}, percent && used[i]});
+    }
+    return out;
+}
+
 class ChangeInventoryWindow : public dialogs::SmallWindow {
 public:
     explicit ChangeInventoryWindow(data::Context& ctx)
@@ -66,182 +154,59 @@ public:
         setWindowTitle(QStringLiteral("Change Inventory Items..."));
         openFile(ctx.Access.Stock);
         readSetUp();
-        const data::SetUp& set = ctx.SET;
         const data::Globals& g = data::GLO();
         money_ = g.CurrencyName.qstr();
         percent_ = g.CurrencyName6.qstr();
-
-        auto* filterBox = new QGroupBox(QStringLiteral("Select Filter for Change"), this);
-        auto* filterGrid = new QGridLayout(filterBox);
-        filter_ = combo("DISPLAYMETHODOFINCREASE", texts(rules::stockSelectionTexts()));
-        filterGrid->addWidget(new QLabel(QStringLiteral("Select Filter:"), filterBox), 0, 0);
-        filterGrid->addWidget(filter_, 0, 1);
-        namePrompt_ = new QLabel(QStringLiteral("Enter Category, Manufacture or Vendors Name:"), filterBox);
-        namePrompt_->setObjectName("MANUFACTURPROMPT");
-        name_ = new QLineEdit(filterBox);
-        name_->setObjectName("MANUFACTUR");
-        name_->setMaxLength(40);
-        watchEntry(name_);
-        filterGrid->addWidget(namePrompt_, 1, 0);
-        filterGrid->addWidget(name_, 1, 1);
-
-        auto* amountBox = new QGroupBox(QStringLiteral("Enter Amounts on Hand of Items to Change"), this);
-        auto* amountGrid = new QGridLayout(amountBox);
-        const QString amounts = g.CurrencyName2.qstr();
-        const std::array<std::pair<const char*, const char*>, 3> amountRows{
-            {{"AMOUNTONHAND", "Amount On-Hand:"}, {"MINONHAND", "Minimum On-Hand:"}, {"MAXONHAND", "Maximum On-Hand:"}}};
-        for (std::size_t i = 0; i < amountRows.size(); ++i) {
-            QLabel* prompt = nullptr;
-            QLineEdit* e = entry(amountRows[i].first, QString::fromLatin1(amountRows[i].second), &prompt);
-            amountPrompts_[i] = prompt;
-            amounts_[i].emplace(e, amounts);
-            amounts_[i]->show(0);
-            amountGrid->addWidget(prompt, int(i), 0);
-            amountGrid->addWidget(e, int(i), 1);
-        }
-        markUp_ = new QCheckBox(QStringLiteral(" Auto MarkUp Items"), amountBox);
-        markUp_->setObjectName("MARKUP");
-        taxable_ = new QCheckBox(QStringLiteral(" Auto Tax All Items"), amountBox);
-        taxable_->setObjectName("TAXABLE1");
-        amountGrid->addWidget(markUp_, 0, 2);
-        amountGrid->addWidget(taxable_, 1, 2);
-
-        auto* changeBox = new QGroupBox(QStringLiteral("Select Type of Change"), this);
-        auto* changeGrid = new QGridLayout(changeBox);
-        change_ = combo("DISPLAYTESTDATA", texts(rules::priceChangeTexts()));
-        changeGrid->addWidget(new QLabel(QStringLiteral("Select Change:"), changeBox), 0, 0);
-        changeGrid->addWidget(change_, 0, 1, 1, 3);
-        const std::array<std::string, 6> labels{set.PRICE1.str(), set.PRICE2.str(), set.PRICE3.str(),
-                                                set.PRICE4.str(), set.PRICE5.str(), set.PRICE6.str()};
         const bool setUpRead = ctx.SET.RECORDNO == 1;
-        for (std::size_t i = 0; i < values_.size(); ++i) {
-            QString caption = i == 0 ? QStringLiteral("Cost:")
-                              : i == 1 ? QStringLiteral("Price:")
-                                       : QStringLiteral("Price %1:").arg(i);
-            const char* name = i == 0 ? "STOCKCOSTINCREASE" : i == 1 ? "STOCKRETAILINCREASE" : nullptr;
-            const QByteArray other = QByteArrayLiteral("STOCKRETAIL") + QByteArray::number(int(i)) + "INCREASE";
-            used_[i] = i == 0 || !setUpRead || !labels[i - 1].empty();
-            if (i > 0 && setUpRead && used_[i])
-                caption = QString::fromStdString(labels[i - 1]) + QLatin1Char(':');
-            QLabel* prompt = nullptr;
-            QLineEdit* e = entry(name ? name : other.constData(), caption, &prompt);
-            valuePrompts_[i] = prompt;
-            marks_[i] = new QLabel(QStringLiteral("%"), changeBox);
-            marks_[i]->setObjectName(QStringLiteral("PERCENT%1").arg(i));
-            values_[i].emplace(e, money_);
-            values_[i]->show(0);
-            // Cost, Price, Price 2 and Price 3 on the left; the other three on the right.
-            const int row = 1 + int(i < 4 ? i : i - 4);
-            const int col = i < 4 ? 0 : 3;
-            changeGrid->addWidget(prompt, row, col);
-            changeGrid->addWidget(e, row, col + 1);
-            changeGrid->addWidget(marks_[i], row, col + 2);
-            if (!used_[i]) {
-                prompt->hide();
-                e->hide();
-                marks_[i]->hide();
-            }
-            marks_[i]->hide();
-        }
-
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(filterBox);
-        layout->addWidget(amountBox);
-        layout->addWidget(changeBox);
-        layout->addLayout(buttonRow(QStringLiteral("Ok"), QStringLiteral("&Cancel"), true));
-
-        connect(filter_, &QComboBox::currentIndexChanged, this, [this] { sync(); });
-        connect(change_, &QComboBox::currentIndexChanged, this, [this] { changeKind(); });
-        connect(markUp_, &QCheckBox::toggled, this, [this] { sync(); });
-        connect(taxable_, &QCheckBox::toggled, this, [this] { sync(); });
+        used_ = usedLevels(ctx.SET, setUpRead);
+        QVBoxLayout* column = build(changeInventoryTable(ctx.SET, setUpRead, g.CurrencyName2.qstr(), money_));
+        column->addLayout(buttonRow(QStringLiteral("Ok"), QStringLiteral("&Cancel"), true));
+        onChange = [this](const QString& name) {
+            if (name == QLatin1String("DISPLAYTESTDATA"))
+                changeKind();
+            sync();
+        };
         onOk = [this] { return run(); };
         sync();
-        filter_->setFocus();
+        control(QStringLiteral("DISPLAYMETHODOFINCREASE"))->setFocus();
     }
 
 private:
-    QComboBox* combo(const char* name, const QStringList& items)
-    {
-        auto* c = new QComboBox(this);
-        c->setObjectName(name);
-        c->addItems(items);
-        c->setCurrentIndex(-1);
-        return c;
-    }
-
-    QLineEdit* entry(const char* name, const QString& caption, QLabel** prompt)
-    {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        *prompt = new QLabel(caption, this);
-        (*prompt)->setObjectName(QString::fromLatin1(name) + QStringLiteral("PROMPT"));
-        watchEntry(e);
-        connect(e, &QLineEdit::textEdited, this, [this] { sync(); });
-        return e;
-    }
-
-    std::string text(QComboBox* c) const { return c->currentText().toStdString(); }
-
     // A new kind of change shows its values in its own picture.
     void changeKind()
     {
-        const rules::PriceChange kind = rules::priceChangeOf(text(change_));
+        const rules::PriceChange kind = rules::priceChangeOf(text(QStringLiteral("DISPLAYTESTDATA")).toStdString());
         const bool percent =
             kind == rules::PriceChange::IncreasePercent || kind == rules::PriceChange::DecreasePercent;
-        const QString& picture = percent ? percent_ : money_;
-        for (std::size_t i = 0; i < values_.size(); ++i) {
-            const double v = values_[i]->value().value_or(0);
-            QLineEdit* e = values_[i]->edit();
-            values_[i].reset();
-            values_[i].emplace(e, picture);
-            values_[i]->show(v);
-        }
-        sync();
+        for (const char* n : ValueNames)
+            setPicture(QString::fromLatin1(n), percent ? percent_ : money_);
     }
 
     rules::StockChange change() const
     {
         rules::StockChange c;
-        c.selection = rules::stockSelectionOf(text(filter_));
-        c.name = name_->text().toStdString();
-        c.change = rules::priceChangeOf(text(change_));
-        for (std::size_t i = 0; i < values_.size(); ++i)
-            c.values[i] = values_[i]->value().value_or(0);
-        c.amountInStock = amounts_[0]->value().value_or(0);
-        c.minAmount = amounts_[1]->value().value_or(0);
-        c.maxAmount = amounts_[2]->value().value_or(0);
-        c.markUp = markUp_->isChecked();
-        c.taxable = taxable_->isChecked();
+        c.selection = rules::stockSelectionOf(text(QStringLiteral("DISPLAYMETHODOFINCREASE")).toStdString());
+        c.name = text(QStringLiteral("MANUFACTUR")).toStdString();
+        c.change = rules::priceChangeOf(text(QStringLiteral("DISPLAYTESTDATA")).toStdString());
+        for (std::size_t i = 0; i < ValueNames.size(); ++i)
+            c.values[i] = number(QString::fromLatin1(ValueNames[i]));
+        c.amountInStock = number(QString::fromLatin1(AmountNames[0]));
+        c.minAmount = number(QString::fromLatin1(AmountNames[1]));
+        c.maxAmount = number(QString::fromLatin1(AmountNames[2]));
+        c.markUp = checked(QStringLiteral("MARKUP"));
+        c.taxable = checked(QStringLiteral("TAXABLE1"));
         return c;
     }
 
     void sync()
     {
-        const rules::StockSelection sel = rules::stockSelectionOf(text(filter_));
-        const bool byName = sel != rules::StockSelection::All && sel != rules::StockSelection::QueryResults;
+        const rules::StockChange c = change();
+        const bool byName =
+            c.selection != rules::StockSelection::All && c.selection != rules::StockSelection::QueryResults;
         if (!byName)
-            name_->clear();
-        name_->setEnabled(byName);
-        namePrompt_->setEnabled(byName);
-
-        const rules::PriceChange kind = rules::priceChangeOf(text(change_));
-        if (kind != rules::PriceChange::None) {
-            const bool zero = kind == rules::PriceChange::ZeroAmounts;
-            const bool percent =
-                kind == rules::PriceChange::IncreasePercent || kind == rules::PriceChange::DecreasePercent;
-            for (std::size_t i = 0; i < amounts_.size(); ++i) {
-                amounts_[i]->edit()->setEnabled(!zero);
-                amountPrompts_[i]->setEnabled(!zero);
-            }
-            for (std::size_t i = 0; i < values_.size(); ++i) {
-                values_[i]->edit()->setEnabled(!zero);
-                valuePrompts_[i]->setEnabled(!zero);
-                marks_[i]->setEnabled(!zero);
-                if (!zero)
-                    marks_[i]->setVisible(percent && used_[i]);
-            }
-        }
-        okButton()->setEnabled(change().asksForChange());
+            static_cast<QLineEdit*>(control(QStringLiteral("MANUFACTUR")))->clear();
+        apply(changeInventoryStates(c.selection, c.change, used_));
+        okButton()->setEnabled(c.asksForChange());
     }
 
     bool run()
@@ -255,18 +220,7 @@ private:
 
     QString money_;
     QString percent_;
-    QComboBox* filter_ = nullptr;
-    QLabel* namePrompt_ = nullptr;
-    QLineEdit* name_ = nullptr;
-    std::array<QLabel*, 3> amountPrompts_{};
-    std::array<std::optional<dialogs::NumberEntry>, 3> amounts_;
-    QCheckBox* markUp_ = nullptr;
-    QCheckBox* taxable_ = nullptr;
-    QComboBox* change_ = nullptr;
-    std::array<QLabel*, 7> valuePrompts_{};
-    std::array<QLabel*, 7> marks_{};
     std::array<bool, 7> used_{};
-    std::array<std::optional<dialogs::NumberEntry>, 7> values_;
 };
 
 // --- The processes --------------------------------------------------------------
@@ -528,26 +482,26 @@ QWidget* SelectDocument(platform::ThreadContext& base, const platform::Parameter
     w->openFile(ctx.Access.SetRep);
     w->readSetUp();
     data::readSetRep(ctx);
-    auto* list = new QComboBox(w);
-    list->setObjectName("MAILMERGEDOCUMENT");
-    list->addItems(letters::letterNames());
-    list->setCurrentIndex(std::max(0, int(letters::letterNames().indexOf(ctx.SER.MAILMERGEDOCUMENT.qstr().trimmed()))));
-    auto* layout = new QVBoxLayout(w);
-    layout->addWidget(new QLabel(QStringLiteral("Select Document to Merge:"), w));
-    layout->addWidget(list);
-    layout->addLayout(w->buttonRow(QStringLiteral("OK"), QStringLiteral("Cancel"), false));
-    w->onOk = [&ctx, list] {
+    const QString Document = QStringLiteral("MAILMERGEDOCUMENT");
+    using namespace window::rows;
+    QVBoxLayout* column =
+        w->build({{}, {}, {named(Document, choice(QStringLiteral("Select Document to Merge:"), {}, letters::letterNames()))}});
+    const QString kept = ctx.SER.MAILMERGEDOCUMENT.qstr().trimmed();
+    w->choose(Document, letters::letterNames().contains(kept) ? kept : letters::letterNames().value(0));
+    column->addLayout(w->buttonRow(QStringLiteral("OK"), QStringLiteral("Cancel"), false));
+    w->onOk = [&ctx, w, Document] {
+        const QString letter = w->text(Document);
         data::readSetRep(ctx);
-        ctx.SER.MAILMERGEDOCUMENT = list->currentText().toStdString();
+        ctx.SER.MAILMERGEDOCUMENT = letter.toStdString();
         if (ctx.Access.SetRep.tryUpdate() != files::Level::Benign) {
             ctx.Access.SetRep.report(ctx.Access.SetRep.status());
             return false;
         }
         openLetter(letters::letterCommand(ctx.SER.MAILMERGEPROGRAMPATH.qstr(), ctx.world().workingFolder(),
-                                          list->currentText()));
+                                          letter));
         return true;
     };
-    list->setFocus();
+    w->control(Document)->setFocus();
     return w;
 }
 

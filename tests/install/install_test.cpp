@@ -46,10 +46,10 @@ const QStringList InstalledFiles = {
     "bin/corvapp",
     "lib/corvanta/open",
     "lib/corvanta/convert",
-    "lib/corvanta/libplatform.so",
-    "lib/corvanta/libroutines.so",
-    "lib/corvanta/libreports.so",
-    "lib/corvanta/libtables.so",
+    CORVANTA_LIBRARY_DIR "/libplatform.so",
+    CORVANTA_LIBRARY_DIR "/libroutines.so",
+    CORVANTA_LIBRARY_DIR "/libreports.so",
+    CORVANTA_LIBRARY_DIR "/libtables.so",
     "share/corvanta/help/index.htm",
     "share/corvanta/help/idh_amain.htm",
     "share/applications/corvanta.desktop",
@@ -167,8 +167,17 @@ TEST(Install, DebianPackageHoldsTheTreeAndPassesLintian)
                             "xdg-utils"})
         EXPECT_TRUE(fields.out.contains(QLatin1String(dep))) << dep << " in " << fields.out.toStdString();
 
-    const Outcome check = run(lintian, {"--no-tag-display-limit", deb}, env, 600000);
-    const QStringList errors = check.out.split('\n').filter(QRegularExpression("^E: "));
-    EXPECT_TRUE(errors.isEmpty()) << check.out.toStdString();
-    EXPECT_NE(check.code, -1) << check.err.toStdString();
+    // No error and no warning; of the notes, none that the build's hardening is missing
+    // (the checked calls only where this build folder makes them).
+    const Outcome check = run(lintian, {"--display-info", "--tag-display-limit", "0", deb}, env, 300000);
+    ASSERT_NE(check.code, -1) << check.err.toStdString();
+    const QString missing = CORVANTA_FORTIFIED ? QStringLiteral("hardening-no-") : QStringLiteral("hardening-no-(?!fortify)");
+    const QStringList faults =
+        check.out.split('\n').filter(QRegularExpression(QStringLiteral("^(E|W): |^I: .*") + missing));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    // The private libraries are no public ones: nothing runs ldconfig for them.
+    for (const char* script : {"postinst", "postrm"}) {
+        const Outcome info = run("dpkg-deb", {"--info", deb, script}, env);
+        EXPECT_NE(info.code, 0) << script << ": " << info.out.toStdString();
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +114,36 @@ TEST(InventoryForm, averageCostAndMarkupAsTheOperatorTypes)
     EXPECT_DOUBLE_EQ(saved->AmountInStock, 15);
     EXPECT_DOUBLE_EQ(saved->Retail, 6.25) << "5 plus 25 %";
     EXPECT_EQ(p.receipts(), 1) << "a saved item keeps its receipt row";
+}
+
+TEST(InventoryForm, theTaxBoxSpeaksTheCompanysTaxSystem)
+{
+    struct Case {
+        const char* stored;
+        const char* caption;
+        bool gst;
+    };
+    Program p;
+    for (const Case& c : {Case{"Canadian (GST/PST)", "PST Taxable", true}, Case{"Canadian (HST)", "HST Taxable", false},
+                          Case{"European (VAT)", "VAT Taxable", false}, Case{"International (GST)", "GST Taxable", false},
+                          Case{"Australia (GST)", "GST Taxable", false}, Case{"United States (TAX)", " Taxable Item", false},
+                          // A name the table does not know is no system of its own.
+                          Case{"canadian (gst/pst)", " Taxable Item", false}}) {
+        SCOPED_TRACE(c.stored);
+        p.setUp([&](data::SetUp& s) { s.DisplayTaxType = c.stored; });
+        lists::ListFrame* list = p.open("Brw:Inventory");
+        ASSERT_TRUE(list);
+        QTest::mouseClick(list->button("Insert"), Qt::LeftButton);
+        tables::InventoryForm* form = openForm();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(form->checkBox("Taxable"));
+        EXPECT_EQ(form->checkBox("Taxable")->text(), c.caption);
+        EXPECT_EQ(form->control("GST")->isVisibleTo(form), c.gst);
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        settle();
+        list->close();
+        settle();
+    }
 }
 
 TEST(InventoryForm, cancelTakesBackTheReceiptRowsAndNothingIsSaved)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +99,55 @@ TEST(ChangeInventoryWindow, RaisesOneCategorysPricesByTenPercent)
     EXPECT_NEAR(p.stored("T2").Retail, 44, 1e-9);
     EXPECT_NEAR(p.stored("P1").Cost, 10, 1e-9);
     data::GLO().QBEFilter = "";
+}
+
+TEST(ChangeInventoryWindow, ShowsTheLevelsInUseAndWhatEachKindOfChangeTakes)
+{
+    Program p;
+    p.setUp([](data::SetUp& s) {
+        s.PRICE1 = "Retail";
+        s.PRICE2 = "";
+        s.PRICE3 = "Trade";
+    });
+    QPointer<QWidget> w = runtime::Runtime::get().start("Win:ChangeInventoryRecord");
+    ASSERT_TRUE(w);
+    settle();
+    auto named = [&](const char* name) { return w->findChild<QWidget*>(name); };
+    auto label = [&](const char* name) { return w->findChild<QLabel*>(name); };
+    // A level without a label has no entry; the others read their label.
+    ASSERT_TRUE(named("STOCKRETAIL2INCREASE") && named("STOCKRETAIL3INCREASE"));
+    EXPECT_FALSE(named("STOCKRETAIL2INCREASE")->isVisibleTo(w));
+    EXPECT_FALSE(label("STOCKRETAIL2INCREASEPROMPT")->isVisibleTo(w));
+    EXPECT_TRUE(named("STOCKRETAIL3INCREASE")->isVisibleTo(w));
+    EXPECT_EQ(label("STOCKRETAILINCREASEPROMPT")->text(), "Retail:");
+    EXPECT_EQ(label("STOCKRETAIL3INCREASEPROMPT")->text(), "Trade:");
+    EXPECT_FALSE(named("STOCKCOSTINCREASESIGN")->isVisibleTo(w)) << "no mark before a kind of change";
+
+    // A percentage marks the levels in use, the cost included.
+    type(w, "DISPLAYTESTDATA", "Increase Cost/Price by a PerCent");
+    EXPECT_TRUE(named("STOCKCOSTINCREASESIGN")->isVisibleTo(w));
+    EXPECT_TRUE(named("STOCKRETAIL3INCREASESIGN")->isVisibleTo(w));
+    EXPECT_FALSE(named("STOCKRETAIL2INCREASESIGN")->isVisibleTo(w));
+    type(w, "DISPLAYTESTDATA", "Increase Cost/Price by an Amount");
+    EXPECT_FALSE(named("STOCKCOSTINCREASESIGN")->isVisibleTo(w));
+
+    // Zeroing the amounts takes no value, and asks for a change by itself.
+    QPushButton* ok = okOf(w);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(ok->isEnabled());
+    type(w, "DISPLAYTESTDATA", "Set All Amounts to Zero");
+    EXPECT_FALSE(named("AMOUNTONHAND")->isEnabled());
+    EXPECT_FALSE(named("STOCKCOSTINCREASE")->isEnabled());
+    EXPECT_TRUE(named("MARKUP")->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
+    // Back to an amount: the entries open again and a typed amount is what asks.
+    type(w, "DISPLAYTESTDATA", "Increase Cost/Price by an Amount");
+    EXPECT_TRUE(named("AMOUNTONHAND")->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
+    type(w, "MINONHAND", "3");
+    EXPECT_TRUE(ok->isEnabled());
+    runtime::Runtime::get().closeAll();
+    settle();
 }
 
 TEST(MailMergeWindow, WritesTheTaggedCustomersClearsTheTagsAndOpensTheLetters)

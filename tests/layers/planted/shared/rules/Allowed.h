@@ -1,0 +1,3 @@
+// Allowed: rules are the data layer.
+#include "data/Context.h"
+#include "platform/files/Posting.h"

@@ -1,0 +1,2 @@
+// Tests are no layer: they may include anything.
+#include "frame/MainFrame.h"
