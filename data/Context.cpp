@@ -12,15 +12,8 @@ using files::Rule;
 constexpr Rule C = Rule::Cascade;
 constexpr Rule N = Rule::None;
 
-struct RelationRow {
-    const char* parent;
-    const char* child;
-    const char* childKey;
-    std::vector<std::pair<std::string, std::string>> links; // parent field, child field
-    Rule onUpdate, onDelete;
-};
+} // namespace
 
-// The relations between the tables, in each parent's order of registration.
 const std::vector<RelationRow>& relations()
 {
     static const std::vector<RelationRow> rows = {
@@ -68,6 +61,8 @@ const std::vector<RelationRow>& relations()
     };
     return rows;
 }
+
+namespace {
 
 // Each child's parents, in the child's own order.
 const std::vector<std::pair<const char*, std::vector<const char*>>>& parentsByChild()

@@ -20,6 +20,17 @@ namespace data {
 
 class Context;
 
+// A relation between two tables: the child's key and the fields that link it to its parent.
+struct RelationRow {
+    const char* parent;
+    const char* child;
+    const char* childKey;
+    std::vector<std::pair<std::string, std::string>> links; // parent field, child field
+    files::Rule onUpdate, onDelete;
+};
+// The relations between the tables, in each parent's order of registration.
+const std::vector<RelationRow>& relations();
+
 // The file manager of each table on one context: ctx.Access.Customer.
 struct AccessSet {
     explicit AccessSet(Context& c);

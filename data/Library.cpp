@@ -4,6 +4,7 @@
 #include "data/Exclusive.h"
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
+#include "platform/files/Check.h"
 #include "platform/access/Access.h"
 #include "platform/upgrade/Upgrade.h"
 #include "platform/world/Install.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QProcess>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <sys/stat.h>
@@ -44,7 +46,31 @@ const std::pair<const char*, std::pair<const char*, const char*>> RenamedFields[
 // setup record), books ready to use, or a database that exists but cannot be
 // opened or read (disk full, a write held by another station, a path that
 // runs through a file). Only new books may be given to the first-run program.
-enum class Books { New, Ready, Unreadable };
+// Damaged books are unreadable ones whose file the database finds damaged.
+enum class Books { New, Ready, Unreadable, Damaged };
+
+bool damage(int rc)
+{
+    return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
+}
+
+// The quick check of every page: a damaged page of any table is found before
+// a window reads it. The cause names the tables it is in.
+bool damagedIn(files::Connection& conn, QString& why)
+{
+    sqlite3* db = conn.handle(files::Store::Data);
+    QString said;
+    const int rc = files::quickCheck(db, {}, said);
+    if (rc == SQLITE_OK && said == QStringLiteral("ok"))
+        return false;
+    if (rc != SQLITE_OK && !damage(rc))
+        return false; // the check could not run (another station's write): nothing is known of damage
+    const QStringList damaged = files::damagedTables(db);
+    why = QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
+    if (!damaged.isEmpty())
+        why += QStringLiteral(" in ") + damaged.join(QStringLiteral(", "));
+    return true;
+}
 
 Books booksIn(files::Connection& conn, QString& why)
 {
@@ -56,34 +82,38 @@ Books booksIn(files::Connection& conn, QString& why)
         why = QString::fromLocal8Bit(std::strerror(errno));
         return Books::Unreadable;
     }
+    auto refused = [&] {
+        why = QString::fromStdString(conn.lastError());
+        return damage(conn.lastCode()) ? Books::Damaged : Books::Unreadable;
+    };
     if (!conn.handle(files::Store::Data)) {
         // A folder not made yet is made by the first run; anything else is no new folder.
         if (!exists && !QFileInfo::exists(QFileInfo(file).absolutePath()))
             return Books::New;
-        why = QString::fromStdString(conn.lastError());
-        return Books::Unreadable;
+        return refused();
     }
     auto failed = [&](int rc) {
-        why = QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (") +
-              QString::fromUtf8(sqlite3_errmsg(conn.handle(files::Store::Data))) + QStringLiteral(")");
-        return Books::Unreadable;
+        why = QString::fromUtf8(sqlite3_errstr(rc));
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(conn.handle(files::Store::Data)));
+        if (detail != why)
+            why += QStringLiteral(" (") + detail + QStringLiteral(")");
+        return damage(rc) ? Books::Damaged : Books::Unreadable;
     };
     files::Statement t =
         conn.prepare(files::Store::Data, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SetUp'");
-    if (!t.valid()) {
-        why = QString::fromStdString(conn.lastError());
-        return Books::Unreadable;
-    }
+    if (!t.valid())
+        return refused();
     if (const int rc = t.step(); rc != SQLITE_ROW)
         return rc == SQLITE_DONE ? Books::New : failed(rc);
     t.reset();
     files::Statement s = conn.prepare(files::Store::Data, "SELECT 1 FROM \"SetUp\" WHERE \"RECORDNO\" = 1");
-    if (!s.valid()) {
-        why = QString::fromStdString(conn.lastError());
-        return Books::Unreadable;
-    }
+    if (!s.valid())
+        return refused();
     const int rc = s.step();
-    return rc == SQLITE_ROW ? Books::Ready : rc == SQLITE_DONE ? Books::New : failed(rc);
+    s.reset();
+    if (rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? Books::New : failed(rc);
+    return damagedIn(conn, why) ? Books::Damaged : Books::Ready;
 }
 } // namespace
 
@@ -139,9 +169,22 @@ QString Library::openProgram()
 bool Library::firstRun(files::Connection& conn)
 {
     QString why;
-    switch (booksIn(conn, why)) {
+    Books books = booksIn(conn, why);
+    // Damaged books are offered their ways back before the start gives up; nothing is changed without the operator.
+    while (books == Books::Damaged && damageHandler_) {
+        const QString file = conn.path(files::Store::Data);
+        conn.close();
+        if (!damageHandler_(file, why)) {
+            stopReason_ = QStringLiteral("The data files (%1) are damaged: %2|The program stops; nothing was changed.")
+                              .arg(file, why);
+            return false;
+        }
+        books = booksIn(conn, why);
+    }
+    switch (books) {
     case Books::Ready:
         return true;
+    case Books::Damaged:
     case Books::Unreadable:
         stopReason_ = QStringLiteral("The data files (%1) cannot be opened: %2|The program stops; nothing was changed.")
                           .arg(conn.path(files::Store::Data), why);

@@ -47,6 +47,12 @@ public:
     // Why the start-up stopped: the database exists but could not be opened
     // or read ("" when it went on). The program must not go on then.
     const QString& stopReason() const { return stopReason_; }
+    // Offered the books' file and the cause when the database finds it
+    // damaged, before the start stops: true when the books were put right
+    // (restored or repaired) and the start goes on. The handler opens the
+    // file itself; the start holds it closed meanwhile.
+    using DamageHandler = std::function<bool(const QString& file, const QString& cause)>;
+    void onDamagedBooks(DamageHandler h) { damageHandler_ = std::move(h); }
 
     // Leaves the stations table and closes the station's own connection, so
     // that exclusive work of another program can take the folder; rejoin
@@ -82,6 +88,7 @@ private:
     QString firstRunNote_;
     bool neededFirstRun_ = false;
     QString stopReason_;
+    DamageHandler damageHandler_;
 };
 
 // Registers the tables with the upgrade kit, in its order, with the fields

@@ -1,6 +1,7 @@
 #include "data/Context.h"
 #include "data/Library.h"
 #include "frame/About.h"
+#include "frame/DamagedBooks.h"
 #include "frame/MainFrame.h"
 #include "frame/UnfinishedRuns.h"
 #include "platform/runtime/MdiHost.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
     REPORTS::INIT(&rt.errors(), &settings);
     ROUTINES::INIT(&rt.errors(), &settings);
     TABLES::INIT(&rt.errors(), &settings);
+    // Damaged books are offered their ways back before the frame opens.
+    data::Library::get().onDamagedBooks(
+        [&world](const QString& file, const QString& cause) { return frame::offerWayBack(world, file, cause); });
     data::Library::get().start();
     // Books that exist but cannot be read are never taken for new ones: the reason was shown.
     if (!data::Library::get().stopReason().isEmpty()) {

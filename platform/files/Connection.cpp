@@ -141,6 +141,14 @@ Connection::~Connection()
     closeDb(work_);
 }
 
+void Connection::close()
+{
+    if (data_.db)
+        openDataConnections.fetch_sub(1);
+    closeDb(data_);
+    closeDb(work_);
+}
+
 void Connection::noteWrite(void* db, int, const char*, const char* table, sqlite3_int64)
 {
     auto& written = static_cast<Db*>(db)->written;
@@ -233,8 +241,9 @@ Status Connection::fail(Store store, int rc)
 {
     failure_ = {statusOf(rc), causeOf(store, rc), rc};
     if (failure_.why.empty()) {
+        // The connection's message may be of a later call (a rollback after the failure says "not an error").
         sqlite3* h = db(store).db;
-        failure_.why = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
+        failure_.why = h && sqlite3_errcode(h) == (rc & 0xFF) ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
     }
     return failure_.status;
 }

@@ -69,6 +69,8 @@ public:
 
     // Opens the store's database on first use; null when it cannot be opened (see lastError).
     sqlite3* handle(Store store);
+    // Closes both stores (no transaction may be open); the next use opens them again.
+    void close();
     const QString& path(Store store) const { return store == Store::Data ? options_.dataDatabase : options_.workDatabase; }
     // The station's number: the world's (which a late registration changes)
     // unless one was set here.

@@ -405,10 +405,37 @@ Status FileManager::numberKeys(Record& r, bool renumber)
             high = sqlite3_column_int64(s.get(), 0);
         else if (rc != SQLITE_DONE)
             return conn_.fail(table_.store(), rc);
+        s.reset();
+        if (k.autoNumber == 1 && table_.store() == Store::Data) {
+            // Numbers that records lost in a repair used are never given again.
+            const Status st = numberFloor(f, high);
+            if (st != Status::Ok)
+                return st;
+        }
         f.set(r, Value(high + 1));
         if (!mine)
             numbered_.push_back(f.index);
     }
+    return Status::Ok;
+}
+
+std::string numberFloorKey(const TableDesc& table, const FieldDesc& field)
+{
+    return "number:" + table.label() + "." + field.name;
+}
+
+Status FileManager::numberFloor(const FieldDesc& f, std::int64_t& high)
+{
+    Statement s = conn_.prepare(Store::Data, "SELECT CAST(\"value\" AS INTEGER) FROM \"_meta\" WHERE \"key\" = ?");
+    if (!s.valid())
+        return conn_.lastStatus();
+    s.bindText(1, numberFloorKey(table_, f));
+    const int rc = s.step();
+    if (rc == SQLITE_ROW)
+        high = std::max<std::int64_t>(high, sqlite3_column_int64(s.get(), 0));
+    else if (rc != SQLITE_DONE)
+        return conn_.fail(Store::Data, rc);
+    s.reset();
     return Status::Ok;
 }
 
@@ -842,12 +869,29 @@ Level FileManager::tryEmpty()
 
 std::int64_t FileManager::records()
 {
-    if (ready() != Status::Ok)
-        return 0;
+    std::int64_t n = 0;
+    return tryCount(n) == Level::Benign ? n : 0;
+}
+
+Level FileManager::tryCount(std::int64_t& n)
+{
+    n = 0;
+    detail_.clear();
+    code_ = 0;
+    if (Status st = ready(); st != Status::Ok)
+        return done(st, false);
     Statement s = conn_.prepare(table_.store(), "SELECT COUNT(*) FROM " + table_.sqlName() + " WHERE \"_draft\" = 0");
-    if (!s.valid() || s.step() != SQLITE_ROW)
-        return 0;
-    return sqlite3_column_int64(s.get(), 0);
+    if (!s.valid()) {
+        takeConnectionError();
+        return done(conn_.lastStatus(), false);
+    }
+    if (const int rc = s.step(); rc != SQLITE_ROW) {
+        const Status st = conn_.fail(table_.store(), rc);
+        takeConnectionError();
+        return done(st, false);
+    }
+    n = sqlite3_column_int64(s.get(), 0);
+    return done(Status::Ok, false);
 }
 
 } // namespace files

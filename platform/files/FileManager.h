@@ -27,6 +27,9 @@ struct FileError {
 std::string errorTitle(Status s);
 std::string errorTitle(const FileError& e);
 std::string errorText(const FileError& e);
+// The "_meta" row that holds the lowest number an auto-numbered field may
+// give again minus one (a repair keeps the numbers of lost records used).
+std::string numberFloorKey(const TableDesc& table, const FieldDesc& field);
 
 // Where file managers report errors; the error manager implements it.
 class ErrorHandler {
@@ -117,8 +120,10 @@ public:
     // holds unsaved; the buffer gets them and the new row version.
     Level trySetStored(const std::vector<std::pair<std::string, Value>>& values);
 
-    // Records in the table, drafts left out.
+    // Records in the table, drafts left out; 0 when they cannot be counted.
     std::int64_t records();
+    // The same, with why it failed kept (status, errorDetail) and not reported.
+    Level tryCount(std::int64_t& n);
 
     // Records the outcome of a caller's own work on this file and reports a failure.
     Level report(Status st) { return done(st, true); }
@@ -133,6 +138,8 @@ private:
     Level reportAs(Operation op, Status st);
     Status ready();
     Status numberKeys(Record& r, bool renumber);
+    // Raises `high` to the floor kept for the field's numbering, if any.
+    Status numberFloor(const FieldDesc& f, std::int64_t& high);
     Status writable();
     Status writeNew(bool draft);
     Status doUpdate();

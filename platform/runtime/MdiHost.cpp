@@ -21,8 +21,14 @@ QWidget* MdiHost::show(QWidget* window)
     QMdiSubWindow* sub = area_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
+    const QSize room = area_->viewport()->size();
+    // A window taller or wider than the frame's area is fitted into it, so its buttons stay in view.
+    if (room.isValid() && (sub->width() > room.width() || sub->height() > room.height())) {
+        sub->resize(sub->size().boundedTo(room).expandedTo(sub->minimumSizeHint().boundedTo(room)));
+        sub->move(std::max(0, std::min(sub->x(), room.width() - sub->width())),
+                  std::max(0, std::min(sub->y(), room.height() - sub->height())));
+    }
     if (asked.isValid()) {
-        const QSize room = area_->viewport()->size();
         const QSize want = (asked + (sub->size() - window->size())).boundedTo(room);
         if (want.width() > sub->width() || want.height() > sub->height()) {
             sub->resize(want.expandedTo(sub->size()).boundedTo(room));

@@ -226,9 +226,15 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     grid->setSpacing(0);
     grid->addWidget(view_, 1);
     grid->addWidget(bar_);
+    // Why the list shows no records when its file cannot be read.
+    unreadable_ = new QLabel(this);
+    unreadable_->setObjectName("Unreadable");
+    unreadable_->setWordWrap(true);
+    unreadable_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
+    layout->addWidget(unreadable_);
     layout->addLayout(grid, 1);
     layout->addWidget(buttons_);
 
@@ -468,8 +474,10 @@ void PagedList::setCurrentRow(int row)
 bool PagedList::read(int n, bool forward, std::vector<files::Row>& out)
 {
     const files::Status st = reader_->read(n, forward, out);
-    if (st == files::Status::Ok)
+    if (st == files::Status::Ok) {
+        unreadable_->hide();
         return true;
+    }
     out.clear();
     refused_ = true;
     reportRead(st);
@@ -478,14 +486,23 @@ bool PagedList::read(int n, bool forward, std::vector<files::Row>& out)
 
 void PagedList::reportRead(files::Status st)
 {
+    const files::FileError e{st,
+                             table_.label(),
+                             {},
+                             conn_.lastError(),
+                             conn_.inTransaction(),
+                             files::Operation::Other,
+                             conn_.lastCode()};
+    const QString text = QString::fromStdString(files::errorText(e));
+    // The list stays, saying why; every later read (a page moved, the window
+    // activated again) would fail the same way, and is not told again.
+    unreadable_->setText(QStringLiteral("The records cannot be read: %1").arg(text));
+    unreadable_->setVisible(model_->rowCount() == 0);
+    if (reported_.contains(text))
+        return;
+    reported_ << text;
     if (errors_)
-        errors_->fileError({st,
-                            table_.label(),
-                            {},
-                            conn_.lastError(),
-                            conn_.inTransaction(),
-                            files::Operation::Other,
-                            conn_.lastCode()});
+        errors_->fileError(e);
 }
 
 void PagedList::fillFrom(const std::vector<files::Value>& values, std::int64_t id, bool before)

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -212,6 +213,8 @@ private:
     files::Condition filter_;
     files::ErrorHandler* errors_ = nullptr;
     bool refused_ = false;
+    QSet<QString> reported_; // the read failures told, each once
+    QLabel* unreadable_ = nullptr;
     files::Drafts drafts_ = files::Drafts::Hidden;
     std::vector<Join> joins_;
     int rows_ = 15;

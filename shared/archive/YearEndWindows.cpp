@@ -345,13 +345,16 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
     range.insert(QStringLiteral("start"), 0);
     range.insert(QStringLiteral("end"), cutoff);
     const std::vector<Group> groups = stepGroups(ctx);
-    for (const Group& g : groups) {
-        std::int64_t held = 0;
-        {
-            files::FileInUse use(*g.file);
-            held = use.ok() ? g.file->records() : 0;
-        }
-        if (held <= 0)
+    auto recordsOf = [](files::FileManager& f) -> std::int64_t {
+        files::FileInUse use(f);
+        return use.ok() ? f.records() : 0;
+    };
+    std::vector<std::int64_t> before;
+    for (const Group& g : groups)
+        before.push_back(recordsOf(*g.file));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        if (before[i] <= 0)
             continue;
         for (const QString& step : g.steps) {
             data::markStep(ctx.connection(), QString::fromLatin1(data::runs::CloseOut), indexOf(step));
@@ -380,6 +383,16 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
     hold->release();
     parts->ran = true;
     clearGlobals();
+    // What was done: where the books as they were are kept, and what went from each file.
+    QStringList removed;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (const std::int64_t gone = before[i] - recordsOf(*groups[i].file); gone > 0)
+            removed << QStringLiteral("%1 from %2").arg(gone).arg(QString::fromStdString(groups[i].file->table().label()));
+    errs().show(QStringLiteral("The year up to %1 is closed out.|The data files as they were are kept in %2.|%3")
+                    .arg(picture::format(parts->picture, double(cutoff)).trimmed(), archiveName,
+                         removed.isEmpty() ? QStringLiteral("No documents were removed.")
+                                           : QStringLiteral("Documents removed: %1.").arg(removed.join(QStringLiteral(", ")))),
+                errors::caption::ExcuseMe, errors::Icon::Information);
     w->okButton()->setEnabled(true);
     w->accept();
 }

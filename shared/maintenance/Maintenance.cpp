@@ -1,6 +1,8 @@
 #include "shared/maintenance/Maintenance.h"
 
+#include "data/Context.h"
 #include "data/dictionary/Dictionary.h"
+#include "platform/files/Check.h"
 #include "platform/files/Connection.h"
 #include "platform/files/FileManager.h"
 #include "platform/upgrade/Upgrade.h"
@@ -13,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -136,12 +139,161 @@ std::int64_t copyRange(sqlite3* db, Inserts& in, std::int64_t lo, std::int64_t h
     return copyRange(db, in, lo, mid, lost) + copyRange(db, in, mid + 1, hi, lost);
 }
 
+std::optional<std::int64_t> number(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> v;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        v = sqlite3_column_int64(s, 0);
+    else if (rc == SQLITE_DONE)
+        v = 0;
+    sqlite3_finalize(s);
+    return v;
+}
+
+bool freshHas(sqlite3* db, const std::string& table)
+{
+    const std::optional<std::int64_t> n =
+        number(db, "SELECT COUNT(*) FROM \"fresh\".sqlite_master WHERE type = 'table' AND name = '" + table + "'");
+    return n && *n > 0;
+}
+
+// The key of the parent whose fields are the relation's links, in order.
+const files::KeyDesc* keyOn(const files::TableDesc& t, const std::vector<std::string>& fields)
+{
+    for (const files::KeyDesc& k : t.keys()) {
+        if (k.components.size() != fields.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < fields.size() && same; ++i)
+            same = QString::fromStdString(t.fieldAt(k.components[i].field).name)
+                       .compare(QString::fromStdString(fields[i]), Qt::CaseInsensitive) == 0;
+        if (same)
+            return &k;
+    }
+    return nullptr;
+}
+
+// The highest number of each auto-numbered field that any record read, or the
+// damaged file's own key, still knows: numbering goes on above it, so a lost
+// document's number is not given to a new one.
+void keepNumbering(sqlite3* db)
+{
+    QString ignored;
+    run(db, "CREATE TABLE IF NOT EXISTS \"fresh\".\"_meta\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT NOT NULL)", &ignored);
+    for (const files::TableDesc* t : data::allTables()) {
+        if (t->store() != files::Store::Data || !freshHas(db, t->label()))
+            continue;
+        for (const files::KeyDesc& k : t->keys()) {
+            if (k.autoNumber != 1)
+                continue;
+            const files::FieldDesc& f = t->fieldAt(k.components.back().field);
+            const std::string column = files::quoteName(f.name);
+            const std::string where = k.condition.empty() ? std::string() : " WHERE " + k.condition;
+            std::int64_t high = 0;
+            auto raise = [&](const std::string& sql) { high = std::max(high, number(db, sql).value_or(0)); };
+            raise("SELECT " + column + " FROM main." + quoted(t->label()) + " INDEXED BY " + k.indexName + where +
+                  " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1");
+            raise("SELECT max(" + column + ") FROM \"fresh\"." + quoted(t->label()));
+            // Its children by their relations, and for a document's number every field of that name (a
+            // credit memo's invoice).
+            auto same = [](const std::string& a, const std::string& b) {
+                return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+            };
+            for (const data::RelationRow& r : data::relations()) {
+                const files::TableDesc* child = data::tableByLabel(r.child);
+                if (r.links.size() != 1 || !child || child->store() != files::Store::Data || !same(r.parent, t->label()) ||
+                    !same(r.links[0].first, f.name))
+                    continue;
+                if (const files::FieldDesc* cf = child->field(r.links[0].second); cf && freshHas(db, child->label()))
+                    raise("SELECT max(" + files::quoteName(cf->name) + ") FROM \"fresh\"." + quoted(child->label()));
+            }
+            if (!same(f.name, "RECORDNO"))
+                for (const files::TableDesc* other : data::allTables())
+                    if (other != t && other->store() == files::Store::Data && other->field(f.name) &&
+                        freshHas(db, other->label()))
+                        raise("SELECT max(" + files::quoteName(other->field(f.name)->name) + ") FROM \"fresh\"." +
+                              quoted(other->label()));
+            const std::string key = files::numberFloorKey(*t, f);
+            raise("SELECT CAST(\"value\" AS INTEGER) FROM \"fresh\".\"_meta\" WHERE \"key\" = '" + key + "'");
+            if (high > 0)
+                run(db, "INSERT OR REPLACE INTO \"fresh\".\"_meta\" VALUES ('" + key + "', '" + std::to_string(high) + "')",
+                    &ignored);
+        }
+    }
+}
+
+// Records that belong to a parent (a document's lines and postings, or what
+// goes when the parent is deleted) whose parent was lost are taken out of the
+// fresh copy: they stay in the damaged one and the report names them. A
+// record whose parent the damaged file's key shows was never there was no
+// victim of the damage and stays.
+QStringList setAsideOrphans(sqlite3* db, QStringList lostIn)
+{
+    QStringList told;
+    for (bool more = true; more;) {
+        more = false;
+        for (const data::RelationRow& r : data::relations()) {
+            const files::TableDesc* parent = data::tableByLabel(r.parent);
+            const files::TableDesc* child = data::tableByLabel(r.child);
+            if (!parent || !child || parent->store() != files::Store::Data || child->store() != files::Store::Data ||
+                parent->label().back() == '_' || child->label().back() == '_' ||
+                !lostIn.contains(QString::fromStdString(parent->label())) || !freshHas(db, child->label()) ||
+                !freshHas(db, parent->label()))
+                continue;
+            std::vector<std::string> parentFields;
+            for (const auto& l : r.links)
+                parentFields.push_back(l.first);
+            const files::KeyDesc* key = keyOn(*parent, parentFields);
+            const bool numbered = key && key->autoNumber == 1;
+            if (r.onDelete != files::Rule::Cascade && !numbered)
+                continue;
+            std::string linked, empty;
+            for (const auto& [pf, cf] : r.links) {
+                const std::string c = "c." + files::quoteName(cf), p = "p." + files::quoteName(pf);
+                linked += (linked.empty() ? "" : " AND ") + p + " = " + c;
+                empty += (empty.empty() ? "" : " AND ") + std::string("(") + c + " = '' OR " + c + " = 0)";
+            }
+            const std::string orphan = "NOT (" + empty + ") AND NOT EXISTS (SELECT 1 FROM \"fresh\"." + quoted(parent->label()) +
+                                       " p WHERE " + linked + ")";
+            const std::string from = " FROM \"fresh\"." + quoted(child->label()) + " c WHERE ";
+            // Where the damaged key still reads, only children of parents it knows were lost.
+            std::string known;
+            if (key)
+                known = " AND EXISTS (SELECT 1 FROM main." + quoted(parent->label()) + " p INDEXED BY " + key->indexName +
+                        " WHERE " + linked + (key->condition.empty() ? "" : " AND " + key->condition) + ")";
+            std::optional<std::int64_t> n = known.empty() ? std::nullopt : number(db, "SELECT COUNT(*)" + from + orphan + known);
+            if (!n)
+                known.clear(), n = number(db, "SELECT COUNT(*)" + from + orphan);
+            if (!n || *n == 0)
+                continue;
+            QString why;
+            const std::string del = "DELETE FROM \"fresh\"." + quoted(child->label()) + " WHERE rowid IN (SELECT c.rowid" +
+                                    from + orphan + known + ")";
+            if (!run(db, del, &why))
+                continue;
+            told << QStringLiteral("%1 of %2 without their %3").arg(*n).arg(QString::fromStdString(child->label()),
+                                                                         QString::fromStdString(parent->label()));
+            if (!lostIn.contains(QString::fromStdString(child->label()))) {
+                lostIn << QString::fromStdString(child->label());
+                more = true;
+            }
+        }
+    }
+    return told;
+}
+
+} // namespace
+
 QString keptName(const QString& live)
 {
     return live + "." + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".damaged";
 }
-
-} // namespace
 
 const QStringList& fileNames()
 {
@@ -175,7 +327,14 @@ Examined examine(files::Connection& conn, const files::TableDesc& t, bool create
     if (f.tryOpen() != files::Level::Benign)
         return failed(f.status(), f.errorDetail());
     out.opened = true;
-    out.records = QString::number(f.records());
+    // A table whose pages cannot be read says so, never that it is empty.
+    std::int64_t n = 0;
+    if (f.tryCount(n) != files::Level::Benign) {
+        failed(f.status(), f.errorDetail());
+        f.close();
+        return out;
+    }
+    out.records = QString::number(n);
     out.diskPath = diskPath(conn, t);
     f.close();
     return out;
@@ -207,6 +366,24 @@ std::vector<Index> indexesOf(files::Connection& conn, const files::TableDesc& t)
     }
     s.reset();
     return out;
+}
+
+bool sound(files::Connection& conn, const files::TableDesc& t, QString* why)
+{
+    sqlite3* db = conn.handle(t.store());
+    if (!db) {
+        *why = sqlError(conn);
+        return false;
+    }
+    QString said;
+    if (const int rc = files::quickCheck(db, t.label(), said); rc != SQLITE_OK) {
+        *why = QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    if (said == QStringLiteral("ok"))
+        return true;
+    *why = QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
+    return false;
 }
 
 bool rebuildIndex(files::Connection& conn, const Index& index, QString* error)
@@ -339,6 +516,8 @@ Repair repair(files::Connection& conn)
     }
     // The counters of auto-numbered tables, where they still read.
     run(from.db, "INSERT INTO \"fresh\".sqlite_sequence SELECT * FROM main.sqlite_sequence", &why);
+    keepNumbering(from.db);
+    r.setAside = setAsideOrphans(from.db, r.damaged);
     for (const SchemaRow& row : schema) {
         if (row.type == "table")
             continue;
@@ -355,6 +534,38 @@ Repair repair(files::Connection& conn)
     if (!placed)
         return stop(Repair::Outcome::NotPlaced, e);
     return r;
+}
+
+RepairReport report(const Repair& done)
+{
+    const QString error = QStringLiteral("Error");
+    switch (done.outcome) {
+    case Repair::Outcome::NoCopy:
+        return {QStringLiteral("Unable to create RKE Example file.|") + done.error, error};
+    case Repair::Outcome::NotDatabase:
+        return {QStringLiteral("Not a RKD file.|") + done.error +
+                    QStringLiteral("|Fix cannot read the layout of the file: restore a backup."),
+                error};
+    case Repair::Outcome::WriteError:
+        return {QStringLiteral("Error creating RKE file : ") + done.error, error};
+    case Repair::Outcome::NotPlaced:
+        return {QStringLiteral("The repaired data files were not put in place: %1|Nothing was replaced; the "
+                               "damaged file is also kept as %2.")
+                    .arg(done.error, done.kept),
+                error};
+    case Repair::Outcome::Done:
+        break;
+    }
+    QString text = QStringLiteral("The data files were rebuilt from the %1 records that could be read.|"
+                                  "The damaged file is kept as %2.")
+                       .arg(done.copied)
+                       .arg(done.kept);
+    if (!done.damaged.isEmpty())
+        text += QStringLiteral("|Records could not be read in: %1.").arg(done.damaged.join(QStringLiteral(", ")));
+    if (!done.setAside.isEmpty())
+        text += QStringLiteral("|Kept only in the damaged file, since what they belong to was lost: %1.")
+                    .arg(done.setAside.join(QStringLiteral("; ")));
+    return {text, QStringLiteral("Repair Data Files...")};
 }
 
 } // namespace maintenance

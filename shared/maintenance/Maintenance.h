@@ -48,6 +48,8 @@ struct Index {
     QString key;
 };
 std::vector<Index> indexesOf(files::Connection& conn, const files::TableDesc& t);
+// The database's quick check of the table and its keys; false with the cause when damaged.
+bool sound(files::Connection& conn, const files::TableDesc& t, QString* why);
 bool rebuildIndex(files::Connection& conn, const Index& index, QString* error);
 
 // The whole database packed (one VACUUM).
@@ -65,6 +67,9 @@ bool freshen(files::Connection& conn, const files::TableDesc& t, QString* error)
 // is read from that copy in ranges of records, ranges that cannot be read
 // are left out, the rest goes into a fresh database with the same layout,
 // which is checked and only then copied in.
+// The name the damaged database is kept under beside the live one.
+QString keptName(const QString& live);
+
 struct Repair {
     enum class Outcome {
         Done,
@@ -78,7 +83,17 @@ struct Repair {
     QString error;
     std::int64_t copied = 0;  // records carried over
     QStringList damaged;      // tables where records could not be read
+    // Records left only in the damaged copy because what they belong to was
+    // lost: "<count> of <table> without their <parent>".
+    QStringList setAside;
 };
 Repair repair(files::Connection& conn);
+
+// What the operator is told of a salvage.
+struct RepairReport {
+    QString text;
+    QString caption;
+};
+RepairReport report(const Repair& done);
 
 } // namespace maintenance

@@ -122,7 +122,8 @@ public:
         list_->setColumnWidth(Tag, 24);
         list_->setColumnWidth(File, 140);
         list_->setColumnWidth(Records, 80);
-        list_->setMinimumSize(620, 360);
+        // Tall enough for a dozen files and small enough that both rows of buttons fit the frame's first size.
+        list_->setMinimumSize(620, 160);
         for (int r = 0; r < list_->rowCount(); ++r) {
             list_->setItem(r, Tag, new QTableWidgetItem);
             list_->setItem(r, File, new QTableWidgetItem(fileNames()[r]));
@@ -243,7 +244,7 @@ private:
     files::Connection& conn() { return context().connection(); }
 
     // The folder to ourselves, asked once a run; a refusal is told for each file that needs it.
-    bool held()
+    bool held(const QString& file)
     {
         if (!run_->holding) {
             if (!run_->hold)
@@ -252,7 +253,8 @@ private:
             run_->holding = run_->hold->take();
         }
         if (!*run_->holding)
-            errs().show(exclusiveAccessText(run_->hold->refusal()), QStringLiteral("File Access Error"),
+            errs().show(exclusiveAccessText(run_->hold->refusal()) + QStringLiteral(" (%1)").arg(file),
+                        QStringLiteral("File Access Error"),
                         errors::Icon::Exclamation, errors::Ok);
         return *run_->holding;
     }
@@ -348,25 +350,37 @@ private:
             return;
         const files::TableDesc& t = *run.table;
         const QString& a = run.action;
-        auto exclusive = [this, table = run.table]() {
+        auto exclusive = [this, table = run.table, name]() {
             // A missing file is passed over silently.
-            if (!conn().hasTable(*table) || !held())
+            if (!conn().hasTable(*table) || !held(name))
                 return false;
             run_->opened = true;
             return true;
         };
         if (a == "Build") {
-            run.steps.push_back([this, &t, exclusive] {
+            run.steps.push_back([this, &t, exclusive, name] {
                 if (!exclusive())
                     return;
                 setAction(QStringLiteral("Building File"), 0);
+                // Keys are built from the records: a damaged file has to be rebuilt from what can be read.
+                QString damage;
+                if (!sound(conn(), t, &damage)) {
+                    errs().show(QStringLiteral("%1: %2|Its keys cannot be rebuilt while the file is damaged: use Fix, "
+                                               "which rebuilds the data files from the records that can still be read.")
+                                    .arg(name, damage),
+                                QStringLiteral("Error"), errors::Icon::Exclamation, errors::Ok);
+                    return;
+                }
                 const std::vector<Index> keys = indexesOf(conn(), t);
                 for (std::size_t i = 0; i < keys.size(); ++i)
-                    run_->steps.push_back([this, key = keys[i], i, n = keys.size()] {
+                    run_->steps.push_back([this, key = keys[i], i, n = keys.size(), name] {
                         setAction(QStringLiteral("Key :") + key.key, int(i * 100 / n));
                         QString why;
-                        if (!rebuildIndex(conn(), key, &why))
-                            failed(why);
+                        if (!rebuildIndex(conn(), key, &why)) {
+                            // Once for the file: its other keys would fail the same way.
+                            failed(name + QStringLiteral(": ") + why);
+                            run_->steps.clear();
+                        }
                         run_->panel->showPercent(int((i + 1) * 100 / n));
                     });
             });
@@ -396,8 +410,8 @@ private:
                 run_->panel->showPercent(100);
             });
         } else if (a == "Fix") {
-            run.steps.push_back([this] {
-                if (run_->fixed || !held())
+            run.steps.push_back([this, name] {
+                if (run_->fixed || !held(name))
                     return;
                 run_->fixed = true;
                 Repair done;
@@ -425,35 +439,10 @@ private:
 
     void tellRepair(const Repair& done)
     {
-        switch (done.outcome) {
-        case Repair::Outcome::NoCopy:
-            errs().show(QStringLiteral("Unable to create RKE Example file.|") + done.error, QStringLiteral("Error"),
-                        errors::Icon::Exclamation, errors::Ok);
-            return;
-        case Repair::Outcome::NotDatabase:
-            errs().show(QStringLiteral("Not a RKD file.|") + done.error, QStringLiteral("Error"), errors::Icon::Exclamation,
-                        errors::Ok);
-            return;
-        case Repair::Outcome::WriteError:
-            errs().show(QStringLiteral("Error creating RKE file : ") + done.error, QStringLiteral("Error"),
-                        errors::Icon::Exclamation, errors::Ok);
-            return;
-        case Repair::Outcome::NotPlaced:
-            errs().show(QStringLiteral("The repaired data files were not put in place: %1|Nothing was replaced; the "
-                                       "damaged file is also kept as %2.")
-                            .arg(done.error, done.kept),
-                        QStringLiteral("Error"), errors::Icon::Exclamation, errors::Ok);
-            return;
-        case Repair::Outcome::Done:
-            break;
-        }
-        QString text = QStringLiteral("The data files were rebuilt from the %1 records that could be read.|"
-                                      "The damaged file is kept as %2.")
-                           .arg(done.copied)
-                           .arg(done.kept);
-        if (!done.damaged.isEmpty())
-            text += QStringLiteral("|Records could not be read in: %1.").arg(done.damaged.join(QStringLiteral(", ")));
-        errs().show(text, QStringLiteral("Repair Data Files..."), errors::Icon::Information, errors::Ok);
+        const RepairReport told = report(done);
+        errs().show(told.text, told.caption, done.outcome == Repair::Outcome::Done ? errors::Icon::Information
+                                                                                   : errors::Icon::Exclamation,
+                    errors::Ok);
     }
 
     void endRun()

@@ -8,6 +8,7 @@
 #include "shared/archive/FolderHold.h"
 #include "shared/maintenance/Maintenance.h"
 #include "shared/maintenance/MaintenanceWindow.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -120,22 +121,6 @@ int count(const QString& file, const char* table)
     return n;
 }
 
-QString integrity(const QString& file)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    QString out;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK)
-        while (sqlite3_step(s) == SQLITE_ROW)
-            out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    else
-        out = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(s);
-    sqlite3_close_v2(db);
-    return out;
-}
-
 } // namespace
 
 TEST(MaintenanceRules, tagsAndRunsDecideTheButtons)
@@ -227,7 +212,7 @@ TEST(MaintenanceWindow, buildWaitsForTheFolderToItself)
     EXPECT_TRUE(m.person.shown.empty()) << m.person.texts().join("\n").toStdString();
     EXPECT_EQ(Maintenance::cell(w, "Customer", 2), QStringLiteral("3"));
     EXPECT_EQ(Maintenance::cell(w, "Vendor", 2), QStringLiteral("?"));
-    EXPECT_EQ(integrity(m.database()), QStringLiteral("ok"));
+    EXPECT_EQ(testing_support::integrityOf(m.database()), QStringLiteral("ok"));
 }
 
 // A station that died left a draft: Release undoes it by its form's routine
@@ -267,7 +252,7 @@ TEST(MaintenanceWindow, releaseUndoesADeadStationsDraftsAndPackKeepsTheRecords)
     EXPECT_TRUE(m.person.shown.empty()) << m.person.texts().join("\n").toStdString();
     EXPECT_EQ(count(m.database(), "Customer"), 3);
     EXPECT_EQ(Maintenance::cell(w, "Vendor", 2), QStringLiteral("0"));
-    EXPECT_EQ(integrity(m.database()), QStringLiteral("ok"));
+    EXPECT_EQ(testing_support::integrityOf(m.database()), QStringLiteral("ok"));
 }
 
 // A page of the customers damaged on disk: Fix keeps the damaged database,
@@ -275,12 +260,12 @@ TEST(MaintenanceWindow, releaseUndoesADeadStationsDraftsAndPackKeepsTheRecords)
 TEST(MaintenanceWindow, fixRecoversTheRecordsOfTheUndamagedPages)
 {
     // A page in the middle, and the first and last, whose loss also hides where the rows begin or end.
-    const std::pair<const char*, std::function<std::size_t(std::size_t)>> cases[] = {
-        {"middle", [](std::size_t n) { return n / 2; }},
-        {"first", [](std::size_t) { return std::size_t(0); }},
-        {"last", [](std::size_t n) { return n - 1; }},
+    const std::pair<const char*, testing_support::Pages> cases[] = {
+        {"middle", testing_support::Pages::Middle},
+        {"first", testing_support::Pages::First},
+        {"last", testing_support::Pages::Last},
     };
-    for (const auto& [where, pick] : cases) {
+    for (const auto& [where, pages] : cases) {
     SCOPED_TRACE(where);
         Maintenance m;
         m.addCustomers(400, 60);
@@ -289,28 +274,9 @@ TEST(MaintenanceWindow, fixRecoversTheRecordsOfTheUndamagedPages)
         m.exec("CREATE TABLE \"_keyed\" (\"a\" INTEGER NOT NULL, \"b\" TEXT, PRIMARY KEY (\"a\")) WITHOUT ROWID");
         m.exec("INSERT INTO \"_keyed\" VALUES (1, 'one'), (2, 'two')");
         ASSERT_EQ(m.ctx.connection().journalMode(), files::JournalMode::Rollback);
-        int page = 0, onPage = 0, pageSize = 0;
-        {
-            files::Statement s = m.ctx.connection().prepare(
-                files::Store::Data, "SELECT pageno, ncell FROM dbstat WHERE name = 'Customer' AND pagetype = 'leaf' ORDER BY path");
-            ASSERT_TRUE(s.valid()) << m.ctx.connection().lastError();
-            std::vector<std::pair<int, int>> leaves;
-            while (s.step() == SQLITE_ROW)
-                leaves.emplace_back(sqlite3_column_int(s.get(), 0), sqlite3_column_int(s.get(), 1));
-            s.reset();
-            ASSERT_GT(leaves.size(), 4u);
-            std::tie(page, onPage) = leaves[pick(leaves.size())];
-            files::Statement p = m.ctx.connection().prepare(files::Store::Data, "PRAGMA page_size");
-            ASSERT_EQ(p.step(), SQLITE_ROW);
-            pageSize = sqlite3_column_int(p.get(), 0);
-            p.reset();
-        }
-        QFile f(m.database());
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
-        f.write(QByteArray(pageSize, char(0xff)));
-        f.close();
-        ASSERT_NE(integrity(m.database()), QStringLiteral("ok"));
+        const int onPage = testing_support::damagePages(m.database(), "Customer", pages, char(0xff));
+        ASSERT_GT(onPage, 0);
+        ASSERT_NE(testing_support::integrityOf(m.database()), QStringLiteral("ok"));
 
         QWidget* w = m.open();
         doubleClick(Maintenance::list(w), find("Customer"), 1);
@@ -320,14 +286,14 @@ TEST(MaintenanceWindow, fixRecoversTheRecordsOfTheUndamagedPages)
         EXPECT_TRUE(told.contains(QStringLiteral("Records could not be read in: Customer."))) << told.toStdString();
         EXPECT_EQ(Maintenance::cell(w, "Customer", 2), QStringLiteral("?")) << "Fix leaves the count alone";
 
-        EXPECT_EQ(integrity(m.database()), QStringLiteral("ok"));
+        EXPECT_EQ(testing_support::integrityOf(m.database()), QStringLiteral("ok"));
         EXPECT_EQ(count(m.database(), "Customer"), 400 - onPage);
         EXPECT_EQ(count(m.database(), "SetUp"), 1);
         EXPECT_EQ(count(m.database(), "_keyed"), 2);
         QStringList kept = QDir(m.tw.world().dataFolder()).entryList({"Corvanta.rkd.*.damaged"});
         ASSERT_EQ(kept.size(), 1);
         EXPECT_TRUE(told.contains(kept.front())) << told.toStdString();
-        EXPECT_NE(integrity(QDir(m.tw.world().dataFolder()).filePath(kept.front())), QStringLiteral("ok"))
+        EXPECT_NE(testing_support::integrityOf(QDir(m.tw.world().dataFolder()).filePath(kept.front())), QStringLiteral("ok"))
             << "the damaged one is kept as it was";
 
         // The records that came back are whole, and the keys serve them.
@@ -378,4 +344,105 @@ TEST(MaintenanceWindow, cancelGoesOnWithTheNextFile)
     EXPECT_EQ(Maintenance::cell(w, "Customer", 2), QStringLiteral("3"));
     EXPECT_EQ(Maintenance::cell(w, "Vendor", 2), QStringLiteral("0"));
     EXPECT_EQ(testing_support::windowNamed("FileMaintenanceProgress"), nullptr);
+}
+
+// Invoices with their lines and postings, the page of the last invoices
+// damaged: Fix keeps no line or posting of a lost invoice (they stay in the
+// damaged copy and the report names them), keeps the line whose invoice was
+// gone before the damage, and numbers the next invoice above every number the
+// books used, the lost ones too.
+TEST(Fix, leavesNoLineWithoutItsInvoiceAndNumbersOnAboveTheLost)
+{
+    Maintenance m;
+    ASSERT_EQ(m.ctx.Access.Invoice.tryOpen(), Level::Benign);
+    ASSERT_EQ(m.ctx.Access.Description.tryOpen(), Level::Benign);
+    ASSERT_EQ(m.ctx.Access.Finance.tryOpen(), Level::Benign);
+    const int invoices = 120;
+    for (int i = 1; i <= invoices; ++i) {
+        data::Invoice::table().clear(m.ctx.INV);
+        m.ctx.INV.CustomerNo = QStringLiteral("C00001");
+        m.ctx.INV.Company = QStringLiteral("Company of invoice %1 ").arg(i) + QString(18, QChar('x'));
+        ASSERT_EQ(m.ctx.Access.Invoice.tryInsert(), Level::Benign);
+        ASSERT_EQ(m.ctx.INV.InvoiceNo, i);
+        for (int line = 0; line < 2; ++line) {
+            data::Description::table().clear(m.ctx.DEC);
+            m.ctx.DEC.InvoiceNo = i;
+            m.ctx.DEC.CustomerNo = QStringLiteral("C00001");
+            ASSERT_EQ(m.ctx.Access.Description.tryInsert(), Level::Benign);
+        }
+        data::Finance::table().clear(m.ctx.FIN);
+        m.ctx.FIN.InvoiceNo = i;
+        m.ctx.FIN.CustomerNo = QStringLiteral("C00001");
+        ASSERT_EQ(m.ctx.Access.Finance.tryInsert(), Level::Benign);
+    }
+    // Invoice 7 went before the damage; its lines stayed, as they may in old books.
+    m.exec("DELETE FROM \"Invoice\" WHERE \"InvoiceNo\" = 7");
+    auto number = [&](const QString& file, const std::string& sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        int n = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        sqlite3_close_v2(db);
+        return n;
+    };
+    const int lost = testing_support::damagePages(m.database(), "Invoice", testing_support::Pages::Last);
+    ASSERT_GT(lost, 0);
+    ASSERT_LT(lost, invoices / 2);
+
+    const maintenance::Repair r = maintenance::repair(m.ctx.connection());
+    ASSERT_EQ(r.outcome, maintenance::Repair::Outcome::Done) << r.error.toStdString();
+    EXPECT_EQ(testing_support::integrityOf(m.database()), QStringLiteral("ok"));
+    EXPECT_EQ(count(m.database(), "Invoice"), invoices - 1 - lost);
+    const std::string orphans = " WHERE \"InvoiceNo\" <> 7 AND \"InvoiceNo\" NOT IN (SELECT \"InvoiceNo\" FROM \"Invoice\")";
+    EXPECT_EQ(number(m.database(), "SELECT COUNT(*) FROM \"Description\"" + orphans), 0);
+    EXPECT_EQ(number(m.database(), "SELECT COUNT(*) FROM \"Finance\"" + orphans), 0);
+    EXPECT_EQ(number(m.database(), "SELECT COUNT(*) FROM \"Description\" WHERE \"InvoiceNo\" = 7"), 2)
+        << "a line whose invoice was gone before the damage is no victim of it";
+    EXPECT_EQ(count(r.kept, "Description"), 2 * invoices) << "the damaged copy keeps what was set aside";
+    EXPECT_EQ(r.setAside, (QStringList{QStringLiteral("%1 of Finance without their Invoice").arg(lost),
+                                       QStringLiteral("%1 of Description without their Invoice").arg(2 * lost)}));
+    const maintenance::RepairReport told = maintenance::report(r);
+    EXPECT_TRUE(told.text.contains(QStringLiteral("%1 of Description without their Invoice").arg(2 * lost)))
+        << told.text.toStdString();
+
+    // The next invoice takes no lost number, and so shows no lost line.
+    data::Context after(m.tw.world());
+    ASSERT_EQ(after.Access.Invoice.tryOpen(), Level::Benign);
+    data::Invoice::table().clear(after.INV);
+    after.INV.CustomerNo = QStringLiteral("C00001");
+    ASSERT_EQ(after.Access.Invoice.tryInsert(), Level::Benign);
+    EXPECT_EQ(after.INV.InvoiceNo, invoices + 1);
+    EXPECT_EQ(number(m.database(), "SELECT COUNT(*) FROM \"Description\" WHERE \"InvoiceNo\" = " +
+                                       std::to_string(after.INV.InvoiceNo)),
+              0);
+}
+
+// A damaged table among sound ones: Info says it cannot be read where its
+// count would stand, Build names it and its cause once and sends the operator
+// to Fix, and both go on with the sound file.
+TEST(MaintenanceWindow, infoAndBuildNameADamagedFileOnce)
+{
+    Maintenance m;
+    m.addCustomers(400, 60);
+    ASSERT_GT(testing_support::damagePages(m.database(), "Customer", testing_support::Pages::Middle), 0);
+    QWidget* w = m.open();
+    doubleClick(Maintenance::list(w), find("Customer"), 1);
+    doubleClick(Maintenance::list(w), find("Vendor"), 1);
+
+    Maintenance::press(w, "Info");
+    EXPECT_EQ(Maintenance::cell(w, "Customer", 2), QStringLiteral("?"));
+    EXPECT_TRUE(Maintenance::cell(w, "Customer", 3).startsWith("Error "));
+    EXPECT_TRUE(Maintenance::cell(w, "Customer", 3).contains("malformed")) << Maintenance::cell(w, "Customer", 3).toStdString();
+    EXPECT_EQ(Maintenance::cell(w, "Vendor", 2), QStringLiteral("0"));
+    EXPECT_TRUE(m.person.shown.empty()) << m.person.texts().join('\n').toStdString();
+
+    Maintenance::press(w, "Build");
+    ASSERT_EQ(m.person.shown.size(), 1u) << m.person.texts().join('\n').toStdString();
+    const QString told = m.person.shown.front().text;
+    EXPECT_TRUE(told.startsWith("Customer: database disk image is malformed")) << told.toStdString();
+    EXPECT_TRUE(told.contains("use Fix")) << told.toStdString();
+    EXPECT_EQ(Maintenance::cell(w, "Vendor", 2), QStringLiteral("0")) << "the sound file was built";
 }

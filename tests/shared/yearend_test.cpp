@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -677,4 +678,10 @@ TEST(YearEndWindow, asksWhatItNeedsThenRenumbersLast)
     EXPECT_EQ(runCode, 3) << "both boxes ticked";
     EXPECT_EQ(b.count("Invoice"), 2);
     EXPECT_EQ(data::GLO().InvoiceNo, 0);
+    // The close-out ends by saying what it did.
+    ASSERT_FALSE(b.person.shown.empty());
+    const QString told = b.person.shown.back().text;
+    EXPECT_TRUE(told.startsWith("The year up to 12/31/2004 is closed out.")) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir(b.tw.workPath("eoy")).filePath("EOY2004.zip"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QRegularExpression("Documents removed: .*\\d+ from Invoice"))) << told.toStdString();
 }

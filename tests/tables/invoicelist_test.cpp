@@ -11,6 +11,7 @@
 #include "shared/lists/ListFrame.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceList.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 #include "tests/tables/TablesProgram.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -809,4 +811,44 @@ TEST(InvoiceList, VoidAndDeleteThroughTheListReturnStockAndBalance)
     EXPECT_DOUBLE_EQ(stock(), 10);
     EXPECT_DOUBLE_EQ(balance(), 0);
     EXPECT_EQ(numbers(list), std::vector<int>{7});
+}
+
+// The invoices' pages damaged on disk: the list says why once, stays open
+// and empty saying why, however often it is activated or moved, and closes;
+// the rest of the program goes on.
+TEST(InvoiceList, aDamagedFileIsReportedOnceAndTheListStillCloses)
+{
+    Program p;
+    for (int no = 1; no <= 60; ++no)
+        p.invoice(no, [no](data::Invoice& i) { i.Company = QStringLiteral("Company %1 ").arg(no) + QString(30, QChar('x')); });
+    ASSERT_GT(testing_support::damagePages(p.tw.dataPath("Corvanta.rkd"), "Invoice", testing_support::Pages::All), 0);
+
+    lists::ListFrame* list = p.open();
+    ASSERT_TRUE(list);
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(list, &activate);
+        QTest::keyClick(list->findChild<QTableView*>(), Qt::Key_PageDown);
+        settle();
+    }
+    QStringList malformed;
+    for (const QString& t : p.person.texts())
+        if (t.contains("malformed"))
+            malformed << t;
+    ASSERT_EQ(malformed.size(), 1) << p.person.texts().join('\n').toStdString();
+    EXPECT_EQ(malformed.front(), QStringLiteral("Invoice: database disk image is malformed"));
+    auto* why = list->findChild<QLabel*>("Unreadable");
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->isVisibleTo(list));
+    EXPECT_TRUE(why->text().contains("Invoice: database disk image is malformed")) << why->text().toStdString();
+
+    QPointer<lists::ListFrame> guard(list);
+    list->close();
+    settle();
+    EXPECT_TRUE(!guard || !guard->isVisible()) << "the list closes";
+    auto* customers = qobject_cast<lists::ListFrame*>(runtime::Runtime::get().start("Brw:Customer"));
+    ASSERT_TRUE(customers) << "another list still opens";
+    customers->close();
+    settle();
 }
