@@ -266,8 +266,8 @@ void EXPORTBASIC_APPENDFIELD(data::Context& ctx, const files::Value& value, cons
             text = picture::format(pic, QString::fromStdString(*t));
         else
             text = picture::format(pic, files::toReal(value));
-        // A date's picture pads a short month with a blank: the reader of
-        // the file takes the date as it reads.
+        // A date's picture pads a one-digit month with a blank, which a
+        // spreadsheet takes for text, not a date: it is left out.
         if (pic.size() > 1 && pic.at(1).toUpper() == QLatin1Char('D')) {
             int lead = 0;
             while (lead < text.size() && text.at(lead) == QLatin1Char(' '))

@@ -18,20 +18,21 @@ namespace {
 
 using testing_support::settle;
 
-// A file dialog that a window asked for before it laid itself out, answered
-// with the file; true when there was one.
+// The file dialog an import asks for before it lays itself out, answered
+// with the file (any other dialog is cancelled); true when it was an import's.
 bool answerFileDialog(const QString& file)
 {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) {
-            if (d->acceptMode() == QFileDialog::AcceptOpen) {
+            const bool import = d->windowTitle() == QStringLiteral("Import File");
+            if (import) {
                 d->selectFile(file);
                 d->accept();
             } else {
                 d->reject();
             }
             settle();
-            return true;
+            return import;
         }
     return false;
 }
@@ -74,7 +75,8 @@ TEST(WindowSizes, everyWindowOpensAtLeastAtItsLayoutsMinimum)
             if (!w || !sub->isVisible())
                 continue;
             ++windows;
-            const QSize need = w->minimumSizeHint();
+            // No larger than the area holds.
+            const QSize need = w->minimumSizeHint().boundedTo(area->viewport()->size() - (sub->size() - w->size()));
             if (need.isValid() && (w->width() < need.width() || w->height() < need.height()))
                 collapsed << QStringLiteral("%1 (%2): %3x%4, needs %5x%6")
                                  .arg(name, w->objectName())

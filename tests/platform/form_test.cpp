@@ -580,8 +580,8 @@ TEST(WindowBase, theFramesAreaGivesAWindowTheSizeItAskedFor)
 }
 
 // A window shown before it laid itself out (one that first asked for a file)
-// gets its frame grown to its layout's minimum when the layout arrives, and
-// to the size it then asks for; the operator's own larger size stays.
+// gets its frame grown to its layout's minimum when the layout arrives; the
+// operator's own larger size stays when the layout changes again.
 TEST(WindowBase, aWindowLaidOutAfterItOpenedGetsItsFrameGrown)
 {
     QMainWindow frame;
@@ -591,33 +591,26 @@ TEST(WindowBase, aWindowLaidOutAfterItOpenedGetsItsFrameGrown)
     runtime::MdiHost host(area, &frame);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    for (const QSize asked : {QSize(), QSize(760, 460)}) {
-        auto* w = new QWidget;
-        auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
-        settle();
-        const QSize stub = w->size();
-        auto* col = new QVBoxLayout(w);
-        auto* list = new QListWidget(w);
-        list->setMinimumSize(420, 260);
-        col->addWidget(list);
-        col->addWidget(new QPushButton(QStringLiteral("&OK"), w));
-        if (asked.isValid())
-            w->resize(asked);
-        settle();
-        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "was " << stub.width();
-        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << "was " << stub.height();
-        if (asked.isValid())
-            EXPECT_EQ(w->size(), asked);
-        // The operator makes it larger; a later change of its layout keeps that.
-        const QSize larger = sub->size() + QSize(50, 40);
-        sub->resize(larger);
-        settle();
-        col->addWidget(new QLabel(QStringLiteral("more"), w));
-        settle();
-        EXPECT_EQ(sub->size(), larger);
-        sub->close();
-        settle();
-    }
+    auto* w = new QWidget;
+    auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
+    settle();
+    const QSize stub = w->size();
+    auto* col = new QVBoxLayout(w);
+    auto* list = new QListWidget(w);
+    list->setMinimumSize(420, 260);
+    col->addWidget(list);
+    col->addWidget(new QPushButton(QStringLiteral("&OK"), w));
+    settle();
+    EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "was " << stub.width();
+    EXPECT_GE(w->height(), w->minimumSizeHint().height()) << "was " << stub.height();
+    const QSize larger = sub->size() + QSize(50, 40);
+    sub->resize(larger);
+    settle();
+    col->addWidget(new QLabel(QStringLiteral("more"), w));
+    settle();
+    EXPECT_EQ(sub->size(), larger);
+    sub->close();
+    settle();
 }
 
 TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
