@@ -27,7 +27,7 @@ bool answerFileDialog(const QString& file)
             const bool import = d->windowTitle() == QStringLiteral("Import File");
             if (import) {
                 d->selectFile(file);
-                d->accept();
+                static_cast<QDialog*>(d)->accept(); // QFileDialog keeps its own accept protected
             } else {
                 d->reject();
             }
