@@ -1,7 +1,8 @@
 // 100,000 customers exported with their header line and imported with Auto
 // into an empty table by the real run, beside the database shell's own CSV
-// import into a table of the same columns and indexes, in the same run. The
-// import may take at most twice the shell's time.
+// import into a table of the same columns and indexes and its own CSV output
+// of the same columns, in the same run. Each may take at most twice the
+// shell's time. Runs without a display.
 #include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/Library.h"
@@ -79,6 +80,8 @@ QString shellSchema(const exchange::Member& m)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir(bench::scratchFolder(QStringLiteral("csv")));
@@ -143,11 +146,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sqlite3 failed: %s\n", shell.readAllStandardError().constData());
         return 1;
     }
-    const double ratio = importMs / shellMs;
+    QStringList columns;
+    for (const exchange::Offered& o : exchange::offered(m))
+        columns << QString::fromStdString(files::quoteName(o.field->name));
+    QProcess out;
+    out.setStandardOutputFile(dir.path() + QStringLiteral("/shell.csv"));
+    start = std::chrono::steady_clock::now();
+    out.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), shellDb,
+                                          QStringLiteral("SELECT %1 FROM \"Customer\" ORDER BY \"CustomerNo\"")
+                                              .arg(columns.join(QStringLiteral(", ")))});
+    out.waitForFinished(-1);
+    const double shellOutMs = bench::msSince(start);
+    if (out.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 -csv failed: %s\n", out.readAllStandardError().constData());
+        return 1;
+    }
     std::printf("export of %d customers with header: %.0f ms\n", Customers, exportMs);
+    std::printf("sqlite3 -csv of the same columns: %.0f ms\n", shellOutMs);
     std::printf("import with Auto into an empty table: %.0f ms\n", importMs);
     std::printf("sqlite3 .import --csv --skip 1: %.0f ms\n", shellMs);
-    std::printf("import / sqlite3 = %.2f (goal at most %.1f)\n", ratio, Allowed);
+    const bool exported = bench::goal("csv export against sqlite3 -csv", exportMs / shellOutMs, Allowed);
+    const bool importedInTime = bench::goal("csv import against sqlite3 .import", importMs / shellMs, Allowed);
     rt.errors().setPresenter(nullptr);
-    return ratio <= Allowed ? 0 : 1;
+    return exported && importedInTime ? 0 : 1;
 }

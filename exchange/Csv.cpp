@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,7 +28,8 @@ struct State {
     int position = 0;       // from 1; 0: no further field
     bool firstField = true;
     bool deformatted = false;
-    std::int64_t lineNo = 0;
+    std::int64_t lineNo = 0;   // the physical lines read so far
+    std::int64_t recordLine = 0; // the first physical line of the record in hand
 };
 
 State& state(data::Context& ctx)
@@ -112,6 +114,25 @@ QString rtrimmed(const QString& s)
     return s.left(n);
 }
 
+// The quote that closes the field opened by the quote at `open`: the next
+// one not doubled; -1 when there is none.
+int closingQuote(const QString& line, int open)
+{
+    const int n = int(line.size());
+    int i = open + 1;
+    while (i < n) {
+        const int q = int(line.indexOf(QLatin1Char('"'), i));
+        if (q < 0)
+            return -1;
+        if (q + 1 < n && line.at(q + 1) == QLatin1Char('"')) {
+            i = q + 2;
+            continue;
+        }
+        return q;
+    }
+    return -1;
+}
+
 void setField(data::Context& ctx, const QString& text)
 {
     // The field keeps its 4,000 characters; the context's text cuts.
@@ -130,6 +151,13 @@ bool hasFileChooser()
     return bool(chooser());
 }
 
+QString exportFileName(const QString& name)
+{
+    if (name.trimmed().isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QStringLiteral(".csv");
+}
+
 QFileDialog* fileDialog(data::Context& ctx, bool save)
 {
     QString start = fileName(ctx).trimmed();
@@ -139,6 +167,8 @@ QFileDialog* fileDialog(data::Context& ctx, bool save)
                               (save ? QStringLiteral("Export Files") : QStringLiteral("Import Files")) +
                                   QStringLiteral(" (*.[cC][sS][vV]);;All Files (*)"));
     d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        d->setDefaultSuffix(QStringLiteral("csv"));
     d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     help::setPage(d, save ? QStringLiteral("idh_exportdatafiles.htm") : QStringLiteral("idh_importdatafiles.htm"));
     return d;
@@ -168,7 +198,7 @@ bool EXPORTBASIC_OPENFILE(data::Context& ctx, const QString& name)
     if (!name.trimmed().isEmpty()) {
         ctx.ImportExport_Filename = name.trimmed();
     } else {
-        const QString chosen = chooseFile(ctx, true);
+        const QString chosen = exportFileName(chooseFile(ctx, true));
         if (chosen.isEmpty())
             return false;
         ctx.ImportExport_Filename = chosen;
@@ -236,6 +266,14 @@ void EXPORTBASIC_APPENDFIELD(data::Context& ctx, const files::Value& value, cons
             text = picture::format(pic, QString::fromStdString(*t));
         else
             text = picture::format(pic, files::toReal(value));
+        // A date's picture pads a one-digit month with a blank, which a
+        // spreadsheet takes for text, not a date: it is left out.
+        if (pic.size() > 1 && pic.at(1).toUpper() == QLatin1Char('D')) {
+            int lead = 0;
+            while (lead < text.size() && text.at(lead) == QLatin1Char(' '))
+                ++lead;
+            text.remove(0, lead);
+        }
         // Quotes doubled here too, so that every line written reads back.
         text = escaped(text);
         setField(ctx, text);
@@ -305,6 +343,7 @@ std::int64_t openForReading(data::Context& ctx, State& s)
     s.line.clear();
     s.position = 0;
     s.lineNo = 0;
+    s.recordLine = 0;
     return size;
 }
 
@@ -339,12 +378,15 @@ void IMPORTBASIC_RESETFILE(data::Context& ctx, bool)
     s.line.clear();
     s.position = 0;
     s.lineNo = 0;
+    s.recordLine = 0;
 }
 
-std::int64_t IMPORTBASIC_NEXTRECORD(data::Context& ctx)
+namespace {
+
+// One physical line without its line end; its bytes with it (0 at the end).
+std::int64_t physicalLine(State& s, QString& text)
 {
-    State& s = state(ctx);
-    if (!s.file || s.writing || s.file->atEnd())
+    if (s.file->atEnd())
         return 0;
     QByteArray bytes = s.file->readLine();
     if (bytes.isEmpty())
@@ -356,9 +398,93 @@ std::int64_t IMPORTBASIC_NEXTRECORD(data::Context& ctx)
         bytes.chop(1);
     if (s.lineNo == 0 && bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    s.line = decodeLine(bytes);
-    s.position = 1;
+    text = decodeLine(bytes);
     ++s.lineNo;
+    return count;
+}
+
+// Whether the text ends inside a quoted field: one opened at a field's start
+// and not closed by a quote that ends the field (before a comma or the end).
+bool endsInQuote(const QString& line)
+{
+    const int n = int(line.size());
+    int p = 0;
+    while (p < n) {
+        if (line.at(p) != QLatin1Char('"')) {
+            const int comma = int(line.indexOf(QLatin1Char(','), p));
+            if (comma < 0)
+                return false;
+            p = comma + 1;
+            continue;
+        }
+        int i = p + 1;
+        for (;;) {
+            const int q = int(line.indexOf(QLatin1Char('"'), i));
+            if (q < 0)
+                return true;
+            if (q + 1 < n && line.at(q + 1) == QLatin1Char('"')) {
+                i = q + 2;
+                continue;
+            }
+            if (q + 1 == n)
+                return false;
+            if (line.at(q + 1) == QLatin1Char(','))
+                break;
+            i = q + 1; // a stray quote inside the field
+        }
+        const int comma = int(line.indexOf(QLatin1Char(','), i));
+        if (comma < 0)
+            return false;
+        p = comma + 1;
+    }
+    return false;
+}
+
+constexpr int LineLimit = 64000;
+
+} // namespace
+
+std::int64_t IMPORTBASIC_NEXTRECORD(data::Context& ctx)
+{
+    State& s = state(ctx);
+    if (!s.file || s.writing)
+        return 0;
+    QString line;
+    std::int64_t count = physicalLine(s, line);
+    if (count == 0)
+        return 0;
+    s.recordLine = s.lineNo;
+    // A quoted field holding a line break (a spreadsheet's cell) goes on in
+    // the next lines. One never closed within the line limit or the file is
+    // the rest of its own line, as it always was.
+    if (endsInQuote(line)) {
+        const qint64 back = s.file->pos();
+        const std::int64_t backLine = s.lineNo;
+        QString joined = line;
+        std::int64_t more = 0;
+        bool closed = false;
+        QString next;
+        while (joined.size() <= LineLimit) {
+            const std::int64_t n = physicalLine(s, next);
+            if (n == 0)
+                break;
+            more += n;
+            joined += QLatin1Char('\n') + next;
+            if (!endsInQuote(joined)) {
+                closed = true;
+                break;
+            }
+        }
+        if (closed && joined.size() <= LineLimit) {
+            line = joined;
+            count += more;
+        } else {
+            s.file->seek(back);
+            s.lineNo = backLine;
+        }
+    }
+    s.line = line;
+    s.position = 1;
     return count;
 }
 
@@ -386,19 +512,7 @@ int IMPORTBASIC_NEXTFIELD(data::Context& ctx)
         return 0;
     }
     if (line.at(p) == QLatin1Char('"')) {
-        int i = p + 1;
-        int close = -1;
-        while (i < n) {
-            const int q = int(line.indexOf(QLatin1Char('"'), i));
-            if (q < 0)
-                break;
-            if (q + 1 < n && line.at(q + 1) == QLatin1Char('"')) {
-                i = q + 2;
-                continue;
-            }
-            close = q;
-            break;
-        }
+        const int close = closingQuote(line, p);
         QString field;
         if (close < 0) {
             field = line.mid(p + 1);
@@ -439,13 +553,31 @@ void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture)
 
 namespace {
 
-// The field's text with a decimal comma read as a point; empty when blank.
-QString pointed(data::Context& ctx)
+} // namespace
+
+// The text with its decimal mark as a point; empty when blank.
+QString pointedNumber(const QString& text)
 {
-    const QString t = rtrimmed(ctx.ImportExport_Field.qstr());
+    const QString t = rtrimmed(text);
     const int n = int(t.size());
     if (n == 0)
         return {};
+    // Both marks, or several commas: the last mark is the decimal one, the
+    // others group thousands ("1,234.56", "1.234,56", "1,234,5").
+    const int commas = int(t.count(QLatin1Char(',')));
+    if (commas > 1 || (commas == 1 && t.contains(QLatin1Char('.')))) {
+        const int last = int(std::max(t.lastIndexOf(QLatin1Char(',')), t.lastIndexOf(QLatin1Char('.'))));
+        QString out;
+        out.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const QChar c = t.at(i);
+            if (i == last)
+                out += QLatin1Char('.');
+            else if (c != QLatin1Char(',') && c != QLatin1Char('.'))
+                out += c;
+        }
+        return out;
+    }
     const int comma = int(t.indexOf(QLatin1Char(',')));
     if (comma == 0)
         return QStringLiteral("0.") + t.mid(1);
@@ -454,6 +586,13 @@ QString pointed(data::Context& ctx)
     if (comma > 0)
         return t.left(comma) + QLatin1Char('.') + t.mid(comma + 1);
     return t;
+}
+
+namespace {
+
+QString pointed(data::Context& ctx)
+{
+    return pointedNumber(ctx.ImportExport_Field.qstr());
 }
 
 // The significant digits the number is read from (up to a second point).
@@ -514,7 +653,42 @@ QString currentLine(data::Context& ctx)
 
 std::int64_t lineNumber(data::Context& ctx)
 {
+    return state(ctx).recordLine;
+}
+
+std::int64_t linesRead(data::Context& ctx)
+{
     return state(ctx).lineNo;
+}
+
+int fieldCount(data::Context& ctx)
+{
+    const QString& line = state(ctx).line;
+    if (line.trimmed().isEmpty())
+        return 0;
+    // The fields the reader takes, and the empty ones that trailing commas stand for.
+    const int n = int(line.size());
+    int count = 1;
+    int p = 0;
+    while (p < n) {
+        if (line.at(p) == QLatin1Char('"')) {
+            const int close = closingQuote(line, p);
+            if (close < 0)
+                return count;
+            p = close + 1;
+            if (p < n) {
+                ++count; // the follower, normally the comma
+                ++p;
+            }
+            continue;
+        }
+        const int comma = int(line.indexOf(QLatin1Char(','), p));
+        if (comma < 0)
+            return count;
+        ++count;
+        p = comma + 1;
+    }
+    return count;
 }
 
 // ---------------------------------------------------------------------------

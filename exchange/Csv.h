@@ -29,6 +29,8 @@ void setFileChooser(FileChooser chooser);
 bool hasFileChooser();
 // The chooser's answer, through the one set (or the system's dialog).
 QString chooseFile(data::Context& ctx, bool save);
+// A name typed for an export without an extension gets ".csv".
+QString exportFileName(const QString& name);
 // The dialog a window awaits (runtime::ask) when no chooser is set.
 QFileDialog* fileDialog(data::Context& ctx, bool save);
 
@@ -55,8 +57,18 @@ void IMPORTBASIC_CLOSEFILE(data::Context& ctx);
 
 // The line being built or last read, as text.
 QString currentLine(data::Context& ctx);
-// The number of the line last read, from 1.
+// The number of the line last read, from 1: the file's line where the record
+// begins (a quoted field may hold line breaks).
 std::int64_t lineNumber(data::Context& ctx);
+// The file's lines read so far.
+std::int64_t linesRead(data::Context& ctx);
+// The fields of the record in hand, empty ones behind its last comma counted
+// too; 0 for a blank line.
+int fieldCount(data::Context& ctx);
+// A number's text with its decimal mark as a point, as DEFORMATCOMMA reads it:
+// a single comma is the decimal mark; with both marks or several commas the
+// last mark is, the others group thousands. Empty for a blank text.
+QString pointedNumber(const QString& text);
 
 // The pieces of the format, for callers that need them alone.
 // A header name as the header line writes it: "[" and "," become "_", "]" a blank.

@@ -172,6 +172,8 @@ private:
         all->setObjectName(QStringLiteral("ALLFIELDSLIST"));
         chosen_ = new QListWidget(this);
         chosen_->setObjectName(QStringLiteral("EXPORTFIELDSLIST"));
+        followListSettings(all, context().SET);
+        followListSettings(chosen_, context().SET);
         allList_ = std::make_unique<MarkedList>(all, model_.allMarks, nullptr);
         chosenList_ = std::make_unique<MarkedList>(chosen_, model_.chosenMarks, [this] { showType(); });
         QStringList names;

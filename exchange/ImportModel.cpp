@@ -77,7 +77,10 @@ bool ImportModel::load(std::int64_t fileSize)
     }
     if (columns.empty())
         return false;
-    if (IMPORTBASIC_NEXTRECORD(ctx_) > 0) {
+    bool second = false;
+    while ((second = IMPORTBASIC_NEXTRECORD(ctx_) > 0) && currentLine(ctx_).trimmed().isEmpty()) {
+    }
+    if (second) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const int r = IMPORTBASIC_NEXTFIELD(ctx_);
             if (r == 0)
@@ -89,11 +92,21 @@ bool ImportModel::load(std::int64_t fileSize)
     IMPORTBASIC_RESETFILE(ctx_, true);
     IMPORTBASIC_NEXTRECORD(ctx_);
     // The saved rows stay stored while the window is open: closing replaces them.
+    // A saved column carries the picture it was read by behind its name ("Field_2 @D2").
     if (saveSettings != 0) {
-        for (const data::ImpExp& row : savedRows(ctx_, QStringLiteral("I"), m_.letter))
+        for (const data::ImpExp& row : savedRows(ctx_, QStringLiteral("I"), m_.letter)) {
+            const QString source = row.SOURCEFIELD.qstr().trimmed();
+            const qsizetype blank = source.indexOf(QLatin1Char(' '));
+            const QString column = blank < 0 ? source : source.left(blank);
+            const QString pic = blank < 0 ? QString() : source.mid(blank + 1).trimmed();
             for (Target& t : targets)
                 if (t.field == row.FIELDNAME.qstr().trimmed())
-                    t.column = row.SOURCEFIELD.qstr().trimmed();
+                    t.column = column;
+            if (!pic.isEmpty())
+                for (Column& c : columns)
+                    if (c.name == column)
+                        c.picture = pic;
+        }
     }
     settle();
     return true;
@@ -101,8 +114,10 @@ bool ImportModel::load(std::int64_t fileSize)
 
 bool ImportModel::next()
 {
-    if (IMPORTBASIC_NEXTRECORD(ctx_) <= 0)
-        return false;
+    do {
+        if (IMPORTBASIC_NEXTRECORD(ctx_) <= 0)
+            return false;
+    } while (currentLine(ctx_).trimmed().isEmpty());
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (IMPORTBASIC_NEXTFIELD(ctx_) == 0)
             break;
@@ -117,11 +132,14 @@ void ImportModel::autoAssign()
         if (!t.column.isEmpty())
             continue;
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (values[c] != t.field)
+            // A header written by hand or another program may spell the name in another case.
+            if (values[c].trimmed().compare(t.field, Qt::CaseInsensitive) != 0)
                 continue;
             t.column = columns[c].name;
             const Offered* o = offeredField(m_, t.field);
-            if (o && columns[c].picture == QStringLiteral("@S1000") && pictureClass(o->picture) == 0)
+            const bool asFound = columns[c].picture == QStringLiteral("@S1000") ||
+                                 columns[c].picture == QStringLiteral("@N30.9");
+            if (o && asFound && pictureClass(o->picture) == 0)
                 columns[c].picture = o->picture;
             break;
         }
@@ -189,7 +207,11 @@ void ImportModel::close()
                     ctx_.IMP.IMPEXP = "I";
                     ctx_.IMP.FILENAME = m_.letter;
                     ctx_.IMP.FIELDNAME = t.field;
-                    ctx_.IMP.SOURCEFIELD = t.column;
+                    QString source = t.column;
+                    for (const Column& c : columns)
+                        if (c.name == t.column)
+                            source += QLatin1Char(' ') + c.picture;
+                    ctx_.IMP.SOURCEFIELD = source;
                     if (rows.tryInsert() != files::Level::Benign) {
                         ok = false;
                         break;

@@ -40,7 +40,7 @@ public:
     // Shows the next line; false at the end of the file (nothing changes).
     bool next();
     // Assigns the first column whose value is the target's name to each target
-    // without one, and sets Strip header. A column still read as text takes
+    // without one, and sets Strip header. A column still read as it was found takes
     // the target's own picture when the export writes it formatted (a date).
     void autoAssign();
     void assign(std::size_t target, std::size_t column);

@@ -6,9 +6,14 @@
 #include "platform/files/Connection.h"
 #include "platform/files/Table.h"
 #include "platform/files/View.h"
+#include "data/SettingsRecord.h"
 #include "platform/picture/Picture.h"
 #include "platform/world/KillPoint.h"
+#include "shared/rules/NewRecords.h"
 #include "shared/rules/RunningTotals.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 #include <QLocale>
 
@@ -31,16 +36,21 @@ files::Value valueOf(data::Context& ctx, const files::FieldDesc& f)
     return files::Value(deformattedNumber(ctx));
 }
 
-QString lineList(const std::vector<std::int64_t>& lines)
+// Whether a number's text reads as one: a sign, digits, one decimal mark
+// (after the thousands marks are taken out), a currency sign or per cent around.
+bool readsAsNumber(const QString& text)
 {
-    constexpr std::size_t Shown = 100;
-    QStringList parts;
-    for (std::size_t i = 0; i < lines.size() && i < Shown; ++i)
-        parts << QString::number(lines[i]);
-    QString s = parts.join(QStringLiteral(", "));
-    if (lines.size() > Shown)
-        s += QStringLiteral(" and %1 more").arg(lines.size() - Shown);
-    return s;
+    QString t = pointedNumber(text).trimmed();
+    if (t.isEmpty())
+        return true;
+    for (const QChar sign : {QChar(u'$'), QChar(u'\u20AC'), QChar(u'\u00A3'), QChar(u'%')})
+        t.remove(sign);
+    return picture::readPlain(t).has_value();
+}
+
+QString offeredName(const Member& m, const files::FieldDesc& f)
+{
+    return QString::fromStdString(m.table().prefix() + ":" + f.name);
 }
 
 } // namespace
@@ -67,6 +77,7 @@ ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Colum
         }
     }
     (void)t;
+    fresh_ = m_.table().create();
 }
 
 ImportRun::~ImportRun()
@@ -105,6 +116,10 @@ bool ImportRun::prepare()
             return false;
         }
     }
+    // A new record starts as its form starts it.
+    data::readSetUp(ctx_);
+    m_.table().clear(*fresh_);
+    rules::primeNewRecord(ctx_, m_.table(), *fresh_);
     IMPORTBASIC_RESETFILE(ctx_, true);
     if (options_.stripHeader)
         readLine();
@@ -114,12 +129,24 @@ bool ImportRun::prepare()
 
 bool ImportRun::readLine()
 {
-    const std::int64_t n = IMPORTBASIC_NEXTRECORD(ctx_);
-    if (n <= 0)
-        return false;
-    bytes_ += n;
-    lineNo_ = lineNumber(ctx_);
-    return true;
+    for (;;) {
+        const std::int64_t n = IMPORTBASIC_NEXTRECORD(ctx_);
+        if (n <= 0)
+            return false;
+        bytes_ += n;
+        lineNo_ = lineNumber(ctx_);
+        linesRead_ = linesRead(ctx_);
+        if (!currentLine(ctx_).trimmed().isEmpty())
+            return true;
+        // A blank line is no record.
+        ++skipped_;
+        problem({}, QStringLiteral("blank line"), false);
+    }
+}
+
+void ImportRun::problem(const QString& column, const QString& reason, bool written)
+{
+    problems_.push_back({lineNo_, column, reason, written});
 }
 
 int ImportRun::share() const
@@ -133,7 +160,7 @@ bool ImportRun::findStored()
 {
     files::Record& buf = m_.access(ctx_).buffer();
     const files::TableDesc& t = m_.table();
-    t.clear(buf);
+    t.copy(buf, *fresh_);
     found_ = false;
     if (!options_.updateRecords || matchColumn_ < 0)
         return true;
@@ -157,7 +184,7 @@ bool ImportRun::findStored()
     for (int i = 0; i < n; ++i) {
         const files::Status st = v.next(buf);
         if (st == files::Status::RecordNotFound) {
-            t.clear(buf);
+            t.copy(buf, *fresh_);
             return true;
         }
         if (st != files::Status::Ok) {
@@ -172,15 +199,79 @@ bool ImportRun::findStored()
 void ImportRun::assign()
 {
     files::Record& buf = m_.access(ctx_).buffer();
+    const int fields = fieldCount(ctx_);
+    const int expected = int(columns_.size());
+    if (fields < expected) {
+        for (int c = fields; c < expected; ++c)
+            if (!assigned_[std::size_t(c)].empty()) {
+                problem(columns_[std::size_t(c)].name,
+                        QStringLiteral("the line has %1 fields, %2 expected: the fields from here on are left blank")
+                            .arg(fields)
+                            .arg(expected),
+                        true);
+                break;
+            }
+    }
+    checked_.assign(columns_.size(), 0);
     IMPORTBASIC_RESETRECORD(ctx_);
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (IMPORTBASIC_NEXTFIELD(ctx_) == 0)
             break; // the line's fields ran out: the rest keep their values
+        const QString raw = ctx_.ImportExport_Field.qstr();
         for (const files::FieldDesc* f : assigned_[c]) {
             IMPORTBASIC_DEFORMATFIELD(ctx_, columns_[c].picture);
+            checkField(c, raw, *f);
             f->set(buf, valueOf(ctx_, *f));
         }
     }
+    if (fields > expected && IMPORTBASIC_NEXTFIELD(ctx_) != 0)
+        problem(QStringLiteral("Field_%1").arg(expected + 1),
+                QStringLiteral("the line has %1 fields, %2 expected: the fields from here on are not read")
+                    .arg(fields)
+                    .arg(expected),
+                true);
+}
+
+void ImportRun::checkField(std::size_t c, const QString& raw, const files::FieldDesc& f)
+{
+    if (checked_[c])
+        return;
+    const QString& pic = columns_[c].picture;
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return;
+    if (pictureClass(pic) == 0 && !pic.trimmed().isEmpty()) {
+        if (!picture::deformat(pic, raw).has_value()) {
+            checked_[c] = 1;
+            const bool date = pic.trimmed().startsWith(QLatin1String("@d"), Qt::CaseInsensitive);
+            problem(columns_[c].name,
+                    QStringLiteral("\"%1\" is not %2 of the picture %3: 0 stored")
+                        .arg(text, date ? QStringLiteral("a date") : QStringLiteral("a value"), pic.trimmed()),
+                    true);
+            ctx_.ImportExport_Field = QString();
+        }
+        return;
+    }
+    if (!f.isText() && !readsAsNumber(ctx_.ImportExport_Field.qstr())) {
+        checked_[c] = 1;
+        problem(columns_[c].name,
+                QStringLiteral("\"%1\" is not a number: %2 stored")
+                    .arg(text, picture::plainText(deformattedNumber(ctx_))),
+                true);
+    }
+}
+
+bool ImportRun::blankKey()
+{
+    const files::FieldDesc& f = m_.matchField();
+    if (!m_.match().unique || !f.isText())
+        return false;
+    if (!QString::fromStdString(files::toText(f.get(m_.access(ctx_).buffer()))).trimmed().isEmpty())
+        return false;
+    ++skipped_;
+    problem(matchColumn_ >= 0 ? columns_[std::size_t(matchColumn_)].name : QString(),
+            QStringLiteral("the key %1 is blank: skipped").arg(offeredName(m_, f)), false);
+    return true;
 }
 
 void ImportRun::makeCustomerNo()
@@ -231,6 +322,15 @@ bool ImportRun::write()
     const files::Status st = file.status();
     if (st == files::Status::DupKey || st == files::Status::RecordChanged) {
         notWritten_.push_back(lineNo_);
+        ++skipped_;
+        const files::FieldDesc& key = m_.matchField();
+        problem(matchColumn_ >= 0 ? columns_[std::size_t(matchColumn_)].name : QString(),
+                st == files::Status::DupKey
+                    ? QStringLiteral("the key %1 \"%2\" is already taken: skipped")
+                          .arg(offeredName(m_, key),
+                               QString::fromStdString(files::toText(key.get(file.buffer()))).trimmed())
+                    : QStringLiteral("the record was changed by another station meanwhile: skipped"),
+                false);
         return true;
     }
     stop(QString::fromStdString(ctx_.connection().lastError()));
@@ -249,7 +349,7 @@ process::RecordProcess::Step ImportRun::item()
     assign();
     if (&m_.table() == &data::Customer::table())
         makeCustomerNo();
-    if (!write())
+    if (!blankKey() && !write())
         return Step::Stop;
     haveLine_ = readLine();
     return haveLine_ ? Step::More : Step::Done;
@@ -363,14 +463,47 @@ void ImportRun::finish(bool)
                                    : QStringLiteral("  The lines before the last batch were imported.");
         em->show(text, QStringLiteral("Import Failed"), errors::Icon::Hand);
     }
-    if (!notWritten_.empty()) {
-        std::sort(notWritten_.begin(), notWritten_.end());
-        em->show(QStringLiteral("%1 line(s) of the file were not imported (a duplicate key, or a record changed "
-                                "meanwhile): line %2.")
-                     .arg(notWritten_.size())
-                     .arg(lineList(notWritten_)),
-                 QStringLiteral("Lines Not Imported"), errors::Icon::Exclamation);
-    }
+    std::sort(notWritten_.begin(), notWritten_.end());
+}
+
+ImportSummary ImportRun::summary() const
+{
+    ImportSummary s;
+    s.linesRead = linesRead_;
+    s.added = added_;
+    s.updated = updated_;
+    s.skipped = skipped_;
+    s.problems = problems_;
+    std::stable_sort(s.problems.begin(), s.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return s;
+}
+
+QString ImportSummary::text() const
+{
+    QString out = QStringLiteral("Lines read: %1\nRecords added: %2\nRecords updated: %3\nRecords skipped: %4\n")
+                      .arg(linesRead)
+                      .arg(added)
+                      .arg(updated)
+                      .arg(skipped);
+    if (problems.empty())
+        return out + QStringLiteral("\nEvery line was taken as it stood.\n");
+    out += QStringLiteral("\nLines not taken as they stood:\n");
+    for (const Problem& p : problems)
+        out += QStringLiteral("Line %1%2: %3\n")
+                   .arg(p.line)
+                   .arg(p.column.isEmpty() ? QString() : QStringLiteral(", ") + p.column)
+                   .arg(p.reason);
+    return out;
+}
+
+bool ImportSummary::save(const QString& path) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    const QByteArray bytes = text().toUtf8();
+    return f.write(bytes) == bytes.size() && f.commit();
 }
 
 std::unique_ptr<process::RecordProcess> ImportRun::makeProcess(QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/Members.h"
+#include "platform/files/Table.h"
 #include "platform/process/RecordProcess.h"
 
 #include <QString>
@@ -31,6 +32,28 @@ struct Column {
 struct Target {
     QString field;  // "CUS:Company"
     QString column; // "Field_3"
+};
+
+// A line of the file that was not taken as it stood: where, why, and
+// whether its record was written all the same (with the value the reason names).
+struct Problem {
+    std::int64_t line = 0;
+    QString column; // "Field_3"; blank for the whole line
+    QString reason;
+    bool written = false;
+};
+
+// What a run did, for the operator: its counts and problems, as a text too.
+struct ImportSummary {
+    std::int64_t linesRead = 0;
+    std::int64_t added = 0;
+    std::int64_t updated = 0;
+    std::int64_t skipped = 0;
+    std::vector<Problem> problems;
+
+    QString text() const;
+    // Writes text() into the file; false when it could not be written.
+    bool save(const QString& path) const;
 };
 
 struct ImportOptions {
@@ -69,6 +92,8 @@ public:
     std::int64_t added() const { return added_; }
     std::int64_t updated() const { return updated_; }
     const std::vector<std::int64_t>& notWritten() const { return notWritten_; }
+    // Every line read, added, updated and skipped, and the problems in line order.
+    ImportSummary summary() const;
     bool failed() const { return failed_; }
 
     // The record process, its texts and steps bound to this run.
@@ -78,6 +103,10 @@ private:
     bool readLine();
     bool findStored();
     void assign();
+    void problem(const QString& column, const QString& reason, bool written);
+    // A column's text that its picture or its field cannot read, reported once a line.
+    void checkField(std::size_t column, const QString& raw, const files::FieldDesc& f);
+    bool blankKey();
     void makeCustomerNo();
     bool write();
     bool commit();
@@ -99,6 +128,12 @@ private:
     std::map<std::string, int> seen_;
     std::int64_t rowCount_ = 0;
     std::unique_ptr<files::Transaction> tx_;
+    // The record each added line starts from: the file's new-record values.
+    files::RecordPtr fresh_;
+    std::vector<Problem> problems_;
+    std::vector<char> checked_;
+    std::int64_t skipped_ = 0;
+    std::int64_t linesRead_ = 0;
     std::int64_t added_ = 0, updated_ = 0;
     std::vector<std::int64_t> notWritten_;
     std::vector<std::int64_t> batchLines_;

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -33,6 +36,81 @@ window::ControlStates importStates(const ImportModel& m, bool atEnd, bool nextSh
 namespace {
 
 const QString HelpPage = QStringLiteral("idh_importdatafiles.htm");
+
+// What the run did, after it: the counts and every line not taken as it
+// stood, which the operator may keep as a text file.
+class SummaryWindow : public window::Window {
+public:
+    SummaryWindow(ImportSummary summary, const QString& file)
+        : Window(*data::Library::get().errors(), QStringLiteral("Win:ImportSummary"),
+                 QStringLiteral("idh_importsummary.htm")),
+          summary_(std::move(summary))
+    {
+        setObjectName(QStringLiteral("Win:ImportSummary"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(QStringLiteral("Import Summary"));
+        auto* col = new QVBoxLayout(this);
+        auto* counts = new QLabel(QStringLiteral("File: %1\nLines read: %2\nRecords added: %3\nRecords updated: "
+                                                 "%4\nRecords skipped: %5")
+                                      .arg(QFileInfo(file).fileName())
+                                      .arg(summary_.linesRead)
+                                      .arg(summary_.added)
+                                      .arg(summary_.updated)
+                                      .arg(summary_.skipped),
+                                  this);
+        counts->setObjectName(QStringLiteral("COUNTS"));
+        col->addWidget(counts);
+        auto* problems = new QTreeWidget(this);
+        problems->setObjectName(QStringLiteral("PROBLEMSLIST"));
+        problems->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"), QStringLiteral("Problem"),
+                                   QStringLiteral("Record")});
+        problems->setRootIsDecorated(false);
+        problems->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        for (const Problem& p : summary_.problems)
+            new QTreeWidgetItem(problems, {QString::number(p.line), p.column, p.reason,
+                                           p.written ? QStringLiteral("written") : QStringLiteral("skipped")});
+        col->addWidget(problems);
+        auto* row = new QHBoxLayout;
+        auto* save = button(this, "SAVEBUTTON", QStringLiteral("&Save..."), QStringLiteral("Save the summary as a text file..."));
+        auto* help = makeHelpButton(this);
+        auto* close = button(this, "CLOSEBUTTON", QStringLiteral("&Close"), QStringLiteral("Close and Return..."));
+        row->addWidget(save);
+        row->addStretch();
+        row->addWidget(help);
+        row->addWidget(close);
+        col->addLayout(row);
+        close->setDefault(true);
+        connect(save, &QPushButton::clicked, this, [this] { saveAs(); });
+        connect(close, &QPushButton::clicked, this, &QWidget::close);
+        resize(720, 420);
+    }
+
+private:
+    runtime::Task saveAs()
+    {
+        QPointer<SummaryWindow> self(this);
+        QString name;
+        if (hasSummaryChooser()) {
+            name = summaryChooser()();
+        } else {
+            auto* d = new QFileDialog(nullptr, QStringLiteral("Save Summary"), QString(),
+                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
+            d->setAcceptMode(QFileDialog::AcceptSave);
+            d->setDefaultSuffix(QStringLiteral("txt"));
+            const int r = co_await runtime::ask(d, this);
+            if (r == QDialog::Accepted && !d->selectedFiles().isEmpty())
+                name = d->selectedFiles().front();
+            delete d;
+        }
+        if (!self || name.isEmpty())
+            co_return;
+        if (!summary_.save(name))
+            errors().show(QStringLiteral("The summary could not be written to %1.").arg(name),
+                          QStringLiteral("Cannot Save Summary"), errors::Icon::Hand);
+    }
+
+    ImportSummary summary_;
+};
 
 QTreeWidget* list(QWidget* parent, const char* name, const QStringList& headers)
 {
@@ -202,6 +280,13 @@ private:
                     break;
                 }
         });
+        for (QTreeWidget* l : {columns_, targets_}) {
+            if (&model_.member().table() != &data::Finance::table())
+                followListSettings(l, context().SET);
+            // The names read whole, without widening a column by hand.
+            l->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+            l->header()->setStretchLastSection(true);
+        }
         showColumns();
         showTargets();
         showOptions();
@@ -294,8 +379,18 @@ private:
 
     void finish()
     {
+        const bool ran = run_ && run_->summary().linesRead > 0;
+        const ImportSummary summary = run_ ? run_->summary() : ImportSummary{};
+        const QString file = context().ImportExport_Filename.qstr();
         closeDown();
         accept();
+        if (!ran)
+            return;
+        auto* w = new SummaryWindow(summary, file);
+        if (runtime::Host* host = runtime::Runtime::get().host())
+            host->show(w);
+        else
+            w->show();
     }
 
     void closeEvent(QCloseEvent* e) override

@@ -5,6 +5,9 @@
 #include "platform/process/RecordProcess.h"
 #include "platform/window/ProgressWindow.h"
 
+#include "data/Context.h"
+
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -18,6 +21,17 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
     return b;
+}
+
+void followListSettings(QAbstractItemView* list, const data::SetUp& set)
+{
+    const bool grid = set.SPREADSHEETSTYLE != 0;
+    list->setProperty("gridLines", grid);
+    list->setStyleSheet(grid ? QStringLiteral("%1::item { border-right: 1px solid palette(mid); border-bottom: 1px solid "
+                                              "palette(mid); }")
+                                   .arg(QString::fromLatin1(list->metaObject()->className()))
+                             : QString());
+    list->setVerticalScrollBarPolicy(set.SETSCROLLBAR != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 runtime::Task askPicture(QWidget* caller, QString current, std::function<void(const QString&)> take,
@@ -39,15 +53,34 @@ runtime::Task pickFile(QWidget* caller, data::Context& ctx, bool save, std::func
 {
     QPointer<QWidget> self(caller);
     if (hasFileChooser()) {
-        then(chooseFile(ctx, save));
+        const QString name = chooseFile(ctx, save);
+        then(save ? exportFileName(name) : name);
         co_return;
     }
     QFileDialog* d = fileDialog(ctx, save);
     const int r = co_await runtime::ask(d, caller);
-    const QString name = r == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().front() : QString();
+    QString name = r == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().front() : QString();
     delete d;
+    if (save)
+        name = exportFileName(name);
     if (self)
         then(name);
+}
+
+SummaryChooser& summaryChooser()
+{
+    static SummaryChooser c;
+    return c;
+}
+
+void setSummaryChooser(SummaryChooser chooser)
+{
+    summaryChooser() = std::move(chooser);
+}
+
+bool hasSummaryChooser()
+{
+    return bool(summaryChooser());
 }
 
 void runBehindProgress(QWidget* window, process::RecordProcess* p, std::function<void(bool)> ended)

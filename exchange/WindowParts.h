@@ -6,11 +6,13 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QPushButton;
 class QWidget;
 
 namespace data {
 class Context;
+struct SetUp;
 }
 
 namespace process {
@@ -23,6 +25,10 @@ namespace exchange {
 // picture prompt, and the run behind its progress window.
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& tip);
 
+// A list drawn as the setup says the system's lists are: grid lines with the
+// spreadsheet look, no vertical scroll bar when the scroll bars are off.
+void followListSettings(QAbstractItemView* list, const data::SetUp& set);
+
 // Asks for a picture over the window; `take` gets a non-blank answer while
 // the window still stands (a cancel keeps the old picture), `after` runs in either case.
 runtime::Task askPicture(QWidget* caller, QString current, std::function<void(const QString&)> take,
@@ -34,6 +40,12 @@ runtime::Task askPicture(QWidget* caller, QString current, std::function<void(co
 // Asks for the file over the window (the chooser tests set, else an awaited
 // dialog) and gives `then` the path, empty when cancelled, while the window stands.
 runtime::Task pickFile(QWidget* caller, data::Context& ctx, bool save, std::function<void(const QString&)> then);
+
+// Where the import summary is saved; tests put in their own (empty: not saved).
+using SummaryChooser = std::function<QString()>;
+void setSummaryChooser(SummaryChooser chooser);
+bool hasSummaryChooser();
+SummaryChooser& summaryChooser();
 
 void runBehindProgress(QWidget* window, process::RecordProcess* p, std::function<void(bool)> ended);
 

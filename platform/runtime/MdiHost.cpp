@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -9,6 +10,52 @@
 #include <algorithm>
 
 namespace runtime {
+
+namespace {
+
+// Grows the frame of a child to what the child needs: the minimum of its
+// layout and the size it asked for, as far as the frame's area holds it.
+// Never shrinks it: the operator's own size stays.
+void fit(QMdiArea* area, QMdiSubWindow* sub, QWidget* window, QSize asked)
+{
+    QSize need = window->minimumSizeHint().expandedTo(window->minimumSize());
+    if (asked.isValid())
+        need = need.expandedTo(asked);
+    if (!need.isValid())
+        return;
+    const QSize room = area->viewport()->size();
+    const QSize want = (need + (sub->size() - window->size())).expandedTo(sub->size()).boundedTo(room);
+    if (want == sub->size())
+        return;
+    sub->resize(want);
+    const QPoint at(std::min(sub->x(), room.width() - sub->width()), std::min(sub->y(), room.height() - sub->height()));
+    sub->move(std::max(0, at.x()), std::max(0, at.y()));
+}
+
+// A window that lays itself out after it was shown (one that first asked
+// for a file) gets its frame grown when its layout arrives or changes.
+class ChildFitter : public QObject {
+public:
+    ChildFitter(QMdiArea* area, QMdiSubWindow* sub, QWidget* window) : QObject(sub), area_(area), sub_(sub), window_(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == window_ && e->type() == QEvent::LayoutRequest && area_ && sub_ && !sub_->isMaximized() &&
+            !sub_->isMinimized())
+            fit(area_, sub_, window_, window_->size());
+        return false;
+    }
+
+private:
+    QPointer<QMdiArea> area_;
+    QPointer<QMdiSubWindow> sub_;
+    QPointer<QWidget> window_;
+};
+
+} // namespace
 
 QWidget* MdiHost::show(QWidget* window)
 {
@@ -28,14 +75,8 @@ QWidget* MdiHost::show(QWidget* window)
         sub->move(std::max(0, std::min(sub->x(), room.width() - sub->width())),
                   std::max(0, std::min(sub->y(), room.height() - sub->height())));
     }
-    if (asked.isValid()) {
-        const QSize want = (asked + (sub->size() - window->size())).boundedTo(room);
-        if (want.width() > sub->width() || want.height() > sub->height()) {
-            sub->resize(want.expandedTo(sub->size()).boundedTo(room));
-            const QPoint at(std::min(sub->x(), room.width() - sub->width()), std::min(sub->y(), room.height() - sub->height()));
-            sub->move(std::max(0, at.x()), std::max(0, at.y()));
-        }
-    }
+    fit(area_, sub, window, asked);
+    new ChildFitter(area_, sub, window);
     return sub;
 }
 

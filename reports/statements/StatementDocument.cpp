@@ -1,4 +1,5 @@
 #include "reports/statements/StatementDocuments.h"
+#include "shared/rules/NewRecords.h"
 
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
@@ -319,7 +320,8 @@ ReportProcedure::Read StatementRun::readNext(data::Context& w, QString* error)
                 return a.Date.value < b.Date.value;
             });
         }
-        ledger_ = rules::statementLedger(entries_, modes_.startDate, found ? w.CUS.CurrencyRate : 1.0, modes_.endDate);
+        ledger_ = rules::statementLedger(entries_, modes_.startDate, found ? rules::partyRate(w.CUS.CurrencyRate) : 1.0,
+                                         modes_.endDate);
         any_ = true;
         return Read::Record;
     }

@@ -1,4 +1,5 @@
 #include "shared/email/CatalogueMail.h"
+#include "shared/rules/NewRecords.h"
 
 #include "data/Context.h"
 #include "platform/files/View.h"
@@ -92,7 +93,7 @@ QString CatalogueTexts::text(const data::Customer& cus)
     if (it == texts_.end()) {
         const DocumentPictures pics =
             documentPictures(set_, cus.DisplayCurrencyType.qstr(), cus.CurrencySymbol.qstr(), {}, QString());
-        it = texts_.insert(key, catalogueText(set_, catalogueList(ser_, items_, pics, cus.CurrencyRate)));
+        it = texts_.insert(key, catalogueText(set_, catalogueList(ser_, items_, pics, rules::partyRate(cus.CurrencyRate))));
     }
     return *it;
 }

@@ -1,4 +1,5 @@
 #include "shared/email/EmailText.h"
+#include "shared/rules/NewRecords.h"
 
 #include "platform/picture/Picture.h"
 
@@ -434,7 +435,7 @@ QString statementText(const StatementTextInput& in)
     const DocumentPictures& pics = in.pictures;
     const rules::StatementLedger& l = in.ledger;
     const bool tagged = in.variant == StatementVariant::Tagged;
-    const double rate = cus.CurrencyRate;
+    const double rate = rules::partyRate(cus.CurrencyRate);
     const auto date = [&](std::int32_t d) { return formatted(pics.date, double(d)).trimmed(); };
     const auto money = [&](int pic, double v) { return leftAligned(formatted(pics.pic(pic), v)); };
 

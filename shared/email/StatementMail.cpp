@@ -1,4 +1,5 @@
 #include "shared/email/StatementMail.h"
+#include "shared/rules/NewRecords.h"
 
 #include "data/Context.h"
 #include "platform/world/World.h"
@@ -80,7 +81,7 @@ StatementMail statementMail(data::Context& ctx, const QString& customerNo, const
         finance.ok() ? rules::readLedgerEntries(ctx, cus.CustomerNo.str(), entries) : files::Status::NotOpen;
     if (st != files::Status::Ok)
         return failed(F::Unreadable, QStringLiteral("The finance records of customer %1 cannot be read.").arg(no));
-    const rules::StatementLedger ledger = rules::statementLedger(entries, startDate, cus.CurrencyRate);
+    const rules::StatementLedger ledger = rules::statementLedger(entries, startDate, rules::partyRate(cus.CurrencyRate));
     const DocumentPictures pics = currencyPictures(set, cus.DisplayCurrencyType.qstr(), cus.CurrencySymbol.qstr());
     msg.text = statementText({set, ctx.SER, cus, ledger, startDate, endDate, pics, variant});
     m.chargeDue = set.FinanceCharge != 0;

@@ -6,6 +6,7 @@
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
+#include "shared/rules/NewRecords.h"
 
 namespace rules {
 
@@ -19,7 +20,7 @@ template <class Doc> void customerIntoDocument(Doc& doc, const data::Customer& c
     doc.Company = cus.Company.str();
     doc.CURRENCYSYMBOL = cus.CurrencySymbol.str();
     doc.DISPLAYCURRENCYTYPE = cus.DisplayCurrencyType.str();
-    doc.CURRENCYRATE = cus.CurrencyRate;
+    doc.CURRENCYRATE = partyRate(cus.CurrencyRate);
 }
 
 // The customer's ship-to block into a document; the phone too when `phone`.

@@ -171,7 +171,7 @@ void fillOrderFromVendor(data::PurOrder& order, const data::Vendor& vendor, cons
     order.DISPLAYCURRENCYTYPE = vendor.DisplayCurrencyType.str();
     // A vendor whose rate was never set (0, as an import leaves it) trades at par:
     // a rate of 0 would print and mail every amount of the order as 0.
-    order.CURRENCYRATE = vendor.CurrencyRate > 0 ? vendor.CurrencyRate : 1.0;
+    order.CURRENCYRATE = partyRate(vendor.CurrencyRate);
     order.CURRENCYLOCATION = vendor.CurrencyLocation;
     if (order.SalesmanNo.empty()) {
         order.SalesmanNo = vendor.SalesNo.str();

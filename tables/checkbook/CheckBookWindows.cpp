@@ -1,5 +1,6 @@
 #include "tables/checkbook/CheckBookWindows.h"
 
+#include "shared/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
@@ -81,7 +82,7 @@ public:
     }
 
 protected:
-    void priming() override { ctx_.CHE.Date = ctx_.world().today(); }
+    void priming() override { rules::primeNew(ctx_, ctx_.CHE); }
     // No kind chosen yet: the last entry's prompts and closed entries go.
     void readyForNext() override { follow(); }
 

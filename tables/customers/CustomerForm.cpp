@@ -6,6 +6,7 @@
 #include "platform/files/Posting.h"
 #include "platform/window/Rows.h"
 #include "shared/routine/PostalCode.h"
+#include "shared/rules/NewRecords.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
 #include "tables/setup/SetupRules.h"
@@ -208,25 +209,7 @@ bool CustomerForm::open()
 
 void CustomerForm::prime()
 {
-    data::Customer& c = ctx_.CUS;
-    const data::SetUp& set = ctx_.SET;
-    c.CurrencySymbol = set.CURRENCYSYMBOL.qstr().trimmed();
-    c.DisplayCurrencySymbolOther = set.DISPLAYCURRENCYSYMBOLOTHER.qstr().trimmed();
-    c.DisplayCurrencyType = set.DISPLAYCURRENCYTYPE.qstr().trimmed();
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    if (accesskit::ds_CurrentOperatorNumber(h) != 0) {
-        c.SalesNo = accesskit::ds_CurrentLogin(ctx_.connection(), h).trimmed();
-        rules::FileInUse sales(ctx_.Access.Salesman);
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.SAL.SalesNo = c.SalesNo.str();
-        if (sales.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign)
-            c.Salesman = ctx_.SAL.SALESMAN.str();
-    }
-    c.CurrencyRate = 1.0;
-    c.Date = ctx_.world().today();
-    c.DisplayPaymentTerms = "Cash";
-    c.DisplayPaymentTerms1 = "Cash";
-    c.DefaultPriceLabel = "NONE";
+    rules::primeNew(ctx_, ctx_.CUS);
 }
 
 void CustomerForm::follow()

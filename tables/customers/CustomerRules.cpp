@@ -5,6 +5,7 @@
 #include "platform/picture/Picture.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/CustomerBalance.h"
+#include "shared/rules/NewRecords.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/setup/SetupRules.h"
 
@@ -256,16 +257,7 @@ QString moneyPicture(const data::SetUp& set, const QString& global, int index)
 
 QString signedOnSalesman(data::Context& ctx)
 {
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    if (accesskit::ds_CurrentOperatorNumber(h) == 0)
-        return {};
-    const QString login = accesskit::ds_CurrentLogin(ctx.connection(), h).trimmed();
-    rules::FileInUse sales(ctx.Access.Salesman);
-    data::Salesman::table().clear(ctx.SAL);
-    ctx.SAL.SalesNo = login;
-    if (!sales.ok() || ctx.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) != files::Level::Benign)
-        return {};
-    return ctx.SAL.SALESMAN.qstr().left(15);
+    return rules::signedOnOperator(ctx).name.left(15);
 }
 
 QString blankWhenZero(QString picture)

@@ -1,5 +1,6 @@
 #include "tables/customers/PaymentForm.h"
 
+#include "shared/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "platform/access/Access.h"
@@ -119,14 +120,12 @@ bool PaymentForm::findInvoice(std::int32_t no)
 void PaymentForm::priming()
 {
     data::Finance& f = ctx_.FIN;
-    f.Date = ctx_.world().today();
+    rules::primeNew(ctx_, f);
     f.CustomerNo = ctx_.CUS.CustomerNo.str();
     if (of_ == PaymentOf::Invoice) {
         f.InvoiceNo = ctx_.INV.InvoiceNo;
         f.CustomerNo = ctx_.INV.CustomerNo.str();
     }
-    if (const QString name = signedOnSalesman(ctx_); !name.isEmpty())
-        f.Salesman = name;
 }
 
 bool PaymentForm::open()

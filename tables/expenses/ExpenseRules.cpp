@@ -1,6 +1,7 @@
 #include "tables/expenses/ExpenseRules.h"
 
 #include "platform/files/Posting.h"
+#include "shared/rules/NewRecords.h"
 #include "platform/picture/Date.h"
 
 namespace tables::expenses {
@@ -61,10 +62,7 @@ void primeExpense(data::Account& acc, std::int32_t today, const data::Account* c
         acc.CreditCardNo = "";
         acc.MoneyOrderNo = "";
     }
-    acc.Date = today;
-    acc.Year = picture::year(today);
-    acc.Month = picture::month(today);
-    acc.DisplayPaymentTerms = "Cash";
+    rules::primeNewExpense(acc, today);
 }
 
 bool expenseOverdue(bool redLine, const data::Account& acc, std::int32_t today)

@@ -1,5 +1,6 @@
 #include "tables/purchasing/VendorPaymentForm.h"
 
+#include "shared/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
@@ -84,12 +85,10 @@ VendorPaymentForm::~VendorPaymentForm()
 void VendorPaymentForm::priming()
 {
     data::VenFin& f = ctx_.VEF;
-    f.Salesman = customers::signedOnSalesman(ctx_);
-    f.Date = ctx_.world().today();
+    rules::primeNew(ctx_, f);
     f.POrderNo = ctx_.PUR.POrderNo;
     f.AccountNo = ctx_.VEN.AccountNo.str();
     f.Vendor = ctx_.VEN.Vendor_.str();
-    f.DisplayPaymentTerms = "Cash";
     if (of_ == VendorPaymentOf::Order) {
         f.Category = "Vendor";
         f.AmountPaid = ctx_.PUR.AmountOwed;

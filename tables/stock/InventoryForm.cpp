@@ -1,5 +1,6 @@
 #include "tables/stock/InventoryForm.h"
 
+#include "shared/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
@@ -329,15 +330,7 @@ void InventoryForm::priming()
 
 void InventoryForm::insertDefaults()
 {
-    data::Stock& s = ctx_.STO;
-    const data::SetUp& set = ctx_.SET;
-    s.Taxable = s.GST = set.AUTOTAXITEM;
-    s.DateAdded = ctx_.world().today();
-    s.DoNotTrackStock = set.DONOTTRACKSTOCK;
-    if (set.INVENTORYMARKUP > 0)
-        s.InventoryMarkUp = 1;
-    if (set.MINAMOUNT > 0)
-        s.MinAmount = set.MINAMOUNT;
+    rules::primeNew(ctx_, ctx_.STO);
 }
 
 double InventoryForm::local(const char* name) const

@@ -1,5 +1,6 @@
 #include "tables/vendors/VendorForm.h"
 
+#include "shared/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
@@ -162,21 +163,7 @@ bool VendorForm::open()
 
 void VendorForm::prime()
 {
-    data::Vendor& v = ctx_.VEN;
-    const data::SetUp& set = ctx_.SET;
-    v.DisplayCurrencySymbolOther = set.DISPLAYCURRENCYSYMBOLOTHER.qstr().trimmed();
-    v.CurrencySymbol = set.CURRENCYSYMBOL.qstr().trimmed();
-    v.DisplayCurrencyType = set.DISPLAYCURRENCYTYPE.qstr().trimmed();
-    v.CurrencyRate = 1.0;
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    if (accesskit::ds_CurrentOperatorNumber(h) != 0) {
-        v.SalesNo = accesskit::ds_CurrentLogin(ctx_.connection(), h).trimmed();
-        rules::FileInUse sales(ctx_.Access.Salesman);
-        data::Salesman::table().clear(ctx_.SAL);
-        ctx_.SAL.SalesNo = v.SalesNo.str();
-        if (sales.ok() && ctx_.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign)
-            v.Salesman = ctx_.SAL.SALESMAN.str();
-    }
+    rules::primeNew(ctx_, ctx_.VEN);
 }
 
 void VendorForm::follow()

@@ -68,6 +68,8 @@ TEST(CsvWriter, writesEachKindOfFieldAsTheLineFormatSays)
         {"a number bare", {{Value(12.5), "@N30.9"}}, "12.5"},
         {"a whole negative number", {{Value(std::int64_t(-3)), "@n-14"}}, "-3"},
         {"a date in quotes", {{Value(std::int64_t(newYear)), "@D2"}}, "\"12/31/2003\""},
+        {"a date without the blank its picture pads with", {{Value(std::int64_t(picture::date(2025, 2, 3))), "@d2"}},
+         "\"2/03/2025\""},
         {"a blank text", {{Value(std::string()), "@s10"}}, "\"\""},
         {"leading blanks kept, trailing cut", {{Value(std::string("  a  ")), "@s10"}}, "\"  a\""},
         {"several fields, commas between", {{Value(std::string("A")), "@s5"}, {Value(0.0), "@n3"}}, "\"A\",0"},
@@ -101,6 +103,9 @@ TEST(CsvReader, splitsLinesAsTheLineFormatSays)
          "\"a\"\"b\",12,,x\r\n",
          {{1, "a\"b"}, {2, "12"}, {2, ""}, {2, "x"}, {0, ""}}},
         {"an unclosed quote is the rest of the line", "\"abc,def\n", {{1, "abc,def"}, {0, ""}}},
+        {"a quote never closed in the file stays its own line's rest", "\"abc,def\nx,y\n",
+         {{1, "abc,def"}, {0, ""}}},
+        {"a quoted field goes on across line ends", "\"a\r\nb\",c\r\n", {{1, "a\nb"}, {2, "c"}, {0, ""}}},
         {"a trailing comma gives no empty field", "a,b,\n", {{2, "a"}, {2, "b"}, {0, ""}}},
         {"a bare field keeps its leading blank", " x,y\n", {{2, " x"}, {2, "y"}, {0, ""}}},
         {"a byte-order mark is not part of the first field", "\xEF\xBB\xBF\"Name\",1\r\n", {{1, "Name"}, {2, "1"}, {0, ""}}},
@@ -141,7 +146,8 @@ TEST(CsvReader, makesNumbersOfCommaFieldsAndDeformatsOnce)
     struct Case {
         const char* text;
         QString number;
-    } cases[] = {{"12,50", "12.5"}, {",5", "0.5"}, {"12,", "12"}, {"", ""}, {"-3", "-3"}, {"1,2,3", "1.23"}};
+    } cases[] = {{"12,50", "12.5"}, {",5", "0.5"}, {"12,", "12"}, {"", ""}, {"-3", "-3"},
+                   {"1,234.56", "1234.56"}, {"1.234,56", "1234.56"}, {"-1.234.567,8", "-1234567.8"}, {"1,2,3", "12.3"}};
     for (const Case& c : cases) {
         w.ctx.ImportExport_Field = c.text;
         EXPECT_EQ(IMPORTBASIC_DEFORMATCOMMA(w.ctx), c.number) << c.text;

@@ -2,6 +2,7 @@
 #include "exchange/ExportModel.h"
 #include "exchange/ImportModel.h"
 
+#include "data/SettingsRecord.h"
 #include "platform/files/Connection.h"
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
@@ -336,8 +337,12 @@ TEST(CustomerImport, linesNotWrittenAreListedOnceByNumber)
                                 [](ImportModel& m) { m.autoAssign(); }, keep);
     EXPECT_EQ(run->added(), 2);
     EXPECT_EQ(run->notWritten(), (std::vector<std::int64_t>{3, 5}));
-    ASSERT_EQ(w.person.shown.size(), 1u);
-    EXPECT_TRUE(w.person.shown[0].text.contains(QStringLiteral("line 3, 5")));
+    EXPECT_TRUE(w.person.shown.empty()) << "the summary names them, no message";
+    const ImportSummary s = run->summary();
+    ASSERT_EQ(s.problems.size(), 2u);
+    EXPECT_EQ(s.problems[0].line, 3);
+    EXPECT_EQ(s.problems[1].line, 5);
+    EXPECT_EQ(s.skipped, 2);
 }
 
 TEST(FinanceImport, reimportedExportWithRepeatedCustomersChangesNothing)
@@ -438,17 +443,19 @@ TEST(ImportSettings, savedAssignmentsStayWhileOpenAndCloseReplacesThem)
     };
     auto m = open(1);
     m->autoAssign();
+    m->columns[1].picture = QStringLiteral("@s20");
     m->close();
     IMPORTBASIC_CLOSEFILE(w.ctx);
-    const std::vector<std::string> saved{"IC:CUS:CustomerNo=Field_1", "IC:CUS:LName=Field_2"};
+    const std::vector<std::string> saved{"IC:CUS:CustomerNo=Field_1 @S1000", "IC:CUS:LName=Field_2 @s20"};
     EXPECT_EQ(rows(), saved);
 
     m = open(1);
     EXPECT_EQ(rows(), saved) << "kept while the window is open";
     EXPECT_EQ(m->targets[0].column, QStringLiteral("Field_1"));
+    EXPECT_EQ(m->columns[1].picture, QStringLiteral("@s20")) << "the column's picture comes back with it";
     m->unassign(0);
     m->close();
-    EXPECT_EQ(rows(), std::vector<std::string>{"IC:CUS:LName=Field_2"});
+    EXPECT_EQ(rows(), std::vector<std::string>{"IC:CUS:LName=Field_2 @s20"});
 
     m = open(1);
     m->saveSettings = 0;
@@ -542,5 +549,232 @@ TEST(ExportList, marksByClickCtrlSpaceAndShiftFromTheAnchor)
         }
         EXPECT_EQ(m.marked, c.marked) << c.what;
         EXPECT_EQ(m.anchor, c.anchor) << c.what;
+    }
+}
+
+namespace {
+
+struct Want {
+    std::int64_t line;
+    const char* column;
+    const char* reason;
+    bool written;
+};
+
+} // namespace
+
+// Files as spreadsheets and other programs write them, imported with Auto:
+// per file the customers stored, field for field, and every problem reported.
+TEST(SpreadsheetFiles, readAsTheirWritersMeantAndReportEveryLineNotTakenAsItStood)
+{
+    const std::int32_t lastDay = picture::date(2024, 12, 31);
+    struct Case {
+        const char* what;
+        QByteArray file;
+        std::vector<Fields> customers; // the fields named, in customer-number order
+        std::vector<Want> problems;
+        std::int64_t linesRead, skipped;
+    } cases[] = {
+        {"a quoted cell holding line breaks",
+         "\"CUS:CustomerNo\",\"CUS:Comments\",\"CUS:City\"\r\n\"A1\",\"two\r\nlines\",\"Oslo\"\r\n"
+         "\"A2\",\"a \"\"b\"\"\nc\",\"Bergen\"\r\n",
+         {{{"CustomerNo", "A1"}, {"Comments", "two\nlines"}, {"City", "Oslo"}},
+          {{"CustomerNo", "A2"}, {"Comments", "a \"b\"\nc"}, {"City", "Bergen"}}},
+         {},
+         5, 0},
+        {"our own | stays as it is", "\"CUS:CustomerNo\",\"CUS:Comments\"\r\n\"A3\",\"one|two\"\r\n",
+         {{{"CustomerNo", "A3"}, {"Comments", "one|two"}}}, {}, 2, 0},
+        {"a byte-order mark and UTF-8, a name in another case",
+         "\xEF\xBB\xBF" "CUS:CustomerNo,CUS:City,CUS:SPhoneNo\r\nB1,Caf\xC3\xA9,555-0101\r\n",
+         {{{"CustomerNo", "B1"}, {"City", "Caf\xC3\xA9"}, {"SPHONENO", "555-0101"}}}, {}, 2, 0},
+        {"Windows-1252 with bare line feeds", "cus:customerno,CUS:CITY\nB2,Caf\xE9\n",
+         {{{"CustomerNo", "B2"}, {"City", "Caf\xC3\xA9"}}}, {}, 2, 0},
+        {"blank lines", "CUS:CustomerNo,CUS:City\r\n\r\nC1,Oslo\r\n   \r\n",
+         {{{"CustomerNo", "C1"}, {"City", "Oslo"}}},
+         {{2, "", "blank line", false}, {4, "", "blank line", false}},
+         4, 2},
+        {"short and long rows",
+         "CUS:CustomerNo,CUS:City,CUS:State\r\nD1,Oslo\r\nD2,Bergen,NO,extra\r\nD3,Kiel,SH,\r\n",
+         {{{"CustomerNo", "D1"}, {"City", "Oslo"}, {"State", ""}},
+          {{"CustomerNo", "D2"}, {"State", "NO"}},
+          {{"CustomerNo", "D3"}, {"State", "SH"}}},
+         {{2, "Field_3", "the line has 2 fields, 3 expected", true},
+          {3, "Field_4", "the line has 4 fields, 3 expected", true}},
+         4, 0},
+        {"a date that is no date, a number that is no number",
+         "CUS:CustomerNo,CUS:Date,CUS:Balance\r\nE1,02/31/2025,abc\r\nE2,12/31/2024,7.5\r\n",
+         {{{"CustomerNo", "E1"}, {"Date", "0"}, {"Balance", "0"}},
+          {{"CustomerNo", "E2"}, {"Date", std::to_string(lastDay)}, {"Balance", "7.5"}}},
+         {{2, "Field_2", "\"02/31/2025\" is not a date", true}, {2, "Field_3", "\"abc\" is not a number", true}},
+         3, 0},
+        {"both decimal marks, several commas, a decimal comma",
+         "CUS:CustomerNo,CUS:Balance\r\nF1,\"1,234.56\"\r\nF2,\"1.234,56\"\r\nF3,\"12,5\"\r\nF4,\"-1,234,5\"\r\n",
+         {{{"CustomerNo", "F1"}, {"Balance", "1234.56"}},
+          {{"CustomerNo", "F2"}, {"Balance", "1234.56"}},
+          {{"CustomerNo", "F3"}, {"Balance", "12.5"}},
+          {{"CustomerNo", "F4"}, {"Balance", "-1234.5"}}},
+         {},
+         5, 0},
+        {"a key taken already and a blank key", "CUS:CustomerNo,CUS:City\r\nG1,Oslo\r\nG1,Bergen\r\n,Kiel\r\n",
+         {{{"CustomerNo", "G1"}, {"City", "Oslo"}}},
+         {{3, "Field_1", "the key CUS:CustomerNo \"G1\" is already taken", false},
+          {4, "Field_1", "the key CUS:CustomerNo is blank", false}},
+         4, 2},
+    };
+    for (const Case& c : cases) {
+        testing_support::ExchangeWorld w;
+        w.write(QStringLiteral("in.csv"), c.file);
+        std::unique_ptr<ImportRun> keep;
+        ImportRun* run = importFile(w, customers(), QStringLiteral("in.csv"), [](ImportModel& m) { m.autoAssign(); },
+                                    keep);
+        ASSERT_FALSE(run->failed()) << c.what;
+        const std::vector<Fields> got = stored(w.ctx, customers());
+        ASSERT_EQ(got.size(), c.customers.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            for (const auto& [name, value] : c.customers[i])
+                EXPECT_EQ(got[i].at(name), value) << c.what << ": customer " << i << " " << name;
+        const ImportSummary s = run->summary();
+        EXPECT_EQ(s.linesRead, c.linesRead) << c.what;
+        EXPECT_EQ(s.skipped, c.skipped) << c.what;
+        EXPECT_EQ(s.added, std::int64_t(c.customers.size())) << c.what;
+        ASSERT_EQ(s.problems.size(), c.problems.size()) << c.what << "\n" << s.text().toStdString();
+        for (std::size_t i = 0; i < s.problems.size(); ++i) {
+            const Problem& p = s.problems[i];
+            EXPECT_EQ(p.line, c.problems[i].line) << c.what;
+            EXPECT_EQ(p.column, QString::fromLatin1(c.problems[i].column)) << c.what;
+            EXPECT_TRUE(p.reason.startsWith(QString::fromUtf8(c.problems[i].reason))) << c.what << ": " << p.reason.toStdString();
+            EXPECT_EQ(p.written, c.problems[i].written) << c.what << ": " << p.reason.toStdString();
+            EXPECT_TRUE(s.text().contains(QStringLiteral("Line %1").arg(p.line))) << c.what;
+        }
+    }
+}
+
+TEST(ImportSummary, savesItsTextAndSaysWhenItCannot)
+{
+    testing_support::ExchangeWorld w;
+    ImportSummary s{3, 1, 0, 1, {{2, QStringLiteral("Field_2"), QStringLiteral("\"x\" is not a number: 0 stored"), true}}};
+    ASSERT_TRUE(s.save(w.path(QStringLiteral("summary.txt"))));
+    const QByteArray text = w.read(QStringLiteral("summary.txt"));
+    EXPECT_TRUE(text.contains("Lines read: 3\nRecords added: 1\nRecords updated: 0\nRecords skipped: 1"));
+    EXPECT_TRUE(text.contains("Line 2, Field_2: \"x\" is not a number: 0 stored"));
+    w.write(QStringLiteral("plain"), "x");
+    EXPECT_FALSE(s.save(w.path(QStringLiteral("plain/summary.txt"))));
+}
+
+// A customer added by the import starts as the customer form starts one: in
+// the company's currency at rate 1, with the form's other first values; in
+// update mode the fields no column names keep what is stored.
+TEST(CustomerImport, addedCustomersStartAsTheFormStartsThemAndUpdatesLeaveTheRestAlone)
+{
+    testing_support::ExchangeWorld w;
+    w.write(QStringLiteral("in.csv"), "CUS:CustomerNo,CUS:Company,CUS:Balance\r\nH1,Hall Ltd,10\r\n");
+    std::unique_ptr<ImportRun> keep;
+    importFile(w, customers(), QStringLiteral("in.csv"), [](ImportModel& m) { m.autoAssign(); }, keep);
+    std::vector<Fields> got = stored(w.ctx, customers());
+    ASSERT_EQ(got.size(), 1u);
+    data::readSetUp(w.ctx);
+    EXPECT_EQ(got[0]["CurrencyRate"], "1");
+    EXPECT_EQ(got[0]["CurrencySymbol"], w.ctx.SET.CURRENCYSYMBOL.str());
+    EXPECT_EQ(got[0]["DisplayCurrencyType"], w.ctx.SET.DISPLAYCURRENCYTYPE.str());
+    EXPECT_EQ(got[0]["DisplayPaymentTerms"], "Cash");
+    EXPECT_EQ(got[0]["DefaultPriceLabel"], "NONE");
+    EXPECT_EQ(got[0]["Date"], std::to_string(w.tw.world().today()));
+
+    // Another rate set by hand stays when an update names only the balance.
+    ASSERT_EQ(w.ctx.Access.Customer.open(), files::Level::Benign);
+    w.ctx.CUS.CustomerNo = "H1";
+    ASSERT_EQ(w.ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), files::Level::Benign);
+    w.ctx.CUS.CurrencyRate = 1.25;
+    w.ctx.CUS.DisplayPaymentTerms = "Visa";
+    ASSERT_EQ(w.ctx.Access.Customer.tryUpdate(), files::Level::Benign);
+    w.ctx.Access.Customer.close();
+    w.write(QStringLiteral("up.csv"), "CUS:CustomerNo,CUS:Balance\r\nH1,20\r\n");
+    importFile(w, customers(), QStringLiteral("up.csv"),
+               [](ImportModel& m) {
+                   m.autoAssign();
+                   m.updateRecords = 1;
+               },
+               keep);
+    EXPECT_EQ(keep->updated(), 1);
+    got = stored(w.ctx, customers());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]["Balance"], "20");
+    EXPECT_EQ(got[0]["CurrencyRate"], "1.25");
+    EXPECT_EQ(got[0]["DisplayPaymentTerms"], "Visa");
+    EXPECT_EQ(got[0]["Company"], "Hall Ltd");
+}
+
+namespace {
+
+// A value for every field of a record that the export and import must carry
+// whole: text with a comma and a quote, numbers with fractions and signs,
+// dates; distinct per record so that unique keys hold.
+void fillEvery(const files::TableDesc& t, files::Record& r, int n)
+{
+    t.clear(r);
+    for (std::size_t i = 1; i < t.fields().size(); ++i) {
+        const files::FieldDesc& f = t.fields()[i];
+        if (!f.name.empty() && f.name.front() == '_')
+            continue;
+        const int k = int(i) + 37 * n;
+        switch (f.type) {
+        case files::FieldType::Text:
+        case files::FieldType::ZText: {
+            std::string v = (std::to_string(n) + " \"" + f.name + "\", " + std::to_string(k)).substr(0, f.width);
+            while (!v.empty() && v.back() == ' ')
+                v.pop_back(); // the writer keeps no trailing blank
+            f.set(r, files::Value(v));
+            break;
+        }
+        case files::FieldType::UInt8:
+            f.set(r, files::Value(std::int64_t(1)));
+            break;
+        case files::FieldType::Date:
+            f.set(r, files::Value(std::int64_t(picture::date(2025, 1 + k % 12, 1 + k % 28))));
+            break;
+        case files::FieldType::Real:
+            f.set(r, files::Value((k % 2 ? -1.0 : 1.0) * (k + 0.25)));
+            break;
+        default:
+            f.set(r, files::Value(std::int64_t(k)));
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// Every member's records exported with every field and their header, then
+// imported with Auto into fresh books: the same records, field for field.
+TEST(RoundTrip, everyKindOfRecordComesBackFieldForField)
+{
+    for (const Member& m : members()) {
+        std::vector<Fields> before;
+        QByteArray exported;
+        {
+            testing_support::ExchangeWorld from;
+            files::FileManager& file = m.access(from.ctx);
+            ASSERT_EQ(file.open(), files::Level::Benign) << m.label;
+            for (int n = 1; n <= 2; ++n) {
+                fillEvery(m.table(), file.buffer(), n);
+                ASSERT_EQ(file.tryInsert(), files::Level::Benign) << m.label << ": " << from.ctx.connection().lastError();
+            }
+            file.close();
+            before = stored(from.ctx, m);
+            exportAll(from, m, QStringLiteral("out.csv"));
+            exported = from.read(QStringLiteral("out.csv"));
+        }
+        testing_support::ExchangeWorld to;
+        to.write(QStringLiteral("in.csv"), exported);
+        std::unique_ptr<ImportRun> keep;
+        ImportRun* run = importFile(to, m, QStringLiteral("in.csv"), [](ImportModel& model) { model.autoAssign(); }, keep);
+        EXPECT_EQ(run->added(), 2) << m.label;
+        EXPECT_TRUE(run->summary().problems.empty()) << m.label << "\n" << run->summary().text().toStdString();
+        const std::vector<Fields> after = stored(to.ctx, m);
+        ASSERT_EQ(after.size(), before.size()) << m.label;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            for (const Offered& o : offered(m))
+                EXPECT_EQ(after[i].at(o.field->name), before[i].at(o.field->name))
+                    << m.label << " record " << i << " " << o.name.toStdString();
     }
 }

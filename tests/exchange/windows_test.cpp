@@ -1,10 +1,14 @@
 #include "exchange/Csv.h"
 #include "exchange/ExchangeWindows.h"
+#include "exchange/WindowParts.h"
 
 #include "platform/files/View.h"
+#include "platform/picture/Date.h"
 #include "tests/exchange/ExchangeWorld.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -177,4 +181,84 @@ TEST(ImportWindow, autoAssignsFromTheHeaderAndImports)
     EXPECT_EQ(c.CustomerNo, "Q1");
     EXPECT_EQ(c.Company, "Quay Ltd");
     EXPECT_EQ(c.Balance, 7.5);
+}
+
+// The lists take the setup's look; after the run a summary names each line
+// not taken as it stood and saves itself as a text file.
+TEST(ImportWindow, listsFollowTheSetupAndTheSummaryListsAndSavesTheProblems)
+{
+    Program p;
+    ASSERT_EQ(p.ctx.Access.SetUp.open(), files::Level::Benign);
+    p.ctx.SET.RECORDNO = 1;
+    ASSERT_EQ(p.ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), files::Level::Benign);
+    p.ctx.SET.SPREADSHEETSTYLE = 1;
+    p.ctx.SET.SETSCROLLBAR = 0;
+    ASSERT_EQ(p.ctx.Access.SetUp.tryUpdate(), files::Level::Benign);
+    p.ctx.Access.SetUp.close();
+    p.write(QStringLiteral("in.csv"), "CUS:CustomerNo,CUS:Balance\r\nS1,abc\r\n\r\nS1,2\r\n");
+    p.chosen = p.path(QStringLiteral("in.csv"));
+    QPointer<QWidget> w = p.open("Win:ImportCustomer");
+    ASSERT_TRUE(w);
+    for (const char* name : {"IMPORTFIELDSLIST", "TARGETFIELDSLIST"}) {
+        auto* list = w->findChild<QTreeWidget*>(QString::fromLatin1(name));
+        EXPECT_TRUE(list->property("gridLines").toBool()) << name;
+        EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << name;
+    }
+    click(w, "AUTOASSIGNBUTTON");
+    click(w, "OKBUTTON");
+    QPointer<QWidget> summary;
+    for (int i = 0; i < 100 && !summary; ++i) {
+        QTest::qWait(20);
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("Win:ImportSummary") && top->isVisible())
+                summary = top;
+    }
+    ASSERT_TRUE(summary);
+    EXPECT_FALSE(w);
+    const QString counts = summary->findChild<QLabel*>(QStringLiteral("COUNTS"))->text();
+    EXPECT_TRUE(counts.contains(QStringLiteral("Lines read: 4"))) << counts.toStdString();
+    EXPECT_TRUE(counts.contains(QStringLiteral("Records added: 1")));
+    EXPECT_TRUE(counts.contains(QStringLiteral("Records skipped: 2")));
+    auto* problems = summary->findChild<QTreeWidget*>(QStringLiteral("PROBLEMSLIST"));
+    ASSERT_EQ(problems->topLevelItemCount(), 3);
+    EXPECT_EQ(problems->topLevelItem(0)->text(0), QStringLiteral("2"));
+    EXPECT_EQ(problems->topLevelItem(0)->text(1), QStringLiteral("Field_2"));
+    EXPECT_EQ(problems->topLevelItem(0)->text(3), QStringLiteral("written"));
+    EXPECT_EQ(problems->topLevelItem(1)->text(2), QStringLiteral("blank line"));
+    EXPECT_EQ(problems->topLevelItem(2)->text(3), QStringLiteral("skipped"));
+
+    const QString saved = p.path(QStringLiteral("problems.txt"));
+    exchange::setSummaryChooser([&] { return saved; });
+    click(summary, "SAVEBUTTON");
+    exchange::setSummaryChooser({});
+    const QByteArray text = p.read(QStringLiteral("problems.txt"));
+    EXPECT_TRUE(text.contains("Line 3: blank line")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Line 4, Field_1: the key CUS:CustomerNo \"S1\" is already taken"));
+    click(summary, "CLOSEBUTTON");
+    settle();
+    EXPECT_FALSE(summary);
+}
+
+TEST(ExportWindow, aNameTypedWithoutExtensionGetsCsvAndDatesHaveNoLeadingBlanks)
+{
+    Program p;
+    ASSERT_EQ(p.ctx.Access.Customer.open(), files::Level::Benign);
+    p.ctx.CUS.CustomerNo = "X1";
+    p.ctx.CUS.Date = picture::date(2025, 2, 3);
+    ASSERT_EQ(p.ctx.Access.Customer.tryInsert(), files::Level::Benign);
+    p.ctx.Access.Customer.close();
+    QPointer<QWidget> w = p.open("Win:ExportCustomer");
+    ASSERT_TRUE(w);
+    auto* all = w->findChild<QListWidget*>(QStringLiteral("ALLFIELDSLIST"));
+    clickRow(all, all->row(all->findItems(QStringLiteral("CUS:Date"), Qt::MatchExactly).front()));
+    click(w, "ADDBUTTON");
+    p.chosen = p.path(QStringLiteral("dates"));
+    click(w, "OKBUTTON");
+    for (int i = 0; i < 50 && w; ++i) {
+        QTest::qWait(20);
+        settle();
+    }
+    EXPECT_FALSE(QFile::exists(p.path(QStringLiteral("dates"))));
+    EXPECT_EQ(p.read(QStringLiteral("dates.csv")), "\"2/03/2025\"\r\n");
 }

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -576,6 +577,40 @@ TEST(WindowBase, theFramesAreaGivesAWindowTheSizeItAskedFor)
         sub->close();
         settle();
     }
+}
+
+// A window shown before it laid itself out (one that first asked for a file)
+// gets its frame grown to its layout's minimum when the layout arrives; the
+// operator's own larger size stays when the layout changes again.
+TEST(WindowBase, aWindowLaidOutAfterItOpenedGetsItsFrameGrown)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1280, 800);
+    runtime::MdiHost host(area, &frame);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto* w = new QWidget;
+    auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
+    settle();
+    const QSize stub = w->size();
+    auto* col = new QVBoxLayout(w);
+    auto* list = new QListWidget(w);
+    list->setMinimumSize(420, 260);
+    col->addWidget(list);
+    col->addWidget(new QPushButton(QStringLiteral("&OK"), w));
+    settle();
+    EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "was " << stub.width();
+    EXPECT_GE(w->height(), w->minimumSizeHint().height()) << "was " << stub.height();
+    const QSize larger = sub->size() + QSize(50, 40);
+    sub->resize(larger);
+    settle();
+    col->addWidget(new QLabel(QStringLiteral("more"), w));
+    settle();
+    EXPECT_EQ(sub->size(), larger);
+    sub->close();
+    settle();
 }
 
 TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)

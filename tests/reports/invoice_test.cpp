@@ -1,5 +1,8 @@
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/InvoicePreparation.h"
+#include "exchange/Csv.h"
+#include "exchange/ImportModel.h"
+#include "shared/rules/InvoiceParty.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include "platform/picture/Picture.h"
@@ -205,6 +208,46 @@ TEST(InvoiceDocument, printsInTheInvoicesOwnCurrency)
     EXPECT_TRUE(textOf(pg, "INV:Memos").contains(QStringLiteral("Paid:")));
     EXPECT_TRUE(textOf(pg, "INV:Memos").contains(QStringLiteral("10.00"))) << textOf(pg, "INV:Memos").toStdString();
     EXPECT_EQ(data::GLO().CurrencyName1.str(), "@n$-15.2");
+}
+
+// A customer brought in by the import (its file names no exchange rate) and
+// one stored with no rate at all both give invoices their real amounts: the
+// import starts the customer as its form does, and a rate of 0 means 1.
+TEST(InvoiceDocument, anImportedCustomersInvoicePrintsItsRealAmounts)
+{
+    for (const bool rateless : {false, true}) {
+        InvoiceWorld w;
+        w.setUp();
+        w.captions();
+        data::Context ctx(w.tw.world());
+        const QString file = w.tw.workPath(QStringLiteral("customers.csv"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("CUS:CustomerNo,CUS:Company,CUS:City\r\nI1,Imported Ltd,Tiverly\r\n");
+        }
+        const exchange::Member& m = *exchange::memberOfImport(QStringLiteral("Win:ImportCustomer"));
+        exchange::ImportModel model(ctx, m);
+        ASSERT_TRUE(model.load(exchange::IMPORTBASIC_OPENFILE(ctx, file)));
+        model.autoAssign();
+        ASSERT_TRUE(model.makeRun()->runToEnd());
+        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
+        ctx.CUS.CustomerNo = "I1";
+        ASSERT_EQ(ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), Level::Benign);
+        EXPECT_EQ(ctx.CUS.CurrencyRate, 1.0);
+        if (rateless) {
+            ctx.CUS.CurrencyRate = 0;
+            ASSERT_EQ(ctx.Access.Customer.tryUpdate(), Level::Benign);
+        }
+        const data::Customer imported = ctx.CUS;
+        ctx.Access.Customer.close();
+        w.invoice([&](data::Invoice& inv) { rules::customerIntoDocument(inv, imported); });
+        const reportkit::PageList pages = preview();
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(textOf(pages[0], "DEC:PRICE"), "10.000\n10.000") << "rate 0 stored: " << rateless;
+        EXPECT_EQ(textOf(pages[0], "SUBTOTAL"), "20.00") << "rate 0 stored: " << rateless;
+        EXPECT_NE(textOf(pages[0], "TOTALDUE"), "$0.00") << "rate 0 stored: " << rateless;
+    }
 }
 
 // The reversed twin keeps the company's currency position.
