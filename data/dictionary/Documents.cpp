@@ -72,19 +72,25 @@ const files::TableDesc& Description::table()
 const files::TableDesc& Credit::table()
 {
     using Self = Credit;
-    static const auto t = files::describe<Credit>(
-        {"Credit", "CRE", "Credit.rkd", 83, files::Store::Data},
-        {CREDIT_FIELDS(FILES_FIELD)},
-        {
-            {"CRE:RecordNo_Key", {"RECORDNO"}, files::Dup, 1},
-            {"CRE:CreditMemoNo_Key", {"CreditMemoNo"}, files::Primary, 1},
-            {"CRE:Customer_Key", {"CustomerNo", "CreditMemoNo"}, files::Unique},
-            {"CRE:CustomerName_Key", {"LName", "FName", "CreditMemoNo"}, files::Dup},
-            {"CRE:CompanyName_key", {"Company", "CreditMemoNo"}, files::Dup},
-            {"CRE:SalesmanNo_Key", {"SalesmanNo", "CreditMemoNo"}, files::Dup},
-            {"CRE:Date_Key", {"Date", "CreditMemoNo"}, files::Dup},
-            {"CRE:Invoice_Key", {"INVOICENO"}, files::Dup},
-        });
+    static const auto t = [] {
+        auto d = files::describe<Credit>(
+            {"Credit", "CRE", "Credit.rkd", 83, files::Store::Data},
+            {CREDIT_FIELDS(FILES_FIELD)},
+            {
+                {"CRE:RecordNo_Key", {"RECORDNO"}, files::Dup, 1},
+                {"CRE:CreditMemoNo_Key", {"CreditMemoNo"}, files::Primary, 1},
+                {"CRE:Customer_Key", {"CustomerNo", "CreditMemoNo"}, files::Unique},
+                {"CRE:CustomerName_Key", {"LName", "FName", "CreditMemoNo"}, files::Dup},
+                {"CRE:CompanyName_key", {"Company", "CreditMemoNo"}, files::Dup},
+                {"CRE:SalesmanNo_Key", {"SalesmanNo", "CreditMemoNo"}, files::Dup},
+                {"CRE:Date_Key", {"Date", "CreditMemoNo"}, files::Dup},
+                {"CRE:Invoice_Key", {"INVOICENO"}, files::Dup},
+            });
+        // What each saved memo's credit put onto its invoice, by memo number.
+        d->addCompanion("_creditApplied", "CREATE TABLE IF NOT EXISTS \"_creditApplied\" (\"CreditMemoNo\" INTEGER"
+                                       " PRIMARY KEY, \"Applied\" REAL NOT NULL)");
+        return d;
+    }();
     return *t;
 }
 

@@ -85,9 +85,10 @@ StatementFigures statementFigures(const rules::StatementLedger& ledger, double r
 {
     StatementFigures f;
     f.previousBalance = ledger.previousBalance;
-    f.chargeDue = ratePercent != 0 && !ledger.chargeInPeriod && ledger.previousBalance > 0;
-    if (f.chargeDue)
+    const bool charged = ratePercent != 0 && !ledger.chargeInPeriod;
+    if (charged)
         f.financeCharge = cents(rules::financeCharge(ledger.previousBalance, ratePercent));
+    f.chargeDue = charged && ledger.previousBalance > 0;
     f.endBalance = cents(ledger.total() + f.financeCharge);
     return f;
 }

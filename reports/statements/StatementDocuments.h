@@ -41,12 +41,13 @@ struct StatementModes {
 // What one customer's statement shows, from its ledger of the period.
 struct StatementFigures {
     double previousBalance = 0;
-    double financeCharge = 0; // the charge this statement adds, in its currency
+    double financeCharge = 0; // the charge this statement shows and adds, in its currency
     double endBalance = 0;
     bool chargeDue = false; // a charge is to be posted for it
 };
-// The rate in percent; the charge is added only on a positive previous
-// balance of a period that holds no charge yet.
+// The rate in percent. A period that holds no charge yet shows the rate's
+// share of the previous balance, negative on a credit, in its end balance;
+// only a positive previous balance has its charge posted.
 StatementFigures statementFigures(const rules::StatementLedger& ledger, double ratePercent);
 
 class StatementRun : public ReportProcedure {

@@ -36,7 +36,8 @@ data::Merge mergeHeader()
     data::Merge m;
     m.CUSTOMERNO = "CustomerNo";
     m.CUSTOMER = "Customer";
-    m.COMPANY = "Company";
+    // The company column stays blank, in the header as in every row: the
+    // letters take no company from it.
     m.ADDRESS = "Address";
     m.ADDRESS2 = "Address2";
     m.ADDRESS3 = "Address3";
@@ -58,7 +59,6 @@ data::Merge mergeRow(const data::Customer& cus)
     data::Merge m;
     m.CUSTOMERNO = cus.CustomerNo.str();
     m.CUSTOMER = cus.Customer_.str();
-    m.COMPANY = cus.Company.str();
     m.ADDRESS = cus.Address.str();
     m.ADDRESS2 = cus.Address2.str();
     m.ADDRESS3 = cus.Address3.str();

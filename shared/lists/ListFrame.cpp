@@ -42,6 +42,14 @@ void bringForward(QWidget* open)
     top->activateWindow();
 }
 
+void tipTabs(std::vector<ListConfig::Tab>& tabs, std::initializer_list<const char*> tips)
+{
+    std::size_t i = 0;
+    for (const char* tip : tips)
+        if (i < tabs.size())
+            tabs[i++].tip = QString::fromUtf8(tip);
+}
+
 // The header sort of a list: an order text replaces the tab's order, ties
 // broken by the tab's key; a blank text gives the tab's order back.
 class ListFrame::HeaderSort : public SortHeaderClass {
@@ -138,7 +146,7 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     if (config_.tabs.size() > 1) {
         tabs_ = new QTabBar(this);
         for (const auto& t : config_.tabs)
-            tabs_->addTab(t.title);
+            tabs_->setTabToolTip(tabs_->addTab(t.title), t.tip);
         layout->addWidget(tabs_);
     }
     if (config_.tagging.table) {

@@ -41,6 +41,8 @@ struct ListConfig {
         // No locator entry: a character typed in the list moves to the first
         // record whose locator field starts with it.
         bool stepLocator = false;
+        // The tab's tooltip ("Sort … by …"); empty: none.
+        QString tip = {};
     };
     std::vector<Tab> tabs;
     std::vector<window::ListColumn> columns;
@@ -326,5 +328,8 @@ std::uint32_t rightsOn(data::Context& ctx, const QString& key);
 
 // A single-instance window asked for again: brought back, not opened twice.
 void bringForward(QWidget* open);
+
+// Gives the tabs their tips, in tab order.
+void tipTabs(std::vector<ListConfig::Tab>& tabs, std::initializer_list<const char*> tips);
 
 } // namespace lists

@@ -214,9 +214,11 @@ BackOrderInvoice invoiceBackOrders(data::Context& ctx, const std::string& custom
         return fail({&ctx.Access.Description, st});
     }
 
-    // What each item still has on hand for this invoice's lines.
+    // What each item still has on hand for this invoice's lines; an item whose
+    // stock is not tracked is never counted down.
     std::map<std::string, double> onHand;
     std::map<std::string, double> weight;
+    std::map<std::string, bool> tracked;
     std::vector<data::Description> moved;
     {
         files::FileManager& stock = ctx.Access.Stock;
@@ -230,12 +232,14 @@ BackOrderInvoice invoiceBackOrders(data::Context& ctx, const std::string& custom
                     continue; // no such item: the line waits
                 onHand[no] = ctx.STO.AmountInStock;
                 weight[no] = ctx.STO.Weight;
+                tracked[no] = StockBooking::tracked(ctx.STO, ctx.SET);
             }
             if (line.AMOUNTBACKORDERED > onHand[no]) {
                 ++out.linesShort;
                 continue;
             }
-            onHand[no] -= line.AMOUNTBACKORDERED;
+            if (tracked[no])
+                onHand[no] -= line.AMOUNTBACKORDERED;
             moved.push_back(line);
         }
     }

@@ -4,6 +4,7 @@
 #include "shared/rules/BusinessExpenses.h"
 #include "shared/rules/PaymentKinds.h"
 #include "shared/rules/RunningTotals.h"
+#include "shared/rules/TotalsInCents.h"
 
 #include <QStringList>
 
@@ -156,7 +157,7 @@ files::PostResult CheckBookEntries::moveTotals(const data::ChckBook* before, con
         if (amount != 0)
             change.emplace_back(name, amount);
     if (!change.empty())
-        p.check(addToStored(tot, change));
+        p.check(addToTotals(tot, change));
     return p.end();
 }
 

@@ -26,7 +26,7 @@ Commission commission(const data::Salesman& sal, const data::Invoice& inv)
                                              : inv.RETAIL - inv.TOTALDISCOUNT;
     c.subtotal = inv.RETAIL - c.discount;
     c.profit = c.subtotal - inv.COST;
-    c.paidInFull = settled(inv.AmountOwed, currencyDecimals(inv.DISPLAYCURRENCYTYPE.str()));
+    c.paidInFull = owesNothing(inv.AmountOwed, currencyDecimals(inv.DISPLAYCURRENCYTYPE.str()));
     if (sal.ALLOWCOMMISSION == 0)
         return c;
     const std::string type = sal.DISPLAYGROSSPROFITCOMMISSION.str();

@@ -6,8 +6,12 @@
 #include "shared/rules/LineReturns.h"
 #include "shared/rules/StockBooking.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace rules {
 
@@ -63,20 +67,73 @@ bool findInvoice(data::Context& ctx, files::Int32 invoiceNo, PostResult& r)
     return false;
 }
 
-// Moves `amount` of the credit onto the invoice's paid side (a negative
-// amount takes it back).
-PostResult applyToInvoice(data::Context& ctx, files::Int32 invoiceNo, bool takeBack, double credit)
+// What a memo's save applied to its invoice is noted beside the memo, in
+// the save's transaction: the credit above what the invoice owed never went
+// onto it, so its void or delete takes back only what did. Every save notes
+// it, so a number used again never finds an earlier memo's note. One
+// statement on the memo's note: `rows` sees each row it returns.
+PostResult onAppliedNote(data::Context& ctx, const char* sql, files::Int32 memoNo, const std::optional<double>& applied,
+                         const std::function<void(sqlite3_stmt*)>& rows = {})
+{
+    files::Connection& conn = ctx.connection();
+    if (const files::Status st = conn.ensureTable(data::Credit::table()); st != files::Status::Ok)
+        return {&ctx.Access.Credit, st};
+    files::Statement s = conn.prepare(files::Store::Data, sql);
+    if (!s.valid())
+        return {&ctx.Access.Credit, conn.lastStatus()};
+    s.bindInt(1, memoNo);
+    if (applied)
+        s.bindReal(2, *applied);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        if (rows)
+            rows(s.get());
+    if (rc != SQLITE_DONE)
+        return {&ctx.Access.Credit, conn.fail(files::Store::Data, rc)};
+    return {};
+}
+
+PostResult noteApplied(data::Context& ctx, files::Int32 memoNo, double applied)
+{
+    return onAppliedNote(ctx, "INSERT OR REPLACE INTO \"_creditApplied\" (\"CreditMemoNo\", \"Applied\") VALUES (?, ?)",
+                         memoNo, applied);
+}
+
+// The note of the memo, taken out as its credit is taken back; none for a
+// memo saved before notes were kept.
+PostResult takeAppliedNote(data::Context& ctx, files::Int32 memoNo, std::optional<double>& applied)
+{
+    applied.reset();
+    return onAppliedNote(ctx, "DELETE FROM \"_creditApplied\" WHERE \"CreditMemoNo\" = ? RETURNING \"Applied\"",
+                         memoNo, std::nullopt,
+                         [&applied](sqlite3_stmt* row) { applied = sqlite3_column_double(row, 0); });
+}
+
+// Moves the credit onto the invoice's paid side: at most what the invoice
+// owes, and `applied` says how much went.
+PostResult applyToInvoice(data::Context& ctx, files::Int32 invoiceNo, double credit, double& applied)
+{
+    applied = 0;
+    PostResult r;
+    if (!findInvoice(ctx, invoiceNo, r))
+        return r;
+    applied = cents(std::min(credit, std::max(0.0, double(ctx.INV.AmountOwed))));
+    if (applied == 0)
+        return {};
+    return addToStored(ctx.Access.Invoice, {{"AmountPaid", applied}, {"AmountOwed", -applied}});
+}
+
+// Takes back what the save applied (the whole credit when no note says),
+// never leaving the invoice with less than nothing paid.
+PostResult takeFromInvoice(data::Context& ctx, files::Int32 invoiceNo, double applied)
 {
     PostResult r;
     if (!findInvoice(ctx, invoiceNo, r))
         return r;
-    // At most what the invoice owes goes onto it, and taking back never
-    // leaves it with less than nothing paid.
-    const double amount = takeBack ? -std::min(credit, std::max(0.0, double(ctx.INV.AmountPaid)))
-                                   : std::min(credit, std::max(0.0, double(ctx.INV.AmountOwed)));
-    if (cents(amount) == 0)
+    const double amount = cents(std::min(applied, std::max(0.0, double(ctx.INV.AmountPaid))));
+    if (amount == 0)
         return {};
-    return addToStored(ctx.Access.Invoice, {{"AmountPaid", cents(amount)}, {"AmountOwed", -cents(amount)}});
+    return addToStored(ctx.Access.Invoice, {{"AmountPaid", -amount}, {"AmountOwed", amount}});
 }
 
 PostResult linesOf(data::Context& ctx, files::Int32 memoNo, std::vector<data::Crscription>& lines)
@@ -96,8 +153,11 @@ PostResult takeCreditBack(data::Context& ctx, const data::Credit& cre, const Cre
         if (PostResult r = deleted(ctx.Access.Finance); !r)
             return r;
     }
+    std::optional<double> applied;
+    if (PostResult r = takeAppliedNote(ctx, cre.CreditMemoNo, applied); !r)
+        return r;
     if (how.creditBack && creditToAccount(cre)) {
-        if (PostResult r = applyToInvoice(ctx, cre.INVOICENO, true, cre.TotalDue); !r)
+        if (PostResult r = takeFromInvoice(ctx, cre.INVOICENO, applied.value_or(cents(cre.TotalDue))); !r)
             return r;
         if (BalanceResult b = CustomerBalance(ctx).change(cre.CustomerNo.str(), cents(cre.TotalDue)); !b)
             return b;
@@ -253,12 +313,15 @@ PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files
         p.fail(finance);
         return p.end();
     }
+    double applied = 0;
     if (creditToAccount(cre)) {
-        if (!p.check(applyToInvoice(ctx, cre.INVOICENO, false, cents(cre.TotalDue))))
+        if (!p.check(applyToInvoice(ctx, cre.INVOICENO, cents(cre.TotalDue), applied)))
             return p.end();
         if (!p.check(CustomerBalance(ctx).change(cre.CustomerNo.str(), -cents(cre.TotalDue))))
             return p.end();
     }
+    if (!p.check(noteApplied(ctx, cre.CreditMemoNo, applied)))
+        return p.end();
     p.check(RunningTotals(ctx).add(creditEntry(cre)));
     return p.end();
 }

@@ -1,10 +1,12 @@
 #include "shared/rules/RunningTotals.h"
+#include "shared/rules/TotalsInCents.h"
 
 #include "platform/picture/Picture.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace rules {
 
@@ -49,6 +51,27 @@ bool belongs(const TotalsEntry* e, int record)
 PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts)
 {
     return f.tryAddTo(amounts) == files::Level::Benign ? PostResult{} : failedOn(f);
+}
+
+PostResult addToTotals(files::FileManager& tot, const std::vector<std::pair<std::string, double>>& amounts)
+{
+    if (PostResult r = addToStored(tot, amounts); !r)
+        return r;
+    // The sum read back in the same write transaction: no other station
+    // wrote in between, so putting it in cents loses nothing of theirs.
+    std::vector<std::pair<std::string, files::Value>> rounded;
+    for (const auto& [name, amount] : amounts) {
+        const files::FieldDesc* f = tot.table().field(name);
+        if (!f || f->type != files::FieldType::Real)
+            continue;
+        const files::Value v = f->get(tot.buffer());
+        const double* sum = std::get_if<double>(&v);
+        if (sum && cents(*sum) != *sum)
+            rounded.emplace_back(name, files::Value(cents(*sum)));
+    }
+    if (rounded.empty())
+        return {};
+    return tot.trySetStored(rounded) == files::Level::Benign ? PostResult{} : failedOn(tot);
 }
 
 PostResult deleteRow(files::FileManager& file, std::int64_t id)
@@ -324,7 +347,7 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
                 change.emplace_back(name, cents(d));
         }
         if (!change.empty()) {
-            if (!p.check(addToStored(tot, change)))
+            if (!p.check(addToTotals(tot, change)))
                 return p.end();
         }
         if (recount && ctx_.TOT.TotalItems != items) {

@@ -19,4 +19,9 @@ bool owes(double amountOwed, int decimals)
     return picture::round(amountOwed, decimals) > 0;
 }
 
+bool owesNothing(double amountOwed, int decimals)
+{
+    return picture::round(amountOwed, decimals) == 0;
+}
+
 } // namespace rules

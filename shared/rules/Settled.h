@@ -12,5 +12,8 @@ int currencyDecimals(std::string_view displayCurrencyType);
 // nothing or less is settled (paid in full), one above that owes.
 bool owes(double amountOwed, int decimals = 2);
 inline bool settled(double amountOwed, int decimals = 2) { return !owes(amountOwed, decimals); }
+// Paid in full: nothing owed at the currency's decimals, neither more nor
+// (an overpayment) less.
+bool owesNothing(double amountOwed, int decimals = 2);
 
 } // namespace rules

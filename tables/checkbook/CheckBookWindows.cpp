@@ -409,6 +409,8 @@ QWidget* checkBookList(platform::ThreadContext& base, bool compact)
                    {CPrinted, CCheckNo, CDate, CPaidTo, CAmount}},
                   {"Rec&onciled", &E::ReconciledCheck_Key.get(), "Search by Check #:", reconciled,
                    {CReconciled, CCheckNo, CDate, CPaidTo, CAmount}}};
+        lists::tipTabs(c.tabs,
+                       {"Sort checks by Date written...", "Sort Checks by Check #...", "Sort Reconciled Checks..."});
     } else {
         c.tabs = {{"Dat&e", &E::DateCheck_Key.get(), "Search for Date:", {},
                    {CPrinted, CReconciled, CEntry, CDate, CCheckNo, CCategory, CPaidTo, CAmount}},
@@ -419,6 +421,9 @@ QWidget* checkBookList(platform::ThreadContext& base, bool compact)
                    {CPrinted, CReconciled, CEntry, CCategory, CCheckNo, CDate, CPaidTo, CAmount}},
                   {"Rec&onciled", &E::ReconciledCheck_Key.get(), "Search by Check #:", reconciled,
                    {CPrinted, CReconciled, CEntry, CCheckNo, CDate, CCategory, CPaidTo, CAmount}}};
+        lists::tipTabs(c.tabs, {"Sort checks by Date written...",
+                                us ? "Sort Checks by Check #..." : "Sort Cheques by Cheque #...",
+                                "Sort Checks by Category...", "Sort Reconciled Checks..."});
         c.queryFields = {{QStringLiteral("Check #"), QStringLiteral("CHE:CheckNo"), QStringLiteral("@s20")},
                          {QStringLiteral("Amount"), QStringLiteral("CHE:Amount"), QStringLiteral("@s20")},
                          {QStringLiteral("Date"), QStringLiteral("CHE:Date"), date},

@@ -137,10 +137,12 @@ void lookUpSalesPerson(window::Form* form, data::Context& ctx, Doc& doc, bool in
 // blanks a new party's number and puts the focus back on it; a number kept
 // that way (`refused`, the form's) is not looked up again each time the
 // entry is left, so Cancel still closes the form. `after` runs last,
-// whichever way it went.
+// whichever way it went. The party takes the sales person's stored name,
+// or, when chosen by the button and the form gives `buttonName`, that name.
 template <class Party>
 void partySalesPerson(window::Form* form, data::Context& ctx, Party& party, const QString& role, bool typed,
-                      bool insert, QString& refused, std::function<void()> after)
+                      bool insert, QString& refused, std::function<void()> after,
+                      QString (*buttonName)(const data::Salesman&) = nullptr)
 {
     if (typed) {
         if (party.SalesNo.empty() || party.SalesNo.qstr() == refused) {
@@ -157,7 +159,10 @@ void partySalesPerson(window::Form* form, data::Context& ctx, Party& party, cons
     auto answered = [=, &ctx, &party, &refused](int response) {
         if (response == platform::RequestCompleted && !ctx.SAL.SalesNo.empty()) {
             party.SalesNo = ctx.SAL.SalesNo.str();
-            party.Salesman = ctx.SAL.SALESMAN.str();
+            if (!typed && buttonName)
+                party.Salesman = buttonName(ctx.SAL);
+            else
+                party.Salesman = ctx.SAL.SALESMAN.str();
             refused.clear();
         } else if (typed) {
             // Taken back once the Tab that left the entry is done (at once, the

@@ -179,6 +179,7 @@ bool CustomerForm::open()
     if (state_.insert)
         prime();
     state_.symbolChoice = ctx_.CUS.DisplayCurrencySymbolOther.qstr().trimmed();
+    state_.openingLimit = ctx_.CUS.CreditLimit;
     {
         // The drop lists read the referers and shipping methods as they are laid out.
         rules::FileInUse refs(ctx_.Access.Referer), methods(ctx_.Access.Shipping);

@@ -181,8 +181,6 @@ public:
         bar_ = frame.findChild<QTabBar*>();
         if (!bar_)
             return;
-        for (int i = 0; i < int(tabs_.size()); ++i)
-            bar_->setTabToolTip(i, QString::fromLatin1(tabs_[std::size_t(i)].tip));
         captionStateTab(*bar_, stateTab, taxSystem);
     }
 
@@ -239,7 +237,8 @@ std::vector<ListConfig::Tab> frameTabs(const std::vector<TabLayout>& tabs)
     std::vector<ListConfig::Tab> out;
     for (const TabLayout& t : tabs)
         out.push_back({QString::fromLatin1(t.caption), &t.key->get(), QString::fromLatin1(t.locator),
-                       t.filter ? QString::fromLatin1(t.filter) : QString(), t.columns});
+                       t.filter ? QString::fromLatin1(t.filter) : QString(), t.columns, false,
+                       QString::fromLatin1(t.tip)});
     return out;
 }
 

@@ -43,9 +43,9 @@ std::optional<QString> displayName(const QString& lastName, const QString& first
     return std::nullopt;
 }
 
-double formCreditLeft(double limit, double balance)
+double formCreditLeft(double openingLimit, double limit, double balance)
 {
-    return limit != 0 ? rules::creditLeft(limit, balance) : limit;
+    return openingLimit != 0 ? rules::creditLeft(limit, balance) : limit;
 }
 
 bool kindKeepsNoDetails(const QString& kind)
@@ -161,7 +161,7 @@ void followChanges(data::Customer& c, const data::SetUp& set, FormState& state)
         c.CreditCardDate1 = "";
         c.VinNo1 = 0;
     }
-    c.CreditLeft = formCreditLeft(c.CreditLimit, c.Balance);
+    c.CreditLeft = formCreditLeft(state.openingLimit, c.CreditLimit, c.Balance);
     if (state.insert && !state.taxTicked && !c.TaxNumber.empty()) {
         state.taxTicked = true;
         c.NoPSTTax = 1;
@@ -364,6 +364,14 @@ QStringList cardChoices(const data::Customer& cus)
         second += QStringLiteral("-") + cus.CreditCardNo1.qstr().trimmed().right(4);
     }
     return {first, second};
+}
+
+CardQuestion cardQuestion(const data::Customer& cus, bool invoicePayment)
+{
+    const bool differ = !sameKind(cus.DisplayPaymentTerms.qstr().trimmed(), cus.DisplayPaymentTerms1.qstr().trimmed());
+    if (invoicePayment && differ)
+        return {QStringLiteral("Please select Credit Card for use."), true};
+    return {QStringLiteral("Please select a Credit Card to use."), invoicePayment};
 }
 
 void proposePayment(data::Finance& fin, const data::Customer& cus, int chosen)

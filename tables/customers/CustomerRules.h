@@ -28,9 +28,10 @@ namespace tables::customers {
 QString customerNumber(const QString& lastName, const QString& company, std::int32_t recordNo);
 // "Last, First"; one of them alone; nullopt (leave as is) when both are blank.
 std::optional<QString> displayName(const QString& lastName, const QString& firstName);
-// The credit left under the limit the form shows: it follows the balance while
-// a limit is set, whatever the limit was when the form opened.
-double formCreditLeft(double limit, double balance);
+// The credit left the form shows: the limit less the balance when the record
+// was opened with a limit, else the whole limit (a customer given a first
+// limit starts with all of it).
+double formCreditLeft(double openingLimit, double limit, double balance);
 // Kinds that keep no bank or card details.
 bool kindKeepsNoDetails(const QString& kind);
 using rules::masked;
@@ -69,6 +70,7 @@ window::ControlStates taxStates(const data::SetUp& set);
 struct FormState {
     bool insert = false;
     QString symbolChoice; // the currency symbol choice of the last event
+    double openingLimit = 0; // the credit limit the record had when the form opened
     bool taxTicked = false;
 };
 // The fields the customer form derives after every event, in this order: the
@@ -144,6 +146,13 @@ void copyStoredDetails(data::Finance& fin, const data::Customer& cus, int which)
 // (the kinds; each with "-" and its card's last four when the kinds are the
 // same). Empty when there is nothing to ask.
 QStringList cardChoices(const data::Customer& cus);
+// The question that offers them. An invoice's payment asks its own words when
+// the two kinds differ, and there "&None" is the default answer.
+struct CardQuestion {
+    QString text;
+    bool noneByDefault = false;
+};
+CardQuestion cardQuestion(const data::Customer& cus, bool invoicePayment);
 // A new payment's kind and details from the customer's stored ones; `chosen`
 // is the answer to cardChoices (0, 1, or anything else for none).
 void proposePayment(data::Finance& fin, const data::Customer& cus, int chosen);

@@ -18,8 +18,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <map>
-
 using lists::ListConfig;
 using lists::ListFrame;
 
@@ -61,15 +59,10 @@ const std::vector<HistoryTab>& historyTabs()
     return tabs;
 }
 
-// The open history of each customer, by its number.
-struct OpenHistories {
-    std::map<QString, QPointer<QWidget>> byCustomer;
+// The one finance history open in the process, whichever customer it shows.
+struct OpenHistory {
+    QPointer<QWidget> window;
 };
-
-QString customerKey(const data::Customer& c)
-{
-    return c.CustomerNo.qstr().trimmed().toUpper();
-}
 
 QString caption(const data::Customer& c)
 {
@@ -285,11 +278,10 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
 {
     data::Context& ctx = data::dataContext(base);
     const data::Customer customer = ctx.CUS;
-    const QString key = customerKey(customer);
-    auto& open = platform::World::current().part<OpenHistories>().byCustomer;
+    QPointer<QWidget>& open = platform::World::current().part<OpenHistory>().window;
     const bool selecting = ctx.GlobalRequest == platform::SelectRecord;
     if (!selecting)
-        if (QWidget* w = open[key]) {
+        if (QWidget* w = open) {
             lists::bringForward(w);
             ctx.GlobalResponse = platform::RequestCancelled;
             return nullptr;
@@ -345,7 +337,7 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
         return nullptr;
     new HistoryExtras(*frame, customer, date, money);
     if (!selecting)
-        open[key] = frame;
+        open = frame;
     return frame;
 }
 

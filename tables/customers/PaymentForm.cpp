@@ -212,8 +212,8 @@ int PaymentForm::askCard() const
     const QStringList choices = cardChoices(ctx_.CUS);
     if (choices.isEmpty())
         return -1;
-    const errors::Message question{errors::caption::ExcuseMe, QStringLiteral("Please select a Credit Card to use."),
-                                   errors::Icon::Question};
+    const CardQuestion asked = cardQuestion(ctx_.CUS, of_ == PaymentOf::Invoice);
+    const errors::Message question{errors::caption::ExcuseMe, asked.text, errors::Icon::Question};
     // Modal as every message is, so never while a transaction is open.
     errors::ErrorManager::keepOutOfTransactions(question);
     QMessageBox box(QMessageBox::Question, question.caption, question.text, QMessageBox::NoButton,
@@ -222,7 +222,7 @@ int PaymentForm::askCard() const
     QPushButton* first = box.addButton(choices[0], QMessageBox::AcceptRole);
     QPushButton* second = box.addButton(choices[1], QMessageBox::AcceptRole);
     QPushButton* none = box.addButton(QStringLiteral("&None"), QMessageBox::RejectRole);
-    box.setDefaultButton(first);
+    box.setDefaultButton(asked.noneByDefault ? none : first);
     box.setEscapeButton(none);
     box.exec();
     return box.clickedButton() == first ? 0 : box.clickedButton() == second ? 1 : -1;

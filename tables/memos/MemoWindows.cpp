@@ -37,6 +37,7 @@ struct MemoOf {
     QString (*get)(data::Context&);
     void (*put)(data::Context&, const QString&);
     files::FileManager& (*file)(data::Context&);
+    QString helpPage = {}; // none: the page named after the procedure
 };
 
 const MemoOf InvoiceMemoOf{
@@ -52,12 +53,13 @@ const MemoOf CreditMemoOf{
 const MemoOf PurchaseOrderMemoOf{
     QStringLiteral("Win:PurchaseOrderMemo"), QStringLiteral("Purchase Order Memo..."), QStringLiteral("PurchaseOrder"),
     [](data::Context& c) { return c.PUR.Memos.qstr(); }, [](data::Context& c, const QString& m) { c.PUR.Memos = m; },
-    [](data::Context& c) -> files::FileManager& { return c.Access.PurOrder; }};
+    [](data::Context& c) -> files::FileManager& { return c.Access.PurOrder; },
+    QStringLiteral("idh_winpurchaseordermemos.htm")};
 
 class DocumentMemoWindow : public dialogs::SmallWindow {
 public:
     DocumentMemoWindow(data::Context& ctx, const MemoOf& of, bool readOnly)
-        : dialogs::SmallWindow(ctx, of.procedure, QString()), of_(of), original_(of.get(ctx))
+        : dialogs::SmallWindow(ctx, of.procedure, of.helpPage), of_(of), original_(of.get(ctx))
     {
         openFile(of.file(ctx));
         openFile(ctx.Access.Memos);

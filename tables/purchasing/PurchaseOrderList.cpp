@@ -468,6 +468,10 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
             cols({CN, CInvoice, CCustNo, CNo, CAccount, CDate, CCost, CTotal, CPaid, CUpdated},
                  {CN, CInvoice, CCustNo, CNo, CAccount, CDate}, {lastInvoice})),
     };
+    lists::tipTabs(c.tabs, {"Sort by Purchase Order #...", "Sort Purchase Orders by Date...",
+                            "Sort Purchase Orders by Vendor Account #...", "Sort Purchase Orders by Vendor Name...",
+                            "Sort Purchase Orders by Customer Name...", "Sort Invoices by Salesperson...",
+                            "Sort by Invoice #..."});
     c.joins = {{&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"Vendor", "Vendor"}}, false,
                 {"Vendor", "EmailAddress"}}};
     c.form = QStringLiteral("Upd:PurchaseOrder");

@@ -220,6 +220,7 @@ QWidget* openPaymentList(platform::ThreadContext& base, const platform::Paramete
                    {0, 1, 2, 3, 4, 5}},
                   {QStringLiteral("Purchase &Order #"), &data::VenFin::VendorPurchaseOrderNo_Key.get(),
                    QStringLiteral("Search by Purchase Order #:"), {}, {1, 0, 2, 3, 4, 5}}};
+        lists::tipTabs(c.tabs, {"Sort Vendors Finance by Date...", "Sort Vendors Finance by Purchase Order #..."});
         c.closing = [&ctx, vendorName, balance] { storeVendorBalance(ctx, vendorName, balance->value); };
     } else {
         c.caption = QStringLiteral("Browsing Purchase Order Payment History for PO #: ") +

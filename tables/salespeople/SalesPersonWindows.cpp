@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
 
 namespace tables::salespeople {
 namespace {
@@ -123,17 +122,10 @@ void sortTabs(ListConfig& c, std::vector<int> byNumber, std::vector<int> byName)
                std::move(byNumber)},
               {QStringLiteral("&Name"), &S::SalesmanName_Key.get(), QStringLiteral("Search by Last Name:"), {},
                std::move(byName)}};
+    lists::tipTabs(c.tabs, {"Sort Salesperson by Sales Id #...", "Sort Salesperson by Last Name..."});
     c.table = &S::table();
     c.form = QStringLiteral("Upd:Salesman");
     c.tabColours = true;
-}
-
-void tabTips(ListFrame& frame)
-{
-    if (auto* bar = frame.findChild<QTabBar*>()) {
-        bar->setTabToolTip(0, QStringLiteral("Sort Salesperson by Sales Id #..."));
-        bar->setTabToolTip(1, QStringLiteral("Sort Salesperson by Last Name..."));
-    }
 }
 
 std::vector<window::QueryField> queryFields()
@@ -254,7 +246,6 @@ QWidget* SalesPerson(platform::ThreadContext& base, const platform::Parameters&)
     ListFrame* frame = ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
-    tabTips(*frame);
     new SalesListExtras(*frame, ctx.SET.DisplayTaxType.qstr().trimmed());
     return frame;
 }
@@ -282,7 +273,6 @@ QWidget* GetSalesPerson(platform::ThreadContext& base, const platform::Parameter
     ListFrame* frame = ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
-    tabTips(*frame);
     frame->button("Insert")->setToolTip(QStringLiteral("Add New Salesman..."));
     frame->button("Change")->setToolTip(QStringLiteral("Change Highlighted Record..."));
     frame->button("Delete")->setToolTip(QStringLiteral("Delete Highlighted Record..."));

@@ -41,8 +41,8 @@ window::Form::Config config()
 
 // The prompts of the printed captions, in the order of reportCaptionFields().
 const char* const captionPrompts[] = {
-    "Invoice:",        "Quote:",         "Packing List:",  "Group 1:",         "Group 2:",       "Location:",
-    "Credit Memo:",    "Group 1:",       "Group 2:",       "Credit Memo #:",   "Total Credit:",  "Purchase Order:",
+    "Invoice:",        "Quote:",         "Packing List:",  "Group 1:",         "Ship To:",       "Location:",
+    "Credit Memo:",    "Group 1:",       "Ship To:",       "Credit Memo #:",   "Total Credit:",  "Purchase Order:",
     "Group 1:",        "Group 2:",       "Account #:",     "Part #:",          "Order #:",       "Date:",
     "Customer #:",     "Sales ID:",      "TAX #:",         "ABN #:",           "Item #:",        "Quantity:",
     "Unit:",           "Stock #:",       "Description:",   "Amount:",          "Price:",         "SubTotal:",
@@ -157,8 +157,8 @@ window::Layout controlTable(const QStringList& printers)
         const QString page = suffix.isEmpty() ? MainHeaders : OtherHeaders;
         for (int i = 0; i < fields.size(); ++i) {
             window::Control c = entry(QString::fromLatin1(captionPrompts[i]), fields[i] + suffix, "@s20");
-            if (i == 0)
-                c = at(page, QStringLiteral("Captions"), c);
+            if (const QString group = setup::captionGroupStartingAt(i); !group.isEmpty())
+                c = at(page, group, c);
             l.rows.push_back(c);
         }
     }

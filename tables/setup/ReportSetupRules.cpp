@@ -81,6 +81,11 @@ void wordingStates(ControlStates& s, data::SetRep& ser, rules::TaxSystem system)
         {"LABELSGROUP", QStringLiteral(" Customer Address/%1 Labels:").arg(word)},
         {"SHIPPINGSTRING", delivery ? QStringLiteral("Deliver:") : QStringLiteral("Ship:")},
         {"SHIPPINGSTRING1", delivery ? QStringLiteral("Deliver:") : QStringLiteral("Ship:")},
+        // The second address group of invoices and credit memos, in both sets.
+        {"INGROUP2STRING", delivery ? QStringLiteral("Deliver To:") : QStringLiteral("Ship To:")},
+        {"INGROUP2STRING1", delivery ? QStringLiteral("Deliver To:") : QStringLiteral("Ship To:")},
+        {"CMGROUP2STRING", delivery ? QStringLiteral("Deliver To:") : QStringLiteral("Ship To:")},
+        {"CMGROUP2STRING1", delivery ? QStringLiteral("Deliver To:") : QStringLiteral("Ship To:")},
     };
     for (const auto& [name, caption] : texts)
         s.push_back({QString::fromLatin1(name), {}, {}, {}, caption});
@@ -182,6 +187,23 @@ const QStringList& reportCaptionFields()
         "LABORSTRING",        "SHIPPINGSTRING",   "TOTALSTRING",       "PAIDSTRING",        "TOTALDUESTRING",
         "PHONESTRING",        "ATTNSTRING"};
     return n;
+}
+
+QString captionGroupStartingAt(int index)
+{
+    // Each document's own captions first, then those all documents share.
+    switch (index) {
+    case 0:
+        return QStringLiteral("Invoice Unique");
+    case 6:
+        return QStringLiteral("Credit Memo Unique");
+    case 11:
+        return QStringLiteral("Purchase Order Unique");
+    case 14:
+        return QStringLiteral("Captions");
+    default:
+        return {};
+    }
 }
 
 } // namespace setup

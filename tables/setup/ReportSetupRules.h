@@ -25,5 +25,10 @@ const QStringList& logoSizes(); // 1 to 3
 
 // The captions printed on documents, by field, in the order the form shows them.
 const QStringList& reportCaptionFields();
+// The group of the headers tabs that starts at that caption (its index in
+// reportCaptionFields()); empty where the group above goes on: the
+// invoice's, the credit memo's and the purchase order's own captions, then
+// the captions they share.
+QString captionGroupStartingAt(int index);
 
 } // namespace setup

@@ -169,6 +169,8 @@ QWidget* CustomerItemOnBackOrder(platform::ThreadContext& base, const platform::
                QStringLiteral("Search by Customer #:"), open, {1, 0, 2, 3, 4}},
               {QStringLiteral("&Invoice #"), &data::Description::Invoice_Key.get(), QStringLiteral("Search by Invoice #:"),
                open, {4, 3, 0, 1, 2}}};
+    lists::tipTabs(c.tabs, {"Sort BackOrders by Stock #...", "Sort BackOrders by Customer #...",
+                            "Sort BackOrders by Invoice #..."});
     c.tabColours = true;
     c.singleInstance = true;
     // Back orders come from invoice lines: they are corrected here, never added or removed.

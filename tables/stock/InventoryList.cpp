@@ -329,6 +329,10 @@ QWidget* Inventory(platform::ThreadContext& base, const platform::Parameters&)
     c.tabEntry = QStringLiteral("InvTabChoice");
     c.table = &data::Stock::table();
     c.tabs = tabs();
+    lists::tipTabs(c.tabs, {"Sort Inventory by Stock #...", "Sort Inventory by Part #...",
+                            "Sort Inventory by Category...", "Sort Inventory by SubCategory...",
+                            "Sort Inventory by Vendor Name...", "Sort Inventory by Manufacturer...",
+                            "Sort Inventory by Description..."});
     c.columns = {{"D", "DiscontinueItem", "@s1", 2},      {"S", "SpecialItem", "@s1", 2},
                  {"I", "Picture", "@s1", 2},              {"Stock #", "StockNo", "@s20", 16},
                  {"Part #", "PartNo", "@s20", 16},        {"Category", "Catagory", "@s20", 16},

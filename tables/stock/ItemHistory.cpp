@@ -10,7 +10,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
 
 #include <array>
 #include <memory>
@@ -48,7 +47,7 @@ lists::ListFrame* openItemHistory(data::Context& ctx, lists::ListConfig c, const
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"}, {PrintRight, "Print"}});
     c.tabColours = true;
     for (const HistoryTab& t : tabs)
-        c.tabs.push_back({t.title, t.key, QString(), QString(), t.columns});
+        c.tabs.push_back({t.title, t.key, QString(), QString(), t.columns, false, t.tip});
     c.printBit = PrintRight;
     auto frame = std::make_shared<lists::ListFrame*>(nullptr);
     std::array<QString, 2> reports{tabs[0].report, tabs[1].report};
@@ -67,9 +66,6 @@ lists::ListFrame* openItemHistory(data::Context& ctx, lists::ListConfig c, const
     *frame = f;
     f->list()->setRange({files::Value(stockNo.toStdString())});
     f->guardButton("Print", PrintRight, [report] { return window::available(report()); });
-    if (auto* bar = f->findChild<QTabBar*>())
-        for (int i = 0; i < int(tabs.size()) && i < bar->count(); ++i)
-            bar->setTabToolTip(i, tabs[std::size_t(i)].tip);
     f->button("Print")->setToolTip(printTip);
     f->button("Close")->setToolTip(QStringLiteral("Close and return..."));
     return f;

@@ -151,6 +151,9 @@ QWidget* GetInventory(platform::ThreadContext& base, const platform::Parameters&
     c.tabEntry = QStringLiteral("GetInvTabChoice");
     c.table = &data::Stock::table();
     c.tabs = lookupTabs();
+    lists::tipTabs(c.tabs, {"Sort Items by Stock #...", "Sort Inventory by Part #...", "Sort Items by Category...",
+                            "Sort Inventory by SubCategory...", "Sort Records by Vendor Name...",
+                            "Sorts Inventory by Description..."});
     c.columns = {{"D", "DiscontinueItem", "@s1", 2},      {"S", "SpecialItem", "@s1", 2},
                  {"Stock #", "StockNo", "@s20", 16},      {"Category", "Catagory", "@s20", 16},
                  {"Description", "Description", "@s250", 40}, {"Part #", "PartNo", "@s20", 16},

@@ -182,10 +182,13 @@ void VendorForm::changedControl(const QString& name)
 
 void VendorForm::salesPerson(bool typed)
 {
-    partySalesPerson(this, ctx_, ctx_.VEN, QStringLiteral("Vendor"), typed, insert_, refusedSalesNo_, [this] {
-        follow();
-        loadEntries();
-    });
+    partySalesPerson(
+        this, ctx_, ctx_.VEN, QStringLiteral("Vendor"), typed, insert_, refusedSalesNo_,
+        [this] {
+            follow();
+            loadEntries();
+        },
+        &vendors::salesRepName);
 }
 
 void VendorForm::showInventory()

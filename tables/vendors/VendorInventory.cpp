@@ -11,7 +11,6 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTableView>
 
 namespace tables::vendors {
@@ -107,6 +106,7 @@ QWidget* VendorInventory(platform::ThreadContext& base, const platform::Paramete
                {0, 1, 2}},
               {QStringLiteral("&Part #"), &S::PartNo_Key.get(), QStringLiteral("Search by Part #:"), ofVendor,
                {1, 0, 2}}};
+    lists::tipTabs(c.tabs, {"Sort Vendor Inventory by Stock #...", "Sort Vendor Inventory by Part #..."});
     c.columns = {{"Stock #", "StockNo", "@s20", 16}, {"Part #", "PartNo", "@s20", 16},
                  {"Description", "Description", "@s200", 40}};
     c.globals = ownVendorName(vendor.name);
@@ -131,10 +131,6 @@ QWidget* VendorInventory(platform::ThreadContext& base, const platform::Paramete
     if (!frame)
         return nullptr;
     *actions = new VendorStockActions(*frame, vendor);
-    if (auto* bar = frame->findChild<QTabBar*>()) {
-        bar->setTabToolTip(0, QStringLiteral("Sort Vendor Inventory by Stock #..."));
-        bar->setTabToolTip(1, QStringLiteral("Sort Vendor Inventory by Part #..."));
-    }
     frame->button("Insert")->setToolTip(QStringLiteral("Add new item to Vendors Inventory..."));
     frame->button("Change")->setToolTip(QStringLiteral("Change Highlighted Record..."));
     frame->button("Delete")->setToolTip(QStringLiteral("Delete Highlighted Record..."));

@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
 
 using lists::ListConfig;
 using lists::ListFrame;
@@ -66,14 +65,6 @@ std::vector<ListConfig::Tab> listTabs()
     };
 }
 
-const QStringList& listTips()
-{
-    static const QStringList tips = {
-        QStringLiteral("Sort Vendors by Vendor Name..."), QStringLiteral("Sort Vendors by Vendor Account #..."),
-        QStringLiteral("Sort Vendors by Point of Contact..."), QStringLiteral("Sort Vendors by Phone #..."),
-        QStringLiteral("Sort Vendors by City and State..."), QStringLiteral("Sort Vendors by Email Address...")};
-    return tips;
-}
 
 std::vector<window::QueryField> queryFields()
 {
@@ -260,6 +251,14 @@ QWidget* Vendor(platform::ThreadContext& base, const platform::Parameters&)
     c.tabEntry = QStringLiteral("VenTabChoice");
     c.table = &data::Vendor::table();
     c.tabs = listTabs();
+    lists::tipTabs(c.tabs, {"Sort Vendors by Vendor Name...", "Sort Vendors by Vendor Account #...",
+                            "Sort Vendors by Point of Contact...", "Sort Vendors by Phone #...",
+                            "Sort Vendors by City and State...", "Sort Vendors by Email Address..."});
+    const bool cityAndProvince = tables::customers::listStateHeading(taxSystem) != QLatin1String("ST");
+    if (cityAndProvince) {
+        c.tabs[4].title = QStringLiteral("&City and Prov");
+        c.tabs[4].tip = QStringLiteral("Sort Vendors by City and Province...");
+    }
     c.columns = columns(taxSystem);
     c.form = QStringLiteral("Upd:Vendor");
     c.queryFields = queryFields();
@@ -276,14 +275,6 @@ QWidget* Vendor(platform::ThreadContext& base, const platform::Parameters&)
     ListFrame* frame = ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
-    if (auto* bar = frame->findChild<QTabBar*>()) {
-        for (int i = 0; i < bar->count() && i < listTips().size(); ++i)
-            bar->setTabToolTip(i, listTips()[i]);
-        if (tables::customers::listStateHeading(taxSystem) != QLatin1String("ST")) {
-            bar->setTabText(4, QStringLiteral("&City and Prov"));
-            bar->setTabToolTip(4, QStringLiteral("Sort Vendors by City and Province..."));
-        }
-    }
     new VendorListExtras(*frame);
     return frame;
 }
@@ -310,6 +301,8 @@ QWidget* GetVendor(platform::ThreadContext& base, const platform::Parameters&)
               {QStringLiteral("&POC"), &V::VendorName_Key.get(), QStringLiteral("Search by POC:"), {}, {1, 0, 2}},
               {QStringLiteral("Acc&ount #"), &V::VendorNo_Key.get(), QStringLiteral("Search by Account #:"), {},
                {2, 0, 1}}};
+    lists::tipTabs(c.tabs, {"Sort Vendors by Vendor...", "Sort Vendors by Point of Contact...",
+                            "Sort Vendors by Account #..."});
     c.columns = {{"Vendor", "Vendor", "@s20", 20},
                  {"Vendor POC", "VendorPOC", "@s40", 24},
                  {"Account #", "AccountNo", "@s20", 14}};
@@ -325,12 +318,6 @@ QWidget* GetVendor(platform::ThreadContext& base, const platform::Parameters&)
     frame->button("Delete")->setToolTip(QStringLiteral("Delete Highlighted Record..."));
     frame->button("Select")->setToolTip(QStringLiteral("Select Highlighted Record..."));
     frame->button("Close")->setToolTip(QStringLiteral("Cancel and Return..."));
-    if (auto* bar = frame->findChild<QTabBar*>()) {
-        const char* tips[] = {"Sort Vendors by Vendor...", "Sort Vendors by Point of Contact...",
-                              "Sort Vendors by Account #..."};
-        for (int i = 0; i < bar->count() && i < 3; ++i)
-            bar->setTabToolTip(i, QString::fromLatin1(tips[i]));
-    }
     return frame;
 }
 

@@ -89,4 +89,9 @@ bool attachToVendor(data::Context& ctx, const std::string& stockNo, const QStrin
     return use.ok() && ctx.Access.Stock.update() == files::Level::Benign;
 }
 
+QString salesRepName(const data::Salesman& sal)
+{
+    return sal.LName.qstr().trimmed() + QStringLiteral(", ") + sal.FName.qstr().left(1);
+}
+
 } // namespace tables::vendors

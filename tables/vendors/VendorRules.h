@@ -25,6 +25,9 @@ struct FormState {
 void followChanges(data::Vendor& v, const data::SetUp& set, FormState& state);
 // What the record and the company's tax system make of the form's controls.
 window::ControlStates formStates(const data::Vendor& v, const data::SetUp& set);
+// The sales person's name a vendor takes when its Sales Rep button picks
+// one: the last name, ", " and the first name's initial.
+QString salesRepName(const data::Salesman& sal);
 
 // The number of vendors, kept in the running totals' record 20: TOT:TotalItems, nullopt when missing.
 std::optional<std::int32_t> vendorCount(data::Context& ctx);

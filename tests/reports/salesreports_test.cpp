@@ -574,9 +574,9 @@ TEST(SalesPersonTotals, monthlyAsksOneDateAndPrintsEachDay)
     testing_support::expectGolden("salespersontotalmonthly", w.pages);
 }
 
-// Every paid invoice is marked and counted as paid (overpaid is paid, as
-// everywhere); only a sales person who earns commission earns it; voids
-// stay out; the paid-invoice report lists only the paid ones.
+// Every invoice that owes nothing at the cents is marked and counted as paid
+// in full (an overpaid one is not); only a sales person who earns commission
+// earns it; voids stay out; the paid-invoice report lists only the paid ones.
 TEST(SalesPersonTotals, invoicesMarkEveryPaidOneAndThePaidReportListsOnlyThose)
 {
     SalesWorld w;
@@ -593,12 +593,12 @@ TEST(SalesPersonTotals, invoicesMarkEveryPaidOneAndThePaidReportListsOnlyThose)
     data::GLO().StartUp = 52;
     w.body("Prn:SalesPersonTotalInvoice", d, d + 1);
     EXPECT_EQ(w.joined("INV:InvoiceNo"), "00000001,00000002,00000003,00000006,00000007");
-    EXPECT_EQ(w.joined("XYZ"), "\u00b9,\u00b9,\u00b9,\u00b9");
-    EXPECT_EQ(w.joined("PAIDINFULL"), "110.00,110.00,110.00,110.00,0.00");
-    EXPECT_EQ(w.joined("PAIDINFULLDay"), "220.00,110.00,110.00");
+    EXPECT_EQ(w.joined("XYZ"), "\u00b9,\u00b9,\u00b9");
+    EXPECT_EQ(w.joined("PAIDINFULL"), "110.00,110.00,0.00,110.00,0.00");
+    EXPECT_EQ(w.joined("PAIDINFULLDay"), "220.00,0.00,110.00");
     EXPECT_EQ(w.joined("TOTALDUESales"), "330.00,220.00");
     EXPECT_EQ(w.joined("SumCommission"), "30.00,0.00");
-    EXPECT_EQ(w.joined("SumCommissionPaid"), "30.00,0.00");
+    EXPECT_EQ(w.joined("SumCommissionPaid"), "20.00,0.00");
     EXPECT_EQ(w.salesTags(), 0);
     EXPECT_EQ(data::GLO().StartUp, 0);
     testing_support::expectGolden("salespersontotalinvoice", w.pages);
@@ -607,9 +607,9 @@ TEST(SalesPersonTotals, invoicesMarkEveryPaidOneAndThePaidReportListsOnlyThose)
     for (const char* s : {"S1", "S2"})
         data::SETTAGPOS_(ctx, 7, s);
     w.body("Prn:SalesPersonTotalPaidInvoice", d, d + 1);
-    EXPECT_EQ(w.joined("INV:InvoiceNo"), "00000001,00000002,00000003,00000006");
-    EXPECT_EQ(w.joined("TOTALDUEDay"), "220.00,110.00,110.00");
-    EXPECT_EQ(w.joined("SumCommissionPaid"), "30.00,0.00");
+    EXPECT_EQ(w.joined("INV:InvoiceNo"), "00000001,00000002,00000006");
+    EXPECT_EQ(w.joined("TOTALDUEDay"), "220.00,110.00");
+    EXPECT_EQ(w.joined("SumCommissionPaid"), "20.00,0.00");
     EXPECT_TRUE(w.figure("SumCommission").isEmpty());
     testing_support::expectGolden("salespersontotalpaidinvoice", w.pages);
 }

@@ -193,7 +193,7 @@ TEST(BillingStatement, figuresOfEachCustomer)
     const Case cases[] = {
         {"owed before the cycle", 1.5, 1, 200, false, "$200.00", "3.00", "$203.00", {3}},
         {"nothing owed", 1.5, 1, 0, false, "$0.00", "0.00", "$0.00", {}},
-        {"in credit", 1.5, 1, -80, false, "$-80.00", "0.00", "$-80.00", {}},
+        {"in credit: a negative charge, shown and not posted", 1.5, 1, -80, false, "$-80.00", "-1.20", "$-81.20", {}},
         {"charged in the cycle already", 1.5, 1, 200, true, "$200.00", "0.00", "$204.00", {4}},
         {"no rate", 0, 1, 200, false, "$200.00", "0.00", "$200.00", {}},
         {"customer's rate 2", 1.5, 2, 200, false, "$400.00", "6.00", "$406.00", {3}},

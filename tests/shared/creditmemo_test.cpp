@@ -348,21 +348,30 @@ TEST(CreditMemoSave, AMemoAgainstAnInvoiceDeletedMeanwhileIsRefusedNamingIt)
     }
 }
 
-// Save, then void, then delete: every posting is taken back.
+// Save, then void, then delete: every posting is taken back, for a credit
+// above what the invoice owed (30.00 of it applied), equal to it and below.
 TEST(CreditMemoRemoval, VoidAndDeleteTakeBackAllTheSavePosted)
 {
+    struct Size {
+        const char* what;
+        double credit;
+        double paidAfterSave;
+    } sizes[] = {{"above what is owed", 50, 230}, {"what is owed", 30, 230}, {"below it", 20, 220}};
+    for (const Size& size : sizes)
     for (const bool voidFirst : {true, false}) {
-        SCOPED_TRACE(voidFirst ? "void, then delete" : "delete");
+        SCOPED_TRACE(testing::Message() << size.what << (voidFirst ? ": void, then delete" : ": delete"));
         Books b;
         const auto before = b.tables();
         b.newMemo();
         b.ctx.CRE.INVOICENO = 7;
         b.memoLine("S1", 2, true);
         b.memoLine("S2", 1, false);
-        b.ctx.CRE.TotalDue = 20;
-        b.ctx.CRE.RETAIL = 20;
+        b.ctx.CRE.TotalDue = size.credit;
+        b.ctx.CRE.RETAIL = size.credit;
         ASSERT_TRUE(b.save());
         ASSERT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 6);
+        EXPECT_DOUBLE_EQ(b.stored(7).AmountPaid, size.paidAfterSave);
+        EXPECT_DOUBLE_EQ(b.storedCustomer("A").Balance, 100 - size.credit);
         data::Credit cre = b.storedMemo(1);
         if (voidFirst) {
             rules::CreditUnpost how;
@@ -376,6 +385,7 @@ TEST(CreditMemoRemoval, VoidAndDeleteTakeBackAllTheSavePosted)
             EXPECT_EQ(b.count("SELECT COUNT(*) FROM \"Crscription\""), 2) << "the lines stay";
             EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 4);
             EXPECT_DOUBLE_EQ(b.stored(7).AmountOwed, 30);
+            EXPECT_DOUBLE_EQ(b.stored(7).AmountPaid, 200);
             EXPECT_DOUBLE_EQ(b.storedCustomer("A").Balance, 100);
             EXPECT_FALSE(rules::unpostCreditMemo(b.ctx, cre, how)) << "a void memo is not voided twice";
             EXPECT_EQ(b.reported(), 1u);
@@ -387,6 +397,7 @@ TEST(CreditMemoRemoval, VoidAndDeleteTakeBackAllTheSavePosted)
                 << "a void memo's delete takes only its lines and its count";
         }
         EXPECT_EQ(b.tables(), before);
+        EXPECT_EQ(b.count("SELECT COUNT(*) FROM \"_creditApplied\""), 0) << "the note of what was applied goes too";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "data/Context.h"
 #include "data/seed/Seed.h"
+#include "platform/picture/Picture.h"
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/RunningTotals.h"
 #include "tests/support/TestWorld.h"
@@ -400,6 +401,25 @@ TEST(RunningTotals, DocumentsMoveTheirCategoriesRelativeToTheStoredFigures)
             EXPECT_EQ(tot.TotalItems, invoiceCount ? counted : 0) << "record " << record;
         }
     }
+}
+
+// Binary fractions added and taken out one by one leave no dust: the stored
+// figure is in cents after every posting.
+TEST(RunningTotals, EverySumIsStoredInCents)
+{
+    Books books;
+    books.setTotalDue(1, 0);
+    RunningTotals totals(books.ctx);
+    const double amounts[] = {0.1, 0.2, 0.7, 1.15};
+    double sum = 0;
+    for (double a : amounts) {
+        ASSERT_TRUE(totals.add(rules::invoiceEntry(filled(a, {}))));
+        sum = picture::round(sum + a, 2);
+        EXPECT_EQ(books.total(1).TOTALDUE, sum) << "after adding " << a;
+    }
+    for (double a : amounts)
+        ASSERT_TRUE(totals.takeOut(rules::invoiceEntry(filled(a, {}))));
+    EXPECT_EQ(books.total(1).TOTALDUE, 0.0);
 }
 
 // A posting moves the counts by one instead of counting the file again.

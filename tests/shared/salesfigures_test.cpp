@@ -117,13 +117,13 @@ struct CommissionCase {
 
 // An invoice of retail 200, cost 120, total due 230, 10 % off (20.00) or
 // stored as the subtotal 180 after the discount; rate 5 %.
-TEST(Commissions, theTypeChoosesTheBaseAndOnlyASettledInvoiceEarnsThePaidShare)
+TEST(Commissions, theTypeChoosesTheBaseAndOnlyAnInvoiceOwingNothingEarnsThePaidShare)
 {
     const char* const types[] = {"Total Gross", "Total Retail", "Total Profit", "Total Sales", "Net Margin"};
     const double bases[] = {230, 200, 60, 180, 0};
     for (bool allow : {true, false})
         for (std::size_t t = 0; t < std::size(types); ++t)
-            for (double owed : {0.0, 0.004, 0.01, -5.0})
+            for (double owed : {0.0, 0.004, -0.004, 0.01, -2.40, -5.0})
                 for (bool percent : {true, false}) {
                     SCOPED_TRACE(testing::Message() << allow << " " << types[t] << " owed " << owed << " percent "
                                                     << percent);
@@ -145,7 +145,8 @@ TEST(Commissions, theTypeChoosesTheBaseAndOnlyASettledInvoiceEarnsThePaidShare)
                     EXPECT_DOUBLE_EQ(c.discount, 20);
                     EXPECT_DOUBLE_EQ(c.subtotal, 180);
                     EXPECT_DOUBLE_EQ(c.profit, 60);
-                    const bool settled = owed != 0.01;
+                    // Paid in full is nothing owed at the cents; an overpaid invoice is not.
+                    const bool settled = owed == 0.0 || owed == 0.004 || owed == -0.004;
                     EXPECT_EQ(c.paidInFull, settled);
                     const double earned = allow ? bases[t] * 5 / 100 : 0;
                     EXPECT_DOUBLE_EQ(c.commission, earned);

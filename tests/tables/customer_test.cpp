@@ -114,10 +114,12 @@ TEST(CustomerRules, numberNameCreditAndMasking)
     EXPECT_FALSE(displayName(" ", ""));
 
     struct CreditCase {
-        double limit, balance, left;
-    } credits[] = {{500, 200, 300}, {300, 200, 100}, {500, -50, 500}, {0, 200, 0}, {100, 250, -150}};
+        double opened, limit, balance, left;
+    } credits[] = {{500, 500, 200, 300}, {300, 300, 200, 100}, {300, 500, 200, 300}, {500, 500, -50, 500},
+                   {0, 0, 200, 0},       {0, 500, 200, 500},   {100, 100, 250, -150}, {500, 0, 200, -200}};
     for (const auto& c : credits)
-        EXPECT_DOUBLE_EQ(formCreditLeft(c.limit, c.balance), c.left) << c.limit << " " << c.balance;
+        EXPECT_DOUBLE_EQ(formCreditLeft(c.opened, c.limit, c.balance), c.left)
+            << c.opened << " " << c.limit << " " << c.balance;
 
     EXPECT_EQ(masked("4111111111111111"), "************1111");
     EXPECT_EQ(masked("123"), "123");
@@ -511,12 +513,13 @@ TEST(CustomerForm, fieldRulesAsTheOperatorTypes)
         return openForm();
     };
 
-    // Credit left follows the balance, whatever the limit was at open.
+    // Opened without a limit, a new limit is all available; opened with one,
+    // the credit left follows the balance.
     struct CreditCase {
         const char* no;
         const char* limit;
         const char* left;
-    } credits[] = {{"S000000001", "500", "300.00"}, {"J000000002", "500", "300.00"}};
+    } credits[] = {{"S000000001", "500", "500.00"}, {"J000000002", "500", "300.00"}};
     for (const CreditCase& c : credits) {
         tables::CustomerForm* form = openOn(c.no, platform::ChangeRecord);
         ASSERT_TRUE(form);

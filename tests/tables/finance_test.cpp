@@ -272,6 +272,22 @@ TEST(FinanceRules, proposedDetailsFromTheStoredCards)
     c.DisplayPaymentTerms1 = "visa";
     c.CreditCardNo1 = "4222222222222222";
     EXPECT_EQ(cardChoices(c), (QStringList{"Visa-1111", "visa-2222"}));
+    struct QuestionCase {
+        const char* second; // the secondary card's kind
+        bool invoice;       // the invoice's payment form, else the customer's
+        const char* text;
+        bool noneByDefault;
+    } questions[] = {{"visa", false, "Please select a Credit Card to use.", false},
+                     {"MasterCard", false, "Please select a Credit Card to use.", false},
+                     {"visa", true, "Please select a Credit Card to use.", true},
+                     {"MasterCard", true, "Please select Credit Card for use.", true}};
+    for (const QuestionCase& q : questions) {
+        data::Customer two = c;
+        two.DisplayPaymentTerms1 = q.second;
+        const CardQuestion asked = cardQuestion(two, q.invoice);
+        EXPECT_EQ(asked.text, q.text) << q.second << " " << q.invoice;
+        EXPECT_EQ(asked.noneByDefault, q.noneByDefault) << q.second << " " << q.invoice;
+    }
     data::Finance f;
     proposePayment(f, c, 1);
     EXPECT_EQ(f.CreditCardNo.qstr(), "4222222222222222");
@@ -771,14 +787,15 @@ TEST(FinanceHistory, aPostingTheInvoiceRefusesLeavesTheBooksAsTheyWere)
     EXPECT_DOUBLE_EQ(p.stored("S000000001").Balance, 100);
 }
 
-TEST(FinanceHistory, oneWindowPerCustomerWithItsOwnRowsAndColours)
+TEST(FinanceHistory, oneWindowInTheProcessEachCustomerWithItsOwnRowsAndColours)
 {
     Program p;
     struct Case {
         const char* no;
         double balance;
         const char* colour; // in the style sheet; empty: the default colour
-    } cases[] = {{"A000000001", 0.005, ""}, {"B000000002", 0.02, "#ff0000"}, {"C000000003", -0.02, "#0000ff"}};
+        int rows;
+    } cases[] = {{"A000000001", 0.005, "", 2}, {"B000000002", 0.02, "#ff0000", 1}, {"C000000003", -0.02, "#0000ff", 1}};
     for (const Case& c : cases) {
         p.customer(c.no, [&](data::Customer& cu) { cu.Balance = c.balance; });
         p.payment(0, c.no, 10);
@@ -798,74 +815,90 @@ TEST(FinanceHistory, oneWindowPerCustomerWithItsOwnRowsAndColours)
         ctx.CRE.CustomerNo = "A000000001";
         ASSERT_EQ(ctx.Access.Credit.insert(), files::Level::Benign);
     }
-    std::vector<lists::ListFrame*> windows;
+    auto openHistories = [] {
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Brw:CustomerFinanceHistory" && w->isVisible())
+                ++open;
+        return open;
+    };
+    // Each customer in turn, once the one before is closed: its own rows only.
     for (const Case& c : cases) {
         lists::ListFrame* w = p.history(c.no);
         ASSERT_TRUE(w) << c.no;
-        windows.push_back(w);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Browse Finance History of  ") + c.no);
         const QString style = w->findChild<QLabel*>("BALANCE")->styleSheet();
         if (*c.colour)
             EXPECT_TRUE(style.contains(QString::fromLatin1(c.colour))) << c.no << style.toStdString();
         else
             EXPECT_TRUE(style.isEmpty()) << c.no << style.toStdString();
+        EXPECT_EQ(w->list()->model()->rowCount(), c.rows) << c.no;
+        auto* tabs = w->findChild<QTabBar*>();
+        ASSERT_TRUE(tabs);
+        if (std::string_view(c.no) != "A000000001") {
+            tabs->setCurrentIndex(2);
+            settle();
+            EXPECT_EQ(w->list()->model()->rowCount(), 0) << "no credit memo, no row";
+            // The tab is kept for the next opening: back to the first.
+            tabs->setCurrentIndex(0);
+            settle();
+            w->close();
+            settle();
+            continue;
+        }
+        // The credit-memo tab shows only rows with a credit memo, still of that customer.
+        tabs->setCurrentIndex(2);
+        settle();
+        ASSERT_EQ(w->list()->model()->rowCount(), 1);
+        EXPECT_EQ(w->list()->model()->cellText(0, 2), "00000007");
+        // Its credit memo opens in the credit-memo form.
+        EXPECT_TRUE(w->button("Credit")->isEnabled());
+        static int seenMemo = 0, seenRequest = 0;
+        runtime::Runtime::get().registerProcedure(
+            "Upd:CreditMemo", [](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
+                seenMemo = data::dataContext(base).CRE.CreditMemoNo;
+                seenRequest = base.GlobalRequest;
+                return nullptr;
+            });
+        tabs->setCurrentIndex(1);
+        tabs->setCurrentIndex(2);
+        w->list()->setCurrentRow(0);
+        press(w, "Credit");
+        settle();
+        EXPECT_EQ(seenMemo, 7);
+        EXPECT_EQ(seenRequest, platform::ChangeRecord);
+        EXPECT_EQ(w->context().CUS.CustomerNo.qstr(), "A000000001");
+        tabs->setCurrentIndex(0);
+        settle();
+        EXPECT_EQ(w->list()->model()->rowCount(), 2);
+        // A header sort orders the same customer's rows.
+        QHeaderView* header = w->list()->table()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(6) + header->sectionSize(6) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        settle();
+        ASSERT_EQ(w->list()->model()->rowCount(), 2);
+        EXPECT_EQ(w->list()->model()->cellText(0, 6), "-5.00") << "by Due, not by date";
+        w->close();
+        settle();
     }
-    // Each window lists its own customer's rows only.
-    EXPECT_EQ(windows[0]->list()->model()->rowCount(), 2);
-    for (lists::ListFrame* w : {windows[1], windows[2]})
-        EXPECT_EQ(w->list()->model()->rowCount(), 1);
-    // The credit-memo tab shows only rows with a credit memo, still of that customer.
-    auto* tabs = windows[0]->findChild<QTabBar*>();
-    ASSERT_TRUE(tabs);
-    tabs->setCurrentIndex(2);
-    settle();
-    ASSERT_EQ(windows[0]->list()->model()->rowCount(), 1);
-    EXPECT_EQ(windows[0]->list()->model()->cellText(0, 2), "00000007");
-    // Its credit memo opens in the credit-memo form.
-    EXPECT_TRUE(windows[0]->button("Credit")->isEnabled());
-    static int seenMemo = 0, seenRequest = 0;
-    runtime::Runtime::get().registerProcedure(
-        "Upd:CreditMemo", [](platform::ThreadContext& base, const platform::Parameters&) -> QWidget* {
-            seenMemo = data::dataContext(base).CRE.CreditMemoNo;
-            seenRequest = base.GlobalRequest;
-            return nullptr;
-        });
-    tabs->setCurrentIndex(1);
-    tabs->setCurrentIndex(2);
-    windows[0]->list()->setCurrentRow(0);
-    press(windows[0], "Credit");
-    settle();
-    EXPECT_EQ(seenMemo, 7);
-    EXPECT_EQ(seenRequest, platform::ChangeRecord);
-    EXPECT_EQ(windows[0]->context().CUS.CustomerNo.qstr(), "A000000001");
-    tabs->setCurrentIndex(0);
-    settle();
-    EXPECT_EQ(windows[0]->list()->model()->rowCount(), 2);
-    // A header sort orders the same customer's rows.
-    QHeaderView* header = windows[0]->list()->table()->horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(6) + header->sectionSize(6) / 2, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-    settle();
-    ASSERT_EQ(windows[0]->list()->model()->rowCount(), 2);
-    EXPECT_EQ(windows[0]->list()->model()->cellText(0, 6), "-5.00") << "by Due, not by date";
-    tabs = windows[1]->findChild<QTabBar*>();
-    tabs->setCurrentIndex(2);
-    settle();
-    EXPECT_EQ(windows[1]->list()->model()->rowCount(), 0) << "no credit memo, no row";
 
-    // Asking again for a customer whose history is open brings that window forward.
-    const std::size_t callers = p.callers.size();
-    EXPECT_FALSE(p.history("B000000002"));
-    EXPECT_EQ(p.callers.size(), callers + 1);
-    int open = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "Brw:CustomerFinanceHistory" && w->isVisible())
-            ++open;
-    EXPECT_EQ(open, 3);
-    // Closed, it can be opened again.
-    windows[1]->close();
+    // While one is open, asking again, for its customer or another, only
+    // brings it forward, still on its first customer's rows.
+    lists::ListFrame* first = p.history("A000000001");
+    ASSERT_TRUE(first);
+    for (const char* again : {"A000000001", "B000000002"}) {
+        const std::size_t callers = p.callers.size();
+        EXPECT_FALSE(p.history(again)) << again;
+        EXPECT_EQ(p.callers.size(), callers + 1);
+        EXPECT_EQ(openHistories(), 1) << again;
+        EXPECT_EQ(first->windowTitle(), QStringLiteral("Browse Finance History of  A000000001"));
+        EXPECT_EQ(first->list()->model()->rowCount(), 2);
+    }
+    // Closed, another can be opened.
+    first->close();
     settle();
     EXPECT_TRUE(p.history("B000000002"));
+    EXPECT_EQ(openHistories(), 1);
 }
 
 TEST(FinanceHistory, theCustomerListOpensItForTheHighlightedCustomer)
@@ -924,7 +957,8 @@ TEST(FinanceHistory, printReportsOnTheWindowsCustomer)
     data::GLO().PrintPreview = 1;
     lists::ListFrame* a = p.history("A000000001");
     ASSERT_TRUE(a);
-    ASSERT_TRUE(p.history("B000000002"));
+    // The customer list moves on to another customer: its Finance only brings this window forward.
+    EXPECT_FALSE(p.history("B000000002"));
     data::GLO().CustomerNo = "B000000002";
     press(a, "Print");
     QWidget* prompt = nullptr;

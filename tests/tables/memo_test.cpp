@@ -2,11 +2,13 @@
 #include "data/Library.h"
 #include "data/seed/Seed.h"
 #include "platform/access/Session.h"
+#include "platform/help/Help.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "shared/Procedures.h"
 #include "shared/lists/ListFrame.h"
 #include "tables/memos/MemoRules.h"
+#include "tables/memos/MemoWindows.h"
 #include "tables/setup/SetupWindows.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -388,4 +390,29 @@ TEST(CreditMemoMemo, editsTheCreditMemosTextAndTheListOnlyShowsIt)
     EXPECT_EQ(data::GLO().ThreadNo, 0) << "nothing is handed over in a global";
     w->close();
     settle();
+}
+
+// F1 on each document's memo window opens that window's own page.
+TEST(DocumentMemos, eachWindowOpensItsOwnHelpPage)
+{
+    Program p;
+    // The purchase-order forms register it; the memo window is the same for all three.
+    runtime::Runtime::get().registerProcedure("Win:PurchaseOrderMemo", Win::PurchaseOrderMemo);
+    struct Case {
+        const char* window;
+        const char* page;
+    } cases[] = {{"Win:InvoiceMemo", "idh_wininvoicememo.htm"},
+                 {"Win:CreditMemo", "idh_wincreditmemo.htm"},
+                 {"Win:PurchaseOrderMemo", "idh_winpurchaseordermemos.htm"}};
+    for (const Case& c : cases) {
+        data::Context ctx(p.tw.world());
+        int answer = 0;
+        callMemo(ctx, answer, c.window);
+        auto* w = shownWindow<QWidget>(c.window);
+        ASSERT_TRUE(w) << c.window;
+        EXPECT_EQ(help::pageFor(w->findChild<QPlainTextEdit*>("MEMOS")), c.page) << c.window;
+        EXPECT_TRUE(help::pageExists(c.page)) << c.page;
+        w->close();
+        settle();
+    }
 }

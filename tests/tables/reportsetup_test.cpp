@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -184,9 +185,13 @@ TEST(ReportSetupRules, captionsFollowTheTaxSystemUnlessTyped)
     s = setup::reportStates(r, TaxSystem::European);
     EXPECT_EQ(r.SHIPPINGSTRING.qstr(), "Delivery:");
     EXPECT_EQ(captionOf(s, "DISPLAYLABEL1TYPE"), "Select Delivery Label Size:");
+    for (const char* f : {"INGROUP2STRING", "INGROUP2STRING1", "CMGROUP2STRING", "CMGROUP2STRING1"})
+        EXPECT_EQ(captionOf(s, f), "Deliver To:") << f;
     s = setup::reportStates(r, TaxSystem::UnitedStates);
     EXPECT_EQ(r.SHIPPINGSTRING.qstr(), "Shipping:");
     EXPECT_EQ(captionOf(s, "PRINTSHIPPING"), " Print Shipping Adddress on Invoices/CMs.");
+    for (const char* f : {"INGROUP2STRING", "INGROUP2STRING1", "CMGROUP2STRING", "CMGROUP2STRING1"})
+        EXPECT_EQ(captionOf(s, f), "Ship To:") << f;
 }
 
 namespace {
@@ -243,6 +248,28 @@ TEST(ReportSetupForm, theOperatorsChoicesInterlockAndAreSavedByOk)
     EXPECT_EQ(form->windowTitle(), "Setup Reports...");
     EXPECT_EQ(form->tabs()->count(), 5);
     EXPECT_FALSE(rt.start(QStringLiteral("Upd:SetRep"))) << "one copy at a time";
+    // Each headers tab groups the captions by the document they belong to.
+    for (int tab : {3, 4}) {
+        QStringList groups;
+        for (QGroupBox* g : form->tabs()->widget(tab)->findChildren<QGroupBox*>())
+            groups << g->title();
+        EXPECT_EQ(groups, (QStringList{"Invoice Unique", "Credit Memo Unique", "Purchase Order Unique", "Captions"}))
+            << tab;
+        const QString suffix = tab == 3 ? QString() : QStringLiteral("1");
+        const std::pair<const char*, const char*> placed[] = {{"INGROUP2STRING", "Invoice Unique"},
+                                                              {"TOTALCREDITSTRING", "Credit Memo Unique"},
+                                                              {"POGROUP2STRING", "Purchase Order Unique"},
+                                                              {"ACCOUNTNOSTRING", "Captions"}};
+        for (const auto& [field, group] : placed) {
+            QWidget* w = form->control<QWidget>(QString::fromLatin1(field) + suffix);
+            ASSERT_TRUE(w) << field;
+            QWidget* box = w->parentWidget();
+            while (box && !qobject_cast<QGroupBox*>(box))
+                box = box->parentWidget();
+            ASSERT_TRUE(box) << field;
+            EXPECT_EQ(static_cast<QGroupBox*>(box)->title(), group) << field << suffix.toStdString();
+        }
+    }
 
     QWidget* view = frame.area.viewport();
     for (QPushButton* b : {form->okButton(), form->cancelButton()}) {

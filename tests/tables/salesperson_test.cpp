@@ -368,7 +368,7 @@ TEST(SalesPersonLookup, theInvoiceAndVendorFormsPickTheirSalesPersonWithIt)
     click(lookup->button("Select"));
     settle();
     EXPECT_EQ(form->entry("SalesNo")->text(), "B2");
-    EXPECT_EQ(vendors->context().VEN.Salesman.qstr(), "Brown, Bo");
+    EXPECT_EQ(vendors->context().VEN.Salesman.qstr(), "Brown, B") << "the button gives the first name's initial";
     type(form, "SalesNo", "NOBODY");
     lookup = shownLookup();
     ASSERT_TRUE(lookup) << "a number nobody has opens the lookup";
@@ -378,6 +378,7 @@ TEST(SalesPersonLookup, theInvoiceAndVendorFormsPickTheirSalesPersonWithIt)
     type(form, "SalesNo", "b2");
     EXPECT_FALSE(shownLookup()) << "a number on file is taken as it is stored";
     EXPECT_EQ(form->entry("SalesNo")->text(), "B2");
+    EXPECT_EQ(vendors->context().VEN.Salesman.qstr(), "Brown, Bo") << "a typed number takes the stored name";
     click(form->cancelButton());
     settle();
     vendors->close();

@@ -165,7 +165,7 @@ TEST(MailMergeWindow, WritesTheTaggedCustomersClearsTheTagsAndOpensTheLetters)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = f.readAll().split('\n');
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_TRUE(rows[1].startsWith("\"C10\",\"\",\"Tenth Ltd\","));
+    EXPECT_TRUE(rows[1].startsWith("\"C10\",\"\",\"\",")) << "the company column stays blank";
     EXPECT_TRUE(rows[2].startsWith("\"C2\","));
     EXPECT_EQ(data::CNTTAGPOS_(p.db, 1), 0);
     EXPECT_TRUE(windowNamed("Win:SelectDocument"));
