@@ -7,6 +7,7 @@
 #include "platform/access/Access.h"
 #include "platform/upgrade/Upgrade.h"
 #include "platform/world/Install.h"
+#include "platform/world/StationWait.h"
 #include "platform/world/World.h"
 
 #include <QCoreApplication>
@@ -262,11 +263,13 @@ QString Library::registerStation(files::Connection& conn)
         if (why.endsWith('.'))
             why.chop(1);
         stationWaiting_ = QStringLiteral("This station waits to register in the data folder: %1.").arg(why);
+        platform::setStationWaitCause(world, why.toStdString(), conn.lastCode());
         world.setStationWaiting(true);
     } else {
         stationWaiting_.clear();
         world.setStation(id);
         world.setStationWaiting(false);
+        platform::setStationWaitCause(world, {}, 0);
         conn.setStation(id);
         stations_->observe();
     }

@@ -1,6 +1,7 @@
 #include "data/Stations.h"
 
 #include "data/Context.h"
+#include "data/DraftCancellers.h"
 #include "data/dictionary/Dictionary.h"
 #include "platform/world/World.h"
 
@@ -157,6 +158,11 @@ std::vector<std::int64_t> Stations::dead()
 void registerDraftCanceller(const QString& table, DraftCanceller f)
 {
     platform::World::current().part<Cancellers>().byTable[table.toLower()] = std::move(f);
+}
+
+bool hasDraftCanceller(const QString& table)
+{
+    return platform::World::current().part<Cancellers>().byTable.count(table.toLower()) != 0;
 }
 
 bool undoDrafts(platform::World& world, std::int64_t station)

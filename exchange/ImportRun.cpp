@@ -7,6 +7,8 @@
 #include "platform/files/Table.h"
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
+#include "platform/world/KillPoint.h"
+#include "shared/rules/RunningTotals.h"
 
 #include <QLocale>
 
@@ -216,10 +218,13 @@ void ImportRun::makeCustomerNo()
 
 bool ImportRun::write()
 {
+    platform::killPoint("import.record");
     files::FileManager& file = m_.access(ctx_);
     const files::Level l = found_ ? file.tryUpdate() : file.tryInsert();
     if (l == files::Level::Benign) {
         ++(found_ ? updated_ : added_);
+        if (!found_)
+            ++batchAdded_;
         batchLines_.push_back(lineNo_);
         return true;
     }
@@ -255,6 +260,7 @@ bool ImportRun::beginBatch()
     if (failed_)
         return false;
     batchLines_.clear();
+    batchAdded_ = 0;
     if (tx_)
         return true;
     tx_ = std::make_unique<files::Transaction>(ctx_.connection());
@@ -272,6 +278,20 @@ bool ImportRun::endBatch()
         return false;
     if (options_.emptyFile)
         return true; // one transaction to the end
+    // The file's count moves with each batch, in its transaction: a run that
+    // is killed or stops later leaves it true for what was committed.
+    if (m_.countRecord && batchAdded_ > 0 && tx_) {
+        files::FileManager& totals = ctx_.Access.TotalInv;
+        files::FileInUse use(totals);
+        ctx_.TOT.RecordNo = m_.countRecord;
+        if (use.ok() && totals.tryFetch(data::TotalInv::RecordNo_Key) == files::Level::Benign &&
+            !rules::addToStored(totals, {{"TotalItems", double(batchAdded_)}})) {
+            stop(QString::fromStdString(ctx_.connection().lastError()));
+            tx_.reset();
+            return false;
+        }
+    }
+    batchAdded_ = 0;
     return commit();
 }
 

@@ -102,6 +102,7 @@ private:
     std::int64_t added_ = 0, updated_ = 0;
     std::vector<std::int64_t> notWritten_;
     std::vector<std::int64_t> batchLines_;
+    std::int64_t batchAdded_ = 0; // records the batch in hand added
     bool failed_ = false;
     bool finished_ = false;
     QString failure_;

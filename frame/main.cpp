@@ -2,15 +2,19 @@
 #include "data/Library.h"
 #include "frame/About.h"
 #include "frame/MainFrame.h"
+#include "frame/UnfinishedRuns.h"
 #include "platform/runtime/MdiHost.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
 #include "reports/framework/ReportsLibrary.h"
+#include "shared/archive/Archive.h"
 #include "shared/Procedures.h"
 #include "tables/common/TablesLibrary.h"
 #include "tables/Procedures.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 
@@ -66,7 +70,16 @@ int main(int argc, char** argv)
 
     {
         auto check = platform::ThreadContext::make(world);
-        frame::checkSetup(data::dataContext(*check));
+        data::Context& ctx = data::dataContext(*check);
+        // Scratch copies of the books that killed runs left go, then runs they left half done are settled.
+        archive::removeLeftovers(QFileInfo(ctx.connection().path(files::Store::Data)).absolutePath());
+        archive::removeLeftovers(QDir(world.workingFolder()).filePath(QStringLiteral("eoy")));
+        if (!frame::settleUnfinishedRuns(ctx)) {
+            rt.setHost(nullptr);
+            rt.errors().setPresenter(nullptr);
+            return 1;
+        }
+        frame::checkSetup(ctx);
     }
 
     int code = 0;

@@ -1,5 +1,6 @@
 #include "shared/Procedures.h"
 
+#include "data/DraftCancellers.h"
 #include "exchange/ExchangeWindows.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/archive/ArchiveWindows.h"
@@ -17,6 +18,7 @@ namespace routines {
 void registerProcedures(runtime::Runtime& rt)
 {
     rt.registerProcedure("Upd:ShippingMethod", Upd::ShippingMethod);
+    data::registerDroppedDrafts<data::Shipping>();
     registerPrompts(rt);
     registerTagSetWindow(rt);
     registerDocumentWindows(rt);

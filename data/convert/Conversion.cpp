@@ -1,9 +1,11 @@
 #include "data/convert/Conversion.h"
 
 #include "data/Library.h"
+#include "data/RunMarks.h"
 #include "data/seed/Seed.h"
 #include "platform/files/View.h"
 #include "platform/upgrade/Upgrade.h"
+#include "platform/world/KillPoint.h"
 #include "platform/world/World.h"
 #include "shared/rules/CheckBookEntries.h"
 #include "shared/rules/CustomerBalance.h"
@@ -134,7 +136,29 @@ bool Conversion::prepare()
         failures_ << exclusive_->refusal();
         return false;
     }
-    const bool shippingMissing = conn.storedVersion(Shipping::table()) == 0;
+    // From here the books are half converted until finish(): a run killed
+    // meanwhile is found by the next start. The run is safe to make again
+    // from the start: the totals are made anew and every fix sets, never adds
+    // to, what it fills; what the first run found of the old files (no
+    // shipping methods, an old setup layout) its mark keeps for the next.
+    const QString run = QString::fromLatin1(runs::Conversion);
+    const std::optional<RunMark> earlier = unfinishedRun(conn, run);
+    auto found = [&](const char* what) { return earlier && earlier->params.split(';').contains(QLatin1String(what)); };
+    const bool shippingMissing = conn.storedVersion(Shipping::table()) == 0 || found("shipping");
+    auto mark = [&](bool setUpOld) {
+        QStringList params;
+        if (shippingMissing)
+            params << QStringLiteral("shipping");
+        if (setUpOld)
+            params << QStringLiteral("setup");
+        QString why;
+        if (markRun(conn, RunMark{run, params.join(';'), 0, {}}, &why))
+            return true;
+        failures_ << QStringLiteral("The data files could not be marked for the conversion: %1").arg(why);
+        return false;
+    };
+    if (!mark(found("setup")))
+        return false;
 
     // Tags and saved tag sets belong to the old files' records: dropped.
     for (const char* label : Tags) {
@@ -152,6 +176,9 @@ bool Conversion::prepare()
         failures_ << QStringLiteral("The data files could not be brought up to date: %1|Nothing was changed; a copy "
                                     "was kept in %2")
                          .arg(QString::fromStdString(up.error), up.snapshot);
+        // Nothing was changed by this run: books no run began are not marked as half converted.
+        if (!earlier)
+            clearRun(conn, run, nullptr);
         return false;
     }
     beat();
@@ -164,7 +191,9 @@ bool Conversion::prepare()
         }
     }
     const bool setUpUpgraded =
-        std::find(up.upgraded.begin(), up.upgraded.end(), SetUp::table().label()) != up.upgraded.end();
+        std::find(up.upgraded.begin(), up.upgraded.end(), SetUp::table().label()) != up.upgraded.end() || found("setup");
+    if (!mark(setUpUpgraded))
+        return false;
     QString why;
     if (freshTotals(*ctx_, &why) != files::Status::Ok)
         failures_ << why;
@@ -203,6 +232,10 @@ void Conversion::finish()
     if (!ok || t.commit() != files::Status::Ok)
         failures_ << QStringLiteral("The record counts of the running totals could not be written: %1")
                          .arg(QString::fromStdString(ctx_->connection().lastError()));
+    // Only a whole run clears its mark: a cancelled or failed one is to be made again.
+    QString why;
+    if (failures_.isEmpty() && !clearRun(ctx_->connection(), QString::fromLatin1(runs::Conversion), &why))
+        failures_ << QStringLiteral("The conversion's mark could not be cleared: %1").arg(why);
     exclusive_->release();
 }
 
@@ -371,6 +404,7 @@ bool Conversion::Fix::writeBack(bool changed)
 
 bool Conversion::Fix::take()
 {
+    platform::killPoint("convert.record");
     Context& c = run_.context();
     if (taken_ == 1 && (kind_ == Kind::Customer || kind_ == Kind::Description || kind_ == Kind::Inventory)) {
         // The company's setup once, before the first record; the buffer of the record in hand stays.

@@ -1,6 +1,7 @@
 #include "platform/files/Connection.h"
 
 #include "platform/files/Changes.h"
+#include "platform/world/StationWait.h"
 #include "platform/world/World.h"
 
 #include <QFileInfo>
@@ -80,9 +81,17 @@ bool Connection::mayWrite(Store store)
 {
     if (store != Store::Data || !world_ || !world_->stationWaiting())
         return true;
-    failure_ = {Status::Locked,
-                "This station is not registered in the data folder yet: another station holds the data; please try again.",
-                SQLITE_BUSY};
+    // The cause the start met stays the cause: a full disk is no other station's lock.
+    auto [cause, code] = platform::stationWaitCause(*world_);
+    while (!cause.empty() && cause.back() == '.')
+        cause.pop_back();
+    if (cause.empty()) {
+        cause = causeOf(store, SQLITE_BUSY);
+        code = SQLITE_BUSY;
+    }
+    if (code == 0)
+        code = SQLITE_CANTOPEN;
+    failure_ = {statusOf(code), "This station is not registered in the data folder yet: " + cause + ".", code};
     return false;
 }
 

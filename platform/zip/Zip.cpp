@@ -1,12 +1,22 @@
 #include "platform/zip/Zip.h"
 
+#include "platform/world/KillPoint.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <QSysInfo>
 
 #include <zip.h>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
 #include <memory>
 
 namespace zipfile {
@@ -47,9 +57,19 @@ Archive openForReading(const QString& archive, QString* error)
 
 } // namespace
 
+QString hostTag(const QString& host)
+{
+    return QString(host).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+}
+
+QString ownerTag()
+{
+    return QStringLiteral("%1@%2").arg(QCoreApplication::applicationPid()).arg(hostTag(QSysInfo::machineHostName()));
+}
+
 bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error)
 {
-    const QString temporary = archive + QStringLiteral(".part");
+    const QString temporary = archive + QStringLiteral(".part-") + ownerTag();
     QFile::remove(temporary);
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -63,6 +83,8 @@ bool write(const QString& archive, const std::vector<Entry>& entries, int level,
         QFile::remove(temporary);
         return false;
     };
+    zip_register_progress_callback_with_state(
+        z, 0.25, [](zip_t*, double, void*) { platform::killPoint("zip.writing"); }, nullptr, nullptr);
     for (const Entry& e : entries) {
         zip_source_t* src = zip_source_file(z, QFile::encodeName(e.file).constData(), 0, -1);
         if (!src)
@@ -75,8 +97,14 @@ bool write(const QString& archive, const std::vector<Entry>& entries, int level,
         if (zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0)
             return fail(archiveError(z));
     }
-    if (zip_close(z) != 0)
+    // The archive holds the books whole, card numbers included: the zip
+    // writer's own scratch file, and so the archive, is its owner's alone.
+    const mode_t mask = ::umask(077);
+    const int closed = zip_close(z);
+    ::umask(mask);
+    if (closed != 0)
         return fail(archiveError(z));
+    platform::killPoint("zip.written");
     // rename() replaces an existing archive in one step.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(archive).constData()) != 0) {
         QFile::remove(temporary);
@@ -86,20 +114,26 @@ bool write(const QString& archive, const std::vector<Entry>& entries, int level,
     return true;
 }
 
-bool list(const QString& archive, QStringList* names, QString* error)
+bool list(const QString& archive, QStringList* names, QString* error, QStringList* links)
 {
     Archive z = openForReading(archive, error);
     if (!z)
         return false;
     names->clear();
+    if (links)
+        links->clear();
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!name) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (!name || (links && zip_file_get_external_attributes(z.get(), zip_uint64_t(i), 0, &system, &attributes) != 0)) {
             *error = QStringLiteral("The archive %1 could not be read: %2").arg(archive, archiveError(z.get()));
             return false;
         }
         names->append(QString::fromUtf8(name));
+        if (links && system == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16))
+            links->append(names->back());
     }
     return true;
 }
@@ -120,14 +154,47 @@ bool extract(const QString& archive, const QString& name, const QString& file, Q
     Archive z = openForReading(archive, error);
     if (!z)
         return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(z.get(), name.toUtf8().constData(), 0, &st) != 0) {
+        *error = QStringLiteral("The archive %1 holds no %2.").arg(archive, name);
+        return false;
+    }
+    const qint64 declared = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
+    const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : -1;
+    if (declared < 0 || packed < 0) {
+        *error = QStringLiteral("The archive %1 does not say how large %2 is.").arg(archive, name);
+        return false;
+    }
+    if (declared >= SmallestSuspect && double(declared) > MostPackedRatio * double(std::max<qint64>(packed, 1))) {
+        *error = QStringLiteral("The archive %1 is refused: %2 would unpack from %3 to %4 bytes, "
+                                "more than any data file of ours (an archive built to fill the disk).")
+                     .arg(archive, name)
+                     .arg(packed)
+                     .arg(declared);
+        return false;
+    }
+    QStorageInfo room(QFileInfo(file).absolutePath());
+    room.refresh();
+    if (room.isValid() && room.bytesAvailable() >= 0 && declared > room.bytesAvailable()) {
+        *error = QStringLiteral("There is no room to restore %1: it needs %2 bytes and %3 has %4 bytes free.")
+                     .arg(name)
+                     .arg(declared)
+                     .arg(QFileInfo(file).absolutePath())
+                     .arg(room.bytesAvailable());
+        return false;
+    }
     zip_file_t* in = zip_fopen(z.get(), name.toUtf8().constData(), 0);
     if (!in) {
         *error = QStringLiteral("The archive %1 holds no %2.").arg(archive, name);
         return false;
     }
     QSaveFile out(file);
+    const mode_t mask = ::umask(077);
     bool ok = out.open(QIODevice::WriteOnly);
+    ::umask(mask);
     char buffer[64 * 1024];
+    qint64 written = 0;
     while (ok) {
         const zip_int64_t got = zip_fread(in, buffer, sizeof buffer);
         if (got < 0) {
@@ -137,6 +204,14 @@ bool extract(const QString& archive, const QString& name, const QString& file, Q
         }
         if (got == 0)
             break;
+        written += got;
+        if (written > declared) {
+            *error = QStringLiteral("The archive %1 is damaged: %2 unpacks to more than the %3 bytes it declares.")
+                         .arg(archive, name)
+                         .arg(declared);
+            zip_fclose(in);
+            return false;
+        }
         ok = out.write(buffer, got) == got;
     }
     // The checksum is compared when the entry is closed after reading it all.
@@ -145,7 +220,9 @@ bool extract(const QString& archive, const QString& name, const QString& file, Q
         return false;
     }
     if (!ok || !out.commit()) {
-        *error = QStringLiteral("%1 could not be written: %2").arg(file, out.errorString());
+        const QString why = out.error() == QFileDevice::ResourceError ? QStringLiteral("the disk is full")
+                                                                      : out.errorString();
+        *error = QStringLiteral("%1 could not be written: %2").arg(file, why);
         return false;
     }
     return true;

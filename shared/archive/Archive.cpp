@@ -1,17 +1,28 @@
 #include "shared/archive/Archive.h"
 
+#include "data/Library.h"
+#include "data/dictionary/Dictionary.h"
 #include "platform/files/Connection.h"
 #include "platform/picture/Date.h"
 #include "platform/upgrade/Upgrade.h"
+#include "platform/world/KillPoint.h"
 #include "platform/world/World.h"
 #include "platform/zip/Zip.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <sys/types.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <map>
 #include <memory>
 
 namespace archive {
@@ -86,17 +97,35 @@ bool openFile(Db& d, const QString& file, int flags, QString* error)
     return true;
 }
 
+// The database file opened, once it passed its page check.
+bool openChecked(Db& d, const QString& file, QString* error)
+{
+    if (!openFile(d, file, SQLITE_OPEN_READWRITE, error))
+        return false;
+    QString e;
+    if (checked(d.db, &e))
+        return true;
+    *error = QStringLiteral("its database did not pass its check: %1").arg(e);
+    return false;
+}
+
 // Only names that stay inside the folder, and the database among them.
 bool entriesSafe(const QString& archive, QString* error)
 {
-    QStringList names;
-    if (!zipfile::list(archive, &names, error))
+    QStringList names, linked;
+    if (!zipfile::list(archive, &names, error, &linked))
         return false;
     for (const QString& n : names)
         if (!zipfile::safeName(n)) {
             *error = QStringLiteral("the archive holds the entry %1, which points outside the data folder.").arg(n);
             return false;
         }
+    // A backup of ours never holds a link: one could point anywhere once extracted.
+    if (!linked.isEmpty()) {
+        *error = QStringLiteral("the archive holds the symbolic link %1, which no backup of these books holds.")
+                     .arg(linked.join(QStringLiteral(", ")));
+        return false;
+    }
     if (!names.contains(QString::fromLatin1(DatabaseEntry))) {
         *error = QStringLiteral("the archive holds no %1.").arg(DatabaseEntry);
         return false;
@@ -104,19 +133,78 @@ bool entriesSafe(const QString& archive, QString* error)
     return true;
 }
 
+QStringList stringsOf(sqlite3* db, const char* sql)
+{
+    QStringList out;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+        return out;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return out;
+}
+
+// Whether the database is this program's books: the layout versions it
+// records are ours (none newer than this program knows), every table of
+// ours it holds is recorded there, and its setup record is in place. Cheap
+// reads of the schema and one record; the page check is done once elsewhere.
+bool areOurBooks(sqlite3* db, QString* error)
+{
+    const QStringList tables = stringsOf(db, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                             "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    auto foreign = [&](const QString& why) {
+        QStringList shown = tables.mid(0, 8);
+        if (tables.size() > shown.size())
+            shown << QStringLiteral("and %1 more").arg(tables.size() - shown.size());
+        *error = QStringLiteral("its %1 is not a database of these books (%2): it holds %3.")
+                     .arg(QString::fromLatin1(DatabaseEntry), why,
+                          tables.isEmpty() ? QStringLiteral("no tables")
+                                           : QStringLiteral("the tables %1").arg(shown.join(QStringLiteral(", "))));
+        return false;
+    };
+    if (!tables.contains(QStringLiteral("_versions")) || !tables.contains(QStringLiteral("_meta")))
+        return foreign(QStringLiteral("no record of layout versions"));
+    std::map<QString, int> recorded;
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT label, version FROM _versions", -1, &s, nullptr) != SQLITE_OK)
+            return foreign(QString::fromUtf8(sqlite3_errmsg(db)));
+        while (sqlite3_step(s) == SQLITE_ROW)
+            recorded[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).toLower()] =
+                sqlite3_column_int(s, 1);
+        sqlite3_finalize(s);
+    }
+    for (const files::TableDesc* t : data::allTables()) {
+        if (t->store() != files::Store::Data)
+            continue;
+        const QString label = QString::fromStdString(t->label());
+        const auto v = recorded.find(label.toLower());
+        const bool present = tables.contains(QString::fromStdString(t->sqlName()).remove('"'), Qt::CaseInsensitive);
+        if (present && v == recorded.end())
+            return foreign(QStringLiteral("its table %1 has no layout version").arg(label));
+        if (v != recorded.end() && (v->second < 1 || v->second > t->version()))
+            return foreign(QStringLiteral("%1 is at layout version %2, this program knows %3")
+                               .arg(label)
+                               .arg(v->second)
+                               .arg(t->version()));
+    }
+    if (!tables.contains(QStringLiteral("SetUp"), Qt::CaseInsensitive) ||
+        stringsOf(db, "SELECT 1 FROM \"SetUp\" WHERE \"RECORDNO\" = 1").isEmpty())
+        return foreign(QStringLiteral("no setup record"));
+    return true;
+}
+
+QString scratchPattern(const QString& folder, const char* kind)
+{
+    return folder + QStringLiteral("/.%1-%2-XXXXXX").arg(QString::fromLatin1(kind), zipfile::ownerTag());
+}
+
 // The archive's database extracted into `copy` and opened there, once it passed its check.
 bool extractChecked(const QString& archive, const QString& copy, Db& d, QString* error)
 {
-    if (!zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, error))
-        return false;
-    if (!openFile(d, copy, SQLITE_OPEN_READWRITE, error))
-        return false;
-    QString e;
-    if (!checked(d.db, &e)) {
-        *error = QStringLiteral("its database did not pass its check: %1").arg(e);
-        return false;
-    }
-    return true;
+    return zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, error) && openChecked(d, copy, error) &&
+           areOurBooks(d.db, error);
 }
 
 } // namespace
@@ -137,7 +225,8 @@ bool backup(files::Connection& conn, const QString& archive, QString* error)
         return false;
     };
     QDir().mkpath(QFileInfo(archive).absolutePath());
-    QTemporaryDir scratch(QFileInfo(archive).absolutePath() + QStringLiteral("/.backup-XXXXXX"));
+    removeLeftovers(QFileInfo(archive).absolutePath());
+    QTemporaryDir scratch(scratchPattern(QFileInfo(archive).absolutePath(), "backup"));
     if (!scratch.isValid())
         return fail(QStringLiteral("%1 could not be written: %2").arg(QFileInfo(archive).absolutePath(), scratch.errorString()));
     const QString copy = scratch.filePath(QStringLiteral("Corvanta.rkd"));
@@ -146,6 +235,7 @@ bool backup(files::Connection& conn, const QString& archive, QString* error)
         return fail(QString::fromStdString(conn.lastError()));
     if (upgrade::snapshotInto(conn, files::Store::Data, copy, why) != files::Status::Ok)
         return fail(QString::fromStdString(why));
+    platform::killPoint("backup.copied");
     {
         Db d;
         QString e;
@@ -172,7 +262,8 @@ bool verify(const QString& archive, QString* error)
     QString e;
     bool ok = entriesSafe(archive, &e);
     if (ok) {
-        QTemporaryDir scratch(QFileInfo(archive).absolutePath() + QStringLiteral("/.verify-XXXXXX"));
+        removeLeftovers(QFileInfo(archive).absolutePath());
+        QTemporaryDir scratch(scratchPattern(QFileInfo(archive).absolutePath(), "verify"));
         Db d;
         ok = scratch.isValid() ? extractChecked(archive, scratch.filePath(QStringLiteral("Corvanta.rkd")), d, &e)
                                : (e = scratch.errorString(), false);
@@ -212,89 +303,77 @@ QString yearArchiveName(const platform::World& world, int year)
     return name;
 }
 
-bool copyIn(files::Connection& conn, const QString& file, QString* error)
+namespace {
+
+// Copies the checked database into the live one (see copyIn).
+bool copyChecked(files::Connection& conn, Db& from, QString* error)
 {
     auto fail = [&](const QString& why) {
         *error = why;
         return false;
     };
     QString e;
-    const QFileInfo liveInfo(conn.path(files::Store::Data));
-    QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.copyin-XXXXXX"));
-    if (!scratch.isValid())
-        return fail(scratch.errorString());
-    const QString copy = file;
-    Db from;
-    if (!openFile(from, copy, SQLITE_OPEN_READWRITE, &e))
-        return fail(e);
-    if (!checked(from.db, &e))
-        return fail(QStringLiteral("its database did not pass its check: %1").arg(e));
-
     sqlite3* to = conn.handle(files::Store::Data);
     if (!to)
         return fail(QString::fromStdString(conn.lastError()));
-    // The stations' rows are the running programs', kept aside and put back.
-    const QString kept = scratch.filePath(QStringLiteral("stations.rkd"));
-    {
-        Db k;
-        if (!openFile(k, kept, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &e))
-            return fail(e);
-    }
-    const std::string keep = "'" + QString(kept).replace('\'', QStringLiteral("''")).toStdString() + "'";
-    if (!exec(to, "ATTACH " + keep + " AS \"kept\"", &e))
-        return fail(e);
-    bool ok = true;
-    for (const char* t : RuntimeTables)
-        if (ok && tableExists(to, "main", t))
-            ok = exec(to, std::string("CREATE TABLE \"kept\".\"") + t + "\" AS SELECT * FROM main.\"" + t + "\"", &e);
-    QString ignored;
-    exec(to, "DETACH \"kept\"", &ignored);
-    if (!ok)
-        return fail(e);
 
-    // The stations' registrations need the exclusive mark table's layout in the copy too.
-    for (const char* t : RuntimeTables)
-        if (!tableExists(from.db, "main", t)) {
-            sqlite3_stmt* s = nullptr;
-            std::string create;
-            if (sqlite3_prepare_v2(to, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?", -1, &s,
-                                   nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(s, 1, t, -1, SQLITE_STATIC);
-                if (sqlite3_step(s) == SQLITE_ROW)
-                    create = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                sqlite3_finalize(s);
-            }
-            if (!create.empty() && !exec(from.db, create, &e))
-                return fail(e);
+    // The stations' rows are the running programs': the copy takes the live
+    // ones before it goes in, so that the books and the registrations change
+    // in the one transaction of the copy (the live books stay whole until it commits).
+    const QString live = conn.path(files::Store::Data);
+    const std::string attach = "ATTACH '" + QString(live).replace('\'', QStringLiteral("''")).toStdString() + "' AS \"live\"";
+    if (!exec(from.db, attach, &e))
+        return fail(e);
+    bool ok = exec(from.db, "BEGIN", &e);
+    for (const char* t : RuntimeTables) {
+        if (!ok || !tableExists(from.db, "live", t))
+            continue;
+        ok = exec(from.db, std::string("DROP TABLE IF EXISTS main.\"") + t + "\"", &e);
+        sqlite3_stmt* s = nullptr;
+        std::vector<std::string> creates;
+        if (ok && sqlite3_prepare_v2(from.db, "SELECT sql FROM live.sqlite_master WHERE tbl_name = ? AND sql IS NOT NULL "
+                                              "ORDER BY type = 'index'", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, t, -1, SQLITE_STATIC);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                creates.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            sqlite3_finalize(s);
         }
+        for (const std::string& c : creates)
+            ok = ok && exec(from.db, c, &e);
+        ok = ok && exec(from.db, std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM live.\"" + t + "\"", &e);
+    }
+    QString ignored;
+    ok = ok && exec(from.db, "COMMIT", &e);
+    if (!ok)
+        exec(from.db, "ROLLBACK", &ignored);
+    exec(from.db, "DETACH \"live\"", &ignored);
+    if (!ok)
+        return fail(QStringLiteral("the stations' registrations could not be kept: %1").arg(e));
 
     sqlite3_backup* b = sqlite3_backup_init(to, "main", from.db, "main");
     if (!b)
         return fail(lastError(to));
+    // In pieces, all in the one write transaction the copy holds on the live
+    // books until it finishes: a program killed meanwhile leaves its journal,
+    // and the next open puts the books back as they were.
     int rc;
-    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        sqlite3_sleep(50);
+    while ((rc = sqlite3_backup_step(b, 64)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        platform::killPoint("restore.copying");
+        if (rc != SQLITE_OK)
+            sqlite3_sleep(50);
+    }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
         return fail(QString::fromUtf8(sqlite3_errstr(rc)));
-
-    if (!exec(to, "ATTACH " + keep + " AS \"kept\"", &e))
-        return fail(e);
-    ok = exec(to, "BEGIN IMMEDIATE", &e);
-    for (const char* t : RuntimeTables) {
-        if (!ok || !tableExists(to, "main", t))
-            continue;
-        ok = exec(to, std::string("DELETE FROM main.\"") + t + "\"", &e);
-        if (ok && tableExists(to, "kept", t))
-            ok = exec(to, std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM \"kept\".\"" + t + "\"", &e);
-    }
-    ok = ok && exec(to, "COMMIT", &e);
-    if (!ok)
-        exec(to, "ROLLBACK", &ignored);
-    exec(to, "DETACH \"kept\"", &ignored);
-    if (!ok)
-        return fail(QStringLiteral("the stations' registrations could not be put back: %1").arg(e));
     return true;
+}
+
+} // namespace
+
+bool copyIn(files::Connection& conn, const QString& file, QString* error)
+{
+    Db from;
+    return openChecked(from, file, error) && copyChecked(conn, from, error);
 }
 
 Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error)
@@ -312,15 +391,56 @@ Restored restore(files::Connection& conn, const QString& archive, bool replace, 
     if (!replace && liveInfo.exists() && liveInfo.size() > 0)
         return Restored::Kept;
 
-    QTemporaryDir scratch(liveInfo.absolutePath() + QStringLiteral("/.restore-XXXXXX"));
+    removeLeftovers(liveInfo.absolutePath());
+    QTemporaryDir scratch(scratchPattern(liveInfo.absolutePath(), "restore"));
     if (!scratch.isValid())
         return fail(scratch.errorString());
     const QString copy = scratch.filePath(QStringLiteral("Corvanta.rkd"));
     if (!zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, &e))
         return fail(e);
-    if (!copyIn(conn, copy, &e))
+    platform::killPoint("restore.extracted");
+    // One page check, then the cheap look at what the sound database holds.
+    Db d;
+    if (!openChecked(d, copy, &e) || !areOurBooks(d.db, &e) || !copyChecked(conn, d, &e))
         return fail(e);
     return Restored::Done;
+}
+
+void removeLeftovers(const QString& folder)
+{
+    // Scratch names: ".backup-<pid>@<host>-XXXXXX" and the like, and the
+    // archive's own "<name>.part-<pid>@<host>" with the zip writer's suffixes.
+    static const QRegularExpression owned(
+        QStringLiteral("^(?:\\.(?:backup|verify|restore|copyin)-|.+\\.part-)(\\d+)@([A-Za-z0-9_]*)"));
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    // Another machine's copies go only once the stations are known and none of its is live.
+    data::Stations* stations = data::Library::get().stations();
+    QStringList liveHosts;
+    if (stations)
+        for (const data::Stations::Other& o : stations->others())
+            if (o.live)
+                liveHosts << zipfile::hostTag(o.name);
+    const QString thisHost = zipfile::hostTag(QSysInfo::machineHostName());
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        const QRegularExpressionMatch m = owned.match(entry.fileName());
+        if (!m.hasMatch())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        const QString host = m.captured(2);
+        bool gone;
+        if (host == thisHost)
+            gone = pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        else
+            gone = stations && !liveHosts.contains(host);
+        if (!gone)
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(entry.absoluteFilePath());
+    }
 }
 
 } // namespace archive

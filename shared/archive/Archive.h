@@ -50,12 +50,19 @@ enum class Restored {
     Failed, // `error` says why; nothing was changed
 };
 // Puts the archive's database in place of the live one. The archive must
-// hold only safe names and the database; the database is extracted into a
-// temporary folder, checked, and only then copied into the live database with
+// hold only safe names, no links, and the database, which must be this
+// program's books (tables, layout versions, setup record); it is extracted
+// into a temporary folder, checked, and only then copied into the live database with
 // the backup API (open connections see the restored data). `replace` false:
 // only a data folder without a database of its own gets it. The stations'
 // registrations and the folder's exclusive mark are the live ones afterwards.
 // The caller holds the folder exclusively.
 Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error);
+
+// Removes the scratch copies of the books (extracted or snapshot databases,
+// half-written archives) that a program left in the folder when it was
+// killed: those of an ended process of this machine, and those of another
+// machine with no live station. Each is a whole copy, card numbers and all.
+void removeLeftovers(const QString& folder);
 
 } // namespace archive

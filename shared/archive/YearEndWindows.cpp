@@ -3,6 +3,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "data/RunMarks.h"
 #include "platform/files/View.h"
 #include "platform/help/Help.h"
 #include "platform/picture/Date.h"
@@ -10,11 +11,13 @@
 #include "platform/process/RecordProcess.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/ProgressWindow.h"
+#include "platform/world/KillPoint.h"
 #include "shared/archive/Archive.h"
 #include "shared/archive/FolderHold.h"
 #include "shared/archive/YearEndRules.h"
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/prompts/PromptRules.h"
+#include "shared/rules/InvoiceRenumbering.h"
 #include "shared/rules/YearEnd.h"
 
 #include <QCheckBox>
@@ -26,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace archive {
@@ -91,6 +96,7 @@ public:
 private:
     Step take()
     {
+        platform::killPoint("closeout.record");
         ++done_;
         if (def_.date)
             reached_ = def_.date(row_);
@@ -190,6 +196,88 @@ const StepDef<data::Vendor> VendorStep{
         return rules::yearend::foldVendor(c, r.Vendor_.str(), range.end);
     }};
 
+// A step run to its end without a window: its records in the range in key
+// order, each taken in its own posting; a record that fails ends the step.
+template <class R> void runStep(data::Context& ctx, const StepDef<R>& def, const Range& range)
+{
+    files::View view(ctx.connection(), R::table(), &def.key.get());
+    if (def.date)
+        view.setRange({}, files::Value(std::int64_t(range.start)), files::Value(std::int64_t(range.end)));
+    R row;
+    while (view.next(row) == files::Status::Ok) {
+        platform::killPoint("closeout.record");
+        if (!def.take(ctx, row, range))
+            return;
+    }
+}
+
+// The steps in the order the close-out runs them, by their place in it; the
+// four groups begin at 0, 1, 3 and 6.
+struct IndexedStep {
+    const char* procedure;
+    void (*run)(data::Context& ctx, const Range& range);
+};
+const IndexedStep Steps[] = {
+    {ExpenseStep.procedure, [](data::Context& c, const Range& r) { runStep(c, ExpenseStep, r); }},
+    {CreditStep.procedure, [](data::Context& c, const Range& r) { runStep(c, CreditStep, r); }},
+    {CreditLineStep.procedure, [](data::Context& c, const Range& r) { runStep(c, CreditLineStep, r); }},
+    {InvoiceStep.procedure, [](data::Context& c, const Range& r) { runStep(c, InvoiceStep, r); }},
+    {InvoiceLineStep.procedure, [](data::Context& c, const Range& r) { runStep(c, InvoiceLineStep, r); }},
+    {CustomerStep.procedure, [](data::Context& c, const Range& r) { runStep(c, CustomerStep, r); }},
+    {OrderStep.procedure, [](data::Context& c, const Range& r) { runStep(c, OrderStep, r); }},
+    {OrderLineStep.procedure, [](data::Context& c, const Range& r) { runStep(c, OrderLineStep, r); }},
+    {ReceiptStep.procedure, [](data::Context& c, const Range& r) { runStep(c, ReceiptStep, r); }},
+    {VendorStep.procedure, [](data::Context& c, const Range& r) { runStep(c, VendorStep, r); }},
+};
+constexpr int RenumberingStep = int(std::size(Steps));
+
+int indexOf(const QString& procedure)
+{
+    for (int i = 0; i < RenumberingStep; ++i)
+        if (procedure == QLatin1String(Steps[i].procedure))
+            return i;
+    return RenumberingStep;
+}
+
+// What the close-out's mark keeps of its run.
+struct CloseOutParams {
+    std::int32_t cutoff = 0;
+    bool newNumbers = false;
+    std::int32_t start = 0;
+};
+QString paramsText(const CloseOutParams& p)
+{
+    return QStringLiteral("cutoff=%1;numbers=%2;start=%3").arg(p.cutoff).arg(p.newNumbers ? 1 : 0).arg(p.start);
+}
+CloseOutParams paramsOf(const QString& text)
+{
+    CloseOutParams p;
+    for (const QString& part : text.split(';')) {
+        const QString key = part.section('=', 0, 0), value = part.section('=', 1);
+        if (key == QLatin1String("cutoff"))
+            p.cutoff = value.toInt();
+        else if (key == QLatin1String("numbers"))
+            p.newNumbers = value == QLatin1String("1");
+        else if (key == QLatin1String("start"))
+            p.start = value.toInt();
+    }
+    return p;
+}
+
+// The year's archive written and read back, the tags emptied, and the books
+// marked: the run may begin. Nothing when it may not (`error` says why).
+std::optional<data::RunMark> beginCloseOut(data::Context& ctx, std::int32_t cutoff, bool newNumbers, std::int32_t start,
+                                           QString* error)
+{
+    data::RunMark mark{QString::fromLatin1(data::runs::CloseOut), paramsText({cutoff, newNumbers, start}), 0,
+                       yearArchiveName(ctx.world(), picture::year(cutoff))};
+    // The mark goes in after the archive that can undo the run, before its first removal.
+    if (backup(ctx.connection(), mark.archive, error) && verify(mark.archive, error) &&
+        emptyTags(ctx.connection(), error) && data::markRun(ctx.connection(), mark, error))
+        return mark;
+    return std::nullopt;
+}
+
 // The close-out's globals go back to 0 whatever ended the window.
 void clearGlobals()
 {
@@ -238,13 +326,10 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
     auto hold = std::make_unique<FolderHold>(ctx.connection(), window, QStringLiteral("the year-end close-out"));
     if (!hold->takeOrShow())
         co_return;
-    QString archiveName;
     {
         runtime::WaitCursor busy;
-        archiveName = yearArchiveName(ctx.world(), picture::year(cutoff));
         QString why;
-        const bool kept = backup(ctx.connection(), archiveName, &why) && verify(archiveName, &why) &&
-                          emptyTags(ctx.connection(), &why);
+        const bool kept = beginCloseOut(ctx, cutoff, newNumbers, start, &why).has_value();
         if (!kept) {
             hold->release();
             errs().show(QStringLiteral("Error: %1|Nothing was closed out.").arg(why), QString(), errors::Icon::Exclamation);
@@ -269,6 +354,7 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
         if (held <= 0)
             continue;
         for (const QString& step : g.steps) {
+            data::markStep(ctx.connection(), QString::fromLatin1(data::runs::CloseOut), indexOf(step));
             const int done = co_await runtime::call(step, ctx, range);
             (void)done; // a step cancelled or stopped by a failure does not stop the ones after it
             if (!w)
@@ -277,6 +363,7 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
     }
     if (newNumbers) {
         runtime::Runtime& rt = runtime::Runtime::get();
+        data::markStep(ctx.connection(), QString::fromLatin1(data::runs::CloseOut), RenumberingStep);
         if (rt.hasProcedure(RenumberProcedure)) {
             platform::Parameters from;
             from.insert(QStringLiteral("start"), start);
@@ -289,6 +376,7 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
                         errors::caption::ExcuseMe);
         }
     }
+    data::clearRun(ctx.connection(), QString::fromLatin1(data::runs::CloseOut), nullptr);
     hold->release();
     parts->ran = true;
     clearGlobals();
@@ -378,6 +466,50 @@ QWidget* EofY(platform::ThreadContext& base, const platform::Parameters&)
                 errors::caption::ExcuseMe, errors::Icon::Information);
     parts->date->setFocus();
     return w;
+}
+
+bool closeOutBooks(data::Context& ctx, std::int32_t cutoff, bool newNumbers, std::int32_t start, QString* error)
+{
+    const std::optional<data::RunMark> mark = beginCloseOut(ctx, cutoff, newNumbers, start, error);
+    return mark && finishCloseOut(ctx, *mark, error);
+}
+
+bool finishCloseOut(data::Context& ctx, const data::RunMark& mark, QString* error)
+{
+    const CloseOutParams p = paramsOf(mark.params);
+    const Range range{0, p.cutoff};
+    const std::vector<Group> groups = stepGroups(ctx);
+    int index = 0;
+    for (const Group& g : groups) {
+        const int first = index;
+        index += int(g.steps.size());
+        if (index <= mark.step)
+            continue;
+        // A group the run had begun goes on, though its file may be empty by now.
+        if (first >= mark.step) {
+            files::FileInUse use(*g.file);
+            if (!use.ok() || g.file->records() <= 0)
+                continue;
+        }
+        for (int i = std::max(first, mark.step); i < index; ++i) {
+            data::markStep(ctx.connection(), mark.run, i);
+            Steps[i].run(ctx, range);
+        }
+    }
+    if (p.newNumbers) {
+        data::markStep(ctx.connection(), mark.run, RenumberingStep);
+        rules::InvoiceRenumbering pass(ctx, p.start);
+        if (!pass.collect()) {
+            *error = QStringLiteral("The invoices could not be given their new numbers.");
+            return false;
+        }
+        while (!pass.atEnd())
+            if (!pass.step()) {
+                *error = QStringLiteral("The invoices could not all be given their new numbers.");
+                return false;
+            }
+    }
+    return data::clearRun(ctx.connection(), mark.run, error);
 }
 
 void registerYearEndWindows(runtime::Runtime& rt)

@@ -219,13 +219,33 @@ void fillCreditFinance(data::Finance& fin, const data::Credit& cre, const std::s
     fin.AmountDue = creditToAccount(cre) ? -credit : 0.0;
 }
 
-PostResult postCreditMemo(data::Context& ctx, const std::string& salesman)
+QString goneInvoiceText(files::Int32 invoiceNo)
+{
+    return QStringLiteral("Invoice %1 was deleted by another station.|The credit memo was not saved; "
+                          "take the invoice number out or name another invoice.")
+        .arg(invoiceNo);
+}
+
+PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files::Int32* goneInvoice)
 {
     const data::Credit cre = ctx.CRE;
     Posting p(ctx.connection(), Posting::Reports::Silent);
     creditFiles(p, ctx);
     if (!p.begin())
         return p.end();
+    // Read inside the save's transaction: no station can delete it between this look and the commit.
+    if (cre.INVOICENO != 0) {
+        PostResult r;
+        if (!findInvoice(ctx, cre.INVOICENO, r)) {
+            if (r) {
+                if (goneInvoice)
+                    *goneInvoice = cre.INVOICENO;
+                r = PostResult{&ctx.Access.Invoice, files::Status::RecordNotFound};
+            }
+            p.fail(r);
+            return p.end();
+        }
+    }
     files::FileManager& finance = ctx.Access.Finance;
     finance.table().clear(ctx.FIN);
     fillCreditFinance(ctx.FIN, cre, salesman);

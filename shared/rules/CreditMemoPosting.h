@@ -28,7 +28,11 @@ bool creditToAccount(const data::Credit& cre);
 void fillCreditFinance(data::Finance& fin, const data::Credit& cre, const std::string& salesman);
 
 // The postings of the new credit memo in ctx.CRE, once its record is written.
-PostResult postCreditMemo(data::Context& ctx, const std::string& salesman);
+// A memo naming an invoice that is no longer stored (another station deleted
+// it) posts nothing: it fails on Invoice, and `goneInvoice` gets the number.
+PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files::Int32* goneInvoice = nullptr);
+// What the operator reads when the memo's invoice is gone.
+QString goneInvoiceText(files::Int32 invoiceNo);
 
 // How the inverse ends a credit memo.
 struct CreditUnpost {

@@ -1,7 +1,9 @@
 #include "shared/rules/InvoiceRenumbering.h"
 
+#include "data/RunMarks.h"
 #include "data/tagging/Tagging.h"
 #include "platform/files/View.h"
+#include "platform/world/KillPoint.h"
 #include "shared/rules/Recurring.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/StockBooking.h"
@@ -15,6 +17,7 @@ namespace rules {
 
 namespace {
 
+const QString RunName = QString::fromLatin1(data::runs::Renumbering);
 constexpr std::int64_t HighestNo = std::numeric_limits<files::Int32>::max();
 
 bool written(files::FileManager& f, files::PostResult& failure)
@@ -46,12 +49,14 @@ InvoiceRenumbering::InvoiceRenumbering(data::Context& ctx, files::Int32 start) :
 bool InvoiceRenumbering::collect()
 {
     invoices_.clear();
+    if (data::unfinishedRun(ctx_.connection(), RunName))
+        return resume();
     files::View v(ctx_.connection(), data::Invoice::table(), &data::Invoice::InvoiceRebill_Key.get());
     v.setRange({files::Value(std::int64_t(0))});
     data::Invoice inv;
     files::Status st;
     while ((st = v.next(inv)) == files::Status::Ok)
-        invoices_.push_back({inv.InvoiceNo, std::int64_t(start_) + std::int64_t(invoices_.size())});
+        invoices_.push_back({inv.InvoiceNo, std::int64_t(start_) + std::int64_t(invoices_.size()), inv._id});
     if (st != files::Status::RecordNotFound) {
         invoices_.clear();
         ctx_.Access.Invoice.note(st);
@@ -59,7 +64,67 @@ bool InvoiceRenumbering::collect()
         return false;
     }
     plan();
+    return keepPlan();
+}
+
+bool InvoiceRenumbering::keepPlan()
+{
+    if (invoices_.empty())
+        return true;
+    files::Connection& conn = ctx_.connection();
+    files::Transaction t(conn);
+    bool ok = t.ok() && data::markRun(conn, {RunName, QStringLiteral("start=%1").arg(start_), 0, {}}, nullptr);
+    for (const NewInvoiceNo& x : invoices_)
+        ok = ok && data::noteDone(conn, RunName, x.id, x.to);
+    if (!ok || t.commit() != files::Status::Ok) {
+        invoices_.clear();
+        units_.clear();
+        ctx_.Access.Invoice.note(files::Status::FileSystem);
+        result_ = failedOn(ctx_.Access.Invoice);
+        return false;
+    }
+    platform::killPoint("renumbering.planned");
     return true;
+}
+
+// The plan a killed pass left: each invoice still on it, under the number it has now.
+bool InvoiceRenumbering::resume()
+{
+    files::FileManager& invoices = ctx_.Access.Invoice;
+    files::FileInUse use(invoices);
+    if (!use.ok()) {
+        result_ = failedOn(invoices);
+        return false;
+    }
+    for (const auto& [id, to] : data::notes(ctx_.connection(), RunName)) {
+        if (invoices.tryReget(id) != files::Level::Benign) {
+            if (invoices.status() == files::Status::RecordNotFound)
+                continue;
+            invoices_.clear();
+            result_ = failedOn(invoices);
+            return false;
+        }
+        invoices_.push_back({ctx_.INV.InvoiceNo, to, id});
+    }
+    plan();
+    if (invoices_.empty())
+        endOfPass();
+    return true;
+}
+
+files::PostResult InvoiceRenumbering::unplanned(const std::vector<std::size_t>& unit)
+{
+    for (std::size_t i : unit)
+        if (!data::forgetNote(ctx_.connection(), RunName, invoices_[i].id)) {
+            ctx_.Access.Invoice.note(files::Status::FileSystem);
+            return failedOn(ctx_.Access.Invoice);
+        }
+    return {};
+}
+
+void InvoiceRenumbering::endOfPass()
+{
+    data::clearRun(ctx_.connection(), RunName, nullptr);
 }
 
 // Each invoice needs at most the one invoice of the pass that holds its new
@@ -130,34 +195,42 @@ files::PostResult InvoiceRenumbering::step()
 {
     if (atEnd())
         return {};
-    const std::vector<std::size_t>& unit = units_[next_++];
+    const std::vector<std::size_t>& unit = units_[next_];
+    files::PostResult r = unit.size() > 1 ? moveRing(unit) : moveOne(unit.front());
+    if (!r)
+        return r;
+    ++next_;
     taken_ += unit.size();
-    if (unit.size() > 1)
-        return moveRing(unit);
-    const std::size_t i = unit.front();
+    platform::killPoint("renumbering.moved");
+    if (atEnd())
+        endOfPass();
+    return {};
+}
+
+files::PostResult InvoiceRenumbering::moveOne(std::size_t i)
+{
     const NewInvoiceNo& x = invoices_[i];
-    if (x.to > HighestNo) {
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
+    renumberingFiles(p, ctx_);
+    if (!p.begin())
+        return p.end();
+    Moved m = Moved::Done;
+    files::PostResult failure;
+    if (x.to > HighestNo)
+        m = Moved::Held;
+    else if (x.to != x.from)
+        m = move(x.from, files::Int32(x.to), failure);
+    if (m == Moved::Failed)
+        p.fail(failure);
+    else
+        p.check(unplanned({i}));
+    const files::PostResult r = p.end();
+    if (!r)
+        return r;
+    if (m == Moved::Held)
         kept_[i] = true;
-        return {};
-    }
-    if (x.to != x.from) {
-        files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
-        renumberingFiles(p, ctx_);
-        if (!p.begin())
-            return p.end();
-        files::PostResult failure;
-        const Moved m = move(x.from, files::Int32(x.to), failure);
-        if (m == Moved::Failed)
-            p.fail(failure);
-        const files::PostResult r = p.end();
-        if (!r)
-            return r;
-        if (m == Moved::Held) {
-            kept_[i] = true;
-            return {};
-        }
-    }
-    lastGiven_ = std::max(lastGiven_, x.to);
+    else
+        lastGiven_ = std::max(lastGiven_, x.to);
     return {};
 }
 
@@ -183,6 +256,8 @@ files::PostResult InvoiceRenumbering::moveRing(const std::vector<std::size_t>& r
         p.fail(failure);
     else if (m == Moved::Held)
         p.refuse();
+    else
+        p.check(unplanned(ring));
     const files::PostResult r = p.end();
     if (!r)
         return r;

@@ -23,6 +23,7 @@ namespace rules {
 struct NewInvoiceNo {
     files::Int32 from = 0;
     std::int64_t to = 0;
+    std::int64_t id = 0; // the invoice's stored row
 };
 
 class InvoiceRenumbering {
@@ -30,7 +31,12 @@ public:
     InvoiceRenumbering(data::Context& ctx, files::Int32 start);
 
     // Reads the invoices of the pass and plans the moves; a read that fails
-    // is noted on the file that failed (result() names it).
+    // is noted on the file that failed (result() names it). The plan is kept
+    // in the books with the run's mark before the first move; each move takes
+    // its invoices off it in its own posting, and the last clears the mark.
+    // A pass that finds a mark left by one killed part way takes up its plan
+    // instead (whatever the starting number), so the books end as the whole
+    // pass would have left them.
     bool collect();
     const files::PostResult& result() const { return result_; }
 
@@ -57,9 +63,15 @@ private:
     enum class Moved { Done, Held, Failed };
     void plan();
     files::PostResult moveRing(const std::vector<std::size_t>& ring);
+    files::PostResult moveOne(std::size_t i);
     Moved move(files::Int32 from, files::Int32 to, files::PostResult& failure);
     bool carried(files::Int32 no, files::PostResult& failure);
     files::Int32 freeNumber(files::PostResult& failure);
+    bool resume();
+    bool keepPlan();
+    // Inside the unit's posting: its invoices are off the plan.
+    files::PostResult unplanned(const std::vector<std::size_t>& unit);
+    void endOfPass();
 
     data::Context& ctx_;
     files::Int32 start_;

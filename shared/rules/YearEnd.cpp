@@ -1,5 +1,7 @@
 #include "shared/rules/YearEnd.h"
 
+#include "data/RunMarks.h"
+
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
@@ -124,8 +126,16 @@ PostResult closeInvoice(data::Context& ctx, std::int64_t id)
             ctx.INV.ReBill = 2;
             if (p.check(invoices.tryUpdate() == files::Level::Benign ? PostResult{} : files::failedOn(invoices)))
                 p.check(totals.move(invoiceEntry(inv), invoiceEntry(ctx.INV)));
+            // A close-out run again after a kill must not take it for one an earlier year kept.
+            const QString run = QString::fromLatin1(data::runs::CloseOut);
+            if (p.ok() && data::unfinishedRun(ctx.connection(), run) && !data::noteDone(ctx.connection(), run, id)) {
+                invoices.note(files::Status::FileSystem);
+                p.fail(invoices);
+            }
             return;
         }
+        if (inv.ReBill == 2 && data::wasDone(ctx.connection(), QString::fromLatin1(data::runs::CloseOut), id))
+            return; // kept by this very close-out before it was killed
         if (p.check(totals.takeOut(invoiceEntry(inv))) &&
             dropRowsOf<data::Description>(p, ctx.Access.Description, data::Description::Invoice_Key, inv.InvoiceNo))
             p.check(deleteRow(invoices, id));
@@ -195,18 +205,29 @@ PostResult foldCustomer(data::Context& ctx, const std::string& customerNo, std::
     std::vector<data::Finance> rows;
     if (!p.check(rowsWith(fin, data::Finance::CustomerNo_Key, files::Value(customerNo), rows)))
         return ended(p);
+    const std::int32_t opening = cutoff + 1;
     double carried = 0;
+    // An opening of this very cut-off (a close-out run again) takes what is
+    // folded: never a second opening beside it.
+    std::int64_t kept = 0;
     for (const data::Finance& row : rows) {
         const bool credit = termsAre(row.DisplayPaymentTerms.str(), "CREDIT");
-        if (!credit && row.Date > cutoff)
+        const bool sameOpening = row.Date == opening && termsAre(row.DisplayPaymentTerms.str(), OpeningTerms);
+        if (!credit && !sameOpening && row.Date > cutoff)
             continue;
         if (!credit)
             carried += cents(ledgerAmount(row));
+        if (sameOpening && kept == 0) {
+            kept = row._id;
+            continue;
+        }
         if (!p.check(deleteRow(fin, row._id)))
             return ended(p);
     }
-    const std::int32_t opening = cutoff + 1;
-    fin.table().clear(ctx.FIN);
+    if (kept != 0 && !p.check(fetched(fin, kept)))
+        return ended(p);
+    if (kept == 0)
+        fin.table().clear(ctx.FIN);
     ctx.FIN.CustomerNo = customerNo;
     ctx.FIN.AmountDue = cents(carried);
     ctx.FIN.Date = opening;
@@ -215,7 +236,8 @@ PostResult foldCustomer(data::Context& ctx, const std::string& customerNo, std::
     ctx.FIN.InitialBalance = 1;
     ctx.FIN.DisplayPaymentTerms = OpeningTerms;
     ctx.FIN.CheckInvoice = 1;
-    if (p.check(fin.tryInsert() == files::Level::Benign ? PostResult{} : files::failedOn(fin)))
+    const files::Level written = kept != 0 ? fin.tryUpdate() : fin.tryInsert();
+    if (p.check(written == files::Level::Benign ? PostResult{} : files::failedOn(fin)))
         p.check(CustomerBalance(ctx).recompute(customerNo, CustomerBalance::FinanceMark::OpenBalance));
     return ended(p);
 }
@@ -235,16 +257,25 @@ PostResult foldVendor(data::Context& ctx, const std::string& vendor, std::int32_
     std::vector<data::VenFin> rows;
     if (!p.check(rowsWith(fin, data::VenFin::Vendor_Key, files::Value(ctx.VEN.Vendor_.str()), rows)))
         return ended(p);
+    const std::int32_t opening = cutoff + 1;
     double carried = 0;
+    std::int64_t kept = 0;
     for (const data::VenFin& row : rows) {
-        if (row.Date > cutoff)
+        const bool sameOpening = row.Date == opening && termsAre(row.DisplayPaymentTerms.str(), OpeningTerms);
+        if (!sameOpening && row.Date > cutoff)
             continue;
         carried += cents(row.AmountDue);
+        if (sameOpening && kept == 0) {
+            kept = row._id;
+            continue;
+        }
         if (!p.check(deleteRow(fin, row._id)))
             return ended(p);
     }
-    const std::int32_t opening = cutoff + 1;
-    fin.table().clear(ctx.VEF);
+    if (kept != 0 && !p.check(fetched(fin, kept)))
+        return ended(p);
+    if (kept == 0)
+        fin.table().clear(ctx.VEF);
     ctx.VEF.Vendor = ctx.VEN.Vendor_.str();
     ctx.VEF.AccountNo = ctx.VEN.AccountNo.str();
     ctx.VEF.AmountDue = cents(carried);
@@ -252,7 +283,8 @@ PostResult foldVendor(data::Context& ctx, const std::string& vendor, std::int32_
     ctx.VEF.Year = picture::year(opening);
     ctx.VEF.Month = picture::month(opening);
     ctx.VEF.DisplayPaymentTerms = OpeningTerms;
-    if (!p.check(fin.tryInsert() == files::Level::Benign ? PostResult{} : files::failedOn(fin)))
+    const files::Level written = kept != 0 ? fin.tryUpdate() : fin.tryInsert();
+    if (!p.check(written == files::Level::Benign ? PostResult{} : files::failedOn(fin)))
         return ended(p);
     const VendorLedger ledger = vendorLedger(ctx, ctx.VEN.Vendor_.str());
     if (ledger.status != files::Status::Ok) {

@@ -351,10 +351,20 @@ bool CreditMemoForm::write()
     // A change rewrites the record alone: what the memo posted stays as it was.
     if (!state_.insert)
         return true;
-    const rules::PostResult r = rules::postCreditMemo(ctx_, rules::signedOnSalesPerson(ctx_).name);
-    if (!r)
+    goneInvoice_ = 0;
+    const rules::PostResult r = rules::postCreditMemo(ctx_, rules::signedOnSalesPerson(ctx_).name, &goneInvoice_);
+    if (goneInvoice_)
+        posting()->refuse();
+    else if (!r)
         posting()->fail(r);
     return bool(r);
+}
+
+void CreditMemoForm::refused()
+{
+    if (goneInvoice_)
+        errors_.show(rules::goneInvoiceText(goneInvoice_), errors::caption::ExcuseMe, errors::Icon::Hand);
+    goneInvoice_ = 0;
 }
 
 std::function<void()> CreditMemoForm::keptState()

@@ -28,6 +28,8 @@ protected:
     // The memo's record and its postings, in the form's transaction.
     bool write() override;
     std::function<void()> keptState() override;
+    // A memo whose invoice another station deleted meanwhile: it says so.
+    void refused() override;
     bool afterSave() override;
     // A new memo cancelled: its returned lines leave stock and go before its number does.
     void releasing() override;
@@ -52,6 +54,7 @@ private:
     files::Int32 copyFrom_ = 0;
     data::Credit copySource_;
     bool saveReached_ = false;
+    files::Int32 goneInvoice_ = 0;
 };
 
 } // namespace tables::credits

@@ -1,6 +1,6 @@
 #include "tables/credits/CreditWindows.h"
 
-#include "data/Stations.h"
+#include "data/DraftCancellers.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/rules/CreditMemoPosting.h"
 #include "tables/credits/CreditLineForm.h"
@@ -15,6 +15,7 @@ void registerCreditWindows(runtime::Runtime& rt)
     rt.registerProcedure("Upd:CreditMemo", Upd::CreditMemo);
     rt.registerProcedure("Upd:CreditMemoDescription", Upd::openCreditMemoDescription);
     data::registerDraftCanceller(QStringLiteral("Credit"), rules::cancelCreditDraft);
+    data::registerDroppedDrafts<data::Crscription>();
 }
 
 } // namespace tables

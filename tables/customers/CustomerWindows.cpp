@@ -1,5 +1,6 @@
 #include "tables/customers/CustomerWindows.h"
 
+#include "data/DraftCancellers.h"
 #include "platform/runtime/Runtime.h"
 #include "tables/customers/CustomerEmail.h"
 #include "tables/customers/CustomerForm.h"
@@ -18,6 +19,9 @@ void registerCustomerWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:Customer", Brw::Customer);
     rt.registerProcedure("Brw:GetCustomer", Brw::GetCustomer);
     rt.registerProcedure("Upd:Customer", Upd::Customer);
+    data::registerDroppedDrafts<data::Customer>();
+    data::registerDroppedDrafts<data::Finance>();
+    data::registerDroppedDrafts<data::VenFin>();
     rt.registerProcedure("Brw:CustomerFinanceHistory", Brw::CustomerFinanceHistory);
     rt.registerProcedure("Upd:CustomerFinanceHistory", Upd::CustomerFinanceHistory);
     rt.registerProcedure("Brw:InvoiceFinanceHistory", Brw::InvoiceFinanceHistory);

@@ -1,6 +1,6 @@
 #include "tables/purchasing/PurchaseOrderWindows.h"
 
-#include "data/Stations.h"
+#include "data/DraftCancellers.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/rules/PurchaseOrders.h"
 #include "tables/memos/MemoWindows.h"
@@ -20,6 +20,8 @@ void registerPurchaseOrderWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:ReceiveVendorInventory", Brw::ReceiveVendorInventory);
     rt.registerProcedure("Upd:ReceiveVendorInventory", Upd::ReceiveVendorInventory);
     data::registerDraftCanceller(QStringLiteral("PurOrder"), rules::cancelOrderDraft);
+    data::registerDroppedDrafts<data::PurDescription>();
+    data::registerDroppedDrafts<data::Ststrend>();
 }
 
 } // namespace tables

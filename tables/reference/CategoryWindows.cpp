@@ -1,5 +1,6 @@
 #include "tables/reference/CategoryWindows.h"
 
+#include "data/DraftCancellers.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "platform/access/Access.h"
@@ -261,6 +262,8 @@ void registerCategoryWindows(runtime::Runtime& rt)
     rt.registerProcedure("Upd:Category", Upd::Category);
     rt.registerProcedure("Upd:SubCategory", Upd::SubCategory);
     rt.registerProcedure("Upd:SmlCategory", Upd::SmlCategory);
+    data::registerDroppedDrafts<data::Category>();
+    data::registerDroppedDrafts<data::SCategory>();
 }
 
 } // namespace tables

@@ -1,5 +1,6 @@
 #include "tables/reference/ShippingReferer.h"
 
+#include "data/DraftCancellers.h"
 #include "data/Library.h"
 #include "platform/access/Access.h"
 #include "platform/window/Form.h"
@@ -89,6 +90,7 @@ void registerReferenceWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:ShippingMethod", Brw::ShippingMethod);
     rt.registerProcedure("Brw:Referer", Brw::Referer);
     rt.registerProcedure("Upd:Referer", Upd::Referer);
+    data::registerDroppedDrafts<data::Referer>();
 }
 
 } // namespace tables

@@ -1,5 +1,6 @@
 #include "tables/setup/SetupWindows.h"
 
+#include "data/DraftCancellers.h"
 #include "platform/runtime/Runtime.h"
 #include "tables/memos/MemoWindows.h"
 #include "tables/setup/ReportSetupForm.h"
@@ -15,6 +16,9 @@ void registerSetupWindows(runtime::Runtime& rt)
     rt.registerProcedure("Win:CreditMemo", Win::CreditMemo);
     rt.registerProcedure("Brw:StandardMemo", Brw::StandardMemo);
     rt.registerProcedure("Upd:StandardMemo", Upd::StandardMemo);
+    data::registerDroppedDrafts<data::Memos>();
+    data::registerDroppedDrafts<data::SetUp>();
+    data::registerDroppedDrafts<data::SetRep>();
 }
 
 } // namespace tables

@@ -1,5 +1,6 @@
 #include "tables/stock/SerialNumbers.h"
 
+#include "data/DraftCancellers.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "platform/access/Access.h"
@@ -192,6 +193,7 @@ void registerSerialNumberWindows(runtime::Runtime& rt)
 {
     rt.registerProcedure("Brw:InventorySerialNo", Brw::InventorySerialNo);
     rt.registerProcedure("Upd:InventorySerialNo", Upd::InventorySerialNo);
+    data::registerDroppedDrafts<data::SerialNo>();
     rt.registerProcedure("Brw:GetInventorySerialNo", Brw::GetInventorySerialNo);
 }
 

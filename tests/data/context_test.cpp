@@ -231,8 +231,8 @@ TEST(Library, aStationThatCannotRegisterWaitsAndWritesNothingUntilItHas)
     EXPECT_TRUE(texts.contains("This station could not register in the data folder: the disk is full."))
         << texts.join("\n").toStdString();
 
-    const std::string refusal =
-        "This station is not registered in the data folder yet: another station holds the data; please try again.";
+    // The start's own cause: a full disk is never taken for another station's lock.
+    const std::string refusal = "This station is not registered in the data folder yet: the disk is full.";
     data::Context ctx(tw.world());
     errors::ErrorManager em;
     em.setSilent(true);

@@ -1,9 +1,11 @@
 #include "data/Context.h"
 #include "data/Exclusive.h"
 #include "data/Library.h"
+#include "data/RunMarks.h"
 #include "data/convert/Conversion.h"
 #include "shared/rules/CheckBookEntries.h"
 #include "shared/rules/RunningTotals.h"
+#include "tests/shared/PostingWorld.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/TotalsText.h"
@@ -547,6 +549,61 @@ TEST(Convert, aStationStartingMidRunStopsAndAKilledHolderLeavesNoMark)
     ASSERT_TRUE(p.waitForFinished());
     EXPECT_EQ(data::ExclusiveWork::holder(conn), "");
     EXPECT_EQ(one(conn, "SELECT COUNT(*) FROM \"_exclusive\""), "0");
+}
+
+// The program killed at a record of its fix processes leaves the books
+// marked: the next start names the conversion, and the program run again
+// leaves the books as one whole run does.
+TEST(Convert, aRunKilledPartWayIsNamedAndARunAgainLeavesTheBooksAsAWholeOne)
+{
+    struct Ended {
+        bool killed;
+        int code;
+        std::string why;
+    };
+    auto program = [](testing_support::TestWorld& tw, const char* killAt) {
+        QProcess p;
+        QProcessEnvironment env = tw.world().programEnvironment();
+        if (killAt)
+            env.insert("CORVANTA_KILL_AT", killAt);
+        p.setProcessEnvironment(env);
+        p.start(besideTests("convert"), {});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return Ended{p.exitStatus() == QProcess::CrashExit, p.exitCode(), p.readAllStandardError().toStdString()};
+    };
+    auto books = [](testing_support::TestWorld& tw) {
+        data::Context ctx(tw.world());
+        seedTotals(ctx);
+        addDocuments(ctx);
+    };
+    testing_support::Dump whole;
+    {
+        testing_support::TestWorld tw;
+        books(tw);
+        const Ended e = program(tw, nullptr);
+        ASSERT_TRUE(!e.killed && e.code == 0) << e.why;
+        files::Connection conn(tw.world());
+        whole = testing_support::dump(conn, false);
+        EXPECT_TRUE(data::unfinishedRuns(conn).empty()) << "a whole run clears its mark";
+    }
+    for (const char* at : {"convert.record:1", "convert.record:4", "convert.record:9"}) {
+        SCOPED_TRACE(at);
+        testing_support::TestWorld tw;
+        books(tw);
+        ASSERT_TRUE(program(tw, at).killed) << "killed at its step";
+        {
+            files::Connection conn(tw.world());
+            const std::vector<data::RunMark> left = data::unfinishedRuns(conn);
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_TRUE(data::unfinishedText(left.front()).startsWith("The conversion of the data files did not finish"));
+            EXPECT_NE(testing_support::dump(conn, false), whole);
+        }
+        const Ended again = program(tw, nullptr);
+        ASSERT_TRUE(!again.killed && again.code == 0) << again.why;
+        files::Connection conn(tw.world());
+        EXPECT_EQ(testing_support::dump(conn, false), whole);
+        EXPECT_TRUE(data::unfinishedRuns(conn).empty());
+    }
 }
 
 // The program finds its books where the main program does: the database in

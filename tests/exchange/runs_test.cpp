@@ -6,6 +6,7 @@
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
 #include "tests/exchange/ExchangeWorld.h"
+#include "tests/support/KilledChild.h"
 
 #include <map>
 
@@ -277,6 +278,53 @@ TEST(CustomerImport, madeUpNumbersFollowTheRowCount)
     for (const Fields& f : stored(w.ctx, customers()))
         numbers.push_back(f.at("CustomerNo"));
     EXPECT_EQ(numbers, (std::vector<std::string>{"AC002", "S0001"}));
+}
+
+namespace {
+
+enum class End { Refused, Killed };
+
+// An import of 700 customers that ends in its second batch, refused or killed
+// there, leaves the customers' count true for the batch it committed.
+void importEndingInTheSecondBatch(End end)
+{
+    QByteArray csv = "\"CUS:CustomerNo\"\r\n";
+    for (int i = 1; i <= 700; ++i)
+        csv += "\"N" + QByteArray::number(i) + "\"\r\n";
+    {
+        testing_support::ExchangeWorld w;
+        w.write(QStringLiteral("in.csv"), csv);
+        const std::int32_t before = count(w.ctx, customers().countRecord);
+        if (end == End::Refused) {
+            ASSERT_EQ(w.ctx.connection().exec(files::Store::Data,
+                                              "CREATE TRIGGER refuse BEFORE INSERT ON \"Customer\" WHEN "
+                                              "NEW.\"CustomerNo\" = 'N650' BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                      0);
+            std::unique_ptr<ImportRun> keep;
+            ImportRun* run = importFile(w, customers(), QStringLiteral("in.csv"), [](ImportModel& m) { m.autoAssign(); }, keep);
+            EXPECT_TRUE(run->failed());
+        } else {
+            ASSERT_TRUE(testing_support::diedAt("import.record:650", [&] {
+                std::unique_ptr<ImportRun> keep;
+                importFile(w, customers(), QStringLiteral("in.csv"), [](ImportModel& m) { m.autoAssign(); }, keep);
+            })) << "the import died in its second batch";
+        }
+        data::Context after(w.tw.world());
+        EXPECT_EQ(stored(after, customers()).size(), 500u) << "the first batch of 500 was committed";
+        EXPECT_EQ(count(after, customers().countRecord), before + 500);
+    }
+}
+
+} // namespace
+
+TEST(CustomerImport, aRefusedBatchLeavesTheCountTrueForTheBatchesBefore)
+{
+    importEndingInTheSecondBatch(End::Refused);
+}
+
+TEST(CustomerImport, aKilledImportLeavesTheCountTrueForTheBatchesBefore)
+{
+    importEndingInTheSecondBatch(End::Killed);
 }
 
 TEST(CustomerImport, linesNotWrittenAreListedOnceByNumber)

@@ -7,6 +7,7 @@
 #include "shared/archive/Archive.h"
 #include "shared/archive/ArchiveWindows.h"
 #include "tests/support/FailingDisk.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
 
@@ -16,9 +17,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <QSysInfo>
+
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
 
 using files::Level;
 using testing_support::Operator;
@@ -86,6 +93,11 @@ struct Folder {
     std::string tags;
     Folder()
     {
+        // Books have their setup record: a restore takes nothing else for them.
+        EXPECT_EQ(ctx.Access.SetUp.tryOpen(), Level::Benign);
+        data::SetUp::table().clear(ctx.SET);
+        ctx.SET.RECORDNO = 1;
+        EXPECT_EQ(ctx.Access.SetUp.tryInsert(), Level::Benign);
         addCustomer(ctx, "C1", "Able");
         addCustomer(ctx, "C2", "Baker");
         files::FileManager* tag = ctx.accessOf("TagFile_");
@@ -121,6 +133,28 @@ QByteArray fileBytes(const QString& name)
     QFile f(name);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// A sound SQLite database of some other program.
+QByteArray foreignDatabase(const QString& folder)
+{
+    const QString file = folder + QStringLiteral("/other.db");
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE people (name TEXT); CREATE TABLE pets (name TEXT, owner TEXT);"
+                     "INSERT INTO people VALUES ('Ann');", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return fileBytes(file);
+}
+
+// The scratch copies and half archives in a folder.
+QStringList leftovers(const QString& folder)
+{
+    QStringList out;
+    for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (n.startsWith('.') || n.contains(QStringLiteral(".part")))
+            out << n;
+    return out;
 }
 
 } // namespace
@@ -198,6 +232,11 @@ TEST(Archive, aRestoreRefusesArchivesItCannotTrust)
         {"no database", {{"data/Other.rkd", database}}, "holds no data/Corvanta.rkd"},
         {"a database that fails its check", {{"data/Corvanta.rkd", damagedDb}}, "check"},
         {"not a database at all", {{"data/Corvanta.rkd", "just some text"}}, ""},
+        {"another program's database",
+         {{"data/Corvanta.rkd", foreignDatabase(scratch.path())}},
+         "not a database of these books (no record of layout versions): it holds the tables people, pets"},
+        // 20 MB of zeros pack to some 20 kB: no data file of ours comes near.
+        {"a zip bomb", {{"data/Corvanta.rkd", QByteArray(20 * 1024 * 1024, '\0')}}, "built to fill the disk"},
     };
     const std::string before = dump(f.db());
     for (const Case& c : cases) {
@@ -223,11 +262,164 @@ TEST(Archive, aRestoreRefusesArchivesItCannotTrust)
     EXPECT_EQ(archive::restore(f.ctx.connection(), scratch.filePath("missing.zip"), true, &why), archive::Restored::Failed);
     EXPECT_EQ(dump(f.db()), before);
 
+    // A truncated archive: its second half lost.
+    const QString truncated = scratch.filePath("truncated.zip");
+    QFile cut(truncated);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(fileBytes(good).left(fileBytes(good).size() / 2));
+    cut.close();
+    why.clear();
+    EXPECT_EQ(archive::restore(f.ctx.connection(), truncated, true, &why), archive::Restored::Failed);
+    EXPECT_TRUE(why.contains(QStringLiteral("could not be read"))) << why.toStdString();
+    EXPECT_EQ(dump(f.db()), before);
+
+    // An entry that unpacks to more than it declares: the extraction stops at the declared size.
+    {
+        QTemporaryDir d(scratch.path() + "/XXXXXX");
+        QByteArray bytes = fileBytes(handMade(d.path(), {{"data/Corvanta.rkd", database}}));
+        const quint32 declared = 4096;
+        const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
+        const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+        ASSERT_TRUE(local >= 0 && central > local);
+        for (int i = 0; i < 4; ++i) {
+            bytes[local + 22 + i] = char((declared >> (8 * i)) & 0xFF);
+            bytes[central + 24 + i] = char((declared >> (8 * i)) & 0xFF);
+        }
+        const QString lying = d.filePath("lying.zip");
+        QFile out(lying);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        why.clear();
+        EXPECT_EQ(archive::restore(f.ctx.connection(), lying, true, &why), archive::Restored::Failed);
+        EXPECT_TRUE(why.contains(QStringLiteral("damaged"))) << why.toStdString();
+        EXPECT_EQ(dump(f.db()), before);
+    }
+
+    // A symbolic link among the entries, as zip stores one.
+    {
+        QTemporaryDir d(scratch.path() + "/XXXXXX");
+        QDir(d.path()).mkpath("data");
+        QFile db(d.filePath("data/Corvanta.rkd"));
+        ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+        db.write(database);
+        db.close();
+        ASSERT_TRUE(QFile::link("/etc/passwd", d.filePath("data/Passwords.rkd")));
+        QProcess zip;
+        zip.setWorkingDirectory(d.path());
+        zip.start("zip", {"-q", "-y", "linked.zip", "data/Corvanta.rkd", "data/Passwords.rkd"});
+        ASSERT_TRUE(zip.waitForFinished() && zip.exitCode() == 0) << zip.readAllStandardError().toStdString();
+        why.clear();
+        EXPECT_EQ(archive::restore(f.ctx.connection(), d.filePath("linked.zip"), true, &why), archive::Restored::Failed);
+        EXPECT_TRUE(why.contains(QStringLiteral("symbolic link data/Passwords.rkd"))) << why.toStdString();
+        EXPECT_EQ(dump(f.db()), before);
+    }
+    EXPECT_EQ(leftovers(QFileInfo(f.ctx.connection().path(files::Store::Data)).absolutePath()), QStringList{})
+        << "no refused restore leaves a copy behind";
+
     // No at "Restore all": a folder with its own database keeps it.
     addCustomer(f.ctx, "C9", "Kept");
     const std::string own = dump(f.db());
     EXPECT_EQ(archive::restore(f.ctx.connection(), good, false, &why), archive::Restored::Kept);
     EXPECT_EQ(dump(f.db()), own);
+}
+
+// A backup or restore killed at each of its steps leaves the books as they
+// were and its scratch copies (owner-only) behind; the next run removes
+// those, and run again it does what a whole run does.
+TEST(Archive, aKilledBackupOrRestoreLeavesTheBooksWholeAndItsCopiesGoNextTime)
+{
+    Folder f;
+    // Books of some size: the copy into the live ones takes several pieces.
+    {
+        files::Transaction t(f.ctx.connection());
+        for (int i = 0; i < 1500; ++i)
+            addCustomer(f.ctx, ("K" + std::to_string(i)).c_str(), "A firm with a name of some length to fill its pages");
+        ASSERT_EQ(t.commit(), files::Status::Ok);
+    }
+    QString why;
+    const QString first = f.archive("first.zip");
+    ASSERT_TRUE(archive::backup(f.ctx.connection(), first, &why)) << why.toStdString();
+    exec(f.ctx.connection(), "DELETE FROM " + f.tags);
+    const std::string backedUp = dump(f.db());
+    addCustomer(f.ctx, "C3", "Charlie");
+    std::string whole = dump(f.db());
+    const QString dataFolder = QFileInfo(f.ctx.connection().path(files::Store::Data)).absolutePath();
+    const QString eoy = f.tw.workPath("eoy");
+    const QString second = f.archive("second.zip");
+
+    struct Kill {
+        const char* at;
+        bool restore;
+    };
+    for (const Kill& k : {Kill{"backup.copied", false}, Kill{"zip.writing", false}, Kill{"zip.written", false},
+                          Kill{"restore.extracted", true}, Kill{"restore.copying", true}}) {
+        SCOPED_TRACE(k.at);
+        ASSERT_TRUE(testing_support::diedAt(k.at, [&] {
+            data::Context c(f.tw.world());
+            QString e;
+            if (k.restore)
+                archive::restore(c.connection(), first, true, &e);
+            else
+                archive::backup(c.connection(), second, &e);
+        })) << "killed at its step";
+
+        files::Connection next(f.tw.world());
+        EXPECT_EQ(dump(next.handle(files::Store::Data)), whole) << "the books as they were";
+        EXPECT_FALSE(QFileInfo::exists(second)) << "no half archive under the archive's name";
+        const QString left = k.restore ? dataFolder : eoy;
+        const QStringList copies = leftovers(left);
+        ASSERT_FALSE(copies.isEmpty());
+        for (const QString& c : copies)
+            EXPECT_EQ(QFileInfo(left + '/' + c).permissions() &
+                          (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                      QFileDevice::Permissions{})
+                << c.toStdString() << " is readable by its owner only";
+
+        if (k.restore) {
+            ASSERT_EQ(archive::restore(f.ctx.connection(), first, true, &why), archive::Restored::Done) << why.toStdString();
+            whole = backedUp;
+        } else {
+            ASSERT_TRUE(archive::backup(f.ctx.connection(), second, &why)) << why.toStdString();
+            EXPECT_TRUE(archive::verify(second, &why)) << why.toStdString();
+            EXPECT_EQ(QFileInfo(second).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                      QFileDevice::Permissions{});
+            ASSERT_TRUE(QFile::remove(second));
+        }
+        EXPECT_EQ(dump(f.db()), whole);
+        EXPECT_EQ(leftovers(left), QStringList{}) << "the next run removed what the killed one left";
+    }
+}
+
+// Scratch copies are removed only when their program is gone.
+TEST(Archive, leftoversOfALiveProgramStay)
+{
+    Folder f;
+    const QString eoy = f.tw.workPath("eoy");
+    QDir().mkpath(eoy);
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const QString host = zipfile::hostTag(QSysInfo::machineHostName());
+    const QString dead = QStringLiteral(".backup-%1@%2-AbC123").arg(gone).arg(host);
+    const QString deadPart = QStringLiteral("x.zip.part-%1@%2.Zz9Zz9").arg(gone).arg(host);
+    const QString mine = QStringLiteral(".verify-%1-AbC123").arg(zipfile::ownerTag());
+    const QString otherMachine = QStringLiteral(".restore-1@some_other_box-AbC123");
+    const QString unrelated = QStringLiteral(".hidden-notes");
+    for (const QString& d : {dead, mine, otherMachine})
+        ASSERT_TRUE(QDir(eoy).mkdir(d));
+    for (const QString& n : {deadPart, unrelated}) {
+        QFile file(eoy + '/' + n);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    archive::removeLeftovers(eoy);
+    QStringList left = QDir(eoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected{mine, otherMachine, unrelated};
+    expected.sort();
+    EXPECT_EQ(left, expected) << "another machine's copies wait until this program knows the stations";
 }
 
 // A backup that cannot write leaves neither an archive nor pieces of one, and

@@ -322,6 +322,32 @@ TEST(CreditMemoSave, ARefusedWriteChangesNothing)
     EXPECT_EQ(b.reported(), 1u);
 }
 
+// Another station deleted the memo's invoice after the operator named it:
+// nothing is posted, whether the credit goes to the account or is paid out.
+TEST(CreditMemoSave, AMemoAgainstAnInvoiceDeletedMeanwhileIsRefusedNamingIt)
+{
+    for (const char* terms : {rules::AccountCredit, rules::CashCredit}) {
+        SCOPED_TRACE(terms);
+        Books b;
+        b.newMemo(terms);
+        b.ctx.CRE.INVOICENO = 7;
+        b.ctx.CRE.TotalDue = 50;
+        b.db.INV = b.stored(7);
+        ASSERT_EQ(b.db.Access.Invoice.deleteRecord(), Level::Benign);
+        const auto before = b.tables();
+        files::Int32 gone = 0;
+        files::Posting p(b.ctx.connection());
+        p.writes(b.ctx.Access.Credit);
+        ASSERT_TRUE(p.begin());
+        ASSERT_EQ(b.ctx.Access.Credit.tryInsert(), Level::Benign);
+        EXPECT_FALSE(p.check(rules::postCreditMemo(b.ctx, "Jo Smith", &gone)));
+        EXPECT_FALSE(p.end());
+        EXPECT_EQ(gone, 7);
+        EXPECT_EQ(b.tables(), before) << "no finance record, balance or total moved";
+        EXPECT_TRUE(rules::goneInvoiceText(gone).contains(QStringLiteral("Invoice 7 ")));
+    }
+}
+
 // Save, then void, then delete: every posting is taken back.
 TEST(CreditMemoRemoval, VoidAndDeleteTakeBackAllTheSavePosted)
 {

@@ -1,11 +1,14 @@
 #include "data/Context.h"
 #include "data/Library.h"
+#include "data/RunMarks.h"
 #include "data/tagging/Tagging.h"
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/rules/InvoiceRenumbering.h"
 #include "shared/rules/Recurring.h"
 #include "shared/yearend/InvoiceNewNumbers.h"
+#include "tests/shared/PostingWorld.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/Operator.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"
@@ -20,6 +23,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+
 
 using files::Level;
 
@@ -261,6 +266,60 @@ TEST(InvoiceRenumbering, aFailedWriteLeavesTheInvoiceInHandWhole)
     EXPECT_TRUE(b.exists(1));
     EXPECT_EQ(carriedBy(b.ctx, 5002), of5002);
     EXPECT_EQ(carriedBy(b.ctx, 2), "");
+}
+
+namespace {
+
+// Invoices that move in a chain down to 1, and one that keeps its number.
+void mixedBooks(Books& b)
+{
+    for (files::Int32 no : {8, 5001, 5002, 5003})
+        b.invoice(no);
+    b.invoice(9, 0, "None");
+    b.memo(901, 3); // a closed invoice's memo holds 3: 5002 keeps its own
+}
+
+} // namespace
+
+// A pass killed at a step it names leaves a mark; the next start says so, and
+// the pass run again takes up the plan and leaves the books as a whole pass.
+TEST(InvoiceRenumbering, aPassKilledPartWayIsFinishedByTheNextAsAWholeOne)
+{
+    testing_support::Dump whole;
+    {
+        Books b;
+        mixedBooks(b);
+        runPass(b.ctx, 1);
+        whole = testing_support::dump(b.ctx.connection(), false);
+        EXPECT_TRUE(data::unfinishedRuns(b.ctx.connection()).empty()) << "a whole pass clears its mark";
+    }
+    struct Kill {
+        const char* at;
+        bool partial; // after the last move only the mark is left
+    };
+    for (const auto& [at, partial] : {Kill{"renumbering.planned", true}, Kill{"renumbering.moved:1", true},
+                                      Kill{"renumbering.moved:3", true}, Kill{"renumbering.moved:5", false}}) {
+        SCOPED_TRACE(at);
+        Books b;
+        mixedBooks(b);
+        ASSERT_TRUE(testing_support::diedAt(at, [&] {
+            data::Context c(b.tw.world());
+            rules::InvoiceRenumbering pass(c, 1);
+            if (pass.collect())
+                while (!pass.atEnd() && pass.step()) {
+                }
+        })) << "killed at its step";
+
+        data::Context next(b.tw.world());
+        const std::vector<data::RunMark> left = data::unfinishedRuns(next.connection());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(data::unfinishedText(left.front()).startsWith("The new invoice numbers were not all given"));
+        EXPECT_EQ(testing_support::dump(next.connection(), false) != whole, partial) << "part of the pass only";
+        // The finish: a pass with whatever start, which takes up the plan.
+        runPass(next, 9000);
+        EXPECT_EQ(testing_support::dump(next.connection(), false), whole);
+        EXPECT_TRUE(data::unfinishedRuns(next.connection()).empty());
+    }
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "data/Globals.h"
+#include "data/RunMarks.h"
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
 #include "platform/zip/Zip.h"
@@ -10,6 +11,7 @@
 #include "shared/rules/YearEnd.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/FailingDisk.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/Operator.h"
 #include "tests/support/TotalsText.h"
 
@@ -399,12 +401,14 @@ TEST(YearEnd, aCloseOutLeavesTheNextYearWithTotalsARebuildKeeps)
     EXPECT_EQ(data::GLO().EndDate, 0);
     EXPECT_EQ(data::GLO().TestData, 0);
 
-    // A rerun with the same cut-off: each party gets a second opening record of 0.00.
+    // A rerun with the same cut-off: each party keeps its one opening record.
     b.closeYear("12/31/2004");
     EXPECT_TRUE(QFileInfo::exists(b.eoy("EOY2004-2.zip"))) << "the year's first archive is not written over";
     EXPECT_EQ(b.ledger("Finance", "CustomerNo", "C1"),
-              (std::vector<std::string>{opening + "|0.00|INIBAL", opening + "|100.00|INIBAL",
-                                        std::to_string(NextYear) + "|30.00|CHECK"}));
+              (std::vector<std::string>{opening + "|100.00|INIBAL", std::to_string(NextYear) + "|30.00|CHECK"}));
+    EXPECT_EQ(b.ledger("Finance", "CustomerNo", "C2"), std::vector<std::string>{opening + "|0.00|INIBAL"});
+    EXPECT_EQ(b.ledger("VenFin", "Vendor", "V1"),
+              (std::vector<std::string>{opening + "|50.00|INIBAL", std::to_string(NextYear) + "|80.00|"}));
     EXPECT_EQ(b.balance("C1"), "70.00|1");
 
     // A year on: the openings fold into the next, the kept recurring invoice goes.
@@ -547,6 +551,50 @@ TEST(YearEnd, aProcessKilledMidStepLeavesDocumentsWhole)
     const data::TotalInv now = b.total(rules::totals::Invoices);
     EXPECT_EQ(now.TotalItems, atStart.TotalItems - 1);
     EXPECT_DOUBLE_EQ(now.TOTALDUE, atStart.TOTALDUE - 108);
+}
+
+// A close-out killed at a step it names (a record of one of its steps, or a
+// move of its new numbers) leaves the books marked; the next start names the
+// run and its archive, and the finish leaves the books as a whole run does.
+TEST(YearEnd, aCloseOutKilledPartWayIsFinishedByTheNextStartAsAWholeOne)
+{
+    testing_support::Dump whole;
+    {
+        Books b;
+        b.year();
+        QString why;
+        ASSERT_TRUE(archive::closeOutBooks(b.ctx, Cutoff, true, 1, &why)) << why.toStdString();
+        whole = testing_support::dump(b.db.connection(), false);
+        EXPECT_TRUE(data::unfinishedRuns(b.db.connection()).empty()) << "a whole run clears its mark";
+    }
+    struct Kill {
+        const char* at;
+        bool partial; // the one invoice left moved: only the marks are left
+    };
+    for (const auto& [at, partial] : {Kill{"closeout.record:1", true}, Kill{"closeout.record:4", true},
+                                      Kill{"closeout.record:8", true}, Kill{"closeout.record:15", true},
+                                      Kill{"renumbering.moved:1", false}}) {
+        SCOPED_TRACE(at);
+        Books b;
+        b.year();
+        ASSERT_TRUE(testing_support::diedAt(at, [&] {
+            data::Context c(b.tw.world());
+            QString e;
+            archive::closeOutBooks(c, Cutoff, true, 1, &e);
+        })) << "killed at its step";
+
+        data::Context next(b.tw.world());
+        const std::optional<data::RunMark> mark =
+            data::unfinishedRun(next.connection(), QString::fromLatin1(data::runs::CloseOut));
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->archive, b.eoy("EOY2004.zip"));
+        EXPECT_TRUE(data::unfinishedText(*mark).contains(b.eoy("EOY2004.zip"))) << "the start names the archive";
+        EXPECT_EQ(testing_support::dump(next.connection(), false) != whole, partial) << "half done";
+        QString why;
+        ASSERT_TRUE(archive::finishCloseOut(next, *mark, &why)) << why.toStdString();
+        EXPECT_EQ(testing_support::dump(next.connection(), false), whole);
+        EXPECT_TRUE(data::unfinishedRuns(next.connection()).empty());
+    }
 }
 
 // The window as the operator uses it: the date and a starting number are
