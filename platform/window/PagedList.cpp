@@ -119,13 +119,6 @@ void PageModel::setRows(std::vector<files::Row> rows)
 
 namespace {
 
-// As many rows as the view's rows area holds; 0 while it holds none.
-int rowsFitting(const QTableView* view)
-{
-    const int rowHeight = std::max(1, view->verticalHeader()->defaultSectionSize());
-    return view->viewport()->height() / rowHeight;
-}
-
 // A highlighted row in the colours its rule gives it (where it gives any).
 class RowColourDelegate : public QStyledItemDelegate {
 public:
@@ -170,13 +163,8 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     // Numbers and dates are as wide as their digits, which are wider than the average character.
     const QFontMetrics fm = view_->fontMetrics();
     const int ch = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
-    // Never narrower than its heading, which would show cut at both ends when centred.
-    const QFontMetrics heading = view_->horizontalHeader()->fontMetrics();
-    for (int i = 0; i < int(model_->columns().size()); ++i) {
-        const ListColumn& c = model_->columns()[std::size_t(i)];
-        const int title = heading.horizontalAdvance(QString(c.title).remove(QLatin1Char('&'))) + 20;
-        view_->setColumnWidth(i, std::max(std::max(2, c.widthChars) * ch + 12, title));
-    }
+    for (int i = 0; i < int(model_->columns().size()); ++i)
+        view_->setColumnWidth(i, std::max(2, model_->columns()[std::size_t(i)].widthChars) * ch + 12);
 
     bar_->setRange(0, 1000);
     bar_->setPageStep(100);
@@ -952,9 +940,6 @@ void PagedList::placeHeld(int index)
 
 bool PagedList::eventFilter(QObject* o, QEvent* e)
 {
-    // The page follows the rows' own area, which its layout may size after the list's.
-    if (o == view_->viewport() && e->type() == QEvent::Resize && rowsFitting(view_) > 0)
-        setRowsShown(rowsFitting(view_));
     if (o == view_->viewport() && e->type() == QEvent::Wheel) {
         const int steps = static_cast<QWheelEvent*>(e)->angleDelta().y() / 120;
         for (int i = 0; i < std::abs(steps) * 3; ++i)
@@ -1029,7 +1014,9 @@ QSize PagedList::sizeHint() const
 void PagedList::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (const int fit = rowsFitting(view_); fit > 0)
+    const int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
+    const int fit = (view_->viewport()->height()) / rowHeight;
+    if (fit > 0)
         setRowsShown(fit);
 }
 
