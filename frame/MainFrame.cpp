@@ -57,6 +57,15 @@ runtime::Runtime& rt()
 
 const QString SettingsSection = QStringLiteral("Frame");
 
+// Opens a web or mail address; says why when nothing on the desktop took it.
+void openOrSayWhy(const QString& address, const QString& program)
+{
+    if (!shell::shellOpen(address))
+        errs().show(QStringLiteral("No %1 could open %2.|Install one and make it the desktop's default.")
+                        .arg(program, address),
+                    errors::caption::ExcuseMe);
+}
+
 QString setting(const QString& entry, const QString& fallback)
 {
     settings::SettingsManager* s = data::Library::get().settings();
@@ -672,7 +681,7 @@ void MainFrame::choose(const MenuItem& item)
         help::showIndex();
         break;
     case Action::Website:
-        shell::shellOpen(setting("Website", "https://www.dunmeresoftware.com/"));
+        openOrSayWhy(setting("Website", "https://www.dunmeresoftware.com/"), QStringLiteral("web browser"));
         break;
     case Action::About:
         // A launch code left over from another item must not pass for an incomplete setup.
@@ -681,7 +690,7 @@ void MainFrame::choose(const MenuItem& item)
         splash_ = rt().start(procedures.value(0));
         break;
     case Action::SupportMail:
-        shell::shellOpen(setting("SupportMail", "mailto:support@dunmeresoftware.com"));
+        openOrSayWhy(setting("SupportMail", "mailto:support@dunmeresoftware.com"), QStringLiteral("e-mail program"));
         break;
     }
     refreshItems();

@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 namespace reports {
 
 namespace {
@@ -593,14 +596,25 @@ bool ReportProcedure::printOrOfferPdf(reportkit::Previewer* view)
     dialog->selectFile(QFileInfo(proposed).fileName());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<reportkit::Previewer> shown(view);
-    connect(dialog, &QFileDialog::fileSelected, this, [this, shown](const QString& path) {
-        if (!shown)
+    // The name is only kept while the dialog runs: it may accept more than once
+    // (a completer's Return), and a message box from inside its accept would
+    // run while it is still open. The pages are written once, after it closed.
+    auto chosen = std::make_shared<QString>();
+    connect(dialog, &QFileDialog::fileSelected, this, [chosen](const QString& path) { *chosen = path; });
+    connect(dialog, &QDialog::finished, this, [this, dialog, shown, chosen](int result) {
+        dialog->disconnect(this);
+        const QString path = std::exchange(*chosen, QString());
+        if (result != QDialog::Accepted || path.isEmpty())
             return;
-        const QString error = reportkit::writePdf(shown->pages(), path, shownTitle_);
-        if (error.isEmpty())
-            note(QStringLiteral("PDF Written"), QStringLiteral("The pages were written to %1.").arg(path));
-        else
-            messages().show(error, errors::caption::Whoops);
+        QTimer::singleShot(0, this, [this, shown, path] {
+            if (!shown)
+                return;
+            const QString error = reportkit::writePdf(shown->pages(), path, shownTitle_);
+            if (error.isEmpty())
+                note(QStringLiteral("PDF Written"), QStringLiteral("The pages were written to %1.").arg(path));
+            else
+                messages().show(error, errors::caption::Whoops);
+        });
     });
     // Awaited as a window: the rest of the program stays live.
     dialog->open();

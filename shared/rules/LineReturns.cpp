@@ -69,6 +69,36 @@ PostResult takeReturnOut(data::Context& ctx, const data::Crscription& line)
     });
 }
 
+namespace {
+
+// The serial number a return made free is sold again to the invoice the memo
+// credits (on that invoice's date), as it was before the return.
+PostResult serialBackToSale(data::Context& ctx, const data::Crscription& line)
+{
+    if (line.SERIALNO.empty())
+        return {};
+    data::Description sale;
+    sale.StockNo = line.STOCKNO;
+    sale.SERIALNO = line.SERIALNO;
+    sale.DESCRIPTION = line.DESCRIPTION.str();
+    sale.Date = line.DATE;
+    std::vector<data::Credit> memo;
+    if (PostResult r = rowsOf(ctx.Access.Credit, data::Credit::CreditMemoNo_Key, line.CreditMemoNo, memo); !r)
+        return r;
+    if (!memo.empty() && memo.front().INVOICENO != 0) {
+        std::vector<data::Invoice> invoice;
+        if (PostResult r = rowsOf(ctx.Access.Invoice, data::Invoice::InvoiceNo_Key, memo.front().INVOICENO, invoice); !r)
+            return r;
+        if (!invoice.empty()) {
+            sale.InvoiceNo = invoice.front().InvoiceNo;
+            sale.Date = invoice.front().Date;
+        }
+    }
+    return StockBooking(ctx).sellSerials(sale);
+}
+
+} // namespace
+
 PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line)
 {
     return inStock(ctx, [&]() -> PostResult {
@@ -78,6 +108,9 @@ PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line)
             return r;
         if (r = addToStored(ctx.Access.Stock, {{"AmountInStock", -double(line.QUANTITY)}}); !r)
             return r;
+        if (!line.AUCTIONITEM && ctx.STO.SerialNoHistory)
+            if (r = serialBackToSale(ctx, line); !r)
+                return r;
         if (line.AUCTIONITEM && ctx.STO.AmountInStock <= ctx.STO.MinAmount)
             return ctx.Access.Stock.tryDeleteRecord() == files::Level::Benign ? PostResult{}
                                                                               : failedOn(ctx.Access.Stock);

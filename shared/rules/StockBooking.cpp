@@ -3,6 +3,8 @@
 #include "platform/files/View.h"
 #include "platform/world/World.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace rules {
@@ -251,11 +253,21 @@ StockResult StockBooking::returnLine(const data::Description& line, const data::
 
 StockResult StockBooking::freeSerials(const data::Description& line)
 {
+    return serialsMarked(line, false);
+}
+
+StockResult StockBooking::sellSerials(const data::Description& line)
+{
+    return serialsMarked(line, true);
+}
+
+StockResult StockBooking::serialsMarked(const data::Description& line, bool sold)
+{
     Files f(ctx_);
     StockResult r = f.start(ctx_);
     if (!r)
         return r;
-    return f.finish(ctx_, markSerials(line, false));
+    return f.finish(ctx_, markSerials(line, sold));
 }
 
 StockResult StockBooking::markSerials(const data::Description& line, bool sold)
@@ -311,11 +323,45 @@ StockResult StockBooking::storedOnHand(const std::string& specialNo, double& onH
     return {};
 }
 
-StockResult StockBooking::moveComponent(const std::string& stockNo, double taken)
+StockResult StockBooking::moveComponentSerials(const std::string& stockNo, double taken, const std::string& own)
+{
+    std::vector<data::SerialNo> serials;
+    if (const files::Status st = files::readRange<data::SerialNo>(
+            ctx_.connection(), data::SerialNo::StockNo_Key.get(), {files::Value(stockNo)}, serials);
+        st != files::Status::Ok)
+        return failure(ctx_.Access.SerialNo, st);
+    const bool taking = taken > 0;
+    // Taken, free numbers become used, the row's own first; given back, those
+    // that special items used (sold to no invoice) go free, the row's own last,
+    // as it stays with the special items while any is left.
+    auto movable = [taking](const data::SerialNo& sen) {
+        return taking ? sen.Counter != 0 : sen.Counter == 0 && sen.INVOICENO == 0;
+    };
+    std::stable_partition(serials.begin(), serials.end(), [&own, taking](const data::SerialNo& sen) {
+        return (!own.empty() && sen.SERIALNO.str() == own) == taking;
+    });
+    const files::Date on = taking ? files::Date(ctx_.world().today()) : files::Date();
+    int left = int(std::lround(std::fabs(taken)));
+    for (const data::SerialNo& sen : serials) {
+        if (left == 0)
+            break;
+        if (!movable(sen))
+            continue;
+        if (StockResult r = markSerial(stockNo, sen.SERIALNO.str(), taking, on, 0); !r)
+            return r;
+        --left;
+    }
+    return {};
+}
+
+StockResult StockBooking::moveComponent(const std::string& stockNo, double taken, const std::string& own)
 {
     StockResult r;
     if (taken == 0 || !findItem(stockNo, r) || !tracked(ctx_.STO, ctx_.SET))
         return r;
+    if (ctx_.STO.SerialNoHistory)
+        if (r = moveComponentSerials(stockNo, taken, own); !r)
+            return r;
     const data::Stock& sto = ctx_.STO;
     double backOrder = 0;
     if (sto.AmountBackOrdered != 0)
@@ -337,25 +383,15 @@ StockResult StockBooking::componentRowChanged(const std::string& specialNo, cons
         if (StockResult r = storedOnHand(specialNo, m); !r)
             return r;
         const double was = before ? before->AMOUNT : 0, now = after ? after->AMOUNT : 0;
-        const bool same = before && after && before->STOCKNO1 == after->STOCKNO1;
-        if (same) {
-            if (StockResult r = moveComponent(after->STOCKNO1.str(), m * (now - was)); !r)
+        // The serial numbers move with the stock, so another number on the row is another component.
+        const bool same = before && after && before->STOCKNO1 == after->STOCKNO1 && before->SERIALNO == after->SERIALNO;
+        if (same)
+            return moveComponent(after->STOCKNO1.str(), m * (now - was), after->SERIALNO.str());
+        if (before)
+            if (StockResult r = moveComponent(before->STOCKNO1.str(), -m * was, before->SERIALNO.str()); !r)
                 return r;
-        } else {
-            if (before)
-                if (StockResult r = moveComponent(before->STOCKNO1.str(), -m * was); !r)
-                    return r;
-            if (after)
-                if (StockResult r = moveComponent(after->STOCKNO1.str(), m * now); !r)
-                    return r;
-        }
-        const bool serialKept = same && before->SERIALNO == after->SERIALNO;
-        if (before && !before->SERIALNO.empty() && !serialKept)
-            if (StockResult r = markSerial(before->STOCKNO1.str(), before->SERIALNO.str(), false, {}, 0); !r)
-                return r;
-        if (after && !after->SERIALNO.empty() && !serialKept)
-            if (StockResult r = markSerial(after->STOCKNO1.str(), after->SERIALNO.str(), true, ctx_.world().today(), 0);
-                !r)
+        if (after)
+            if (StockResult r = moveComponent(after->STOCKNO1.str(), m * now, after->SERIALNO.str()); !r)
                 return r;
         return {};
     });
@@ -397,7 +433,7 @@ StockResult StockBooking::specialItemSaving(const data::Stock& item)
         if (StockResult r = componentRows(ctx_, specialNo, rows); !r)
             return r;
         for (const data::Special& row : rows)
-            if (StockResult r = moveComponent(row.STOCKNO1.str(), d * row.AMOUNT); !r)
+            if (StockResult r = moveComponent(row.STOCKNO1.str(), d * row.AMOUNT, row.SERIALNO.str()); !r)
                 return r;
         return {};
     });
@@ -409,13 +445,9 @@ StockResult StockBooking::returnComponents(const std::string& specialNo, double 
         std::vector<data::Special> rows;
         if (StockResult r = componentRows(ctx_, specialNo, rows); !r)
             return r;
-        for (const data::Special& row : rows) {
-            if (StockResult r = moveComponent(row.STOCKNO1.str(), -onHand * row.AMOUNT); !r)
+        for (const data::Special& row : rows)
+            if (StockResult r = moveComponent(row.STOCKNO1.str(), -onHand * row.AMOUNT, row.SERIALNO.str()); !r)
                 return r;
-            if (!row.SERIALNO.empty())
-                if (StockResult r = markSerial(row.STOCKNO1.str(), row.SERIALNO.str(), false, {}, 0); !r)
-                    return r;
-        }
         return {};
     });
 }

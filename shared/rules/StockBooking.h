@@ -63,6 +63,8 @@ public:
     StockResult returnLine(const data::Description& line, const data::Invoice& inv);
     // Marks the line's serial numbers free again.
     StockResult freeSerials(const data::Description& line);
+    // Marks the line's serial numbers sold again, on its date to its invoice.
+    StockResult sellSerials(const data::Description& line);
     // Puts a sold-out auction item back into stock from its line.
     StockResult recreateAuctionItem(const data::Description& line);
     // A back order corrected on its line (its amount, or ended): the item's
@@ -74,7 +76,7 @@ public:
     // M x amount of each component out of stock, so a row's change of amount d moves its component
     // by -M x d, and a saved change d of the special item's own amount on hand moves each component
     // by -d x amount. A back order moves by the difference taken or given back (never below 0 when
-    // given back); a component's serial number is sold with its row and free again without it. Each
+    // given back); a serialised component's serial numbers move with its stock, the row's own first. Each
     // call is a posting of its own (a savepoint inside the caller's) that leaves STO and SEN as they
     // were, so a form sharing STO keeps its unsaved edits. Components not stored are skipped.
 
@@ -97,10 +99,14 @@ private:
     // item's; an auction item's back order may go below 0.
     StockResult giveBack(const data::Description& line, bool floorBackOrder);
     StockResult markSerials(const data::Description& line, bool sold);
+    // markSerials as a posting of its own.
+    StockResult serialsMarked(const data::Description& line, bool sold);
     StockResult markSerial(const std::string& stockNo, const std::string& number, bool sold, files::Date date,
                            files::Int32 invoiceNo);
-    // Takes `taken` of a component out of stock (a negative amount gives it back), in a walk of STO.
-    StockResult moveComponent(const std::string& stockNo, double taken);
+    // Takes `taken` of a component out of stock (a negative amount gives it back), in a walk of STO;
+    // a serialised component's serial numbers go with it, the row's own (`own`) first.
+    StockResult moveComponent(const std::string& stockNo, double taken, const std::string& own);
+    StockResult moveComponentSerials(const std::string& stockNo, double taken, const std::string& own);
     // The stored amount on hand of a special item (0 when it is not stored).
     StockResult storedOnHand(const std::string& specialNo, double& onHand);
     template <class Step> StockResult walking(Step step);

@@ -165,10 +165,14 @@ void CreditMemoDescription::build()
 
 void CreditMemoDescription::changedControl(const QString& name)
 {
-    if (name == "STOCKNO")
+    if (name == "STOCKNO") {
         stockTyped();
-    else
-        recompute();
+        return;
+    }
+    // A clear check holds no fee: checked again, the fee starts at the company's.
+    if (name == "RESTOCKINGCHECK" && crs_.RESTOCKINGCHECK && crs_.RESTOCKINGFEE == 0)
+        crs_.RESTOCKINGFEE = dctx_.SET.RESTOCKINGFEE;
+    recompute();
 }
 
 void CreditMemoDescription::readStock()

@@ -39,6 +39,9 @@ struct TabLayout {
 };
 
 // Column indices of the window's own layout.
+const QString NoWordProcessor = QStringLiteral(
+    "Mail Merge needs a word processor: name its program in the report settings (Setup Reports).");
+
 // Rights bits of the customer list's own actions and the lookup's Select.
 enum Right { FinanceRight = 4, WebSiteRight, MailMergeRight, QueryRight, InventoryRight, EmailRight };
 constexpr int SelectBit = 4;
@@ -330,6 +333,11 @@ public:
                                     MailMergeRight, rule([this](const data::Customer&) {
                                         return !setUp_.mailMergeProgram.isEmpty() && available(SelectionList);
                                     }));
+        // Greyed for want of a word processor, it says so where the operator points.
+        if (setUp_.mailMergeProgram.isEmpty()) {
+            merge_->setToolTip(NoWordProcessor);
+            merge_->setStatusTip(NoWordProcessor);
+        }
         inventory_ = frame.addRowButton("Inventory", "&Inventory", "Display Highlighted Customers Inventory History...",
                                         InventoryRight, rule([](const data::Customer& c) {
                                             return c.InventoryPresent != 0 && available(InventoryHistory);

@@ -210,7 +210,7 @@ public:
         withoutTax_ = figure(totals, 1, QStringLiteral("W/O Tax"), "RETAIL");
         tax_ = figure(totals, 2, QStringLiteral("Tax"), "TAX");
         due_ = figure(totals, 3, QStringLiteral("Total Due"), "TOTALDUE");
-        checkNo_ = figure(misc, 0, us ? QStringLiteral("Check #") : QStringLiteral("Che&que #"), "CHECKNO");
+        checkNo_ = figure(misc, 0, us ? QStringLiteral("Check #") : QStringLiteral("Cheque #"), "CHECKNO");
         moneyOrder_ = figure(misc, 1, QStringLiteral("Money Order #"), "MONEYORDERNO");
         dateDue_ = figure(misc, 2, QStringLiteral("Date Due"), "DATEDUE");
         datePaid_ = figure(misc, 3, QStringLiteral("Date Paid"), "DATEPAID");

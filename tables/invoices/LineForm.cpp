@@ -415,7 +415,11 @@ void InvoiceDescription::stockTyped()
         // Another item typed over a filled one fills the line again.
         fill();
         recompute();
-        selectEntry("QUANTITY");
+        // A serialised item goes on to its serial numbers, as when chosen from the lookup.
+        if (sto.SerialNoHistory != 0)
+            chooseSerials();
+        else
+            selectEntry("QUANTITY");
         return;
     }
     stock.table().clear(sto);
@@ -518,8 +522,12 @@ bool InvoiceDescription::validate()
         if (found && sto.SerialNoHistory && dec_.SERIALNO.empty()) {
             // The serial numbers chosen for this line are its tags.
             const std::vector<std::string> serials = tables::taggedSerials(dctx_);
-            if (serials.empty())
-                return refuse(SerialRequired, "StockNo");
+            if (serials.empty()) {
+                refuse(SerialRequired, "StockNo");
+                // The way to choose them follows the demand.
+                chooseSerials();
+                return false;
+            }
             tables::applySerials(dec_, serials);
         }
         if (!found && isNew && set.ADDNEWITEMSTOSTOCK)

@@ -241,9 +241,8 @@ void PurchaseOrderForm::build()
 {
     window::Form::build(controlTable(ctx_, [] { return files::Date(data::GLO().StartDate); }));
     entry("POrderNo")->setFocusPolicy(Qt::NoFocus);
-    // Without taxes on purchase orders the layout's captions stay.
-    if (ctx_.SET.TAXPURCHASEORDER)
-        applyTaxCaptions(true);
+    // The company's tax system names and shows the tax figures, as on the invoice.
+    applyTaxCaptions(true);
     onClick("VENDORBUTTON", [this] {
         storeEntries();
         vendorFound_ = false;

@@ -254,6 +254,12 @@ bool PurchaseOrderLineForm::validate()
         focusControl(QStringLiteral("StockNo"));
         return false;
     }
+    if (pud_.QUANTITY < 0) {
+        errorsOf().show(QStringLiteral("An order cannot be placed for less than nothing: the quantity must be 0 or more."),
+                        errors::caption::Whoops);
+        focusControl(QStringLiteral("QUANTITY"));
+        return false;
+    }
     const data::PurOrder& order = dctx_.PUR;
     pud_.Date = order.Date;
     pud_.Month = picture::month(order.Date);

@@ -167,6 +167,19 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
                   {{}, {}, window::Kind::Number, "STS:AMOUNTRECEIVED", "Amount Received:", money},
                   {{}, {}, window::Kind::Text, "STS:VENDORINVOICENO", "Vendor Invoice #:", "@s20"},
                   {{}, {}, window::Kind::Number, "STS:COST", "New Cost:", money}}});
+    // More than is due may be received (the item's count on order goes below 0), but never unasked:
+    // the operator who does not confirm it corrects the amount.
+    form->addCheck({QStringLiteral("AMOUNTRECEIVED"),
+                    [](const files::Record& r) {
+                        const auto& sts = static_cast<const data::Ststrend&>(r);
+                        return sts.AMOUNTRECEIVED <= sts.AMOUNTDUE ||
+                               data::Library::get().errors()->askYes(
+                                   QStringLiteral("The amount received is more than is due on this order. "
+                                                  "Receive it anyway?"),
+                                   errors::caption::ExcuseMe, errors::No);
+                    },
+                    QStringLiteral("Enter the amount received: at most what is due, unless you confirm more."),
+                    errors::caption::ExcuseMe, errors::Icon::Information});
     return window::started(form, [form, &ctx] {
         files::FileInUse use(ctx.Access.Ststrend);
         if (!form->begin())

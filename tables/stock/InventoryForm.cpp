@@ -155,6 +155,9 @@ QString taxCaption(rules::TaxSystem system)
     return rules::taxWords(system).taxable;
 }
 
+const QString AverageReason =
+    QStringLiteral("Under average costing this is changed by Add Items and New Cost.");
+
 const char* const SpecialOff[] = {"VENDORBUTTON", "VENDOR",      "MANUFACTUR",  "PARTNO",         "SERIALBUTTON",
                                   "InventoryMarkUp", "AuctionItem", "DoNotTrackStock", "PACKAGESIZEORDER",
                                   "MINAMOUNT",    "MAXAMOUNT",   "BackOrdered", "AMOUNTBACKORDERED", "BACKORDERAMOUNT",
@@ -172,8 +175,6 @@ window::ControlStates followStockRules(data::Stock& s, const data::SetUp& set, b
     const bool average = set.USEAVERAGECOST != 0;
     for (const char* f : {"OLDCOST", "NEWCOST"})
         out.push_back({QString::fromLatin1(f), {}, average});
-    for (const char* f : {"AMOUNTINSTOCK", "COST"})
-        out.push_back({QString::fromLatin1(f), {}, {}, average});
 
     static const char* const everything[] = {
         "DATEADDED", "SpecialItem", "VENDORBUTTON", "VENDOR", "CATAGORY", "SUBCATAGORY", "MANUFACTUR", "PARTNO",
@@ -359,6 +360,18 @@ void InventoryForm::follow()
 {
     data::Stock& s = ctx_.STO;
     apply(followStockRules(s, ctx_.SET, !data::GLO().VendorName.empty(), insert_));
+    // Under average costing the two figures are the average's: greyed, and saying why.
+    const bool average = ctx_.SET.USEAVERAGECOST != 0;
+    for (const char* f : {"AMOUNTINSTOCK", "COST"}) {
+        QWidget* w = control(QString::fromLatin1(f));
+        if (!w)
+            continue;
+        const QString why = average ? AverageReason : QString();
+        w->setStatusTip(why);
+        w->setToolTip(why);
+        if (average)
+            apply({{QString::fromLatin1(f), false}});
+    }
     data::GLO().StockNo = s.StockNo.str();
     if (ctx_.SET.USEAVERAGECOST != 0 && newCost_ != oldCost_ && newCost_ != 0) {
         const rules::AveragedStock a = rules::averageCost(s.AmountInStock, oldCost_, addItems_, newCost_);

@@ -196,7 +196,8 @@ public:
         auto* legend = new QLabel(QStringLiteral("D-Discontinued  S-Special Item  I-Picture"), &frame);
         legend->setObjectName(QStringLiteral("Legend"));
         frame.insertAboveButtons(legend);
-        single_ = figureGroup(frame_, "Single Item Information", "SINGLEGROUP", "On Hand", singleLabels_, "Cost Each");
+        // The single item shows its unit there: captioned as what it is.
+        single_ = figureGroup(frame_, "Single Item Information", "SINGLEGROUP", "Unit", singleLabels_, "Cost Each");
         totals_ = figureGroup(frame_, "- Totals -", "TOTALSGROUP", "On Hand", totalLabels_);
         auto* grid = static_cast<QGridLayout*>(totals_->layout());
         grid->addWidget(new QLabel(QStringLiteral("Total # Items"), totals_), 0, 8);

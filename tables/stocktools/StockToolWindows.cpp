@@ -479,6 +479,8 @@ QWidget* SelectDocument(platform::ThreadContext& base, const platform::Parameter
     auto* w = new dialogs::SmallWindow(ctx, QStringLiteral("Win:SelectDocument"),
                                        QStringLiteral("idh_winselectdocument.htm"));
     w->setWindowTitle(QStringLiteral("Document List..."));
+    // Wide enough for its whole title beside the title bar's buttons.
+    w->setMinimumWidth(w->fontMetrics().horizontalAdvance(w->windowTitle()) + 160);
     w->openFile(ctx.Access.SetRep);
     w->readSetUp();
     data::readSetRep(ctx);

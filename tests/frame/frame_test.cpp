@@ -769,10 +769,11 @@ TEST(FrameRoad, FrameGoingUnderAWaitedWindowEndsTheWait)
 struct DesktopRecorder : shell::Desktop {
     QStringList programs;
     QList<QUrl> urls;
+    bool opens = true; // false: no browser or mail program takes an address
     bool openUrl(const QUrl& url) override
     {
         urls << url;
-        return true;
+        return opens;
     }
     bool startDetached(const QString& program, const QStringList&) override
     {
@@ -804,6 +805,14 @@ TEST(FrameRoad, CalculatorAndAddressesGoToTheDesktop)
     ASSERT_EQ(desktop.urls.size(), 2);
     EXPECT_EQ(desktop.urls[0].scheme(), "https");
     EXPECT_EQ(desktop.urls[1].scheme(), "mailto");
+    EXPECT_FALSE(st.person.saw("could open"));
+
+    // Nothing installed to take them: each says why instead of doing nothing.
+    desktop.opens = false;
+    st.frame->action("Help_VisitourWebsite")->trigger();
+    EXPECT_TRUE(st.person.saw("No web browser could open https://"));
+    st.frame->action("Help_SendusEmail")->trigger();
+    EXPECT_TRUE(st.person.saw("No e-mail program could open mailto:"));
     shell::setDesktop(nullptr);
 }
 

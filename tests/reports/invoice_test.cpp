@@ -546,6 +546,63 @@ TEST(InvoiceDocument, printWithoutAPrinterOffersAPdfFile)
     }
 }
 
+// The file dialog's Save: the pages are written once, and the message that
+// says so comes only after the dialog has closed, so no answer to it (a key
+// the operator presses, a second accept) can reach the dialog.
+TEST(InvoiceDocument, aPdfFileTypedInTheDialogIsWrittenOnceAfterItCloses)
+{
+    struct NoPrinters : reportkit::Printers {
+        QStringList names() const override { return {}; }
+        QString defaultName() const override { return {}; }
+        std::unique_ptr<QPrinter> open(const QString&) const override { return nullptr; }
+    } none;
+    // A message box is modal: it runs the events while it shows, as the
+    // operator's box does, and notes whether a file dialog was still open.
+    struct Watching : testing_support::Operator {
+        QStringList overDialog;
+        unsigned present(const errors::Message& m) override
+        {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QFileDialog*>(w) && w->isVisible())
+                    overDialog << m.caption;
+            QCoreApplication::processEvents();
+            return Operator::present(m);
+        }
+    } person;
+    InvoiceWorld w;
+    w.setUp();
+    w.captions();
+    w.invoice();
+    runtime::Runtime::get().errors().setPresenter(&person);
+    reports::setReportPrinters(&none);
+    data::GLO().PrintPreview = 1;
+    person.answers = {errors::Yes};
+    const QString target = w.tw.workPath("Pdf/IN00000007.pdf");
+
+    StartedRun run(QStringLiteral("PRN:INVOICE"));
+    ASSERT_TRUE(settleUntil([&] { return run.proc && run.proc->previewer(); }));
+    QPointer<reportkit::Previewer> view = run.proc->previewer();
+    QTest::mouseClick(view->findChild<QPushButton*>("print"), Qt::LeftButton);
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(settleUntil([&] {
+        dialog = view ? view->findChild<QFileDialog*>("PdfFileDialog") : nullptr;
+        return dialog && dialog->isVisible();
+    }));
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save), Qt::LeftButton);
+    ASSERT_TRUE(settleUntil([&] { return person.captions().contains("PDF Written"); }));
+    testing_support::settle();
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+    EXPECT_TRUE(person.overDialog.isEmpty()) << person.overDialog.join('|').toStdString();
+    EXPECT_EQ(person.captions().count("PDF Written"), 1) << person.captions().join('|').toStdString();
+    EXPECT_TRUE(pdfText(target).contains("Acme Ltd"));
+    ASSERT_TRUE(view) << "the preview stays";
+    view->close();
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.response, 2);
+    EXPECT_EQ(w.printedMark(7), "") << "written as a PDF in place of printing: not marked";
+    runtime::Runtime::get().errors().setPresenter(&w.person);
+}
+
 // PDF: the named file in a fresh Pdf folder, read back; a rerun replaces it;
 // the e-mail start follows SET:MakePDF; nothing is marked; the mode is gone
 // for the next document.

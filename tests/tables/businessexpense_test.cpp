@@ -316,6 +316,11 @@ TEST(BusinessExpenseList, overdueRowsInRedAndTotalsOnlyWithTheirRight)
     }
     EXPECT_TRUE(shown(list, "TotalsGroup"));
     EXPECT_TRUE(list->button("Copy")->isEnabled());
+    // A caption over a figure is plain text: no mnemonic mark shows in it.
+    auto* chequePrompt = list->findChild<QLabel*>("CHECKNOPROMPT");
+    ASSERT_TRUE(chequePrompt);
+    EXPECT_TRUE(chequePrompt->text() == "Cheque #" || chequePrompt->text() == "Check #")
+        << chequePrompt->text().toStdString();
     list->close();
     settle();
 

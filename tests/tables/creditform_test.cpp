@@ -248,17 +248,29 @@ TEST(CreditMemoForm, aSavedMemoKeepsWhatItPostedAndItsLines)
     EXPECT_DOUBLE_EQ(p.stored("C1")->Balance, balance) << "a change posts nothing";
 }
 
-TEST(CreditMemoDescription, aReturnedLineMovesOnlyWhatItsQuantityChanged)
+namespace {
+
+// A new memo for C1 with the line form open on its first line.
+void openFirstLine(Program& p, CreditMemoForm*& form, window::Form*& line)
 {
-    Program p;
-    CreditMemoForm* form = p.newMemo();
+    form = p.newMemo();
     ASSERT_TRUE(form);
     type(form, "CUSTOMERNO", "C1");
     settle();
     QTest::mouseClick(form->lines()->button("INSERT"), Qt::LeftButton);
     settle();
-    window::Form* line = shownLineForm();
+    line = shownLineForm();
     ASSERT_TRUE(line);
+}
+
+} // namespace
+
+TEST(CreditMemoDescription, aReturnedLineMovesOnlyWhatItsQuantityChanged)
+{
+    Program p;
+    CreditMemoForm* form = nullptr;
+    window::Form* line = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openFirstLine(p, form, line));
     type(line, "STOCKNO", "NUT");
     EXPECT_TRUE(line->entry("PRICE")->text().trimmed().startsWith(QStringLiteral("10.00"))) << "filled from the item";
     type(line, "QUANTITY", "3");
@@ -288,4 +300,29 @@ TEST(CreditMemoDescription, aReturnedLineMovesOnlyWhatItsQuantityChanged)
     settle();
     EXPECT_DOUBLE_EQ(p.stock("NUT").AmountInStock, 7);
     EXPECT_TRUE(p.memos().empty());
+}
+
+// A clear restocking check holds no fee; set on the line, the fee starts at
+// the company's and the amount follows it.
+TEST(CreditMemoDescription, theRestockingFeeStartsAtTheCompanysFee)
+{
+    Program p;
+    p.setUp([](data::SetUp& s) {
+        s.RESTOCKINGFEE = 5;
+        s.ALWAYSRESTOCKFEE = 0;
+        s.USERESTOCKINGPERCENT = 0;
+    });
+    CreditMemoForm* form = nullptr;
+    window::Form* line = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openFirstLine(p, form, line));
+    type(line, "STOCKNO", "NUT");
+    EXPECT_EQ(line->entry("RESTOCKINGFEE")->text().trimmed().toDouble(), 0);
+    testing_support::click(line, "RESTOCKINGCHECK");
+    settle();
+    EXPECT_EQ(line->entry("RESTOCKINGFEE")->text().trimmed().toDouble(), 5);
+    EXPECT_TRUE(line->control("RESTOCKINGAMOUNT")->property("text").toString().contains("5.00"));
+    QTest::mouseClick(line->cancelButton(), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    settle();
 }

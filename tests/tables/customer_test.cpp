@@ -717,6 +717,27 @@ QString seenCustomer;
 int seenStartUp = -1;
 } // namespace
 
+// Without a word processor Mail Merge is greyed, and says why.
+TEST(CustomerList, mailMergeWithoutAWordProcessorSaysWhy)
+{
+    Program p;
+    ASSERT_NO_FATAL_FAILURE(p.setRep([](data::SetRep& r) { r.MAILMERGEPROGRAMPATH = ""; }));
+    p.customer([](data::Customer& c) {
+        c.CustomerNo = "A000000001";
+        c.LName = "Ames";
+    });
+    lists::ListFrame* list = p.open("Brw:Customer");
+    ASSERT_TRUE(list);
+    list->list()->setCurrentRow(0);
+    settle();
+    QPushButton* merge = list->button("MailMerge");
+    EXPECT_FALSE(merge->isEnabled());
+    EXPECT_TRUE(merge->toolTip().contains("needs a word processor")) << merge->toolTip().toStdString();
+    EXPECT_EQ(merge->statusTip(), merge->toolTip());
+    list->close();
+    settle();
+}
+
 TEST(CustomerList, laterWindowsStartByNameOnTheHighlightedCustomer)
 {
     Program p;
@@ -741,6 +762,7 @@ TEST(CustomerList, laterWindowsStartByNameOnTheHighlightedCustomer)
     settle();
     EXPECT_EQ(seenCustomer, "B000000002");
     ASSERT_TRUE(list->button("MailMerge")->isEnabled());
+    EXPECT_FALSE(list->button("MailMerge")->toolTip().contains("word processor"));
     QTest::mouseClick(list->button("MailMerge"), Qt::LeftButton);
     settle();
     EXPECT_EQ(seenStartUp, 44);

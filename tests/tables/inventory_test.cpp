@@ -101,7 +101,13 @@ TEST(InventoryForm, averageCostAndMarkupAsTheOperatorTypes)
     QTest::mouseClick(list->button("Change"), Qt::LeftButton);
     tables::InventoryForm* form = openForm();
     ASSERT_TRUE(form);
-    EXPECT_TRUE(form->entry("AmountInStock")->isReadOnly()) << "the average keeps the amount";
+    // The average keeps both figures: greyed, with the reason where the operator looks.
+    for (const char* f : {"AmountInStock", "Cost"}) {
+        QLineEdit* e = form->entry(f);
+        ASSERT_TRUE(e) << f;
+        EXPECT_FALSE(e->isEnabled()) << f;
+        EXPECT_TRUE(e->statusTip().contains("changed by Add Items and New Cost")) << f;
+    }
     // 10 on hand at 4, then 5 added at 7: the cost averages to 5 and the markup follows.
     type(form, "ADDITEMS", "5");
     EXPECT_EQ(p.receipts(), 1) << "one receipt row as Add Items is accepted";
@@ -197,6 +203,10 @@ TEST(InventoryList, copyStartsANewItemWithNothingOnHand)
     ASSERT_TRUE(list);
     settle();
     EXPECT_EQ(list->findChild<QLabel*>("COSTT")->text(), "20.000") << "8 on hand at 2.50";
+    // The single item's first figure is its unit, captioned so; the amount on hand is the totals'.
+    EXPECT_EQ(list->findChild<QLabel*>("ONHANDPROMPTS")->text(), "Unit");
+    EXPECT_EQ(list->findChild<QLabel*>("ONHANDPROMPTT")->text(), "On Hand");
+    EXPECT_EQ(list->findChild<QLabel*>("ONHANDT")->text(), "8");
     QTest::mouseClick(list->button("Copy"), Qt::LeftButton);
     tables::InventoryForm* form = openForm();
     ASSERT_TRUE(form);

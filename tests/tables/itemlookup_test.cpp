@@ -175,40 +175,51 @@ TEST(ItemLookup, addFromTheLookupStartsTheItemWithTheNumberTyped)
     settle();
 }
 
-// A serialised item chosen with Item opens the serial chooser; its Close puts the tagged number on the line.
+// Both roads to a serialised item on a line open the serial chooser: chosen
+// with Item, or typed and left. The chooser's Close puts the tagged number on the line.
 TEST(ItemLookup, aSerialisedItemGoesOnToTheSerialChooser)
 {
-    LineProgram p;
-    p.item("SER", 2, true);
-    files::FileManager& serials = p.db.Access.SerialNo;
-    ASSERT_EQ(serials.open(), Level::Benign);
-    for (const char* s : {"K1", "K2"}) {
-        serials.table().clear(p.db.SEN);
-        p.db.SEN.STOCKNO = "SER";
-        p.db.SEN.SERIALNO = s;
-        p.db.SEN.Counter = 1;
-        ASSERT_EQ(serials.insert(), Level::Benign);
+    enum class Road { Item, Typed };
+    for (const Road road : {Road::Item, Road::Typed}) {
+        SCOPED_TRACE(int(road));
+        LineProgram p;
+        p.item("SER", 2, true);
+        files::FileManager& serials = p.db.Access.SerialNo;
+        ASSERT_EQ(serials.open(), Level::Benign);
+        for (const char* s : {"K1", "K2"}) {
+            serials.table().clear(p.db.SEN);
+            p.db.SEN.STOCKNO = "SER";
+            p.db.SEN.SERIALNO = s;
+            p.db.SEN.Counter = 1;
+            ASSERT_EQ(serials.insert(), Level::Benign);
+        }
+        window::Form* form = p.lineForm();
+        ASSERT_TRUE(form);
+        auto chooserShown = [] { return qobject_cast<lists::ListFrame*>(windowNamed("Brw:GetInventorySerialNo")); };
+        if (road == Road::Item) {
+            click(form, "ITEMBUTTON");
+            settle();
+            lists::ListFrame* list = p.lookup();
+            ASSERT_TRUE(list);
+            click(list->button("Select"));
+        } else {
+            type(form, "STOCKNO", "SER");
+            settle();
+        }
+        settle();
+        auto* chooser = chooserShown();
+        ASSERT_TRUE(chooser);
+        EXPECT_EQ(chooser->list()->model()->rowCount(), 2);
+        QTest::keyClick(static_cast<QWidget*>(chooser->list()->table()), Qt::Key_Down);
+        click(chooser->button("Tag"));
+        click(chooser->button("Close"));
+        settle();
+        EXPECT_FALSE(windowNamed("Brw:GetInventorySerialNo"));
+        EXPECT_EQ(form->entry("SERIALNO")->text(), "K2");
+        EXPECT_EQ(data::GLO().TestData, 0) << "the line form sets the flag back";
+        form->close();
+        settle();
     }
-    window::Form* form = p.lineForm();
-    ASSERT_TRUE(form);
-    click(form, "ITEMBUTTON");
-    settle();
-    lists::ListFrame* list = p.lookup();
-    ASSERT_TRUE(list);
-    click(list->button("Select"));
-    settle();
-    auto* chooser = qobject_cast<lists::ListFrame*>(windowNamed("Brw:GetInventorySerialNo"));
-    ASSERT_TRUE(chooser);
-    EXPECT_EQ(chooser->list()->model()->rowCount(), 2);
-    QTest::keyClick(static_cast<QWidget*>(chooser->list()->table()), Qt::Key_Down);
-    click(chooser->button("Tag"));
-    click(chooser->button("Close"));
-    settle();
-    EXPECT_FALSE(windowNamed("Brw:GetInventorySerialNo"));
-    EXPECT_EQ(form->entry("SERIALNO")->text(), "K2");
-    EXPECT_EQ(data::GLO().TestData, 0) << "the line form sets the flag back";
-    form->close();
-    settle();
 }
 
 } // namespace

@@ -114,6 +114,47 @@ TEST(PurchaseOrderForm, AnOrderOfTwoLinesGoesOnOrderAndIsSavedWithItsCharge)
     EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"PurOrder\" WHERE \"_draft\" = 0"), 1);
 }
 
+// The tax figures are those of the company's tax system, as on the invoice,
+// whether or not orders are taxed.
+TEST(PurchaseOrderForm, TheTaxCaptionsFollowTheCompanysTaxSystem)
+{
+    struct Case {
+        const char* system;
+        bool taxed;
+        bool gst, countyCity;
+    };
+    for (const Case& c : {Case{"Canadian (GST/PST)", false, true, false}, Case{"Canadian (GST/PST)", true, true, false},
+                          Case{"United States (TAX)", false, false, true}}) {
+        SCOPED_TRACE(std::string(c.system) + (c.taxed ? ", taxed" : ""));
+        Program p;
+        p.setUp([&c](data::SetUp& s) {
+            s.DisplayTaxType = c.system;
+            s.TAXPURCHASEORDER = c.taxed;
+        });
+        PurchaseOrderForm* form = p.newOrder();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(!form->control("GST")->isHidden(), c.gst);
+        EXPECT_EQ(!form->control("COUNTYTAX")->isHidden(), c.countyCity);
+        EXPECT_EQ(!form->control("CITYTAX")->isHidden(), c.countyCity);
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        settle();
+    }
+}
+
+// A line for less than nothing is refused with the reason; nothing goes on order.
+TEST(PurchaseOrderForm, ANegativeQuantityIsRefused)
+{
+    Program p;
+    PurchaseOrderForm* form = p.newOrder();
+    ASSERT_TRUE(form);
+    type(form, "ACCOUNTNO", "A-7");
+    settle();
+    p.enterLine(form, "BOLT", "-2");
+    EXPECT_TRUE(p.person.saw("less than nothing")) << p.person.texts().join('|').toStdString();
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"PurDescription\""), 0);
+    EXPECT_DOUBLE_EQ(p.stock("BOLT").BackOrderAmount, 0);
+}
+
 TEST(PurchaseOrderForm, ACancelledNewOrderLeavesNoDraftAndTheCountersAsBefore)
 {
     Program p;

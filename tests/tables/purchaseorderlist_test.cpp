@@ -265,6 +265,13 @@ TEST(PurchaseOrderList, AReceivedOrderPutsItsGoodsInStockAndTakesThemOffOrder)
     settle();
     auto* form = testing_support::shownForm<window::Form>();
     ASSERT_TRUE(form);
+    // More than the 4 due is asked about; No keeps the form for a correction.
+    p.person.answers = {errors::No};
+    type(form, "AMOUNTRECEIVED", "6");
+    click(form->okButton());
+    settle();
+    EXPECT_TRUE(p.person.saw("more than is due")) << p.person.texts().join('|').toStdString();
+    ASSERT_TRUE(form->isVisible());
     type(form, "AMOUNTRECEIVED", "3");
     type(form, "COST", "2.50");
     click(form->okButton());

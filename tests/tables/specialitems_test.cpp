@@ -292,8 +292,9 @@ TEST(SpecialItemComponents, theSpecialItemsOwnChangeMovesEachComponent)
     EXPECT_EQ(p.rows(), 0);
 }
 
-// A serialised component: one serial number, quantity 1, sold with its row and free again without it,
-// also when the special item goes.
+// A serialised component: one serial number, quantity 1; its serial numbers move with its stock (the
+// row's own first: two special items on hand use two), and are free again without the row, also when the
+// special item goes.
 TEST(SpecialItemComponents, aSerialisedComponentSellsItsSerialNumberWithTheRow)
 {
     for (const bool deleteItem : {false, true}) {
@@ -318,7 +319,7 @@ TEST(SpecialItemComponents, aSerialisedComponentSellsItsSerialNumberWithTheRow)
         EXPECT_EQ(data::CNTTAG_(p.db, rules::SerialTagTable), 0);
         ok(form);
         EXPECT_EQ(p.serialFree("C-S", "S1"), 0);
-        EXPECT_EQ(p.serialFree("C-S", "S2"), 1);
+        EXPECT_EQ(p.serialFree("C-S", "S2"), 0);
         EXPECT_DOUBLE_EQ(p.stored("C-S").AmountInStock, 0);
         EXPECT_EQ(labelText(list, "SERIALNO"), "S1");
         if (deleteItem) {
@@ -331,6 +332,7 @@ TEST(SpecialItemComponents, aSerialisedComponentSellsItsSerialNumberWithTheRow)
         }
         EXPECT_EQ(p.rows(), 0);
         EXPECT_EQ(p.serialFree("C-S", "S1"), 1);
+        EXPECT_EQ(p.serialFree("C-S", "S2"), 1);
         EXPECT_DOUBLE_EQ(p.stored("C-S").AmountInStock, 2);
     }
 }
@@ -376,6 +378,7 @@ TEST(SpecialItemComponents, theItemButtonRefusesWhatCannotBeAComponent)
         EXPECT_TRUE(form->isVisible()) << "no row without a component";
         EXPECT_EQ(p.rows(), 0);
         EXPECT_EQ(p.serialFree("C-S", "S1"), 1);
+        EXPECT_EQ(p.serialFree("C-S", "S2"), 1);
         EXPECT_DOUBLE_EQ(p.stored("C-S").AmountInStock, 2);
     }
 }
