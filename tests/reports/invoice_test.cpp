@@ -113,6 +113,13 @@ double xOf(const reportkit::Page& page, const QString& control)
     return -1;
 }
 
+// A machine with no printer installed.
+struct NoPrinters : reportkit::Printers {
+    QStringList names() const override { return {}; }
+    QString defaultName() const override { return {}; }
+    std::unique_ptr<QPrinter> open(const QString&) const override { return nullptr; }
+};
+
 } // namespace
 
 // Each tax system prints its own tax lines with their rates, its letterhead
@@ -504,11 +511,7 @@ TEST(InvoiceDocument, marksPrintedOnlyAfterACompletedPrint)
 // refusal writes nothing.
 TEST(InvoiceDocument, printWithoutAPrinterOffersAPdfFile)
 {
-    struct NoPrinters : reportkit::Printers {
-        QStringList names() const override { return {}; }
-        QString defaultName() const override { return {}; }
-        std::unique_ptr<QPrinter> open(const QString&) const override { return nullptr; }
-    } none;
+    NoPrinters none;
     for (const unsigned answer : {unsigned(errors::Yes), unsigned(errors::No)}) {
         InvoiceWorld w;
         w.setUp();
@@ -549,13 +552,9 @@ TEST(InvoiceDocument, printWithoutAPrinterOffersAPdfFile)
 // The file dialog's Save: the pages are written once, and the message that
 // says so comes only after the dialog has closed, so no answer to it (a key
 // the operator presses, a second accept) can reach the dialog.
-TEST(InvoiceDocument, aPdfFileTypedInTheDialogIsWrittenOnceAfterItCloses)
+TEST(InvoiceDocument, aPdfFileChosenInTheDialogIsWrittenOnceAfterItCloses)
 {
-    struct NoPrinters : reportkit::Printers {
-        QStringList names() const override { return {}; }
-        QString defaultName() const override { return {}; }
-        std::unique_ptr<QPrinter> open(const QString&) const override { return nullptr; }
-    } none;
+    NoPrinters none;
     // A message box is modal: it runs the events while it shows, as the
     // operator's box does, and notes whether a file dialog was still open.
     struct Watching : testing_support::Operator {
