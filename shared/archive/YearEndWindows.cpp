@@ -326,11 +326,14 @@ runtime::Task closeOut(dialogs::SmallWindow* window, std::shared_ptr<YearEndPart
     auto hold = std::make_unique<FolderHold>(ctx.connection(), window, QStringLiteral("the year-end close-out"));
     if (!hold->takeOrShow())
         co_return;
+    QString archiveName;
     {
         runtime::WaitCursor busy;
         QString why;
-        const bool kept = beginCloseOut(ctx, cutoff, newNumbers, start, &why).has_value();
-        if (!kept) {
+        const std::optional<data::RunMark> mark = beginCloseOut(ctx, cutoff, newNumbers, start, &why);
+        if (mark)
+            archiveName = mark->archive;
+        if (!mark) {
             hold->release();
             errs().show(QStringLiteral("Error: %1|Nothing was closed out.").arg(why), QString(), errors::Icon::Exclamation);
             co_return;
