@@ -149,16 +149,16 @@ int main(int argc, char** argv)
     QStringList columns;
     for (const exchange::Offered& o : exchange::offered(m))
         columns << QString::fromStdString(files::quoteName(o.field->name));
-    QProcess out;
-    out.setStandardOutputFile(dir.path() + QStringLiteral("/shell.csv"));
+    QProcess dump;
+    dump.setStandardOutputFile(dir.path() + QStringLiteral("/shell.csv"));
     start = std::chrono::steady_clock::now();
-    out.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), shellDb,
+    dump.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), shellDb,
                                           QStringLiteral("SELECT %1 FROM \"Customer\" ORDER BY \"CustomerNo\"")
                                               .arg(columns.join(QStringLiteral(", ")))});
-    out.waitForFinished(-1);
+    dump.waitForFinished(-1);
     const double shellOutMs = bench::msSince(start);
-    if (out.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 -csv failed: %s\n", out.readAllStandardError().constData());
+    if (dump.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 -csv failed: %s\n", dump.readAllStandardError().constData());
         return 1;
     }
     std::printf("export of %d customers with header: %.0f ms\n", Customers, exportMs);
