@@ -164,6 +164,19 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
 }
 
+// The title a viewer or a mail program shows for the file.
+QString pdfTitle(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000))
+        return {};
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Title:")))
+            return line.mid(6).trimmed();
+    return {};
+}
+
 } // namespace
 
 // Breaks on nested groups: footers show the group's last printed line and its
@@ -701,7 +714,7 @@ TEST(ReportPaint, ItemsAtTheirPlaces)
 }
 
 // The PDF holds every page's text; it is written beside its place and renamed
-// into it, replacing an older file; a failed write says why and leaves nothing.
+// into it, replacing an older file, under the title it was given; a failed write says why and leaves nothing.
 TEST(ReportPdf, WritesReadableFile)
 {
     QTemporaryDir dir;
@@ -720,6 +733,7 @@ TEST(ReportPdf, WritesReadableFile)
     EXPECT_TRUE(pages[1].simplified().contains("50.00")) << pages[1].toStdString();
     EXPECT_TRUE(pages[1].simplified().contains("Page 2 of 2")) << pages[1].toStdString();
     EXPECT_EQ(QDir(dir.filePath("Pdf")).entryList(QDir::Files | QDir::Hidden), QStringList{"listing.pdf"});
+    EXPECT_EQ(pdfTitle(path), "Stock listing");
 
     QFile blocker(dir.filePath(QStringLiteral("plain-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
