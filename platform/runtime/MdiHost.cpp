@@ -16,7 +16,7 @@ namespace {
 // Grows the frame of a child to what the child needs: the minimum of its
 // layout and the size it asked for, as far as the frame's area holds it.
 // Never shrinks it: the operator's own size stays.
-void fit(QMdiArea* area, QMdiSubWindow* sub, QWidget* window, QSize asked)
+void fit(QMdiArea* area, QMdiSubWindow* sub, QWidget* window, QSize asked, QSize frame)
 {
     QSize need = window->minimumSizeHint().expandedTo(window->minimumSize());
     if (asked.isValid())
@@ -24,7 +24,7 @@ void fit(QMdiArea* area, QMdiSubWindow* sub, QWidget* window, QSize asked)
     if (!need.isValid())
         return;
     const QSize room = area->viewport()->size();
-    const QSize want = (need + (sub->size() - window->size())).expandedTo(sub->size()).boundedTo(room);
+    const QSize want = (need + frame).expandedTo(sub->size()).boundedTo(room);
     if (want == sub->size())
         return;
     sub->resize(want);
@@ -33,19 +33,21 @@ void fit(QMdiArea* area, QMdiSubWindow* sub, QWidget* window, QSize asked)
 }
 
 // A window that lays itself out after it was shown (one that first asked
-// for a file) gets its frame grown when its layout arrives or changes.
+// for a file) gets its frame grown when its layout arrives or changes, or
+// when it sets its own size then.
 class ChildFitter : public QObject {
 public:
-    ChildFitter(QMdiArea* area, QMdiSubWindow* sub, QWidget* window) : QObject(sub), area_(area), sub_(sub), window_(window)
+    ChildFitter(QMdiArea* area, QMdiSubWindow* sub, QWidget* window, QSize frame)
+        : QObject(sub), area_(area), sub_(sub), window_(window), frame_(frame)
     {
         window->installEventFilter(this);
     }
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == window_ && e->type() == QEvent::LayoutRequest && area_ && sub_ && !sub_->isMaximized() &&
-            !sub_->isMinimized())
-            fit(area_, sub_, window_, window_->size());
+        if (o == window_ && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize) && area_ && sub_ &&
+            !sub_->isMaximized() && !sub_->isMinimized())
+            fit(area_, sub_, window_, window_->size(), frame_);
         return false;
     }
 
@@ -53,6 +55,9 @@ private:
     QPointer<QMdiArea> area_;
     QPointer<QMdiSubWindow> sub_;
     QPointer<QWidget> window_;
+    // What the frame adds to its window: a window that resizes itself is
+    // larger than its frame until the frame follows, so it is not measured then.
+    QSize frame_;
 };
 
 } // namespace
@@ -68,6 +73,7 @@ QWidget* MdiHost::show(QWidget* window)
     QMdiSubWindow* sub = area_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
+    const QSize frame = sub->size() - window->size();
     const QSize room = area_->viewport()->size();
     // A window taller or wider than the frame's area is fitted into it, so its buttons stay in view.
     if (room.isValid() && (sub->width() > room.width() || sub->height() > room.height())) {
@@ -75,8 +81,8 @@ QWidget* MdiHost::show(QWidget* window)
         sub->move(std::max(0, std::min(sub->x(), room.width() - sub->width())),
                   std::max(0, std::min(sub->y(), room.height() - sub->height())));
     }
-    fit(area_, sub, window, asked);
-    new ChildFitter(area_, sub, window);
+    fit(area_, sub, window, asked, frame);
+    new ChildFitter(area_, sub, window, frame);
     return sub;
 }
 

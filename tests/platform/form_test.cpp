@@ -603,6 +603,12 @@ TEST(WindowBase, aWindowLaidOutAfterItOpenedGetsItsFrameGrown)
     settle();
     EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "was " << stub.width();
     EXPECT_GE(w->height(), w->minimumSizeHint().height()) << "was " << stub.height();
+    // Its own size, set once its parts are in (as the import's assignment does), is kept.
+    w->resize(760, 460);
+    settle();
+    EXPECT_EQ(w->size(), QSize(760, 460));
+    EXPECT_GE(sub->width(), 760);
+    EXPECT_GE(sub->height(), 460);
     const QSize larger = sub->size() + QSize(50, 40);
     sub->resize(larger);
     settle();
