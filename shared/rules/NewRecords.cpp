@@ -7,13 +7,20 @@
 
 namespace rules {
 
+QString signedOnLogin(data::Context& ctx)
+{
+    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
+    if (accesskit::ds_CurrentOperatorNumber(h) == 0)
+        return {};
+    return accesskit::ds_CurrentLogin(ctx.connection(), h).trimmed();
+}
+
 Operator signedOnOperator(data::Context& ctx)
 {
     Operator p;
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    if (accesskit::ds_CurrentOperatorNumber(h) == 0)
+    p.salesNo = signedOnLogin(ctx);
+    if (p.salesNo.isEmpty())
         return p;
-    p.salesNo = accesskit::ds_CurrentLogin(ctx.connection(), h).trimmed();
     files::FileInUse sales(ctx.Access.Salesman);
     data::Salesman::table().clear(ctx.SAL);
     ctx.SAL.SalesNo = p.salesNo.toStdString();

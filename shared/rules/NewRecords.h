@@ -17,6 +17,8 @@ struct Operator {
     QString name;
 };
 Operator signedOnOperator(data::Context& ctx);
+// The signed-on operator's login alone, blank when nobody signed on.
+QString signedOnLogin(data::Context& ctx);
 
 void primeNew(data::Context& ctx, data::Customer& c);
 void primeNew(data::Context& ctx, data::Vendor& v);

@@ -3,15 +3,13 @@
 #include "data/Library.h"
 #include "platform/access/Access.h"
 #include "shared/rules/InvoiceRemoval.h"
+#include "shared/rules/NewRecords.h"
 
 namespace tables::invoices {
 
 std::string signedOnOperator(data::Context& ctx)
 {
-    const accesskit::Handle h = data::GLO().AppNumBuffer.APPNUM;
-    if (accesskit::ds_CurrentOperatorNumber(h) == 0)
-        return {};
-    return accesskit::ds_CurrentLogin(ctx.connection(), h).trimmed().toStdString();
+    return rules::signedOnLogin(ctx).toStdString();
 }
 
 bool confirmAndVoid(data::Context& ctx, files::Int32 invoiceNo)
