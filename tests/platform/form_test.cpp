@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -1275,4 +1277,72 @@ TEST(PagedList, pagesThroughRowsOfItsOwnOrder)
     sql.sql = "\"NoteNo\" > ?";
     sql.binds = {files::Value(std::int64_t(0))};
     EXPECT_FALSE(list.setFilter(sql)) << "no database behind the rows to ask";
+}
+
+// A list's page is the rows its rows area holds, whatever gives the area its
+// size: the list's opening (room for the page asked for), a locator that takes
+// its line later, the frame's maximise and the operator's resize. A column is
+// never narrower than its heading.
+TEST(PagedList, itsPageIsWhatItsRowsAreaHoldsAtEverySize)
+{
+    Bench b;
+    for (int i = 1; i <= 80; ++i) {
+        noteTable().clear(b.NOT);
+        b.NOT.Note = "n" + std::to_string(i);
+        ASSERT_EQ(b.notes.insert(), Level::Benign);
+    }
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1000, 900);
+    runtime::MdiHost host(area, &frame);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    layout->addWidget(new QLabel("Notes", w));
+    auto* list = new window::PagedList(b.ctx.connection(), noteTable(),
+                                       {{"Commission", "Note", "@s3", 3}, {"Note #", "NoteNo", "@n4", 4}}, w);
+    layout->addWidget(list);
+    list->setKey(&noteTable().keys().front());
+    list->setRowsShown(12);
+    list->setLocatorPrompt("Search for Note:");
+    auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
+    settle();
+
+    QTableView* view = list->table();
+    const int rowHeight = view->verticalHeader()->defaultSectionSize();
+    auto expectFilled = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int fits = view->viewport()->height() / rowHeight;
+        EXPECT_EQ(list->rowsShown(), fits);
+        EXPECT_EQ(list->model()->rowCount(), fits) << "no row read that the area does not show";
+        const QRect last = view->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
+        EXPECT_LE(last.bottom(), view->viewport()->height()) << "the page's last row is in view";
+    };
+    expectFilled("opened");
+    EXPECT_GE(list->rowsShown(), 12) << "room for the page asked for";
+
+    // The list keeps its size; only its rows area grows.
+    const int opened = list->rowsShown();
+    list->setLocatorPrompt(QString());
+    settle();
+    expectFilled("the locator gone");
+
+    sub->showMaximized();
+    settle();
+    expectFilled("maximised");
+    EXPECT_GT(list->rowsShown(), opened + 1);
+
+    sub->showNormal();
+    sub->resize(sub->width(), sub->height() / 2);
+    settle();
+    expectFilled("made smaller");
+
+    const QFontMetrics heading = view->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        const QString title = list->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GT(view->columnWidth(c), heading.horizontalAdvance(title)) << title.toStdString();
+    }
 }
