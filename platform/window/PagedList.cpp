@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <tuple>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -263,9 +264,13 @@ void PagedList::followSoon()
         followPending_ = false;
         if (!reader_ && !source_)
             return;
-        // A window waiting for one it called keeps its page until it is back:
-        // the callee works on the buffers a new highlight would fill.
+        // A window waiting for one it called shows what was saved at once
+        // (a form that stays open for the next entry), but tells of its
+        // highlight and figures only once it is back: the callee works on
+        // the buffers and globals their followers would fill.
         if (!isEnabled()) {
+            const QSignalBlocker quiet(this);
+            refresh();
             followWhenEnabled_ = true;
             return;
         }

@@ -664,7 +664,8 @@ TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
 
 // An open list follows what any connection commits to its table: it reads its
 // page again, keeping its highlight. A rolled-back write announces nothing; a
-// list whose window waits for one it called reads once that window is back.
+// list whose window waits for one it called shows the commit at once and
+// tells its followers once that window is back.
 TEST(PagedList, followsCommittedChangesKeepingItsHighlight)
 {
     Bench b;
@@ -717,13 +718,18 @@ TEST(PagedList, followsCommittedChangesKeepingItsHighlight)
     list.setEnabled(false);
     noteTable().clear(r);
     r.Note = "Zinc";
+    QSignalSpy highlighted(&list, &window::PagedList::currentChanged);
     ASSERT_EQ(f.tryInsert(), Level::Benign);
     settle();
-    EXPECT_EQ(shown().size(), 4) << "kept while its window waits";
+    EXPECT_EQ(shown(), (QStringList{"Amber", "Olive", "Red", "Blue", "Zinc"})) << "shown while its window waits";
+    EXPECT_EQ(followed.count(), 1) << "but told only once the window is back";
+    EXPECT_EQ(highlighted.count(), 0);
     list.setEnabled(true);
     settle();
     EXPECT_EQ(shown(), (QStringList{"Amber", "Olive", "Red", "Blue", "Zinc"}));
     EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_EQ(followed.count(), 2);
+    EXPECT_GE(highlighted.count(), 1);
     f.close();
 }
 
