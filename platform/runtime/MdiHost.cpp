@@ -60,6 +60,24 @@ private:
     QSize frame_;
 };
 
+// As a window goes, the window in front is the topmost one left that the
+// operator can work in (the caller it gives its answer to, or the one it
+// covered): the area's own choice goes by the order the windows were made
+// and may bring any other window up over the one in use.
+void frontAfter(QMdiArea* area, QMdiSubWindow* gone)
+{
+    if (!area || area->activeSubWindow() != gone)
+        return;
+    const QList<QMdiSubWindow*> pile = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = pile.rbegin(); it != pile.rend(); ++it) {
+        QMdiSubWindow* sub = *it;
+        if (sub != gone && sub->isVisible() && !sub->isMinimized() && sub->widget() && sub->widget()->isEnabled()) {
+            area->setActiveSubWindow(sub);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 QWidget* MdiHost::show(QWidget* window)
@@ -83,6 +101,8 @@ QWidget* MdiHost::show(QWidget* window)
     }
     fit(area_, sub, window, asked, frame);
     new ChildFitter(area_, sub, window, frame);
+    // After the runtime's own handling of the window's end, which gives its caller back its work.
+    QObject::connect(window, &QObject::destroyed, sub, [area = area_, sub] { frontAfter(area, sub); });
     return sub;
 }
 
