@@ -1352,3 +1352,44 @@ TEST(PagedList, itsPageIsWhatItsRowsAreaHoldsAtEverySize)
         EXPECT_GT(view->columnWidth(c), heading.horizontalAdvance(title)) << title.toStdString();
     }
 }
+
+// A window opened again in the frame's area comes back at the size and place
+// the operator last had it in its normal state, whatever else is open then
+// and however it was left (maximised too); another window keeps its own.
+TEST(WindowBase, aWindowOpenedAgainComesBackAtItsOwnSizeAndPlace)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1100, 800);
+    runtime::MdiHost host(area, &frame);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto open = [&](const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(name);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        new QVBoxLayout(w);
+        w->layout()->addWidget(new QLineEdit(w));
+        auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
+        settle();
+        return sub;
+    };
+    QMdiSubWindow* reports = open("Upd:SetRep");
+    const QRect own(220, 140, 420, 330);
+    reports->setGeometry(own); // where the operator dragged it
+    settle();
+    reports->showMaximized();
+    settle();
+    reports->widget()->close();
+    settle();
+
+    QMdiSubWindow* list = open("Brw:Customer"); // takes the top left the area would offer next
+    reports = open("Upd:SetRep");
+    EXPECT_FALSE(reports->isMaximized());
+    EXPECT_EQ(reports->geometry(), own);
+    EXPECT_NE(list->geometry(), own);
+    reports->widget()->close();
+    list->widget()->close();
+    settle();
+}
