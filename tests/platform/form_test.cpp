@@ -6,6 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "platform/window/PagedList.h"
+#include "tests/support/MdiFrame.h"
 #include "tests/support/Operator.h"
 #include "tests/support/TestWorld.h"
 
@@ -553,13 +554,10 @@ private:
 // preview's page) gets it, no larger than the area and wholly inside it.
 TEST(WindowBase, theFramesAreaGivesAWindowTheSizeItAskedFor)
 {
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1000, 700);
-    runtime::MdiHost host(area, &frame);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    testing_support::MdiFrame f({1000, 700});
+    QMdiArea* area = f.area;
+    runtime::MdiHost& host = f.host;
+    ASSERT_TRUE(f.shown());
     const QSize room = area->viewport()->size();
     const struct {
         QSize asked;
@@ -586,13 +584,9 @@ TEST(WindowBase, theFramesAreaGivesAWindowTheSizeItAskedFor)
 // operator's own larger size stays when the layout changes again.
 TEST(WindowBase, aWindowLaidOutAfterItOpenedGetsItsFrameGrown)
 {
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1280, 800);
-    runtime::MdiHost host(area, &frame);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    testing_support::MdiFrame f({1280, 800});
+    runtime::MdiHost& host = f.host;
+    ASSERT_TRUE(f.shown());
     auto* w = new QWidget;
     auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
     settle();
@@ -625,11 +619,9 @@ TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
 {
     testing_support::TestWorld tw;
     errors::ErrorManager errors;
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1000, 700);
-    runtime::MdiHost host(area, &frame);
+    testing_support::MdiFrame f({1000, 700});
+    QMdiArea* area = f.area;
+    runtime::MdiHost& host = f.host;
     runtime::Runtime& rt = runtime::Runtime::get();
     rt.setHost(&host);
     const std::pair<const char*, const char*> chain[] = {
@@ -638,8 +630,7 @@ TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
         rt.registerProcedure(name, [&errors, name, calls](platform::ThreadContext& c, const platform::Parameters&) {
             return new Caller(errors, c, name, calls);
         });
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(f.shown());
     QWidget* list = rt.start("Brw:Trial");
     ASSERT_TRUE(list);
     auto window = [&](const char* name) { return area->findChild<Caller*>(name); };
@@ -1297,13 +1288,8 @@ TEST(PagedList, itsPageIsWhatItsRowsAreaHoldsAtEverySize)
         b.NOT.Note = "n" + std::to_string(i);
         ASSERT_EQ(b.notes.insert(), Level::Benign);
     }
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1000, 900);
-    runtime::MdiHost host(area, &frame);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    testing_support::MdiFrame f({1000, 900});
+    ASSERT_TRUE(f.shown());
 
     auto* w = new QWidget;
     auto* layout = new QVBoxLayout(w);
@@ -1314,7 +1300,7 @@ TEST(PagedList, itsPageIsWhatItsRowsAreaHoldsAtEverySize)
     list->setKey(&noteTable().keys().front());
     list->setRowsShown(12);
     list->setLocatorPrompt("Search for Note:");
-    auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
+    auto* sub = static_cast<QMdiSubWindow*>(f.host.show(w));
     settle();
 
     QTableView* view = list->table();
@@ -1358,20 +1344,15 @@ TEST(PagedList, itsPageIsWhatItsRowsAreaHoldsAtEverySize)
 // and however it was left (maximised too); another window keeps its own.
 TEST(WindowBase, aWindowOpenedAgainComesBackAtItsOwnSizeAndPlace)
 {
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1100, 800);
-    runtime::MdiHost host(area, &frame);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    testing_support::MdiFrame f({1100, 800});
+    ASSERT_TRUE(f.shown());
     auto open = [&](const char* name) {
         auto* w = new QWidget;
         w->setObjectName(name);
         w->setAttribute(Qt::WA_DeleteOnClose);
         new QVBoxLayout(w);
         w->layout()->addWidget(new QLineEdit(w));
-        auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
+        auto* sub = static_cast<QMdiSubWindow*>(f.host.show(w));
         settle();
         return sub;
     };

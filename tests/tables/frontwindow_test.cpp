@@ -4,17 +4,16 @@
 
 #include "data/Context.h"
 #include "data/Globals.h"
-#include "platform/runtime/MdiHost.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/lists/ListFrame.h"
 #include "tables/invoices/InvoiceForm.h"
+#include "tests/support/MdiFrame.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -27,17 +26,13 @@ using testing_support::settle;
 using testing_support::type;
 
 struct Program : testing_support::TablesProgram {
-    QMainWindow frame;
-    QMdiArea* area = new QMdiArea(&frame);
-    runtime::MdiHost host{area, &frame};
+    testing_support::MdiFrame f;
+    QMdiArea* area = f.area;
 
     Program()
     {
-        frame.setCentralWidget(area);
-        frame.resize(1280, 800);
-        runtime::Runtime::get().setHost(&host);
-        frame.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+        runtime::Runtime::get().setHost(&f.host);
+        EXPECT_TRUE(f.shown());
     }
     ~Program()
     {
