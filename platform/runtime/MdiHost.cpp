@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
 #include <algorithm>
+#include <memory>
 
 namespace runtime {
 
@@ -60,7 +62,57 @@ private:
     QSize frame_;
 };
 
+// As a window goes, the window in front is the topmost one left that the
+// operator can work in (the caller it gives its answer to, or the one it
+// covered): the area's own choice goes by the order the windows were made
+// and may bring any other window up over the one in use.
+void frontAfter(QMdiArea* area, QMdiSubWindow* gone)
+{
+    if (!area || area->activeSubWindow() != gone)
+        return;
+    const QList<QMdiSubWindow*> pile = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = pile.rbegin(); it != pile.rend(); ++it) {
+        QMdiSubWindow* sub = *it;
+        if (sub != gone && sub->isVisible() && !sub->isMinimized() && sub->widget() && sub->widget()->isEnabled()) {
+            area->setActiveSubWindow(sub);
+            return;
+        }
+    }
+}
+
+// Keeps where and how large the operator last had a window of this name, in
+// its normal state: a maximised or minimised frame says nothing of that.
+class PlaceKeeper : public QObject {
+public:
+    PlaceKeeper(QMdiSubWindow* sub, QString name, std::shared_ptr<QHash<QString, QRect>> places)
+        : QObject(sub), sub_(sub), name_(std::move(name)), places_(std::move(places))
+    {
+        sub->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == sub_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && sub_->isVisible() &&
+            !sub_->isMaximized() && !sub_->isMinimized())
+            places_->insert(name_, sub_->geometry());
+        return false;
+    }
+
+private:
+    QMdiSubWindow* sub_;
+    QString name_;
+    std::shared_ptr<QHash<QString, QRect>> places_;
+};
+
 } // namespace
+
+MdiHost::MdiHost(QMdiArea* area, QObject* frame) : area_(area), frame_(frame)
+{
+    // Each window keeps its own size: one maximised does not maximise the
+    // next one shown or brought to the front.
+    if (area)
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+}
 
 QWidget* MdiHost::show(QWidget* window)
 {
@@ -82,7 +134,21 @@ QWidget* MdiHost::show(QWidget* window)
                   std::max(0, std::min(sub->y(), room.height() - sub->height())));
     }
     fit(area_, sub, window, asked, frame);
+    // Opened again, a window comes back where the operator had it, at that
+    // size, whatever else is open: not where the area finds room this time.
+    const QString name = window->objectName();
+    if (const auto kept = places_->constFind(name); !name.isEmpty() && kept != places_->constEnd() &&
+                                                    !sub->isMaximized() && room.isValid()) {
+        const QSize size = kept->size().expandedTo(sub->minimumSizeHint()).boundedTo(room);
+        sub->setGeometry(QRect(QPoint(std::clamp(kept->x(), 0, std::max(0, room.width() - size.width())),
+                                      std::clamp(kept->y(), 0, std::max(0, room.height() - size.height()))),
+                               size));
+    }
+    if (!name.isEmpty())
+        new PlaceKeeper(sub, name, places_);
     new ChildFitter(area_, sub, window, frame);
+    // After the runtime's own handling of the window's end, which gives its caller back its work.
+    QObject::connect(window, &QObject::destroyed, sub, [area = area_, sub] { frontAfter(area, sub); });
     return sub;
 }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <tuple>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -163,8 +164,10 @@ PagedList::PagedList(files::Connection& conn, const files::TableDesc& table, std
     // Numbers and dates are as wide as their digits, which are wider than the average character.
     const QFontMetrics fm = view_->fontMetrics();
     const int ch = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
+    // Never narrower than its heading: a centred heading cut shows neither end.
     for (int i = 0; i < int(model_->columns().size()); ++i)
-        view_->setColumnWidth(i, std::max(2, model_->columns()[std::size_t(i)].widthChars) * ch + 12);
+        view_->setColumnWidth(i, std::max(std::max(2, model_->columns()[std::size_t(i)].widthChars) * ch + 12,
+                                          view_->horizontalHeader()->sectionSizeHint(i)));
 
     bar_->setRange(0, 1000);
     bar_->setPageStep(100);
@@ -261,9 +264,13 @@ void PagedList::followSoon()
         followPending_ = false;
         if (!reader_ && !source_)
             return;
-        // A window waiting for one it called keeps its page until it is back:
-        // the callee works on the buffers a new highlight would fill.
+        // A window waiting for one it called shows what was saved at once
+        // (a form that stays open for the next entry), but tells of its
+        // highlight and figures only once it is back: the callee works on
+        // the buffers and globals their followers would fill.
         if (!isEnabled()) {
+            const QSignalBlocker quiet(this);
+            refresh();
             followWhenEnabled_ = true;
             return;
         }
@@ -444,6 +451,13 @@ void PagedList::addJoin(Join j)
 }
 
 void PagedList::setRowsShown(int n)
+{
+    asked_ = std::max(1, n);
+    updateGeometry();
+    pageOf(asked_);
+}
+
+void PagedList::pageOf(int n)
 {
     n = std::max(1, n);
     if (n == rows_)
@@ -957,6 +971,11 @@ void PagedList::placeHeld(int index)
 
 bool PagedList::eventFilter(QObject* o, QEvent* e)
 {
+    // The rows' own area is sized after the list is (its heading, its
+    // scroll bar and its locator take their room later, some without an
+    // event of their own): the page follows it, not the list.
+    if ((o == view_->viewport() || o == view_) && e->type() == QEvent::Resize)
+        fitPage();
     if (o == view_->viewport() && e->type() == QEvent::Wheel) {
         const int steps = static_cast<QWheelEvent*>(e)->angleDelta().y() / 120;
         for (int i = 0; i < std::abs(steps) * 3; ++i)
@@ -1025,16 +1044,38 @@ QSize PagedList::sizeHint() const
     const int extra = columns - view_->sizeHint().width();
     if (extra > 0)
         hint.setWidth(hint.width() + extra);
+    // Tall enough for the page asked for.
+    const int rows = view_->horizontalHeader()->sizeHint().height() + 2 * view_->frameWidth() +
+                     asked_ * std::max(1, view_->verticalHeader()->defaultSectionSize());
+    hint.setHeight(hint.height() + rows - view_->sizeHint().height());
     return hint;
+}
+
+int PagedList::rowsFitting() const
+{
+    return view_->viewport()->height() / std::max(1, view_->verticalHeader()->defaultSectionSize());
+}
+
+void PagedList::fitPage()
+{
+    auto fit = [this] {
+        if (const int n = rowsFitting(); n > 0)
+            pageOf(n);
+    };
+    fit();
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this, fit] {
+        fitPending_ = false;
+        fit();
+    });
 }
 
 void PagedList::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    const int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
-    const int fit = (view_->viewport()->height()) / rowHeight;
-    if (fit > 0)
-        setRowsShown(fit);
+    fitPage();
 }
 
 } // namespace window

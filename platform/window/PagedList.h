@@ -117,6 +117,8 @@ public:
     };
     void addJoin(Join j);
     const std::vector<Join>& joins() const { return joins_; }
+    // The page asked for: the list asks for room for it, and then pages by
+    // as many rows as its rows area holds.
     void setRowsShown(int n);
     int rowsShown() const { return rows_; }
 
@@ -218,6 +220,13 @@ private:
     files::Drafts drafts_ = files::Drafts::Hidden;
     std::vector<Join> joins_;
     int rows_ = 15;
+    int asked_ = 15;
+    void pageOf(int n);
+    // As many rows as the rows area holds; 0 while it holds none.
+    int rowsFitting() const;
+    // The page as the rows area holds it now and once its layout settled.
+    void fitPage();
+    bool fitPending_ = false;
     int current_ = -1;
     PageModel* model_;
     QTableView* view_;

@@ -1,4 +1,5 @@
 #include "frame/About.h"
+#include "frame/MainFrame.h"
 #include "platform/runtime/MdiHost.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "tests/tables/TablesProgram.h"
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 
@@ -95,5 +97,38 @@ TEST(WindowSizes, everyWindowOpensAtLeastAtItsLayoutsMinimum)
     EXPECT_GT(windows, 20) << "the procedures started their windows";
     EXPECT_GE(laidOutLate, 7) << "the imports asked for their file first";
     EXPECT_TRUE(collapsed.isEmpty()) << collapsed.join('\n').toStdString();
+    rt.setHost(nullptr);
+}
+
+// The repair window opened in the frame at its first-run size (the whole
+// screen, its menu, tool and status bars taking their share) shows both rows
+// of its buttons whole inside the frame's area.
+TEST(WindowSizes, theRepairWindowShowsBothRowsOfButtonsAtTheFramesFirstSize)
+{
+    testing_support::TablesProgram p;
+    runtime::Runtime& rt = runtime::Runtime::get();
+    frame::MainFrame frame;
+    runtime::MdiHost host(frame.mdiArea(), &frame);
+    rt.setHost(&host);
+    frame.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    settle();
+    QWidget* repair = rt.start(QStringLiteral("Win:FileMaintenance"));
+    ASSERT_TRUE(repair);
+    settle();
+    QWidget* area = frame.mdiArea()->viewport();
+    const QRect room(QPoint(0, 0), area->size());
+    for (const char* name : {"TagAll", "Build", "Freshen", "Info", "Pack", "Close", "Untag", "Fix", "Create", "Release",
+                             "Help"}) {
+        auto* b = repair->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        EXPECT_TRUE(b->isVisible()) << name;
+        const QRect at(b->mapTo(area, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(room.contains(at)) << name << " at " << at.y() << ".." << at.bottom() << " in an area "
+                                       << room.height() << " high";
+        EXPECT_TRUE(repair->rect().contains(QRect(b->mapTo(repair, QPoint(0, 0)), b->size()))) << name;
+    }
+    rt.closeAll();
+    settle();
     rt.setHost(nullptr);
 }

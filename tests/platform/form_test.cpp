@@ -6,6 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
 #include "platform/window/PagedList.h"
+#include "tests/support/MdiFrame.h"
 #include "tests/support/Operator.h"
 #include "tests/support/TestWorld.h"
 
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -551,13 +554,10 @@ private:
 // preview's page) gets it, no larger than the area and wholly inside it.
 TEST(WindowBase, theFramesAreaGivesAWindowTheSizeItAskedFor)
 {
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1000, 700);
-    runtime::MdiHost host(area, &frame);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    testing_support::MdiFrame f({1000, 700});
+    QMdiArea* area = f.area;
+    runtime::MdiHost& host = f.host;
+    ASSERT_TRUE(f.shown());
     const QSize room = area->viewport()->size();
     const struct {
         QSize asked;
@@ -584,13 +584,9 @@ TEST(WindowBase, theFramesAreaGivesAWindowTheSizeItAskedFor)
 // operator's own larger size stays when the layout changes again.
 TEST(WindowBase, aWindowLaidOutAfterItOpenedGetsItsFrameGrown)
 {
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1280, 800);
-    runtime::MdiHost host(area, &frame);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    testing_support::MdiFrame f({1280, 800});
+    runtime::MdiHost& host = f.host;
+    ASSERT_TRUE(f.shown());
     auto* w = new QWidget;
     auto* sub = static_cast<QMdiSubWindow*>(host.show(w));
     settle();
@@ -623,11 +619,9 @@ TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
 {
     testing_support::TestWorld tw;
     errors::ErrorManager errors;
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1000, 700);
-    runtime::MdiHost host(area, &frame);
+    testing_support::MdiFrame f({1000, 700});
+    QMdiArea* area = f.area;
+    runtime::MdiHost& host = f.host;
     runtime::Runtime& rt = runtime::Runtime::get();
     rt.setHost(&host);
     const std::pair<const char*, const char*> chain[] = {
@@ -636,8 +630,7 @@ TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
         rt.registerProcedure(name, [&errors, name, calls](platform::ThreadContext& c, const platform::Parameters&) {
             return new Caller(errors, c, name, calls);
         });
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(f.shown());
     QWidget* list = rt.start("Brw:Trial");
     ASSERT_TRUE(list);
     auto window = [&](const char* name) { return area->findChild<Caller*>(name); };
@@ -662,7 +655,8 @@ TEST(WindowBase, aClosingCalleeActivatesItsCallerAmongTheFramesWindows)
 
 // An open list follows what any connection commits to its table: it reads its
 // page again, keeping its highlight. A rolled-back write announces nothing; a
-// list whose window waits for one it called reads once that window is back.
+// list whose window waits for one it called shows the commit at once and
+// tells its followers once that window is back.
 TEST(PagedList, followsCommittedChangesKeepingItsHighlight)
 {
     Bench b;
@@ -715,13 +709,18 @@ TEST(PagedList, followsCommittedChangesKeepingItsHighlight)
     list.setEnabled(false);
     noteTable().clear(r);
     r.Note = "Zinc";
+    QSignalSpy highlighted(&list, &window::PagedList::currentChanged);
     ASSERT_EQ(f.tryInsert(), Level::Benign);
     settle();
-    EXPECT_EQ(shown().size(), 4) << "kept while its window waits";
+    EXPECT_EQ(shown(), (QStringList{"Amber", "Olive", "Red", "Blue", "Zinc"})) << "shown while its window waits";
+    EXPECT_EQ(followed.count(), 1) << "but told only once the window is back";
+    EXPECT_EQ(highlighted.count(), 0);
     list.setEnabled(true);
     settle();
     EXPECT_EQ(shown(), (QStringList{"Amber", "Olive", "Red", "Blue", "Zinc"}));
     EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_EQ(followed.count(), 2);
+    EXPECT_GE(highlighted.count(), 1);
     f.close();
 }
 
@@ -1275,4 +1274,103 @@ TEST(PagedList, pagesThroughRowsOfItsOwnOrder)
     sql.sql = "\"NoteNo\" > ?";
     sql.binds = {files::Value(std::int64_t(0))};
     EXPECT_FALSE(list.setFilter(sql)) << "no database behind the rows to ask";
+}
+
+// A list's page is the rows its rows area holds, whatever gives the area its
+// size: the list's opening (room for the page asked for), a locator that takes
+// its line later, the frame's maximise and the operator's resize. A column is
+// never narrower than its heading.
+TEST(PagedList, itsPageIsWhatItsRowsAreaHoldsAtEverySize)
+{
+    Bench b;
+    for (int i = 1; i <= 80; ++i) {
+        noteTable().clear(b.NOT);
+        b.NOT.Note = "n" + std::to_string(i);
+        ASSERT_EQ(b.notes.insert(), Level::Benign);
+    }
+    testing_support::MdiFrame f({1000, 900});
+    ASSERT_TRUE(f.shown());
+
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    layout->addWidget(new QLabel("Notes", w));
+    auto* list = new window::PagedList(b.ctx.connection(), noteTable(),
+                                       {{"Commission", "Note", "@s3", 3}, {"Note #", "NoteNo", "@n4", 4}}, w);
+    layout->addWidget(list);
+    list->setKey(&noteTable().keys().front());
+    list->setRowsShown(12);
+    list->setLocatorPrompt("Search for Note:");
+    auto* sub = static_cast<QMdiSubWindow*>(f.host.show(w));
+    settle();
+
+    QTableView* view = list->table();
+    const int rowHeight = view->verticalHeader()->defaultSectionSize();
+    auto expectFilled = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int fits = view->viewport()->height() / rowHeight;
+        EXPECT_EQ(list->rowsShown(), fits);
+        EXPECT_EQ(list->model()->rowCount(), fits) << "no row read that the area does not show";
+        const QRect last = view->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
+        EXPECT_LE(last.bottom(), view->viewport()->height()) << "the page's last row is in view";
+    };
+    expectFilled("opened");
+    EXPECT_GE(list->rowsShown(), 12) << "room for the page asked for";
+
+    // The list keeps its size; only its rows area grows.
+    const int opened = list->rowsShown();
+    list->setLocatorPrompt(QString());
+    settle();
+    expectFilled("the locator gone");
+
+    sub->showMaximized();
+    settle();
+    expectFilled("maximised");
+    EXPECT_GT(list->rowsShown(), opened + 1);
+
+    sub->showNormal();
+    sub->resize(sub->width(), sub->height() / 2);
+    settle();
+    expectFilled("made smaller");
+
+    const QFontMetrics heading = view->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        const QString title = list->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GT(view->columnWidth(c), heading.horizontalAdvance(title)) << title.toStdString();
+    }
+}
+
+// A window opened again in the frame's area comes back at the size and place
+// the operator last had it in its normal state, whatever else is open then
+// and however it was left (maximised too); another window keeps its own.
+TEST(WindowBase, aWindowOpenedAgainComesBackAtItsOwnSizeAndPlace)
+{
+    testing_support::MdiFrame f({1100, 800});
+    ASSERT_TRUE(f.shown());
+    auto open = [&](const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(name);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        new QVBoxLayout(w);
+        w->layout()->addWidget(new QLineEdit(w));
+        auto* sub = static_cast<QMdiSubWindow*>(f.host.show(w));
+        settle();
+        return sub;
+    };
+    QMdiSubWindow* reports = open("Upd:SetRep");
+    const QRect own(220, 140, 420, 330);
+    reports->setGeometry(own); // where the operator dragged it
+    settle();
+    reports->showMaximized();
+    settle();
+    reports->widget()->close();
+    settle();
+
+    QMdiSubWindow* list = open("Brw:Customer"); // takes the top left the area would offer next
+    reports = open("Upd:SetRep");
+    EXPECT_FALSE(reports->isMaximized());
+    EXPECT_EQ(reports->geometry(), own);
+    EXPECT_NE(list->geometry(), own);
+    reports->widget()->close();
+    list->widget()->close();
+    settle();
 }

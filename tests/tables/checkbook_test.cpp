@@ -92,6 +92,16 @@ QString figure(lists::ListFrame* list, const char* name)
     return list->findChild<QLabel*>(QString::fromLatin1(name))->text();
 }
 
+// The kinds of the listed entries, top to bottom.
+QStringList kinds(lists::ListFrame* list)
+{
+    QStringList out;
+    auto* m = list->list()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << static_cast<const data::ChckBook&>(*m->row(r)->record).DisplayItem.qstr();
+    return out;
+}
+
 void selectWhere(lists::ListFrame* list, const std::function<bool(const data::ChckBook&)>& which)
 {
     auto* m = list->list()->model();
@@ -198,6 +208,7 @@ TEST(CheckBookList, enteringAndVoidingMoveTheTotals)
     click(f->okButton());
     settle();
     EXPECT_DOUBLE_EQ(p.book().TOTALCOST, 500);
+    EXPECT_EQ(kinds(list), QStringList{"Initial Balance"}) << "the saved entry shows while the form stays open";
 
     f = entryForm();
     ASSERT_TRUE(f) << "batch entry";
@@ -209,6 +220,7 @@ TEST(CheckBookList, enteringAndVoidingMoveTheTotals)
     type(f, "PaidTo", "Stationer");
     click(f->okButton());
     settle();
+    EXPECT_EQ(kinds(list), (QStringList{"Initial Balance", "Check"}));
 
     f = entryForm();
     ASSERT_TRUE(f);
@@ -230,8 +242,7 @@ TEST(CheckBookList, enteringAndVoidingMoveTheTotals)
     EXPECT_DOUBLE_EQ(t.TOTALDUE, 40);
     EXPECT_DOUBLE_EQ(t.LABOR, 200);
     EXPECT_DOUBLE_EQ(t.GST, 1);
-    list->list()->refresh();
-    settle();
+    EXPECT_EQ(list->list()->model()->rowCount(), 3);
     EXPECT_EQ(figure(list, "TOTALCOST"), "660.00");
     EXPECT_EQ(figure(list, "LABOR"), "200.00");
 

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -713,7 +714,13 @@ TEST(FormNavigation, pageMovesGoARowsShownAtATimeAndViewModeOnlyReads)
     addReferers(p, {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}, {"F", "6"}, {"G", "7"}});
     lists::ListFrame* list = p.open("Brw:Referer");
     ASSERT_TRUE(list);
-    list->list()->setRowsShown(3);
+    settle();
+    // A page of three: the window made as tall as a rows area of three rows needs.
+    QTableView* view = list->list()->table();
+    list->resize(list->width(), list->height() - view->viewport()->height() +
+                                    3 * view->verticalHeader()->defaultSectionSize() + 2);
+    settle();
+    ASSERT_EQ(list->list()->rowsShown(), 3);
     list->list()->home();
     data::Context& ctx = list->context();
     ctx.REF = static_cast<const data::Referer&>(*list->list()->current());

@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <sqlite3.h>
 
@@ -216,6 +218,13 @@ TEST(SalesPersonList, commissionColumnTotalsAndTheQuery)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Sales Representives...");
     EXPECT_EQ(column(list, 3).mid(0, 5), (QStringList{"Yes", "", "", "", "Yes"}));
+    // Every heading shows whole, the narrow Commission column's too.
+    QTableView* view = list->list()->table();
+    const QFontMetrics heading = view->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GT(view->columnWidth(c), heading.horizontalAdvance(title)) << title.toStdString();
+    }
     EXPECT_EQ(shownText(list, "TOTALREPS"), "10");
     EXPECT_TRUE(list->button("Query")->isEnabled());
     ASSERT_TRUE(list->applyQuery("UPPER(SAL:City) = 'DOVER'"));
