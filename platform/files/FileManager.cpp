@@ -388,17 +388,25 @@ Status FileManager::numberKeys(Record& r, bool renumber)
         bool mine = std::find(numbered_.begin(), numbered_.end(), f.index) != numbered_.end();
         if (renumber ? !mine : toInt(f.get(r)) != 0)
             continue;
-        std::string sql = "SELECT " + quoteName(f.name) + " FROM " + table_.sqlName() + " WHERE ";
-        sql += k.condition.empty() ? "1" : k.condition;
+        std::string highest = "SELECT " + quoteName(f.name) + " FROM " + table_.sqlName() + " WHERE ";
+        highest += k.condition.empty() ? "1" : k.condition;
         if (k.autoNumber == 2)
-            sql += " AND " + k.columnExpr[0] + " = ?";
+            highest += " AND " + k.columnExpr[0] + " = ?";
         // The index serves either direction of a scan.
-        sql += " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1";
+        highest += " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1";
+        // Numbers that records lost in a repair used are never given again:
+        // their floor is read in the same statement.
+        const bool floor = k.autoNumber == 1 && table_.store() == Store::Data;
+        const std::string sql = floor ? "SELECT MAX(IFNULL((" + highest + "), 0), IFNULL((SELECT CAST(\"value\" AS "
+                                        "INTEGER) FROM \"_meta\" WHERE \"key\" = ?), 0))"
+                                      : highest;
         Statement s = conn_.prepare(table_.store(), sql);
         if (!s.valid())
             return conn_.lastStatus();
         if (k.autoNumber == 2)
             s.bind(1, table_.fieldAt(k.components[0].field).get(r));
+        if (floor)
+            s.bindText(1, numberFloorKey(table_, f));
         std::int64_t high = 0;
         int rc = s.step();
         if (rc == SQLITE_ROW)
@@ -406,12 +414,6 @@ Status FileManager::numberKeys(Record& r, bool renumber)
         else if (rc != SQLITE_DONE)
             return conn_.fail(table_.store(), rc);
         s.reset();
-        if (k.autoNumber == 1 && table_.store() == Store::Data) {
-            // Numbers that records lost in a repair used are never given again.
-            const Status st = numberFloor(f, high);
-            if (st != Status::Ok)
-                return st;
-        }
         f.set(r, Value(high + 1));
         if (!mine)
             numbered_.push_back(f.index);
@@ -422,21 +424,6 @@ Status FileManager::numberKeys(Record& r, bool renumber)
 std::string numberFloorKey(const TableDesc& table, const FieldDesc& field)
 {
     return "number:" + table.label() + "." + field.name;
-}
-
-Status FileManager::numberFloor(const FieldDesc& f, std::int64_t& high)
-{
-    Statement s = conn_.prepare(Store::Data, "SELECT CAST(\"value\" AS INTEGER) FROM \"_meta\" WHERE \"key\" = ?");
-    if (!s.valid())
-        return conn_.lastStatus();
-    s.bindText(1, numberFloorKey(table_, f));
-    const int rc = s.step();
-    if (rc == SQLITE_ROW)
-        high = std::max<std::int64_t>(high, sqlite3_column_int64(s.get(), 0));
-    else if (rc != SQLITE_DONE)
-        return conn_.fail(Store::Data, rc);
-    s.reset();
-    return Status::Ok;
 }
 
 Status FileManager::identifyDuplicate()

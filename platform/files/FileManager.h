@@ -138,8 +138,6 @@ private:
     Level reportAs(Operation op, Status st);
     Status ready();
     Status numberKeys(Record& r, bool renumber);
-    // Raises `high` to the floor kept for the field's numbering, if any.
-    Status numberFloor(const FieldDesc& f, std::int64_t& high);
     Status writable();
     Status writeNew(bool draft);
     Status doUpdate();
