@@ -782,6 +782,13 @@ Status FileManager::addAmounts(const std::vector<std::pair<std::string, double>>
     return writeStored(values, true);
 }
 
+void FileManager::readFigures(sqlite3_stmt* s, const std::vector<const FieldDesc*>& fields)
+{
+    buffer_._rowver = sqlite3_column_int64(s, 0);
+    for (std::size_t j = 0; j < fields.size(); ++j)
+        fields[j]->read(buffer_, s, int(j) + 1);
+}
+
 Status FileManager::writeStored(const std::vector<std::pair<std::string, Value>>& values, bool relative)
 {
     if (Status st = ready(); st != Status::Ok)
@@ -802,29 +809,53 @@ Status FileManager::writeStored(const std::vector<std::pair<std::string, Value>>
         fields.push_back(f);
         sql += ", " + quoteName(f->name) + " = " + (relative ? quoteName(f->name) + " + ?" : std::string("?"));
     }
-    sql += " WHERE \"_id\" = ? RETURNING \"_rowver\"";
+    sql += " WHERE \"_id\" = ?";
+    std::string figures = "\"_rowver\"";
     for (const FieldDesc* f : fields)
-        sql += ", " + quoteName(f->name);
-    Statement s = conn_.prepare(table_.store(), sql);
-    if (!s.valid())
-        return conn_.lastStatus();
-    int i = 1;
-    for (const auto& v : values)
-        s.bind(i++, v.second);
-    s.bindInt(i, buffer_._id);
-    int rc = s.step();
-    if (rc == SQLITE_DONE)
-        return Status::RecordNotFound;
-    if (rc != SQLITE_ROW)
-        return conn_.fail(table_.store(), rc);
-    buffer_._rowver = sqlite3_column_int64(s.get(), 0);
-    for (std::size_t j = 0; j < fields.size(); ++j)
-        fields[j]->read(buffer_, s.get(), int(j) + 1);
-    // Finish the statement so the change is complete before it is reset.
-    while ((rc = s.step()) == SQLITE_ROW) {
+        figures += ", " + quoteName(f->name);
+    // Inside a write transaction no other station writes between the change
+    // and reading it back, and the two plain statements cost less than
+    // RETURNING, which gathers its rows in a table of its own; outside one,
+    // RETURNING keeps them one step.
+    const bool readBack = conn_.inTransaction();
+    if (!readBack)
+        sql += " RETURNING " + figures;
+    int rc;
+    {
+        Statement s = conn_.prepare(table_.store(), sql);
+        if (!s.valid())
+            return conn_.lastStatus();
+        int i = 1;
+        for (const auto& v : values)
+            s.bind(i++, v.second);
+        s.bindInt(i, buffer_._id);
+        rc = s.step();
+        if (readBack && rc == SQLITE_DONE && sqlite3_changes(conn_.handle(table_.store())) == 0)
+            return Status::RecordNotFound;
+        if (!readBack) {
+            if (rc == SQLITE_DONE)
+                return Status::RecordNotFound;
+            if (rc != SQLITE_ROW)
+                return conn_.fail(table_.store(), rc);
+            readFigures(s.get(), fields);
+            // Finish the statement so the change is complete before it is reset.
+            while ((rc = s.step()) == SQLITE_ROW) {
+            }
+        }
+        if (rc != SQLITE_DONE)
+            return conn_.fail(table_.store(), rc);
     }
-    if (rc != SQLITE_DONE)
-        return conn_.fail(table_.store(), rc);
+    if (readBack) {
+        Statement r = conn_.prepare(table_.store(),
+                                    "SELECT " + figures + " FROM " + table_.sqlName() + " WHERE \"_id\" = ?");
+        if (!r.valid())
+            return conn_.lastStatus();
+        r.bindInt(1, buffer_._id);
+        rc = r.step();
+        if (rc != SQLITE_ROW)
+            return rc == SQLITE_DONE ? Status::RecordNotFound : conn_.fail(table_.store(), rc);
+        readFigures(r.get(), fields);
+    }
     // The kept columns follow from the stored record, of which this wrote a part.
     if (std::any_of(fields.begin(), fields.end(), [&](const FieldDesc* f) { return followed(*f); }))
         return conn_.keepColumns(table_, buffer_._id);

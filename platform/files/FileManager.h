@@ -145,6 +145,8 @@ private:
     Status doInsert();
     Status addAmounts(const std::vector<std::pair<std::string, double>>& amounts);
     Status writeStored(const std::vector<std::pair<std::string, Value>>& values, bool relative);
+    // The row version and the fields a stored write changed, as a row of s gives them.
+    void readFigures(sqlite3_stmt* s, const std::vector<const FieldDesc*>& fields);
     Status identifyDuplicate();
     std::string insertSql() const;
     // Whether a kept column follows the field.
