@@ -3,8 +3,8 @@
 // number cascades into its invoices, lines, finance records and credit memos,
 // each among 10,000 and 1,000,000 invoices (the save among 100,000 too).
 // Neither may grow with the books: the save within 1.5 times the bare
-// transaction among 100,000 and 1,000,000 invoices and within 1.2 times from
-// 10,000 to 1,000,000, the rename within 1.2 times.
+// transaction at every size and within 1.2 times from 10,000 to 1,000,000,
+// the rename within 1.2 times.
 #include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -292,13 +293,28 @@ void BM_InvoiceSave(benchmark::State& state)
     std::vector<double>& bare = times()["bare"][invoices];
     int round = 0;
     for (auto _ : state) {
-        // The two sides in turn, so a busy spell of the machine falls on both.
-        auto start = std::chrono::steady_clock::now();
-        const bool ok = productSave(*f.ctx, customers, ++round);
-        product.push_back(bench::msSince(start));
-        start = std::chrono::steady_clock::now();
-        const bool bareOk = bareSave(f.ctx->connection(), customers, round, bareNumber);
-        bare.push_back(bench::msSince(start));
+        // The two sides in turn, each first every other time, so that neither
+        // a busy spell of the machine nor the pages the other just read
+        // favour one of them.
+        ++round;
+        bool ok = true, bareOk = true;
+        auto timed = [](std::vector<double>& into, const auto& work) {
+            const auto start = std::chrono::steady_clock::now();
+            const bool done = work();
+            into.push_back(bench::msSince(start));
+            return done;
+        };
+        auto saveSide = [&] { ok = timed(product, [&] { return productSave(*f.ctx, customers, round); }); };
+        auto bareSide = [&] {
+            bareOk = timed(bare, [&] { return bareSave(f.ctx->connection(), customers, round, bareNumber); });
+        };
+        if (round % 2 != 0) {
+            saveSide();
+            bareSide();
+        } else {
+            bareSide();
+            saveSide();
+        }
         if (!ok || !bareOk) {
             state.SkipWithError(ok ? "the bare transaction failed" : "the save failed");
             break;
@@ -316,7 +332,9 @@ void BM_CustomerRename(benchmark::State& state)
     Fixture& f = fixture(invoices);
     data::Context& ctx = *f.ctx;
     std::vector<double>& taken = times()["rename"][invoices];
-    bool renamed = false;
+    // Whether the books stand renamed, from one round to the next.
+    static std::map<int, bool> renamedAt;
+    bool& renamed = renamedAt[invoices];
     for (auto _ : state) {
         ctx.CUS = data::Customer{};
         ctx.CUS.CustomerNo = renamed ? "RENAMED" : Renamed;
@@ -337,23 +355,21 @@ void BM_CustomerRename(benchmark::State& state)
     state.counters["rename_ms"] = bench::lowTenth(taken);
 }
 
-// Each size twice in turn, so that a busy spell does not fall on one size alone.
-BENCHMARK(BM_InvoiceSave)
-    ->Arg(Small)
-    ->Arg(Middle)
-    ->Arg(Large)
-    ->Arg(Small)
-    ->Arg(Middle)
-    ->Arg(Large)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(100);
-BENCHMARK(BM_CustomerRename)
-    ->Arg(Small)
-    ->Arg(Large)
-    ->Arg(Small)
-    ->Arg(Large)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(100);
+// The sizes in turn, in short rounds, so that a busy spell of the machine
+// falls on every size alike rather than on one size's run.
+constexpr int Rounds = 4;
+constexpr int PerRound = 50;
+
+void inRounds(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes)
+{
+    for (int round = 0; round < Rounds; ++round)
+        for (int size : sizes)
+            b->Arg(size);
+    b->Unit(benchmark::kMillisecond)->Iterations(PerRound);
+}
+
+BENCHMARK(BM_InvoiceSave)->Apply([](benchmark::internal::Benchmark* b) { inRounds(b, {Small, Middle, Large}); });
+BENCHMARK(BM_CustomerRename)->Apply([](benchmark::internal::Benchmark* b) { inRounds(b, {Small, Large}); });
 
 } // namespace
 
@@ -375,8 +391,6 @@ int main(int argc, char** argv)
             continue;
         std::printf("10-line invoice save among %s invoices: %.3f ms, the bare transaction %.3f ms\n", name,
                     low("save", size), low("bare", size));
-        if (size == Small)
-            continue;
         const std::string what = std::string("save against the bare transaction (") + name + ")";
         met &= bench::goal(what.c_str(), low("save", size) / low("bare", size), BareGoal);
     }

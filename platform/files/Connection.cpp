@@ -374,7 +374,26 @@ int Connection::exec(Store store, const std::string& sql)
     sqlite3* h = handle(store);
     if (!h)
         return SQLITE_CANTOPEN;
-    int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+    return executed(store, h, sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr));
+}
+
+int Connection::run(Store store, const std::string& sql)
+{
+    sqlite3* h = handle(store);
+    if (!h)
+        return SQLITE_CANTOPEN;
+    int rc;
+    {
+        Statement s = prepare(store, sql);
+        if (!s.valid())
+            return lastCode() != 0 ? lastCode() : SQLITE_ERROR;
+        rc = s.step();
+    }
+    return executed(store, h, rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc);
+}
+
+int Connection::executed(Store store, sqlite3* h, int rc)
+{
     if (Db& d = db(store); d.wait) {
         d.wait->over();
         if (sqlite3_get_autocommit(h))
@@ -391,7 +410,7 @@ int Connection::beginWrite(Store store)
         return SQLITE_CANTOPEN;
     if (Db& d = db(store); d.wait)
         d.wait->beforeWrite();
-    return exec(store, "BEGIN IMMEDIATE");
+    return run(store, "BEGIN IMMEDIATE");
 }
 
 JournalMode Connection::journalMode()
@@ -631,8 +650,9 @@ Transaction::Transaction(Connection& c) : conn_(c)
         }
         rc = conn_.beginWrite(Store::Data);
     } else {
-        savepoint_ = "_sp" + std::to_string(++conn_.savepointSeq_);
-        rc = conn_.exec(Store::Data, "SAVEPOINT " + savepoint_);
+        // Named by depth, so that each level's statements are prepared once.
+        savepoint_ = "_sp" + std::to_string(conn_.depth_);
+        rc = conn_.run(Store::Data, "SAVEPOINT " + savepoint_);
     }
     if (rc != SQLITE_OK) {
         status_ = conn_.lastStatus();
@@ -649,7 +669,7 @@ Status Transaction::commit()
 {
     if (!open_)
         return status_ == Status::Ok ? Status::FileSystem : status_;
-    int rc = conn_.exec(Store::Data, savepoint_.empty() ? "COMMIT" : "RELEASE " + savepoint_);
+    int rc = conn_.run(Store::Data, savepoint_.empty() ? "COMMIT" : "RELEASE " + savepoint_);
     if (rc != SQLITE_OK) {
         status_ = conn_.lastStatus();
         rollback();
@@ -665,10 +685,12 @@ void Transaction::rollback()
         return;
     // Keep the error that made us roll back, not the rollback's own result.
     const Connection::Failure kept = conn_.failure_;
-    if (savepoint_.empty())
-        conn_.exec(Store::Data, "ROLLBACK");
-    else
-        conn_.exec(Store::Data, "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
+    if (savepoint_.empty()) {
+        conn_.run(Store::Data, "ROLLBACK");
+    } else {
+        conn_.run(Store::Data, "ROLLBACK TO " + savepoint_);
+        conn_.run(Store::Data, "RELEASE " + savepoint_);
+    }
     conn_.failure_ = kept;
     closed();
 }

@@ -91,6 +91,8 @@ public:
     Statement prepare(Store store, const std::string& sql);
     // Runs SQL without results; returns the SQLite result code.
     int exec(Store store, const std::string& sql);
+    // The same for one statement that is run often (a transaction's own), prepared once.
+    int run(Store store, const std::string& sql);
     // BEGIN IMMEDIATE, letting the stations that already wait go first.
     int beginWrite(Store store);
 
@@ -144,6 +146,8 @@ private:
     static void noteWrite(void* db, int op, const char* schema, const char* table, sqlite3_int64 rowid);
     static int announceCommit(void* db);
     static void forgetWrites(void* db);
+    // The lock wait's and the failure's bookkeeping after a statement ran.
+    int executed(Store store, sqlite3* h, int rc);
     Db& db(Store s) { return s == Store::Data ? data_ : work_; }
     bool openDb(Store store);
     void closeDb(Db& d);
@@ -154,7 +158,6 @@ private:
     Db data_;
     Db work_;
     int depth_ = 0;
-    int savepointSeq_ = 0;
     struct Failure {
         Status status = Status::Ok;
         std::string why;

@@ -388,17 +388,25 @@ Status FileManager::numberKeys(Record& r, bool renumber)
         bool mine = std::find(numbered_.begin(), numbered_.end(), f.index) != numbered_.end();
         if (renumber ? !mine : toInt(f.get(r)) != 0)
             continue;
-        std::string sql = "SELECT " + quoteName(f.name) + " FROM " + table_.sqlName() + " WHERE ";
-        sql += k.condition.empty() ? "1" : k.condition;
+        std::string highest = "SELECT " + quoteName(f.name) + " FROM " + table_.sqlName() + " WHERE ";
+        highest += k.condition.empty() ? "1" : k.condition;
         if (k.autoNumber == 2)
-            sql += " AND " + k.columnExpr[0] + " = ?";
+            highest += " AND " + k.columnExpr[0] + " = ?";
         // The index serves either direction of a scan.
-        sql += " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1";
+        highest += " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1";
+        // Numbers that records lost in a repair used are never given again:
+        // their floor is read in the same statement.
+        const bool floor = k.autoNumber == 1 && table_.store() == Store::Data;
+        const std::string sql = floor ? "SELECT MAX(IFNULL((" + highest + "), 0), IFNULL((SELECT CAST(\"value\" AS "
+                                        "INTEGER) FROM \"_meta\" WHERE \"key\" = ?), 0))"
+                                      : highest;
         Statement s = conn_.prepare(table_.store(), sql);
         if (!s.valid())
             return conn_.lastStatus();
         if (k.autoNumber == 2)
             s.bind(1, table_.fieldAt(k.components[0].field).get(r));
+        if (floor)
+            s.bindText(1, numberFloorKey(table_, f));
         std::int64_t high = 0;
         int rc = s.step();
         if (rc == SQLITE_ROW)
@@ -406,12 +414,6 @@ Status FileManager::numberKeys(Record& r, bool renumber)
         else if (rc != SQLITE_DONE)
             return conn_.fail(table_.store(), rc);
         s.reset();
-        if (k.autoNumber == 1 && table_.store() == Store::Data) {
-            // Numbers that records lost in a repair used are never given again.
-            const Status st = numberFloor(f, high);
-            if (st != Status::Ok)
-                return st;
-        }
         f.set(r, Value(high + 1));
         if (!mine)
             numbered_.push_back(f.index);
@@ -422,21 +424,6 @@ Status FileManager::numberKeys(Record& r, bool renumber)
 std::string numberFloorKey(const TableDesc& table, const FieldDesc& field)
 {
     return "number:" + table.label() + "." + field.name;
-}
-
-Status FileManager::numberFloor(const FieldDesc& f, std::int64_t& high)
-{
-    Statement s = conn_.prepare(Store::Data, "SELECT CAST(\"value\" AS INTEGER) FROM \"_meta\" WHERE \"key\" = ?");
-    if (!s.valid())
-        return conn_.lastStatus();
-    s.bindText(1, numberFloorKey(table_, f));
-    const int rc = s.step();
-    if (rc == SQLITE_ROW)
-        high = std::max<std::int64_t>(high, sqlite3_column_int64(s.get(), 0));
-    else if (rc != SQLITE_DONE)
-        return conn_.fail(Store::Data, rc);
-    s.reset();
-    return Status::Ok;
 }
 
 Status FileManager::identifyDuplicate()
@@ -795,6 +782,13 @@ Status FileManager::addAmounts(const std::vector<std::pair<std::string, double>>
     return writeStored(values, true);
 }
 
+void FileManager::readFigures(sqlite3_stmt* s, const std::vector<const FieldDesc*>& fields)
+{
+    buffer_._rowver = sqlite3_column_int64(s, 0);
+    for (std::size_t j = 0; j < fields.size(); ++j)
+        fields[j]->read(buffer_, s, int(j) + 1);
+}
+
 Status FileManager::writeStored(const std::vector<std::pair<std::string, Value>>& values, bool relative)
 {
     if (Status st = ready(); st != Status::Ok)
@@ -815,29 +809,53 @@ Status FileManager::writeStored(const std::vector<std::pair<std::string, Value>>
         fields.push_back(f);
         sql += ", " + quoteName(f->name) + " = " + (relative ? quoteName(f->name) + " + ?" : std::string("?"));
     }
-    sql += " WHERE \"_id\" = ? RETURNING \"_rowver\"";
+    sql += " WHERE \"_id\" = ?";
+    std::string figures = "\"_rowver\"";
     for (const FieldDesc* f : fields)
-        sql += ", " + quoteName(f->name);
-    Statement s = conn_.prepare(table_.store(), sql);
-    if (!s.valid())
-        return conn_.lastStatus();
-    int i = 1;
-    for (const auto& v : values)
-        s.bind(i++, v.second);
-    s.bindInt(i, buffer_._id);
-    int rc = s.step();
-    if (rc == SQLITE_DONE)
-        return Status::RecordNotFound;
-    if (rc != SQLITE_ROW)
-        return conn_.fail(table_.store(), rc);
-    buffer_._rowver = sqlite3_column_int64(s.get(), 0);
-    for (std::size_t j = 0; j < fields.size(); ++j)
-        fields[j]->read(buffer_, s.get(), int(j) + 1);
-    // Finish the statement so the change is complete before it is reset.
-    while ((rc = s.step()) == SQLITE_ROW) {
+        figures += ", " + quoteName(f->name);
+    // Inside a write transaction no other station writes between the change
+    // and reading it back, and the two plain statements cost less than
+    // RETURNING, which gathers its rows in a table of its own; outside one,
+    // RETURNING keeps them one step.
+    const bool readBack = conn_.inTransaction();
+    if (!readBack)
+        sql += " RETURNING " + figures;
+    int rc;
+    {
+        Statement s = conn_.prepare(table_.store(), sql);
+        if (!s.valid())
+            return conn_.lastStatus();
+        int i = 1;
+        for (const auto& v : values)
+            s.bind(i++, v.second);
+        s.bindInt(i, buffer_._id);
+        rc = s.step();
+        if (readBack && rc == SQLITE_DONE && sqlite3_changes(conn_.handle(table_.store())) == 0)
+            return Status::RecordNotFound;
+        if (!readBack) {
+            if (rc == SQLITE_DONE)
+                return Status::RecordNotFound;
+            if (rc != SQLITE_ROW)
+                return conn_.fail(table_.store(), rc);
+            readFigures(s.get(), fields);
+            // Finish the statement so the change is complete before it is reset.
+            while ((rc = s.step()) == SQLITE_ROW) {
+            }
+        }
+        if (rc != SQLITE_DONE)
+            return conn_.fail(table_.store(), rc);
     }
-    if (rc != SQLITE_DONE)
-        return conn_.fail(table_.store(), rc);
+    if (readBack) {
+        Statement r = conn_.prepare(table_.store(),
+                                    "SELECT " + figures + " FROM " + table_.sqlName() + " WHERE \"_id\" = ?");
+        if (!r.valid())
+            return conn_.lastStatus();
+        r.bindInt(1, buffer_._id);
+        rc = r.step();
+        if (rc != SQLITE_ROW)
+            return rc == SQLITE_DONE ? Status::RecordNotFound : conn_.fail(table_.store(), rc);
+        readFigures(r.get(), fields);
+    }
     // The kept columns follow from the stored record, of which this wrote a part.
     if (std::any_of(fields.begin(), fields.end(), [&](const FieldDesc* f) { return followed(*f); }))
         return conn_.keepColumns(table_, buffer_._id);

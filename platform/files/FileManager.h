@@ -138,8 +138,6 @@ private:
     Level reportAs(Operation op, Status st);
     Status ready();
     Status numberKeys(Record& r, bool renumber);
-    // Raises `high` to the floor kept for the field's numbering, if any.
-    Status numberFloor(const FieldDesc& f, std::int64_t& high);
     Status writable();
     Status writeNew(bool draft);
     Status doUpdate();
@@ -147,6 +145,8 @@ private:
     Status doInsert();
     Status addAmounts(const std::vector<std::pair<std::string, double>>& amounts);
     Status writeStored(const std::vector<std::pair<std::string, Value>>& values, bool relative);
+    // The row version and the fields a stored write changed, as a row of s gives them.
+    void readFigures(sqlite3_stmt* s, const std::vector<const FieldDesc*>& fields);
     Status identifyDuplicate();
     std::string insertSql() const;
     // Whether a kept column follows the field.

@@ -85,7 +85,14 @@ Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, 
         sql += " AND " + key.condition;
     for (int f : fields)
         sql += " AND " + keyedExpr(table, key, f) + " = ?";
-    sql += " ORDER BY " + key.orderForward + " LIMIT 1";
+    // A unique key given whole matches one record at most: an order would only
+    // cost a sort, which the planner does not always see it can leave out.
+    const bool whole = key.unique && std::all_of(key.components.begin(), key.components.end(), [&](const KeyComponent& c) {
+                           return std::find(fields.begin(), fields.end(), c.field) != fields.end();
+                       });
+    if (!whole)
+        sql += " ORDER BY " + key.orderForward;
+    sql += " LIMIT 1";
     if (Status st = conn.ensureTable(table); st != Status::Ok)
         return st;
     Statement s = conn.prepare(table.store(), sql);

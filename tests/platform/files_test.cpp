@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 using namespace files;
@@ -1079,6 +1080,80 @@ TEST(Database, failedSaveChangesNothing)
     EXPECT_DOUBLE_EQ(st.PER.Balance, 0);
     ASSERT_EQ(st.errors.seen.size(), 1u);
     EXPECT_TRUE(st.errors.seen[0].inTransaction) << "the presenter knows not to ask inside a transaction";
+}
+
+// A relative posting gives the buffer the stored figure and row version
+// whether or not a transaction holds it, and finds no record that is gone.
+TEST(Database, aRelativePostingReadsBackWhatItStored)
+{
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "on its own");
+        testing_support::TestWorld tw;
+        Station a(tw.world(), 1);
+        Station b(tw.world(), 2);
+        ASSERT_EQ(a.addPerson("R1"), Level::Benign);
+        b.PER.CustomerNo = "R1";
+        ASSERT_EQ(b.person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+        ASSERT_EQ(b.person.addTo({{"Balance", 7.5}}), Level::Benign);
+        std::optional<Transaction> t;
+        if (inTransaction)
+            t.emplace(a.conn);
+        ASSERT_EQ(a.person.tryAddTo({{"Balance", 2.25}, {"Opened", 3}}), Level::Benign);
+        EXPECT_DOUBLE_EQ(a.PER.Balance, 9.75) << "the other station's posting counts";
+        EXPECT_EQ(a.PER.Opened, 3);
+        EXPECT_EQ(a.PER._rowver, 3);
+        a.PER.LName = "Moss";
+        EXPECT_EQ(a.person.tryUpdate(), Level::Benign) << "the buffer holds the stored row version";
+        if (t) {
+            ASSERT_EQ(t->commit(), Status::Ok);
+        }
+
+        ASSERT_EQ(b.person.fetch(*personTable().key("PER:CustomerNo_Key")), Level::Benign);
+        ASSERT_EQ(b.person.deleteRecord(), Level::Benign);
+        if (inTransaction)
+            t.emplace(a.conn);
+        EXPECT_EQ(a.person.tryAddTo({{"Balance", 1}}), Level::Notify);
+        EXPECT_EQ(a.person.status(), Status::RecordNotFound);
+    }
+}
+
+// Savepoints one after the other at the same depth: what one rolls back is
+// its own, what the other released stays.
+TEST(Database, savepointsAtOneDepthKeepToTheirOwnWork)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    {
+        Transaction outer(st.conn);
+        ASSERT_TRUE(outer.ok());
+        {
+            Transaction kept(st.conn);
+            ASSERT_EQ(st.addPerson("S1"), Level::Benign);
+            ASSERT_EQ(kept.commit(), Status::Ok);
+        }
+        {
+            Transaction dropped(st.conn);
+            ASSERT_EQ(st.addPerson("S2"), Level::Benign);
+            {
+                Transaction deeper(st.conn);
+                ASSERT_EQ(st.addPerson("S3"), Level::Benign);
+                ASSERT_EQ(deeper.commit(), Status::Ok);
+            }
+        }
+        {
+            Transaction again(st.conn);
+            ASSERT_EQ(st.addPerson("S4"), Level::Benign);
+            ASSERT_EQ(again.commit(), Status::Ok);
+        }
+        ASSERT_EQ(outer.commit(), Status::Ok);
+    }
+    EXPECT_FALSE(st.conn.inTransaction());
+    std::vector<std::string> stored;
+    View v(st.conn, personTable(), personTable().key("PER:CustomerNo_Key"));
+    Person p;
+    while (v.next(p) == Status::Ok)
+        stored.push_back(p.CustomerNo.str());
+    EXPECT_EQ(stored, (std::vector<std::string>{"S1", "S4"}));
 }
 
 TEST(Messages, eachOperationSaysWhatFailed)

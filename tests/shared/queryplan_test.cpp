@@ -167,9 +167,12 @@ TEST(QueryPlans, EveryStatementOfAPostingFindsItsRowsThroughAKey)
             statements = w.statements();
         }
         EXPECT_FALSE(statements.empty()) << c.name;
-        // A count of a whole table shows as a scan too.
-        for (const std::string& sql : std::set<std::string>(statements.begin(), statements.end()))
+        // A count of a whole table shows as a scan too. A posting reads one
+        // record or a key's range, in key order: it sorts nothing itself.
+        for (const std::string& sql : std::set<std::string>(statements.begin(), statements.end())) {
             EXPECT_TRUE(scanned(conn, sql).empty()) << c.name << " scans a table: " << sql;
+            EXPECT_FALSE(testing_support::sortsInTempTree(conn, sql)) << c.name << " sorts: " << sql;
+        }
     }
 }
 

@@ -127,4 +127,14 @@ inline std::set<std::string> scannedTables(files::Connection& c, const std::stri
     return out;
 }
 
+// Whether a statement sorts its rows in a temporary tree rather than reading
+// them in an index's order.
+inline bool sortsInTempTree(files::Connection& c, const std::string& sql)
+{
+    for (const std::string& line : queryPlan(c, sql))
+        if (line.rfind("USE TEMP B-TREE", 0) == 0)
+            return true;
+    return false;
+}
+
 } // namespace testing_support
