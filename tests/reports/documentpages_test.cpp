@@ -1,8 +1,13 @@
-// The document pages as a fresh set of books prints them: the captions the
-// program seeds, a sales person, the tax number shown, under each tax system.
-// The report program checks every page for texts that touch (Program).
+// The document pages as a fresh set of books prints them (the captions the
+// program seeds, a sales person, the tax number shown), and the mark each
+// kind of document leaves. The report program checks every page for texts
+// that touch (Program).
 #include "data/seed/Seed.h"
+#include "shared/rules/Statement.h"
 #include "tests/reports/ReportTestSupport.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
 
 using namespace report_tests;
 using files::Level;
@@ -123,4 +128,128 @@ TEST(DocumentPages, seededCaptionsPrintCleanUnderEveryTaxSystem)
             }
         }
     }
+}
+
+namespace {
+
+// The fifth kind, a customer's finance statement: what its print keeps is the
+// finance charge on what was owed before the period.
+void statementOwing(Program& p)
+{
+    data::Context ctx(p.tw.world());
+    ASSERT_EQ(ctx.Access.SetUp.open(), Level::Benign);
+    ctx.SET.RECORDNO = 1;
+    ASSERT_EQ(ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key), Level::Benign);
+    ctx.SET.FinanceCharge = 1.5;
+    ASSERT_EQ(ctx.Access.SetUp.update(), Level::Benign);
+    ASSERT_EQ(ctx.Access.Finance.open(), Level::Benign);
+    ctx.FIN.CustomerNo = "C1";
+    ctx.FIN.Date = 81000 - 40;
+    ctx.FIN.DisplayPaymentTerms = "INIBAL";
+    ctx.FIN.AmountDue = 200;
+    ASSERT_EQ(ctx.Access.Finance.insert(), Level::Benign);
+    ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
+    ctx.CUS.CustomerNo = "C1";
+    ASSERT_EQ(ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key), Level::Benign);
+    ctx.CUS.Balance = 200;
+    ASSERT_EQ(ctx.Access.Customer.update(), Level::Benign);
+    ASSERT_EQ(ctx.Access.ChckBook.open(), Level::Benign);
+    ctx.CHE.CheckNo = 7;
+    ctx.CHE.Amount = 12.5;
+    ctx.CHE.PaidTo = "Dock Supplies";
+    ASSERT_EQ(ctx.Access.ChckBook.insert(), Level::Benign);
+    data::GLO().CheckNo = 7;
+    data::GLO().CustomerNo = "C1";
+    // The period is taken as the prompt proposes the last thirty days.
+    runtime::Runtime::get().registerProcedure(
+        QStringLiteral("Win:AskforDay"), [](platform::ThreadContext& c, const platform::Parameters&) {
+            data::GLO().StartDate = 81000 - 30;
+            data::GLO().EndDate = 81000;
+            c.GlobalResponse = platform::RequestCompleted;
+            return static_cast<QWidget*>(nullptr);
+        });
+}
+
+// What each kind's record says after the run: "P" when marked printed; the
+// statement's finance charge kept, "FC".
+std::string markOf(Program& p, const QString& kind)
+{
+    data::Context ctx(p.tw.world());
+    auto fetched = [](files::FileManager& f, const files::KeyDesc& key) {
+        return f.open() == Level::Benign && f.tryFetch(key) == Level::Benign;
+    };
+    if (kind == "PRN:INVOICE") {
+        ctx.INV.InvoiceNo = 7;
+        return fetched(ctx.Access.Invoice, data::Invoice::InvoiceNo_Key) ? ctx.INV.Printed.str() : "?";
+    }
+    if (kind == "Prn:CreditMemo") {
+        ctx.CRE.CreditMemoNo = 7;
+        return fetched(ctx.Access.Credit, data::Credit::CreditMemoNo_Key) ? ctx.CRE.Printed.str() : "?";
+    }
+    if (kind == "Prn:PurchaseOrder") {
+        ctx.PUR.POrderNo = 7;
+        return fetched(ctx.Access.PurOrder, data::PurOrder::POrderNo_Key) ? ctx.PUR.Printed.str() : "?";
+    }
+    if (kind == "Prn:CompanyCheck") {
+        ctx.CHE.CheckNo = 7;
+        return fetched(ctx.Access.ChckBook, data::ChckBook::CheckNo_Key) ? ctx.CHE.Printed.str() : "?";
+    }
+    std::vector<data::Finance> entries;
+    if (ctx.Access.Finance.open() != Level::Benign || rules::readLedgerEntries(ctx, "C1", entries) != files::Status::Ok)
+        return "?";
+    for (const data::Finance& f : entries)
+        if (f.DisplayPaymentTerms.str() == "FC")
+            return "FC";
+    return "";
+}
+
+} // namespace
+
+// Every kind of document marks itself once its pages went to a printer, from
+// the preview by its keys; written as a PDF in place of printing (no printer
+// installed: the question, the file dialog, Return, the preview closed with
+// Esc) it stays as it was.
+TEST(DocumentMarks, eachKindIsMarkedOnlyWhenItsPagesWerePrinted)
+{
+    const struct {
+        const char* procedure;
+        const char* marked;
+    } kinds[] = {{"PRN:INVOICE", "P"},
+                 {"Prn:CreditMemo", "P"},
+                 {"Prn:PurchaseOrder", "P"},
+                 {"Prn:CompanyCheck", "P"},
+                 {"Prn:CustomerFinanceStatement", "FC"}};
+    NoPrinters none;
+    for (const auto& kind : kinds)
+        for (const bool printer : {true, false}) {
+            SCOPED_TRACE(std::string(kind.procedure) + (printer ? " printed" : " written as a PDF"));
+            SeededBooks books("United States (TAX)");
+            ASSERT_NO_FATAL_FAILURE(books.documents());
+            ASSERT_NO_FATAL_FAILURE(statementOwing(books));
+            if (!printer)
+                reports::setReportPrinters(&none);
+            data::GLO().PrintPreview = 1;
+            books.person.answers = {errors::Yes};
+            StartedRun run(QString::fromLatin1(kind.procedure));
+            ASSERT_TRUE(settleUntil([&] { return run.proc && run.proc->previewer(); }));
+            QPointer<reportkit::Previewer> view = run.proc->previewer();
+            QTest::keyClick(view, Qt::Key_P, Qt::AltModifier);
+            if (!printer) {
+                QFileDialog* dialog = nullptr;
+                ASSERT_TRUE(settleUntil([&] {
+                    dialog = view ? view->findChild<QFileDialog*>("PdfFileDialog") : nullptr;
+                    return dialog && dialog->isVisible();
+                }));
+                const QString written = dialog->selectedFiles().value(0);
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+                ASSERT_TRUE(settleUntil([&] { return books.person.captions().contains("PDF Written"); }));
+                EXPECT_TRUE(QFileInfo::exists(written));
+                ASSERT_TRUE(view) << "the preview stays";
+                QTest::keyClick(view, Qt::Key_Escape);
+            }
+            ASSERT_TRUE(run.ended());
+            EXPECT_EQ(run.response, printer ? 1 : 2);
+            EXPECT_EQ(QFileInfo::exists(books.printed()), printer);
+            EXPECT_EQ(markOf(books, QString::fromLatin1(kind.procedure)), printer ? kind.marked : "");
+        }
 }
