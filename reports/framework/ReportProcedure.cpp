@@ -381,6 +381,7 @@ bool ReportProcedure::deliverWritten()
         pagesObserver()(procedure_, written_);
     written_ = {};
     outputError_ = writer->finish();
+    pagesPrinted_ = outputError_.isEmpty() && output_ == Output::Printer;
     if (!outputError_.isEmpty())
         messages().show(outputError_, errors::caption::Whoops);
     end(outputError_.isEmpty() ? 1 : 2);

@@ -205,10 +205,10 @@ std::string markOf(Program& p, const QString& kind)
 
 } // namespace
 
-// Every kind of document marks itself once its pages went to a printer, from
-// the preview by its keys; written as a PDF in place of printing (no printer
-// installed: the question, the file dialog, Return, the preview closed with
-// Esc) it stays as it was.
+// Every kind of document marks itself once its pages went to a printer,
+// directly or from the preview by its keys; written as a PDF in place of
+// printing (no printer installed: the question, the file dialog, Return, the
+// preview closed with Esc) it stays as it was.
 TEST(DocumentMarks, eachKindIsMarkedOnlyWhenItsPagesWerePrinted)
 {
     const struct {
@@ -219,37 +219,41 @@ TEST(DocumentMarks, eachKindIsMarkedOnlyWhenItsPagesWerePrinted)
                  {"Prn:PurchaseOrder", "P"},
                  {"Prn:CompanyCheck", "P"},
                  {"Prn:CustomerFinanceStatement", "FC"}};
+    enum class Road { Direct, FromPreview, PdfInPlace };
     NoPrinters none;
     for (const auto& kind : kinds)
-        for (const bool printer : {true, false}) {
-            SCOPED_TRACE(std::string(kind.procedure) + (printer ? " printed" : " written as a PDF"));
+        for (const Road road : {Road::Direct, Road::FromPreview, Road::PdfInPlace}) {
+            SCOPED_TRACE(std::string(kind.procedure) + " road " + std::to_string(int(road)));
             SeededBooks books("United States (TAX)");
             ASSERT_NO_FATAL_FAILURE(books.documents());
             ASSERT_NO_FATAL_FAILURE(statementOwing(books));
-            if (!printer)
+            if (road == Road::PdfInPlace)
                 reports::setReportPrinters(&none);
-            data::GLO().PrintPreview = 1;
+            data::GLO().PrintPreview = road == Road::Direct ? 0 : 1;
             books.person.answers = {errors::Yes};
             StartedRun run(QString::fromLatin1(kind.procedure));
-            ASSERT_TRUE(settleUntil([&] { return run.proc && run.proc->previewer(); }));
-            QPointer<reportkit::Previewer> view = run.proc->previewer();
-            QTest::keyClick(view, Qt::Key_P, Qt::AltModifier);
-            if (!printer) {
-                QFileDialog* dialog = nullptr;
-                ASSERT_TRUE(settleUntil([&] {
-                    dialog = view ? view->findChild<QFileDialog*>("PdfFileDialog") : nullptr;
-                    return dialog && dialog->isVisible();
-                }));
-                const QString written = dialog->selectedFiles().value(0);
-                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
-                ASSERT_TRUE(settleUntil([&] { return books.person.captions().contains("PDF Written"); }));
-                EXPECT_TRUE(QFileInfo::exists(written));
-                ASSERT_TRUE(view) << "the preview stays";
-                QTest::keyClick(view, Qt::Key_Escape);
+            if (road != Road::Direct) {
+                ASSERT_TRUE(settleUntil([&] { return run.proc && run.proc->previewer(); }));
+                QPointer<reportkit::Previewer> view = run.proc->previewer();
+                QTest::keyClick(view, Qt::Key_P, Qt::AltModifier);
+                if (road == Road::PdfInPlace) {
+                    QFileDialog* dialog = nullptr;
+                    ASSERT_TRUE(settleUntil([&] {
+                        dialog = view ? view->findChild<QFileDialog*>("PdfFileDialog") : nullptr;
+                        return dialog && dialog->isVisible();
+                    }));
+                    const QString written = dialog->selectedFiles().value(0);
+                    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+                    ASSERT_TRUE(settleUntil([&] { return books.person.captions().contains("PDF Written"); }));
+                    EXPECT_TRUE(QFileInfo::exists(written));
+                    ASSERT_TRUE(view) << "the preview stays";
+                    QTest::keyClick(view, Qt::Key_Escape);
+                }
             }
             ASSERT_TRUE(run.ended());
-            EXPECT_EQ(run.response, printer ? 1 : 2);
-            EXPECT_EQ(QFileInfo::exists(books.printed()), printer);
-            EXPECT_EQ(markOf(books, QString::fromLatin1(kind.procedure)), printer ? kind.marked : "");
+            const bool printed = road != Road::PdfInPlace;
+            EXPECT_EQ(run.response, printed ? 1 : 2);
+            EXPECT_EQ(QFileInfo::exists(books.printed()), printed);
+            EXPECT_EQ(markOf(books, QString::fromLatin1(kind.procedure)), printed ? kind.marked : "");
         }
 }
