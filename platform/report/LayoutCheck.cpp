@@ -13,6 +13,9 @@ QString describe(const Item& item);
 struct Ink {
     QRectF rect;
     const Item* item;
+    double lastLine; // where its last line's top stands
+    double em;       // its type size
+    double space;    // a word space in its font
 };
 
 QString describe(const Item& item, const QRectF& at)
@@ -89,19 +92,51 @@ QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure)
     const QString on = QStringLiteral("page %1: ").arg(pageNumber);
     // Half a point: glyph side bearings and rounding.
     const double Slack = unitsPerInch(page.units) * 0.5 / 72.0;
+    // A rule closer to a text than a point reads as touching it.
+    const double RuleClear = 2 * Slack;
     std::vector<Ink> texts;
     for (const Item& item : page.items)
-        if (item.kind == Item::Kind::Text && !item.text.trimmed().isEmpty())
-            texts.push_back({inkOf(item, measure), &item});
+        if (item.kind == Item::Kind::Text && !item.text.trimmed().isEmpty()) {
+            const QRectF ink = inkOf(item, measure);
+            const double top = item.rect.top();
+            const double lines = std::max(measure.height(item.font), ink.bottom() - top);
+            texts.push_back({ink, &item, top + lines - measure.height(item.font),
+                             item.font.points / 72.0 * unitsPerInch(page.units),
+                             measure.width(item.font, QStringLiteral(" "))});
+        }
 
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t k = i + 1; k < texts.size(); ++k) {
-            const QRectF& a = texts[i].rect;
-            const QRectF& b = texts[k].rect;
-            if (overlaps(a.left(), a.right(), b.left(), b.right(), Slack) &&
-                overlaps(a.top(), a.bottom(), b.top(), b.bottom(), Slack))
-                faults << on + describe(*texts[i].item, a) + QStringLiteral(" overprints ") +
-                              describe(*texts[k].item, b);
+            const Ink& x = texts[i];
+            const Ink& y = texts[k];
+            const QRectF& a = x.rect;
+            const QRectF& b = y.rect;
+            const bool sameColumn = overlaps(a.left(), a.right(), b.left(), b.right(), Slack);
+            if (sameColumn && overlaps(a.top(), a.bottom(), b.top(), b.bottom(), Slack)) {
+                faults << on + describe(*x.item, a) + QStringLiteral(" overprints ") + describe(*y.item, b);
+                continue;
+            }
+            // A box's caption stands on its edge: a line set closer to it than
+            // the upper one's type size reads as touching the box.
+            const bool caption = x.item->background.isValid() || y.item->background.isValid();
+            if (sameColumn && caption) {
+                const Ink& upper = x.lastLine <= y.lastLine ? x : y;
+                const Ink& lower = &upper == &x ? y : x;
+                if (lower.item->rect.top() - upper.lastLine < upper.em - Slack) {
+                    faults << on + describe(*upper.item, upper.rect) + QStringLiteral(" crowds ") +
+                                  describe(*lower.item, lower.rect);
+                    continue;
+                }
+            }
+            // On one line two texts need a word space between them, or they read as one.
+            if (overlaps(a.top(), a.bottom(), b.top(), b.bottom(), Slack)) {
+                const Ink& left = a.left() <= b.left() ? x : y;
+                const Ink& right = &left == &x ? y : x;
+                const double gap = right.rect.left() - left.rect.right();
+                if (gap < std::min(left.space, right.space) - Slack)
+                    faults << on + describe(*left.item, left.rect) + QStringLiteral(" runs into ") +
+                                  describe(*right.item, right.rect);
+            }
         }
 
     for (const Item& rule : page.items) {
@@ -110,8 +145,7 @@ QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure)
         const QRectF& r = rule.rect;
         for (const Ink& t : texts) {
             const double pen = rule.pen;
-            // A text keeps the slack clear of every rule, or it reads as touching it.
-            auto cutBy = [&](QPointF from, QPointF to) { return cuts(t.rect, from, to, pen, Slack); };
+            auto cutBy = [&](QPointF from, QPointF to) { return cuts(t.rect, from, to, pen, RuleClear); };
             bool cut = false;
             if (rule.kind == Item::Kind::Line) {
                 cut = cutBy(r.topLeft(), r.bottomRight());

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <algorithm>
 #include <memory>
@@ -152,8 +153,26 @@ QWidget* MdiHost::show(QWidget* window)
     return sub;
 }
 
+namespace {
+
+// The control that has the keys; with no window active (a dialog just closed
+// and no window manager passed the activation on) the one that had them last
+// in a main window.
+QWidget* askingControl()
+{
+    if (QWidget* w = QApplication::focusWidget())
+        return w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !qobject_cast<QDialog*>(top) && top->focusWidget())
+            return top->focusWidget();
+    return nullptr;
+}
+
+} // namespace
+
 unsigned MessageBoxPresenter::present(const errors::Message& m)
 {
+    const QPointer<QWidget> asking = askingControl();
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(m.caption);
     box.setText(m.displayText());
@@ -192,6 +211,12 @@ unsigned MessageBoxPresenter::present(const errors::Message& m)
         if (m.defaultButton == ours)
             box.setDefaultButton(qt);
     const int chosen = box.exec();
+    // The keys go back to the control that asked, whether or not a window
+    // manager hands the activation back (the window's shortcuts need it).
+    if (asking && asking->isVisible()) {
+        asking->window()->activateWindow();
+        asking->setFocus(Qt::OtherFocusReason);
+    }
     for (const auto& [ours, qt] : map)
         if (chosen == qt)
             return ours;

@@ -123,7 +123,7 @@ protected:
     void after(int response) override
     {
         data::Context& c = ctx();
-        if (response == 1)
+        if (response == 1 && pagesPrinted())
             markPrinted(c);
         if (tagged_) {
             if (!tags_.empty()) {

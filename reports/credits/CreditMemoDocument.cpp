@@ -261,8 +261,11 @@ void CreditMemoDocumentRun::fillLine(data::Context& w)
         // The fee is in the company's money, as the amount it comes off.
         const double fee = crs.RESTOCKINGAMOUNT * rate;
         amount -= fee;
-        d += "\r\nMinus Restocking Fee (" + picture::format(pics_.percent(), crs.RESTOCKINGFEE).trimmed() +
-             "%):" + picture::format(pics_.amount(), fee).trimmed();
+        // A fee the company charges as an amount has no rate to show.
+        const QString rate = w.SET.USERESTOCKINGPERCENT
+                                 ? " (" + picture::format(pics_.percent(), crs.RESTOCKINGFEE).trimmed() + "%)"
+                                 : QString();
+        d += "\r\nMinus Restocking Fee" + rate + ":" + picture::format(pics_.amount(), fee).trimmed();
     }
     description_ = d.left(500);
     price_ = price;

@@ -252,7 +252,7 @@ reportkit::Band& addPageFooter(reportkit::Layout& l, bool pageOfPages)
 {
     using reportkit::text;
     reportkit::Band& pf =
-        l.addBand(reportkit::BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10063, 7479, 200});
+        l.addBand(reportkit::BandKind::PageFooter, QStringLiteral("pageFooter"), {479, 10085, 7479, 200});
     pf.add(text(QStringLiteral("PAGESTRING"), {3698, 0, 0, 0}, QStringLiteral("Page")))
         .add(reportkit::pageNumber(QStringLiteral("REPORTPAGENO"), {4083, 0, 0, 0}, QStringLiteral("@n3")));
     if (pageOfPages)
@@ -306,7 +306,7 @@ void addLineGrid(reportkit::Band& f, bool reversed, std::pair<QString, QString> 
         {"ITNOSTRING", "It #"}, {"STOCKNOSTRING", "Stock #"},         {"QUANTITYSTRING", "Quantity"},
         {"UNITSTRING", "Unit"}, {"DESCRIPTIONSTRING", "Description"}, {"PRICESTRING", "Price"},
         {"AMOUNTSTRING", "Amount"}};
-    const double headingX[] = {94, 302, 1250, 2042, 3240, 5885, 6688};
+    const double headingX[] = {62, 302, 1250, 2042, 3240, 5885, 6688};
     for (int i = 0; i < 7; ++i)
         f.add(i == 1 ? reportkit::text(secondHeading.first, {headingX[i], 2760, 0, 0}, secondHeading.second)
                      : reportkit::text(QString::fromLatin1(headings[i].first), {headingX[i], 2760, 0, 0},
@@ -330,21 +330,25 @@ void addInvoiceHeaderFields(reportkit::Band& h, const InvoiceHeaderSources& from
     using reportkit::text;
     const reportkit::Font large = reportkit::font(QStringLiteral("Arial"), 12, true);
     h.add(text(QStringLiteral("DATESTRING"), {52, 1083, 0, 0}, QStringLiteral("Date:")));
-    h.add(text(n.partyCaption, {52, 1219, 0, 0}, n.partyText));
-    h.add(text(n.secondCaption, {52, 1354, 0, 0}, n.secondText));
+    // The second row keeps a line's height clear of the box caption below it.
+    const double partyY = 1212, secondY = 1340;
+    h.add(text(n.partyCaption, {52, partyY, 0, 0}, n.partyText));
+    h.add(text(n.secondCaption, {52, secondY, 0, 0}, n.secondText));
     // A wide party number starts right of a long caption.
     const double valueX = n.partyPicture == u"@s10" ? 813 : 1000;
     h.add(field(p + "Date", {813, 1083, 0, 0}, QStringLiteral("@d2"), from.date));
-    h.add(field(n.partyField, {valueX, 1219, 0, 0}, n.partyPicture, from.customerNo));
-    h.add(field(p + n.secondField, {valueX, 1354, 0, 0}, n.secondPicture, from.salesmanNo));
+    h.add(field(n.partyField, {valueX, partyY, 0, 0}, n.partyPicture, from.customerNo));
+    h.add(field(p + n.secondField, {valueX, secondY, 0, 0}, n.secondPicture, from.salesmanNo));
     h.add(hiddenControl(
-        field(QStringLiteral("CUSTOMERTAXNO"), {1573, 1219, 0, 0}, QStringLiteral("@s28"), from.customerTaxNo)));
-    h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, 1083, 0, 0}, QStringLiteral("Tax #:"))));
+        field(QStringLiteral("CUSTOMERTAXNO"), {1573, partyY, 0, 0}, QStringLiteral("@s28"), from.customerTaxNo)));
+    // Without an order number's row the tax numbers stand a row lower, clear of a long number caption.
+    const double taxY = n.orderNo ? 1083 : partyY, abnY = n.orderNo ? partyY : secondY;
+    h.add(hiddenControl(text(QStringLiteral("TAXNOSTRING"), {3823, taxY, 0, 0}, QStringLiteral("Tax #:"))));
     h.add(hiddenControl(
-        field(QStringLiteral("SET:GSTNUMBER"), {4365, 1083, 0, 0}, QStringLiteral("@s20"), from.gstNumber)));
-    h.add(hiddenControl(text(QStringLiteral("ABNSTRING"), {3823, 1219, 0, 0}, QStringLiteral("ABN:"))));
+        field(QStringLiteral("SET:GSTNUMBER"), {4365, taxY, 0, 0}, QStringLiteral("@s20"), from.gstNumber)));
+    h.add(hiddenControl(text(QStringLiteral("ABNSTRING"), {3823, abnY, 0, 0}, QStringLiteral("ABN:"))));
     h.add(hiddenControl(
-        field(QStringLiteral("SET:ABNUMBER"), {4365, 1219, 0, 0}, QStringLiteral("@s20"), from.abNumber)));
+        field(QStringLiteral("SET:ABNUMBER"), {4365, abnY, 0, 0}, QStringLiteral("@s20"), from.abNumber)));
     // Clear of the ship-to box's caption and edge below it.
     if (n.orderNo) {
         h.add(text(QStringLiteral("ORDERNOSTRING"), {3823, 1340, 0, 0}, QStringLiteral("Order #:")));

@@ -6,6 +6,7 @@ namespace reports::columns {
 
 namespace {
 constexpr double Gap = 20;
+constexpr double FigureInset = 30;
 }
 
 ListingColumn plain(const char* caption, const char* field, const char* picture, double width, const char* group)
@@ -33,6 +34,10 @@ std::vector<ListingColumn> placed(std::vector<ListingColumn> columns, double x)
             continue;
         c.x = x;
         x += c.width + Gap;
+        // Figures ending at their column's edge would run into the next
+        // column's text: together with the gap they keep a word space free.
+        if (c.align & Qt::AlignRight)
+            c.width -= FigureInset;
     }
     return columns;
 }

@@ -8,6 +8,7 @@
 #include "platform/report/Painter.h"
 #include "platform/report/Previewer.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/window/FocusBack.h"
 #include "platform/window/Form.h"
 #include "platform/world/World.h"
 #include "reports/framework/ReportMessages.h"
@@ -380,6 +381,7 @@ bool ReportProcedure::deliverWritten()
         pagesObserver()(procedure_, written_);
     written_ = {};
     outputError_ = writer->finish();
+    pagesPrinted_ = outputError_.isEmpty() && output_ == Output::Printer;
     if (!outputError_.isEmpty())
         messages().show(outputError_, errors::caption::Whoops);
     end(outputError_.isEmpty() ? 1 : 2);
@@ -603,6 +605,8 @@ bool ReportProcedure::printOrOfferPdf(reportkit::Previewer* view)
     connect(dialog, &QFileDialog::fileSelected, this, [chosen](const QString& path) { *chosen = path; });
     connect(dialog, &QDialog::finished, this, [this, dialog, shown, chosen](int result) {
         dialog->disconnect(this);
+        // The preview takes the keys again, its shortcuts with them.
+        window::giveFocusBack(QPointer<QWidget>(shown.data()));
         const QString path = std::exchange(*chosen, QString());
         if (result != QDialog::Accepted || path.isEmpty())
             return;
@@ -626,6 +630,7 @@ void ReportProcedure::printPages(const reportkit::PageList& pages, int copies)
     reportkit::PrintJob job = job_;
     job.copies = std::max(1, copies);
     outputError_ = reportkit::print(pages, job, reportPrinters());
+    pagesPrinted_ = outputError_.isEmpty();
     if (!outputError_.isEmpty())
         messages().show(outputError_, errors::caption::Whoops);
 }

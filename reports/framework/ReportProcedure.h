@@ -115,6 +115,10 @@ public:
     const QString& shownTitle() const { return shownTitle_; }
     // What the PDF or printer step reported; empty when it went well.
     const QString& outputError() const { return outputError_; }
+    // The pages went to a printer, directly or from the preview. What marks a
+    // document printed: a PDF written in its place never does (the mail layer
+    // marks an e-mailed one).
+    bool pagesPrinted() const { return pagesPrinted_; }
 
     // The progress window is closing under the run: stop it, answer cancelled.
     void abandon();
@@ -263,6 +267,7 @@ private:
     bool ended_ = false;
     int response_ = 2;
     QString outputError_;
+    bool pagesPrinted_ = false;
     std::vector<std::function<void()>> whenGone_;
 };
 

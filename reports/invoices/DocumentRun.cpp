@@ -63,8 +63,7 @@ bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Tex
 
 void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark)
 {
-    // A PDF is marked "E" by the mail layer once it took the message.
-    if (printed && !m.blankForm && !m.pdf)
+    if (printed && !m.blankForm)
         mark();
     data::Globals& g = data::GLO();
     g.StartUp = 0;
@@ -131,7 +130,7 @@ ReportProcedure::Read DocumentRun::readNext(data::Context& w, QString* error)
 void DocumentRun::after(int response)
 {
     const bool completed = response == 1;
-    closeDocument(modes_, completed && found_, [this] { return markNumber(ctx(), modes_.invoiceNo); });
+    closeDocument(modes_, completed && pagesPrinted() && found_, [this] { return markNumber(ctx(), modes_.invoiceNo); });
     // A PDF that was not written, or of a document that is not there, goes
     // nowhere: the run has told the operator why.
     if (modes_.pdf && !modes_.batch && completed && found_ && outputError().isEmpty() && makePdf_) {

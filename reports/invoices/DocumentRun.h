@@ -37,9 +37,9 @@ InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, co
 // Marks the document in the buffer whose key fields are set "P"; false when
 // it is gone or the update failed (the file manager says why).
 bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Text<1>& printed);
-// The close every one-document run shares: a printed run marks its document
-// (never a blank form, nor a PDF, which the mail layer marks), the launch
-// globals are cleared and a blank form gives the starter's print choice back.
+// The close every one-document run shares: a run whose pages were printed
+// marks its document (never a blank form), the launch globals are cleared and
+// a blank form gives the starter's print choice back.
 void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark);
 // The process-wide money pictures, for a currency without pictures of its own.
 fillin::MoneyPictures globalPictures();

@@ -54,7 +54,7 @@ const std::vector<TotalsRow>& invoiceTotalsRows()
         {"GSTSTRING", "GST:", "GST", 1010, &InvoiceFooter::gst},
         {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1156, &InvoiceFooter::cityTax},
         {"TOTALSTRING", "Total:", "TOTAL", 1323, &InvoiceFooter::total},
-        {"PAIDSTRING", "Paid:", "PAID", 1469, &InvoiceFooter::paid},
+        {"PAIDSTRING", "Paid:", "PAID", 1460, &InvoiceFooter::paid},
         {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &InvoiceFooter::due},
     };
     return rows;

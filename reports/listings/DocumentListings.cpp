@@ -188,7 +188,7 @@ ListingLayout invoicesWithoutTaxLayout()
 ListingLayout byNumber(const char* title, bool unpaid = false)
 {
     ListingLayout l{.title = title, .landscape = true};
-    l.columns = numberRow(plain("Invoice #", "INVOICESTRINGNO", "@s10", 700), "INV", unpaid ? "@n6.2" : "@n8.2", true,
+    l.columns = numberRow(plain("Invoice #", "INVOICESTRINGNO", "@s10", 800), "INV", unpaid ? "@n6.2" : "@n8.2", true,
                           unpaid ? money("Amount Due", "INV:AmountOwed")
                                  : money("Total", "INV:TotalDue", 800, RunPicture::Currency, Due));
     l.values = {"INVOICESTRINGNO"};
@@ -428,7 +428,7 @@ ListingLayout voidCreditMemosLayout()
 ListingLayout voidPurchaseOrdersLayout()
 {
     return voidLayout("Purchase Orders Voided Listing", true,
-                      {plain("PO #", "PUR:POrderNo", "@n08", 760), plain("Date", "PUR:Date", "@d2", 700),
+                      {plain("PO #", "PUR:POrderNo", "@n08", 760), plain("Date", "PUR:Date", "@d2", 820),
                        plain("Vendor", "PUR:Vendor", "@s40", 2600), plain("Void Date", "PUR:VOIDDATE", "@d2", 900),
                        salesPerson(), money("Total", "PUR:TOTALDUE", 900, RunPicture::Currency, Due)},
                       "PUR:TOTALDUE");
@@ -581,7 +581,7 @@ ListingLayout orderShipping(const char* title, const char* job, bool byVendor, c
     for (const ListingColumn& c : {plain(byVendor ? "*Date" : "\u00b9Date", "PUR:ShippingDate", "@d2", 760),
                                    plain("Zone", "PUR:SHIPPINGZONE", "@s10", 800),
                                    plain("Method", "PUR:SHIPPINGMETHOD", "@s10", 800), money("Cost", "PUR:SHIPPING", 800),
-                                   plain("PO #", "PUR:POrderNo", "@n08", 760), plain("Date", "PUR:Date", "@d2", 700)})
+                                   plain("PO #", "PUR:POrderNo", "@n08", 760), plain("Date", "PUR:Date", "@d2", 820)})
         columns.push_back(c);
     l.columns = placed(columns);
     l.texts.push_back({.band = "footer", .name = "ShippingLegend", .text = byVendor ? "* Shipping Date" : "\u00b9Shipping Date"});
@@ -688,7 +688,7 @@ ListingLayout ordersByNumber(const char* title, bool unpaid)
 {
     ListingLayout l{.title = title, .landscape = true};
     l.columns = placed({unpaid ? plain("PO #", "PUR:POrderNo", "@n08", 760) : plain("PO #", "POSTRINGNO", "@s10", 760),
-                        plain("Date", "PUR:Date", "@d2", 760), plain("Vendor", "PUR:Vendor", "@s40", 2700),
+                        plain("Date", "PUR:Date", "@d2", 820), plain("Vendor", "PUR:Vendor", "@s40", 2700),
                         money("Shipping", "PUR:SHIPPING", 900), tax("State Tax", "PUR:TAX", 1, 900),
                         tax("GST", "PUR:GST", 2, 900), tax("City Tax", "PUR:CITYTAX", 3, 900),
                         unpaid ? money("Amount Owed", "PUR:AmountOwed", 900)
@@ -721,7 +721,7 @@ ListingLayout ordersByJobLayout()
 {
     ListingLayout l{.title = "Purchase Order Listing - Job Order #"};
     l.columns = placed({plain("Job Order #", "PUR:JobOrderNo", "@s20", 1500, "job"), plain("PO #", "POSTRINGNO", "@s10", 760),
-                        plain("Date", "PUR:Date", "@d2", 760), plain("Vendor", "PUR:Vendor", "@s40", 3000),
+                        plain("Date", "PUR:Date", "@d2", 820), plain("Vendor", "PUR:Vendor", "@s40", 3000),
                         money("Total", "PUR:TOTALDUE", 900)},
                        1520);
     l.values = {"POSTRINGNO"};

@@ -6,6 +6,7 @@
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "reports/invoices/InvoicePreparation.h"
+#include "shared/rules/TaxSystem.h"
 #include "shared/email/PurchaseOrderMail.h"
 
 #include <cmath>
@@ -254,7 +255,12 @@ void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
     vendor_ = fillin::vendorBlock(w.VEN, w.SER, w.SET);
     emailAddress_ = clip(vendor_.emailAddress);
     shipTo_ = invoiceShipTo(w.PUR, w.SER, w.SET);
-    showTaxCaptions(r, taxCaptions(w.SER, w.SET, w.CUS, QString()));
+    // The company's number is captioned as its tax system names it, as the order form does.
+    TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, QString());
+    if (const QLatin1String number = rules::taxWords(w.SET.DisplayTaxType.str()).companyNumber;
+        !tax.taxNoCaption.isEmpty() && !number.isEmpty())
+        tax.taxNoCaption = number;
+    showTaxCaptions(r, tax);
     const bool job = !clip(w.PUR.JobOrderNo).isEmpty();
     r.setHidden(u"JOBORDERNOSTRING", !job);
     r.setHidden(u"PUR:JobOrderNo", !job);

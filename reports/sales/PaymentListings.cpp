@@ -99,13 +99,13 @@ ListingLayout cardListing(const char* title, const char* job, std::vector<Listin
 ListingLayout byCardLayout()
 {
     return cardListing("Credit Card Payment Listing - By Credit Card", "CreditCardPaymentListingByCreditCard",
-                       {cardKind(1100), bank()});
+                       {cardKind(1300), bank()});
 }
 
 ListingLayout byBankLayout()
 {
     return cardListing("Credit Card Payment Listing - By Bank", "CreditCardPaymentListingByBank",
-                       {bank(), cardKind(1100)});
+                       {bank(), cardKind(1300)});
 }
 
 ListingLayout byOrderIdLayout()

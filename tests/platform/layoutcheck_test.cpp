@@ -35,7 +35,9 @@ PageList printed(const std::function<void(Band&)>& plant)
 } // namespace
 
 // Each planted fault is named with the controls concerned; a clean page and
-// a box's own caption on its edge pass. Pictures and bars are ink too.
+// a box's own caption on its edge pass. Pictures and bars are ink too. Two
+// texts on a line need a word space between them, and a line above a box's
+// caption a line's room.
 TEST(LayoutCheck, findsOverprintsCutsAndTextsOffThePaper)
 {
     struct Case {
@@ -71,6 +73,25 @@ TEST(LayoutCheck, findsOverprintsCutsAndTextsOffThePaper)
         {"caption on another box's edge",
          [](Band& h) { h.add(box("Other", {4200, 440, 2000, 500})); },
          "page 1: \"SHIP TO\" (Frame) is cut or touched by box (Other)"},
+        {"a figure a word space before the next text",
+         [](Band& h) {
+             Control c = text("Figure", {0, 1500, 950, 0}, "12.50");
+             c.align = Qt::AlignRight;
+             h.add(c).add(text("Next", {1000, 1500, 0, 0}, "Category"));
+         },
+         {}},
+        {"a figure ending where the next text begins",
+         [](Band& h) {
+             Control c = text("Figure", {0, 1500, 1000, 0}, "12.50");
+             c.align = Qt::AlignRight;
+             h.add(c).add(text("Next", {1000, 1500, 0, 0}, "Category"));
+         },
+         "page 1: \"12.50\" (Figure) runs into \"Category\" (Next)"},
+        {"a line a line's height above a box's caption",
+         [](Band& h) { h.add(text("Above", {4100, 180, 0, 0}, "Sales ID#:")); }, {}},
+        {"a line closer above a box's caption than its type size",
+         [](Band& h) { h.add(text("Above", {4100, 215, 0, 0}, "Sales ID#:")); },
+         "page 1: \"Sales ID#:\" (Above) crowds \"SHIP TO\" (Frame)"},
         {"text beyond the paper", [](Band& h) { h.add(text("Off", {7400, 2000, 0, 0}, "Beyond the edge")); },
          "page 1: \"Beyond the edge\" (Off) runs off the paper"},
         {"a picture beside the texts", [](Band& h) { h.add(image("Logo", {4100, 1600, 600, 500}, "logo.png")); }, {}},

@@ -42,6 +42,13 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
+// A machine with no printer installed.
+struct NoPrinters : reportkit::Printers {
+    QStringList names() const override { return {}; }
+    QString defaultName() const override { return {}; }
+    std::unique_ptr<QPrinter> open(const QString&) const override { return nullptr; }
+};
+
 // A printer that prints into a PDF file; any other name is not there.
 class FilePrinters : public reportkit::Printers {
 public:

@@ -106,7 +106,7 @@ struct MemoWorld : Program {
 TEST(CreditMemoDocument, linesAndTotalsInTheMemosCurrency)
 {
     MemoWorld w;
-    w.company();
+    w.company([](data::SetUp& s) { s.USERESTOCKINGPERCENT = 1; });
     w.captions();
     w.memo(
         [](data::Credit& c) {
@@ -149,6 +149,30 @@ TEST(CreditMemoDocument, linesAndTotalsInTheMemosCurrency)
     EXPECT_EQ(textOf(pg, "CREDITMEMOSTRING"), "CREDIT MEMO");
     EXPECT_EQ(textOf(pg, "GROUP1"), "CREDIT TO");
     testing_support::expectGolden(QStringLiteral("creditmemo_lines"), pages);
+}
+
+// The restocking line shows the fee as the company charges it: a rate with
+// its percent, an amount as the amount alone.
+TEST(CreditMemoDocument, restockingFeeAsARateOrAnAmount)
+{
+    const struct {
+        int percent;
+        double fee, amount;
+        const char* line;
+    } cases[] = {{1, 10, 1, "Minus Restocking Fee (10.00%):1.00"}, {0, 5, 5, "Minus Restocking Fee:5.00"}};
+    for (const auto& c : cases) {
+        MemoWorld w;
+        w.company([&](data::SetUp& s) { s.USERESTOCKINGPERCENT = files::UInt8(c.percent); });
+        w.captions();
+        w.memo({}, 1, [&](data::Crscription& l, int) {
+            l.RESTOCKINGCHECK = 1;
+            l.RESTOCKINGFEE = c.fee;
+            l.RESTOCKINGAMOUNT = c.amount;
+        });
+        const reportkit::PageList pages = previewPages("Prn:CreditMemo");
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(textOf(pages[0], "CRS:DESCRIPTION"), QStringLiteral("Widget 1\n") + c.line);
+    }
 }
 
 // A blank or unknown currency type prints in the company's money, not that of

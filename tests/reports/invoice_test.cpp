@@ -113,13 +113,6 @@ double xOf(const reportkit::Page& page, const QString& control)
     return -1;
 }
 
-// A machine with no printer installed.
-struct NoPrinters : reportkit::Printers {
-    QStringList names() const override { return {}; }
-    QString defaultName() const override { return {}; }
-    std::unique_ptr<QPrinter> open(const QString&) const override { return nullptr; }
-};
-
 } // namespace
 
 // Each tax system prints its own tax lines with their rates, its letterhead

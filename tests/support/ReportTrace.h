@@ -18,8 +18,9 @@ QString displayTrace(const reportkit::PageList& pages);
 // (expectCleanLayout).
 void expectGolden(const QString& name, const reportkit::PageList& pages);
 
-// Fails the test with each text that overprints another, is cut by a rule or
-// a box edge, or runs off the paper.
+// Fails the test with each text that overprints another or runs into it on a
+// line, crowds a box's caption, is cut or touched by a rule or a box edge, or
+// runs off the paper.
 void expectCleanLayout(const reportkit::PageList& pages, const QString& what = {});
 
 // The lines of two texts that differ, "-" for the expected and "+" for the actual.
