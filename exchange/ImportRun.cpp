@@ -36,18 +36,6 @@ files::Value valueOf(data::Context& ctx, const files::FieldDesc& f)
     return files::Value(deformattedNumber(ctx));
 }
 
-// Whether a number's text reads as one: a sign, digits, one decimal mark
-// (after the thousands marks are taken out), a currency sign or per cent around.
-bool readsAsNumber(const QString& text)
-{
-    QString t = pointedNumber(text).trimmed();
-    if (t.isEmpty())
-        return true;
-    for (const QChar sign : {QChar(u'$'), QChar(u'\u20AC'), QChar(u'\u00A3'), QChar(u'%')})
-        t.remove(sign);
-    return picture::readPlain(t).has_value();
-}
-
 QString offeredName(const Member& m, const files::FieldDesc& f)
 {
     return QString::fromStdString(m.table().prefix() + ":" + f.name);
@@ -77,6 +65,9 @@ ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Colum
         }
     }
     (void)t;
+    pictures_.reserve(columns_.size());
+    for (const Column& c : columns_)
+        pictures_.emplace_back(c.picture);
     fresh_ = m_.table().create();
 }
 
@@ -212,19 +203,14 @@ void ImportRun::assign()
                 break;
             }
     }
-    checked_.assign(columns_.size(), 0);
-    IMPORTBASIC_RESETRECORD(ctx_);
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        if (IMPORTBASIC_NEXTFIELD(ctx_) == 0)
-            break; // the line's fields ran out: the rest keep their values
-        const QString raw = ctx_.ImportExport_Field.qstr();
-        for (const files::FieldDesc* f : assigned_[c]) {
-            IMPORTBASIC_DEFORMATFIELD(ctx_, columns_[c].picture);
-            checkField(c, raw, *f);
-            f->set(buf, valueOf(ctx_, *f));
-        }
-    }
-    if (fields > expected && IMPORTBASIC_NEXTFIELD(ctx_) != 0)
+    // One more than the columns, to tell whether the line has more.
+    splitRecord(ctx_, split_, columns_.size() + 1);
+    // The line's fields may run out before the columns: the rest keep their values.
+    const std::size_t read = std::min(split_.fields.size(), columns_.size());
+    for (std::size_t c = 0; c < read; ++c)
+        if (!assigned_[c].empty())
+            readColumn(c, split_.fields[c], buf);
+    if (fields > expected && split_.fields.size() > columns_.size())
         problem(QStringLiteral("Field_%1").arg(expected + 1),
                 QStringLiteral("the line has %1 fields, %2 expected: the fields from here on are not read")
                     .arg(fields)
@@ -232,32 +218,67 @@ void ImportRun::assign()
                 true);
 }
 
-void ImportRun::checkField(std::size_t c, const QString& raw, const files::FieldDesc& f)
+namespace {
+
+// The field as the reader's field holds it: cut to its width, without trailing blanks.
+QString heldText(QStringView field)
 {
-    if (checked_[c])
-        return;
-    const QString& pic = columns_[c].picture;
-    const QString text = raw.trimmed();
-    if (text.isEmpty())
-        return;
-    if (pictureClass(pic) == 0 && !pic.trimmed().isEmpty()) {
-        if (!picture::deformat(pic, raw).has_value()) {
-            checked_[c] = 1;
-            const bool date = pic.trimmed().startsWith(QLatin1String("@d"), Qt::CaseInsensitive);
+    using Held = decltype(data::Context::ImportExport_Field);
+    if (field.size() > Held::capacity)
+        return Held(field.toString()).qstr();
+    qsizetype n = field.size();
+    while (n > 0 && (field[n - 1] == u' ' || field[n - 1] == u'\0'))
+        --n;
+    return field.left(n).toString();
+}
+
+std::string utf8(const QString& text)
+{
+    std::string out(std::size_t(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toStdString();
+        out[std::size_t(i)] = char(c);
+    }
+    return out;
+}
+
+} // namespace
+
+void ImportRun::readColumn(std::size_t c, QStringView field, files::Record& buf)
+{
+    const QString raw = heldText(field);
+    const ColumnPicture& pic = pictures_[c];
+    const bool blank = raw.trimmed().isEmpty();
+    std::optional<double> value;
+    bool refused = false; // not a value of the picture: stored as blank or 0
+    if (pic.formatted()) {
+        value = pic.deformat(raw);
+        if (!value && !blank) {
+            refused = true;
             problem(columns_[c].name,
                     QStringLiteral("\"%1\" is not %2 of the picture %3: 0 stored")
-                        .arg(text, date ? QStringLiteral("a date") : QStringLiteral("a value"), pic.trimmed()),
+                        .arg(raw.trimmed(), pic.isDate() ? QStringLiteral("a date") : QStringLiteral("a value"),
+                             pic.text()),
                     true);
-            ctx_.ImportExport_Field = QString();
         }
-        return;
     }
-    if (!f.isText() && !readsAsNumber(ctx_.ImportExport_Field.qstr())) {
-        checked_[c] = 1;
-        problem(columns_[c].name,
-                QStringLiteral("\"%1\" is not a number: %2 stored")
-                    .arg(text, picture::plainText(deformattedNumber(ctx_))),
-                true);
+    // A formatted column is checked by its picture alone.
+    bool checked = pic.formatted() || blank;
+    for (const files::FieldDesc* f : assigned_[c]) {
+        if (f->isText()) {
+            f->set(buf, files::Value(refused ? std::string() : utf8(pic.deformatText(raw, value))));
+            continue;
+        }
+        const double number = refused ? 0.0 : pic.number(raw, value);
+        if (!checked && !readsAsNumber(raw)) {
+            checked = true;
+            problem(columns_[c].name,
+                    QStringLiteral("\"%1\" is not a number: %2 stored").arg(raw.trimmed(), picture::plainText(number)),
+                    true);
+        }
+        f->set(buf, files::Value(number));
     }
 }
 

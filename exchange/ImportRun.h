@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/Csv.h"
 #include "exchange/Members.h"
 #include "platform/files/Table.h"
 #include "platform/process/RecordProcess.h"
@@ -104,8 +105,9 @@ private:
     bool findStored();
     void assign();
     void problem(const QString& column, const QString& reason, bool written);
-    // A column's text that its picture or its field cannot read, reported once a line.
-    void checkField(std::size_t column, const QString& raw, const files::FieldDesc& f);
+    // Sets the fields assigned to the column from its text; a text that its
+    // picture or a number field cannot read is reported once a line.
+    void readColumn(std::size_t column, QStringView field, files::Record& buf);
     bool blankKey();
     void makeCustomerNo();
     bool write();
@@ -131,7 +133,8 @@ private:
     // The record each added line starts from: the file's new-record values.
     files::RecordPtr fresh_;
     std::vector<Problem> problems_;
-    std::vector<char> checked_;
+    std::vector<ColumnPicture> pictures_; // per column
+    RecordFields split_;
     std::int64_t skipped_ = 0;
     std::int64_t linesRead_ = 0;
     std::int64_t added_ = 0, updated_ = 0;
