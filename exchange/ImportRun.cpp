@@ -537,6 +537,7 @@ std::unique_ptr<process::RecordProcess> ImportRun::makeProcess(QObject* parent)
     p->endBatch = [this] { return endBatch(); };
     // A batch is committed at least every half second.
     p->setSlice(400, 0);
+    p->setBatchLimit(batchLimit_);
     return p;
 }
 
@@ -546,18 +547,11 @@ bool ImportRun::runToEnd()
         finish(false);
         return false;
     }
-    process::RecordProcess::Step s = process::RecordProcess::Step::More;
-    while (s == process::RecordProcess::Step::More) {
-        if (!beginBatch())
-            break;
-        for (int i = 0; i < 500 && s == process::RecordProcess::Step::More; ++i)
-            s = item();
-        if (!endBatch())
-            break;
-    }
-    const bool ok = !failed_ && s == process::RecordProcess::Step::Done;
-    finish(ok);
-    return ok && !failed_;
+    // Batches as the window's process makes them, so a run without a window
+    // commits as often as one with it.
+    const bool completed = makeProcess()->runHere();
+    finish(completed);
+    return completed && !failed_;
 }
 
 } // namespace exchange

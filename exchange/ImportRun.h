@@ -89,6 +89,8 @@ public:
 
     // Runs the whole import without a window, as the process would.
     bool runToEnd();
+    // At most this many lines in one batch (0: as many as its slice of time allows).
+    void setBatchLimit(int lines) { batchLimit_ = lines; }
 
     std::int64_t added() const { return added_; }
     std::int64_t updated() const { return updated_; }
@@ -141,6 +143,7 @@ private:
     std::vector<std::int64_t> notWritten_;
     std::vector<std::int64_t> batchLines_;
     std::int64_t batchAdded_ = 0; // records the batch in hand added
+    int batchLimit_ = 0;
     bool failed_ = false;
     bool finished_ = false;
     QString failure_;
