@@ -684,6 +684,7 @@ std::optional<double> plainDecimal(QStringView text)
         digits[i++] = '-';
     int significant = 0, whole = 0, fraction = 0;
     bool point = false;
+    std::int64_t integer = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (c == u'.' && !point && whole > 0) {
@@ -692,13 +693,19 @@ std::optional<double> plainDecimal(QStringView text)
             ++(point ? fraction : whole);
             if (significant > 0 || c != u'0')
                 ++significant;
+            if (significant > 15)
+                return std::nullopt;
+            integer = integer * 10 + (c - u'0');
         } else {
             return std::nullopt;
         }
         digits[i] = char(c);
     }
-    if (whole == 0 || (point && fraction == 0) || significant > 15)
+    if (whole == 0 || (point && fraction == 0))
         return std::nullopt;
+    // A whole number of 15 digits or fewer is exact as a double.
+    if (!point)
+        return integer == 0 ? 0.0 : double(digits[0] == '-' ? -integer : integer);
     double v = 0;
     const auto [end, ec] = std::from_chars(digits, digits + n, v);
     if (ec != std::errc() || end != digits + n)
@@ -708,10 +715,15 @@ std::optional<double> plainDecimal(QStringView text)
 
 } // namespace
 
-double numberOfText(QStringView view)
+double numberOfText(QStringView view, bool* reads)
 {
-    if (const std::optional<double> v = plainDecimal(view))
+    if (const std::optional<double> v = plainDecimal(view)) {
+        if (reads)
+            *reads = true;
         return *v;
+    }
+    if (reads)
+        *reads = readsAsNumber(view);
     const QString text = pointedNumber(view.toString());
     if (text.isEmpty())
         return 0;

@@ -57,8 +57,9 @@ void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture);
 QString IMPORTBASIC_DEFORMATCOMMA(data::Context& ctx);
 // The number DEFORMATCOMMA's text stands for (0 for a blank field).
 double deformattedNumber(data::Context& ctx);
-// The same for any text: what a field's text is stored as in a number field.
-double numberOfText(QStringView text);
+// The same for any text: what a field's text is stored as in a number field;
+// `reads`, when given, tells whether the text reads as a number (readsAsNumber).
+double numberOfText(QStringView text, bool* reads = nullptr);
 // Whether a number's text reads as one: a sign, digits, one decimal mark
 // (after the thousands marks are taken out), a currency sign or per cent around.
 bool readsAsNumber(QStringView text);

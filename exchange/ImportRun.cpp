@@ -36,6 +36,14 @@ files::Value valueOf(data::Context& ctx, const files::FieldDesc& f)
     return files::Value(deformattedNumber(ctx));
 }
 
+bool blankText(QStringView text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 QString offeredName(const Member& m, const files::FieldDesc& f)
 {
     return QString::fromStdString(m.table().prefix() + ":" + f.name);
@@ -127,7 +135,7 @@ bool ImportRun::readLine()
         bytes_ += n;
         lineNo_ = lineNumber(ctx_);
         linesRead_ = linesRead(ctx_);
-        if (!currentLine(ctx_).trimmed().isEmpty())
+        if (!blankText(currentLine(ctx_)))
             return true;
         // A blank line is no record.
         ++skipped_;
@@ -220,25 +228,28 @@ void ImportRun::assign()
 
 namespace {
 
-// The field as the reader's field holds it: cut to its width, without trailing blanks.
-QString heldText(QStringView field)
+// The field as the reader's field holds it: cut to its width, without
+// trailing blanks; `cut` keeps the text when it had to be cut.
+QStringView heldText(QStringView field, QString& cut)
 {
     using Held = decltype(data::Context::ImportExport_Field);
-    if (field.size() > Held::capacity)
-        return Held(field.toString()).qstr();
+    if (field.size() > Held::capacity) {
+        cut = Held(field.toString()).qstr();
+        return cut;
+    }
     qsizetype n = field.size();
     while (n > 0 && (field[n - 1] == u' ' || field[n - 1] == u'\0'))
         --n;
-    return field.left(n).toString();
+    return field.left(n);
 }
 
-std::string utf8(const QString& text)
+std::string utf8(QStringView text)
 {
     std::string out(std::size_t(text.size()), '\0');
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 0x80)
-            return text.toStdString();
+            return text.toUtf8().toStdString();
         out[std::size_t(i)] = char(c);
     }
     return out;
@@ -248,37 +259,44 @@ std::string utf8(const QString& text)
 
 void ImportRun::readColumn(std::size_t c, QStringView field, files::Record& buf)
 {
-    const QString raw = heldText(field);
+    const QStringView raw = heldText(field, cut_);
     const ColumnPicture& pic = pictures_[c];
-    const bool blank = raw.trimmed().isEmpty();
-    std::optional<double> value;
-    bool refused = false; // not a value of the picture: stored as blank or 0
-    if (pic.formatted()) {
-        value = pic.deformat(raw);
-        if (!value && !blank) {
-            refused = true;
-            problem(columns_[c].name,
-                    QStringLiteral("\"%1\" is not %2 of the picture %3: 0 stored")
-                        .arg(raw.trimmed(), pic.isDate() ? QStringLiteral("a date") : QStringLiteral("a value"),
-                             pic.text()),
-                    true);
+    const bool blank = blankText(raw);
+    if (!pic.formatted()) {
+        bool checked = blank;
+        for (const files::FieldDesc* f : assigned_[c]) {
+            if (f->isText()) {
+                f->set(buf, files::Value(utf8(raw)));
+                continue;
+            }
+            bool reads = true;
+            const double number = numberOfText(raw, checked ? nullptr : &reads);
+            if (!reads) {
+                checked = true;
+                problem(columns_[c].name,
+                        QStringLiteral("\"%1\" is not a number: %2 stored")
+                            .arg(raw.trimmed().toString(), picture::plainText(number)),
+                        true);
+            }
+            f->set(buf, files::Value(number));
         }
+        return;
     }
     // A formatted column is checked by its picture alone.
-    bool checked = pic.formatted() || blank;
+    const QString text = raw.toString();
+    const std::optional<double> value = pic.deformat(text);
+    const bool refused = !value && !blank; // stored as blank or 0
+    if (refused)
+        problem(columns_[c].name,
+                QStringLiteral("\"%1\" is not %2 of the picture %3: 0 stored")
+                    .arg(text.trimmed(), pic.isDate() ? QStringLiteral("a date") : QStringLiteral("a value"),
+                         pic.text()),
+                true);
     for (const files::FieldDesc* f : assigned_[c]) {
-        if (f->isText()) {
-            f->set(buf, files::Value(refused ? std::string() : utf8(pic.deformatText(raw, value))));
-            continue;
-        }
-        const double number = refused ? 0.0 : pic.number(raw, value);
-        if (!checked && !readsAsNumber(raw)) {
-            checked = true;
-            problem(columns_[c].name,
-                    QStringLiteral("\"%1\" is not a number: %2 stored").arg(raw.trimmed(), picture::plainText(number)),
-                    true);
-        }
-        f->set(buf, files::Value(number));
+        if (f->isText())
+            f->set(buf, files::Value(refused ? std::string() : utf8(pic.deformatText(text, value))));
+        else
+            f->set(buf, files::Value(refused ? 0.0 : pic.number(text, value)));
     }
 }
 
@@ -287,7 +305,8 @@ bool ImportRun::blankKey()
     const files::FieldDesc& f = m_.matchField();
     if (!m_.match().unique || !f.isText())
         return false;
-    if (!QString::fromStdString(files::toText(f.get(m_.access(ctx_).buffer()))).trimmed().isEmpty())
+    const files::Value key = f.get(m_.access(ctx_).buffer());
+    if (!blankText(QString::fromStdString(std::get<std::string>(key))))
         return false;
     ++skipped_;
     problem(matchColumn_ >= 0 ? columns_[std::size_t(matchColumn_)].name : QString(),

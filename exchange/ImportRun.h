@@ -137,6 +137,7 @@ private:
     std::vector<Problem> problems_;
     std::vector<ColumnPicture> pictures_; // per column
     RecordFields split_;
+    QString cut_; // a field cut to the reader's width
     std::int64_t skipped_ = 0;
     std::int64_t linesRead_ = 0;
     std::int64_t added_ = 0, updated_ = 0;

@@ -329,15 +329,17 @@ Level FileManager::tryPrevious()
     return done(cursor_->previous(buffer_), false);
 }
 
-std::string FileManager::insertSql() const
+const std::string& FileManager::insertSql() const
 {
+    if (!insertSql_.empty())
+        return insertSql_;
     // The fields' part is the table's select list as it stands: quoting a
     // hundred names anew at every insert cost as much as writing a line.
     static constexpr std::string_view own = "\"_id\",\"_rowver\",\"_draft\"";
     const std::string& selected = table_.selectList();
     const std::string_view fields = std::string_view(selected).substr(own.size());
     const std::size_t columns = table_.fields().size() + table_.keptColumns().size();
-    std::string sql;
+    std::string& sql = insertSql_;
     sql.reserve(64 + table_.sqlName().size() + fields.size() + 3 * columns);
     sql += "INSERT INTO ";
     sql += table_.sqlName();
@@ -388,13 +390,7 @@ Status FileManager::numberKeys(Record& r, bool renumber)
         bool mine = std::find(numbered_.begin(), numbered_.end(), f.index) != numbered_.end();
         if (renumber ? !mine : toInt(f.get(r)) != 0)
             continue;
-        std::string sql = "SELECT " + quoteName(f.name) + " FROM " + table_.sqlName() + " WHERE ";
-        sql += k.condition.empty() ? "1" : k.condition;
-        if (k.autoNumber == 2)
-            sql += " AND " + k.columnExpr[0] + " = ?";
-        // The index serves either direction of a scan.
-        sql += " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1";
-        Statement s = conn_.prepare(table_.store(), sql);
+        Statement s = conn_.prepare(table_.store(), k.highestSql);
         if (!s.valid())
             return conn_.lastStatus();
         if (k.autoNumber == 2)
@@ -485,8 +481,7 @@ Status FileManager::writeNew(bool draft)
 {
     if (Status st = writable(); st != Status::Ok)
         return st;
-    const std::string sql = insertSql();
-    Statement s = conn_.prepare(table_.store(), sql);
+    Statement s = conn_.prepare(table_.store(), insertSql());
     if (!s.valid())
         return conn_.lastStatus();
     s.bindInt(1, draft ? 1 : 0);
