@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "exchange/Csv.h"
 #include "platform/files/Connection.h"
+#include "platform/files/KeyBuild.h"
 #include "platform/files/Table.h"
 #include "platform/files/View.h"
 #include "data/SettingsRecord.h"
@@ -115,6 +116,8 @@ bool ImportRun::prepare()
             return false;
         }
     }
+    // Into an empty file the keys that refuse nothing are built once at the end.
+    buildKeysAtEnd_ = !options_.updateRecords && file.records() == 0;
     // A new record starts as its form starts it.
     data::readSetUp(ctx_);
     m_.table().clear(*fresh_);
@@ -409,6 +412,13 @@ bool ImportRun::beginBatch()
         stop(QString::fromStdString(ctx_.connection().lastError()));
         return false;
     }
+    if (buildKeysAtEnd_ &&
+        files::leaveOutKeys(ctx_.connection(), m_.table(), files::keysBuiltAtTheEnd(m_.table(), nullptr)) !=
+            files::Status::Ok) {
+        stop(QString::fromStdString(ctx_.connection().lastError()));
+        tx_.reset();
+        return false;
+    }
     return true;
 }
 
@@ -465,6 +475,13 @@ void ImportRun::finish(bool)
     if (failed_) {
         // Rolled back: the batch (or with Empty file the whole import) is undone.
         tx_.reset();
+        // The batches committed before went without some keys: built now, or
+        // at the next start should this fail too.
+        if (buildKeysAtEnd_) {
+            files::Transaction keys(ctx_.connection());
+            if (keys.ok() && files::buildMissingKeys(ctx_.connection(), m_.table()) == files::Status::Ok)
+                keys.commit();
+        }
         if (!options_.emptyFile)
             for (std::int64_t n : batchLines_)
                 notWritten_.push_back(n);
@@ -474,6 +491,9 @@ void ImportRun::finish(bool)
     } else if (file.isOpen()) {
         if (!tx_)
             tx_ = std::make_unique<files::Transaction>(ctx_.connection());
+        if (buildKeysAtEnd_ && tx_->ok() &&
+            files::buildMissingKeys(ctx_.connection(), m_.table()) != files::Status::Ok)
+            stop(QString::fromStdString(ctx_.connection().lastError()));
         // The file's count as it now stands, in the last transaction.
         if (m_.countRecord && tx_->ok()) {
             files::FileManager& totals = ctx_.Access.TotalInv;

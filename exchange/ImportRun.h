@@ -145,6 +145,7 @@ private:
     std::vector<std::int64_t> batchLines_;
     std::int64_t batchAdded_ = 0; // records the batch in hand added
     int batchLimit_ = 0;
+    bool buildKeysAtEnd_ = false;
     bool failed_ = false;
     bool finished_ = false;
     QString failure_;

@@ -317,6 +317,12 @@ void importEndingInTheSecondBatch(End end)
         data::Context after(w.tw.world());
         EXPECT_EQ(stored(after, customers()).size(), 500u) << "the first batch of 500 was committed";
         EXPECT_EQ(count(after, customers().countRecord), before + 500);
+        // The keys built at the end of a run into an empty file are there
+        // after one that ended early too.
+        files::Statement keys = after.connection().prepare(
+            files::Store::Data, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Customer'");
+        ASSERT_EQ(keys.step(), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(keys.get(), 0), int(data::Customer::table().indexSql().size()));
     }
 }
 
