@@ -1,8 +1,9 @@
 // 100,000 customers exported with their header line and imported with Auto
 // into an empty table by the real run, beside the database shell's own CSV
-// import into a table of the same columns and indexes and its own CSV output
-// of the same columns, in the same run. Each may take at most twice the
-// shell's time. Runs without a display.
+// import of the same file into a table of the same columns and keys and into
+// one without keys, and its own CSV output of the same columns. The sides
+// take turns over a few rounds and each keeps its fastest, so that a busy
+// machine slows all of them alike. Runs without a display.
 #include "bench/BenchWorld.h"
 #include "data/Context.h"
 #include "data/Library.h"
@@ -17,16 +18,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr int Customers = 100000;
-constexpr double Allowed = 2.0;
+constexpr int Rounds = 3;
 
 struct Quiet : errors::Presenter {
     unsigned present(const errors::Message& m) override { return m.defaultButton; }
@@ -53,7 +56,7 @@ void fill(data::Context& ctx)
 
 // The shell's table: the exported columns with their declared types, and
 // the customer keys over them.
-QString shellSchema(const exchange::Member& m)
+QString shellSchema(const exchange::Member& m, bool keyed)
 {
     const files::TableDesc& t = m.table();
     QStringList columns;
@@ -64,16 +67,41 @@ QString shellSchema(const exchange::Member& m)
     int n = 0;
     for (const files::KeyDesc& k : t.keys()) {
         QStringList parts;
-        bool inFile = true;
+        bool inFile = keyed;
         for (const files::KeyComponent& c : k.components) {
             const files::FieldDesc& f = t.fieldAt(c.field);
             inFile = inFile && exchange::offeredField(m, QString::fromStdString(t.prefix() + ":" + f.name));
             parts << QString::fromStdString(files::quoteName(f.name)) + (c.descending ? QStringLiteral(" DESC") : QString());
         }
         if (inFile)
-            sql += QStringLiteral("CREATE INDEX k%1 ON \"Customer\" (%2);\n").arg(++n).arg(parts.join(QStringLiteral(", ")));
+            sql += QStringLiteral("CREATE %1INDEX k%2 ON \"Customer\" (%3);\n")
+                       .arg(k.unique ? QStringLiteral("UNIQUE ") : QString())
+                       .arg(++n)
+                       .arg(parts.join(QStringLiteral(", ")));
     }
     return sql;
+}
+
+// The shell on a database; false with its complaint printed when it failed.
+bool shell(const QStringList& arguments, const QString& output = {})
+{
+    QProcess p;
+    if (!output.isEmpty())
+        p.setStandardOutputFile(output);
+    p.start(QStringLiteral("sqlite3"), arguments);
+    p.waitForFinished(-1);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    std::fprintf(stderr, "sqlite3 %s failed: %s\n", qPrintable(arguments.value(1).left(60)),
+                 p.readAllStandardError().constData());
+    return false;
+}
+
+// The milliseconds the work took, or a negative figure when it failed.
+double timed(const std::function<bool()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    return work() ? bench::msSince(start) : -1;
 }
 
 } // namespace
@@ -98,75 +126,98 @@ int main(int argc, char** argv)
     const exchange::Member& m = *exchange::memberOfExport(QStringLiteral("Win:ExportCustomer"));
     const QString file = dir.path() + QStringLiteral("/customers.csv");
 
-    auto start = std::chrono::steady_clock::now();
-    exchange::ExportModel out(ctx, m);
-    for (const exchange::Offered& o : out.all())
-        out.chosen.push_back({o.name, o.picture});
-    out.includeHeader = 1;
-    if (!exchange::EXPORTBASIC_OPENFILE(ctx, file) || !out.makeRun()->runToEnd()) {
-        std::fprintf(stderr, "the export did not complete\n");
-        return 1;
-    }
-    const double exportMs = bench::msSince(start);
-
-    ctx.Access.Customer.open();
-    {
+    auto exportAll = [&] {
+        exchange::ExportModel out(ctx, m);
+        for (const exchange::Offered& o : out.all())
+            out.chosen.push_back({o.name, o.picture});
+        out.includeHeader = 1;
+        return exchange::EXPORTBASIC_OPENFILE(ctx, file) && out.makeRun()->runToEnd();
+    };
+    auto importAll = [&] {
+        const std::int64_t size = exchange::IMPORTBASIC_OPENFILE(ctx, file);
+        exchange::ImportModel in(ctx, m);
+        if (size <= 0 || !in.load(size))
+            return false;
+        in.autoAssign();
+        const std::unique_ptr<exchange::ImportRun> run = in.makeRun();
+        if (!run->runToEnd() || run->added() != Customers) {
+            std::fprintf(stderr, "the import added %lld of %d customers\n", static_cast<long long>(run->added()),
+                         Customers);
+            return false;
+        }
+        return true;
+    };
+    auto emptyCustomers = [&] {
+        ctx.Access.Customer.open();
         files::Transaction tx(ctx.connection());
         ctx.Access.Customer.tryEmpty();
         tx.commit();
-    }
-    ctx.Access.Customer.close();
-    start = std::chrono::steady_clock::now();
-    const std::int64_t size = exchange::IMPORTBASIC_OPENFILE(ctx, file);
-    exchange::ImportModel in(ctx, m);
-    if (size <= 0 || !in.load(size)) {
-        std::fprintf(stderr, "the file did not open\n");
-        return 1;
-    }
-    in.autoAssign();
-    const std::unique_ptr<exchange::ImportRun> run = in.makeRun();
-    const bool imported = run->runToEnd();
-    const double importMs = bench::msSince(start);
-    if (!imported || run->added() != Customers) {
-        std::fprintf(stderr, "the import added %lld of %d customers\n", static_cast<long long>(run->added()),
-                     Customers);
-        return 1;
-    }
-
-    const QString shellDb = dir.path() + QStringLiteral("/shell.db");
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {shellDb, shellSchema(m)});
-    shell.waitForFinished(-1);
-    start = std::chrono::steady_clock::now();
-    shell.start(QStringLiteral("sqlite3"),
-                {shellDb, QStringLiteral(".import --csv --skip 1 %1 Customer").arg(file)});
-    shell.waitForFinished(-1);
-    const double shellMs = bench::msSince(start);
-    if (shell.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", shell.readAllStandardError().constData());
-        return 1;
-    }
+        ctx.Access.Customer.close();
+    };
     QStringList columns;
     for (const exchange::Offered& o : exchange::offered(m))
         columns << QString::fromStdString(files::quoteName(o.field->name));
-    QProcess dump;
-    dump.setStandardOutputFile(dir.path() + QStringLiteral("/shell.csv"));
-    start = std::chrono::steady_clock::now();
-    dump.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), shellDb,
-                                          QStringLiteral("SELECT %1 FROM \"Customer\" ORDER BY \"CustomerNo\"")
-                                              .arg(columns.join(QStringLiteral(", ")))});
-    dump.waitForFinished(-1);
-    const double shellOutMs = bench::msSince(start);
-    if (dump.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 -csv failed: %s\n", dump.readAllStandardError().constData());
-        return 1;
+    const QString dumpSql = QStringLiteral("SELECT %1 FROM \"Customer\" ORDER BY \"CustomerNo\"")
+                                .arg(columns.join(QStringLiteral(", ")));
+    // The shell's import into a fresh table of the schema.
+    auto shellImport = [&](const QString& db, bool keyed) {
+        QFile::remove(db);
+        if (!shell({db, shellSchema(m, keyed)}))
+            return -1.0;
+        return timed([&] { return shell({db, QStringLiteral(".import --csv --skip 1 %1 Customer").arg(file)}); });
+    };
+
+    const QString keyedDb = dir.path() + QStringLiteral("/keyed.db"), plainDb = dir.path() + QStringLiteral("/plain.db");
+    std::vector<double> exports, dumps, imports, keyedImports, plainImports;
+    for (int round = 0; round < Rounds; ++round) {
+        // Who goes first changes with each round.
+        auto ours = [&] {
+            exports.push_back(timed(exportAll));
+            emptyCustomers();
+            imports.push_back(timed(importAll));
+        };
+        auto theShells = [&] {
+            keyedImports.push_back(shellImport(keyedDb, true));
+            plainImports.push_back(shellImport(plainDb, false));
+            dumps.push_back(timed([&] {
+                return shell({QStringLiteral("-csv"), QStringLiteral("-header"), keyedDb, dumpSql},
+                             dir.path() + QStringLiteral("/shell.csv"));
+            }));
+        };
+        if (round == 0) {
+            // The shells read the file the export writes.
+            ours();
+            theShells();
+        } else if (round % 2) {
+            theShells();
+            ours();
+        } else {
+            ours();
+            theShells();
+        }
+        std::printf("round %d: export %.0f ms, sqlite3 -csv %.0f ms; import with Auto %.0f ms, sqlite3 .import "
+                    "into the keyed table %.0f ms, into the plain table %.0f ms\n",
+                    round + 1, exports.back(), dumps.back(), imports.back(), keyedImports.back(),
+                    plainImports.back());
+        std::fflush(stdout);
+        for (const std::vector<double>* v : {&exports, &dumps, &imports, &keyedImports, &plainImports})
+            if (v->back() < 0) {
+                std::fprintf(stderr, "round %d did not complete\n", round + 1);
+                return 1;
+            }
     }
-    std::printf("export of %d customers with header: %.0f ms\n", Customers, exportMs);
-    std::printf("sqlite3 -csv of the same columns: %.0f ms\n", shellOutMs);
-    std::printf("import with Auto into an empty table: %.0f ms\n", importMs);
-    std::printf("sqlite3 .import --csv --skip 1: %.0f ms\n", shellMs);
-    const bool exported = bench::goal("csv export against sqlite3 -csv", exportMs / shellOutMs, Allowed);
-    const bool importedInTime = bench::goal("csv import against sqlite3 .import", importMs / shellMs, Allowed);
+    const double exportMs = bench::lowTenth(exports), dumpMs = bench::lowTenth(dumps),
+                 importMs = bench::lowTenth(imports), keyedMs = bench::lowTenth(keyedImports),
+                 plainMs = bench::lowTenth(plainImports);
+    std::printf("fastest of %d rounds: export of %d customers with header %.0f ms, sqlite3 -csv of the same columns "
+                "%.0f ms; import with Auto into an empty table %.0f ms, sqlite3 .import --csv --skip 1 into a table "
+                "of the same keys %.0f ms, into one without keys %.0f ms\n",
+                Rounds, Customers, exportMs, dumpMs, importMs, keyedMs, plainMs);
+    const bool exported = bench::goal("csv export against sqlite3 -csv", exportMs / dumpMs, 2.0);
+    const bool againstKeyed =
+        bench::goal("csv import against sqlite3 .import into a table of the same keys", importMs / keyedMs, 1.5);
+    const bool againstPlain =
+        bench::goal("csv import against sqlite3 .import into a table without keys", importMs / plainMs, 2.0);
     rt.errors().setPresenter(nullptr);
-    return exported && importedInTime ? 0 : 1;
+    return exported && againstKeyed && againstPlain ? 0 : 1;
 }

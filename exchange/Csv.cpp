@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace exchange {
@@ -116,7 +118,7 @@ QString rtrimmed(const QString& s)
 
 // The quote that closes the field opened by the quote at `open`: the next
 // one not doubled; -1 when there is none.
-int closingQuote(const QString& line, int open)
+int closingQuote(QStringView line, int open)
 {
     const int n = int(line.size());
     int i = open + 1;
@@ -493,50 +495,88 @@ void IMPORTBASIC_RESETRECORD(data::Context& ctx)
     state(ctx).position = 1;
 }
 
-int IMPORTBASIC_NEXTFIELD(data::Context& ctx)
+namespace {
+
+// The field at `position` (from 1; 0: none left) as the reader takes it: 0
+// none, 1 quoted, 2 bare. `text` is its span in the line and `doubled` whether
+// it holds doubled quotes still to be undone; the position moves behind it.
+int fieldAt(QStringView line, int& position, QStringView& text, bool& doubled)
 {
-    State& s = state(ctx);
-    s.deformatted = false;
-    const QString& line = s.line;
     const int n = int(line.size());
-    int p = s.position - 1; // from 0
+    const int p = position - 1; // from 0
+    doubled = false;
     auto restBlank = [&] {
         for (int i = p; i < n; ++i)
             if (line.at(i) != QLatin1Char(' '))
                 return false;
         return true;
     };
-    if (s.position <= 0 || p >= n || restBlank()) {
-        setField(ctx, QString());
-        s.position = 0;
+    if (position <= 0 || p >= n || restBlank()) {
+        text = {};
+        position = 0;
         return 0;
     }
     if (line.at(p) == QLatin1Char('"')) {
         const int close = closingQuote(line, p);
-        QString field;
         if (close < 0) {
-            field = line.mid(p + 1);
-            s.position = 0;
+            text = line.mid(p + 1);
+            position = 0;
         } else {
-            field = line.mid(p + 1, close - p - 1);
+            text = line.mid(p + 1, close - p - 1);
             // Behind the closing quote's follower, normally the comma.
-            s.position = close + 3;
-            if (s.position > n + 1)
-                s.position = 0;
+            position = close + 3;
+            if (position > n + 1)
+                position = 0;
         }
-        field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        setField(ctx, field);
+        doubled = text.contains(QLatin1String("\"\""));
         return 1;
     }
     const int comma = int(line.indexOf(QLatin1Char(','), p));
     if (comma >= 0) {
-        setField(ctx, line.mid(p, comma - p));
-        s.position = comma + 2;
+        text = line.mid(p, comma - p);
+        position = comma + 2;
     } else {
-        setField(ctx, line.mid(p));
-        s.position = 0;
+        text = line.mid(p);
+        position = 0;
     }
     return 2;
+}
+
+QString undoneQuotes(QStringView text)
+{
+    QString field = text.toString();
+    field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return field;
+}
+
+} // namespace
+
+int IMPORTBASIC_NEXTFIELD(data::Context& ctx)
+{
+    State& s = state(ctx);
+    s.deformatted = false;
+    QStringView text;
+    bool doubled = false;
+    const int kind = fieldAt(s.line, s.position, text, doubled);
+    setField(ctx, doubled ? undoneQuotes(text) : text.toString());
+    return kind;
+}
+
+void splitRecord(data::Context& ctx, RecordFields& out, std::size_t most)
+{
+    const State& s = state(ctx);
+    out.fields.clear();
+    out.undone.clear();
+    int position = s.position > 0 ? 1 : 0;
+    QStringView text;
+    bool doubled = false;
+    while (out.fields.size() < most && fieldAt(s.line, position, text, doubled) != 0) {
+        if (doubled) {
+            out.undone.push_back(undoneQuotes(text));
+            text = out.undone.back();
+        }
+        out.fields.push_back(text);
+    }
 }
 
 void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture)
@@ -544,10 +584,11 @@ void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture)
     State& s = state(ctx);
     if (s.deformatted)
         return;
-    const QString pic = rtrimmed(picture);
-    const char c = pictureClass(pic);
-    if (c != 'S' && c != 'N' && !pic.isEmpty())
-        setField(ctx, picture::deformatText(pic, ctx.ImportExport_Field.qstr()));
+    const ColumnPicture pic(picture);
+    if (pic.formatted()) {
+        const QString text = ctx.ImportExport_Field.qstr();
+        setField(ctx, pic.deformatText(text, pic.deformat(text)));
+    }
     s.deformatted = true;
 }
 
@@ -624,7 +665,66 @@ QString IMPORTBASIC_DEFORMATCOMMA(data::Context& ctx)
 
 double deformattedNumber(data::Context& ctx)
 {
-    const QString text = pointed(ctx);
+    return numberOfText(ctx.ImportExport_Field.qstr());
+}
+
+namespace {
+
+// A plain decimal ("-12.5") of at most 15 significant digits, which every
+// reading below takes as itself: most numbers of a file, read without a
+// picture and the copies of text that the general reading makes.
+std::optional<double> plainDecimal(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 40)
+        return std::nullopt;
+    char digits[41];
+    qsizetype i = 0;
+    if (text[0] == u'-')
+        digits[i++] = '-';
+    int significant = 0, whole = 0, fraction = 0;
+    bool point = false;
+    std::int64_t integer = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && !point && whole > 0) {
+            point = true;
+        } else if (c >= u'0' && c <= u'9') {
+            ++(point ? fraction : whole);
+            if (significant > 0 || c != u'0')
+                ++significant;
+            if (significant > 15)
+                return std::nullopt;
+            integer = integer * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+        digits[i] = char(c);
+    }
+    if (whole == 0 || (point && fraction == 0))
+        return std::nullopt;
+    // A whole number of 15 digits or fewer is exact as a double.
+    if (!point)
+        return integer == 0 ? 0.0 : double(digits[0] == '-' ? -integer : integer);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(digits, digits + n, v);
+    if (ec != std::errc() || end != digits + n)
+        return std::nullopt;
+    return v == 0 ? 0.0 : v;
+}
+
+} // namespace
+
+double numberOfText(QStringView view, bool* reads)
+{
+    if (const std::optional<double> v = plainDecimal(view)) {
+        if (reads)
+            *reads = true;
+        return *v;
+    }
+    if (reads)
+        *reads = readsAsNumber(view);
+    const QString text = pointedNumber(view.toString());
     if (text.isEmpty())
         return 0;
     const double v = picture::plainNumber(text);
@@ -635,6 +735,65 @@ double deformattedNumber(data::Context& ctx)
     if (significantDigits(text) <= 15)
         return v;
     return picture::plainText(v).toDouble();
+}
+
+bool readsAsNumber(QStringView view)
+{
+    if (plainDecimal(view))
+        return true;
+    QString t = pointedNumber(view.toString()).trimmed();
+    if (t.isEmpty())
+        return true;
+    for (const QChar sign : {QChar(u'$'), QChar(u'\u20AC'), QChar(u'\u00A3'), QChar(u'%')})
+        t.remove(sign);
+    return picture::readPlain(t).has_value();
+}
+
+ColumnPicture::ColumnPicture(const QString& picture) : text_(picture.trimmed())
+{
+    formatted_ = pictureClass(rtrimmed(picture)) == 0 && !text_.isEmpty();
+    if (formatted_)
+        picture_ = picture::Picture::cached(text_);
+}
+
+bool ColumnPicture::isDate() const
+{
+    return text_.startsWith(QLatin1String("@d"), Qt::CaseInsensitive);
+}
+
+std::optional<double> ColumnPicture::deformat(const QString& text) const
+{
+    // A picture that does not parse reads as a plain number, as everywhere.
+    return picture_ ? picture_->deformat(text) : std::optional<double>(picture::plainNumber(text));
+}
+
+namespace {
+
+bool readsAsValue(const std::optional<picture::Picture>& p)
+{
+    using Kind = picture::Picture::Kind;
+    return !p || p->kind() == Kind::Number || p->kind() == Kind::Date || p->kind() == Kind::Time;
+}
+
+} // namespace
+
+QString ColumnPicture::deformatText(const QString& text, const std::optional<double>& value) const
+{
+    if (!formatted_)
+        return text;
+    if (readsAsValue(picture_))
+        return value ? picture::plainText(*value) : QString();
+    return picture_->deformatText(text);
+}
+
+double ColumnPicture::number(const QString& text, const std::optional<double>& value) const
+{
+    if (!formatted_)
+        return numberOfText(text);
+    // A whole value reads back from its text as itself.
+    if (readsAsValue(picture_) && value && std::trunc(*value) == *value && std::fabs(*value) < 1e15)
+        return *value == 0 ? 0.0 : *value;
+    return numberOfText(rtrimmed(deformatText(text, value)));
 }
 
 void IMPORTBASIC_CLOSEFILE(data::Context& ctx)

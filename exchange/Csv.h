@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/files/Types.h"
+#include "platform/picture/Picture.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QFile;
 class QFileDialog;
@@ -53,6 +57,12 @@ void IMPORTBASIC_DEFORMATFIELD(data::Context& ctx, const QString& picture);
 QString IMPORTBASIC_DEFORMATCOMMA(data::Context& ctx);
 // The number DEFORMATCOMMA's text stands for (0 for a blank field).
 double deformattedNumber(data::Context& ctx);
+// The same for any text: what a field's text is stored as in a number field;
+// `reads`, when given, tells whether the text reads as a number (readsAsNumber).
+double numberOfText(QStringView text, bool* reads = nullptr);
+// Whether a number's text reads as one: a sign, digits, one decimal mark
+// (after the thousands marks are taken out), a currency sign or per cent around.
+bool readsAsNumber(QStringView text);
 void IMPORTBASIC_CLOSEFILE(data::Context& ctx);
 
 // The line being built or last read, as text.
@@ -69,6 +79,40 @@ int fieldCount(data::Context& ctx);
 // a single comma is the decimal mark; with both marks or several commas the
 // last mark is, the others group thousands. Empty for a blank text.
 QString pointedNumber(const QString& text);
+
+// The fields of the record in hand as NEXTFIELD takes them one after the
+// other, split in one pass: each as the reader leaves it in
+// ImportExport_Field before its cut to the field's width (quotes taken off,
+// doubled quotes undone). Valid until the next record is read.
+struct RecordFields {
+    std::vector<QStringView> fields;
+    std::vector<QString> undone; // the fields whose doubled quotes were undone
+};
+// Takes at most `most` fields from the start of the record.
+void splitRecord(data::Context& ctx, RecordFields& out, std::size_t most);
+
+// A column's picture as the reader applies it, looked up once for many lines.
+class ColumnPicture {
+public:
+    explicit ColumnPicture(const QString& picture);
+    // Read through the picture (a date, a formatted number), not taken as
+    // text or as a plain number.
+    bool formatted() const { return formatted_; }
+    bool isDate() const;
+    const QString& text() const { return text_; }
+    // A formatted column's value; nullopt when the text is not one of the picture's.
+    std::optional<double> deformat(const QString& text) const;
+    // What DEFORMATFIELD leaves of the text: a formatted column's reading as
+    // text (`value` being deformat()'s answer for it), else the text itself.
+    QString deformatText(const QString& text, const std::optional<double>& value) const;
+    // The number a number field stores from the text, `value` being deformat()'s answer.
+    double number(const QString& text, const std::optional<double>& value) const;
+
+private:
+    QString text_;
+    bool formatted_ = false;
+    std::optional<picture::Picture> picture_;
+};
 
 // The pieces of the format, for callers that need them alone.
 // A header name as the header line writes it: "[" and "," become "_", "]" a blank.

@@ -4,6 +4,7 @@
 #include "data/Library.h"
 #include "exchange/Csv.h"
 #include "platform/files/Connection.h"
+#include "platform/files/KeyBuild.h"
 #include "platform/files/Table.h"
 #include "platform/files/View.h"
 #include "data/SettingsRecord.h"
@@ -36,16 +37,12 @@ files::Value valueOf(data::Context& ctx, const files::FieldDesc& f)
     return files::Value(deformattedNumber(ctx));
 }
 
-// Whether a number's text reads as one: a sign, digits, one decimal mark
-// (after the thousands marks are taken out), a currency sign or per cent around.
-bool readsAsNumber(const QString& text)
+bool blankText(QStringView text)
 {
-    QString t = pointedNumber(text).trimmed();
-    if (t.isEmpty())
-        return true;
-    for (const QChar sign : {QChar(u'$'), QChar(u'\u20AC'), QChar(u'\u00A3'), QChar(u'%')})
-        t.remove(sign);
-    return picture::readPlain(t).has_value();
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
 }
 
 QString offeredName(const Member& m, const files::FieldDesc& f)
@@ -77,6 +74,9 @@ ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Colum
         }
     }
     (void)t;
+    pictures_.reserve(columns_.size());
+    for (const Column& c : columns_)
+        pictures_.emplace_back(c.picture);
     fresh_ = m_.table().create();
 }
 
@@ -116,6 +116,8 @@ bool ImportRun::prepare()
             return false;
         }
     }
+    // Into an empty file the keys that refuse nothing are built once at the end.
+    buildKeysAtEnd_ = !options_.updateRecords && file.records() == 0;
     // A new record starts as its form starts it.
     data::readSetUp(ctx_);
     m_.table().clear(*fresh_);
@@ -136,7 +138,7 @@ bool ImportRun::readLine()
         bytes_ += n;
         lineNo_ = lineNumber(ctx_);
         linesRead_ = linesRead(ctx_);
-        if (!currentLine(ctx_).trimmed().isEmpty())
+        if (!blankText(currentLine(ctx_)))
             return true;
         // A blank line is no record.
         ++skipped_;
@@ -212,19 +214,14 @@ void ImportRun::assign()
                 break;
             }
     }
-    checked_.assign(columns_.size(), 0);
-    IMPORTBASIC_RESETRECORD(ctx_);
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        if (IMPORTBASIC_NEXTFIELD(ctx_) == 0)
-            break; // the line's fields ran out: the rest keep their values
-        const QString raw = ctx_.ImportExport_Field.qstr();
-        for (const files::FieldDesc* f : assigned_[c]) {
-            IMPORTBASIC_DEFORMATFIELD(ctx_, columns_[c].picture);
-            checkField(c, raw, *f);
-            f->set(buf, valueOf(ctx_, *f));
-        }
-    }
-    if (fields > expected && IMPORTBASIC_NEXTFIELD(ctx_) != 0)
+    // One more than the columns, to tell whether the line has more.
+    splitRecord(ctx_, split_, columns_.size() + 1);
+    // The line's fields may run out before the columns: the rest keep their values.
+    const std::size_t read = std::min(split_.fields.size(), columns_.size());
+    for (std::size_t c = 0; c < read; ++c)
+        if (!assigned_[c].empty())
+            readColumn(c, split_.fields[c], buf);
+    if (fields > expected && split_.fields.size() > columns_.size())
         problem(QStringLiteral("Field_%1").arg(expected + 1),
                 QStringLiteral("the line has %1 fields, %2 expected: the fields from here on are not read")
                     .arg(fields)
@@ -232,32 +229,77 @@ void ImportRun::assign()
                 true);
 }
 
-void ImportRun::checkField(std::size_t c, const QString& raw, const files::FieldDesc& f)
+namespace {
+
+// The field as the reader's field holds it: cut to its width, without
+// trailing blanks; `cut` keeps the text when it had to be cut.
+QStringView heldText(QStringView field, QString& cut)
 {
-    if (checked_[c])
-        return;
-    const QString& pic = columns_[c].picture;
-    const QString text = raw.trimmed();
-    if (text.isEmpty())
-        return;
-    if (pictureClass(pic) == 0 && !pic.trimmed().isEmpty()) {
-        if (!picture::deformat(pic, raw).has_value()) {
-            checked_[c] = 1;
-            const bool date = pic.trimmed().startsWith(QLatin1String("@d"), Qt::CaseInsensitive);
-            problem(columns_[c].name,
-                    QStringLiteral("\"%1\" is not %2 of the picture %3: 0 stored")
-                        .arg(text, date ? QStringLiteral("a date") : QStringLiteral("a value"), pic.trimmed()),
-                    true);
-            ctx_.ImportExport_Field = QString();
+    using Held = decltype(data::Context::ImportExport_Field);
+    if (field.size() > Held::capacity) {
+        cut = Held(field.toString()).qstr();
+        return cut;
+    }
+    qsizetype n = field.size();
+    while (n > 0 && (field[n - 1] == u' ' || field[n - 1] == u'\0'))
+        --n;
+    return field.left(n);
+}
+
+std::string utf8(QStringView text)
+{
+    std::string out(std::size_t(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toUtf8().toStdString();
+        out[std::size_t(i)] = char(c);
+    }
+    return out;
+}
+
+} // namespace
+
+void ImportRun::readColumn(std::size_t c, QStringView field, files::Record& buf)
+{
+    const QStringView raw = heldText(field, cut_);
+    const ColumnPicture& pic = pictures_[c];
+    const bool blank = blankText(raw);
+    if (!pic.formatted()) {
+        bool checked = blank;
+        for (const files::FieldDesc* f : assigned_[c]) {
+            if (f->isText()) {
+                f->set(buf, files::Value(utf8(raw)));
+                continue;
+            }
+            bool reads = true;
+            const double number = numberOfText(raw, checked ? nullptr : &reads);
+            if (!reads) {
+                checked = true;
+                problem(columns_[c].name,
+                        QStringLiteral("\"%1\" is not a number: %2 stored")
+                            .arg(raw.trimmed().toString(), picture::plainText(number)),
+                        true);
+            }
+            f->set(buf, files::Value(number));
         }
         return;
     }
-    if (!f.isText() && !readsAsNumber(ctx_.ImportExport_Field.qstr())) {
-        checked_[c] = 1;
+    // A formatted column is checked by its picture alone.
+    const QString text = raw.toString();
+    const std::optional<double> value = pic.deformat(text);
+    const bool refused = !value && !blank; // stored as blank or 0
+    if (refused)
         problem(columns_[c].name,
-                QStringLiteral("\"%1\" is not a number: %2 stored")
-                    .arg(text, picture::plainText(deformattedNumber(ctx_))),
+                QStringLiteral("\"%1\" is not %2 of the picture %3: 0 stored")
+                    .arg(text.trimmed(), pic.isDate() ? QStringLiteral("a date") : QStringLiteral("a value"),
+                         pic.text()),
                 true);
+    for (const files::FieldDesc* f : assigned_[c]) {
+        if (f->isText())
+            f->set(buf, files::Value(refused ? std::string() : utf8(pic.deformatText(text, value))));
+        else
+            f->set(buf, files::Value(refused ? 0.0 : pic.number(text, value)));
     }
 }
 
@@ -266,7 +308,8 @@ bool ImportRun::blankKey()
     const files::FieldDesc& f = m_.matchField();
     if (!m_.match().unique || !f.isText())
         return false;
-    if (!QString::fromStdString(files::toText(f.get(m_.access(ctx_).buffer()))).trimmed().isEmpty())
+    const files::Value key = f.get(m_.access(ctx_).buffer());
+    if (!blankText(QString::fromStdString(std::get<std::string>(key))))
         return false;
     ++skipped_;
     problem(matchColumn_ >= 0 ? columns_[std::size_t(matchColumn_)].name : QString(),
@@ -369,6 +412,13 @@ bool ImportRun::beginBatch()
         stop(QString::fromStdString(ctx_.connection().lastError()));
         return false;
     }
+    if (buildKeysAtEnd_ &&
+        files::leaveOutKeys(ctx_.connection(), m_.table(), files::keysBuiltAtTheEnd(m_.table(), nullptr)) !=
+            files::Status::Ok) {
+        stop(QString::fromStdString(ctx_.connection().lastError()));
+        tx_.reset();
+        return false;
+    }
     return true;
 }
 
@@ -425,6 +475,13 @@ void ImportRun::finish(bool)
     if (failed_) {
         // Rolled back: the batch (or with Empty file the whole import) is undone.
         tx_.reset();
+        // The batches committed before went without some keys: built now, or
+        // at the next start should this fail too.
+        if (buildKeysAtEnd_) {
+            files::Transaction keys(ctx_.connection());
+            if (keys.ok() && files::buildMissingKeys(ctx_.connection(), m_.table()) == files::Status::Ok)
+                keys.commit();
+        }
         if (!options_.emptyFile)
             for (std::int64_t n : batchLines_)
                 notWritten_.push_back(n);
@@ -434,6 +491,9 @@ void ImportRun::finish(bool)
     } else if (file.isOpen()) {
         if (!tx_)
             tx_ = std::make_unique<files::Transaction>(ctx_.connection());
+        if (buildKeysAtEnd_ && tx_->ok() &&
+            files::buildMissingKeys(ctx_.connection(), m_.table()) != files::Status::Ok)
+            stop(QString::fromStdString(ctx_.connection().lastError()));
         // The file's count as it now stands, in the last transaction.
         if (m_.countRecord && tx_->ok()) {
             files::FileManager& totals = ctx_.Access.TotalInv;
@@ -516,6 +576,7 @@ std::unique_ptr<process::RecordProcess> ImportRun::makeProcess(QObject* parent)
     p->endBatch = [this] { return endBatch(); };
     // A batch is committed at least every half second.
     p->setSlice(400, 0);
+    p->setBatchLimit(batchLimit_);
     return p;
 }
 
@@ -525,18 +586,11 @@ bool ImportRun::runToEnd()
         finish(false);
         return false;
     }
-    process::RecordProcess::Step s = process::RecordProcess::Step::More;
-    while (s == process::RecordProcess::Step::More) {
-        if (!beginBatch())
-            break;
-        for (int i = 0; i < 500 && s == process::RecordProcess::Step::More; ++i)
-            s = item();
-        if (!endBatch())
-            break;
-    }
-    const bool ok = !failed_ && s == process::RecordProcess::Step::Done;
-    finish(ok);
-    return ok && !failed_;
+    // Batches as the window's process makes them, so a run without a window
+    // commits as often as one with it.
+    const bool completed = makeProcess()->runHere();
+    finish(completed);
+    return completed && !failed_;
 }
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/Csv.h"
 #include "exchange/Members.h"
 #include "platform/files/Table.h"
 #include "platform/process/RecordProcess.h"
@@ -88,6 +89,8 @@ public:
 
     // Runs the whole import without a window, as the process would.
     bool runToEnd();
+    // At most this many lines in one batch (0: as many as its slice of time allows).
+    void setBatchLimit(int lines) { batchLimit_ = lines; }
 
     std::int64_t added() const { return added_; }
     std::int64_t updated() const { return updated_; }
@@ -104,8 +107,9 @@ private:
     bool findStored();
     void assign();
     void problem(const QString& column, const QString& reason, bool written);
-    // A column's text that its picture or its field cannot read, reported once a line.
-    void checkField(std::size_t column, const QString& raw, const files::FieldDesc& f);
+    // Sets the fields assigned to the column from its text; a text that its
+    // picture or a number field cannot read is reported once a line.
+    void readColumn(std::size_t column, QStringView field, files::Record& buf);
     bool blankKey();
     void makeCustomerNo();
     bool write();
@@ -131,13 +135,17 @@ private:
     // The record each added line starts from: the file's new-record values.
     files::RecordPtr fresh_;
     std::vector<Problem> problems_;
-    std::vector<char> checked_;
+    std::vector<ColumnPicture> pictures_; // per column
+    RecordFields split_;
+    QString cut_; // a field cut to the reader's width
     std::int64_t skipped_ = 0;
     std::int64_t linesRead_ = 0;
     std::int64_t added_ = 0, updated_ = 0;
     std::vector<std::int64_t> notWritten_;
     std::vector<std::int64_t> batchLines_;
     std::int64_t batchAdded_ = 0; // records the batch in hand added
+    int batchLimit_ = 0;
+    bool buildKeysAtEnd_ = false;
     bool failed_ = false;
     bool finished_ = false;
     QString failure_;

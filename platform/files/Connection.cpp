@@ -1,6 +1,7 @@
 #include "platform/files/Connection.h"
 
 #include "platform/files/Changes.h"
+#include "platform/files/KeyBuild.h"
 #include "platform/world/StationWait.h"
 #include "platform/world/World.h"
 
@@ -481,6 +482,11 @@ Status Connection::ensureTable(const TableDesc& table)
             if (missing(name))
                 sqls.push_back(create);
     }
+    // Keys that a run filling the table left to build at its end, and did not
+    // live to build (killed, or stopped by a failing disk).
+    if (!tableMissing)
+        for (std::string& sql : missingKeySql(*this, table))
+            sqls.push_back(std::move(sql));
     // A kept column that books made before it lack: added, indexed, filled.
     bool fill = false;
     if (!tableMissing && !table.keptColumns().empty()) {

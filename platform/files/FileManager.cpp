@@ -329,15 +329,17 @@ Level FileManager::tryPrevious()
     return done(cursor_->previous(buffer_), false);
 }
 
-std::string FileManager::insertSql() const
+const std::string& FileManager::insertSql() const
 {
+    if (!insertSql_.empty())
+        return insertSql_;
     // The fields' part is the table's select list as it stands: quoting a
     // hundred names anew at every insert cost as much as writing a line.
     static constexpr std::string_view own = "\"_id\",\"_rowver\",\"_draft\"";
     const std::string& selected = table_.selectList();
     const std::string_view fields = std::string_view(selected).substr(own.size());
     const std::size_t columns = table_.fields().size() + table_.keptColumns().size();
-    std::string sql;
+    std::string& sql = insertSql_;
     sql.reserve(64 + table_.sqlName().size() + fields.size() + 3 * columns);
     sql += "INSERT INTO ";
     sql += table_.sqlName();
@@ -388,19 +390,8 @@ Status FileManager::numberKeys(Record& r, bool renumber)
         bool mine = std::find(numbered_.begin(), numbered_.end(), f.index) != numbered_.end();
         if (renumber ? !mine : toInt(f.get(r)) != 0)
             continue;
-        std::string highest = "SELECT " + quoteName(f.name) + " FROM " + table_.sqlName() + " WHERE ";
-        highest += k.condition.empty() ? "1" : k.condition;
-        if (k.autoNumber == 2)
-            highest += " AND " + k.columnExpr[0] + " = ?";
-        // The index serves either direction of a scan.
-        highest += " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1";
-        // Numbers that records lost in a repair used are never given again:
-        // their floor is read in the same statement.
         const bool floor = k.autoNumber == 1 && table_.store() == Store::Data;
-        const std::string sql = floor ? "SELECT MAX(IFNULL((" + highest + "), 0), IFNULL((SELECT CAST(\"value\" AS "
-                                        "INTEGER) FROM \"_meta\" WHERE \"key\" = ?), 0))"
-                                      : highest;
-        Statement s = conn_.prepare(table_.store(), sql);
+        Statement s = conn_.prepare(table_.store(), k.highestSql);
         if (!s.valid())
             return conn_.lastStatus();
         if (k.autoNumber == 2)
@@ -472,8 +463,7 @@ Status FileManager::writeNew(bool draft)
 {
     if (Status st = writable(); st != Status::Ok)
         return st;
-    const std::string sql = insertSql();
-    Statement s = conn_.prepare(table_.store(), sql);
+    Statement s = conn_.prepare(table_.store(), insertSql());
     if (!s.valid())
         return conn_.lastStatus();
     s.bindInt(1, draft ? 1 : 0);

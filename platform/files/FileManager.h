@@ -148,7 +148,8 @@ private:
     // The row version and the fields a stored write changed, as a row of s gives them.
     void readFigures(sqlite3_stmt* s, const std::vector<const FieldDesc*>& fields);
     Status identifyDuplicate();
-    std::string insertSql() const;
+    // Made once: its text is the statement cache's key at every insert.
+    const std::string& insertSql() const;
     // Whether a kept column follows the field.
     bool followed(const FieldDesc& f) const;
     std::string updateSql(bool draft, const std::vector<const FieldDesc*>& changed, bool kept) const;
@@ -165,6 +166,7 @@ private:
     std::unique_ptr<View> cursor_;
     bool cursorFresh_ = false;
     std::vector<int> numbered_;  // fields this insert numbered itself
+    mutable std::string insertSql_;
     void takeConnectionError();
 
     Status status_ = Status::Ok;

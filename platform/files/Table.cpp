@@ -37,17 +37,22 @@ std::string toText(const Value& v)
     return QString::number(std::get<double>(v), 'g', 15).toStdString();
 }
 
-std::string cutUtf8(std::string_view s, int maxChars)
+std::string_view cutUtf8View(std::string_view s, int maxChars)
 {
     int chars = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
             if (chars == maxChars)
-                return std::string(s.substr(0, i));
+                return s.substr(0, i);
             ++chars;
         }
     }
-    return std::string(s);
+    return s;
+}
+
+std::string cutUtf8(std::string_view s, int maxChars)
+{
+    return std::string(cutUtf8View(s, maxChars));
 }
 
 std::string_view rtrim(std::string_view s)
@@ -166,6 +171,20 @@ TableDesc::TableDesc(TableInfo info, std::vector<FieldDesc> fields, const std::v
             const char* sep = i ? ", " : "";
             k.orderForward += sep + k.columnExpr[i] + (k.components[i].descending ? " DESC" : "");
             k.orderBackward += sep + k.columnExpr[i] + (k.components[i].descending ? "" : " DESC");
+        }
+        if (k.autoNumber != 0) {
+            const FieldDesc& f = fields_[std::size_t(k.components.back().field)];
+            k.highestSql = "SELECT " + quoteName(f.name) + " FROM " + sqlName_ + " WHERE " +
+                           (k.condition.empty() ? "1" : k.condition);
+            if (k.autoNumber == 2)
+                k.highestSql += " AND " + k.columnExpr[0] + " = ?";
+            // The index serves either direction of a scan.
+            k.highestSql += " ORDER BY " + k.columnExpr.back() + " DESC LIMIT 1";
+            // Numbers that records lost in a repair used are never given again:
+            // their floor is read in the same statement.
+            if (k.autoNumber == 1 && info_.store == Store::Data)
+                k.highestSql = "SELECT MAX(IFNULL((" + k.highestSql +
+                               "), 0), IFNULL((SELECT CAST(\"value\" AS INTEGER) FROM \"_meta\" WHERE \"key\" = ?), 0))";
         }
         // A unique key has no ties among the records it holds.
         if (!k.unique) {

@@ -70,6 +70,8 @@ struct KeyDesc {
     std::string condition;                // the partial-index condition, or empty
     std::string orderForward;             // ORDER BY text in key order, ties on _id
     std::string orderBackward;
+    // An auto-number key's highest number (within the first component's value for code 2).
+    std::string highestSql;
 
     int size() const { return int(components.size()); }
 };
@@ -259,9 +261,12 @@ Value getValue(const T& v)
 template <class T>
 void setValue(T& v, const Value& x)
 {
-    if constexpr (FieldTraits<T>::type == FieldType::Text || FieldTraits<T>::type == FieldType::ZText)
-        v = toText(x);
-    else if constexpr (FieldTraits<T>::type == FieldType::Real)
+    if constexpr (FieldTraits<T>::type == FieldType::Text || FieldTraits<T>::type == FieldType::ZText) {
+        if (const auto* text = std::get_if<std::string>(&x))
+            v = std::string_view(*text);
+        else
+            v = toText(x);
+    } else if constexpr (FieldTraits<T>::type == FieldType::Real)
         v = toReal(x);
     else if constexpr (FieldTraits<T>::type == FieldType::Date)
         v = std::int32_t(toInt(x));

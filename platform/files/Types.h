@@ -39,6 +39,7 @@ std::string toText(const Value& v);
 
 // Counts UTF-8 characters and cuts after n of them.
 std::string cutUtf8(std::string_view s, int maxChars);
+std::string_view cutUtf8View(std::string_view s, int maxChars);
 std::string_view rtrim(std::string_view s);
 
 // Fixed-width text as the records hold it: at most N characters (assignment
@@ -67,7 +68,8 @@ public:
 
     void assign(std::string_view s)
     {
-        value_ = std::string(rtrim(cutUtf8(s, capacity)));
+        // Into the text's own room: a record buffer filled again and again allocates once.
+        value_.assign(rtrim(cutUtf8View(s, capacity)));
     }
     // Values read back from the database are already in shape.
     void assignStored(const char* s, std::size_t len) { value_.assign(s, len); }

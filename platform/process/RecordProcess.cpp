@@ -46,18 +46,36 @@ QString RecordProcess::percentText() const
     return process::percentText(percent_, texts_.pctText);
 }
 
+bool RecordProcess::runHere()
+{
+    if (running_)
+        return false;
+    running_ = true;
+    completed_ = false;
+    percent_ = 0;
+    while (work()) {
+    }
+    return completed_;
+}
+
 void RecordProcess::batch()
 {
+    timer_.stop();
+    if (work())
+        timer_.start();
+}
+
+bool RecordProcess::work()
+{
     if (!running_)
-        return;
+        return false;
     if (cancelled_) {
         end(false);
-        return;
+        return false;
     }
-    timer_.stop();
     if (beginBatch && !beginBatch()) {
         end(false);
-        return;
+        return false;
     }
     QElapsedTimer slice;
     slice.start();
@@ -79,17 +97,17 @@ void RecordProcess::batch()
     const bool framed = !endBatch || endBatch();
     if (!framed || last == Step::Stop) {
         end(false);
-        return;
+        return false;
     }
     if (last == Step::Done) {
         end(true);
-        return;
+        return false;
     }
     if (cancelled_) {
         end(false);
-        return;
+        return false;
     }
-    timer_.start();
+    return true;
 }
 
 void RecordProcess::end(bool completed)

@@ -54,6 +54,9 @@ public:
     void setBatchLimit(int items) { limit_ = items; }
 
     void start();
+    // Runs every batch here and now, without the timer, framed and sliced as
+    // start() frames them (a run without a window); true when it completed.
+    bool runHere();
     // Ends after the item in hand; the end batch still runs.
     void cancel();
     bool running() const { return running_; }
@@ -68,6 +71,8 @@ signals:
 
 private:
     void batch();
+    // One batch; false when the process ended with it.
+    bool work();
     void end(bool completed);
 
     Texts texts_;

@@ -84,7 +84,8 @@ void exportAll(testing_support::ExchangeWorld& w, const Member& m, const QString
 
 // Opens the file and imports it as the window would after the given choices.
 ImportRun* importFile(testing_support::ExchangeWorld& w, const Member& m, const QString& file,
-                      const std::function<void(ImportModel&)>& choose, std::unique_ptr<ImportRun>& keep)
+                      const std::function<void(ImportModel&)>& choose, std::unique_ptr<ImportRun>& keep,
+                      int batchLimit = 0)
 {
     const std::int64_t size = IMPORTBASIC_OPENFILE(w.ctx, w.path(file));
     EXPECT_GT(size, 0);
@@ -92,6 +93,7 @@ ImportRun* importFile(testing_support::ExchangeWorld& w, const Member& m, const 
     EXPECT_TRUE(model.load(size));
     choose(model);
     keep = std::make_unique<ImportRun>(w.ctx, m, model.columns, model.targets, model.options(), size);
+    keep->setBatchLimit(batchLimit);
     keep->runToEnd();
     return keep.get();
 }
@@ -285,8 +287,8 @@ namespace {
 
 enum class End { Refused, Killed };
 
-// An import of 700 customers that ends in its second batch, refused or killed
-// there, leaves the customers' count true for the batch it committed.
+// An import of 700 customers in batches of 500 that ends in its second batch,
+// refused or killed there, leaves the customers' count true for the batch it committed.
 void importEndingInTheSecondBatch(End end)
 {
     QByteArray csv = "\"CUS:CustomerNo\"\r\n";
@@ -302,17 +304,25 @@ void importEndingInTheSecondBatch(End end)
                                               "NEW.\"CustomerNo\" = 'N650' BEGIN SELECT RAISE(ABORT, 'refused'); END"),
                       0);
             std::unique_ptr<ImportRun> keep;
-            ImportRun* run = importFile(w, customers(), QStringLiteral("in.csv"), [](ImportModel& m) { m.autoAssign(); }, keep);
+            ImportRun* run = importFile(
+                w, customers(), QStringLiteral("in.csv"), [](ImportModel& m) { m.autoAssign(); }, keep, 500);
             EXPECT_TRUE(run->failed());
         } else {
             ASSERT_TRUE(testing_support::diedAt("import.record:650", [&] {
                 std::unique_ptr<ImportRun> keep;
-                importFile(w, customers(), QStringLiteral("in.csv"), [](ImportModel& m) { m.autoAssign(); }, keep);
+                importFile(w, customers(), QStringLiteral("in.csv"), [](ImportModel& m) { m.autoAssign(); }, keep,
+                           500);
             })) << "the import died in its second batch";
         }
         data::Context after(w.tw.world());
         EXPECT_EQ(stored(after, customers()).size(), 500u) << "the first batch of 500 was committed";
         EXPECT_EQ(count(after, customers().countRecord), before + 500);
+        // The keys built at the end of a run into an empty file are there
+        // after one that ended early too.
+        files::Statement keys = after.connection().prepare(
+            files::Store::Data, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Customer'");
+        ASSERT_EQ(keys.step(), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(keys.get(), 0), int(data::Customer::table().indexSql().size()));
     }
 }
 
