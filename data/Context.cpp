@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace data {
 
 namespace {
@@ -94,6 +96,16 @@ const std::vector<std::pair<const char*, std::vector<const char*>>>& parentsByCh
 
 bool sameLabel(std::string_view a, std::string_view b)
 {
+    // Labels are plain ASCII: compared in place, since a listing asks for its
+    // buffers by label at every record it reads.
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    };
+    if (ascii(a) && ascii(b))
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; };
+                   return lower(x) == lower(y);
+               });
     return QString::fromUtf8(a.data(), qsizetype(a.size()))
                .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
 }

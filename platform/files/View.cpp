@@ -282,6 +282,7 @@ void View::setOrder(std::vector<OrderField> fields)
 
 void View::rebuildBase()
 {
+    const std::string before = std::move(base_);
     baseBinds_.clear();
     base_ = draftCondition(table_, drafts_, conn_.station(), baseBinds_);
     if (key_) {
@@ -307,8 +308,12 @@ void View::rebuildBase()
         base_ += " AND (" + filter_.sql + ")";
         baseBinds_.insert(baseBinds_.end(), filter_.binds.begin(), filter_.binds.end());
     }
-    sqlCache_.clear();
-    filterChecked_ = false;
+    // A new range of the same shape binds other values to the same
+    // statements: a view re-ranged for each record keeps them.
+    if (base_ != before) {
+        sqlCache_.clear();
+        filterChecked_ = false;
+    }
     toStart();
 }
 
@@ -379,7 +384,10 @@ const std::string& View::levelSql(int level, bool forward, int idCompare, int wi
     auto it = sqlCache_.find(code);
     if (it != sqlCache_.end())
         return it->second;
-    std::string sql = "SELECT " + table_.selectList() + " FROM " + table_.sqlName() + " WHERE " + base_;
+    std::string sql = "SELECT " + table_.selectList() + " FROM " + table_.sqlName();
+    if (walk_ && key_ && !key_->indexName.empty() && !filter_.sql.empty())
+        sql += " INDEXED BY " + key_->indexName;
+    sql += " WHERE " + base_;
     const int k = width;
     if (level == RowLevel) {
         // One seek for a key whose components all ascend: a row-value comparison.
@@ -811,8 +819,19 @@ Status View::previous(Record& into) { return step(into, false); }
 Status readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal,
                  const std::function<void(const Record&)>& each)
 {
+    View v = rangeView(conn, key);
+    return readRange(v, std::move(equal), each);
+}
+
+View rangeView(Connection& conn, const KeyDesc& key)
+{
     View v(conn, *key.table, &key);
     v.setDrafts(Drafts::OwnDocument);
+    return v;
+}
+
+Status readRange(View& v, std::vector<Value> equal, const std::function<void(const Record&)>& each)
+{
     v.setRange(std::move(equal));
     constexpr int Page = 50;
     for (;;) {

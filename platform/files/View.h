@@ -70,6 +70,16 @@ public:
                 const std::vector<std::string>& fields = {});
     void setDrafts(Drafts d);
     void setPageSize(int n) { pageSize_ = n > 0 ? n : 1; }
+    // A walk over every record it takes, start to end (a report's rows): its
+    // pages follow the key's index whatever the filter names. Another index
+    // serving the filter would have each page sort everything the filter
+    // takes, which grows with the square of the records; a walk reads the
+    // key's order once.
+    void setWalk(bool walk)
+    {
+        walk_ = walk;
+        sqlCache_.clear();
+    }
 
     // An order no key gives: by these fields of the table or of its joins,
     // ties on the record id, in place of the key's (which still ranges).
@@ -149,6 +159,7 @@ private:
     bool ascending_ = false;
     Drafts drafts_ = Drafts::Hidden;
     int pageSize_ = 50;
+    bool walk_ = false;
 
     std::vector<Value> rangeEqual_;
     std::optional<Value> rangeLow_, rangeHigh_;
@@ -189,6 +200,10 @@ Status fetchFirst(Connection& conn, const TableDesc& table, const KeyDesc& key, 
 // stops there and says why; `each` has then seen only what was read before.
 Status readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal,
                  const std::function<void(const Record&)>& each);
+// The same through a view of rangeView() kept for many ranges of one shape
+// (the rows under each record of a listing): its statements are made once.
+View rangeView(Connection& conn, const KeyDesc& key);
+Status readRange(View& v, std::vector<Value> equal, const std::function<void(const Record&)>& each);
 
 template <class R>
 Status readRange(Connection& conn, const KeyDesc& key, std::vector<Value> equal, std::vector<R>& out)

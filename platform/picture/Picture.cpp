@@ -7,6 +7,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +31,20 @@ struct Decimal {
 };
 
 // The power of ten of the value's first significant digit, after cutting it to 15.
+// |value| to 15 significant digits, "d.dddddddddddddde+XX" as printf's "%.14e"
+// writes it; to_chars gives the same digits without printf's locale and
+// stream machinery, which cost more than the rest of a number's picture.
+void fifteenDigits(double value, char (&buf)[64])
+{
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+    *r.ptr = '\0';
+}
+
 int decimalExponent(double value)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    fifteenDigits(value, buf);
     return static_cast<int>(std::strtol(std::strchr(buf, 'e') + 1, nullptr, 10));
 }
 
@@ -41,7 +52,7 @@ Decimal toDecimal(double value, int decimals)
 {
     Decimal out;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    fifteenDigits(value, buf);
     const char* e = std::strchr(buf, 'e');
     std::string d;
     d += buf[0];

@@ -90,9 +90,18 @@ QStringList TextMeasure::wrap(const Font& font, const QString& text, double widt
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QStringList lines;
-    for (const QString& paragraph : text.split(breaks)) {
+    const bool oneParagraph = !text.contains(u'\n') && !text.contains(u'\r');
+    for (const QString& paragraph : oneParagraph ? QStringList{text} : text.split(breaks)) {
         if (paragraph.trimmed().isEmpty()) {
             lines << QString();
+            continue;
+        }
+        // Most texts fit their line: measured whole, they need no layout, which
+        // costs many times a measure. Tabs and special spaces lay out otherwise;
+        // the margin keeps a text at the edge where the layout decides.
+        if (!paragraph.contains(u'\t') && !paragraph.contains(QChar::LineSeparator) &&
+            !paragraph.contains(QChar::SoftHyphen) && !paragraph.contains(QChar::ParagraphSeparator) && e.metrics.horizontalAdvance(paragraph) < lineWidth * 0.99) {
+            lines << paragraph;
             continue;
         }
         QTextLayout layout(paragraph, e.qfont, &device_);

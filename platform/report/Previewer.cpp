@@ -58,7 +58,7 @@ Previewer::Previewer(PageList pages, QWidget* parent)
     copies_->setRange(1, 999);
     copiesLabel->setBuddy(copies_);
 
-    auto* printButton = new QPushButton(tr("&Print"), this);
+    auto* printButton = print_ = new QPushButton(tr("&Print"), this);
     printButton->setObjectName(QStringLiteral("print"));
     auto* closeButton = new QPushButton(tr("&Close"), this);
     closeButton->setObjectName(QStringLiteral("close"));
@@ -109,6 +109,19 @@ Previewer::Previewer(PageList pages, QWidget* parent)
     refresh();
 }
 
+void Previewer::setMaking(bool making)
+{
+    making_ = making;
+    refresh();
+}
+
+void Previewer::setPages(PageList pages)
+{
+    pages_ = std::move(pages);
+    current_ = std::clamp(current_, 0, std::max(0, pages_.size() - 1));
+    refresh();
+}
+
 int Previewer::copies() const
 {
     return copies_->value();
@@ -130,7 +143,7 @@ void Previewer::setZoom(int percent)
 
 void Previewer::showPage(int index)
 {
-    if (pages_.empty())
+    if (pages_.empty() || making_)
         return;
     current_ = std::clamp(index, 0, pages_.size() - 1);
     refresh();
@@ -157,9 +170,11 @@ QImage Previewer::render(int index, int zoomPercent)
 void Previewer::refresh()
 {
     const int n = pages_.size();
-    pageLabel_->setText(tr("Page %1 of %2").arg(n ? current_ + 1 : 0).arg(n));
-    previous_->setEnabled(current_ > 0);
-    next_->setEnabled(current_ + 1 < n);
+    pageLabel_->setText(making_ ? tr("Page %1 of ...").arg(current_ + 1)
+                                : tr("Page %1 of %2").arg(n ? current_ + 1 : 0).arg(n));
+    previous_->setEnabled(!making_ && current_ > 0);
+    next_->setEnabled(!making_ && current_ + 1 < n);
+    print_->setEnabled(!making_);
     view_->setPixmap(n ? QPixmap::fromImage(render(current_, zoom_)) : QPixmap());
 }
 

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
@@ -33,6 +34,11 @@ public:
     void setCopies(int copies);
     void setZoom(int percent);
     void showPage(int index);
+    // While the run still makes the pages after the first: no paging and no
+    // printing until setPages() brings all of them.
+    void setMaking(bool making);
+    bool making() const { return making_; }
+    void setPages(PageList pages);
     // Where the focus goes back when the preview closes (default: what had it as the preview was made).
     void setCaller(QWidget* w) { caller_ = w; }
 
@@ -61,6 +67,8 @@ private:
     int current_ = 0;
     int zoom_ = 100;
     bool answered_ = false;
+    bool making_ = false;
+    QPushButton* print_ = nullptr;
     QPointer<QWidget> caller_; // had the focus as the preview was made
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;

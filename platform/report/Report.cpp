@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace reportkit {
 
@@ -329,6 +330,24 @@ QVariant Report::valueOf(int band, int control, bool fromSnapshot)
     return c.source ? c.source() : c.value;
 }
 
+Report::Built Report::valuesOf(int band)
+{
+    // As build() reads them, without the texts nobody sees.
+    Built out;
+    const Band& b = layout_.bands[size_t(band)];
+    out.height = b.rect.height();
+    out.values.resize(b.controls.size());
+    for (size_t i = 0; i < b.controls.size(); ++i) {
+        const Control& c = b.controls[i];
+        if (c.hidden)
+            continue;
+        if (c.kind == ControlKind::Field || c.kind == ControlKind::Sum || c.kind == ControlKind::Count ||
+            c.kind == ControlKind::Barcode)
+            out.values[i] = valueOf(band, int(i), false);
+    }
+    return out;
+}
+
 Report::Built Report::build(int band, bool fromSnapshot)
 {
     Built out;
@@ -597,6 +616,8 @@ void Report::endPage()
     for (Total& t : totals_)
         if (t.reset == Reset::Page)
             t.value = 0;
+    if (firstPage_ && !pages_.pages.empty())
+        std::exchange(firstPage_, {})(pages_.pages.back());
 }
 
 void Report::breakPage()
@@ -806,11 +827,16 @@ void Report::afterPrint(int band, const Built& built)
             const QVariant& v = built.values[size_t(t.source.control)];
             double d = isNumber(v) ? v.toDouble() : picture::plainNumber(v.toString());
             const Control& src = layout_.bands[size_t(band)].controls[size_t(t.source.control)];
-            std::optional<int> decimals = decimalsOf(src.picture);
-            if (!decimals)
-                decimals = decimalsOf(c.picture);
-            if (decimals)
-                d = picture::round(d, *decimals);
+            if (!t.decimalsRead || t.sourcePicture != src.picture || t.ownPicture != c.picture) {
+                t.decimals = decimalsOf(src.picture);
+                if (!t.decimals)
+                    t.decimals = decimalsOf(c.picture);
+                t.sourcePicture = src.picture;
+                t.ownPicture = c.picture;
+                t.decimalsRead = true;
+            }
+            if (t.decimals)
+                d = picture::round(d, *t.decimals);
             t.value += d;
         } else if (t.tally.empty() ? kind == BandKind::Detail
                                    : std::find(t.tally.begin(), t.tally.end(), band) != t.tally.end()) {
@@ -917,7 +943,7 @@ void Report::print(QStringView bandName, Detail detail)
     if (b.kind != BandKind::Detail)
         throw std::invalid_argument("Only a detail band prints uncounted or silent: " + b.name.toStdString());
     breaks();
-    Built built = build(band, false);
+    Built built = detail == Detail::Silent ? valuesOf(band) : build(band, false);
     if (detail == Detail::Uncounted) {
         flow(band, built);
         takeSnapshot();

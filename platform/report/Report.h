@@ -106,6 +106,10 @@ public:
     // printing begins.
     void sendPages(std::function<void(Page&&)> out);
 
+    // Sees the first page once it has ended, before the rest are made (its
+    // page-total marks are not filled in yet); on the printing thread.
+    void watchFirstPage(std::function<void(const Page&)> seen) { firstPage_ = std::move(seen); }
+
     bool finished() const { return finished_; }
     bool anyPrinted() const { return contentPrinted_; }
     // Pages begun so far, those handed over included; safe to read from
@@ -133,6 +137,11 @@ private:
         Reset reset = Reset::Never;
         int resetGroup = -1;
         double value = 0;
+        // The decimals a summed value is rounded to, for the pictures they
+        // were read from (a run may change them).
+        std::optional<int> decimals;
+        QString sourcePicture, ownPicture;
+        bool decimalsRead = false;
     };
 
     QList<Ref> refs(QStringView name, bool required);
@@ -141,6 +150,8 @@ private:
     void checkOpen() const;
 
     Built build(int band, bool fromSnapshot);
+    // Only the values, for a band that is summed and not printed.
+    Built valuesOf(int band);
     QVariant valueOf(int band, int control, bool fromSnapshot);
     void flow(int band, Built& built);
     void flowLabel(int band, Built& built);
@@ -198,6 +209,7 @@ private:
 
     PageList pages_;
     std::function<void(Page&&)> out_;
+    std::function<void(const Page&)> firstPage_;
     int handedOver_ = 0;
     std::atomic<int> pageCount_{0};
     bool pageOpen_ = false;

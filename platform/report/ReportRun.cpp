@@ -12,8 +12,19 @@ Report& RunControl::report()
 
 bool RunControl::proceed()
 {
+    return proceed({});
+}
+
+bool RunControl::proceed(const std::function<void()>& beforeWaiting)
+{
     std::unique_lock lock(run_.mutex_);
-    run_.wake_.wait(lock, [this] { return !run_.paused_ || run_.cancel_.load(); });
+    const auto goOn = [this] { return !run_.paused_ || run_.cancel_.load(); };
+    if (!goOn() && beforeWaiting) {
+        lock.unlock();
+        beforeWaiting();
+        lock.lock();
+    }
+    run_.wake_.wait(lock, goOn);
     return !run_.cancel_.load();
 }
 

@@ -25,6 +25,9 @@ public:
     // False once the run is cancelled; waits while the run is paused (while
     // the operator answers whether to cancel).
     bool proceed();
+    // The same; `beforeWaiting` runs first when it is about to wait, so that
+    // the pass lets go of what others need while the operator answers.
+    bool proceed(const std::function<void()>& beforeWaiting);
     bool cancelled() const;
     // One record read: the percentage follows, and progress is signalled only
     // when it changes. It stays at 100 once there, whatever is read after.

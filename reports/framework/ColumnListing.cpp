@@ -351,6 +351,13 @@ QString rangedTitle(const QString& title, TitleRange range, std::int32_t start, 
     return out;
 }
 
+QVariant& ListingValues::operator[](QLatin1StringView name)
+{
+    if (const auto it = values_.find(name); it != values_.end())
+        return it->second;
+    return values_.emplace(QString(name), QVariant()).first->second;
+}
+
 QVariant ListingValues::value(const QString& name) const
 {
     const auto it = values_.find(name);
@@ -483,12 +490,18 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
     if (std::any_of(listing_.texts.begin(), listing_.texts.end(),
                     [](const ListingText& t) { return t.band == QStringLiteral("childStart"); }))
         r.print(u"childStart", Detail::Uncounted);
+    if (!childView_) {
+        childView_ = std::make_unique<files::View>(files::rangeView(w.connection(), *child->key));
+        childInto_ = &w.accessOf(child->table->label())->buffer();
+        childOn_.clear();
+        for (const QString& field : child->on)
+            childOn_.push_back(reader(w, field));
+    }
     std::vector<files::Value> equal;
-    for (const QString& field : child->on)
-        equal.push_back(boundName(w, field.toStdString()).value_or(files::Value(std::string())));
-    files::Record& into = w.accessOf(child->table->label())->buffer();
-    const files::Status st = files::readRange(w.connection(), *child->key, std::move(equal), [&](const files::Record& row) {
-        child->table->copy(into, row);
+    for (const auto& read : childOn_)
+        equal.push_back(read().value_or(files::Value(std::string())));
+    const files::Status st = files::readRange(*childView_, std::move(equal), [&](const files::Record& row) {
+        child->table->copy(*childInto_, row);
         if (!child->prints || child->prints(w))
             r.print(u"child", Detail::Uncounted);
     });
@@ -497,6 +510,13 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
     // The reading ends there, as after a failed read of the rows.
     if (st != files::Status::Ok)
         childError_ = statusText(st);
+}
+
+void ColumnListingRun::closeView(data::Context& w)
+{
+    childView_.reset();
+    childOn_.clear();
+    ListingProcedure::closeView(w);
 }
 
 void ColumnListingRun::openReport(data::Context& w, Report& r)

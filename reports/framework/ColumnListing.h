@@ -244,6 +244,9 @@ void applyTaxColumns(reportkit::Report& r, const ListingLayout& listing, const T
 class ListingValues {
 public:
     QVariant& operator[](const QString& name) { return values_[name]; }
+    // A name spelt in the code, found without making a text of it at every line.
+    QVariant& operator[](QLatin1StringView name);
+    QVariant& operator[](const char* name) { return (*this)[QLatin1StringView(name)]; }
     QVariant value(const QString& name) const;
     // Whether any line of the current group raised the flag, this one
     // included; `group` names the group by its break values, so a line of a
@@ -252,7 +255,7 @@ public:
     bool anyInGroup(const QString& flag, const QString& group, bool thisLine);
 
 private:
-    std::map<QString, QVariant> values_;
+    std::map<QString, QVariant, std::less<>> values_;
 };
 
 // What a row's record check and preparation see, on the worker: the
@@ -307,6 +310,7 @@ protected:
     bool accept(data::Context& w) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;
+    void closeView(data::Context& w) override;
 
 private:
     ListingRecord record(data::Context& w);
@@ -319,6 +323,10 @@ private:
     bool accepted_ = false;
     bool figures_ = false;
     QString childError_;
+    // The child rows' view, buffer and key values, made at the first record.
+    std::unique_ptr<files::View> childView_;
+    files::Record* childInto_ = nullptr;
+    std::vector<std::function<std::optional<files::Value>()>> childOn_;
     std::array<QString, 11> pictures_; // GLO:CurrencyName, then 1 to 10
 };
 

@@ -216,6 +216,29 @@ std::optional<files::Value> ListingProcedure::boundName(data::Context& w, std::s
     return std::nullopt;
 }
 
+std::function<std::optional<files::Value>()> ListingProcedure::reader(data::Context& w, const QString& name) const
+{
+    // The globals and bound names were valued as the run started; a field is
+    // read from its buffer at each call, found once.
+    const QString n = name.trimmed();
+    const bool constant = n.startsWith(u"GLO:", Qt::CaseInsensitive) ||
+                          std::any_of(boundValues_.begin(), boundValues_.end(), [&n](const auto& b) {
+                              return n.compare(b.first, Qt::CaseInsensitive) == 0;
+                          });
+    const qsizetype colon = n.indexOf(QLatin1Char(':'));
+    if (!constant && colon > 0) {
+        const QString prefix = n.left(colon);
+        for (const std::string& label : params_.files) {
+            files::FileManager* fm = w.accessOf(label);
+            if (!fm || prefix.compare(QString::fromStdString(fm->table().prefix()), Qt::CaseInsensitive) != 0)
+                continue;
+            if (const files::FieldDesc* f = fm->table().field(n.toStdString()))
+                return [fm, f]() -> std::optional<files::Value> { return f->get(fm->buffer()); };
+        }
+    }
+    return [value = boundName(w, n.toStdString())] { return value; };
+}
+
 namespace {
 
 // The fields of an order text over a table and its look-ups, or nullopt
@@ -343,6 +366,7 @@ bool ListingProcedure::setOrderText(QString* error)
 bool ListingProcedure::openView(data::Context& w, QString* error)
 {
     view_ = std::make_unique<files::View>(w.connection(), *params_.primary, params_.order);
+    view_->setWalk(true);
     expr::Scope scope;
     scope.primary = params_.primary;
     scope.global = [this, &w](std::string_view name) { return boundName(w, name); };

@@ -168,6 +168,8 @@ public:
 protected:
     QString progressTitle() const override { return params_.progressTitle; }
     QString primaryName() const override { return params_.primaryName; }
+    // About a view's page: a listing's pass only reads.
+    int rowsPerReadLock() const override { return 64; }
     QStringList pageNumberControls() const override { return listingPageNumberControls(); }
     void ready() override;
     std::vector<files::FileManager*> files(data::Context& w) override;
@@ -185,6 +187,9 @@ protected:
     // The bound names of the filter: GLO:QBEFilter (and the date range) as
     // copied at the start, and the fields of the listing's other tables.
     std::optional<files::Value> boundName(data::Context& w, std::string_view name) const;
+    // What boundName() gives for that name, from the record read when called:
+    // the name is looked up once, for a value read at every record.
+    std::function<std::optional<files::Value>()> reader(data::Context& w, const QString& name) const;
 
     // The dates of the date range, as copied at the start.
     std::int32_t startDate() const { return startDate_; }

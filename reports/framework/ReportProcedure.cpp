@@ -33,6 +33,9 @@ namespace reports {
 
 namespace {
 
+// Runs over this many records show their first page as soon as it is made.
+constexpr qint64 EarlyPreviewRecords = 5000;
+
 struct PrinterChoice {
     reportkit::SystemPrinters system;
     const reportkit::Printers* chosen = nullptr;
@@ -251,7 +254,14 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
     w.SET.RECORDNO = 1;
     if (w.Access.SetUp.isOpen())
         w.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key);
-    rc.setRecordsTotal(recordsTotal(w));
+    const qint64 total = recordsTotal(w);
+    rc.setRecordsTotal(total);
+    // A long run shows its first page while it makes the rest.
+    if (output_ == Output::Preview && total >= EarlyPreviewRecords)
+        rc.report().watchFirstPage([this](const reportkit::Page& page) {
+            QMetaObject::invokeMethod(
+                this, [this, page] { showFirstPage(page); }, Qt::QueuedConnection);
+        });
     // The layout's fields read this context's buffers.
     rc.report().bindFields(dictionaryBinder(w));
 
@@ -263,7 +273,21 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
         return;
     }
     reportkit::Report& r = rc.report();
-    while (rc.proceed()) {
+    // Rows read in batches under one read lock: each statement of its own
+    // would take and check the database's lock again, for every look-up and
+    // child row. Let go of at each batch's end and while the operator is asked.
+    std::optional<files::ReadTransaction> batch;
+    int inBatch = 0;
+    const int perBatch = rowsPerReadLock();
+    const auto release = [&batch, &inBatch] {
+        batch.reset();
+        inBatch = 0;
+    };
+    while (rc.proceed(release)) {
+        if (perBatch > 0 && (!batch || ++inBatch >= perBatch)) {
+            release();
+            batch.emplace(w.connection(), files::Store::Data);
+        }
         error.clear();
         const Read read = readNext(w, &error);
         if (read == Read::End)
@@ -275,7 +299,7 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
         }
         rc.recordRead();
         // A row read while the operator was asked prints only if the run goes on.
-        if (!rc.proceed())
+        if (!rc.proceed(release))
             break;
         if (!accept(w))
             continue;
@@ -284,6 +308,7 @@ void ReportProcedure::pass(reportkit::RunControl& rc)
         printRecord(w, r);
         ++printed_;
     }
+    release();
     if (nothing_)
         return;
     if (rc.cancelled()) {
@@ -545,8 +570,32 @@ void ReportProcedure::deliver(reportkit::PageList pages)
 
 void ReportProcedure::preview(reportkit::PageList pages)
 {
+    if (early_) {
+        early_->setPages(std::move(pages));
+        early_->setMaking(false);
+        previewer_ = early_;
+        return;
+    }
+    previewer_ = showPreview(std::move(pages));
+}
+
+void ReportProcedure::showFirstPage(reportkit::Page page)
+{
+    if (ended_ || asking_ || cancelAsked_ || !run_ || !run_->isRunning() || early_ || previewer_)
+        return;
+    // The number of pages is not known yet.
+    for (reportkit::Item& item : page.items)
+        if (item.kind == reportkit::Item::Kind::Text)
+            item.text.replace(reportkit::PageTotalMark, QString());
+    reportkit::PageList first;
+    first.pages.push_back(std::move(page));
+    early_ = showPreview(std::move(first));
+    early_->setMaking(true);
+}
+
+reportkit::Previewer* ReportProcedure::showPreview(reportkit::PageList pages)
+{
     auto* view = new reportkit::Previewer(std::move(pages));
-    previewer_ = view;
     view->setWindowTitle(shownTitle_);
     view->setCopies(job_.copies);
     // Back to the window the report was asked from, not to its prompt or progress window.
@@ -555,6 +604,15 @@ void ReportProcedure::preview(reportkit::PageList pages)
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setPrintCheck([this, view] { return printOrOfferPdf(view); });
     connect(view, &reportkit::Previewer::done, this, [this, view](int answer) {
+        if (view->making()) {
+            // Closed before the rest were made: the run stops and prints nothing.
+            if (run_ && run_->isRunning()) {
+                cancelAsked_ = true;
+                partial_ = false;
+                run_->cancel();
+            }
+            return;
+        }
         if (answer == 1)
             printPages(view->pages(), view->copies());
         end(answer == 1 && outputError_.isEmpty() ? 1 : 2);
@@ -566,6 +624,7 @@ void ReportProcedure::preview(reportkit::PageList pages)
         view->show();
         previewContainer_ = view;
     }
+    return view;
 }
 
 QString ReportProcedure::pdfName()
@@ -642,6 +701,12 @@ void ReportProcedure::end(int response)
     ended_ = true;
     // What a run that did not complete wrote goes again.
     writer_.reset();
+    // A first page shown while the run went on goes with a run that printed nothing.
+    if (early_ && early_->making()) {
+        QWidget* shown = previewContainer_ ? previewContainer_.data() : early_.data();
+        shown->hide();
+        shown->deleteLater();
+    }
     written_ = {};
     response_ = response == 0 ? 2 : response;
     after(response_);

@@ -103,7 +103,11 @@ public:
     const QString& procedure() const { return procedure_; }
     ProgressWindow* window() const { return window_; }
     reportkit::ReportRun* run() const { return run_.get(); }
+    // The preview of the run's pages, once every one is made.
     reportkit::Previewer* previewer() const { return previewer_; }
+    // A long run's preview of its first page while it makes the rest; it
+    // becomes previewer() when they are in.
+    reportkit::Previewer* firstPagePreview() const { return early_; }
     const ReportStrings& strings() const { return strings_; }
     // 1 completed, 2 cancelled; valid once ended() came.
     int response() const { return response_; }
@@ -173,6 +177,9 @@ protected:
     virtual void closeView(data::Context&) {}
     // The primary table's name in message 35.
     virtual QString primaryName() const = 0;
+    // Rows read and printed under one read lock of the shared database (0:
+    // each statement takes its own). Only for a pass that writes nothing.
+    virtual int rowsPerReadLock() const { return 0; }
 
     // Settings of the report opening, read from the worker's SetRep.
     virtual QString printerName(const data::SetRep& ser) const { return ser.PaperPrinter.qstr().trimmed(); }
@@ -216,6 +223,8 @@ private:
     void onFinished(reportkit::ReportRun::Outcome outcome);
     void deliver(reportkit::PageList pages);
     void preview(reportkit::PageList pages);
+    reportkit::Previewer* showPreview(reportkit::PageList pages);
+    void showFirstPage(reportkit::Page page);
     // Print chosen in the previewer: true to print; with no printer it says
     // so and offers the pages as a PDF file, keeping them shown.
     bool printOrOfferPdf(reportkit::Previewer* view);
@@ -248,6 +257,7 @@ private:
     std::unique_ptr<reportkit::PageWriter> writer_;
     reportkit::PageList written_;  // for the pages observer only
     QPointer<reportkit::Previewer> previewer_;
+    QPointer<reportkit::Previewer> early_;
     QPointer<QWidget> previewContainer_;
     QPointer<QWidget> caller_; // had the focus as the report was asked for
     data::Context* work_ = nullptr;

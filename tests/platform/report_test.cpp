@@ -900,6 +900,52 @@ TEST(ReportRunTest, CancelKeepsOnlyPartialPages)
                      "detail: Item: | r3 | 1.00", "footer: Page | 1 | of 1"}));
 }
 
+// A pass about to wait on a pause lets go first, once per wait; a pass
+// that runs on never does.
+TEST(ReportRunTest, PassLetsGoBeforeWaitingOnAPause)
+{
+    Listing listing({.groups = false});
+    ReportRun run(listing.layout);
+    run.pause();
+    std::atomic<int> letGo{0}, rows{0};
+    run.start([&](RunControl& rc) {
+        while (rows < 3 && rc.proceed([&] { ++letGo; }))
+            ++rows;
+    });
+    for (int i = 0; i < 6000 && letGo == 0; ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(letGo, 1);
+    EXPECT_EQ(rows, 0);
+    run.resume();
+    ASSERT_TRUE(run.wait(60000));
+    EXPECT_EQ(letGo, 1);
+    EXPECT_EQ(rows, 3);
+}
+
+// The first page is seen once, as it ends and before its page total is
+// known; what the run makes is the same with or without the watch.
+TEST(ReportTest, FirstPageSeenAsItEnds)
+{
+    // Three lines a page.
+    Listing watched({.groups = false, .detailHeight = 3000}), plain({.groups = false, .detailHeight = 3000});
+    Report r(watched.layout);
+    std::vector<Page> seen;
+    int pagesThen = 0;
+    r.watchFirstPage([&](const Page& page) {
+        seen.push_back(page);
+        pagesThen = r.pageCount();
+    });
+    watched.print(r, named(7));
+    r.finish();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(pagesThen, 1);
+    EXPECT_TRUE(seen[0].texts().join(u'|').contains(PageTotalMark));
+    const PageList pages = r.takePages();
+    ASSERT_GT(pages.size(), 1);
+    EXPECT_EQ(trace(pages), trace(plain.run(named(7))));
+    EXPECT_EQ(trace(PageList{{seen[0]}}).front(), trace(pages).front());
+}
+
 TEST(ReportRunTest, Outcomes)
 {
     struct Case {

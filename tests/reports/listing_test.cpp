@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace report_tests;
 using files::Level;
@@ -265,4 +266,111 @@ TEST(ReferenceListings, registeredUnderTheNamesTheListsStart)
     Program p;
     for (const char* name : {"Prn:CategoryListing", "PRN:SHIPPINGMETHODLISTING", "prn:refererlisting"})
         EXPECT_TRUE(runtime::Runtime::get().hasProcedure(name)) << name;
+}
+
+namespace {
+
+// Shipping methods "Method 00001" on, written in one go as a large book holds them.
+void manyShippingMethods(Program& p, int n)
+{
+    data::Context ctx(p.tw.world());
+    ASSERT_EQ(ctx.Access.Shipping.open(), Level::Benign);
+    files::Connection& c = ctx.connection();
+    c.exec(files::Store::Data, "BEGIN");
+    files::Statement s =
+        c.prepare(files::Store::Data, "INSERT INTO \"Shipping\" (\"RECORDNO\",\"SHIPPINGMETHOD\") VALUES (?,?)");
+    for (int i = 1; i <= n; ++i) {
+        s.bindInt(1, i);
+        s.bindText(2, QStringLiteral("Method %1").arg(i, 5, 10, QLatin1Char('0')).toStdString());
+        ASSERT_EQ(s.step(), SQLITE_DONE);
+        sqlite3_reset(s.get());
+    }
+    c.exec(files::Store::Data, "COMMIT");
+}
+
+// A long listing to the preview, held once its first pages are made, with
+// its first page's preview up.
+reportkit::Previewer* heldWithFirstPage(Started& run)
+{
+    if (!settleUntil([&] { return !run.proc || run.response >= 0 || run.proc->run()->pagesSoFar() >= 2; }) ||
+        !run.proc || run.response >= 0)
+        return nullptr;
+    run.proc->run()->pause();
+    settleUntil([&] { return run.proc->firstPagePreview() != nullptr; });
+    return run.proc->firstPagePreview();
+}
+
+constexpr int LongListing = 20000;
+
+} // namespace
+
+// The first page shows while the rest are made: no paging and no printing
+// meanwhile, and no page total yet; then the same window holds every page.
+// While the run waits on the operator, another station can write.
+TEST(LongListings, showTheirFirstPageWhileTheRestAreMade)
+{
+    Program p;
+    p.setRep();
+    manyShippingMethods(p, LongListing);
+    data::GLO().PrintPreview = 1;
+    Started run("Prn:ShippingMethodListing");
+    reportkit::Previewer* shown = heldWithFirstPage(run);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->making());
+    EXPECT_EQ(run.proc->previewer(), nullptr);
+    EXPECT_TRUE(run.proc->window()->isVisible());
+    EXPECT_FALSE(shown->findChild<QPushButton*>("print")->isEnabled());
+    EXPECT_FALSE(shown->findChild<QToolButton*>("next")->isEnabled());
+    ASSERT_EQ(shown->pages().size(), 1);
+    EXPECT_FALSE(shown->pages()[0].texts().join(u'|').contains(reportkit::PageTotalMark));
+    EXPECT_EQ(trace(shown->pages(), Heads).front(), "detail: Method 00001");
+
+    data::Context other(p.tw.world());
+    ASSERT_EQ(other.Access.Shipping.open(), Level::Benign);
+    other.SHI.RECORDNO = 0;
+    other.SHI.SHIPPINGMETHOD = "A method added meanwhile";
+    EXPECT_EQ(other.Access.Shipping.insert(), Level::Benign);
+
+    run.proc->run()->resume();
+    ASSERT_TRUE(settleUntil([&] { return !run.proc || run.proc->previewer(); }));
+    ASSERT_TRUE(run.proc);
+    EXPECT_EQ(run.proc->previewer(), shown);
+    EXPECT_FALSE(shown->making());
+    EXPECT_TRUE(shown->findChild<QPushButton*>("print")->isEnabled());
+    const int pages = (LongListing + 43) / 44;
+    ASSERT_EQ(shown->pages().size(), pages);
+    const std::string last = "footer: Page | " + std::to_string(pages) + " | of | " + std::to_string(pages);
+    EXPECT_EQ(trace(shown->pages(), {"header"}).back(), last);
+    EXPECT_EQ(trace(reportkit::PageList{{shown->pages()[0]}}, {"header"}).back(),
+              "footer: Page | 1 | of | " + std::to_string(pages));
+    shown->close();
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.response, 2);
+}
+
+// Closing the first page's preview, or cancelling in the progress window,
+// stops the run: nothing is delivered and the preview goes.
+TEST(LongListings, stopWhenTheirFirstPageIsClosedOrTheRunCancelled)
+{
+    for (const bool viaProgress : {false, true}) {
+        SCOPED_TRACE(viaProgress ? "cancelled" : "closed");
+        Program p;
+        p.setRep();
+        manyShippingMethods(p, LongListing);
+        data::GLO().PrintPreview = 1;
+        Started run("Prn:ShippingMethodListing");
+        QPointer<reportkit::Previewer> shown = heldWithFirstPage(run);
+        ASSERT_NE(shown, nullptr);
+        if (viaProgress) {
+            // Sure to cancel; no partial preview.
+            p.person.answers = {errors::Yes, errors::No};
+            QTest::mouseClick(run.proc->window()->findChild<QPushButton*>("Progress:Cancel"), Qt::LeftButton);
+        } else {
+            shown->close();
+        }
+        ASSERT_TRUE(run.ended());
+        EXPECT_EQ(run.response, 2);
+        EXPECT_TRUE(settleUntil([&] { return !shown; }));
+        EXPECT_TRUE(p.delivered.empty());
+    }
 }

@@ -212,6 +212,48 @@ TEST(QueryPlans, ARangedWalkSeeksOncePerPage)
     }
 }
 
+// A report's walk in one key's order with a filter that another index could
+// serve (the customer's, for a listing by date) follows its key's index: a
+// page that sorted everything the filter takes would make the walk grow with
+// the square of the records.
+TEST(QueryPlans, AFilteredWalkFollowsItsKeyWithoutSorting)
+{
+    Books b;
+    files::Connection& conn = b.ctx.connection();
+    files::View v(conn, data::Invoice::table(), &data::Invoice::Date_Key.get());
+    v.setWalk(true);
+    files::Condition c;
+    c.sql = "\"CustomerNo\" = ?";
+    c.binds = {files::Value(std::string("c2"))};
+    c.typed = true;
+    v.setFilter(c);
+    v.toStart();
+    std::vector<files::Int32> walked;
+    std::vector<std::string> statements;
+    for (;;) {
+        std::vector<files::Row> rows;
+        Watch w(conn);
+        ASSERT_EQ(v.read(3, true, rows), files::Status::Ok);
+        for (const std::string& sql : w.statements())
+            statements.push_back(sql);
+        for (const files::Row& r : rows)
+            walked.push_back(static_cast<const data::Invoice&>(*r.record).InvoiceNo);
+        if (rows.size() < 3)
+            break;
+    }
+    std::multiset<files::Int32> want;
+    for (int i = 1; i <= 40; ++i)
+        if (1 + i % 4 == 2)
+            want.insert(i);
+    EXPECT_EQ(std::multiset<files::Int32>(walked.begin(), walked.end()), want);
+    ASSERT_GE(statements.size(), 3u);
+    for (const std::string& sql : statements)
+        for (const std::string& line : queryPlan(conn, sql)) {
+            EXPECT_NE(line.find("INV:Date_Key"), std::string::npos) << line;
+            EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line;
+        }
+}
+
 // The start-up checks (the company's setup, a recurring invoice due) and a
 // page of a customer's finance history read from its middle, as the history
 // lists it (the date key ranged on the customer, each row's invoice and credit
