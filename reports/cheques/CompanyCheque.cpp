@@ -23,7 +23,6 @@ namespace {
 
 using namespace reportkit;
 
-constexpr files::Int32 ChequeTags = 8;
 // Thirteen whole digits and the cents: what the amount's decimal form holds.
 constexpr double LargestAmount = 1e13;
 
@@ -129,7 +128,7 @@ protected:
             if (!tags_.empty()) {
                 data::STREAMTAG_(c);
                 for (std::int32_t n : tags_)
-                    data::CLRTAG_(c, ChequeTags, n);
+                    data::CLRTAG_(c, data::ChequeTags, n);
                 data::FLUSHTAG_(c);
             }
             data::GLO().TestData = 0;
@@ -181,7 +180,7 @@ runtime::Task ChequeRun::choose()
             co_return;
         }
         if (tagged_) {
-            for (files::Int32 n = data::FSTTAG_(c, ChequeTags); n != 0; n = data::NXTTAG_(c, ChequeTags))
+            for (files::Int32 n = data::FSTTAG_(c, data::ChequeTags); n != 0; n = data::NXTTAG_(c, data::ChequeTags))
                 tags_.push_back(n);
             for (std::int32_t n : tags_) {
                 data::ChckBook::table().clear(c.CHE);

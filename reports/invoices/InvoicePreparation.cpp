@@ -686,7 +686,7 @@ ReportProcedure::Read DocumentLineReader::next(data::Context&, QString* error)
 
 std::vector<std::int32_t> taggedInvoiceNumbers(data::Context& ctx)
 {
-    return taggedNumbers(ctx, 3);
+    return taggedNumbers(ctx, data::InvoiceTags);
 }
 
 std::vector<std::int32_t> taggedNumbers(data::Context& ctx, files::Int32 table)

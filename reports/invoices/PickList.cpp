@@ -257,7 +257,7 @@ ReportProcedure::Read PickListRun::readNext(data::Context& w, QString* error)
         const std::int32_t no = tags_[nextTag_++];
         // A tag whose invoice is gone has nothing to print.
         if (!loadInvoice(w, no))
-            data::CLRTAG_(w, 3, no);
+            data::CLRTAG_(w, data::InvoiceTags, no);
     }
     if (kind_.tagged && !anyRow_)
         nothingToPrint();

@@ -25,14 +25,12 @@ namespace {
 
 using namespace reportkit;
 
-constexpr int StockTags = 5;
-
 class InventoryLabelRun : public LabelSheet {
 public:
     InventoryLabelRun(data::Context& ctx, bool barCode)
         : LabelSheet(ctx, barCode ? QStringLiteral("Prn:InventoryLabelBarCode") : QStringLiteral("Prn:InventoryLabel"),
-                     {2, QStringLiteral("Printing Inventory Labels"), QStringLiteral("InventoryLabels"), StockTags,
-                      true, 500}),
+                     {2, QStringLiteral("Printing Inventory Labels"), QStringLiteral("InventoryLabels"),
+                      data::StockTags, true, 500}),
           barCode_(barCode), money_(data::GLO().CurrencyName.qstr().trimmed())
     {
     }
@@ -46,7 +44,7 @@ protected:
     qint64 recordsTotal(data::Context& w) override
     {
         rows_.collect(
-            data::tagPositions(w, StockTags), w.Access.Stock, w.STO, data::Stock::StockNo_Key,
+            data::tagPositions(w, data::StockTags), w.Access.Stock, w.STO, data::Stock::StockNo_Key,
             [](data::Stock& s, const std::string& no) { s.StockNo = no; },
             [](const data::Stock& a, const data::Stock& b) {
                 const int byCategory = QString::compare(a.Catagory.qstr(), b.Catagory.qstr(), Qt::CaseInsensitive);

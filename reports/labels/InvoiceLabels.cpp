@@ -12,14 +12,12 @@ namespace {
 
 using namespace reportkit;
 
-constexpr int InvoiceTags = 3;
-
 class InvoiceLabelRun : public LabelSheet {
 public:
     explicit InvoiceLabelRun(data::Context& ctx)
         : LabelSheet(ctx, QStringLiteral("Prn:InvoiceLabel"),
-                     {2, QStringLiteral("Printing Invoice Labels"), QStringLiteral("InventoryLabels"), InvoiceTags,
-                      false, 500}),
+                     {2, QStringLiteral("Printing Invoice Labels"), QStringLiteral("InventoryLabels"),
+                      data::InvoiceTags, false, 500}),
           money_(data::GLO().CurrencyName.qstr().trimmed())
     {
     }
@@ -35,7 +33,7 @@ protected:
     qint64 recordsTotal(data::Context& w) override
     {
         std::vector<files::Int32> invoices;
-        for (files::Int32 n = data::FSTTAG_(w, InvoiceTags); n != 0; n = data::NXTTAG_(w, InvoiceTags))
+        for (files::Int32 n = data::FSTTAG_(w, data::InvoiceTags); n != 0; n = data::NXTTAG_(w, data::InvoiceTags))
             invoices.push_back(n);
         std::sort(invoices.begin(), invoices.end());
         for (files::Int32 no : invoices) {

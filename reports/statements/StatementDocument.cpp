@@ -23,8 +23,6 @@ namespace {
 
 using namespace reportkit;
 
-constexpr files::Int32 CustomerTags = 1;
-
 double cents(double v)
 {
     return picture::round(v, 2);
@@ -63,7 +61,7 @@ Control bold(Control c, double points = 9)
 // read once, so that tags set meanwhile wait for the next run.
 std::vector<std::string> taggedCustomers(data::Context& w)
 {
-    const std::vector<std::string> tagged = data::tagPositions(w, CustomerTags);
+    const std::vector<std::string> tagged = data::tagPositions(w, data::CustomerTags);
     // Each number converted once, not at every comparison of the sort.
     std::vector<std::pair<QString, size_t>> order;
     order.reserve(tagged.size());
@@ -413,7 +411,7 @@ void StatementRun::clearTags()
         return;
     data::STREAMTAGPOS_(c);
     for (const std::string& no : customers_)
-        data::CLRTAGPOS_(c, CustomerTags, no);
+        data::CLRTAGPOS_(c, data::CustomerTags, no);
     data::FLUSHTAGPOS_(c);
 }
 

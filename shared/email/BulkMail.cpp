@@ -26,8 +26,8 @@ std::vector<data::Customer> taggedCustomers(data::Context& ctx, int* orphans)
 {
     std::vector<QString> positions;
     if (ctx.Relate.TagFilePos_.open() == files::Level::Benign) {
-        for (std::string p = data::FSTTAGPOS_(ctx, CustomerTagTable); !p.empty();
-             p = data::NXTTAGPOS_(ctx, CustomerTagTable))
+        for (std::string p = data::FSTTAGPOS_(ctx, data::CustomerTags); !p.empty();
+             p = data::NXTTAGPOS_(ctx, data::CustomerTags))
             positions.push_back(QString::fromStdString(p));
         ctx.Relate.TagFilePos_.close();
     }

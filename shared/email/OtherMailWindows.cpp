@@ -84,7 +84,7 @@ void clearCustomerTags(data::Context& ctx, const QStringList& customers)
 {
     data::STREAMTAGPOS_(ctx);
     for (const QString& c : customers)
-        data::CLRTAGPOS_(ctx, CustomerTagTable, c.toStdString());
+        data::CLRTAGPOS_(ctx, data::CustomerTags, c.toStdString());
     data::FLUSHTAGPOS_(ctx);
 }
 
@@ -195,7 +195,7 @@ public:
             const mail::Result r = co_await mail::sendInBackground(m, account_, *options, this);
             if (r.ok) {
                 ++sent;
-                data::CLRTAGPOS_(ctx_, CustomerTagTable, customerNo.toStdString());
+                data::CLRTAGPOS_(ctx_, data::CustomerTags, customerNo.toStdString());
             } else {
                 notSent.push_back({QStringLiteral("The catalogue to customer %1").arg(customerNo), whyNotSent(r)});
             }

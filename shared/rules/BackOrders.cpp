@@ -305,8 +305,8 @@ BackOrderInvoice invoiceBackOrders(data::Context& ctx, const std::string& custom
     out.invoiceNo = ctx.INV.InvoiceNo;
     out.linesMoved = lines.size();
     if (ctx.SER.PRINTINVOICE || ctx.SER.EMAILINVOICE) {
-        data::SETTAG_(ctx, 3, out.invoiceNo);
-        data::SETTAGPOS_(ctx, CustomerTagTable, customerNo);
+        data::SETTAG_(ctx, data::InvoiceTags, out.invoiceNo);
+        data::SETTAGPOS_(ctx, data::CustomerTags, customerNo);
     }
     return out;
 }

@@ -16,9 +16,6 @@
 
 namespace rules {
 
-// The tag table of customers, by customer number.
-inline constexpr files::Int32 CustomerTagTable = 1;
-
 struct BackOrderCollect : PostResult {
     std::size_t customers = 0;
 };

@@ -391,7 +391,7 @@ InvoiceRenumbering::Moved InvoiceRenumbering::move(files::Int32 from, files::Int
     auto tagOf = [&](files::Int32 no) {
         tags.table().clear(tag);
         tag.Usr = ST::GETTAGUSR();
-        tag.Tbl = files::Int16(InvoiceTagTable);
+        tag.Tbl = files::Int16(data::InvoiceTags);
         tag.Ptr = no;
         if (tags.tryFetch(data::TagFile_::PtrKey) == files::Level::Benign)
             return true;

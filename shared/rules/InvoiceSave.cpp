@@ -15,7 +15,6 @@ namespace rules {
 namespace {
 
 constexpr std::string_view CreditTerms = "CREDIT";
-constexpr files::Int32 SerialTags = 11;
 
 double cents(double x)
 {
@@ -197,8 +196,8 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
         return out;
     }
     // A serial-number choice belongs to one line; several left over are stale.
-    if (edit.insert && data::CNTTAG_(ctx_, SerialTags) > 1)
-        data::NEWTAG_(ctx_, SerialTags);
+    if (edit.insert && data::CNTTAG_(ctx_, data::SerialTags) > 1)
+        data::NEWTAG_(ctx_, data::SerialTags);
 
     std::vector<data::Description> toBook;
     if (!edit.insert && edit.atOpen.Quotes) {

@@ -10,9 +10,6 @@
 
 namespace rules {
 
-// The tag table of receipt rows (by STS:RECORDNO).
-inline constexpr int ReceiptTags = 2;
-
 // The row is the receipt of this line: by _ItemNo, or, for a row made before
 // it, by the line's stock and part numbers.
 bool receiptOfLine(const data::Ststrend& row, const data::PurDescription& line);

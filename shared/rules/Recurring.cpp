@@ -272,7 +272,7 @@ RebillResult rebill(data::Context& ctx, files::Int32 invoiceNo, std::int32_t tod
     if (const PostResult r = p.end(); !r)
         return failure(r);
 
-    SETTAG_(ctx, InvoiceTagTable, made.InvoiceNo);
+    SETTAG_(ctx, data::InvoiceTags, made.InvoiceNo);
     ctx.INV = made;
     RebillResult r;
     r.newInvoiceNo = made.InvoiceNo;

@@ -12,9 +12,6 @@
 
 namespace rules {
 
-// The tag table of the serial-number chooser, by SEN:RECORDNO.
-inline constexpr files::Int32 SerialTagTable = 11;
-
 struct SerialCounts {
     std::int64_t total = 0;
     std::int64_t available = 0; // free, not sold

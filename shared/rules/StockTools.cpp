@@ -214,7 +214,7 @@ StockChangeResult changeStock(data::Context& ctx, const StockChange& c, const st
 
 std::vector<std::string> taggedStockNumbers(data::Context& ctx)
 {
-    return data::tagPositions(ctx, StockTagTable);
+    return data::tagPositions(ctx, data::StockTags);
 }
 
 namespace {
@@ -285,14 +285,14 @@ StockRemovalResult removeStockItem(data::Context& ctx, std::string stockNo)
             return failed(failedOn(stock));
         p.end();
         out.missing = true;
-        data::CLRTAGPOS_(ctx, StockTagTable, stockNo);
+        data::CLRTAGPOS_(ctx, data::StockTags, stockNo);
         return out;
     }
     if (PostResult r = unbookStockItem(ctx, true); !r)
         return failed(r);
     static_cast<PostResult&>(out) = p.end();
     if (out)
-        data::CLRTAGPOS_(ctx, StockTagTable, stockNo);
+        data::CLRTAGPOS_(ctx, data::StockTags, stockNo);
     return out;
 }
 

@@ -14,9 +14,6 @@
 
 namespace rules {
 
-// The tag table of stock items, by stock number.
-inline constexpr files::Int32 StockTagTable = 5;
-
 // --- The bulk change ---------------------------------------------------------
 
 // Which items a bulk change takes: every item, those that satisfy the last

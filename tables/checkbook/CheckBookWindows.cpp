@@ -467,7 +467,7 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
     data::readSetUp(ctx);
     ctx.Relate.TagFile_.open();
     // Always from nothing tagged, here and on every station.
-    data::NEWTAG_(ctx, ChequeTags);
+    data::NEWTAG_(ctx, data::ChequeTags);
 
     ListConfig c;
     c.procedure = ReconcileName;
@@ -487,7 +487,7 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
         c.tabs = {{"Check #", &E::CheckNo_Key.get(), "Search for Check #:", printableFilter()}};
     else
         c.tabs = {{"Date", &E::DateCheck_Key.get(), "Search for Date:", QStringLiteral("(CHE:Reconciled<>'R')")}};
-    c.tagging = {ChequeTags, false, QStringLiteral("RECORDNO")};
+    c.tagging = {data::ChequeTags, false, QStringLiteral("RECORDNO")};
     c.insertBit = c.changeBit = c.deleteBit = 0;
     // Reconcile mode prints the reconciliation of the dates it marked, from
     // the first entry's to the last's: the report's range, asked no more.
@@ -534,7 +534,7 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
         "RECONCILEBUTTON", printing ? QStringLiteral("Print") : QStringLiteral("&Reconcile"),
         printing ? QStringLiteral("Print Tagged Checks...") : QStringLiteral("Reconciles Tagged Checks..."), 1,
         [held, printing] {
-            return held && data::CNTTAG_(held->context(), ChequeTags) > 0 &&
+            return held && data::CNTTAG_(held->context(), data::ChequeTags) > 0 &&
                    (!printing || window::available(TaggedCheques));
         });
     QObject::connect(button, &QPushButton::clicked, frame, [held, button, printing, printed, marked] {

@@ -165,9 +165,6 @@ InvoiceTaxLayout invoiceTaxLayout(const QString& displayTaxType, bool spreadshee
 
 namespace {
 
-constexpr files::Int32 CustomerTags = 1;
-constexpr files::Int32 InvoiceTags = 3;
-
 const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
 const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
 
@@ -478,9 +475,9 @@ public:
         }
         // The tags stay for the labels the invoice report starts afterwards.
         if (plan.tagCustomer)
-            data::SETTAGPOS_(ctx, CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
+            data::SETTAGPOS_(ctx, data::CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
         if (plan.tagInvoice)
-            data::SETTAG_(ctx, InvoiceTags, ctx.INV.InvoiceNo);
+            data::SETTAG_(ctx, data::InvoiceTags, ctx.INV.InvoiceNo);
         for (const DocumentStart& d : plan.starts)
             startRegistered(d.procedure);
     }

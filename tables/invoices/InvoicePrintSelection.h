@@ -21,9 +21,6 @@ inline const QString InvoicePrintSelectionName = QStringLiteral("Brw:GetInvoiceP
 // The launch modes the frame leaves in GLO:StartUp.
 enum PrintSelectionMode { PrintInvoices = 7, PrintPickLists = 8, EmailInvoices = 30 };
 
-inline constexpr int InvoiceTagTable = 3;
-inline constexpr int CustomerTagTable = 1;
-
 QString printSelectionCaption(int mode);
 
 // The filter of a tab (0 to 4) in a mode: quotes kept off the Invoice # and

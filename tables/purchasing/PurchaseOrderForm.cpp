@@ -558,7 +558,7 @@ void PurchaseOrderForm::closeEvent(QCloseEvent* e)
         // The order's document prints the invoice made from it too.
         financeState_ = 3;
         g.InvoiceNo = invoiceMade_;
-        data::SETTAGPOS_(ctx_, rules::CustomerTagTable, ctx_.PUR.CustomerNo.str());
+        data::SETTAGPOS_(ctx_, data::CustomerTags, ctx_.PUR.CustomerNo.str());
     }
     if (plan.completed) {
         g.PurchaseOrderNo = ctx_.PUR.POrderNo;

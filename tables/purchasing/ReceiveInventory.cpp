@@ -56,8 +56,8 @@ private:
         data::Context& ctx = frame_.context();
         std::vector<files::Int32> tagged;
         if (ctx.Relate.TagFile_.open() == files::Level::Benign) {
-            for (files::Int32 n = data::FSTTAG_(ctx, rules::ReceiptTags); n != 0;
-                 n = data::NXTTAG_(ctx, rules::ReceiptTags))
+            for (files::Int32 n = data::FSTTAG_(ctx, data::ReceiptTags); n != 0;
+                 n = data::NXTTAG_(ctx, data::ReceiptTags))
                 tagged.push_back(n);
             ctx.Relate.TagFile_.close();
         }
@@ -67,7 +67,7 @@ private:
             rules::FileInUse stock(ctx.Access.Stock), orders(ctx.Access.PurOrder);
             posted = rules::postReceipts(ctx, orderNo_, tagged);
         }
-        data::NEWTAG_(ctx, rules::ReceiptTags);
+        data::NEWTAG_(ctx, data::ReceiptTags);
         QApplication::restoreOverrideCursor();
         if (!posted.missing.empty()) {
             QStringList names;
@@ -128,11 +128,11 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
     c.rowActions = [](const files::Record*) { return lists::ListConfig::RowActions{false, true, false}; };
     c.form = QStringLiteral("Upd:ReceiveVendorInventory");
     c.closeText = QStringLiteral("Cancel");
-    c.tagging = {rules::ReceiptTags, false, QStringLiteral("RECORDNO")};
+    c.tagging = {data::ReceiptTags, false, QStringLiteral("RECORDNO")};
     c.menuItems = {QStringLiteral("Update")};
     c.updatesInMenu = false;
     // Tags of this table are everyone's: a new receiving starts from none.
-    data::NEWTAG_(ctx, rules::ReceiptTags);
+    data::NEWTAG_(ctx, data::ReceiptTags);
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;

@@ -73,7 +73,7 @@ runtime::Task makeInvoices(QPointer<lists::ListFrame> frame, data::Context& ctx)
             if (const int labels = askLabels())
                 data::GLO().StartUp = labels;
             else
-                data::NEWTAGPOS_(ctx, rules::CustomerTagTable);
+                data::NEWTAGPOS_(ctx, data::CustomerTags);
             start(ctx.SER.ReverseLogo ? QStringLiteral("Prn:InvoiceTaggedReverse") : QStringLiteral("Prn:InvoiceTagged"));
         }
     } else if (ctx.SER.EMAILINVOICE) {

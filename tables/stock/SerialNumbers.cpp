@@ -3,6 +3,7 @@
 #include "data/DraftCancellers.h"
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "data/tagging/TagTables.h"
 #include "platform/access/Access.h"
 #include "platform/errors/Message.h"
 #include "platform/picture/Picture.h"
@@ -139,7 +140,7 @@ QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Par
     c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), QStringLiteral("(Sen:Counter=1)"), {}, true}};
     c.columns = {{QStringLiteral("Serial #"), QStringLiteral("SERIALNO"), QStringLiteral("@s30"), 30},
                  {QStringLiteral("Comments"), QStringLiteral("COMENTS"), QStringLiteral("@s40"), 40}};
-    c.tagging = {rules::SerialTagTable, false, QStringLiteral("RECORDNO")};
+    c.tagging = {data::SerialTags, false, QStringLiteral("RECORDNO")};
     // The tags are shared by every station: Untag All takes this item's only.
     c.tagging.untagAllShown = true;
     c.selects = false;

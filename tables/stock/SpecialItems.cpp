@@ -248,7 +248,7 @@ private:
         g.TestData = 0;
         const std::vector<std::string> serials = chosenOne ? tables::taggedSerials(dctx_) : std::vector<std::string>{};
         if (chosenOne)
-            data::NEWTAG_(dctx_, rules::SerialTagTable);
+            data::NEWTAG_(dctx_, data::SerialTags);
         if (!chosenOne || serials.size() != 1) {
             errors_.show(chosenOne && serials.size() > 1
                              ? QStringLiteral("You can only select a single serial #!")
