@@ -9,8 +9,6 @@
 #include "reports/invoices/InvoicePreparation.h"
 #include "shared/email/CreditMemoMail.h"
 
-#include <cmath>
-
 namespace reports {
 
 namespace {
@@ -41,11 +39,6 @@ const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYS
                                 "DESCRIPTIONSTRING", "PRICESTRING",   "AMOUNTSTRING"};
 const char* const HeaderCaptions[] = {"DATESTRING", "CREDITMEMONOSTRING", "CUSTOMERNOSTRING", "SALESIDSTRING",
                                       "CREDITMEMOSTRING", "CREDITMEMOBOTTOMSTRING"};
-
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
 
 bool fetchMemoAndCustomer(data::Context& w, std::int32_t memoNo)
 {
@@ -267,7 +260,7 @@ void CreditMemoDocumentRun::fillLine(data::Context& w)
     description_ = d.left(500);
     price_ = price;
     amount_ = amount;
-    subtotal_ += round2(amount);
+    subtotal_ += picture::cents(amount);
 }
 
 void CreditMemoDocumentRun::printRecord(data::Context& w, Report& r)

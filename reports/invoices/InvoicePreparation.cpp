@@ -23,15 +23,6 @@
 
 namespace reports {
 
-namespace {
-
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
-
-} // namespace
-
 InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
 {
     InvoiceCaptions c;
@@ -261,7 +252,7 @@ QString ratePercent(double rate)
 
 QString paymentLine(const data::Finance& fin, double rate, const DocumentPictures& pics)
 {
-    const double paid = round2(fin.AmountPaid * rate);
+    const double paid = picture::cents(fin.AmountPaid * rate);
     const int length = int(picture::plainText(paid).size());
     const int width = length == 6 ? 15 : length <= 5 ? 16 : 13;
     const QString amount = picture::format(pics.payment(), paid).trimmed().rightJustified(width, QLatin1Char(' '));
@@ -352,8 +343,8 @@ FooterFigures footerFigures(const data::Credit& cre)
     x.percentDiscount = cre.USEDISCOUNTPERCENT != 0;
     x.retail = cre.RETAIL;
     // The retail less the discount, both still in the company's money.
-    const double discount = x.percentDiscount ? round2(cre.CUSTOMERDISCOUNT / 100.0 * cre.RETAIL)
-                                              : round2(cre.CUSTOMERDISCOUNT);
+    const double discount = x.percentDiscount ? picture::cents(cre.CUSTOMERDISCOUNT / 100.0 * cre.RETAIL)
+                                              : picture::cents(cre.CUSTOMERDISCOUNT);
     x.totalDiscount = cre.RETAIL - discount;
     x.labor = cre.LABOR;
     x.shipping = cre.SHIPPING;
@@ -413,10 +404,10 @@ InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, co
         if (x.percentDiscount) {
             const QString percent = picture::format(pics.percent(), x.customerDiscount).trimmed();
             f.disc.caption = c.disc + (c.alternate ? ": " : " ") + percent + "%";
-            f.disc.amount = round2(x.discountAmount.value_or(x.customerDiscount / 100.0 * x.retail)) * rate;
+            f.disc.amount = picture::cents(x.discountAmount.value_or(x.customerDiscount / 100.0 * x.retail)) * rate;
         } else {
             f.disc.caption = c.disc;
-            f.disc.amount = round2(x.customerDiscount) * rate;
+            f.disc.amount = picture::cents(x.customerDiscount) * rate;
         }
         f.discTotal = {c.discTotal, x.totalDiscount * rate};
     } else {

@@ -23,11 +23,6 @@ namespace {
 
 using namespace reportkit;
 
-double cents(double v)
-{
-    return picture::round(v, 2);
-}
-
 // Left to right under their headings: x, width, and whether right-aligned.
 struct Column {
     const char* heading;
@@ -85,9 +80,9 @@ StatementFigures statementFigures(const rules::StatementLedger& ledger, double r
     f.previousBalance = ledger.previousBalance;
     const bool charged = ratePercent != 0 && !ledger.chargeInPeriod;
     if (charged)
-        f.financeCharge = cents(rules::financeCharge(ledger.previousBalance, ratePercent));
+        f.financeCharge = picture::cents(rules::financeCharge(ledger.previousBalance, ratePercent));
     f.chargeDue = charged && ledger.previousBalance > 0;
-    f.endBalance = cents(ledger.total() + f.financeCharge);
+    f.endBalance = picture::cents(ledger.total() + f.financeCharge);
     return f;
 }
 
@@ -386,7 +381,7 @@ void StatementRun::printRecord(data::Context& w, Report& r)
     const data::Customer cus = w.CUS;
     for (const rules::StatementLine& line : ledger_.lines) {
         w.FIN = line.fin;
-        balance_ = cents(ledger_.previousBalance + line.periodBalance);
+        balance_ = picture::cents(ledger_.previousBalance + line.periodBalance);
         r.print(u"detail");
     }
     r.print(u"spacer");

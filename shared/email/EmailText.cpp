@@ -266,12 +266,11 @@ ColumnHeader itemColumns(const data::SetRep& ser)
 // A document's taxes in its currency, to the cent; city and county show when not 0.
 TaxTexts taxTexts(const DocumentPictures& pics, double rate, double state, double gst, double city, double county)
 {
-    const auto cents = [](double v) { return picture::round(v, 2); };
     TaxTexts taxes;
-    taxes.state = totalText(pics, 0, cents(state * rate));
-    taxes.gst = totalText(pics, 0, cents(gst * rate));
-    taxes.city = totalText(pics, 0, cents(city * rate));
-    taxes.county = totalText(pics, 0, cents(county * rate));
+    taxes.state = totalText(pics, 0, picture::cents(state * rate));
+    taxes.gst = totalText(pics, 0, picture::cents(gst * rate));
+    taxes.city = totalText(pics, 0, picture::cents(city * rate));
+    taxes.county = totalText(pics, 0, picture::cents(county * rate));
     taxes.cityShown = city != 0;
     taxes.countyShown = county != 0;
     return taxes;

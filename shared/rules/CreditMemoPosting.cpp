@@ -17,11 +17,6 @@ namespace rules {
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 PostResult deleted(files::FileManager& f)
 {
     return f.tryDeleteRecord() == files::Level::Benign ? PostResult{} : failedOn(f);
@@ -117,7 +112,7 @@ PostResult applyToInvoice(data::Context& ctx, files::Int32 invoiceNo, double cre
     PostResult r;
     if (!findInvoice(ctx, invoiceNo, r))
         return r;
-    applied = cents(std::min(credit, std::max(0.0, double(ctx.INV.AmountOwed))));
+    applied = picture::cents(std::min(credit, std::max(0.0, double(ctx.INV.AmountOwed))));
     if (applied == 0)
         return {};
     return addToStored(ctx.Access.Invoice, {{"AmountPaid", applied}, {"AmountOwed", -applied}});
@@ -130,7 +125,7 @@ PostResult takeFromInvoice(data::Context& ctx, files::Int32 invoiceNo, double ap
     PostResult r;
     if (!findInvoice(ctx, invoiceNo, r))
         return r;
-    const double amount = cents(std::min(applied, std::max(0.0, double(ctx.INV.AmountPaid))));
+    const double amount = picture::cents(std::min(applied, std::max(0.0, double(ctx.INV.AmountPaid))));
     if (amount == 0)
         return {};
     return addToStored(ctx.Access.Invoice, {{"AmountPaid", -amount}, {"AmountOwed", amount}});
@@ -157,9 +152,9 @@ PostResult takeCreditBack(data::Context& ctx, const data::Credit& cre, const Cre
     if (PostResult r = takeAppliedNote(ctx, cre.CreditMemoNo, applied); !r)
         return r;
     if (how.creditBack && creditToAccount(cre)) {
-        if (PostResult r = takeFromInvoice(ctx, cre.INVOICENO, applied.value_or(cents(cre.TotalDue))); !r)
+        if (PostResult r = takeFromInvoice(ctx, cre.INVOICENO, applied.value_or(picture::cents(cre.TotalDue))); !r)
             return r;
-        if (BalanceResult b = CustomerBalance(ctx).change(cre.CustomerNo.str(), cents(cre.TotalDue)); !b)
+        if (BalanceResult b = CustomerBalance(ctx).change(cre.CustomerNo.str(), picture::cents(cre.TotalDue)); !b)
             return b;
     }
     return {};
@@ -266,7 +261,7 @@ bool creditToAccount(const data::Credit& cre)
 
 void fillCreditFinance(data::Finance& fin, const data::Credit& cre, const std::string& salesman)
 {
-    const double credit = cents(cre.TotalDue);
+    const double credit = picture::cents(cre.TotalDue);
     fin.Date = cre.Date;
     fin.Month = picture::month(cre.Date);
     fin.Year = picture::year(cre.Date);
@@ -315,9 +310,9 @@ PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files
     }
     double applied = 0;
     if (creditToAccount(cre)) {
-        if (!p.check(applyToInvoice(ctx, cre.INVOICENO, cents(cre.TotalDue), applied)))
+        if (!p.check(applyToInvoice(ctx, cre.INVOICENO, picture::cents(cre.TotalDue), applied)))
             return p.end();
-        if (!p.check(CustomerBalance(ctx).change(cre.CustomerNo.str(), -cents(cre.TotalDue))))
+        if (!p.check(CustomerBalance(ctx).change(cre.CustomerNo.str(), -picture::cents(cre.TotalDue))))
             return p.end();
     }
     if (!p.check(noteApplied(ctx, cre.CreditMemoNo, applied)))

@@ -13,11 +13,6 @@ namespace rules {
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 void fail(BalanceResult& r, const PostResult& p)
 {
     r.file = p.file;
@@ -28,7 +23,7 @@ void fail(BalanceResult& r, const PostResult& p)
 
 double creditLeft(double limit, double balance)
 {
-    const double left = cents(limit - balance);
+    const double left = picture::cents(limit - balance);
     return left > limit ? limit : left;
 }
 
@@ -41,14 +36,15 @@ double invoiceShare(const data::Invoice& inv)
 {
     if (inv.Quotes || inv.VoidInvoice)
         return 0;
-    return cents(inv.AmountOwed + (inv.USECUSTOMERCREDIT ? inv.AMOUNTCUSTOMERCREDIT : 0));
+    return picture::cents(inv.AmountOwed + (inv.USECUSTOMERCREDIT ? inv.AMOUNTCUSTOMERCREDIT : 0));
 }
 
 CreditApplied creditApplied(const data::Invoice& inv)
 {
     if (!inv.USECUSTOMERCREDIT)
         return {};
-    const double applied = cents(inv.TotalDue <= inv.AMOUNTCUSTOMERCREDIT ? inv.TotalDue : inv.AMOUNTCUSTOMERCREDIT);
+    const double applied =
+        picture::cents(inv.TotalDue <= inv.AMOUNTCUSTOMERCREDIT ? inv.TotalDue : inv.AMOUNTCUSTOMERCREDIT);
     return {-applied, applied};
 }
 
@@ -67,7 +63,7 @@ bool emptyOpening(const data::Finance& fin)
 {
     const bool opening = fin.InitialBalance != 0 ||
                          fin.DisplayPaymentTerms.qstr().compare(QStringLiteral("INIBAL"), Qt::CaseInsensitive) == 0;
-    return opening && cents(fin.AmountDue) == 0 && cents(fin.AmountPaid) == 0;
+    return opening && picture::cents(fin.AmountDue) == 0 && picture::cents(fin.AmountPaid) == 0;
 }
 
 CustomerBalance::CustomerBalance(data::Context& ctx) : ctx_(ctx) {}
@@ -98,7 +94,7 @@ void CustomerBalance::settle(BalanceResult& r, Marks marks, bool haveUpdate)
         }
     };
     // The addition is relative; the stored figure is kept to the cent.
-    set(c.Balance, cents(c.Balance));
+    set(c.Balance, picture::cents(c.Balance));
     if (c.CreditLimit != 0)
         set(c.CreditLeft, creditLeft(c.CreditLimit, c.Balance));
     if (marks == Marks::Invoiced) {
@@ -131,7 +127,7 @@ BalanceResult CustomerBalance::change(std::string_view customerNo, double amount
     if (!p.begin())
         return ended(p, r);
     if (fetch(customerNo, r)) {
-        if (double d = cents(amount); d != 0) {
+        if (double d = picture::cents(amount); d != 0) {
             if (PostResult added = addToStored(cus, {{"Balance", d}}); !added) {
                 fail(r, added);
                 return ended(p, r);
@@ -175,7 +171,7 @@ BalanceResult CustomerBalance::changeLedger(const std::vector<data::Finance>& be
         });
         if (it == shares.end())
             it = shares.insert(shares.end(), Share{no, 0});
-        it->amount += sign * cents(ledgerAmount(fin));
+        it->amount += sign * picture::cents(ledgerAmount(fin));
     };
     for (const data::Finance& fin : before)
         add(fin, -1);
@@ -187,7 +183,7 @@ BalanceResult CustomerBalance::changeLedger(const std::vector<data::Finance>& be
         return ended(p, {});
     BalanceResult r;
     for (const Share& s : shares)
-        if (cents(s.amount) != 0)
+        if (picture::cents(s.amount) != 0)
             if (r = change(s.customerNo, s.amount); !r)
                 break;
     return ended(p, r);
@@ -215,13 +211,13 @@ BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMar
     while ((st = ledger.next(row)) == files::Status::Ok) {
         any = true;
         activity = activity || !emptyOpening(row);
-        balance += cents(ledgerAmount(row));
+        balance += picture::cents(ledgerAmount(row));
     }
     if (st != files::Status::RecordNotFound) {
         fail(r, {&fin, st});
         return ended(p, r);
     }
-    ctx_.CUS.Balance = cents(balance);
+    ctx_.CUS.Balance = picture::cents(balance);
     if (mark != FinanceMark::Keep) {
         const bool present = mark == FinanceMark::AnyRecord     ? any
                              : mark == FinanceMark::OpenBalance ? ctx_.CUS.Balance != 0

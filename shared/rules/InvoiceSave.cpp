@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::string_view CreditTerms = "CREDIT";
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 PostResult financeOf(data::Context& ctx, files::Int32 invoiceNo, std::vector<data::Finance>& out)
 {
     return rowsOf(ctx.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, out);
@@ -73,7 +68,7 @@ void fillChargeDetails(data::Finance& fin, const data::Invoice& inv)
 
 double InvoiceEdit::paidDuringEdit(const data::Invoice& now) const
 {
-    return cents(now.AmountPaid - (insert ? 0.0 : double(atOpen.AmountPaid)));
+    return picture::cents(now.AmountPaid - (insert ? 0.0 : double(atOpen.AmountPaid)));
 }
 
 InvoiceSave::InvoiceSave(data::Context& ctx) : ctx_(ctx) {}

@@ -14,11 +14,6 @@ namespace rules {
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 void take(double& field, double first, double second)
 {
     if (first != 0)
@@ -112,7 +107,7 @@ void orderTotals(data::PurOrder& order, const OrderLineSums& sums, const data::V
     order.TOTALITEMS = sums.count;
     // Shipping stays outside the total after discount it is figured from.
     if (vendor.UseShippingPerCent)
-        order.SHIPPING = cents(vendor.ShippingAmount / 100 * order.TOTALDISCOUNT);
+        order.SHIPPING = picture::cents(vendor.ShippingAmount / 100 * order.TOTALDISCOUNT);
     else if (vendor.ShippingAmount != 0)
         order.SHIPPING = vendor.ShippingAmount;
     const TaxSystem system = taxSystem(set.DisplayTaxType.str());
@@ -152,8 +147,8 @@ void orderTotals(data::PurOrder& order, const OrderLineSums& sums, const data::V
         taxes += order.GST;
     else if (system == TaxSystem::UnitedStates)
         taxes += order.COUNTYTAX + order.CITYTAX;
-    order.TOTALDUE = cents(order.TOTALDISCOUNT + order.SHIPPING + taxes);
-    order.AmountOwed = cents(order.TOTALDUE - order.AmountPaid);
+    order.TOTALDUE = picture::cents(order.TOTALDISCOUNT + order.SHIPPING + taxes);
+    order.AmountOwed = picture::cents(order.TOTALDUE - order.AmountPaid);
 }
 
 void fillOrderFromVendor(data::PurOrder& order, const data::Vendor& vendor, const data::SetUp& set, bool okPressed)

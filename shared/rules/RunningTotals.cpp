@@ -12,11 +12,6 @@ namespace rules {
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 // Every amount field, with its TotalInv name.
 constexpr std::pair<const char*, double TotalAmounts::*> amountFields[] = {
     {"COST", &TotalAmounts::COST},
@@ -37,7 +32,7 @@ constexpr std::pair<const char*, double TotalAmounts::*> amountFields[] = {
 TotalAmounts inCents(TotalAmounts a)
 {
     for (const auto& f : amountFields)
-        a.*f.second = cents(a.*f.second);
+        a.*f.second = picture::cents(a.*f.second);
     return a;
 }
 
@@ -66,8 +61,8 @@ PostResult addToTotals(files::FileManager& tot, const std::vector<std::pair<std:
             continue;
         const files::Value v = f->get(tot.buffer());
         const double* sum = std::get_if<double>(&v);
-        if (sum && cents(*sum) != *sum)
-            rounded.emplace_back(name, files::Value(cents(*sum)));
+        if (sum && picture::cents(*sum) != *sum)
+            rounded.emplace_back(name, files::Value(picture::cents(*sum)));
     }
     if (rounded.empty())
         return {};
@@ -343,8 +338,8 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
         for (const auto& [name, member] : amountFields) {
             double d = (belongs(after, record) ? after->amounts.*member : 0) -
                        (belongs(before, record) ? before->amounts.*member : 0);
-            if (cents(d) != 0)
-                change.emplace_back(name, cents(d));
+            if (picture::cents(d) != 0)
+                change.emplace_back(name, picture::cents(d));
         }
         if (!change.empty()) {
             if (!p.check(addToTotals(tot, change)))

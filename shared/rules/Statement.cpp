@@ -7,15 +7,6 @@
 
 namespace rules {
 
-namespace {
-
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
-} // namespace
-
 StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::int32_t startDate, double currencyRate,
                                 std::optional<std::int32_t> endDate)
 {
@@ -28,10 +19,10 @@ StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::
         fin.AmountPaid = fin.AmountPaid * currencyRate;
         const double amount = ledgerAmount(fin);
         if (fin.Date.value < startDate) {
-            l.previousBalance = cents(l.previousBalance + amount);
+            l.previousBalance = picture::cents(l.previousBalance + amount);
             continue;
         }
-        l.periodBalance = cents(l.periodBalance + amount);
+        l.periodBalance = picture::cents(l.periodBalance + amount);
         if (fin.DisplayPaymentTerms.str() == "FC")
             l.chargeInPeriod = true;
         l.lines.push_back({fin, l.periodBalance});
@@ -80,7 +71,7 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     }
     // The stored entries are in the company's currency; so is the charge.
     const StatementLedger l = statementLedger(entries, startDate, 1);
-    const double charge = cents(financeCharge(l.previousBalance, ratePercent));
+    const double charge = picture::cents(financeCharge(l.previousBalance, ratePercent));
     if (l.chargeInPeriod || l.previousBalance <= 0 || charge == 0)
         return r;
 

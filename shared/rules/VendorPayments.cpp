@@ -9,11 +9,6 @@
 namespace rules {
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 // A row's payment against its order: what it adds to PUR:AmountPaid.
 double orderPaid(const data::VenFin* row, files::Int32 orderNo)
 {
@@ -27,21 +22,21 @@ void vendorPaymentAmounts(data::VenFin& vef)
     if (vef.AmountPaid <= 0)
         return;
     if (vef.POrderNo != 0) {
-        vef.AmountDue = cents(vef.AmountTotal - vef.AmountPaid);
+        vef.AmountDue = picture::cents(vef.AmountTotal - vef.AmountPaid);
     } else {
-        vef.AmountPaid = cents(-vef.AmountPaid);
+        vef.AmountPaid = picture::cents(-vef.AmountPaid);
         vef.AmountDue = vef.AmountPaid;
     }
 }
 
 double vendorPaymentAmount(const data::VenFin& vef)
 {
-    return cents(vef.POrderNo != 0 ? double(vef.AmountPaid) : -double(vef.AmountPaid));
+    return picture::cents(vef.POrderNo != 0 ? double(vef.AmountPaid) : -double(vef.AmountPaid));
 }
 
 bool orderZeroed(const data::PurOrder& order, const data::VenFin* before)
 {
-    return cents(order.AmountOwed + orderPaid(before, order.POrderNo)) <= 0;
+    return picture::cents(order.AmountOwed + orderPaid(before, order.POrderNo)) <= 0;
 }
 
 void fillExpense(data::Account& acc, const data::VenFin& vef, bool isNew)
@@ -76,7 +71,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
     // what the payment moved, so its save keeps it; other buffers stay as they were.
     data::PurOrder caller = ctx_.PUR;
     for (const files::Int32 no : named) {
-        const double paid = cents(orderPaid(after, no) - orderPaid(before, no));
+        const double paid = picture::cents(orderPaid(after, no) - orderPaid(before, no));
         const bool redate = after && after->POrderNo == no;
         data::PurOrder::table().clear(ctx_.PUR);
         ctx_.PUR.POrderNo = no;
@@ -98,7 +93,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
             }
         if (caller._id != 0 && caller._id == ctx_.PUR._id) {
             caller.AmountPaid = ctx_.PUR.AmountPaid;
-            caller.AmountOwed = cents(caller.AmountOwed - paid);
+            caller.AmountOwed = picture::cents(caller.AmountOwed - paid);
             caller.DATEPAID = ctx_.PUR.DATEPAID;
             caller._rowver = ctx_.PUR._rowver;
         }
@@ -118,7 +113,7 @@ PostResult VendorPayments::moveVendor(const data::VenFin* before, const data::Ve
         if (row && !row->Vendor.empty() && (named.empty() || named.front() != row->Vendor.str()))
             named.push_back(row->Vendor.str());
     for (const std::string& name : named) {
-        const double due = cents(dueOf(after, name) - dueOf(before, name));
+        const double due = picture::cents(dueOf(after, name) - dueOf(before, name));
         if (due == 0)
             continue;
         data::Vendor::table().clear(ctx_.VEN);

@@ -391,11 +391,6 @@ void proposePayment(data::Finance& fin, const data::Customer& cus, int chosen)
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 void failed(rules::BalanceResult& r, const rules::PostResult& p)
 {
     r.file = p.file;
@@ -420,7 +415,7 @@ rules::PostResult payInvoice(data::Context& ctx, std::int32_t invoiceNo, double 
         if (inv.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
             return inv.status() == files::Status::RecordNotFound ? rules::PostResult{} : rules::failedOn(inv);
     }
-    paid = cents(paid);
+    paid = picture::cents(paid);
     if (paid == 0 && !date && !endQuote)
         return {};
     // Adding nothing reads the stored marks back into the buffer.
@@ -470,7 +465,7 @@ rules::BalanceResult postInvoicePayment(data::Context& ctx, const data::Finance*
 {
     rules::BalanceResult r;
     // A change moves everything by the difference it makes.
-    const double paid = cents(after.AmountPaid - (before ? double(before->AmountPaid) : 0.0));
+    const double paid = picture::cents(after.AmountPaid - (before ? double(before->AmountPaid) : 0.0));
     if (rules::PostResult p = payInvoice(ctx, after.InvoiceNo, paid, std::int32_t(after.Date), true); !p) {
         failed(r, p);
         return r;
@@ -483,7 +478,7 @@ rules::BalanceResult postInvoicePayment(data::Context& ctx, const data::Finance*
 
 bool invoiceZeroed(const data::Invoice& inv, const data::Finance* before)
 {
-    return cents(inv.AmountOwed + (before ? double(before->AmountPaid) : 0.0)) <= 0;
+    return picture::cents(inv.AmountOwed + (before ? double(before->AmountPaid) : 0.0)) <= 0;
 }
 
 rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id, PaymentBook book)
@@ -502,7 +497,7 @@ rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id, Payme
             p.fail(fin);
         } else if (const data::Finance row = ctx.FIN; book == PaymentBook::Invoice) {
             if (p.check(payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt))) {
-                r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), cents(row.AmountPaid));
+                r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), picture::cents(row.AmountPaid));
                 p.check(r);
             }
         } else if (!paysInvoice(row) || p.check(payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt))) {
@@ -525,7 +520,7 @@ std::optional<double> invoiceEndingBalance(data::Context& ctx, std::int32_t invo
     double sum = 0;
     for (const data::Finance& f : rows)
         sum += f.AmountDue;
-    return cents(sum);
+    return picture::cents(sum);
 }
 
 InvoicePaymentActions invoicePaymentActions(const data::Finance* row, double endingBalance, int state)
@@ -539,7 +534,7 @@ InvoicePaymentActions invoicePaymentActions(const data::Finance* row, double end
     }
     if (!row)
         return a;
-    const double balance = cents(endingBalance);
+    const double balance = picture::cents(endingBalance);
     const bool charge = row->CheckInvoice != 0;
     if (balance == 0) {
         a.view = a.change = row->AmountPaid != 0;
