@@ -29,7 +29,7 @@ constexpr double LargestAmount = 1e13;
 QString chequeName(const data::ChckBook& che)
 {
     return che.CheckNo != 0 ? QStringLiteral("Cheque %1").arg(che.CheckNo)
-                            : QStringLiteral("The cheque to %1").arg(clip(che.PaidTo));
+                            : QStringLiteral("The cheque to %1").arg(files::clip(che.PaidTo));
 }
 
 class ChequeRun : public ReportProcedure {
@@ -215,7 +215,7 @@ runtime::Task ChequeRun::choose()
                     refused.join(QLatin1Char('\n')),
                 QStringLiteral("Cheques Not Printed"), errors::Icon::Exclamation);
     for (const data::ChckBook& che : printable)
-        if (clip(che.Printed) == QLatin1String("P"))
+        if (files::clip(che.Printed) == QLatin1String("P"))
             again << chequeName(che);
     bool reprint = true;
     if (!again.isEmpty())
@@ -225,7 +225,7 @@ runtime::Task ChequeRun::choose()
     if (!self)
         co_return;
     for (const data::ChckBook& che : printable)
-        if (reprint || clip(che.Printed) != QLatin1String("P"))
+        if (reprint || files::clip(che.Printed) != QLatin1String("P"))
             chosen_.push_back(che.RECORDNO);
     startPass();
 }

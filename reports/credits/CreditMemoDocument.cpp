@@ -224,18 +224,18 @@ void CreditMemoDocumentRun::prepareMemo(data::Context& w, Report& r)
     r.setPicture(u"TOTALDUE", reversed_ ? pics_.due() + QLatin1Char('b') : pics_.amountOrBlank());
     r.setPicture(u"AMOUNTDUE", pics_.due());
 
-    memo_ = clip(w.CRE.Memos);
+    memo_ = files::clip(w.CRE.Memos);
     if (w.SER.PrintTotalItems)
         memo_ += (memo_.isEmpty() ? QString() : QStringLiteral("\r\n")) + "Total Items: " +
                  picture::plainText(double(w.CRE.TOTALITEMS));
 
     creditTo_ = fillin::customerBlock(w.CUS, w.SER, w.SET, false);
-    emailAddress_ = clip(creditTo_.emailAddress);
+    emailAddress_ = files::clip(creditTo_.emailAddress);
     returnedFrom_ = invoiceShipTo(w.CRE, w.SER, w.SET);
     const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, creditTo_.taxNo.qstr());
     customerTaxNo_ = tax.customerTaxNo;
-    showHeaderCaptions(r, clip(w.CRE.SalesmanNo), nullptr, c, tax);
-    r.setHidden(u"SALESIDSTRING", clip(w.CRE.SalesmanNo).isEmpty());
+    showHeaderCaptions(r, files::clip(w.CRE.SalesmanNo), nullptr, c, tax);
+    r.setHidden(u"SALESIDSTRING", files::clip(w.CRE.SalesmanNo).isEmpty());
 }
 
 void CreditMemoDocumentRun::fillLine(data::Context& w)
@@ -246,8 +246,8 @@ void CreditMemoDocumentRun::fillLine(data::Context& w)
     if (crs.LINEITEMDISCOUNT != 0)
         price -= crs.LINEITEMDISCOUNT / 100.0 * price;
     double amount = crs.AMOUNT * rate;
-    QString d = clip(crs.DESCRIPTION);
-    const QString serial = clip(crs.SERIALNO);
+    QString d = files::clip(crs.DESCRIPTION);
+    const QString serial = files::clip(crs.SERIALNO);
     if (!serial.isEmpty())
         d += "\r\nSerial #: " + serial;
     if (crs.RESTOCKINGCHECK) {

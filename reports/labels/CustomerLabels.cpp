@@ -80,7 +80,7 @@ protected:
         for (const char* name : {"FROM", "TO", "ShipRule", "COMPANYNAME", "ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3",
                                  "CITYSTATEANDZIP"})
             r.setHidden(QString::fromLatin1(name), hide);
-        const QString logo = clip(w.SER.NETWORKPATH);
+        const QString logo = files::clip(w.SER.NETWORKPATH);
         const char* frames[] = {"LogoSquare", "LogoTall", "LogoWide"};
         for (int i = 0; i < 3; ++i) {
             const bool shown = !hide && !logo.isEmpty() && w.SER.LogoSize == i + 1;

@@ -82,13 +82,12 @@ protected:
     void fill(data::Context& w, Report&) override
     {
         const data::SetRep& ser = w.SER;
-        stockNo_ = clip(ser.STOCKNOSTRING) + QLatin1Char(' ') + clip(w.DEC.StockNo);
-        QString d = clip(w.DEC.DESCRIPTION);
+        stockNo_ = files::clip(ser.STOCKNOSTRING) + QLatin1Char(' ') + files::clip(w.DEC.StockNo);
+        QString d = files::clip(w.DEC.DESCRIPTION);
         if (ser.ADDPRICETOINVENTORYLABELS)
-            d += QStringLiteral(" - ") + clip(ser.PRICESTRING) + QLatin1Char(' ') + picture::format(money_, w.DEC.PRICE);
-        while (d.endsWith(QLatin1Char(' ')))
-            d.chop(1);
-        description_ = d + QStringLiteral("\r\n") + clip(ser.QUANTITYSTRING) + QLatin1Char(' ') +
+            d += QStringLiteral(" - ") + files::clip(ser.PRICESTRING) + QLatin1Char(' ') +
+                 picture::format(money_, w.DEC.PRICE);
+        description_ = files::clip(d) + QStringLiteral("\r\n") + files::clip(ser.QUANTITYSTRING) + QLatin1Char(' ') +
                        picture::format(u"", w.DEC.QUANTITY);
     }
 

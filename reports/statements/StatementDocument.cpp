@@ -192,7 +192,7 @@ Layout StatementRun::layout()
         h.add(field(blockNames[i], {600, y + 135 * i, 3500, 0}, QStringLiteral("@s40"), [b, i] {
             const files::Text<40>* lines[] = {&b->company,  &b->address,         &b->address2,
                                               &b->address3, &b->cityStateAndZip, &b->name};
-            return QVariant(clip(*lines[i]));
+            return QVariant(files::clip(*lines[i]));
         }));
 
     // The right-hand column of the statement's figures.
@@ -325,10 +325,10 @@ void StatementRun::prepareCustomer(data::Context& w, Report& r)
 {
     const data::SetUp& set = w.SET;
     letterhead_ = letterhead(set, w.SER);
-    companyLine_ = clip(set.COMPANYNAME) + QLatin1Char(' ') + clip(set.PHONENO) + QLatin1Char(' ') +
-                   clip(set.EMAILADDRESS);
+    companyLine_ = files::clip(set.COMPANYNAME) + QLatin1Char(' ') + files::clip(set.PHONENO) + QLatin1Char(' ') +
+                   files::clip(set.EMAILADDRESS);
     block_ = fillin::customerBlock(w.CUS, w.SER, set, false);
-    emailAddress_ = clip(block_.emailAddress);
+    emailAddress_ = files::clip(block_.emailAddress);
     makePdf_ = set.MakePDF != 0;
     const TaxCaptions tax = taxCaptions(w.SER, set, w.CUS, QString());
     taxNo_ = tax.taxNo;
@@ -336,7 +336,7 @@ void StatementRun::prepareCustomer(data::Context& w, Report& r)
         const bool show = w.SER.DISPLAYTAXNO != 0;
         r.setHidden(u"TAXNOSTRING", !show);
         r.setHidden(u"TAXNO", !show);
-        const QString logo = clip(w.SER.NETWORKPATH);
+        const QString logo = files::clip(w.SER.NETWORKPATH);
         const int size = w.SER.LogoSize;
         const bool reversed = modes_.kind == StatementKind::BillingReverse;
         const bool shown = !logo.isEmpty() && (size == 1 || size == 3 || (size == 2 && !reversed));
@@ -445,10 +445,9 @@ QWidget* startStatement(platform::ThreadContext& base, const platform::Parameter
     StatementModes m;
     m.kind = kind;
     if (kind == StatementKind::Finance) {
-        m.customerNo = p.contains(QStringLiteral("CustomerNo")) ? p.value(QStringLiteral("CustomerNo")).toString()
-                                                                 : g.CustomerNo.qstr();
-        while (m.customerNo.endsWith(QLatin1Char(' ')))
-            m.customerNo.chop(1);
+        m.customerNo =
+            files::clip(p.contains(QStringLiteral("CustomerNo")) ? p.value(QStringLiteral("CustomerNo")).toString()
+                                                                 : g.CustomerNo.qstr());
         const QString send = QStringLiteral("SendEmail");
         // The prompt follows the request: an e-mail start brings its
         // period, a print that SetRep forces into a PDF still asks.

@@ -202,7 +202,7 @@ Detail priceSheetLine(ListingRecord& r, bool category)
 {
     data::Stock& sto = r.w.STO;
     // For printing only: the group heading reads it too.
-    if (category && clip(sto.SubCatagory).isEmpty())
+    if (category && files::clip(sto.SubCatagory).isEmpty())
         sto.SubCatagory = "NONE";
     const PriceSlots placed = FillPriceSlots(sto, r.w.SET, chosenPriceLevels(r.w.SER));
     for (std::size_t k = 0; k < 6; ++k) {

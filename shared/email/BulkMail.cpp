@@ -57,9 +57,9 @@ BulkPlan bulkPlan(const QString& companyAddress, const std::vector<BulkRecipient
     BulkPlan plan;
     auto newPart = [&] {
         BulkPart part;
-        part.message.from = {clip(companyAddress)};
-        if (!clip(companyAddress).isEmpty())
-            part.message.to = {{clip(companyAddress)}};
+        part.message.from = {files::clip(companyAddress)};
+        if (!files::clip(companyAddress).isEmpty())
+            part.message.to = {{files::clip(companyAddress)}};
         part.message.subject = subject;
         part.message.text = text;
         plan.parts.push_back(std::move(part));

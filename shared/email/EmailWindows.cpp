@@ -581,7 +581,7 @@ protected:
     void untag(const DocumentItem& d) override { data::CLRTAGPOS_(ctx_, data::CustomerTags, d.key.toStdString()); }
     QString itemName(const DocumentItem& d) const override
     {
-        return QStringLiteral("The statement of customer %1").arg(clip(d.key));
+        return QStringLiteral("The statement of customer %1").arg(files::clip(d.key));
     }
     QString kind() const override { return QStringLiteral("statement"); }
     QString caption() const override { return QStringLiteral("Finance Statement Email"); }

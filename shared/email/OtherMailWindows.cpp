@@ -111,7 +111,7 @@ public:
             showNoRecords();
         // The subject and text are those of this context (blank when it was
         // started for the mailing), so the operator writes them in the client.
-        const BulkPlan plan = bulkPlan(ctx_.SET.EMAILADDRESS.qstr(), recipients, clip(ctx_.MM.Subject.qstr()),
+        const BulkPlan plan = bulkPlan(ctx_.SET.EMAILADDRESS.qstr(), recipients, files::clip(ctx_.MM.Subject.qstr()),
                                        ctx_.MM.MessageText.qstr());
 
         int handedOver = 0;

@@ -162,11 +162,6 @@ const std::vector<TabLayout>& lookupTabs()
 
 using window::available;
 
-QString clipped(const QString& s)
-{
-    return s.trimmed();
-}
-
 // What both customer lists add to the shared frame: the State tab's caption
 // outside the US tax, tips, and the search that waits for its field.
 class TabArranger : public QObject {
@@ -407,9 +402,9 @@ private:
                 data::Customer::table().copy(ctx.CUS, *c);
             if (const auto colour = balanceColour(c->Balance))
                 balance_->setStyleSheet(QStringLiteral("color: %1").arg(colour->name()));
-            glo.CustomerNo = clipped(c->CustomerNo.qstr()).toStdString();
-            glo.CustomerEmailAddress = clipped(c->EmailAddress.qstr()).toStdString();
-            glo.CustomerWebSiteAddress = clipped(c->WebSiteAddress.qstr()).toStdString();
+            glo.CustomerNo = files::clip(c->CustomerNo.qstr()).toStdString();
+            glo.CustomerEmailAddress = files::clip(c->EmailAddress.qstr()).toStdString();
+            glo.CustomerWebSiteAddress = files::clip(c->WebSiteAddress.qstr()).toStdString();
             limit_->setText(picture::format(money_, c->CreditLimit).trimmed());
             left_->setText(picture::format(money_, c->CreditLeft).trimmed());
             balance_->setText(picture::format(money_, c->Balance).trimmed());

@@ -5,19 +5,14 @@
 namespace memos {
 
 namespace {
-QString clip(const QString& s)
-{
-    const std::string text = s.toStdString();
-    return QString::fromStdString(std::string(files::rtrim(text)));
-}
 } // namespace
 
 QString appendMemo(const QString& invoiceMemo, const QString& standardMemo)
 {
-    const QString memo = clip(standardMemo);
+    const QString memo = files::clip(standardMemo);
     if (memo.trimmed().isEmpty())
         return invoiceMemo;
-    const QString base = clip(invoiceMemo);
+    const QString base = files::clip(invoiceMemo);
     const QString joined = base.isEmpty() ? memo : base + QStringLiteral("\r\n") + memo;
     return joined.left(MemoLength);
 }

@@ -82,11 +82,6 @@ std::vector<window::QueryField> queryFields()
     return out;
 }
 
-QString clipped(const files::Text<40>& t)
-{
-    return t.qstr().trimmed();
-}
-
 // The vendor list's own part: the buttons beyond the frame's, the
 // highlighted vendor's figures and the globals other windows read.
 class VendorListExtras : public QObject {
@@ -179,10 +174,10 @@ private:
             if (const auto colour = customers::balanceColour(v->Balance))
                 balance_->setStyleSheet(QStringLiteral("color: %1").arg(colour->name()));
             g.VendorAccountNo = v->AccountNo.qstr().trimmed().toStdString();
-            g.VendorName = clipped(v->Vendor_).toStdString();
+            g.VendorName = files::clip(v->Vendor_).toStdString();
             // Blank without an address, so no later e-mail goes to the vendor before.
-            g.VendorEmailAddress = clipped(v->EmailAddress).toStdString();
-            g.VendorWebSiteAddress = clipped(v->WebSiteAddress).toStdString();
+            g.VendorEmailAddress = files::clip(v->EmailAddress).toStdString();
+            g.VendorWebSiteAddress = files::clip(v->WebSiteAddress).toStdString();
             site_->setText(v->WebSiteAddress.qstr());
             sales_->setText(v->SalesNo.qstr());
             balance_->setText(picture::format(money_, v->Balance).trimmed());
