@@ -16,7 +16,7 @@
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/TaxSystem.h"
 #include "tables/checkbook/CheckBookRules.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,8 +60,8 @@ public:
             return false;
         atOpen_ = ctx_.CHE;
         g.Category = CheckBookKind;
-        const QString date = customers::datePicture(ctx_.SET, g.DateName.qstr());
-        const QString money = customers::moneyPicture(ctx_.SET, g.CurrencyName.qstr(), 0);
+        const QString date = tables::datePicture(ctx_.SET, g.DateName.qstr());
+        const QString money = tables::moneyPicture(ctx_.SET, g.CurrencyName.qstr(), 0);
         build(controlTable(date, money));
         okButton()->setToolTip(QStringLiteral("Save..."));
         const data::ChckBook& e = ctx_.CHE;
@@ -360,9 +360,9 @@ QWidget* checkBookList(platform::ThreadContext& base, bool compact)
     data::Context& ctx = data::dataContext(base);
     data::readSetUp(ctx);
     const data::Globals& glo = data::GLO();
-    const QString money = customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-    const QString money2 = customers::moneyPicture(ctx.SET, glo.CurrencyName2.qstr(), 2);
-    const QString date = customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+    const QString money2 = tables::moneyPicture(ctx.SET, glo.CurrencyName2.qstr(), 2);
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     const bool us = compact || unitedStates(ctx.SET);
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 

@@ -9,6 +9,7 @@
 #include "shared/rules/NewRecords.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
+#include "tables/common/Pictures.h"
 #include "tables/setup/SetupRules.h"
 
 #include <QIntValidator>

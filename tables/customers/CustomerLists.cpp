@@ -8,6 +8,7 @@
 #include "platform/shell/Shell.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QGridLayout>

@@ -246,33 +246,9 @@ std::optional<QColor> balanceColour(double balance)
     return std::nullopt;
 }
 
-QString moneyPicture(const data::SetUp& set, const QString& global, int index)
-{
-    if (!global.trimmed().isEmpty())
-        return global.trimmed();
-    if (const auto own = fillin::moneyPictures(set))
-        return QString::fromStdString((*own)[std::size_t(index)]);
-    return QStringLiteral("@n-12.2");
-}
-
 QString signedOnSalesman(data::Context& ctx)
 {
     return rules::signedOnOperator(ctx).name.left(15);
-}
-
-QString blankWhenZero(QString picture)
-{
-    picture = picture.trimmed();
-    return picture.endsWith(QChar('b'), Qt::CaseInsensitive) ? picture : picture + QStringLiteral("b");
-}
-
-QString datePicture(const data::SetUp& set, const QString& global)
-{
-    if (!global.trimmed().isEmpty())
-        return global.trimmed();
-    if (const auto own = fillin::datePicture(set))
-        return QString::fromStdString(*own);
-    return QStringLiteral("@d2");
 }
 
 std::optional<std::int32_t> customerCount(data::Context& ctx)

@@ -8,6 +8,7 @@
 #include "platform/runtime/Runtime.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/TaxSystem.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerLists.h"
 #include "tables/customers/CustomerRules.h"
 

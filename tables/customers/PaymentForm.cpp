@@ -8,6 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/window/Rows.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/TaxSystem.h"
 #include "shared/lists/ListFrame.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
 
@@ -332,9 +332,9 @@ public:
     {
         data::Context& ctx = frame.context();
         const data::Globals& glo = data::GLO();
-        money_ = customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-        money4_ = customers::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
-        date_ = customers::datePicture(ctx.SET, glo.DateName.qstr());
+        money_ = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+        money4_ = tables::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
+        date_ = tables::datePicture(ctx.SET, glo.DateName.qstr());
 
         auto rule = [this](bool InvoiceButtons::*state, const QString& window = {}) {
             return [this, state, window] {
@@ -673,9 +673,9 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
     const InvoiceTaxLayout tax =
         invoiceTaxLayout(settings.set.DisplayTaxType.qstr(), settings.set.SPREADSHEETSTYLE != 0);
     const data::Globals& glo = data::GLO();
-    const QString money = tables::customers::moneyPicture(settings.set, glo.CurrencyName.qstr(), 0);
-    const QString money4 = tables::customers::moneyPicture(settings.set, glo.CurrencyName4.qstr(), 4);
-    const QString date = tables::customers::datePicture(settings.set, glo.DateName.qstr());
+    const QString money = tables::moneyPicture(settings.set, glo.CurrencyName.qstr(), 0);
+    const QString money4 = tables::moneyPicture(settings.set, glo.CurrencyName4.qstr(), 4);
+    const QString date = tables::datePicture(settings.set, glo.DateName.qstr());
     const ListLayout layout = listLayout(tax, money, money4, date);
 
     lists::ListConfig c;

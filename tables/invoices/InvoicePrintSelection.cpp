@@ -7,7 +7,7 @@
 #include "platform/files/View.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/lists/SelectionList.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceList.h"
 
@@ -125,7 +125,7 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
     const bool redLine = ctx.SET.REDLINEINVOICE == 1;
     const bool reverseLogo = ctx.SER.ReverseLogo != 0;
     const bool makePdf = ctx.SET.MakePDF != 0;
-    const QString date = customers::datePicture(ctx.SET, data::GLO().DateName.qstr());
+    const QString date = tables::datePicture(ctx.SET, data::GLO().DateName.qstr());
 
     ListConfig c;
     c.procedure = InvoicePrintSelectionName;

@@ -10,7 +10,7 @@
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/PurchaseReceipts.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -101,9 +101,9 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
     data::readSetUp(ctx);
     const data::Globals& glo = data::GLO();
     const files::Int32 orderNo = glo.PurchaseOrderNo;
-    const QString money = tables::customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+    const QString money = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
     // A date picture shows no date as blank already; another "b" after one that has it would not read.
-    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     const int amountWidth = ctx.SET.SPREADSHEETSTYLE ? 12 : 10;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -151,8 +151,8 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
     data::Context& ctx = data::dataContext(base);
     data::readSetUp(ctx);
     const data::Globals& glo = data::GLO();
-    const QString money = tables::customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     window::Form::Config c;
     c.procedure = QStringLiteral("Upd:ReceiveVendorInventory");
     c.caption = QStringLiteral("Update Receive Amounts...");

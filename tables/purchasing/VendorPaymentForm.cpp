@@ -8,6 +8,7 @@
 #include "platform/picture/Date.h"
 #include "platform/window/Rows.h"
 #include "shared/rules/VendorPayments.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QLineEdit>
@@ -132,8 +133,8 @@ bool VendorPaymentForm::open()
         return false;
     atOpen_ = ctx_.VEF;
     data::GLO().Category = "BUSINESS EXPENSE";
-    build(controlTable(ctx_, of_, customers::datePicture(ctx_.SET, data::GLO().DateName.qstr()),
-                       customers::moneyPicture(ctx_.SET, data::GLO().CurrencyName.qstr(), 0)));
+    build(controlTable(ctx_, of_, tables::datePicture(ctx_.SET, data::GLO().DateName.qstr()),
+                       tables::moneyPicture(ctx_.SET, data::GLO().CurrencyName.qstr(), 0)));
     okButton()->setText(QStringLiteral("Ok"));
     okButton()->setToolTip(QStringLiteral("Save Vendor Information and Return..."));
     if (!viewOnly()) {

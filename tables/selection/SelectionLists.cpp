@@ -6,7 +6,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "shared/lists/ListFrame.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceList.h"
 
 #include <QLabel>
@@ -54,7 +54,7 @@ Opened readOpened(data::Context& ctx)
         o.modes.reverseLogo = ctx.SER.ReverseLogo != 0;
         o.aboveMinimum = ctx.SER.PRINTITEMSABOVEMIN != 0;
     }
-    o.datePicture = customers::datePicture(ctx.SET, data::GLO().DateName.qstr());
+    o.datePicture = tables::datePicture(ctx.SET, data::GLO().DateName.qstr());
     return o;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/SerialNumbers.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/stock/InventoryList.h"
 
 #include <QHBoxLayout>
@@ -94,8 +94,8 @@ QWidget* InventorySerialNo(platform::ThreadContext& base, const platform::Parame
     c.helpPage = QStringLiteral("idh_brwinventoryserialno.htm");
     c.table = &data::SerialNo::table();
     c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), {}, {}, true}};
-    const QString date = tables::customers::blankWhenZero(
-        tables::customers::datePicture(ctx.SET, data::GLO().DateName.qstr()));
+    const QString date = tables::blankWhenZero(
+        tables::datePicture(ctx.SET, data::GLO().DateName.qstr()));
     c.columns = {{QStringLiteral("Serial #"), QStringLiteral("SERIALNO"), QStringLiteral("@s30"), 30},
                  {QStringLiteral("Invoice #"), QStringLiteral("INVOICENO"), QStringLiteral("@n08b"), 9},
                  {QStringLiteral("Date"), QStringLiteral("DATESOLD"), date, 10, Qt::AlignRight | Qt::AlignVCenter},

@@ -16,7 +16,7 @@
 #include "shared/rules/SerialNumbers.h"
 #include "shared/rules/StockBooking.h"
 #include "shared/rules/StockItem.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/LineFormRules.h"
 #include "tables/stock/InventoryList.h"
 #include "tables/stock/ItemHistory.h"
@@ -34,7 +34,7 @@
 
 namespace {
 
-using tables::customers::moneyPicture;
+using tables::moneyPicture;
 
 const QString ItemLookup = QStringLiteral("Brw:GetInventory"),
               SerialChooser = QStringLiteral("Brw:GetInventorySerialNo");
@@ -300,7 +300,7 @@ QWidget* InventorySpecialItem(platform::ThreadContext& base, const platform::Par
                  {QStringLiteral("Description"), QStringLiteral("DESCRIPTION"), QStringLiteral("@s50"), 30},
                  {QStringLiteral("Amount"), QStringLiteral("AMOUNT"),
                   moneyPicture(ctx.SET, data::GLO().CurrencyName2.qstr(), 2), 10, Qt::AlignRight | Qt::AlignVCenter},
-                 {QStringLiteral("Cost"), QStringLiteral("COST"), tables::customers::blankWhenZero(money), 10,
+                 {QStringLiteral("Cost"), QStringLiteral("COST"), tables::blankWhenZero(money), 10,
                   Qt::AlignRight | Qt::AlignVCenter}};
     c.form = QStringLiteral("Upd:InventorySpecialItem");
     c.formParameters = {{tables::stock::SpecialStockNo, QString::fromStdString(specialNo)}};

@@ -10,7 +10,7 @@
 #include "shared/routine/PostalCode.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/setup/SetupRules.h"
 
 #include <QPushButton>
@@ -47,8 +47,8 @@ window::Form::Config config(data::Context& ctx)
 window::Layout controlTable(data::Context& ctx)
 {
     const data::Globals& g = data::GLO();
-    const QString percent = customers::moneyPicture(ctx.SET, g.CurrencyName6.qstr(), 6);
-    const QString exchange = customers::moneyPicture(ctx.SET, g.CurrencyName10.qstr(), 10);
+    const QString percent = tables::moneyPicture(ctx.SET, g.CurrencyName6.qstr(), 6);
+    const QString exchange = tables::moneyPicture(ctx.SET, g.CurrencyName10.qstr(), 10);
 
     window::Layout l;
     l.pages = {{Information, {}, QStringLiteral("idh_updvendorinformation.htm")},

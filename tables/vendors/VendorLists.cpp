@@ -8,6 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerEmail.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/vendors/VendorRules.h"
@@ -118,7 +119,7 @@ public:
         sales_ = field(1, "Sales ID #:", "SALESNO");
         balance_ = field(2, "Balance:", "BALANCE");
         frame.insertAboveButtons(group);
-        money_ = customers::moneyPicture(frame.context().SET, data::GLO().CurrencyName.qstr(), 0);
+        money_ = tables::moneyPicture(frame.context().SET, data::GLO().CurrencyName.qstr(), 0);
 
         frame.button("Close")->setToolTip(QStringLiteral("Close Vendor Records..."));
         frame.button("Insert")->setToolTip(QStringLiteral("Add New Vendors..."));
