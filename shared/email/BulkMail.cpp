@@ -33,7 +33,7 @@ std::vector<data::Customer> taggedCustomers(data::Context& ctx, int* orphans)
     }
     std::vector<data::Customer> out;
     int gone = 0;
-    rules::FileInUse customers(ctx.Access.Customer);
+    files::FileInUse customers(ctx.Access.Customer);
     for (const QString& p : positions) {
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = p.left(10);

@@ -33,7 +33,7 @@ CatalogueItem catalogueItem(const data::Stock& sto, const data::SetUp& set)
 bool readCatalogueItems(data::Context& ctx, std::vector<CatalogueItem>& out, QString* error)
 {
     out.clear();
-    rules::FileInUse stock(ctx.Access.Stock);
+    files::FileInUse stock(ctx.Access.Stock);
     if (!stock.ok()) {
         if (error)
             *error = QStringLiteral("The stock file cannot be opened.");

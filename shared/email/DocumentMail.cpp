@@ -46,7 +46,7 @@ DocumentMail documentMessage(data::Context& ctx, const DocumentHead& head,
     const data::SetUp& set = ctx.SET;
     const bool textForm = head.pdfPath.isEmpty();
     if (textForm || files::clip(head.toAddress).isEmpty()) {
-        rules::FileInUse customers(ctx.Access.Customer);
+        files::FileInUse customers(ctx.Access.Customer);
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = head.customerNo;
         if (!customers.ok() || ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)

@@ -109,7 +109,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
         return m;
     }
 
-    rules::FileInUse orders(ctx.Access.PurOrder);
+    files::FileInUse orders(ctx.Access.PurOrder);
     if (!orders.ok())
         return failed(F::Unreadable,
                       QStringLiteral("Purchase order %1 cannot be read: the file cannot be opened.").arg(number));
@@ -125,7 +125,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
     // A vendor or customer that cannot be read only leaves its lines out.
     std::optional<fillin::VendorBlock> vendor;
     {
-        rules::FileInUse vendors(ctx.Access.Vendor);
+        files::FileInUse vendors(ctx.Access.Vendor);
         data::Vendor::table().clear(ctx.VEN);
         ctx.VEN.Vendor_ = pur.Vendor;
         if (vendors.ok() && ctx.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) == files::Level::Benign)
@@ -133,7 +133,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
     }
     std::optional<fillin::ShipToBlock> shipTo;
     if (ctx.SER.PRINTCUSTOMERSHIPPINGADDRESS) {
-        rules::FileInUse customers(ctx.Access.Customer);
+        files::FileInUse customers(ctx.Access.Customer);
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = pur.CustomerNo;
         if (customers.ok() && !pur.CustomerNo.empty() &&
@@ -141,7 +141,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
             shipTo = fillin::shipToBlock(ctx.CUS, ctx.SER, set);
     }
 
-    rules::FileInUse lines(ctx.Access.PurDescription);
+    files::FileInUse lines(ctx.Access.PurDescription);
     if (!lines.ok())
         return failed(
             F::Unreadable,
@@ -160,7 +160,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
 
 bool markPurchaseOrderEmailed(data::Context& ctx, int orderNo)
 {
-    rules::FileInUse orders(ctx.Access.PurOrder);
+    files::FileInUse orders(ctx.Access.PurOrder);
     if (!orders.ok())
         return false;
     data::PurOrder::table().clear(ctx.PUR);

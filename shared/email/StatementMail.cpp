@@ -42,7 +42,7 @@ StatementMail statementMail(data::Context& ctx, const QString& customerNo, const
     const bool textForm = pdfPath.isEmpty();
 
     if (textForm || files::clip(toAddress).isEmpty()) {
-        rules::FileInUse customers(ctx.Access.Customer);
+        files::FileInUse customers(ctx.Access.Customer);
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = no;
         if (!customers.ok())
@@ -75,7 +75,7 @@ StatementMail statementMail(data::Context& ctx, const QString& customerNo, const
         return m;
     }
 
-    rules::FileInUse finance(ctx.Access.Finance);
+    files::FileInUse finance(ctx.Access.Finance);
     std::vector<data::Finance> entries;
     const files::Status st =
         finance.ok() ? rules::readLedgerEntries(ctx, cus.CustomerNo.str(), entries) : files::Status::NotOpen;

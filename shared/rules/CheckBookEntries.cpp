@@ -127,7 +127,7 @@ files::PostResult CheckBookEntries::moveTotals(const data::ChckBook* before, con
     if (c == CheckBookChange{})
         return {};
     files::FileManager& tot = ctx_.Access.TotalInv;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.walks(tot);
     if (!p.begin())
         return p.end();
@@ -211,7 +211,7 @@ files::PostResult CheckBookEntries::unbook(const data::ChckBook& entry)
 files::PostResult CheckBookEntries::post(const data::ChckBook* before, const std::function<bool()>& write)
 {
     files::FileManager& file = ctx_.Access.ChckBook;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file).writes(ctx_.Access.TotalInv).writes(ctx_.Access.Account);
     if (!p.begin())
         return p.end();
@@ -229,7 +229,8 @@ files::PostResult CheckBookEntries::post(const data::ChckBook* before, const std
 files::PostResult CheckBookEntries::unpost(std::int64_t id, Removal how, std::int32_t today)
 {
     files::FileManager& file = ctx_.Access.ChckBook;
-    Posting p(ctx_.connection(), how == Removal::Cancel ? Posting::Reports::Silent : Posting::Reports::Once);
+    files::Posting p(ctx_.connection(),
+                     how == Removal::Cancel ? files::Posting::Reports::Silent : files::Posting::Reports::Once);
     p.writes(file).writes(ctx_.Access.TotalInv).writes(ctx_.Access.Account);
     if (!p.begin())
         return p.end();

@@ -13,7 +13,7 @@ namespace rules {
 
 namespace {
 
-void fail(BalanceResult& r, const PostResult& p)
+void fail(BalanceResult& r, const files::PostResult& p)
 {
     r.file = p.file;
     r.status = p.status;
@@ -79,7 +79,7 @@ bool CustomerBalance::fetch(std::string_view customerNo, BalanceResult& r)
     if (cus.tryFetch(data::Customer::CustomerNo_Key) == files::Level::Benign)
         return r.found = true;
     if (cus.status() != files::Status::RecordNotFound)
-        fail(r, failedOn(cus));
+        fail(r, files::failedOn(cus));
     return false;
 }
 
@@ -102,17 +102,17 @@ void CustomerBalance::settle(BalanceResult& r, Marks marks, bool haveUpdate)
         set(c.InventoryPresent, files::UInt8(1));
     }
     if (write && ctx_.Access.Customer.tryUpdate() != files::Level::Benign)
-        return fail(r, failedOn(ctx_.Access.Customer));
+        return fail(r, files::failedOn(ctx_.Access.Customer));
     r.overLimit = overCreditLimit(c.CreditLimit, c.CreditLeft);
 }
 
 namespace {
 // Ends the posting with the outcome of its work: a failure rolls it back.
-BalanceResult ended(Posting& p, BalanceResult r)
+BalanceResult ended(files::Posting& p, BalanceResult r)
 {
     if (!r)
         p.fail(r);
-    if (const PostResult e = p.end(); !e && r)
+    if (const files::PostResult e = p.end(); !e && r)
         fail(r, e);
     return r;
 }
@@ -122,13 +122,13 @@ BalanceResult CustomerBalance::change(std::string_view customerNo, double amount
 {
     BalanceResult r;
     files::FileManager& cus = ctx_.Access.Customer;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(cus);
     if (!p.begin())
         return ended(p, r);
     if (fetch(customerNo, r)) {
         if (double d = picture::cents(amount); d != 0) {
-            if (PostResult added = addToStored(cus, {{"Balance", d}}); !added) {
+            if (files::PostResult added = addToStored(cus, {{"Balance", d}}); !added) {
                 fail(r, added);
                 return ended(p, r);
             }
@@ -145,7 +145,7 @@ BalanceResult CustomerBalance::move(std::string_view fromCustomer, double fromSh
     const QString to = QString::fromUtf8(toCustomer.data(), qsizetype(toCustomer.size())).trimmed();
     if (from.compare(to, Qt::CaseInsensitive) == 0)
         return change(toCustomer, toShare - fromShare, marks);
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.Customer);
     if (!p.begin())
         return ended(p, {});
@@ -177,7 +177,7 @@ BalanceResult CustomerBalance::changeLedger(const std::vector<data::Finance>& be
         add(fin, -1);
     for (const data::Finance& fin : after)
         add(fin, 1);
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.Customer);
     if (!p.begin())
         return ended(p, {});
@@ -194,7 +194,7 @@ BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMar
     BalanceResult r;
     files::FileManager& cus = ctx_.Access.Customer;
     files::FileManager& fin = ctx_.Access.Finance;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(cus).writes(fin);
     if (!p.begin())
         return ended(p, r);

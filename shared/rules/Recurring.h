@@ -51,7 +51,7 @@ std::vector<files::Int32> dueInvoices(data::Context& ctx, std::int32_t today, fi
 // "CREDIT" record is not copied.
 data::Invoice nextInvoice(const data::Invoice& old, std::int32_t today);
 
-struct RebillResult : PostResult {
+struct RebillResult : files::PostResult {
     enum Kind {
         Rebilled,
         // Another station billed it first, or it no longer recurs or is due.

@@ -26,6 +26,6 @@ SerialCounts countSerials(data::Context& ctx, const std::string& stockNo);
 // are sold); without, it is not. Only those two fields are written, so the
 // unsaved edits of a form holding the item in STO stay unsaved; an item not
 // yet saved (a form's insert) is changed in the buffer alone. Reports nothing.
-PostResult storeSerialCounts(data::Context& ctx, const SerialCounts& counts);
+files::PostResult storeSerialCounts(data::Context& ctx, const SerialCounts& counts);
 
 } // namespace rules

@@ -57,10 +57,10 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     files::FileManager& fin = ctx.Access.Finance;
     // BEGIN IMMEDIATE: a statement posting at the same time waits here and
     // then sees this one's entry.
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(fin).writes(ctx.Access.Customer);
     if (!p.begin()) {
-        static_cast<PostResult&>(r) = p.end();
+        static_cast<files::PostResult&>(r) = p.end();
         return r;
     }
     std::vector<data::Finance> entries;
@@ -85,7 +85,7 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     f.AmountDue = charge;
     f.CreditCardAuthorizeNo = std::string("0");
     if (fin.tryInsert() != files::Level::Benign) {
-        static_cast<PostResult&>(r) = failedOn(fin);
+        static_cast<files::PostResult&>(r) = files::failedOn(fin);
         return r;
     }
     const std::int32_t recordNo = f.RECORDNO;
@@ -101,8 +101,8 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
         p.refuse();
         return r;
     }
-    if (const PostResult e = p.end(); !e) {
-        static_cast<PostResult&>(r) = e;
+    if (const files::PostResult e = p.end(); !e) {
+        static_cast<files::PostResult&>(r) = e;
         return r;
     }
     r.posted = true;
@@ -111,10 +111,10 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     return r;
 }
 
-PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
+files::PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
 {
     files::FileManager& fin = ctx.Access.Finance;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(fin).writes(ctx.Access.Customer);
     if (!p.begin())
         return p.end();
@@ -123,7 +123,7 @@ PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
     f.RECORDNO = recordNo;
     if (fin.tryFetch(data::Finance::RecordNo_Key) != files::Level::Benign) {
         if (fin.status() != files::Status::RecordNotFound)
-            return failedOn(fin);
+            return files::failedOn(fin);
         return p.end();
     }
     if (f.DisplayPaymentTerms.str() != "FC")
@@ -131,10 +131,10 @@ PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
     const std::string customerNo = f.CustomerNo.str();
     const double amount = f.AmountDue;
     if (fin.tryDeleteRecord() != files::Level::Benign)
-        return failedOn(fin);
+        return files::failedOn(fin);
     fin.table().clear(f);
     if (const BalanceResult b = CustomerBalance(ctx).change(customerNo, -amount); !b) {
-        PostResult e;
+        files::PostResult e;
         e.file = b.file;
         e.status = b.status;
         return e;

@@ -59,7 +59,7 @@ void fillExpense(data::Account& acc, const data::VenFin& vef, bool isNew)
 
 VendorPayments::VendorPayments(data::Context& ctx) : ctx_(ctx) {}
 
-PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::VenFin* after)
+files::PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::VenFin* after)
 {
     // Each order the row named, or names now, by its own part of the change.
     files::FileManager& orders = ctx_.Access.PurOrder;
@@ -79,7 +79,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
             if (orders.status() == files::Status::RecordNotFound)
                 continue; // an order that is gone is passed over
             ctx_.PUR = caller;
-            return failedOn(orders);
+            return files::failedOn(orders);
         }
         std::vector<std::pair<std::string, double>> change;
         if (paid != 0)
@@ -87,7 +87,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
         if (redate && paid != 0 && after->Date != ctx_.PUR.DATEPAID)
             change.emplace_back("DATEPAID", double(after->Date) - double(ctx_.PUR.DATEPAID));
         if (!change.empty())
-            if (PostResult r = addToStored(orders, change); !r) {
+            if (files::PostResult r = addToStored(orders, change); !r) {
                 ctx_.PUR = caller;
                 return r;
             }
@@ -102,7 +102,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
     return {};
 }
 
-PostResult VendorPayments::moveVendor(const data::VenFin* before, const data::VenFin* after)
+files::PostResult VendorPayments::moveVendor(const data::VenFin* before, const data::VenFin* after)
 {
     files::FileManager& vendors = ctx_.Access.Vendor;
     const auto dueOf = [](const data::VenFin* row, const std::string& name) {
@@ -121,15 +121,15 @@ PostResult VendorPayments::moveVendor(const data::VenFin* before, const data::Ve
         if (vendors.tryFetch(data::Vendor::Vendor_Key) != files::Level::Benign) {
             if (vendors.status() == files::Status::RecordNotFound)
                 continue;
-            return failedOn(vendors);
+            return files::failedOn(vendors);
         }
-        if (PostResult r = addToStored(vendors, {{"Balance", due}}); !r)
+        if (files::PostResult r = addToStored(vendors, {{"Balance", due}}); !r)
             return r;
     }
     return {};
 }
 
-PostResult VendorPayments::bookExpense(data::VenFin& after)
+files::PostResult VendorPayments::bookExpense(data::VenFin& after)
 {
     files::FileManager& accounts = ctx_.Access.Account;
     RunningTotals totals(ctx_);
@@ -140,11 +140,11 @@ PostResult VendorPayments::bookExpense(data::VenFin& after)
             const data::Account was = ctx_.ACC;
             fillExpense(ctx_.ACC, after, false);
             if (accounts.tryUpdate() != files::Level::Benign)
-                return failedOn(accounts);
+                return files::failedOn(accounts);
             return totals.move(expenseEntry(was), expenseEntry(ctx_.ACC));
         }
         if (accounts.status() != files::Status::RecordNotFound)
-            return failedOn(accounts);
+            return files::failedOn(accounts);
         after.AccRecordNo = 0; // deleted since: booked anew below
     }
     if (after.DoNotPostBusinessExpense || vendorPaymentAmount(after) == 0)
@@ -152,12 +152,12 @@ PostResult VendorPayments::bookExpense(data::VenFin& after)
     data::Account::table().clear(ctx_.ACC);
     fillExpense(ctx_.ACC, after, true);
     if (accounts.tryInsert() != files::Level::Benign)
-        return failedOn(accounts);
+        return files::failedOn(accounts);
     after.AccRecordNo = ctx_.ACC.RECORDNO;
     return totals.add(expenseEntry(ctx_.ACC));
 }
 
-PostResult VendorPayments::dropExpense(const data::VenFin& row)
+files::PostResult VendorPayments::dropExpense(const data::VenFin& row)
 {
     if (row.AccRecordNo == 0)
         return {};
@@ -165,16 +165,16 @@ PostResult VendorPayments::dropExpense(const data::VenFin& row)
     data::Account::table().clear(ctx_.ACC);
     ctx_.ACC.RECORDNO = row.AccRecordNo;
     if (accounts.tryFetch(data::Account::RecordNo_Key) != files::Level::Benign)
-        return accounts.status() == files::Status::RecordNotFound ? PostResult{} : failedOn(accounts);
+        return accounts.status() == files::Status::RecordNotFound ? files::PostResult{} : files::failedOn(accounts);
     const data::Account gone = ctx_.ACC;
     if (accounts.tryDeleteRecord() != files::Level::Benign)
-        return failedOn(accounts);
+        return files::failedOn(accounts);
     return RunningTotals(ctx_).takeOut(expenseEntry(gone));
 }
 
-PostResult VendorPayments::post(const data::VenFin* before)
+files::PostResult VendorPayments::post(const data::VenFin* before)
 {
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.PurOrder).writes(ctx_.Access.Vendor).writes(ctx_.Access.Account).writes(ctx_.Access.TotalInv);
     if (!p.begin())
         return p.end();
@@ -184,19 +184,19 @@ PostResult VendorPayments::post(const data::VenFin* before)
     return p.end();
 }
 
-PostResult VendorPayments::takeBack(const data::VenFin& row)
+files::PostResult VendorPayments::takeBack(const data::VenFin& row)
 {
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.PurOrder).writes(ctx_.Access.Vendor).writes(ctx_.Access.Account).writes(ctx_.Access.TotalInv);
     if (p.begin() && p.check(moveOrder(&row, nullptr)) && p.check(moveVendor(&row, nullptr)))
         p.check(dropExpense(row));
     return p.end();
 }
 
-PostResult VendorPayments::save(const data::VenFin* before)
+files::PostResult VendorPayments::save(const data::VenFin* before)
 {
     files::FileManager& file = ctx_.Access.VenFin;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file);
     if (!p.begin())
         return p.end();
@@ -206,10 +206,10 @@ PostResult VendorPayments::save(const data::VenFin* before)
     return p.end();
 }
 
-PostResult VendorPayments::remove(std::int64_t id)
+files::PostResult VendorPayments::remove(std::int64_t id)
 {
     files::FileManager& file = ctx_.Access.VenFin;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file);
     if (!p.begin())
         return p.end();

@@ -109,7 +109,7 @@ protected:
     bool write() override
     {
         posting()->writes(ctx_.Access.TotalInv).writes(ctx_.Access.Account);
-        const rules::PostResult r = rules::CheckBookEntries(ctx_).post(
+        const files::PostResult r = rules::CheckBookEntries(ctx_).post(
             request() == platform::InsertRecord ? nullptr : &atOpen_, [this] { return Form::write(); });
         if (!r) {
             posting()->fail(r);

@@ -272,7 +272,7 @@ bool CreditMemoDescription::write()
     if (returning_) {
         // Only what was not yet back in stock goes back now.
         const double returned = remembered_.ADDITEMTOSTOCK ? double(remembered_.QUANTITY) : 0.0;
-        if (const rules::PostResult r = rules::returnCreditLine(dctx_, crs_, returned); !r) {
+        if (const files::PostResult r = rules::returnCreditLine(dctx_, crs_, returned); !r) {
             posting()->fail(r);
             return false;
         }

@@ -274,7 +274,7 @@ void CreditMemoForm::invoiceAccepted()
     }
     bool found = false;
     {
-        rules::FileInUse use(ctx_.Access.Invoice);
+        files::FileInUse use(ctx_.Access.Invoice);
         data::Invoice::table().clear(ctx_.INV);
         ctx_.INV.InvoiceNo = cre.INVOICENO;
         found = use.ok() && ctx_.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign;
@@ -352,7 +352,7 @@ bool CreditMemoForm::write()
     if (!state_.insert)
         return true;
     goneInvoice_ = 0;
-    const rules::PostResult r = rules::postCreditMemo(ctx_, rules::signedOnSalesPerson(ctx_).name, &goneInvoice_);
+    const files::PostResult r = rules::postCreditMemo(ctx_, rules::signedOnSalesPerson(ctx_).name, &goneInvoice_);
     if (goneInvoice_)
         posting()->refuse();
     else if (!r)

@@ -199,7 +199,7 @@ private:
         data::Context& ctx = frame_.context();
         if (!confirmAndVoidCredit(ctx, ctx.CRE))
             return;
-        rules::FileInUse use(ctx.Access.Credit);
+        files::FileInUse use(ctx.Access.Credit);
         if (use.ok() && ctx.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) == files::Level::Benign)
             afterAction();
         else

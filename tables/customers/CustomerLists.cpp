@@ -286,14 +286,14 @@ SetUpValues readSetUp(data::Context& ctx)
 {
     SetUpValues v;
     {
-        rules::FileInUse set(ctx.Access.SetUp);
+        files::FileInUse set(ctx.Access.SetUp);
         ctx.SET.RECORDNO = 1;
         if (set.ok() && ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign) {
             v.taxSystem = ctx.SET.DisplayTaxType.qstr();
             v.redLine = ctx.SET.REDLINECUSTOMER == 1;
         }
     }
-    rules::FileInUse rep(ctx.Access.SetRep);
+    files::FileInUse rep(ctx.Access.SetRep);
     ctx.SER.RECORDNO = 1;
     if (rep.ok() && ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign)
         v.mailMergeProgram = QString::fromStdString(ctx.SER.MAILMERGEPROGRAMPATH.str()).trimmed();

@@ -229,7 +229,7 @@ private:
     void readCustomer()
     {
         data::Context& c = ctx();
-        rules::FileInUse use(c.Access.Customer);
+        files::FileInUse use(c.Access.Customer);
         data::Customer::table().clear(c.CUS);
         c.CUS.CustomerNo = customerNo_;
         if (use.ok())
@@ -288,7 +288,7 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
             return nullptr;
         }
     {
-        rules::FileInUse set(ctx.Access.SetUp);
+        files::FileInUse set(ctx.Access.SetUp);
         data::SetUp::table().clear(ctx.SET);
         ctx.SET.RECORDNO = 1;
         if (!set.ok() || ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) != files::Level::Benign)

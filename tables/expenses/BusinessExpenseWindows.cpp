@@ -97,7 +97,7 @@ protected:
     bool write() override
     {
         posting()->writes(ctx_.Access.TotalInv);
-        const rules::PostResult r =
+        const files::PostResult r =
             rules::BusinessExpenses(ctx_).save(request() == platform::InsertRecord ? nullptr : &atOpen_);
         if (!r) {
             posting()->fail(r);

@@ -498,7 +498,7 @@ private:
         data::Invoice::table().copy(ctx.INV, *inv);
         data::Customer::table().clear(ctx.CUS);
         if (joinedCustomer()) {
-            rules::FileInUse use(ctx.Access.Customer);
+            files::FileInUse use(ctx.Access.Customer);
             ctx.CUS.CustomerNo = inv->CustomerNo;
             if (!use.ok() || ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
                 data::Customer::table().clear(ctx.CUS);

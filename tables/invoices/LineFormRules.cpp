@@ -173,7 +173,7 @@ void applySerials(data::Description& dec, const std::vector<std::string>& serial
 std::vector<std::string> taggedSerials(data::Context& ctx)
 {
     std::vector<std::string> out;
-    rules::FileInUse serials(ctx.Access.SerialNo);
+    files::FileInUse serials(ctx.Access.SerialNo);
     if (!serials.ok() || ctx.Relate.TagFile_.open() != files::Level::Benign)
         return out;
     for (files::Int32 n = data::FSTTAG_(ctx, data::SerialTags); n != 0; n = data::NXTTAG_(ctx, data::SerialTags)) {

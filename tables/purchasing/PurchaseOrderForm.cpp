@@ -457,7 +457,7 @@ bool PurchaseOrderForm::validate()
 
 bool PurchaseOrderForm::write()
 {
-    const rules::PostResult r = rules::PurchaseOrderSave(ctx_).save(
+    const files::PostResult r = rules::PurchaseOrderSave(ctx_).save(
         edit_, [this] { return Form::write(); }, invoice_ ? &*invoice_ : nullptr);
     if (!r)
         posting()->fail(r);

@@ -278,7 +278,7 @@ bool PurchaseOrderLineForm::validate()
 
 bool PurchaseOrderLineForm::write()
 {
-    rules::PostResult r;
+    files::PostResult r;
     if (request() == platform::InsertRecord)
         r = addItem_ ? rules::addOrderedItem(dctx_, pud_, dctx_.PUR) : rules::placeOnOrder(dctx_, pud_);
     else

@@ -215,7 +215,7 @@ private:
     void afterAction(files::Int32 orderNo)
     {
         data::Context& ctx = frame_.context();
-        rules::FileInUse use(ctx.Access.PurOrder);
+        files::FileInUse use(ctx.Access.PurOrder);
         data::PurOrder::table().clear(ctx.PUR);
         ctx.PUR.POrderNo = orderNo;
         window::PagedList* list = frame_.list();
@@ -288,7 +288,7 @@ private:
         const files::Int32 orderNo = ctx.PUR.POrderNo;
         data::GLO().PurchaseOrderNo = orderNo;
         {
-            rules::FileInUse lines(ctx.Access.PurDescription), receipts(ctx.Access.Ststrend);
+            files::FileInUse lines(ctx.Access.PurDescription), receipts(ctx.Access.Ststrend);
             if (!rules::addReceiptRows(ctx, orderNo))
                 return;
         }

@@ -64,7 +64,7 @@ private:
         QApplication::setOverrideCursor(Qt::WaitCursor);
         rules::ReceiptPosting posted;
         {
-            rules::FileInUse stock(ctx.Access.Stock), orders(ctx.Access.PurOrder);
+            files::FileInUse stock(ctx.Access.Stock), orders(ctx.Access.PurOrder);
             posted = rules::postReceipts(ctx, orderNo_, tagged);
         }
         data::NEWTAG_(ctx, data::ReceiptTags);

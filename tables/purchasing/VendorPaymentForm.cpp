@@ -190,7 +190,7 @@ bool VendorPaymentForm::write()
     posting()->writes(ctx_.Access.PurOrder).writes(ctx_.Access.Vendor).writes(ctx_.Access.Account).writes(
         ctx_.Access.TotalInv);
     // The expense's number goes into the row, so the postings come first.
-    const rules::PostResult r =
+    const files::PostResult r =
         rules::VendorPayments(ctx_).post(request() == platform::InsertRecord ? nullptr : &atOpen_);
     if (!r) {
         posting()->fail(r);

@@ -521,7 +521,7 @@ bool InventoryForm::write()
     if (!window::Form::write())
         return false;
     if (insert_) {
-        if (const rules::PostResult r = rules::RunningTotals(ctx_).moveCount(rules::CountedFile::Stock, 1); !r) {
+        if (const files::PostResult r = rules::RunningTotals(ctx_).moveCount(rules::CountedFile::Stock, 1); !r) {
             posting()->fail(r);
             return false;
         }

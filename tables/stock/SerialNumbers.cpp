@@ -110,7 +110,7 @@ QWidget* InventorySerialNo(platform::ThreadContext& base, const platform::Parame
     c.closing = [&ctx, totals] {
         if (!*totals)
             return;
-        if (const rules::PostResult r = rules::storeSerialCounts(ctx, (*totals)->counts()); !r && r.file)
+        if (const files::PostResult r = rules::storeSerialCounts(ctx, (*totals)->counts()); !r && r.file)
             r.file->report(r.status);
     };
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));

@@ -313,7 +313,7 @@ QWidget* InventorySpecialItem(platform::ThreadContext& base, const platform::Par
         const double total = (*figures)->totalCost();
         if (ctx.STO.StockNo.str() == specialNo && ctx.STO.Cost == total)
             return;
-        if (const rules::PostResult r = rules::setItemFields(ctx, specialNo, {{"Cost", files::Value(total)}});
+        if (const files::PostResult r = rules::setItemFields(ctx, specialNo, {{"Cost", files::Value(total)}});
             !r && r.file)
             r.file->report(r.status);
     };

@@ -433,7 +433,7 @@ QWidget* MailMerge(platform::ThreadContext& base, const platform::Parameters&)
         tagged.size(),
         [&ctx, tagged, file](std::size_t i) {
             files::FileManager& customers = ctx.Access.Customer;
-            rules::FileInUse use(customers);
+            files::FileInUse use(customers);
             customers.table().clear(ctx.CUS);
             ctx.CUS.CustomerNo = tagged[i];
             // A customer that is gone is passed over.

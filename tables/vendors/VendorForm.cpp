@@ -111,7 +111,7 @@ window::Layout controlTable(data::Context& ctx)
 
 // The count of vendors moves by one in the save's transaction; books
 // without that record keep no count.
-rules::PostResult countFollows(data::Context& ctx, int by)
+files::PostResult countFollows(data::Context& ctx, int by)
 {
     return rules::RunningTotals(ctx).moveCount(rules::CountedFile::Vendor, by);
 }
@@ -134,7 +134,7 @@ bool VendorForm::open()
         prime();
     state_.symbolChoice = ctx_.VEN.DisplayCurrencySymbolOther.qstr().trimmed();
     {
-        rules::FileInUse methods(ctx_.Access.Shipping);
+        files::FileInUse methods(ctx_.Access.Shipping);
         build(controlTable(ctx_));
     }
     addCheck({QStringLiteral("AccountNo"),
@@ -212,7 +212,7 @@ bool VendorForm::write()
     if (!window::Form::write())
         return false;
     if (insert_) {
-        if (const rules::PostResult r = countFollows(ctx_, 1); !r) {
+        if (const files::PostResult r = countFollows(ctx_, 1); !r) {
             posting()->fail(r);
             return false;
         }
