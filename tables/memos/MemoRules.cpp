@@ -2,7 +2,7 @@
 
 #include "platform/files/View.h"
 
-namespace memos {
+namespace tables::memos {
 
 namespace {
 } // namespace
@@ -80,4 +80,4 @@ QString listTitle(const QString& role)
     return {};
 }
 
-} // namespace memos
+} // namespace tables::memos

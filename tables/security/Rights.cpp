@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace security {
+namespace tables::security {
 
 namespace {
 constexpr std::uint32_t EditedBits = (1u << RightBits) - 1u;
@@ -76,4 +76,4 @@ bool storeRights(files::Connection& conn, accesskit::Handle h, const QString& ke
     return tx.commit() == files::Status::Ok;
 }
 
-} // namespace security
+} // namespace tables::security
