@@ -432,11 +432,6 @@ const std::vector<ListingDefinition>& purchases()
 
 } // namespace
 
-const std::vector<ListingDefinition>& purchaseHistories()
-{
-    return purchases();
-}
-
 void registerPurchaseHistories(runtime::Runtime& rt)
 {
     registerListings(rt, purchases());

@@ -778,16 +778,6 @@ const std::vector<ListingDefinition>& histories()
 
 } // namespace
 
-const std::vector<ListingDefinition>& salesConsolidations()
-{
-    return consolidations();
-}
-
-const std::vector<ListingDefinition>& salesHistories()
-{
-    return histories();
-}
-
 void registerSalesHistories(runtime::Runtime& rt)
 {
     registerListings(rt, consolidations());

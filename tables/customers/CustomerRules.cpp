@@ -246,11 +246,6 @@ std::optional<QColor> balanceColour(double balance)
     return std::nullopt;
 }
 
-QString signedOnSalesman(data::Context& ctx)
-{
-    return rules::signedOnOperator(ctx).name.left(15);
-}
-
 std::optional<std::int32_t> customerCount(data::Context& ctx)
 {
     return rules::RunningTotals(ctx).storedCount(CustomerTotals);

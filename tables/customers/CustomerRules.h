@@ -100,10 +100,6 @@ RowColours rowColours(bool redLine, double balance);
 // The colour of the "Acct Balance" field after a new selection; nullopt keeps the one it had.
 std::optional<QColor> balanceColour(double balance);
 
-// The Salesman name of the operator signed on to the access kit, cut to the
-// 15 characters a payment keeps; empty when none is signed on or found.
-QString signedOnSalesman(data::Context& ctx);
-
 // The number of customers, kept in the running totals' record 19 (moved by
 // rules::RunningTotals::moveCount): TOT:TotalItems, nullopt when missing.
 std::optional<std::int32_t> customerCount(data::Context& ctx);

@@ -84,11 +84,6 @@ lists::OwnedDocuments invoicesOfCustomers()
 }
 } // namespace
 
-bool anyInvoiceTagged(data::Context& ctx, const QString& customerNo)
-{
-    return lists::anyTagged(ctx, invoicesOfCustomers(), customerNo);
-}
-
 void followCustomerTag(data::Context& ctx, const QString& customerNo, bool invoiceTagged)
 {
     lists::followOwnerTag(ctx, invoicesOfCustomers(), customerNo, invoiceTagged);

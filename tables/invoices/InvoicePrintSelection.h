@@ -38,8 +38,6 @@ std::pair<QColor, QColor> printSelectionColours(bool redLine, const data::Invoic
 // "Customer Name": the customer's name, or its company when the name is blank.
 QString printSelectionCustomerName(const data::Customer* customer);
 
-// True while any invoice of the customer is tagged.
-bool anyInvoiceTagged(data::Context& ctx, const QString& customerNo);
 
 // The customer's tag follows its invoices': set with one, cleared only when
 // none of them stays tagged, so the chained labels miss no customer.
