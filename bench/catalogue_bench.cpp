@@ -115,10 +115,10 @@ Fixture& fixture()
 
 void tagFirst(Fixture& f, int n)
 {
-    data::NEWTAGPOS_(*f.ctx, email::CustomerTagTable);
+    data::NEWTAGPOS_(*f.ctx, data::CustomerTags);
     data::STREAMTAGPOS_(*f.ctx);
     for (int i = 1; i <= n; ++i)
-        data::SETTAGPOS_(*f.ctx, email::CustomerTagTable, QString("C%1").arg(i, 4, 10, QChar('0')).toStdString());
+        data::SETTAGPOS_(*f.ctx, data::CustomerTags, QString("C%1").arg(i, 4, 10, QChar('0')).toStdString());
     data::FLUSHTAGPOS_(*f.ctx);
 }
 

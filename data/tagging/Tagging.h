@@ -6,16 +6,14 @@
 // stored under the tag user (0 for everyone, so all share one set of tags per
 // table).
 //
-// Tables: TagFile_ 2 stock receipts (STS:RECORDNO), 3 invoices, 4 purchase
-// orders, 8 check-book entries (CHE:RECORDNO), 10 credit memos, 11 serial
-// numbers (SEN:RECORDNO); TagFilePos_ 1 customers, 5 stock items, 6 vendors
-// (by name), 7 sales people.
+// The tables are numbered by data::TagTable (TagTables.h).
 //
 // A table of 0 (or one a table number cannot hold), a record number of 0 or a
 // blank position does nothing: nothing is read or written, the result is 0 or
 // empty. The routines work on the context's TF_ or TP_ buffer.
 
 #include "data/tagging/CriticalSection.h"
+#include "data/tagging/TagTables.h"
 #include "platform/files/Types.h"
 
 #include <string>

@@ -10,14 +10,6 @@ using accesskit::ChangeResult;
 using accesskit::DeleteResult;
 using accesskit::InsertResult;
 
-QString clipped(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
 int levelOf(files::Connection& conn, accesskit::Handle h, int number)
 {
     return int(accesskit::ds_GetAccessEx(conn, h, QLatin1String(accesskit::LevelKey), number));
@@ -98,17 +90,18 @@ Listing listEntries(files::Connection& conn, accesskit::Handle h)
     auto groupName = [&entries](int number) {
         for (const auto& e : entries)
             if (e.isGroup() && e.number == number)
-                return clipped(e.firstName);
+                return files::clip(e.firstName);
         return QString::number(number);
     };
     for (const auto& e : entries) {
         const QString level = levelText(levelOf(conn, h, e.number));
         if (e.isGroup()) {
-            out.groups.push_back({(clipped(e.firstName) + QStringLiteral(" Group")).left(30), level, e.login, e.number});
+            out.groups.push_back(
+                {(files::clip(e.firstName) + QStringLiteral(" Group")).left(30), level, e.login, e.number});
             continue;
         }
         OperatorRow r;
-        r.name = (clipped(e.firstName) + u' ' + e.lastName).left(30);
+        r.name = (files::clip(e.firstName) + u' ' + e.lastName).left(30);
         r.login = e.login;
         r.level = level;
         r.userGroup = e.group > 0 ? groupName(e.group) : QString();
@@ -129,7 +122,7 @@ std::vector<std::pair<QString, int>> groupChoices(files::Connection& conn, acces
     std::vector<std::pair<QString, int>> out{{QStringLiteral("None"), 0}};
     for (const auto& e : accesskit::ds_UsersEx(conn, h))
         if (e.isGroup())
-            out.emplace_back(clipped(e.firstName), e.number);
+            out.emplace_back(files::clip(e.firstName), e.number);
     return out;
 }
 
@@ -180,7 +173,7 @@ Outcome insertOperator(data::Context& ctx, accesskit::Handle h, const OperatorFi
                 data::Salesman::table().clear(SAL);
                 SAL.LName = f.lastName;
                 SAL.FName = f.firstName;
-                SAL.SALESMAN = clipped(SAL.LName.qstr()) + QStringLiteral(", ") + clipped(SAL.FName.qstr());
+                SAL.SALESMAN = files::clip(SAL.LName.qstr()) + QStringLiteral(", ") + files::clip(SAL.FName.qstr());
                 SAL.SalesNo = f.login.trimmed(); // cut to the sales number's 10 characters
                 if (sales.tryInsert() != files::Level::Benign)
                     return {writeError(QString::fromStdString(files::errorTitle(sales.status())))};

@@ -138,7 +138,8 @@ runtime::Question MyChangePassword(data::Context& ctx, QWidget* parent)
 runtime::Question MySetAccess(data::Context& ctx, QWidget* parent, std::int32_t handle, const QString& key,
                               const QString& actions)
 {
-    lists::ListFrame* editor = security::openRightsEditor(ctx, security::programStyle(), handle, key, actions);
+    lists::ListFrame* editor =
+        tables::security::openRightsEditor(ctx, tables::security::programStyle(), handle, key, actions);
     if (!editor)
         return runtime::Question(false);
     auto* dlg = new QDialog(parent);

@@ -24,7 +24,7 @@ KitDialog::KitDialog(data::Context& ctx, const QString& procedure, const QString
     setObjectName(procedure_);
     setWindowTitle(title);
     setModal(true);
-    security::applyColour(*this, security::readSetupLook(ctx_));
+    tables::security::applyColour(*this, tables::security::readSetupLook(ctx_));
     if (!helpPage_.isEmpty())
         help::setPage(this, helpPage_);
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);

@@ -33,15 +33,6 @@ bool isLevelKey(const QString& key)
     return key.trimmed().compare(QLatin1String(LevelKey), Qt::CaseInsensitive) == 0;
 }
 
-// Trailing blanks never count in a password, as in the fixed-width fields the windows bind.
-QString clipped(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ')
-        --n;
-    return s.left(n);
-}
-
 QString fullName(const User& u)
 {
     return (u.FirstName.qstr() + u' ' + u.LastName.qstr()).trimmed();
@@ -308,7 +299,7 @@ PasswordResult ds_ChangePasswordEx(files::Connection& conn, Handle h, const QStr
         return PasswordResult::WrongPassword;
     }
     session.accepted();
-    if (clipped(newPassword) != clipped(verifyPassword))
+    if (files::clip(newPassword) != files::clip(verifyPassword))
         return PasswordResult::Mismatch;
     if (newPassword.trimmed().isEmpty())
         return PasswordResult::Blank;

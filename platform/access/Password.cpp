@@ -1,5 +1,7 @@
 #include "platform/access/Password.h"
 
+#include "platform/files/Types.h"
+
 #include <sodium.h>
 
 #include <QByteArray>
@@ -20,10 +22,7 @@ class Secret {
 public:
     explicit Secret(const QString& password)
     {
-        qsizetype n = password.size();
-        while (n > 0 && password.at(n - 1) == u' ')
-            --n;
-        bytes_ = password.left(n).toUtf8();
+        bytes_ = files::clip(password).toUtf8();
     }
     ~Secret() { sodium_memzero(bytes_.data(), std::size_t(bytes_.size())); }
     Secret(const Secret&) = delete;

@@ -63,6 +63,14 @@ std::string_view rtrim(std::string_view s)
     return s.substr(0, n);
 }
 
+QString clip(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    return text.left(n);
+}
+
 std::string quoteName(std::string_view name)
 {
     std::string q = "\"";

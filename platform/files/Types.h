@@ -106,6 +106,15 @@ using Text = FixedText<N, false>;
 template <int N>
 using ZText = FixedText<N, true>;
 
+// The text without its trailing blanks, as every CLIP of a value takes it; other
+// white space stays. A record's fixed-width text is stored that way already.
+QString clip(const QString& text);
+template <int N, bool Zero>
+QString clip(const FixedText<N, Zero>& text)
+{
+    return text.qstr();
+}
+
 using UInt8 = std::uint8_t;
 using Int16 = std::int16_t;
 using Int32 = std::int32_t;

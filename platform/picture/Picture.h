@@ -27,6 +27,13 @@ namespace picture {
 // Non-finite values come back unchanged.
 double round(double value, int decimals);
 
+// An amount in whole cents, by the house rounding: every money figure a posting,
+// a total or a document keeps.
+inline double cents(double value)
+{
+    return round(value, 2);
+}
+
 // The value's plain text: digits, a leading minus sign, a decimal point only where
 // there is a fraction, no separators, no exponent, 15 significant digits
 // (12.5, -3, 0).

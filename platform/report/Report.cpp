@@ -235,11 +235,6 @@ void Report::setPaper(int paperCode)
     layout_.paper = paperCode;
 }
 
-void Report::setLandscape(bool landscape)
-{
-    layout_.landscape = landscape;
-}
-
 int Report::bandIndex(QStringView name) const
 {
     for (int b = 0; b < int(layout_.bands.size()); ++b)

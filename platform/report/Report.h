@@ -64,7 +64,6 @@ public:
     void setOneFont(const Font& font);
     // From the next page on.
     void setPaper(int paperCode);
-    void setLandscape(bool landscape);
 
     // Prints a detail band (copies times in a row), with the group breaks that
     // the current values make before it.

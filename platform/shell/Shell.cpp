@@ -1,5 +1,6 @@
 #include "platform/shell/Shell.h"
 
+#include "platform/files/Types.h"
 #include "platform/world/World.h"
 
 #include <QAbstractSpinBox>
@@ -34,14 +35,6 @@ public:
 
 Desktop* g_desktop = nullptr;
 Desktop* g_default = nullptr;
-
-QString clip(const QString& s)
-{
-    int n = int(s.size());
-    while (n > 0 && s[n - 1].isSpace())
-        --n;
-    return s.left(n);
-}
 
 QLineEdit* lineEditOf(QWidget* w)
 {
@@ -84,7 +77,7 @@ void setDesktop(Desktop* d)
 Target classify(const QString& target, const QString& workingFolder)
 {
     Target t;
-    const QString text = clip(target).trimmed().left(256);
+    const QString text = files::clip(target).trimmed().left(256);
     if (text.isEmpty())
         return t;
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
@@ -198,7 +191,7 @@ EditMenu editMenuFor(QWidget* control, const QString& extraItems, bool* entry)
         return menu;
     }
     const bool selection = e->hasSelectedText();
-    const bool clipboard = !clip(QApplication::clipboard()->text()).isEmpty();
+    const bool clipboard = !files::clip(QApplication::clipboard()->text()).isEmpty();
     const QString extra = extraItems.trimmed();
     if (!selection && !clipboard && extra.isEmpty())
         return menu;
@@ -220,18 +213,18 @@ void applyEditChoice(QWidget* control, int choice)
     const int len = e->hasSelectedText() ? int(e->selectedText().size()) : 0;
     switch (choice) {
     case 1:
-        cb->setText(clip(text.mid(s, len)));
+        cb->setText(files::clip(text.mid(s, len)));
         break;
     case 2:
         cb->setText(text.mid(s, len));
-        e->setText(clip(text.left(s) + text.mid(s + len)));
+        e->setText(files::clip(text.left(s) + text.mid(s + len)));
         e->setCursorPosition(std::min(s, int(e->text().size())));
         break;
     case 3: {
-        QString paste = clip(cb->text());
+        QString paste = files::clip(cb->text());
         if (upperCase(control, e))
             paste = paste.toUpper();
-        e->setText(clip(text.left(s) + paste + text.mid(s + len)));
+        e->setText(files::clip(text.left(s) + paste + text.mid(s + len)));
         e->setCursorPosition(std::min(s + int(paste.size()), int(e->text().size())));
         break;
     }

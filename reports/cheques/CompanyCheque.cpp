@@ -23,14 +23,13 @@ namespace {
 
 using namespace reportkit;
 
-constexpr files::Int32 ChequeTags = 8;
 // Thirteen whole digits and the cents: what the amount's decimal form holds.
 constexpr double LargestAmount = 1e13;
 
 QString chequeName(const data::ChckBook& che)
 {
     return che.CheckNo != 0 ? QStringLiteral("Cheque %1").arg(che.CheckNo)
-                            : QStringLiteral("The cheque to %1").arg(clip(che.PaidTo));
+                            : QStringLiteral("The cheque to %1").arg(files::clip(che.PaidTo));
 }
 
 class ChequeRun : public ReportProcedure {
@@ -129,7 +128,7 @@ protected:
             if (!tags_.empty()) {
                 data::STREAMTAG_(c);
                 for (std::int32_t n : tags_)
-                    data::CLRTAG_(c, ChequeTags, n);
+                    data::CLRTAG_(c, data::ChequeTags, n);
                 data::FLUSHTAG_(c);
             }
             data::GLO().TestData = 0;
@@ -181,7 +180,7 @@ runtime::Task ChequeRun::choose()
             co_return;
         }
         if (tagged_) {
-            for (files::Int32 n = data::FSTTAG_(c, ChequeTags); n != 0; n = data::NXTTAG_(c, ChequeTags))
+            for (files::Int32 n = data::FSTTAG_(c, data::ChequeTags); n != 0; n = data::NXTTAG_(c, data::ChequeTags))
                 tags_.push_back(n);
             for (std::int32_t n : tags_) {
                 data::ChckBook::table().clear(c.CHE);
@@ -216,7 +215,7 @@ runtime::Task ChequeRun::choose()
                     refused.join(QLatin1Char('\n')),
                 QStringLiteral("Cheques Not Printed"), errors::Icon::Exclamation);
     for (const data::ChckBook& che : printable)
-        if (clip(che.Printed) == QLatin1String("P"))
+        if (files::clip(che.Printed) == QLatin1String("P"))
             again << chequeName(che);
     bool reprint = true;
     if (!again.isEmpty())
@@ -226,7 +225,7 @@ runtime::Task ChequeRun::choose()
     if (!self)
         co_return;
     for (const data::ChckBook& che : printable)
-        if (reprint || clip(che.Printed) != QLatin1String("P"))
+        if (reprint || files::clip(che.Printed) != QLatin1String("P"))
             chosen_.push_back(che.RECORDNO);
     startPass();
 }

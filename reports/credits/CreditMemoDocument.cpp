@@ -9,8 +9,6 @@
 #include "reports/invoices/InvoicePreparation.h"
 #include "shared/email/CreditMemoMail.h"
 
-#include <cmath>
-
 namespace reports {
 
 namespace {
@@ -41,11 +39,6 @@ const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYS
                                 "DESCRIPTIONSTRING", "PRICESTRING",   "AMOUNTSTRING"};
 const char* const HeaderCaptions[] = {"DATESTRING", "CREDITMEMONOSTRING", "CUSTOMERNOSTRING", "SALESIDSTRING",
                                       "CREDITMEMOSTRING", "CREDITMEMOBOTTOMSTRING"};
-
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
 
 bool fetchMemoAndCustomer(data::Context& w, std::int32_t memoNo)
 {
@@ -231,18 +224,18 @@ void CreditMemoDocumentRun::prepareMemo(data::Context& w, Report& r)
     r.setPicture(u"TOTALDUE", reversed_ ? pics_.due() + QLatin1Char('b') : pics_.amountOrBlank());
     r.setPicture(u"AMOUNTDUE", pics_.due());
 
-    memo_ = clip(w.CRE.Memos);
+    memo_ = files::clip(w.CRE.Memos);
     if (w.SER.PrintTotalItems)
         memo_ += (memo_.isEmpty() ? QString() : QStringLiteral("\r\n")) + "Total Items: " +
                  picture::plainText(double(w.CRE.TOTALITEMS));
 
     creditTo_ = fillin::customerBlock(w.CUS, w.SER, w.SET, false);
-    emailAddress_ = clip(creditTo_.emailAddress);
+    emailAddress_ = files::clip(creditTo_.emailAddress);
     returnedFrom_ = invoiceShipTo(w.CRE, w.SER, w.SET);
     const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, creditTo_.taxNo.qstr());
     customerTaxNo_ = tax.customerTaxNo;
-    showHeaderCaptions(r, clip(w.CRE.SalesmanNo), nullptr, c, tax);
-    r.setHidden(u"SALESIDSTRING", clip(w.CRE.SalesmanNo).isEmpty());
+    showHeaderCaptions(r, files::clip(w.CRE.SalesmanNo), nullptr, c, tax);
+    r.setHidden(u"SALESIDSTRING", files::clip(w.CRE.SalesmanNo).isEmpty());
 }
 
 void CreditMemoDocumentRun::fillLine(data::Context& w)
@@ -253,8 +246,8 @@ void CreditMemoDocumentRun::fillLine(data::Context& w)
     if (crs.LINEITEMDISCOUNT != 0)
         price -= crs.LINEITEMDISCOUNT / 100.0 * price;
     double amount = crs.AMOUNT * rate;
-    QString d = clip(crs.DESCRIPTION);
-    const QString serial = clip(crs.SERIALNO);
+    QString d = files::clip(crs.DESCRIPTION);
+    const QString serial = files::clip(crs.SERIALNO);
     if (!serial.isEmpty())
         d += "\r\nSerial #: " + serial;
     if (crs.RESTOCKINGCHECK) {
@@ -270,7 +263,7 @@ void CreditMemoDocumentRun::fillLine(data::Context& w)
     description_ = d.left(500);
     price_ = price;
     amount_ = amount;
-    subtotal_ += round2(amount);
+    subtotal_ += picture::cents(amount);
 }
 
 void CreditMemoDocumentRun::printRecord(data::Context& w, Report& r)

@@ -1,3 +1,4 @@
+#include "data/tagging/TagTables.h"
 #include "reports/credits/CreditMemoDocuments.h"
 #include "reports/invoices/TaggedDocuments.h"
 #include "reports/invoices/TaggedInvoices.h"
@@ -7,12 +8,10 @@ namespace reports {
 
 namespace {
 
-constexpr files::Int32 CreditMemoTags = 10;
-
 class TaggedCreditMemoRun : public TaggedDocumentRun<CreditMemoDocumentRun> {
 public:
     TaggedCreditMemoRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(CreditMemoTags, ctx,
+        : TaggedDocumentRun(data::CreditMemoTags, ctx,
                             reversed ? QStringLiteral("Prn:CreditMemoTaggedReverse")
                                      : QStringLiteral("Prn:CreditMemoTagged"),
                             reversed, InvoiceModes{})
@@ -78,7 +77,7 @@ QWidget* ProcessTaggedCreditMemo(platform::ThreadContext& base, const platform::
     reports::TaggedPdfKind k;
     k.procedure = QStringLiteral("Win:ProcessTaggedCreditMemo");
     k.userText = QStringLiteral("Processing Credit Memo Records");
-    k.tagTable = reports::CreditMemoTags;
+    k.tagTable = data::CreditMemoTags;
     k.document = QStringLiteral("Prn:CreditMemo");
     k.reversedDocument = QStringLiteral("Prn:CreditMemoReverse");
     k.numberParameter = QStringLiteral("CreditMemoNo");

@@ -35,33 +35,36 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser, Letterhea
 {
     using fillin::TaxSystem;
     Letterhead l;
-    const QString email = clip(set.EMAILADDRESS), web = clip(set.WEBSITEADDRESS);
+    const QString email = files::clip(set.EMAILADDRESS), web = files::clip(set.WEBSITEADDRESS);
     l[6] = email;
     l[7] = web;
     const TaxSystem tax = fillin::taxSystem(set.DisplayTaxType.str());
-    const QString place =
-        tax == TaxSystem::European
-            ? joined({clip(set.CITY), clip(set.COUNTY), clip(set.ZIPCODE), clip(set.STATE), clip(set.COUNTRY)},
-                     {" ", " ", " ", "  "})
-            : joined({clip(set.CITY), clip(set.STATE), clip(set.ZIPCODE), clip(set.COUNTRY)}, {" ", " ", "  "});
-    l[0] = clip(set.COMPANYNAME);
-    l[1] = clip(set.ADDRESS);
+    const QString place = tax == TaxSystem::European
+                              ? joined({files::clip(set.CITY), files::clip(set.COUNTY), files::clip(set.ZIPCODE),
+                                        files::clip(set.STATE), files::clip(set.COUNTRY)},
+                                       {" ", " ", " ", "  "})
+                              : joined({files::clip(set.CITY), files::clip(set.STATE), files::clip(set.ZIPCODE),
+                                        files::clip(set.COUNTRY)},
+                                       {" ", " ", "  "});
+    l[0] = files::clip(set.COMPANYNAME);
+    l[1] = files::clip(set.ADDRESS);
     // Lines 2 and 3 as typed, the place after them, blanks closed up.
     std::vector<QString> lines;
     if (const rules::PlaceOrder& order = rules::taxWords(tax).place; order.split) {
-        const std::string city = clip(set.CITY).toStdString(), state = clip(set.STATE).toStdString(),
-                          zip = clip(set.ZIPCODE).toStdString(), country = clip(set.COUNTRY).toStdString();
+        const std::string city = files::clip(set.CITY).toStdString(), state = files::clip(set.STATE).toStdString(),
+                          zip = files::clip(set.ZIPCODE).toStdString(),
+                          country = files::clip(set.COUNTRY).toStdString();
         for (const std::string& line :
-             rules::splitPlaceLines(clip(set.ADDRESS2).toStdString(), clip(set.ADDRESS3).toStdString(), order,
-                                    {city, state, state, zip, {}, country}))
+             rules::splitPlaceLines(files::clip(set.ADDRESS2).toStdString(), files::clip(set.ADDRESS3).toStdString(),
+                                    order, {city, state, state, zip, {}, country}))
             lines.push_back(QString::fromStdString(line));
     } else {
-        lines = {clip(set.ADDRESS2), clip(set.ADDRESS3), place};
+        lines = {files::clip(set.ADDRESS2), files::clip(set.ADDRESS3), place};
     }
-    const QString phone = clip(set.PHONENO), fax = clip(set.FAXNO);
+    const QString phone = files::clip(set.PHONENO), fax = files::clip(set.FAXNO);
     if (form == LetterheadForm::PriceSheet || form == LetterheadForm::CoOp) {
         const bool coOp = form == LetterheadForm::CoOp;
-        const QString phoneCaption = coOp ? QStringLiteral("Phone:") : clip(ser.PHONESTRING);
+        const QString phoneCaption = coOp ? QStringLiteral("Phone:") : files::clip(ser.PHONESTRING);
         QString phoneLine;
         if (!phone.isEmpty())
             phoneLine = phoneCaption + QLatin1Char(' ') + phone + (fax.isEmpty() ? QString() : " / Fax: " + fax);
@@ -91,7 +94,8 @@ Letterhead letterhead(const data::SetUp& set, const data::SetRep& ser, Letterhea
         return l;
     QStringList moved;
     if (!phone.isEmpty())
-        moved << clip(ser.PHONESTRING) + QLatin1Char(' ') + phone + (fax.isEmpty() ? QString() : " / Fax: " + fax);
+        moved << files::clip(ser.PHONESTRING) + QLatin1Char(' ') + phone +
+                     (fax.isEmpty() ? QString() : " / Fax: " + fax);
     moved << email << web;
     for (std::size_t i = free; i < l.size(); ++i)
         l[i] = i - free < std::size_t(moved.size()) ? moved[qsizetype(i - free)] : QString();
@@ -110,8 +114,8 @@ ReturnAddress returnAddress(const data::SetUp& set, const data::SetRep& ser, boo
     const Letterhead l = letterhead(company, ser);
     ReturnAddress out;
     std::copy_n(l.begin(), out.size(), out.begin());
-    const QString fax = clip(company.FAXNO);
-    if (clip(company.PHONENO).isEmpty() && !fax.isEmpty()) {
+    const QString fax = files::clip(company.FAXNO);
+    if (files::clip(company.PHONENO).isEmpty() && !fax.isEmpty()) {
         size_t free = out.size();
         while (free > 2 && out[free - 1].isEmpty())
             --free;
@@ -134,18 +138,19 @@ namespace {
 template <class Doc> ShipTo documentShipTo(const Doc& inv, bool wanted, const data::SetUp& set)
 {
     ShipTo s;
-    if (clip(inv.SADDRESS).isEmpty() || !wanted)
+    if (files::clip(inv.SADDRESS).isEmpty() || !wanted)
         return s;
-    s.name = clip(inv.SName);
-    s.company = clip(inv.SCompany);
-    s.address = clip(inv.SADDRESS);
-    s.address2 = clip(inv.SADDRESS2);
-    s.address3 = clip(inv.SADDRESS3);
-    s.phone = clip(inv.SPHONENO);
+    s.name = files::clip(inv.SName);
+    s.company = files::clip(inv.SCompany);
+    s.address = files::clip(inv.SADDRESS);
+    s.address2 = files::clip(inv.SADDRESS2);
+    s.address3 = files::clip(inv.SADDRESS3);
+    s.phone = files::clip(inv.SPHONENO);
     const rules::PlaceOrder& order = rules::taxWords(set.DisplayTaxType.str()).place;
-    const std::string city = clip(inv.SCity).toStdString(), state = clip(inv.SState).toStdString(),
-                      state3 = inv.SState.padded(), zip = clip(inv.SZipCode).toStdString(),
-                      county = clip(inv.SCounty).toStdString(), country = clip(inv.SCountry).toStdString();
+    const std::string city = files::clip(inv.SCity).toStdString(), state = files::clip(inv.SState).toStdString(),
+                      state3 = inv.SState.padded(), zip = files::clip(inv.SZipCode).toStdString(),
+                      county = files::clip(inv.SCounty).toStdString(),
+                      country = files::clip(inv.SCountry).toStdString();
     const rules::PlaceParts parts{city, state, state3, zip, county, country};
     if (order.split) {
         s.address2 = QString::fromStdString(rules::placeLine(order, parts, 0, 2));
@@ -193,15 +198,15 @@ TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const d
     if (!ser.DISPLAYTAXNO)
         return t;
     const bool alternate = cus.UseAlternateLanguage != 0;
-    const QString taxCaption = clip(alternate ? ser.TAXNOSTRING1 : ser.TAXNOSTRING);
-    const QString abnCaption = clip(alternate ? ser.ABNSTRING1 : ser.ABNSTRING);
+    const QString taxCaption = files::clip(alternate ? ser.TAXNOSTRING1 : ser.TAXNOSTRING);
+    const QString abnCaption = files::clip(alternate ? ser.ABNSTRING1 : ser.ABNSTRING);
     const QString customer = customerTaxNo.trimmed();
     t.taxNoCaption = taxCaption;
-    t.taxNo = clip(set.GSTNUMBER);
+    t.taxNo = files::clip(set.GSTNUMBER);
     const TaxSystem tax = fillin::taxSystem(set.DisplayTaxType.str());
     if (tax == TaxSystem::CanadianGstPst) {
         t.abnCaption = abnCaption;
-        t.abn = clip(set.ABNUMBER);
+        t.abn = files::clip(set.ABNUMBER);
         if (!customer.isEmpty())
             t.customerTaxNo = QStringLiteral("PST#: ") + customer;
         return t;
@@ -210,7 +215,7 @@ TaxCaptions taxCaptions(const data::SetRep& ser, const data::SetUp& set, const d
         t.customerTaxNo = taxCaption + QLatin1Char(' ') + customer;
     if (tax == TaxSystem::Australia) {
         t.abnCaption = abnCaption;
-        t.abn = clip(set.ABNUMBER);
+        t.abn = files::clip(set.ABNUMBER);
     }
     return t;
 }
@@ -393,7 +398,7 @@ void addAddressFields(reportkit::Band& header, const fillin::CustomerBlock& sold
     addBlocks(header, names, [b](int i) {
         const files::Text<40>* lines[] = {&b->company,         &b->address, &b->address2, &b->address3,
                                           &b->cityStateAndZip, &b->name,    &b->phoneNo};
-        return clip(*lines[i]);
+        return files::clip(*lines[i]);
     }, shipTo);
 }
 
@@ -406,7 +411,7 @@ void addAddressFields(reportkit::Band& header, const fillin::VendorBlock& vendor
     addBlocks(header, names, [b](int i) {
         const files::Text<40>* lines[] = {&b->name,            &b->address, &b->address2, &b->address3,
                                           &b->cityStateAndZip, &b->pocName, &b->phoneNo};
-        return clip(*lines[i]);
+        return files::clip(*lines[i]);
     }, shipTo);
 }
 

@@ -18,15 +18,6 @@
 // them without a run; and the layout pieces that print them.
 namespace reports {
 
-// A fixed-width text without its trailing blanks.
-template <class T> QString clip(const T& text)
-{
-    QString s = text.qstr();
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
 // Company name, address lines 1 to 3, city line, phone line, e-mail line, web line.
 using Letterhead = std::array<QString, 8>;
 // How the company's lines fill the seven slots under its name.

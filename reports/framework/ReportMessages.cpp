@@ -11,13 +11,6 @@ namespace reports {
 
 namespace {
 
-QString chopBlanks(QString s)
-{
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
 // The table's file as the operator knows it, in the folder of its database.
 QString fullName(files::FileManager& fm)
 {
@@ -34,12 +27,12 @@ QString lastErrorText(const files::FileManager& fm)
     // A back-end failure carries the database's own words; the others the layer's.
     const std::string what =
         st == files::Status::FileSystem && !fm.errorDetail().empty() ? fm.errorDetail() : files::errorTitle(st);
-    return (chopBlanks(QString::fromStdString(what)) + QStringLiteral(" (%1)").arg(int(st))).left(MaxText);
+    return (files::clip(QString::fromStdString(what)) + QStringLiteral(" (%1)").arg(int(st))).left(MaxText);
 }
 
 NumberedMessage standardMessageFor(int number, const QString& name, const QString& errorText)
 {
-    const QString n = chopBlanks(name), e = chopBlanks(errorText);
+    const QString n = files::clip(name), e = files::clip(errorText);
     // The report ends, not the program: the texts say so.
     const QString endIt = QStringLiteral(".  Press OK to end this report.");
     NumberedMessage m;

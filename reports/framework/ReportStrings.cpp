@@ -1,5 +1,6 @@
 #include "reports/framework/ReportStrings.h"
 
+#include "platform/files/Types.h"
 #include "platform/world/World.h"
 
 #include <QDir>
@@ -66,9 +67,7 @@ Shared& shared()
 
 QString iniPath(const QString& iniFile)
 {
-    QString name = iniFile;
-    while (name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
+    QString name = files::clip(iniFile);
     if (name.isEmpty())
         name = QStringLiteral("WIN.INI");
     if (name.contains(QLatin1Char('/')))
@@ -134,9 +133,7 @@ ReportStrings reportStrings()
 QString MakeTempFileName(int page, const QString& folder, const QTime& time)
 {
     constexpr int MaxPath = 259;
-    QString dir = folder;
-    while (dir.endsWith(QLatin1Char(' ')))
-        dir.chop(1);
+    QString dir = files::clip(folder);
     // Hundredths of a second since midnight, plus one, as eight digits: the last four.
     const int clock = time.msecsSinceStartOfDay() / 10 + 1;
     const QString name = (dir + QLatin1Char('/') + QStringLiteral("%1").arg(clock, 8, 10, QLatin1Char('0')).mid(4, 4) +

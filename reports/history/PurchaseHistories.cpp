@@ -13,7 +13,6 @@ namespace {
 
 using namespace columns;
 
-constexpr int VendorTags = 6;
 const QString Quantity = QStringLiteral("@n-12.2");
 
 ListingLookup orderOfLine(bool inner)
@@ -192,10 +191,10 @@ ListingParams vendorParams()
                                 .filter = "Pud:Date>=Glo:StartDate and Pud:Date<=Glo:EndDate and ~PUR:VoidPurchaseOrder",
                                 .lookups = {orderOfLine(true)}},
             .bound = {{"ST::TagUsr", [] { return files::Value(std::int64_t(ST::GETTAGUSR())); }},
-                      {"TagTable", [] { return files::Value(std::int64_t(VendorTags)); }}},
+                      {"TagTable", [] { return files::Value(std::int64_t(data::VendorTags)); }}},
             .lookups = {{&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "TP_:Pos"}}}},
             .range = {"ST::TagUsr", "TagTable"},
-            .tags = ListingTags{.table = VendorTags, .byPosition = true},
+            .tags = ListingTags{.table = data::VendorTags, .byPosition = true},
             .spendsLaunch = true};
 }
 
@@ -432,11 +431,6 @@ const std::vector<ListingDefinition>& purchases()
 }
 
 } // namespace
-
-const std::vector<ListingDefinition>& purchaseHistories()
-{
-    return purchases();
-}
 
 void registerPurchaseHistories(runtime::Runtime& rt)
 {

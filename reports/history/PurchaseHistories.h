@@ -12,8 +12,6 @@ namespace reports {
 
 // The purchase consolidations by month, date and tagged vendor, the purchase
 // histories of a vendor or a stock item, and a vendor's stock list.
-const std::vector<ListingDefinition>& purchaseHistories();
-
 void registerPurchaseHistories(runtime::Runtime& rt);
 
 } // namespace reports

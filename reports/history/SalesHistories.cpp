@@ -14,9 +14,6 @@ namespace {
 
 using namespace columns;
 
-constexpr int CustomerTags = 1;
-constexpr int StockTags = 5;
-constexpr int VendorTags = 6;
 const QString Quantity = QStringLiteral("@n-12.2");
 const char* const DiscountNote = "Totals include any discount on this item.";
 const char* const StockTotalsNote = "*Totals include any discount on this item.";
@@ -267,7 +264,7 @@ ListingParams taggedStock(const char* procedure, const char* progress, const fil
         lines.lookups.push_back(customerOfLine());
         files.push_back("Customer");
     }
-    return tagged(procedure, progress, StockTags,
+    return tagged(procedure, progress, data::StockTags,
                   {&data::Stock::table(), &data::Stock::StockNo_Key.get(), {{"STO:StockNo", "TP_:Pos"}}},
                   std::move(lines), std::move(files));
 }
@@ -359,7 +356,7 @@ ListingParams taggedCustomers(const char* procedure, const char* progress, const
                       .filter = SoldInRange,
                       .orderText = lineOrder,
                       .lookups = {invoiceOfLine(true)}};
-    return tagged(procedure, progress, CustomerTags,
+    return tagged(procedure, progress, data::CustomerTags,
                   {&data::Customer::table(), &data::Customer::CustomerNo_Key.get(), {{"CUS:CustomerNo", "TP_:Pos"}}},
                   std::move(lines), {"Customer"});
 }
@@ -484,7 +481,7 @@ ListingParams taggedVendors(const char* procedure, const char* progress)
                       .on = "TP_:Pos",
                       .filter = SoldInRange,
                       .lookups = {invoiceOfLine(true)}};
-    ListingParams p = tagged(procedure, progress, VendorTags,
+    ListingParams p = tagged(procedure, progress, data::VendorTags,
                              {&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "TP_:Pos"}}},
                              std::move(lines), {"Vendor"});
     p.spendsLaunch = true;
@@ -780,16 +777,6 @@ const std::vector<ListingDefinition>& histories()
 }
 
 } // namespace
-
-const std::vector<ListingDefinition>& salesConsolidations()
-{
-    return consolidations();
-}
-
-const std::vector<ListingDefinition>& salesHistories()
-{
-    return histories();
-}
 
 void registerSalesHistories(runtime::Runtime& rt)
 {

@@ -12,9 +12,6 @@ namespace reports {
 
 // What the tagged stock items and the tagged customers sold and bought in a
 // range, and the sales history of one customer or one stock item.
-const std::vector<ListingDefinition>& salesConsolidations();
-const std::vector<ListingDefinition>& salesHistories();
-
 void registerSalesHistories(runtime::Runtime& rt);
 
 } // namespace reports

@@ -15,7 +15,6 @@ constexpr double Wide = 10000;
 constexpr const char* Quantity = "@n-12.2";
 constexpr const char* Cost3 = "@n-13.3";
 constexpr const char* Money = "@n-15.2";
-constexpr int VendorTags = 6;
 
 ListingColumn amount(const char* caption, const char* field, double x, double width, const char* picture,
                      RunPicture run, bool cost = false)
@@ -590,10 +589,10 @@ ListingParams taggedVendorParams(const char* procedure, const char* progress, st
             .queryFilter = false,
             .join = ListingJoin{.table = &items, .key = &key.get(), .on = "TP_:Pos", .orderText = order},
             .bound = {{"ST::TagUsr", [] { return files::Value(std::int64_t(ST::GETTAGUSR())); }},
-                      {"TagTable", [] { return files::Value(std::int64_t(VendorTags)); }}},
+                      {"TagTable", [] { return files::Value(std::int64_t(data::VendorTags)); }}},
             .lookups = {{&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"VEN:Vendor", "TP_:Pos"}}}},
             .range = {"ST::TagUsr", "TagTable"},
-            .tags = ListingTags{.table = VendorTags, .byPosition = true},
+            .tags = ListingTags{.table = data::VendorTags, .byPosition = true},
             .spendsLaunch = true};
 }
 

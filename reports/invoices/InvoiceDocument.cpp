@@ -244,7 +244,7 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
     const int choice = printChoice();
     quote_ = found_ && w.INV.Quotes != 0;
     captions_ = invoiceCaptions(w.SER, found_ && w.CUS.UseAlternateLanguage != 0);
-    labelLine_ = modes_.blankOnPlainPaper ? QString() : clip(w.SER.LABELLINE);
+    labelLine_ = modes_.blankOnPlainPaper ? QString() : files::clip(w.SER.LABELLINE);
 
     // The caption set.
     const InvoiceCaptions& c = captions_;
@@ -331,7 +331,7 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
     r.setPicture(u"TOTALDUE", pics_.due());
 
     soldTo_ = fillin::customerBlock(w.CUS, w.SER, w.SET, false);
-    emailAddress_ = clip(soldTo_.emailAddress);
+    emailAddress_ = files::clip(soldTo_.emailAddress);
     shipTo_ = invoiceShipTo(w.INV, w.SER, w.SET);
 
     const TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, soldTo_.taxNo.qstr());
@@ -400,16 +400,16 @@ void InvoiceDocumentRun::printLine(data::Context& w, Report& r)
     r.print(u"detail");
     if (w.DEC.LISTSPECIALITEM) {
         r.print(u"specialStart");
-        const QString stock = clip(w.DEC.StockNo);
+        const QString stock = files::clip(w.DEC.StockNo);
         files::View parts(w.connection(), data::Special::table(), &data::Special::StockNo_Key.get());
         parts.setRange({files::Value(stock.toStdString())});
         parts.toStart();
         while (parts.next(w.SPE) == files::Status::Ok)
-            if (clip(w.SPE.StockNo) == stock)
+            if (files::clip(w.SPE.StockNo) == stock)
                 r.print(u"special");
         r.print(u"specialEnd");
     }
-    if (!clip(w.DEC.COMMENTS).isEmpty())
+    if (!files::clip(w.DEC.COMMENTS).isEmpty())
         r.print(u"comments");
     if (w.SER.ADDBLANKITEMLINE)
         r.print(u"blankLine");

@@ -1,5 +1,6 @@
 #include "data/Context.h"
 #include "data/SettingsRecord.h"
+#include "data/tagging/TagTables.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
 #include "reports/framework/PdfProcess.h"
@@ -117,7 +118,7 @@ QWidget* ProcessTaggedInvoice(platform::ThreadContext& base, const platform::Par
     reports::TaggedPdfKind k;
     k.procedure = QStringLiteral("Win:ProcessTaggedInvoice");
     k.userText = QStringLiteral("Processing Invoice Records");
-    k.tagTable = 3;
+    k.tagTable = data::InvoiceTags;
     k.document = QStringLiteral("PRN:INVOICE");
     k.reversedDocument = QStringLiteral("PRN:INVOICEREVERSE");
     k.numberParameter = QStringLiteral("InvoiceNo");

@@ -23,20 +23,11 @@
 
 namespace reports {
 
-namespace {
-
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
-
-} // namespace
-
 InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
 {
     InvoiceCaptions c;
     c.alternate = alt;
-#define CAPTION(member, field) c.member = clip(alt ? ser.field##1 : ser.field)
+#define CAPTION(member, field) c.member = files::clip(alt ? ser.field##1 : ser.field)
     CAPTION(group1, INGROUP1STRING);
     CAPTION(group2, INGROUP2STRING);
     CAPTION(itNo, ITNOSTRING);
@@ -73,10 +64,10 @@ InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
 InvoiceCaptions creditMemoCaptions(const data::SetRep& ser, bool alt)
 {
     InvoiceCaptions c = invoiceCaptions(ser, alt);
-    c.group1 = clip(alt ? ser.CMGROUP1STRING1 : ser.CMGROUP1STRING);
-    c.group2 = clip(alt ? ser.CMGROUP2STRING1 : ser.CMGROUP2STRING);
-    c.totalDue = clip(alt ? ser.TOTALCREDITSTRING1 : ser.TOTALCREDITSTRING);
-    c.invoiceTitle = clip(alt ? ser.CREDITMEMOSTRING1 : ser.CREDITMEMOSTRING);
+    c.group1 = files::clip(alt ? ser.CMGROUP1STRING1 : ser.CMGROUP1STRING);
+    c.group2 = files::clip(alt ? ser.CMGROUP2STRING1 : ser.CMGROUP2STRING);
+    c.totalDue = files::clip(alt ? ser.TOTALCREDITSTRING1 : ser.TOTALCREDITSTRING);
+    c.invoiceTitle = files::clip(alt ? ser.CREDITMEMOSTRING1 : ser.CREDITMEMOSTRING);
     c.quoteTitle = c.invoiceTitle;
     c.invoiceNo = c.invoiceTitle + QStringLiteral(" #:");
     return c;
@@ -86,7 +77,7 @@ InvoiceCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alt)
 {
     // The first set throughout, "Disc: " included; the vendor's language below.
     InvoiceCaptions c = invoiceCaptions(ser, false);
-#define CAPTION(member, field) c.member = clip(alt ? ser.field##1 : ser.field)
+#define CAPTION(member, field) c.member = files::clip(alt ? ser.field##1 : ser.field)
     CAPTION(group1, POGROUP1STRING);
     CAPTION(group2, POGROUP2STRING);
     CAPTION(itNo, ITNOSTRING);
@@ -113,8 +104,8 @@ InvoiceCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alt)
 
 void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax)
 {
-    const QString po = clip(inv.POnumber);
-    showHeaderCaptions(r, clip(inv.SalesmanNo), &po, c, tax);
+    const QString po = files::clip(inv.POnumber);
+    showHeaderCaptions(r, files::clip(inv.SalesmanNo), &po, c, tax);
 }
 
 void showHeaderCaptions(reportkit::Report& r, const QString& salesmanNo, const QString* poNumber,
@@ -261,22 +252,22 @@ QString ratePercent(double rate)
 
 QString paymentLine(const data::Finance& fin, double rate, const DocumentPictures& pics)
 {
-    const double paid = round2(fin.AmountPaid * rate);
+    const double paid = picture::cents(fin.AmountPaid * rate);
     const int length = int(picture::plainText(paid).size());
     const int width = length == 6 ? 15 : length <= 5 ? 16 : 13;
     const QString amount = picture::format(pics.payment(), paid).trimmed().rightJustified(width, QLatin1Char(' '));
-    const QString terms = clip(fin.DisplayPaymentTerms);
+    const QString terms = files::clip(fin.DisplayPaymentTerms);
     const QString date = picture::format(pics.date, double(fin.Date)).trimmed();
     const QString three = QStringLiteral("   ");
     static const QStringList cards = {"American Express", "Discover", "MasterCard", "Visa", "Diners"};
     if (cards.contains(terms)) {
-        const QString card = clip(fin.CreditCardNo);
+        const QString card = files::clip(fin.CreditCardNo);
         return "Paid:" + amount + three + "   Card: " + terms + "   Acct #: " + card.right(4) +
                "   Auth #:" + picture::format(u"@p########pb", fin.CreditCardAuthorizeNo.qstr().trimmed()) + "    " +
                date;
     }
     if (terms == u"Money Order")
-        return "Paid:" + amount + three + terms + three + clip(fin.MoneyOrderNo) + three + date;
+        return "Paid:" + amount + three + terms + three + files::clip(fin.MoneyOrderNo) + three + date;
     if (terms == u"Check" || terms == u"Cheque")
         return "Paid:" + amount + three + terms + three +
                picture::format(u"@p<<<<<<<<<#pb", double(fin.CheckNo)).trimmed() + three + date;
@@ -289,7 +280,7 @@ QString invoiceMemo(const data::Invoice& inv, const data::SetRep& ser, const std
     QString memo = inv.Memos.qstr();
     const QString crlf = QStringLiteral("\r\n");
     if (ser.PrintTotalItems)
-        memo = clip(inv.Memos) + "Total Items: " + QString::number(inv.TOTALITEMS);
+        memo = files::clip(inv.Memos) + "Total Items: " + QString::number(inv.TOTALITEMS);
     if (ser.DISPLAYPAYMENT) {
         for (const data::Finance& fin : payments) {
             if (fin.InvoiceNo != inv.InvoiceNo || fin.AmountPaid <= 0)
@@ -300,7 +291,7 @@ QString invoiceMemo(const data::Invoice& inv, const data::SetRep& ser, const std
         }
         auto money = [&](double v) { return picture::format(companyPics.amount(), v).trimmed(); };
         const double d30 = inv.THIRTYDAYS, d60 = inv.SIXTYDAYS, d90 = inv.NINETYDAYS;
-        const QString t1 = clip(inv.TERMNAME1), t2 = clip(inv.TERMNAME2), t3 = clip(inv.TERMNAME3);
+        const QString t1 = files::clip(inv.TERMNAME1), t2 = files::clip(inv.TERMNAME2), t3 = files::clip(inv.TERMNAME3);
         QString terms;
         if (d30 != 0 && d60 != 0 && d90 != 0)
             terms = t1 + " -  " + money(d30) + ", " + t2 + "- " + money(d60) + ", " + t3 + "- " + money(d90);
@@ -352,8 +343,8 @@ FooterFigures footerFigures(const data::Credit& cre)
     x.percentDiscount = cre.USEDISCOUNTPERCENT != 0;
     x.retail = cre.RETAIL;
     // The retail less the discount, both still in the company's money.
-    const double discount = x.percentDiscount ? round2(cre.CUSTOMERDISCOUNT / 100.0 * cre.RETAIL)
-                                              : round2(cre.CUSTOMERDISCOUNT);
+    const double discount = x.percentDiscount ? picture::cents(cre.CUSTOMERDISCOUNT / 100.0 * cre.RETAIL)
+                                              : picture::cents(cre.CUSTOMERDISCOUNT);
     x.totalDiscount = cre.RETAIL - discount;
     x.labor = cre.LABOR;
     x.shipping = cre.SHIPPING;
@@ -413,10 +404,10 @@ InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, co
         if (x.percentDiscount) {
             const QString percent = picture::format(pics.percent(), x.customerDiscount).trimmed();
             f.disc.caption = c.disc + (c.alternate ? ": " : " ") + percent + "%";
-            f.disc.amount = round2(x.discountAmount.value_or(x.customerDiscount / 100.0 * x.retail)) * rate;
+            f.disc.amount = picture::cents(x.discountAmount.value_or(x.customerDiscount / 100.0 * x.retail)) * rate;
         } else {
             f.disc.caption = c.disc;
-            f.disc.amount = round2(x.customerDiscount) * rate;
+            f.disc.amount = picture::cents(x.customerDiscount) * rate;
         }
         f.discTotal = {c.discTotal, x.totalDiscount * rate};
     } else {
@@ -489,13 +480,13 @@ TitleChoice invoiceTitle(const data::SetRep& ser, const InvoiceCaptions& c, bool
 
 QString lineDescription(const data::Description& dec, const data::SetRep& ser, const QString& datePicture)
 {
-    QString d = clip(dec.DESCRIPTION);
-    const QString serial = clip(dec.SERIALNO);
+    QString d = files::clip(dec.DESCRIPTION);
+    const QString serial = files::clip(dec.SERIALNO);
     if (!serial.isEmpty() && serial != u"- See Description -")
         d += "\r\nSerial #: " + serial;
     if (dec.DELIVERYDATE != 0) {
         const QString date = picture::format(datePicture, double(dec.DELIVERYDATE)).trimmed();
-        const QString line = clip(ser.SHIPPINGLINE);
+        const QString line = files::clip(ser.SHIPPINGLINE);
         d += line.isEmpty() ? " - Expected Delivery Date: " + date : " - " + line + " " + date;
     }
     return d;
@@ -686,7 +677,7 @@ ReportProcedure::Read DocumentLineReader::next(data::Context&, QString* error)
 
 std::vector<std::int32_t> taggedInvoiceNumbers(data::Context& ctx)
 {
-    return taggedNumbers(ctx, 3);
+    return taggedNumbers(ctx, data::InvoiceTags);
 }
 
 std::vector<std::int32_t> taggedNumbers(data::Context& ctx, files::Int32 table)

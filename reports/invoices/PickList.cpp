@@ -148,12 +148,12 @@ Layout PickListRun::layout()
     Band& h = l.addBand(BandKind::PageHeader, QStringLiteral("header"), {479, 615, 7479, 2729});
     // The held copies, so a page begun late still shows its own invoice.
     addInvoiceHeaderFields(h, {.date = [this] { return dateValue(inv_.Date); },
-                               .customerNo = [this] { return QVariant(clip(cus_.CustomerNo)); },
-                               .salesmanNo = [this] { return QVariant(clip(inv_.SalesmanNo)); },
+                               .customerNo = [this] { return QVariant(files::clip(cus_.CustomerNo)); },
+                               .salesmanNo = [this] { return QVariant(files::clip(inv_.SalesmanNo)); },
                                .customerTaxNo = [this] { return QVariant(customerTaxNo_); },
-                               .gstNumber = [this] { return QVariant(clip(work().SET.GSTNUMBER)); },
-                               .abNumber = [this] { return QVariant(clip(work().SET.ABNUMBER)); },
-                               .poNumber = [this] { return QVariant(clip(inv_.POnumber)); },
+                               .gstNumber = [this] { return QVariant(files::clip(work().SET.GSTNUMBER)); },
+                               .abNumber = [this] { return QVariant(files::clip(work().SET.ABNUMBER)); },
+                               .poNumber = [this] { return QVariant(files::clip(inv_.POnumber)); },
                                .invoiceNo = [this] { return QVariant(double(inv_.InvoiceNo)); }});
     addAddressFields(h, soldTo_, shipTo_);
 
@@ -257,7 +257,7 @@ ReportProcedure::Read PickListRun::readNext(data::Context& w, QString* error)
         const std::int32_t no = tags_[nextTag_++];
         // A tag whose invoice is gone has nothing to print.
         if (!loadInvoice(w, no))
-            data::CLRTAG_(w, 3, no);
+            data::CLRTAG_(w, data::InvoiceTags, no);
     }
     if (kind_.tagged && !anyRow_)
         nothingToPrint();
@@ -273,9 +273,9 @@ void PickListRun::applyCaptions(const data::SetRep& ser, bool alternate, Report&
         {"STOCKNOSTRING", c.stockNo},
         {"QUANTITYSTRING", c.quantity},
         {"UNITSTRING", c.unit},
-        {"LOCATIONSTRING", clip(alternate ? ser.LOCATIONSTRING1 : ser.LOCATIONSTRING)},
+        {"LOCATIONSTRING", files::clip(alternate ? ser.LOCATIONSTRING1 : ser.LOCATIONSTRING)},
         {"DESCRIPTIONSTRING", c.description},
-        {"PACKINGLISTSTRING", clip(alternate ? ser.PACKINGLISTSTRING1 : ser.PACKINGLISTSTRING)},
+        {"PACKINGLISTSTRING", files::clip(alternate ? ser.PACKINGLISTSTRING1 : ser.PACKINGLISTSTRING)},
     };
     for (const auto& [name, caption] : set)
         r.setText(QString::fromLatin1(name), caption);
@@ -311,7 +311,7 @@ void PickListRun::openReport(data::Context& w, Report& r)
         r.setHidden(u"GROUP2", true);
 
     // Logo or title; the number caption and the bottom title keep the base text.
-    const QString packing = clip(ser.PACKINGLISTSTRING);
+    const QString packing = files::clip(ser.PACKINGLISTSTRING);
     InvoiceCaptions named;
     named.invoiceTitle = packing;
     const TitleChoice t = invoiceTitle(ser, named, false, false, kind_.reversed, 0);
@@ -399,13 +399,13 @@ QString pickListMemo(const data::Invoice& inv, const data::SetRep& ser)
 {
     if (!ser.PrintTotalItems)
         return inv.Memos.qstr();
-    return clip(inv.Memos) + "Total Items: " + QString::number(inv.TOTALITEMS);
+    return files::clip(inv.Memos) + "Total Items: " + QString::number(inv.TOTALITEMS);
 }
 
 QString pickListDescription(const data::Description& dec)
 {
-    QString d = clip(dec.DESCRIPTION);
-    const QString serial = clip(dec.SERIALNO);
+    QString d = files::clip(dec.DESCRIPTION);
+    const QString serial = files::clip(dec.SERIALNO);
     if (!serial.isEmpty() && serial != u"- See Description -")
         d += "\r\nSerial #: " + serial;
     return d;

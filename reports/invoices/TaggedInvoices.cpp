@@ -17,12 +17,10 @@ namespace reports {
 
 namespace {
 
-constexpr files::Int32 InvoiceTags = 3;
-
 class TaggedInvoiceRun : public TaggedDocumentRun<InvoiceDocumentRun> {
 public:
     TaggedInvoiceRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(InvoiceTags, ctx,
+        : TaggedDocumentRun(data::InvoiceTags, ctx,
                             reversed ? QStringLiteral("Prn:InvoiceTaggedReverse") : QStringLiteral("Prn:InvoiceTagged"),
                             Options{reversed, true, true, true}, InvoiceModes{})
     {

@@ -15,8 +15,6 @@ namespace {
 
 using namespace reportkit;
 
-constexpr int CustomerTags = 1;
-
 const Font small = font(QStringLiteral("Arial"), 9, true);
 
 class CustomerLabelRun : public LabelSheet {
@@ -24,7 +22,7 @@ public:
     CustomerLabelRun(data::Context& ctx, bool barCode, const platform::Parameters& p)
         : LabelSheet(ctx, barCode ? QStringLiteral("Prn:CustomerLabelwithBarCode") : QStringLiteral("Prn:CustomerLabel"),
                      {1, QStringLiteral("Printing Customers Address Labels"), QStringLiteral("CustomerLabels"),
-                      CustomerTags}),
+                      data::CustomerTags}),
           barCode_(barCode)
     {
         // The launch code as the starter handed it over, whatever GLO:StartUp holds later.
@@ -53,7 +51,7 @@ protected:
     qint64 recordsTotal(data::Context& w) override
     {
         rows_.collect(
-            data::tagPositions(w, CustomerTags), w.Access.Customer, w.CUS, data::Customer::CustomerNo_Key,
+            data::tagPositions(w, data::CustomerTags), w.Access.Customer, w.CUS, data::Customer::CustomerNo_Key,
             [](data::Customer& c, const std::string& no) { c.CustomerNo = no; },
             [](const data::Customer& a, const data::Customer& b) { return keyLess(a.CustomerNo.qstr(), b.CustomerNo.qstr()); });
         documentShipTo(w);
@@ -82,7 +80,7 @@ protected:
         for (const char* name : {"FROM", "TO", "ShipRule", "COMPANYNAME", "ADDRESSLINE", "ADDRESSLINE2", "ADDRESSLINE3",
                                  "CITYSTATEANDZIP"})
             r.setHidden(QString::fromLatin1(name), hide);
-        const QString logo = clip(w.SER.NETWORKPATH);
+        const QString logo = files::clip(w.SER.NETWORKPATH);
         const char* frames[] = {"LogoSquare", "LogoTall", "LogoWide"};
         for (int i = 0; i < 3; ++i) {
             const bool shown = !hide && !logo.isEmpty() && w.SER.LogoSize == i + 1;

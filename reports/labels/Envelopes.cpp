@@ -13,8 +13,6 @@ namespace {
 
 using namespace reportkit;
 
-constexpr int CustomerTags = 1;
-
 // Where an envelope's fields stand, in its layout's units.
 struct EnvelopeLayout {
     QSizeF page, band;
@@ -118,7 +116,7 @@ protected:
     qint64 recordsTotal(data::Context& w) override
     {
         rows_.collect(
-            data::tagPositions(w, CustomerTags), w.Access.Customer, w.CUS, data::Customer::CustomerNo_Key,
+            data::tagPositions(w, data::CustomerTags), w.Access.Customer, w.CUS, data::Customer::CustomerNo_Key,
             [](data::Customer& c, const std::string& no) { c.CustomerNo = no; },
             [](const data::Customer& a, const data::Customer& b) { return keyLess(a.CustomerNo.qstr(), b.CustomerNo.qstr()); });
         if (rows_.size() == 0)
@@ -143,7 +141,7 @@ protected:
     }
 
     // Printed, cancelled or nothing tagged: the tags have served.
-    void after(int) override { data::NEWTAGPOS_(ctx(), CustomerTags); }
+    void after(int) override { data::NEWTAGPOS_(ctx(), data::CustomerTags); }
 
 private:
     const EnvelopeSize size_;

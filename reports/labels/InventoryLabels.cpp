@@ -25,14 +25,12 @@ namespace {
 
 using namespace reportkit;
 
-constexpr int StockTags = 5;
-
 class InventoryLabelRun : public LabelSheet {
 public:
     InventoryLabelRun(data::Context& ctx, bool barCode)
         : LabelSheet(ctx, barCode ? QStringLiteral("Prn:InventoryLabelBarCode") : QStringLiteral("Prn:InventoryLabel"),
-                     {2, QStringLiteral("Printing Inventory Labels"), QStringLiteral("InventoryLabels"), StockTags,
-                      true, 500}),
+                     {2, QStringLiteral("Printing Inventory Labels"), QStringLiteral("InventoryLabels"),
+                      data::StockTags, true, 500}),
           barCode_(barCode), money_(data::GLO().CurrencyName.qstr().trimmed())
     {
     }
@@ -46,7 +44,7 @@ protected:
     qint64 recordsTotal(data::Context& w) override
     {
         rows_.collect(
-            data::tagPositions(w, StockTags), w.Access.Stock, w.STO, data::Stock::StockNo_Key,
+            data::tagPositions(w, data::StockTags), w.Access.Stock, w.STO, data::Stock::StockNo_Key,
             [](data::Stock& s, const std::string& no) { s.StockNo = no; },
             [](const data::Stock& a, const data::Stock& b) {
                 const int byCategory = QString::compare(a.Catagory.qstr(), b.Catagory.qstr(), Qt::CaseInsensitive);
@@ -128,21 +126,21 @@ protected:
         const data::SetRep& ser = w.SER;
         const QString price = picture::format(money_, s.LabelPrice);
         if (!barCode_) {
-            lines_[0] = (QStringLiteral("Category: ") + clip(s.Catagory)).left(30);
-            lines_[1] = (QStringLiteral("Stock #: ") + clip(s.StockNo)).left(30);
-            lines_[2] = (QStringLiteral("Part #: ") + clip(s.PartNo)).left(30);
-            QString d = w.SET.USESHORTDESCRIPTION ? clip(s.ShortDescription) : clip(s.Description);
+            lines_[0] = (QStringLiteral("Category: ") + files::clip(s.Catagory)).left(30);
+            lines_[1] = (QStringLiteral("Stock #: ") + files::clip(s.StockNo)).left(30);
+            lines_[2] = (QStringLiteral("Part #: ") + files::clip(s.PartNo)).left(30);
+            QString d = w.SET.USESHORTDESCRIPTION ? files::clip(s.ShortDescription) : files::clip(s.Description);
             if (ser.ADDPRICETOINVENTORYLABELS)
                 d += QStringLiteral(" - Price: ") + price;
             lines_[3] = d.left(200);
             return;
         }
         lines_[0] = ser.ADDPRICETOINVENTORYLABELS ? QStringLiteral("Price: ") + price
-                                                  : QStringLiteral("Category: ") + clip(s.Catagory);
-        lines_[2] = ser.ADDSHORTDESCRIPTIONTOSTOCKNO && !clip(s.ShortDescription).isEmpty()
-                        ? clip(s.ShortDescription)
-                        : QStringLiteral("Part #: ") + clip(s.PartNo);
-        lines_[1] = QLatin1Char('*') + clip(s.StockNo) + QLatin1Char('*');
+                                                  : QStringLiteral("Category: ") + files::clip(s.Catagory);
+        lines_[2] = ser.ADDSHORTDESCRIPTIONTOSTOCKNO && !files::clip(s.ShortDescription).isEmpty()
+                        ? files::clip(s.ShortDescription)
+                        : QStringLiteral("Part #: ") + files::clip(s.PartNo);
+        lines_[1] = QLatin1Char('*') + files::clip(s.StockNo) + QLatin1Char('*');
         for (QString& line : lines_)
             line = line.left(30);
     }

@@ -12,14 +12,12 @@ namespace {
 
 using namespace reportkit;
 
-constexpr int InvoiceTags = 3;
-
 class InvoiceLabelRun : public LabelSheet {
 public:
     explicit InvoiceLabelRun(data::Context& ctx)
         : LabelSheet(ctx, QStringLiteral("Prn:InvoiceLabel"),
-                     {2, QStringLiteral("Printing Invoice Labels"), QStringLiteral("InventoryLabels"), InvoiceTags,
-                      false, 500}),
+                     {2, QStringLiteral("Printing Invoice Labels"), QStringLiteral("InventoryLabels"),
+                      data::InvoiceTags, false, 500}),
           money_(data::GLO().CurrencyName.qstr().trimmed())
     {
     }
@@ -35,7 +33,7 @@ protected:
     qint64 recordsTotal(data::Context& w) override
     {
         std::vector<files::Int32> invoices;
-        for (files::Int32 n = data::FSTTAG_(w, InvoiceTags); n != 0; n = data::NXTTAG_(w, InvoiceTags))
+        for (files::Int32 n = data::FSTTAG_(w, data::InvoiceTags); n != 0; n = data::NXTTAG_(w, data::InvoiceTags))
             invoices.push_back(n);
         std::sort(invoices.begin(), invoices.end());
         for (files::Int32 no : invoices) {
@@ -84,13 +82,12 @@ protected:
     void fill(data::Context& w, Report&) override
     {
         const data::SetRep& ser = w.SER;
-        stockNo_ = clip(ser.STOCKNOSTRING) + QLatin1Char(' ') + clip(w.DEC.StockNo);
-        QString d = clip(w.DEC.DESCRIPTION);
+        stockNo_ = files::clip(ser.STOCKNOSTRING) + QLatin1Char(' ') + files::clip(w.DEC.StockNo);
+        QString d = files::clip(w.DEC.DESCRIPTION);
         if (ser.ADDPRICETOINVENTORYLABELS)
-            d += QStringLiteral(" - ") + clip(ser.PRICESTRING) + QLatin1Char(' ') + picture::format(money_, w.DEC.PRICE);
-        while (d.endsWith(QLatin1Char(' ')))
-            d.chop(1);
-        description_ = d + QStringLiteral("\r\n") + clip(ser.QUANTITYSTRING) + QLatin1Char(' ') +
+            d += QStringLiteral(" - ") + files::clip(ser.PRICESTRING) + QLatin1Char(' ') +
+                 picture::format(money_, w.DEC.PRICE);
+        description_ = files::clip(d) + QStringLiteral("\r\n") + files::clip(ser.QUANTITYSTRING) + QLatin1Char(' ') +
                        picture::format(u"", w.DEC.QUANTITY);
     }
 

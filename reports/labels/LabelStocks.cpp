@@ -1,5 +1,7 @@
 #include "reports/labels/LabelStocks.h"
 
+#include "platform/files/Types.h"
+
 namespace reports::labels {
 
 const std::vector<LabelStock>& labelStocks()
@@ -36,9 +38,7 @@ QSizeF stockPitch(const QString& id)
 
 const LabelStock* stockNamed(StockSetting setting, const QString& settingText)
 {
-    QString text = settingText;
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
+    const QString text = files::clip(settingText);
     for (const LabelStock& s : labelStocks())
         if (s.setting == setting && s.name == text)
             return &s;

@@ -13,15 +13,13 @@ namespace {
 
 using namespace reportkit;
 
-constexpr int VendorTags = 6;
-
 class VendorLabelRun : public LabelSheet {
 public:
     VendorLabelRun(data::Context& ctx, bool barCode)
         : LabelSheet(ctx, barCode ? QStringLiteral("Prn:VendorLabelwithBarCode") : QStringLiteral("Prn:VendorLabel"),
                      // The run leaves GLO:TestData at its prompt's kind.
-                     {4, QStringLiteral("Printing Vendor Labels"), QStringLiteral("VendorLabels"), VendorTags, true,
-                      490, 4}),
+                     {4, QStringLiteral("Printing Vendor Labels"), QStringLiteral("VendorLabels"),
+                      data::VendorTags, true, 490, 4}),
           barCode_(barCode)
     {
     }
@@ -35,7 +33,7 @@ protected:
     qint64 recordsTotal(data::Context& w) override
     {
         rows_.collect(
-            data::tagPositions(w, VendorTags), w.Access.Vendor, w.VEN, data::Vendor::Vendor_Key,
+            data::tagPositions(w, data::VendorTags), w.Access.Vendor, w.VEN, data::Vendor::Vendor_Key,
             [](data::Vendor& v, const std::string& name) { v.Vendor_ = name; },
             [](const data::Vendor& a, const data::Vendor& b) { return keyLess(a.Vendor_.qstr(), b.Vendor_.qstr()); });
         return std::max<qint64>(rows_.size(), 1);

@@ -777,8 +777,6 @@ const std::vector<ListingDefinition>& purchaseOrderListings()
 
 // --- customer invoice lists --------------------------------------------------
 
-constexpr files::Int32 CustomerTags = 1;
-
 ListingLayout customerInvoices(const char* title, bool paidInFull)
 {
     ListingLayout l{.title = title, .landscape = true};
@@ -884,9 +882,9 @@ ListingParams customerParams(const char* procedure, const char* progress)
             // Each tag's invoices in number order; the tags go by customer number.
             .join = ListingJoin{&data::Invoice::table(), &data::Invoice::Customer_Key.get(), "TP_:Pos"},
             .bound = {{"ST::TagUsr", [] { return files::Value(std::int64_t(ST::GETTAGUSR())); }},
-                      {"TagTable", [] { return files::Value(std::int64_t(CustomerTags)); }}},
+                      {"TagTable", [] { return files::Value(std::int64_t(data::CustomerTags)); }}},
             .range = {"ST::TagUsr", "TagTable"},
-            .tags = ListingTags{.table = CustomerTags, .byPosition = true}};
+            .tags = ListingTags{.table = data::CustomerTags, .byPosition = true}};
 }
 
 const std::vector<ListingDefinition>& customerInvoiceLists()

@@ -59,11 +59,6 @@ bool owes(double amount)
     return picture::round(amount, 2) > 0;
 }
 
-QString clipped(const std::string& s)
-{
-    return QString::fromStdString(s).trimmed();
-}
-
 // The billing and ship-to blocks as the fill-in routine writes them: company,
 // three address lines, the place, the name; read from the run's values.
 const std::array<const char*, 6> BillingLines = {"CustomerCompany",  "CustomerAddress",         "CustomerAddress2",
@@ -181,8 +176,8 @@ ListingLayout numberLayout()
 // The customer's name, or the company where the name is blank.
 Detail customerOrCompany(ListingRecord& r)
 {
-    const QString customer = clipped(r.w.CUS.Customer_.str());
-    r.values[QStringLiteral("CUSTOMERNAME")] = customer.isEmpty() ? clipped(r.w.CUS.Company.str()) : customer;
+    const QString customer = files::clip(r.w.CUS.Customer_);
+    r.values[QStringLiteral("CUSTOMERNAME")] = customer.isEmpty() ? files::clip(r.w.CUS.Company) : customer;
     return Detail::Counted;
 }
 
@@ -505,8 +500,8 @@ ListingLayout agingLayout()
 
 Detail age(ListingRecord& r)
 {
-    const QString name = clipped(r.w.INV.CUSTOMER.str());
-    r.values[QStringLiteral("CUSTOMERNAME")] = name.isEmpty() ? clipped(r.w.INV.Company.str()) : name;
+    const QString name = files::clip(r.w.INV.CUSTOMER);
+    r.values[QStringLiteral("CUSTOMERNAME")] = name.isEmpty() ? files::clip(r.w.INV.Company) : name;
     const std::int32_t days = r.runDate - r.w.INV.Date;
     // Dated after the day of the run: in no bracket.
     const int bracket = days < 0 ? -1 : days < 30 ? 0 : days < 60 ? 1 : days < 90 ? 2 : 3;
@@ -587,7 +582,7 @@ ListingLayout backOrderLayout()
 Detail lastAndFirstName(ListingRecord& r)
 {
     r.values[QStringLiteral("CUSTOMERNAME")] =
-        (clipped(r.w.CUS.LName.str()) + QLatin1Char(' ') + clipped(r.w.CUS.FName.str())).left(30);
+        (files::clip(r.w.CUS.LName) + QLatin1Char(' ') + files::clip(r.w.CUS.FName)).left(30);
     return Detail::Counted;
 }
 
@@ -659,7 +654,7 @@ ListingLayout vendorEmailLayout()
 // A personal ID number shows only its last four characters.
 Detail maskPersonalId(ListingRecord& r)
 {
-    r.values[QStringLiteral("SSAN")] = rules::masked(clipped(r.w.SAL.SSAN.str()));
+    r.values[QStringLiteral("SSAN")] = rules::masked(files::clip(r.w.SAL.SSAN));
     return Detail::Counted;
 }
 

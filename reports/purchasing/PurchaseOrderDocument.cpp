@@ -248,12 +248,12 @@ void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
     r.setPicture(u"AMOUNTDUE", pics_.due());
     r.setPicture(u"SHIPPINGAMOUNT", QStringLiteral("@n12.2"));
 
-    memo_ = clip(w.PUR.Memos);
+    memo_ = files::clip(w.PUR.Memos);
     if (w.SER.PrintTotalItems)
         memo_ += "Total Items: " + picture::plainText(double(w.PUR.TOTALITEMS));
 
     vendor_ = fillin::vendorBlock(w.VEN, w.SER, w.SET);
-    emailAddress_ = clip(vendor_.emailAddress);
+    emailAddress_ = files::clip(vendor_.emailAddress);
     shipTo_ = invoiceShipTo(w.PUR, w.SER, w.SET);
     // The company's number is captioned as its tax system names it, as the order form does.
     TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, QString());
@@ -261,7 +261,7 @@ void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
         !tax.taxNoCaption.isEmpty() && !number.isEmpty())
         tax.taxNoCaption = number;
     showTaxCaptions(r, tax);
-    const bool job = !clip(w.PUR.JobOrderNo).isEmpty();
+    const bool job = !files::clip(w.PUR.JobOrderNo).isEmpty();
     r.setHidden(u"JOBORDERNOSTRING", !job);
     r.setHidden(u"PUR:JobOrderNo", !job);
 }
@@ -271,7 +271,7 @@ void PurchaseOrderDocumentRun::fillLine(data::Context& w)
     const double rate = w.PUR.CURRENCYRATE;
     const data::PurDescription& pud = w.PUD;
     double cost = pud.COST;
-    QString d = clip(pud.DESCRIPTION);
+    QString d = files::clip(pud.DESCRIPTION);
     if (pud.LINEITEMDISCOUNT != 0) {
         cost -= pud.LINEITEMDISCOUNT / 100.0 * cost;
         d += "   " + picture::plainText(pud.LINEITEMDISCOUNT) + "% Discount";

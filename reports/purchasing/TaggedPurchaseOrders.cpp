@@ -1,4 +1,5 @@
 #include "data/Globals.h"
+#include "data/tagging/TagTables.h"
 #include "reports/invoices/TaggedDocuments.h"
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 
@@ -6,12 +7,10 @@ namespace reports {
 
 namespace {
 
-constexpr files::Int32 OrderTags = 4;
-
 class TaggedOrderRun : public TaggedDocumentRun<PurchaseOrderDocumentRun> {
 public:
     TaggedOrderRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(OrderTags, ctx,
+        : TaggedDocumentRun(data::PurchaseOrderTags, ctx,
                             reversed ? QStringLiteral("Prn:PurchaseOrderTaggedReverse")
                                      : QStringLiteral("Prn:PurchaseOrderTagged"),
                             reversed, InvoiceModes{})

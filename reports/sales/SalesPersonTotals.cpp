@@ -15,7 +15,6 @@ namespace {
 using namespace columns;
 using rules::TaxSystem;
 
-constexpr int SalesTags = 7;
 const QString PaidMark = QStringLiteral("\u00b9");
 
 // --- the twelve columns of the period totals ------------------------------------
@@ -382,10 +381,10 @@ ListingParams tagged(const char* procedure, const char* progress, const QString&
                                 .orderText = order,
                                 .inner = true},
             .bound = {{"ST::TagUsr", [] { return files::Value(std::int64_t(ST::GETTAGUSR())); }},
-                      {"TagTable", [] { return files::Value(std::int64_t(SalesTags)); }}},
+                      {"TagTable", [] { return files::Value(std::int64_t(data::SalesTags)); }}},
             .lookups = {{&data::Salesman::table(), &data::Salesman::SalesmanNo_Key.get(), {{"SAL:SalesNo", "TP_:Pos"}}, true}},
             .range = {"ST::TagUsr", "TagTable"},
-            .tags = ListingTags{.table = SalesTags, .byPosition = true},
+            .tags = ListingTags{.table = data::SalesTags, .byPosition = true},
             .spendsLaunch = true};
 }
 

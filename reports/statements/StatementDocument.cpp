@@ -23,13 +23,6 @@ namespace {
 
 using namespace reportkit;
 
-constexpr files::Int32 CustomerTags = 1;
-
-double cents(double v)
-{
-    return picture::round(v, 2);
-}
-
 // Left to right under their headings: x, width, and whether right-aligned.
 struct Column {
     const char* heading;
@@ -63,7 +56,7 @@ Control bold(Control c, double points = 9)
 // read once, so that tags set meanwhile wait for the next run.
 std::vector<std::string> taggedCustomers(data::Context& w)
 {
-    const std::vector<std::string> tagged = data::tagPositions(w, CustomerTags);
+    const std::vector<std::string> tagged = data::tagPositions(w, data::CustomerTags);
     // Each number converted once, not at every comparison of the sort.
     std::vector<std::pair<QString, size_t>> order;
     order.reserve(tagged.size());
@@ -87,9 +80,9 @@ StatementFigures statementFigures(const rules::StatementLedger& ledger, double r
     f.previousBalance = ledger.previousBalance;
     const bool charged = ratePercent != 0 && !ledger.chargeInPeriod;
     if (charged)
-        f.financeCharge = cents(rules::financeCharge(ledger.previousBalance, ratePercent));
+        f.financeCharge = picture::cents(rules::financeCharge(ledger.previousBalance, ratePercent));
     f.chargeDue = charged && ledger.previousBalance > 0;
-    f.endBalance = cents(ledger.total() + f.financeCharge);
+    f.endBalance = picture::cents(ledger.total() + f.financeCharge);
     return f;
 }
 
@@ -199,7 +192,7 @@ Layout StatementRun::layout()
         h.add(field(blockNames[i], {600, y + 135 * i, 3500, 0}, QStringLiteral("@s40"), [b, i] {
             const files::Text<40>* lines[] = {&b->company,  &b->address,         &b->address2,
                                               &b->address3, &b->cityStateAndZip, &b->name};
-            return QVariant(clip(*lines[i]));
+            return QVariant(files::clip(*lines[i]));
         }));
 
     // The right-hand column of the statement's figures.
@@ -332,10 +325,10 @@ void StatementRun::prepareCustomer(data::Context& w, Report& r)
 {
     const data::SetUp& set = w.SET;
     letterhead_ = letterhead(set, w.SER);
-    companyLine_ = clip(set.COMPANYNAME) + QLatin1Char(' ') + clip(set.PHONENO) + QLatin1Char(' ') +
-                   clip(set.EMAILADDRESS);
+    companyLine_ = files::clip(set.COMPANYNAME) + QLatin1Char(' ') + files::clip(set.PHONENO) + QLatin1Char(' ') +
+                   files::clip(set.EMAILADDRESS);
     block_ = fillin::customerBlock(w.CUS, w.SER, set, false);
-    emailAddress_ = clip(block_.emailAddress);
+    emailAddress_ = files::clip(block_.emailAddress);
     makePdf_ = set.MakePDF != 0;
     const TaxCaptions tax = taxCaptions(w.SER, set, w.CUS, QString());
     taxNo_ = tax.taxNo;
@@ -343,7 +336,7 @@ void StatementRun::prepareCustomer(data::Context& w, Report& r)
         const bool show = w.SER.DISPLAYTAXNO != 0;
         r.setHidden(u"TAXNOSTRING", !show);
         r.setHidden(u"TAXNO", !show);
-        const QString logo = clip(w.SER.NETWORKPATH);
+        const QString logo = files::clip(w.SER.NETWORKPATH);
         const int size = w.SER.LogoSize;
         const bool reversed = modes_.kind == StatementKind::BillingReverse;
         const bool shown = !logo.isEmpty() && (size == 1 || size == 3 || (size == 2 && !reversed));
@@ -388,7 +381,7 @@ void StatementRun::printRecord(data::Context& w, Report& r)
     const data::Customer cus = w.CUS;
     for (const rules::StatementLine& line : ledger_.lines) {
         w.FIN = line.fin;
-        balance_ = cents(ledger_.previousBalance + line.periodBalance);
+        balance_ = picture::cents(ledger_.previousBalance + line.periodBalance);
         r.print(u"detail");
     }
     r.print(u"spacer");
@@ -413,7 +406,7 @@ void StatementRun::clearTags()
         return;
     data::STREAMTAGPOS_(c);
     for (const std::string& no : customers_)
-        data::CLRTAGPOS_(c, CustomerTags, no);
+        data::CLRTAGPOS_(c, data::CustomerTags, no);
     data::FLUSHTAGPOS_(c);
 }
 
@@ -452,10 +445,9 @@ QWidget* startStatement(platform::ThreadContext& base, const platform::Parameter
     StatementModes m;
     m.kind = kind;
     if (kind == StatementKind::Finance) {
-        m.customerNo = p.contains(QStringLiteral("CustomerNo")) ? p.value(QStringLiteral("CustomerNo")).toString()
-                                                                 : g.CustomerNo.qstr();
-        while (m.customerNo.endsWith(QLatin1Char(' ')))
-            m.customerNo.chop(1);
+        m.customerNo =
+            files::clip(p.contains(QStringLiteral("CustomerNo")) ? p.value(QStringLiteral("CustomerNo")).toString()
+                                                                 : g.CustomerNo.qstr());
         const QString send = QStringLiteral("SendEmail");
         // The prompt follows the request: an e-mail start brings its
         // period, a print that SetRep forces into a PDF still asks.

@@ -100,7 +100,7 @@ private:
         ReportFiles opened(managers().errors);
         if (!opened.OpenFileChecked(ctx_.Access.Customer) || !opened.OpenFileChecked(ctx_.Access.TagFilePos_))
             return out;
-        for (const std::string& no : data::tagPositions(ctx_, 1)) {
+        for (const std::string& no : data::tagPositions(ctx_, data::CustomerTags)) {
             data::Customer::table().clear(ctx_.CUS);
             ctx_.CUS.CustomerNo = no;
             if (ctx_.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) == files::Level::Benign)

@@ -13,7 +13,6 @@ namespace reports {
 
 namespace {
 
-constexpr files::Int32 StockTags = 5;
 // The amounts' picture until the money picture takes its place.
 const QString AmountPicture = QStringLiteral("@n13.3");
 const QString NoteControl = QStringLiteral("NOTESTRING");
@@ -203,7 +202,7 @@ Detail priceSheetLine(ListingRecord& r, bool category)
 {
     data::Stock& sto = r.w.STO;
     // For printing only: the group heading reads it too.
-    if (category && clip(sto.SubCatagory).isEmpty())
+    if (category && files::clip(sto.SubCatagory).isEmpty())
         sto.SubCatagory = "NONE";
     const PriceSlots placed = FillPriceSlots(sto, r.w.SET, chosenPriceLevels(r.w.SER));
     for (std::size_t k = 0; k < 6; ++k) {
@@ -246,12 +245,12 @@ ListingDefinition definition(const PriceSheetMember& m, ListingLayout (*layout)(
         .primaryName = QStringLiteral("TagFilePos_"),
         .queryFilter = false,
         .bound = {{"ST::TagUsr", [] { return files::Value(std::int64_t(ST::GETTAGUSR())); }},
-                  {"TagTable", [] { return files::Value(std::int64_t(StockTags)); }}},
+                  {"TagTable", [] { return files::Value(std::int64_t(data::StockTags)); }}},
         // A tag whose item has gone since it was made prints nothing.
         .lookups = {{&data::Stock::table(), &data::Stock::StockNo_Key.get(), {{"STO:StockNo", "TP_:Pos"}}, true}},
         .orderText = QString::fromLatin1(t.order),
         .range = {"ST::TagUsr", "TagTable"},
-        .tags = ListingTags{.table = StockTags, .byPosition = true}};
+        .tags = ListingTags{.table = data::StockTags, .byPosition = true}};
     return {std::move(p), layout, nullptr, m.order == PriceSheetOrder::Category ? categoryLine : itemLine};
 }
 

@@ -13,9 +13,7 @@ PriceLevels chosenPriceLevels(const data::SetRep& ser)
 
 std::array<QString, 6> SetPriceSlotPictures(const QString& currencyName, const QString& layoutPicture)
 {
-    QString first = currencyName;
-    while (first.endsWith(QLatin1Char(' ')))
-        first.chop(1);
+    QString first = files::clip(currencyName);
     if (first.isEmpty())
         first = layoutPicture;
     std::array<QString, 6> pictures;
@@ -29,8 +27,8 @@ PriceSlots FillPriceSlots(data::Stock& sto, const data::SetUp& set, const PriceL
 {
     const std::array<double*, 6> prices{&sto.Retail,  &sto.Retail2, &sto.Retail3,
                                         &sto.Retail4, &sto.Retail5, &sto.Retail6};
-    const std::array<QString, 6> labels{clip(sto.Price1), clip(sto.Price2), clip(sto.Price3),
-                                        clip(sto.Price4), clip(sto.Price5), clip(sto.Price6)};
+    const std::array<QString, 6> labels{files::clip(sto.Price1), files::clip(sto.Price2), files::clip(sto.Price3),
+                                        files::clip(sto.Price4), files::clip(sto.Price5), files::clip(sto.Price6)};
     // The invoice taxes only taxable items; their sheet prices show that tax.
     const bool uplift = rules::taxSystem(set.DisplayTaxType.str()) == rules::TaxSystem::Australia &&
                         sto.Taxable != 0 && set.CUSTOMERTAXRATE != 0;

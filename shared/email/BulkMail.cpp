@@ -26,14 +26,14 @@ std::vector<data::Customer> taggedCustomers(data::Context& ctx, int* orphans)
 {
     std::vector<QString> positions;
     if (ctx.Relate.TagFilePos_.open() == files::Level::Benign) {
-        for (std::string p = data::FSTTAGPOS_(ctx, CustomerTagTable); !p.empty();
-             p = data::NXTTAGPOS_(ctx, CustomerTagTable))
+        for (std::string p = data::FSTTAGPOS_(ctx, data::CustomerTags); !p.empty();
+             p = data::NXTTAGPOS_(ctx, data::CustomerTags))
             positions.push_back(QString::fromStdString(p));
         ctx.Relate.TagFilePos_.close();
     }
     std::vector<data::Customer> out;
     int gone = 0;
-    rules::FileInUse customers(ctx.Access.Customer);
+    files::FileInUse customers(ctx.Access.Customer);
     for (const QString& p : positions) {
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = p.left(10);
@@ -57,9 +57,9 @@ BulkPlan bulkPlan(const QString& companyAddress, const std::vector<BulkRecipient
     BulkPlan plan;
     auto newPart = [&] {
         BulkPart part;
-        part.message.from = {clip(companyAddress)};
-        if (!clip(companyAddress).isEmpty())
-            part.message.to = {{clip(companyAddress)}};
+        part.message.from = {files::clip(companyAddress)};
+        if (!files::clip(companyAddress).isEmpty())
+            part.message.to = {{files::clip(companyAddress)}};
         part.message.subject = subject;
         part.message.text = text;
         plan.parts.push_back(std::move(part));

@@ -18,9 +18,6 @@ class Context;
 
 namespace email {
 
-// TagFilePos_ table 1: the customers.
-inline constexpr int CustomerTagTable = 1;
-
 // The customers tagged in table 1, in customer-number order; a tag whose
 // customer is gone is passed over (and counted in `orphans` when given).
 std::vector<data::Customer> taggedCustomers(data::Context& ctx, int* orphans = nullptr);

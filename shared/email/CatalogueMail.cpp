@@ -25,14 +25,15 @@ CatalogueItem catalogueItem(const data::Stock& sto, const data::SetUp& set)
     // The Australian list shows prices with the tax.
     if (rules::taxSystem(set.DisplayTaxType.str()) == rules::TaxSystem::Australia)
         item.price += sto.Retail * set.CUSTOMERTAXRATE;
-    item.description = set.USESHORTDESCRIPTION ? clip(sto.ShortDescription.qstr()) : clip(sto.Description.qstr());
+    item.description =
+        set.USESHORTDESCRIPTION ? files::clip(sto.ShortDescription.qstr()) : files::clip(sto.Description.qstr());
     return item;
 }
 
 bool readCatalogueItems(data::Context& ctx, std::vector<CatalogueItem>& out, QString* error)
 {
     out.clear();
-    rules::FileInUse stock(ctx.Access.Stock);
+    files::FileInUse stock(ctx.Access.Stock);
     if (!stock.ok()) {
         if (error)
             *error = QStringLiteral("The stock file cannot be opened.");
@@ -107,14 +108,14 @@ mail::Message catalogueMessage(const data::SetUp& set, const data::Customer& cus
                                const QString& pdfPath)
 {
     mail::Message m;
-    m.from = {clip(set.EMAILADDRESS.qstr())};
-    if (!clip(cus.EmailAddress.qstr()).isEmpty())
-        m.to = {{clip(cus.EmailAddress.qstr())}};
-    m.subject = clip(set.EMAILCATALOGESUBJECT.qstr());
+    m.from = {files::clip(set.EMAILADDRESS.qstr())};
+    if (!files::clip(cus.EmailAddress.qstr()).isEmpty())
+        m.to = {{files::clip(cus.EmailAddress.qstr())}};
+    m.subject = files::clip(set.EMAILCATALOGESUBJECT.qstr());
     if (pdfPath.isEmpty()) {
         m.text = text;
     } else {
-        m.text = clip(set.EMAILCATALOGEMESSAGE.qstr());
+        m.text = files::clip(set.EMAILCATALOGEMESSAGE.qstr());
         m.attachments = {{pdfPath, QFileInfo(pdfPath).fileName()}};
     }
     return m;

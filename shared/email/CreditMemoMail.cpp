@@ -19,7 +19,7 @@ DocumentMail creditMemoMail(data::Context& ctx, int creditMemoNo, const QString&
     const QString number = eightDigits(creditMemoNo);
     const data::SetUp& set = ctx.SET;
 
-    rules::FileInUse credits(ctx.Access.Credit);
+    files::FileInUse credits(ctx.Access.Credit);
     if (!credits.ok())
         return documentFailure(
             F::Unreadable,
@@ -42,7 +42,7 @@ DocumentMail creditMemoMail(data::Context& ctx, int creditMemoNo, const QString&
     if (!m.ok() || !pdfPath.isEmpty())
         return m;
 
-    rules::FileInUse lines(ctx.Access.Crscription);
+    files::FileInUse lines(ctx.Access.Crscription);
     if (!lines.ok())
         return documentFailure(
             F::Unreadable,
@@ -60,7 +60,7 @@ DocumentMail creditMemoMail(data::Context& ctx, int creditMemoNo, const QString&
 
 bool markCreditMemoEmailed(data::Context& ctx, int creditMemoNo)
 {
-    rules::FileInUse credits(ctx.Access.Credit);
+    files::FileInUse credits(ctx.Access.Credit);
     if (!credits.ok())
         return false;
     data::Credit::table().clear(ctx.CRE);

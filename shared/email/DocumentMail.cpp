@@ -45,28 +45,29 @@ DocumentMail documentMessage(data::Context& ctx, const DocumentHead& head,
     using F = DocumentMail::Failure;
     const data::SetUp& set = ctx.SET;
     const bool textForm = head.pdfPath.isEmpty();
-    if (textForm || clip(head.toAddress).isEmpty()) {
-        rules::FileInUse customers(ctx.Access.Customer);
+    if (textForm || files::clip(head.toAddress).isEmpty()) {
+        files::FileInUse customers(ctx.Access.Customer);
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = head.customerNo;
         if (!customers.ok() || ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-            return documentFailure(F::CustomerMissing,
-                                   QStringLiteral("The customer %1 of %2 %3 cannot be read.")
-                                       .arg(clip(QString::fromStdString(head.customerNo)), head.kind, head.number));
+            return documentFailure(F::CustomerMissing, QStringLiteral("The customer %1 of %2 %3 cannot be read.")
+                                                           .arg(files::clip(QString::fromStdString(head.customerNo)),
+                                                                head.kind, head.number));
         customer = fillin::customerBlock(ctx.CUS, ctx.SER, set, false);
     }
 
     DocumentMail m;
     mail::Message& msg = m.message;
-    msg.from = {clip(set.EMAILADDRESS.qstr())};
-    msg.to = {{clip(head.toAddress).isEmpty() ? clip(ctx.CUS.EmailAddress.qstr()) : clip(head.toAddress)}};
+    msg.from = {files::clip(set.EMAILADDRESS.qstr())};
+    msg.to = {{files::clip(head.toAddress).isEmpty() ? files::clip(ctx.CUS.EmailAddress.qstr())
+                                                     : files::clip(head.toAddress)}};
     msg.subject = documentSubject(head.subjectField, set.EMAILREPORTNO == 1, head.number);
     if (!textForm) {
         if (!QFileInfo(head.pdfPath).isFile())
             return documentFailure(
                 F::FileMissing,
                 QStringLiteral("The PDF file %1 of %2 %3 is missing.").arg(head.pdfPath, head.kind, head.number));
-        msg.text = clip(head.pdfMessage);
+        msg.text = files::clip(head.pdfMessage);
         // The recipient sees the file's own name (IN00000007.pdf).
         msg.attachments = {{head.pdfPath, QFileInfo(head.pdfPath).fileName()}};
     }

@@ -16,20 +16,7 @@ QString blanks(qsizetype n)
     return n > 0 ? QString(n, QLatin1Char(' ')) : QString();
 }
 
-template <class T> QString clipped(const T& t)
-{
-    return clip(t.qstr());
-}
-
 } // namespace
-
-QString clip(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
 
 QString leftAligned(const QString& s)
 {
@@ -41,12 +28,12 @@ QString leftAligned(const QString& s)
 
 QString rightAligned(const QString& s, int n)
 {
-    return clip(s).trimmed().rightJustified(n, QLatin1Char(' '));
+    return files::clip(s).trimmed().rightJustified(n, QLatin1Char(' '));
 }
 
 QString rightAligned(const QString& s)
 {
-    const QString c = clip(s);
+    const QString c = files::clip(s);
     return blanks(s.size() - c.size()) + c;
 }
 
@@ -74,7 +61,7 @@ QString eightDigits(int number)
 
 QString documentSubject(const QString& subjectField, bool withNumber, const QString& number)
 {
-    QString s = clip(subjectField);
+    QString s = files::clip(subjectField);
     if (withNumber)
         s += QStringLiteral(" #:") + number;
     return s;
@@ -119,35 +106,35 @@ DocumentPictures documentPictures(const data::SetUp& company, const QString& cur
 
 QString messageAbove(const QString& message)
 {
-    return clip(message) + CRLF + CRLF;
+    return files::clip(message) + CRLF + CRLF;
 }
 
 QString messageBelow(const QString& message)
 {
-    return CRLF + clip(message);
+    return CRLF + files::clip(message);
 }
 
 QString companyBlock(const data::SetUp& set, const data::SetRep& ser, const QString& phoneSeparator)
 {
-    QString t = clipped(set.COMPANYNAME) + CRLF + clipped(set.ADDRESS) + CRLF;
-    for (const QString& line : {clipped(set.ADDRESS2), clipped(set.ADDRESS3)})
+    QString t = files::clip(set.COMPANYNAME) + CRLF + files::clip(set.ADDRESS) + CRLF;
+    for (const QString& line : {files::clip(set.ADDRESS2), files::clip(set.ADDRESS3)})
         if (!line.isEmpty())
             t += line + CRLF;
     if (rules::taxSystem(set.DisplayTaxType.str()) == TaxSystem::European)
-        t += clipped(set.ZIPCODE) + QLatin1Char(' ') + clipped(set.CITY) + QLatin1Char(' ') + clipped(set.STATE) +
-             QStringLiteral("  ") + clipped(set.COUNTRY) + CRLF;
+        t += files::clip(set.ZIPCODE) + QLatin1Char(' ') + files::clip(set.CITY) + QLatin1Char(' ') +
+             files::clip(set.STATE) + QStringLiteral("  ") + files::clip(set.COUNTRY) + CRLF;
     else
-        t += clipped(set.CITY) + QLatin1Char(' ') + clipped(set.STATE) + QLatin1Char(' ') + clipped(set.ZIPCODE) +
-             QStringLiteral("  ") + clipped(set.COUNTRY) + CRLF;
-    t += clipped(ser.PHONESTRING) + phoneSeparator + clipped(set.PHONENO);
+        t += files::clip(set.CITY) + QLatin1Char(' ') + files::clip(set.STATE) + QLatin1Char(' ') +
+             files::clip(set.ZIPCODE) + QStringLiteral("  ") + files::clip(set.COUNTRY) + CRLF;
+    t += files::clip(ser.PHONESTRING) + phoneSeparator + files::clip(set.PHONENO);
     if (!set.FAXNO.empty())
-        t += QStringLiteral(" / Fax: ") + clipped(set.FAXNO);
+        t += QStringLiteral(" / Fax: ") + files::clip(set.FAXNO);
     return t + CRLF;
 }
 
 QString addressLine(const QString& line)
 {
-    if (clip(line).isEmpty())
+    if (files::clip(line).isEmpty())
         return {};
     return line.leftJustified(40, QLatin1Char(' '), true) + CRLF;
 }
@@ -161,11 +148,11 @@ ColumnHeader columnHeader(const QStringList& captions, const std::vector<int>& g
 {
     ColumnHeader h;
     for (qsizetype i = 0; i < captions.size(); ++i) {
-        h.header += clip(captions[i]);
+        h.header += files::clip(captions[i]);
         if (std::size_t(i) < gaps.size())
             h.header += blanks(gaps[std::size_t(i)]);
     }
-    h.header = clip(h.header.left(255));
+    h.header = files::clip(h.header.left(255));
     h.rule = QString(h.header.size(), QLatin1Char('_'));
     return h;
 }
@@ -175,32 +162,32 @@ QString itemLine(int itemNo, const QString& itemCode, const std::optional<QStrin
 {
     // Past 999 the number widens instead of losing its first digit.
     QString t = CRLF + QStringLiteral("%1").arg(itemNo, 3, 10, QLatin1Char('0')).leftJustified(10);
-    const qsizetype codeLength = clip(itemCode).size();
+    const qsizetype codeLength = files::clip(itemCode).size();
     t += itemCode.leftJustified(20, QLatin1Char(' '), true);
     t += blanks(codeLength == 20 ? 24 - codeLength : 20 - codeLength);
     if (quantityText)
         t += rightAligned(*quantityText, 12);
     t += blanks(13 - deformatted(amountText).left(13).size());
     t += rightAligned(amountText, 19).leftJustified(23);
-    t += clip(description).left(200);
+    t += files::clip(description).left(200);
     return t;
 }
 
 QString closeItems(const QString& text, const QString& rule)
 {
-    return clip(text) + CRLF + clip(rule) + CRLF + CRLF;
+    return files::clip(text) + CRLF + files::clip(rule) + CRLF + CRLF;
 }
 
 TotalsLine::TotalsLine(const QString& text, const QString& rule) : text_(closeItems(text, rule)) {}
 
 void TotalsLine::caption(const QString& caption, const QString& amount)
 {
-    text_ += clip(caption) + QStringLiteral("  ") + leftAligned(amount) + QStringLiteral("  ");
+    text_ += files::clip(caption) + QStringLiteral("  ") + leftAligned(amount) + QStringLiteral("  ");
 }
 
 void TotalsLine::shipping(const QString& shippingCaption, const QString& amount)
 {
-    text_ += clip(shippingCaption) + leftAligned(amount) + QStringLiteral("  ");
+    text_ += files::clip(shippingCaption) + leftAligned(amount) + QStringLiteral("  ");
 }
 
 void TotalsLine::fixed(const QString& caption, const QString& amount)
@@ -210,7 +197,7 @@ void TotalsLine::fixed(const QString& caption, const QString& amount)
 
 QString TotalsLine::finish(const QString& caption, const QString& amount, const QString& memo)
 {
-    return text_ + clip(caption) + QStringLiteral("  ") + leftAligned(amount) + CRLF + clip(memo) + CRLF;
+    return text_ + files::clip(caption) + QStringLiteral("  ") + leftAligned(amount) + CRLF + files::clip(memo) + CRLF;
 }
 
 void taxEntries(TotalsLine& line, TaxSystem t, const TaxTexts& taxes)
@@ -248,7 +235,7 @@ QString customerLines(const fillin::CustomerBlock& c, const QString& numberCapti
 QString shipToBlock(const ShipToLines& s, const QString& groupCaption)
 {
     QString t;
-    if (!clip(s.company).isEmpty())
+    if (!files::clip(s.company).isEmpty())
         t += CRLF + groupCaption + QLatin1Char(':') + CRLF + s.company.leftJustified(40, QLatin1Char(' '), true) + CRLF;
     for (const QString& line : {s.address, s.address2, s.address3, s.cityStateAndZip, s.name})
         t += addressLine(line);
@@ -266,12 +253,11 @@ ColumnHeader itemColumns(const data::SetRep& ser)
 // A document's taxes in its currency, to the cent; city and county show when not 0.
 TaxTexts taxTexts(const DocumentPictures& pics, double rate, double state, double gst, double city, double county)
 {
-    const auto cents = [](double v) { return picture::round(v, 2); };
     TaxTexts taxes;
-    taxes.state = totalText(pics, 0, cents(state * rate));
-    taxes.gst = totalText(pics, 0, cents(gst * rate));
-    taxes.city = totalText(pics, 0, cents(city * rate));
-    taxes.county = totalText(pics, 0, cents(county * rate));
+    taxes.state = totalText(pics, 0, picture::cents(state * rate));
+    taxes.gst = totalText(pics, 0, picture::cents(gst * rate));
+    taxes.city = totalText(pics, 0, picture::cents(city * rate));
+    taxes.county = totalText(pics, 0, picture::cents(county * rate));
     taxes.cityShown = city != 0;
     taxes.countyShown = county != 0;
     return taxes;
@@ -288,23 +274,23 @@ QString invoiceText(const InvoiceTextInput& in)
     const TaxSystem tax = rules::taxSystem(set.DisplayTaxType.str());
     const bool tagged = in.variant == InvoiceVariant::Tagged;
     const double rate = inv.CURRENCYRATE;
-    const QString message = clipped(set.EMAILINVOICEMESSAGE);
+    const QString message = files::clip(set.EMAILINVOICEMESSAGE);
 
     QString t;
     if (set.EMAILMESSAGELOCATION == 0)
         t += messageAbove(message);
     if (set.EMAILDISPLAYBUSINESSADDRESS == 1)
         t += companyBlock(set, ser, QStringLiteral(" "));
-    t += (inv.Quotes ? clipped(ser.QUOTESTRING) : clipped(ser.INVOICESTRING)) + QStringLiteral(" #: ") +
+    t += (inv.Quotes ? files::clip(ser.QUOTESTRING) : files::clip(ser.INVOICESTRING)) + QStringLiteral(" #: ") +
          eightDigits(inv.InvoiceNo) + CRLF;
-    t += clipped(ser.DATESTRING) + QLatin1Char(' ') + rightAligned(picture::format(pics.date, double(inv.Date))) +
+    t += files::clip(ser.DATESTRING) + QLatin1Char(' ') + rightAligned(picture::format(pics.date, double(inv.Date))) +
          CRLF + CRLF;
-    t += clipped(ser.INGROUP1STRING) + QLatin1Char(':') + CRLF;
+    t += files::clip(ser.INGROUP1STRING) + QLatin1Char(':') + CRLF;
 
-    t += customerLines(in.customer, clipped(ser.CUSTOMERNOSTRING) + (tagged ? QStringLiteral(" #: ") : QString()),
-                       clipped(inv.CustomerNo));
+    t += customerLines(in.customer, files::clip(ser.CUSTOMERNOSTRING) + (tagged ? QStringLiteral(" #: ") : QString()),
+                       files::clip(inv.CustomerNo));
     if (ser.PRINTSHIPPING)
-        t += shipToBlock(shipToLines(inv, tax), clipped(ser.INGROUP2STRING));
+        t += shipToBlock(shipToLines(inv, tax), files::clip(ser.INGROUP2STRING));
 
     const ColumnHeader h = itemColumns(ser);
     t += h.block();
@@ -365,7 +351,7 @@ QString creditMemoText(const CreditMemoTextInput& in)
     const TaxSystem tax = rules::taxSystem(set.DisplayTaxType.str());
     const bool tagged = in.variant == CreditMemoVariant::Tagged;
     const double rate = cre.CURRENCYRATE;
-    const QString message = clip(set.EMAILCMMESSAGE.qstr());
+    const QString message = files::clip(set.EMAILCMMESSAGE.qstr());
 
     QString t;
     if (set.EMAILMESSAGELOCATION == 0)
@@ -376,11 +362,12 @@ QString creditMemoText(const CreditMemoTextInput& in)
         t += QStringLiteral("Credit Memo #: ") + eightDigits(cre.CreditMemoNo) + CRLF;
     t += QStringLiteral("Date:") + blanks(tagged ? 6 : 10) + rightAligned(formatted(pics.date, double(cre.Date))) +
          CRLF + CRLF;
-    t += clip(ser.CMGROUP1STRING.qstr()) + QLatin1Char(':') + CRLF;
+    t += files::clip(ser.CMGROUP1STRING.qstr()) + QLatin1Char(':') + CRLF;
 
-    t += customerLines(in.customer, clipped(ser.CUSTOMERNOSTRING) + QStringLiteral(" #: "), clipped(cre.CustomerNo));
+    t += customerLines(in.customer, files::clip(ser.CUSTOMERNOSTRING) + QStringLiteral(" #: "),
+                       files::clip(cre.CustomerNo));
     if (ser.PRINTSHIPPING)
-        t += shipToBlock(shipToLines(cre, tax), clipped(ser.CMGROUP2STRING));
+        t += shipToBlock(shipToLines(cre, tax), files::clip(ser.CMGROUP2STRING));
 
     const ColumnHeader h = itemColumns(ser);
     t += h.block();
@@ -439,22 +426,23 @@ QString statementText(const StatementTextInput& in)
     const auto date = [&](std::int32_t d) { return formatted(pics.date, double(d)).trimmed(); };
     const auto money = [&](int pic, double v) { return leftAligned(formatted(pics.pic(pic), v)); };
 
-    const QString name = (cus.LName.empty() ? clip(cus.Company.qstr())
-                                            : clip(cus.FName.qstr()) + QLatin1Char(' ') + clip(cus.LName.qstr()))
-                             .left(35);
+    const QString name =
+        (cus.LName.empty() ? files::clip(cus.Company.qstr())
+                           : files::clip(cus.FName.qstr()) + QLatin1Char(' ') + files::clip(cus.LName.qstr()))
+            .left(35);
     QString creditLimit, creditLeft;
     if (cus.CreditLimit != 0) {
         creditLimit = QStringLiteral("Credit Limit: ") + money(0, cus.CreditLimit * rate);
         creditLeft = QStringLiteral("Available Credit: ") + money(0, cus.CreditLeft * rate);
     }
 
-    QString t = clip(set.EMAILFINANCEMESSAGE.qstr()) + CRLF + CRLF;
-    t += (tagged ? QStringLiteral("Customer:      ") : QStringLiteral("Customer:    ")) + clip(name) + blanks(4) +
-         (tagged ? QStringLiteral("Customer #:    ") : QStringLiteral("Customer #:   ")) + clip(cus.CustomerNo.qstr()) +
-         CRLF;
+    QString t = files::clip(set.EMAILFINANCEMESSAGE.qstr()) + CRLF + CRLF;
+    t += (tagged ? QStringLiteral("Customer:      ") : QStringLiteral("Customer:    ")) + files::clip(name) +
+         blanks(4) + (tagged ? QStringLiteral("Customer #:    ") : QStringLiteral("Customer #:   ")) +
+         files::clip(cus.CustomerNo.qstr()) + CRLF;
     t += (tagged ? QStringLiteral("Start Date:  ") : QStringLiteral("Start Date:   ")) + date(in.startDate) + CRLF;
     t += QStringLiteral("Ending Date: ") + date(in.endDate) + CRLF;
-    t += clip(creditLimit) + blanks(4) + clip(creditLeft) + CRLF + CRLF;
+    t += files::clip(creditLimit) + blanks(4) + files::clip(creditLeft) + CRLF + CRLF;
 
     const QString heading = QStringLiteral("    Date           Inv#            CM#              Inv Tot     Amt Paid  "
                                            "    Amt Due      Balance");
@@ -468,26 +456,26 @@ QString statementText(const StatementTextInput& in)
                     documentNumber(f.CreditMemoNo);
         for (double v : {f.InvoiceTotal, f.AmountPaid, f.AmountDue, line.periodBalance})
             s += rightAligned(formatted(linePicture, v), 15);
-        t += CRLF + clip(s);
+        t += CRLF + files::clip(s);
     }
 
     // The caption follows the balance before the charge is added.
     double total = l.total();
     const QString caption =
-        tagged
-            ? (total < 0 ? QStringLiteral("Credit: ") : QStringLiteral("Balance Due: "))
-            : (total < 0 ? clip(ser.TOTALCREDITSTRING.qstr()) : clip(ser.TOTALDUESTRING.qstr())) + QStringLiteral(": ");
+        tagged ? (total < 0 ? QStringLiteral("Credit: ") : QStringLiteral("Balance Due: "))
+               : (total < 0 ? files::clip(ser.TOTALCREDITSTRING.qstr()) : files::clip(ser.TOTALDUESTRING.qstr())) +
+                     QStringLiteral(": ");
     const double charge = rules::financeCharge(l.previousBalance, set.FinanceCharge);
     // A charge already posted in the period is in the period balance; adding
     // it again would show more than is owed.
     if (set.FinanceCharge != 0 && !l.chargeInPeriod)
         total += charge;
-    t = clip(t) + CRLF + rule + CRLF + CRLF;
+    t = files::clip(t) + CRLF + rule + CRLF + CRLF;
     // The charge takes the amount picture: the six places of the rate picture
     // cannot hold a charge of 1,000.00.
     t += QStringLiteral("Previous Balance: ") + money(0, l.previousBalance) + QLatin1Char(' ') +
-         QStringLiteral("Finance Charge: ") + money(0, charge) + QLatin1Char(' ') + clip(caption) + QLatin1Char(' ') +
-         money(0, total);
+         QStringLiteral("Finance Charge: ") + money(0, charge) + QLatin1Char(' ') + files::clip(caption) +
+         QLatin1Char(' ') + money(0, total);
     return t;
 }
 

@@ -23,8 +23,6 @@ namespace email {
 
 inline const QString CRLF = QStringLiteral("\r\n");
 
-// Without trailing blanks.
-QString clip(const QString& s);
 // The leading blanks moved to the end, the length kept.
 QString leftAligned(const QString& s);
 // Right-aligned in n characters (a longer text is kept whole).
@@ -146,8 +144,8 @@ template <class Doc> ShipToLines shipToLines(const Doc& d, rules::TaxSystem t)
     // No mailed place line has the county.
     const rules::PlaceParts parts{d.SCity.str(), d.SState.str(), state3, d.SZipCode.str(), {}, d.SCountry.str()};
     s.cityStateAndZip = QString::fromStdString(rules::placeLine(mailPlaceOrder(t), parts));
-    s.cityStateAndZip = clip(s.cityStateAndZip);
-    if (clip(s.company).isEmpty()) {
+    s.cityStateAndZip = files::clip(s.cityStateAndZip);
+    if (files::clip(s.company).isEmpty()) {
         s.company = s.name;
         s.name.clear();
     }
@@ -155,7 +153,7 @@ template <class Doc> ShipToLines shipToLines(const Doc& d, rules::TaxSystem t)
     QString* lines[3] = {&s.address2, &s.address3, &s.cityStateAndZip};
     QStringList kept;
     for (QString* l : lines)
-        if (!clip(*l).isEmpty())
+        if (!files::clip(*l).isEmpty())
             kept << *l;
     for (int i = 0; i < 3; ++i)
         *lines[i] = kept.value(i);

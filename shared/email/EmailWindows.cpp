@@ -27,7 +27,6 @@ namespace {
 const QString SingleProcedure = QStringLiteral("Win:EmailInvoice");
 const QString TaggedProcedure = QStringLiteral("Win:EmailInvoiceTagged");
 const QString InvoiceUserText = QStringLiteral("Processing Invoice Email");
-constexpr files::Int32 InvoiceTags = 3;
 
 QString invoiceName(int invoiceNo)
 {
@@ -160,7 +159,7 @@ public:
             if (r.ok) {
                 ++sent;
                 markInvoiceEmailed(ctx_, n);
-                data::CLRTAG_(ctx_, InvoiceTags, n);
+                data::CLRTAG_(ctx_, data::InvoiceTags, n);
             } else {
                 notSent.push_back({invoiceName(n), whyNotSent(r)});
             }
@@ -186,7 +185,8 @@ private:
         std::vector<int> out;
         if (ctx_.Relate.TagFile_.open() != files::Level::Benign)
             return out;
-        for (files::Int32 n = data::FSTTAG_(ctx_, InvoiceTags); n != 0; n = data::NXTTAG_(ctx_, InvoiceTags))
+        for (files::Int32 n = data::FSTTAG_(ctx_, data::InvoiceTags); n != 0;
+             n = data::NXTTAG_(ctx_, data::InvoiceTags))
             out.push_back(n);
         ctx_.Relate.TagFile_.close();
         // The walk follows the tags' values; the run goes by invoice number.
@@ -284,9 +284,6 @@ void registerEmailWindows(runtime::Runtime& rt)
 namespace email {
 
 namespace {
-
-constexpr files::Int32 CreditMemoTags = 10;
-constexpr files::Int32 CustomerTags = 1;
 
 // One document of a run and what composing it gave.
 struct DocumentItem {
@@ -496,7 +493,7 @@ protected:
         return c;
     }
     void accepted(const DocumentItem& d, const Composed&) override { markCreditMemoEmailed(ctx_, d.key.toInt()); }
-    void untag(const DocumentItem& d) override { data::CLRTAG_(ctx_, CreditMemoTags, d.key.toInt()); }
+    void untag(const DocumentItem& d) override { data::CLRTAG_(ctx_, data::CreditMemoTags, d.key.toInt()); }
     QString itemName(const DocumentItem& d) const override
     {
         return QStringLiteral("Credit memo %1").arg(eightDigits(d.key.toInt()));
@@ -510,7 +507,8 @@ private:
     {
         std::vector<int> numbers;
         if (ctx_.Relate.TagFile_.open() == files::Level::Benign) {
-            for (files::Int32 n = data::FSTTAG_(ctx_, CreditMemoTags); n != 0; n = data::NXTTAG_(ctx_, CreditMemoTags))
+            for (files::Int32 n = data::FSTTAG_(ctx_, data::CreditMemoTags); n != 0;
+                 n = data::NXTTAG_(ctx_, data::CreditMemoTags))
                 numbers.push_back(n);
             ctx_.Relate.TagFile_.close();
         }
@@ -580,10 +578,10 @@ protected:
         if (!r && r.file)
             r.file->report(r.status);
     }
-    void untag(const DocumentItem& d) override { data::CLRTAGPOS_(ctx_, CustomerTags, d.key.toStdString()); }
+    void untag(const DocumentItem& d) override { data::CLRTAGPOS_(ctx_, data::CustomerTags, d.key.toStdString()); }
     QString itemName(const DocumentItem& d) const override
     {
-        return QStringLiteral("The statement of customer %1").arg(clip(d.key));
+        return QStringLiteral("The statement of customer %1").arg(files::clip(d.key));
     }
     QString kind() const override { return QStringLiteral("statement"); }
     QString caption() const override { return QStringLiteral("Finance Statement Email"); }
@@ -594,8 +592,8 @@ private:
     {
         QStringList numbers;
         if (ctx_.Relate.TagFilePos_.open() == files::Level::Benign) {
-            for (std::string n = data::FSTTAGPOS_(ctx_, CustomerTags); !n.empty();
-                 n = data::NXTTAGPOS_(ctx_, CustomerTags))
+            for (std::string n = data::FSTTAGPOS_(ctx_, data::CustomerTags); !n.empty();
+                 n = data::NXTTAGPOS_(ctx_, data::CustomerTags))
                 numbers << QString::fromStdString(n);
             ctx_.Relate.TagFilePos_.close();
         }

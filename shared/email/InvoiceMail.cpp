@@ -18,7 +18,7 @@ InvoiceMail invoiceMail(data::Context& ctx, int invoiceNo, const QString& toAddr
     const QString number = eightDigits(invoiceNo);
     const data::SetUp& set = ctx.SET;
 
-    rules::FileInUse invoices(ctx.Access.Invoice);
+    files::FileInUse invoices(ctx.Access.Invoice);
     if (!invoices.ok())
         return documentFailure(
             F::Unreadable, QStringLiteral("Invoice %1 cannot be read: the invoice file cannot be opened.").arg(number));
@@ -42,7 +42,7 @@ InvoiceMail invoiceMail(data::Context& ctx, int invoiceNo, const QString& toAddr
     if (!m.ok() || !pdfPath.isEmpty())
         return m;
 
-    rules::FileInUse lines(ctx.Access.Description);
+    files::FileInUse lines(ctx.Access.Description);
     if (!lines.ok())
         return documentFailure(
             F::Unreadable,
@@ -60,7 +60,7 @@ InvoiceMail invoiceMail(data::Context& ctx, int invoiceNo, const QString& toAddr
 
 bool markInvoiceEmailed(data::Context& ctx, int invoiceNo)
 {
-    rules::FileInUse invoices(ctx.Access.Invoice);
+    files::FileInUse invoices(ctx.Access.Invoice);
     if (!invoices.ok())
         return false;
     data::Invoice::table().clear(ctx.INV);

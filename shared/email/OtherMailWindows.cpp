@@ -84,7 +84,7 @@ void clearCustomerTags(data::Context& ctx, const QStringList& customers)
 {
     data::STREAMTAGPOS_(ctx);
     for (const QString& c : customers)
-        data::CLRTAGPOS_(ctx, CustomerTagTable, c.toStdString());
+        data::CLRTAGPOS_(ctx, data::CustomerTags, c.toStdString());
     data::FLUSHTAGPOS_(ctx);
 }
 
@@ -111,7 +111,7 @@ public:
             showNoRecords();
         // The subject and text are those of this context (blank when it was
         // started for the mailing), so the operator writes them in the client.
-        const BulkPlan plan = bulkPlan(ctx_.SET.EMAILADDRESS.qstr(), recipients, clip(ctx_.MM.Subject.qstr()),
+        const BulkPlan plan = bulkPlan(ctx_.SET.EMAILADDRESS.qstr(), recipients, files::clip(ctx_.MM.Subject.qstr()),
                                        ctx_.MM.MessageText.qstr());
 
         int handedOver = 0;
@@ -195,7 +195,7 @@ public:
             const mail::Result r = co_await mail::sendInBackground(m, account_, *options, this);
             if (r.ok) {
                 ++sent;
-                data::CLRTAGPOS_(ctx_, CustomerTagTable, customerNo.toStdString());
+                data::CLRTAGPOS_(ctx_, data::CustomerTags, customerNo.toStdString());
             } else {
                 notSent.push_back({QStringLiteral("The catalogue to customer %1").arg(customerNo), whyNotSent(r)});
             }

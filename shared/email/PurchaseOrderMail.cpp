@@ -11,11 +11,6 @@ namespace email {
 
 namespace {
 
-template <class T> QString clipped(const T& t)
-{
-    return clip(t.qstr());
-}
-
 PurchaseOrderMail failed(PurchaseOrderMail::Failure f, const QString& error)
 {
     PurchaseOrderMail m;
@@ -27,8 +22,8 @@ PurchaseOrderMail failed(PurchaseOrderMail::Failure f, const QString& error)
 // The contact's name when there is one, else the vendor's.
 QString vendorLine(const data::PurOrder& pur)
 {
-    const QString line =
-        pur.LNAME.empty() ? clipped(pur.Vendor) : clipped(pur.FNAME) + QLatin1Char(' ') + clipped(pur.LNAME);
+    const QString line = pur.LNAME.empty() ? files::clip(pur.Vendor)
+                                           : files::clip(pur.FNAME) + QLatin1Char(' ') + files::clip(pur.LNAME);
     return line.left(32);
 }
 
@@ -42,17 +37,17 @@ QString purchaseOrderText(const PurchaseOrderTextInput& in)
     const DocumentPictures& pics = in.pictures;
     const rules::TaxSystem tax = rules::taxSystem(set.DisplayTaxType.str());
     const double rate = pur.CURRENCYRATE;
-    const QString message = clipped(set.EMAILPOMESSAGE);
+    const QString message = files::clip(set.EMAILPOMESSAGE);
 
     QString t;
     if (set.EMAILMESSAGELOCATION == 0)
         t += messageAbove(message);
     if (set.EMAILDISPLAYBUSINESSADDRESS == 1)
         t += companyBlock(set, ser, QStringLiteral(" #: "));
-    t += CRLF + clipped(ser.PURCHASEORDERSTRING) + QStringLiteral(" #: ") + eightDigits(pur.POrderNo) + CRLF;
-    t += clipped(ser.DATESTRING) + QLatin1Char(':') + QString(5, QLatin1Char(' ')) +
+    t += CRLF + files::clip(ser.PURCHASEORDERSTRING) + QStringLiteral(" #: ") + eightDigits(pur.POrderNo) + CRLF;
+    t += files::clip(ser.DATESTRING) + QLatin1Char(':') + QString(5, QLatin1Char(' ')) +
          rightAligned(picture::format(pics.date, double(pur.Date))) + CRLF;
-    t += QStringLiteral("Vendor:") + CRLF + clip(vendorLine(pur)) + CRLF;
+    t += QStringLiteral("Vendor:") + CRLF + files::clip(vendorLine(pur)) + CRLF;
     if (in.vendor) {
         const fillin::VendorBlock& v = *in.vendor;
         for (const auto* line : {&v.address, &v.address2, &v.address3, &v.cityStateAndZip, &v.pocName})
@@ -61,7 +56,7 @@ QString purchaseOrderText(const PurchaseOrderTextInput& in)
     if (in.shipTo) {
         const fillin::ShipToBlock& s = *in.shipTo;
         if (!s.company.empty())
-            t += CRLF + clipped(ser.POGROUP2STRING) + QLatin1Char(':') + CRLF +
+            t += CRLF + files::clip(ser.POGROUP2STRING) + QLatin1Char(':') + CRLF +
                  s.company.qstr().leftJustified(40, QLatin1Char(' '), true) + CRLF;
         for (const auto* line : {&s.address, &s.address2, &s.address3, &s.cityStateAndZip, &s.name})
             t += addressLine(line->qstr());
@@ -100,8 +95,8 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
 
     PurchaseOrderMail m;
     mail::Message& msg = m.message;
-    msg.from = {clip(set.EMAILADDRESS.qstr())};
-    msg.to = {{clip(toAddress)}};
+    msg.from = {files::clip(set.EMAILADDRESS.qstr())};
+    msg.to = {{files::clip(toAddress)}};
     msg.subject = documentSubject(set.EMAILPOSUBJECT.qstr(), set.EMAILREPORTNO == 1, number);
 
     // The PDF form sends the file the report wrote; the order is not read.
@@ -109,12 +104,12 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
         if (!QFileInfo(pdfPath).isFile())
             return failed(F::FileMissing,
                           QStringLiteral("The PDF file %1 of purchase order %2 is missing.").arg(pdfPath, number));
-        msg.text = clip(set.EMAILPOMESSAGE.qstr());
+        msg.text = files::clip(set.EMAILPOMESSAGE.qstr());
         msg.attachments = {{pdfPath, QFileInfo(pdfPath).fileName()}};
         return m;
     }
 
-    rules::FileInUse orders(ctx.Access.PurOrder);
+    files::FileInUse orders(ctx.Access.PurOrder);
     if (!orders.ok())
         return failed(F::Unreadable,
                       QStringLiteral("Purchase order %1 cannot be read: the file cannot be opened.").arg(number));
@@ -130,7 +125,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
     // A vendor or customer that cannot be read only leaves its lines out.
     std::optional<fillin::VendorBlock> vendor;
     {
-        rules::FileInUse vendors(ctx.Access.Vendor);
+        files::FileInUse vendors(ctx.Access.Vendor);
         data::Vendor::table().clear(ctx.VEN);
         ctx.VEN.Vendor_ = pur.Vendor;
         if (vendors.ok() && ctx.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) == files::Level::Benign)
@@ -138,7 +133,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
     }
     std::optional<fillin::ShipToBlock> shipTo;
     if (ctx.SER.PRINTCUSTOMERSHIPPINGADDRESS) {
-        rules::FileInUse customers(ctx.Access.Customer);
+        files::FileInUse customers(ctx.Access.Customer);
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = pur.CustomerNo;
         if (customers.ok() && !pur.CustomerNo.empty() &&
@@ -146,7 +141,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
             shipTo = fillin::shipToBlock(ctx.CUS, ctx.SER, set);
     }
 
-    rules::FileInUse lines(ctx.Access.PurDescription);
+    files::FileInUse lines(ctx.Access.PurDescription);
     if (!lines.ok())
         return failed(
             F::Unreadable,
@@ -165,7 +160,7 @@ PurchaseOrderMail purchaseOrderMail(data::Context& ctx, int orderNo, const QStri
 
 bool markPurchaseOrderEmailed(data::Context& ctx, int orderNo)
 {
-    rules::FileInUse orders(ctx.Access.PurOrder);
+    files::FileInUse orders(ctx.Access.PurOrder);
     if (!orders.ok())
         return false;
     data::PurOrder::table().clear(ctx.PUR);

@@ -10,7 +10,7 @@ namespace email {
 
 QString statementPdfPath(const platform::World& world, const QString& customerNo)
 {
-    const QString no = clip(customerNo);
+    const QString no = files::clip(customerNo);
     if (no.trimmed().isEmpty())
         return {};
     // The number is typed data: anything but letters, digits and "-" is
@@ -37,12 +37,12 @@ StatementMail statementMail(data::Context& ctx, const QString& customerNo, const
         static_cast<DocumentMail&>(m) = documentFailure(f, error);
         return m;
     };
-    const QString no = clip(customerNo);
+    const QString no = files::clip(customerNo);
     const data::SetUp& set = ctx.SET;
     const bool textForm = pdfPath.isEmpty();
 
-    if (textForm || clip(toAddress).isEmpty()) {
-        rules::FileInUse customers(ctx.Access.Customer);
+    if (textForm || files::clip(toAddress).isEmpty()) {
+        files::FileInUse customers(ctx.Access.Customer);
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = no;
         if (!customers.ok())
@@ -59,8 +59,8 @@ StatementMail statementMail(data::Context& ctx, const QString& customerNo, const
 
     StatementMail m;
     mail::Message& msg = m.message;
-    msg.from = {clip(set.EMAILADDRESS.qstr())};
-    msg.to = {{clip(toAddress).isEmpty() ? clip(cus.EmailAddress.qstr()) : clip(toAddress)}};
+    msg.from = {files::clip(set.EMAILADDRESS.qstr())};
+    msg.to = {{files::clip(toAddress).isEmpty() ? files::clip(cus.EmailAddress.qstr()) : files::clip(toAddress)}};
     msg.subject = documentSubject(set.EMAILFINANCESUBJECT.qstr(), set.EMAILREPORTNO == 1, no);
 
     if (!textForm) {
@@ -68,14 +68,14 @@ StatementMail statementMail(data::Context& ctx, const QString& customerNo, const
             return failed(
                 F::FileMissing,
                 QStringLiteral("The PDF file %1 of the statement of customer %2 is missing.").arg(pdfPath, no));
-        msg.text = clip(set.EMAILFINANCEMESSAGE.qstr());
+        msg.text = files::clip(set.EMAILFINANCEMESSAGE.qstr());
         msg.attachments = {{pdfPath, QFileInfo(pdfPath).fileName()}};
         // The PDF showed the charge; it is posted once the message is taken.
         m.chargeDue = set.FinanceCharge != 0;
         return m;
     }
 
-    rules::FileInUse finance(ctx.Access.Finance);
+    files::FileInUse finance(ctx.Access.Finance);
     std::vector<data::Finance> entries;
     const files::Status st =
         finance.ok() ? rules::readLedgerEntries(ctx, cus.CustomerNo.str(), entries) : files::Status::NotOpen;
@@ -90,7 +90,7 @@ StatementMail statementMail(data::Context& ctx, const QString& customerNo, const
 
 rules::FinanceChargeResult postStatementCharge(data::Context& ctx, const QString& customerNo, std::int32_t startDate)
 {
-    return rules::postFinanceCharge(ctx, clip(customerNo).toStdString(), startDate, ctx.SET.FinanceCharge,
+    return rules::postFinanceCharge(ctx, files::clip(customerNo).toStdString(), startDate, ctx.SET.FinanceCharge,
                                     ctx.world().today());
 }
 

@@ -91,14 +91,6 @@ QString fieldLabel(const files::TableDesc& table, const files::FieldDesc& f)
     return QString::fromStdString(table.prefix() + ":" + f.name).toUpper();
 }
 
-QString clipped(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1].isSpace())
-        --n;
-    return s.left(n);
-}
-
 // The registry roots, which a settings name may give as a number.
 bool isRegistryRoot(const QString& name)
 {
@@ -405,7 +397,7 @@ void SortHeaderClass::applyHeaderSort()
         const SortEntry& e = QUEUELISTSORT[n];
         const QString mark = QString(descending(e) ? '-' : '+') + (several ? QString::number(n + 1) : QString());
         const QString text = QUEUELISTHEADER[std::size_t(e.LISTSORTCOLUMN - 1)].LISTHEADERTEXT;
-        setHeaderText(e.LISTSORTCOLUMN, clipped(text) + "[" + mark + "]");
+        setHeaderText(e.LISTSORTCOLUMN, files::clip(text) + "[" + mark + "]");
     }
     ApplySort(orderText());
     FORCECHANGESIGNORDER = false;

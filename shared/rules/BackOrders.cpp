@@ -80,7 +80,7 @@ SalesPerson signedOnSalesPerson(data::Context& ctx)
     if (!who || who->unrestricted || who->login.isEmpty())
         return out;
     out.no = who->login.trimmed().toStdString();
-    FileInUse sales(ctx.Access.Salesman);
+    files::FileInUse sales(ctx.Access.Salesman);
     data::Salesman::table().clear(ctx.SAL);
     ctx.SAL.SalesNo = out.no;
     if (sales.ok() && ctx.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign)
@@ -92,10 +92,10 @@ BackOrderCollect collectBackOrders(data::Context& ctx)
 {
     BackOrderCollect out;
     files::FileManager& temp = ctx.Access.TempFile;
-    Posting p(ctx.connection());
+    files::Posting p(ctx.connection());
     p.writes(temp);
     if (!p.begin()) {
-        static_cast<PostResult&>(out) = p.end();
+        static_cast<files::PostResult&>(out) = p.end();
         return out;
     }
     // The rows of an earlier run go first (the key leaves blank numbers out).
@@ -139,7 +139,7 @@ BackOrderCollect collectBackOrders(data::Context& ctx)
             p.fail(ctx.Access.Description);
         }
     }
-    static_cast<PostResult&>(out) = p.end();
+    static_cast<files::PostResult&>(out) = p.end();
     if (!p.ok())
         out.customers = 0;
     return out;
@@ -187,12 +187,12 @@ BackOrderInvoice invoiceBackOrders(data::Context& ctx, const std::string& custom
                                    std::int32_t today)
 {
     BackOrderInvoice out;
-    auto fail = [&out](const PostResult& r) {
-        static_cast<PostResult&>(out) = r;
+    auto fail = [&out](const files::PostResult& r) {
+        static_cast<files::PostResult&>(out) = r;
         return out;
     };
     files::FileManager& customers = ctx.Access.Customer;
-    FileInUse useCustomers(customers);
+    files::FileInUse useCustomers(customers);
     customers.table().clear(ctx.CUS);
     ctx.CUS.CustomerNo = customerNo;
     if (!useCustomers.ok() || customers.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign) {
@@ -201,7 +201,7 @@ BackOrderInvoice invoiceBackOrders(data::Context& ctx, const std::string& custom
             return out;
         }
         customers.report(customers.status());
-        return fail(failedOn(customers));
+        return fail(files::failedOn(customers));
     }
     const data::Customer cus = ctx.CUS;
 
@@ -222,7 +222,7 @@ BackOrderInvoice invoiceBackOrders(data::Context& ctx, const std::string& custom
     std::vector<data::Description> moved;
     {
         files::FileManager& stock = ctx.Access.Stock;
-        FileInUse useStock(stock);
+        files::FileInUse useStock(stock);
         for (const data::Description& line : owed) {
             const std::string no = line.StockNo.str();
             if (!onHand.count(no)) {
@@ -305,8 +305,8 @@ BackOrderInvoice invoiceBackOrders(data::Context& ctx, const std::string& custom
     out.invoiceNo = ctx.INV.InvoiceNo;
     out.linesMoved = lines.size();
     if (ctx.SER.PRINTINVOICE || ctx.SER.EMAILINVOICE) {
-        data::SETTAG_(ctx, 3, out.invoiceNo);
-        data::SETTAGPOS_(ctx, CustomerTagTable, customerNo);
+        data::SETTAG_(ctx, data::InvoiceTags, out.invoiceNo);
+        data::SETTAGPOS_(ctx, data::CustomerTags, customerNo);
     }
     return out;
 }

@@ -16,10 +16,7 @@
 
 namespace rules {
 
-// The tag table of customers, by customer number.
-inline constexpr files::Int32 CustomerTagTable = 1;
-
-struct BackOrderCollect : PostResult {
+struct BackOrderCollect : files::PostResult {
     std::size_t customers = 0;
 };
 
@@ -43,7 +40,7 @@ SalesPerson signedOnSalesPerson(data::Context& ctx);
 // The rates of a back-order invoice from its customer, else the company's.
 void backOrderTaxRates(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set);
 
-struct BackOrderInvoice : PostResult {
+struct BackOrderInvoice : files::PostResult {
     // The invoice made, 0 when nothing could be moved (or on a failure).
     files::Int32 invoiceNo = 0;
     std::size_t linesMoved = 0;

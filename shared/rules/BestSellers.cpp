@@ -56,12 +56,12 @@ BestSellerResult countBestSellers(data::Context& ctx, files::Int32 startDate, fi
         files::FileInUse l(lines), i(ctx.Access.Invoice), s(ctx.Access.Stock);
         if (!l.ok() || !i.ok() || !s.ok()) {
             files::FileManager& f = !l.ok() ? lines : !i.ok() ? ctx.Access.Invoice : ctx.Access.Stock;
-            return {failedOn(f), 0};
+            return {files::failedOn(f), 0};
         }
         files::Statement st = conn.prepare(files::Store::Data, SoldSql);
         if (!st.valid()) {
             lines.note(conn.lastStatus());
-            return {failedOn(lines), 0};
+            return {files::failedOn(lines), 0};
         }
         st.bindInt(1, startDate);
         st.bindInt(2, endDate);
@@ -71,10 +71,10 @@ BestSellerResult countBestSellers(data::Context& ctx, files::Int32 startDate, fi
                             text(st.get(), 4), sqlite3_column_double(st.get(), 1)});
         if (rc != SQLITE_DONE) {
             lines.note(conn.fail(files::Store::Data, rc));
-            return {failedOn(lines), 0};
+            return {files::failedOn(lines), 0};
         }
     }
-    Posting p(conn, Posting::Reports::Silent);
+    files::Posting p(conn, files::Posting::Reports::Silent);
     p.writes(temp);
     auto work = [&](const char* sql) {
         if (!p.ok())
@@ -122,7 +122,7 @@ BestSellerResult countBestSellers(data::Context& ctx, files::Int32 startDate, fi
         if (!p.ok())
             conn.exec(files::Store::Work, "ROLLBACK");
     }
-    static_cast<PostResult&>(out) = p.end();
+    static_cast<files::PostResult&>(out) = p.end();
     if (!p.ok())
         out.items = 0;
     return out;

@@ -9,7 +9,7 @@
 
 namespace rules {
 
-struct BestSellerResult : PostResult {
+struct BestSellerResult : files::PostResult {
     // Rows written, one per stock number.
     std::size_t items = 0;
 };

@@ -4,10 +4,10 @@ namespace rules {
 
 BusinessExpenses::BusinessExpenses(data::Context& ctx) : ctx_(ctx) {}
 
-PostResult BusinessExpenses::save(const data::Account* before)
+files::PostResult BusinessExpenses::save(const data::Account* before)
 {
     files::FileManager& file = ctx_.Access.Account;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file).writes(ctx_.Access.TotalInv);
     if (!p.begin())
         return p.end();
@@ -20,10 +20,10 @@ PostResult BusinessExpenses::save(const data::Account* before)
     return p.end();
 }
 
-PostResult BusinessExpenses::remove(std::int64_t id)
+files::PostResult BusinessExpenses::remove(std::int64_t id)
 {
     files::FileManager& file = ctx_.Access.Account;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file).writes(ctx_.Access.TotalInv);
     if (!p.begin())
         return p.end();
@@ -34,9 +34,9 @@ PostResult BusinessExpenses::remove(std::int64_t id)
     return p.end();
 }
 
-PostResult BusinessExpenses::unpost(const data::Account& row)
+files::PostResult BusinessExpenses::unpost(const data::Account& row)
 {
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.TotalInv);
     if (p.begin())
         p.check(RunningTotals(ctx_).takeOut(expenseEntry(row)));

@@ -14,13 +14,13 @@ public:
 
     // The record in ctx.ACC written (inserted without `before`, else updated
     // from the expense as it was opened) and record 17 moved by the difference.
-    PostResult save(const data::Account* before);
+    files::PostResult save(const data::Account* before);
     // The stored expense with this id deleted and taken out of record 17;
     // ctx.ACC holds it afterwards.
-    PostResult remove(std::int64_t id);
+    files::PostResult remove(std::int64_t id);
     // The share of an expense as it stood, out of record 17, inside a posting
     // the caller holds (a draft given back, a delete already made).
-    PostResult unpost(const data::Account& row);
+    files::PostResult unpost(const data::Account& row);
 
 private:
     data::Context& ctx_;

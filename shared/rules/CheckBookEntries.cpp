@@ -1,6 +1,7 @@
 #include "shared/rules/CheckBookEntries.h"
 
 #include "platform/picture/Date.h"
+#include "platform/picture/Picture.h"
 #include "shared/rules/BusinessExpenses.h"
 #include "shared/rules/PaymentKinds.h"
 #include "shared/rules/RunningTotals.h"
@@ -8,18 +9,11 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 namespace rules {
 
 namespace {
 
 const QString InitialBalanceKind = QStringLiteral("Initial Balance");
-
-double cents(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
 
 bool counts(const data::ChckBook* e)
 {
@@ -29,7 +23,7 @@ bool counts(const data::ChckBook* e)
 // What a counted entry other than an opening balance adds.
 CheckBookFigures share(const data::ChckBook& e)
 {
-    const double amount = cents(e.Amount);
+    const double amount = picture::cents(e.Amount);
     CheckBookFigures f;
     if (e.Deposit != 0) {
         f.TOTALCOST = amount;
@@ -87,21 +81,21 @@ CheckBookChange checkBookChange(const data::ChckBook* before, const data::ChckBo
     const bool wasOpening = counts(before) && before->InitialBalance != 0;
     const bool isOpening = counts(after) && after->InitialBalance != 0;
     if (wasOpening && isOpening) {
-        c.add.TOTALCOST = cents(double(after->Amount) - double(before->Amount));
+        c.add.TOTALCOST = picture::cents(double(after->Amount) - double(before->Amount));
         return c;
     }
     if (wasOpening)
-        c.add.TOTALCOST -= cents(before->Amount);
+        c.add.TOTALCOST -= picture::cents(before->Amount);
     else if (counts(before))
         addInto(c.add, share(*before), -1);
     if (isOpening) {
-        c.balance = cents(after->Amount);
+        c.balance = picture::cents(after->Amount);
         c.add.TOTALCOST = 0;
     } else if (counts(after)) {
         addInto(c.add, share(*after), 1);
     }
     for (double* v : {&c.add.TOTALCOST, &c.add.LABOR, &c.add.TOTALDUE, &c.add.RETAIL})
-        *v = cents(*v);
+        *v = picture::cents(*v);
     return c;
 }
 
@@ -133,7 +127,7 @@ files::PostResult CheckBookEntries::moveTotals(const data::ChckBook* before, con
     if (c == CheckBookChange{})
         return {};
     files::FileManager& tot = ctx_.Access.TotalInv;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.walks(tot);
     if (!p.begin())
         return p.end();
@@ -146,7 +140,7 @@ files::PostResult CheckBookEntries::moveTotals(const data::ChckBook* before, con
         return p.end();
     }
     // Read inside the posting's write transaction: no other station writes in between.
-    const double balanceMove = c.balance ? cents(*c.balance - double(ctx_.TOT.TOTALCOST)) : c.add.TOTALCOST;
+    const double balanceMove = c.balance ? picture::cents(*c.balance - double(ctx_.TOT.TOTALCOST)) : c.add.TOTALCOST;
     std::vector<std::pair<std::string, double>> change;
     const std::pair<const char*, double> fields[] = {{"TOTALCOST", balanceMove},
                                                      {"LABOR", c.add.LABOR},
@@ -194,7 +188,7 @@ files::PostResult CheckBookEntries::book(const data::ChckBook* before)
     a.Date = e.Date;
     a.Description = e.PaidTo.str();
     // Paid in full by the cheque: nothing is left due in record 17.
-    a.AmountPaid = cents(e.Amount);
+    a.AmountPaid = picture::cents(e.Amount);
     a.AmountDue = a.AmountPaid;
     a.Year = picture::year(e.Date);
     a.Month = picture::month(e.Date);
@@ -217,7 +211,7 @@ files::PostResult CheckBookEntries::unbook(const data::ChckBook& entry)
 files::PostResult CheckBookEntries::post(const data::ChckBook* before, const std::function<bool()>& write)
 {
     files::FileManager& file = ctx_.Access.ChckBook;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file).writes(ctx_.Access.TotalInv).writes(ctx_.Access.Account);
     if (!p.begin())
         return p.end();
@@ -235,7 +229,8 @@ files::PostResult CheckBookEntries::post(const data::ChckBook* before, const std
 files::PostResult CheckBookEntries::unpost(std::int64_t id, Removal how, std::int32_t today)
 {
     files::FileManager& file = ctx_.Access.ChckBook;
-    Posting p(ctx_.connection(), how == Removal::Cancel ? Posting::Reports::Silent : Posting::Reports::Once);
+    files::Posting p(ctx_.connection(),
+                     how == Removal::Cancel ? files::Posting::Reports::Silent : files::Posting::Reports::Once);
     p.writes(file).writes(ctx_.Access.TotalInv).writes(ctx_.Access.Account);
     if (!p.begin())
         return p.end();

@@ -17,24 +17,19 @@ namespace rules {
 
 namespace {
 
-double cents(double x)
+files::PostResult deleted(files::FileManager& f)
 {
-    return picture::round(x, 2);
+    return f.tryDeleteRecord() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
 }
 
-PostResult deleted(files::FileManager& f)
+files::PostResult written(files::FileManager& f)
 {
-    return f.tryDeleteRecord() == files::Level::Benign ? PostResult{} : failedOn(f);
-}
-
-PostResult written(files::FileManager& f)
-{
-    return f.tryUpdate() == files::Level::Benign ? PostResult{} : failedOn(f);
+    return f.tryUpdate() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
 }
 
 // The files a credit memo's postings reach; their buffers are walked
 // through and put back, the caller keeps its own.
-Posting& creditFiles(Posting& p, data::Context& ctx)
+files::Posting& creditFiles(files::Posting& p, data::Context& ctx)
 {
     for (files::FileManager* f : {&ctx.Access.Credit, &ctx.Access.Crscription, &ctx.Access.Finance,
                                   &ctx.Access.Invoice, &ctx.Access.Customer, &ctx.Access.Stock,
@@ -43,9 +38,9 @@ Posting& creditFiles(Posting& p, data::Context& ctx)
     return p;
 }
 
-template <class Step> PostResult inPosting(data::Context& ctx, Step step)
+template <class Step> files::PostResult inPosting(data::Context& ctx, Step step)
 {
-    Posting p(ctx.connection(), Posting::Reports::Once);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Once);
     creditFiles(p, ctx);
     if (p.begin())
         p.check(step());
@@ -53,7 +48,7 @@ template <class Step> PostResult inPosting(data::Context& ctx, Step step)
 }
 
 // The invoice by its number in INV; false and no failure when it is not stored.
-bool findInvoice(data::Context& ctx, files::Int32 invoiceNo, PostResult& r)
+bool findInvoice(data::Context& ctx, files::Int32 invoiceNo, files::PostResult& r)
 {
     files::FileManager& invoices = ctx.Access.Invoice;
     invoices.table().clear(ctx.INV);
@@ -63,7 +58,7 @@ bool findInvoice(data::Context& ctx, files::Int32 invoiceNo, PostResult& r)
     if (invoices.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign)
         return true;
     if (invoices.status() != files::Status::RecordNotFound)
-        r = failedOn(invoices);
+        r = files::failedOn(invoices);
     return false;
 }
 
@@ -72,8 +67,9 @@ bool findInvoice(data::Context& ctx, files::Int32 invoiceNo, PostResult& r)
 // onto it, so its void or delete takes back only what did. Every save notes
 // it, so a number used again never finds an earlier memo's note. One
 // statement on the memo's note: `rows` sees each row it returns.
-PostResult onAppliedNote(data::Context& ctx, const char* sql, files::Int32 memoNo, const std::optional<double>& applied,
-                         const std::function<void(sqlite3_stmt*)>& rows = {})
+files::PostResult onAppliedNote(data::Context& ctx, const char* sql, files::Int32 memoNo,
+                                const std::optional<double>& applied,
+                                const std::function<void(sqlite3_stmt*)>& rows = {})
 {
     files::Connection& conn = ctx.connection();
     if (const files::Status st = conn.ensureTable(data::Credit::table()); st != files::Status::Ok)
@@ -93,7 +89,7 @@ PostResult onAppliedNote(data::Context& ctx, const char* sql, files::Int32 memoN
     return {};
 }
 
-PostResult noteApplied(data::Context& ctx, files::Int32 memoNo, double applied)
+files::PostResult noteApplied(data::Context& ctx, files::Int32 memoNo, double applied)
 {
     return onAppliedNote(ctx, "INSERT OR REPLACE INTO \"_creditApplied\" (\"CreditMemoNo\", \"Applied\") VALUES (?, ?)",
                          memoNo, applied);
@@ -101,7 +97,7 @@ PostResult noteApplied(data::Context& ctx, files::Int32 memoNo, double applied)
 
 // The note of the memo, taken out as its credit is taken back; none for a
 // memo saved before notes were kept.
-PostResult takeAppliedNote(data::Context& ctx, files::Int32 memoNo, std::optional<double>& applied)
+files::PostResult takeAppliedNote(data::Context& ctx, files::Int32 memoNo, std::optional<double>& applied)
 {
     applied.reset();
     return onAppliedNote(ctx, "DELETE FROM \"_creditApplied\" WHERE \"CreditMemoNo\" = ? RETURNING \"Applied\"",
@@ -111,13 +107,13 @@ PostResult takeAppliedNote(data::Context& ctx, files::Int32 memoNo, std::optiona
 
 // Moves the credit onto the invoice's paid side: at most what the invoice
 // owes, and `applied` says how much went.
-PostResult applyToInvoice(data::Context& ctx, files::Int32 invoiceNo, double credit, double& applied)
+files::PostResult applyToInvoice(data::Context& ctx, files::Int32 invoiceNo, double credit, double& applied)
 {
     applied = 0;
-    PostResult r;
+    files::PostResult r;
     if (!findInvoice(ctx, invoiceNo, r))
         return r;
-    applied = cents(std::min(credit, std::max(0.0, double(ctx.INV.AmountOwed))));
+    applied = picture::cents(std::min(credit, std::max(0.0, double(ctx.INV.AmountOwed))));
     if (applied == 0)
         return {};
     return addToStored(ctx.Access.Invoice, {{"AmountPaid", applied}, {"AmountOwed", -applied}});
@@ -125,67 +121,69 @@ PostResult applyToInvoice(data::Context& ctx, files::Int32 invoiceNo, double cre
 
 // Takes back what the save applied (the whole credit when no note says),
 // never leaving the invoice with less than nothing paid.
-PostResult takeFromInvoice(data::Context& ctx, files::Int32 invoiceNo, double applied)
+files::PostResult takeFromInvoice(data::Context& ctx, files::Int32 invoiceNo, double applied)
 {
-    PostResult r;
+    files::PostResult r;
     if (!findInvoice(ctx, invoiceNo, r))
         return r;
-    const double amount = cents(std::min(applied, std::max(0.0, double(ctx.INV.AmountPaid))));
+    const double amount = picture::cents(std::min(applied, std::max(0.0, double(ctx.INV.AmountPaid))));
     if (amount == 0)
         return {};
     return addToStored(ctx.Access.Invoice, {{"AmountPaid", -amount}, {"AmountOwed", amount}});
 }
 
-PostResult linesOf(data::Context& ctx, files::Int32 memoNo, std::vector<data::Crscription>& lines)
+files::PostResult linesOf(data::Context& ctx, files::Int32 memoNo, std::vector<data::Crscription>& lines)
 {
     return rowsOf(ctx.Access.Crscription, data::Crscription::CreditMemoNo_Key, memoNo, lines);
 }
 
 // Takes the credit back: the memo's finance records go, the invoice and
 // the customer get a credit to account back, the totals lose the memo.
-PostResult takeCreditBack(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+files::PostResult takeCreditBack(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
 {
     std::vector<data::Finance> finance;
-    if (PostResult r = rowsOf(ctx.Access.Finance, data::Finance::CreditMemoNo_Key, cre.CreditMemoNo, finance); !r)
+    if (files::PostResult r = rowsOf(ctx.Access.Finance, data::Finance::CreditMemoNo_Key, cre.CreditMemoNo, finance);
+        !r)
         return r;
     for (const data::Finance& fin : finance) {
         ctx.FIN = fin;
-        if (PostResult r = deleted(ctx.Access.Finance); !r)
+        if (files::PostResult r = deleted(ctx.Access.Finance); !r)
             return r;
     }
     std::optional<double> applied;
-    if (PostResult r = takeAppliedNote(ctx, cre.CreditMemoNo, applied); !r)
+    if (files::PostResult r = takeAppliedNote(ctx, cre.CreditMemoNo, applied); !r)
         return r;
     if (how.creditBack && creditToAccount(cre)) {
-        if (PostResult r = takeFromInvoice(ctx, cre.INVOICENO, applied.value_or(cents(cre.TotalDue))); !r)
+        if (files::PostResult r = takeFromInvoice(ctx, cre.INVOICENO, applied.value_or(picture::cents(cre.TotalDue)));
+            !r)
             return r;
-        if (BalanceResult b = CustomerBalance(ctx).change(cre.CustomerNo.str(), cents(cre.TotalDue)); !b)
+        if (BalanceResult b = CustomerBalance(ctx).change(cre.CustomerNo.str(), picture::cents(cre.TotalDue)); !b)
             return b;
     }
     return {};
 }
 
 // The returned lines of the memo take their goods out again; the lines go unless kept.
-PostResult takeLinesBack(data::Context& ctx, const data::Credit& cre, bool giveBack, bool keepLines)
+files::PostResult takeLinesBack(data::Context& ctx, const data::Credit& cre, bool giveBack, bool keepLines)
 {
     std::vector<data::Crscription> lines;
-    if (PostResult r = linesOf(ctx, cre.CreditMemoNo, lines); !r)
+    if (files::PostResult r = linesOf(ctx, cre.CreditMemoNo, lines); !r)
         return r;
     for (const data::Crscription& line : lines) {
         if (giveBack) {
-            if (PostResult r = takeMemoReturnOut(ctx, line); !r)
+            if (files::PostResult r = takeMemoReturnOut(ctx, line); !r)
                 return r;
         }
         if (!keepLines) {
             ctx.CRS = line;
-            if (PostResult r = deleted(ctx.Access.Crscription); !r)
+            if (files::PostResult r = deleted(ctx.Access.Crscription); !r)
                 return r;
         }
     }
     return {};
 }
 
-PostResult unposted(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+files::PostResult unposted(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
 {
     RunningTotals totals(ctx);
     switch (how.kind) {
@@ -194,7 +192,7 @@ PostResult unposted(data::Context& ctx, const data::Credit& cre, const CreditUnp
     case CreditUnpost::Kind::Void: {
         if (cre.VoidCreditMemo)
             return {&ctx.Access.Credit, files::Status::RecordChanged};
-        PostResult r = takeLinesBack(ctx, cre, true, true);
+        files::PostResult r = takeLinesBack(ctx, cre, true, true);
         if (r)
             r = takeCreditBack(ctx, cre, how);
         if (!r)
@@ -213,7 +211,7 @@ PostResult unposted(data::Context& ctx, const data::Credit& cre, const CreditUnp
     }
     // A void memo took its returns and its credit back when it was voided.
     const bool live = !cre.VoidCreditMemo;
-    PostResult r = takeLinesBack(ctx, cre, live && how.returnStock, false);
+    files::PostResult r = takeLinesBack(ctx, cre, live && how.returnStock, false);
     if (r && live)
         r = takeCreditBack(ctx, cre, how);
     if (!r)
@@ -226,7 +224,7 @@ PostResult unposted(data::Context& ctx, const data::Credit& cre, const CreditUnp
 
 // Puts `quantity` of the item into stock; a first return also lowers the
 // item's back order (when `backOrder`) and frees the serial numbers.
-PostResult intoStock(data::Context& ctx, const std::string& stockNo, double quantity, bool backOrder)
+files::PostResult intoStock(data::Context& ctx, const std::string& stockNo, double quantity, bool backOrder)
 {
     files::FileManager& stock = ctx.Access.Stock;
     stock.table().clear(ctx.STO);
@@ -234,7 +232,7 @@ PostResult intoStock(data::Context& ctx, const std::string& stockNo, double quan
     if (stockNo.empty())
         return {};
     if (stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
-        return stock.status() == files::Status::RecordNotFound ? PostResult{} : failedOn(stock);
+        return stock.status() == files::Status::RecordNotFound ? files::PostResult{} : files::failedOn(stock);
     if (!StockBooking::tracked(ctx.STO, ctx.SET))
         return {};
     std::vector<std::pair<std::string, double>> change{{"AmountInStock", quantity}};
@@ -245,8 +243,8 @@ PostResult intoStock(data::Context& ctx, const std::string& stockNo, double quan
 }
 
 // The serial numbers of a line free again, as an invoice line lists them.
-PostResult freeSerials(data::Context& ctx, const std::string& stockNo, const std::string& serialNo,
-                       const std::string& description)
+files::PostResult freeSerials(data::Context& ctx, const std::string& stockNo, const std::string& serialNo,
+                              const std::string& description)
 {
     if (serialNo.empty())
         return {};
@@ -266,7 +264,7 @@ bool creditToAccount(const data::Credit& cre)
 
 void fillCreditFinance(data::Finance& fin, const data::Credit& cre, const std::string& salesman)
 {
-    const double credit = cents(cre.TotalDue);
+    const double credit = picture::cents(cre.TotalDue);
     fin.Date = cre.Date;
     fin.Month = picture::month(cre.Date);
     fin.Year = picture::year(cre.Date);
@@ -286,21 +284,21 @@ QString goneInvoiceText(files::Int32 invoiceNo)
         .arg(invoiceNo);
 }
 
-PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files::Int32* goneInvoice)
+files::PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files::Int32* goneInvoice)
 {
     const data::Credit cre = ctx.CRE;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     creditFiles(p, ctx);
     if (!p.begin())
         return p.end();
     // Read inside the save's transaction: no station can delete it between this look and the commit.
     if (cre.INVOICENO != 0) {
-        PostResult r;
+        files::PostResult r;
         if (!findInvoice(ctx, cre.INVOICENO, r)) {
             if (r) {
                 if (goneInvoice)
                     *goneInvoice = cre.INVOICENO;
-                r = PostResult{&ctx.Access.Invoice, files::Status::RecordNotFound};
+                r = files::PostResult{&ctx.Access.Invoice, files::Status::RecordNotFound};
             }
             p.fail(r);
             return p.end();
@@ -315,9 +313,9 @@ PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files
     }
     double applied = 0;
     if (creditToAccount(cre)) {
-        if (!p.check(applyToInvoice(ctx, cre.INVOICENO, cents(cre.TotalDue), applied)))
+        if (!p.check(applyToInvoice(ctx, cre.INVOICENO, picture::cents(cre.TotalDue), applied)))
             return p.end();
-        if (!p.check(CustomerBalance(ctx).change(cre.CustomerNo.str(), -cents(cre.TotalDue))))
+        if (!p.check(CustomerBalance(ctx).change(cre.CustomerNo.str(), -picture::cents(cre.TotalDue))))
             return p.end();
     }
     if (!p.check(noteApplied(ctx, cre.CreditMemoNo, applied)))
@@ -326,17 +324,17 @@ PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files
     return p.end();
 }
 
-PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+files::PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
 {
     const data::Credit stored = cre;
     return inPosting(ctx, [&] { return unposted(ctx, stored, how); });
 }
 
-PostResult removeCreditLine(data::Context& ctx, const data::Crscription& line)
+files::PostResult removeCreditLine(data::Context& ctx, const data::Crscription& line)
 {
     const data::Crscription stored = line;
     return inPosting(ctx, [&] {
-        PostResult r = takeMemoReturnOut(ctx, stored);
+        files::PostResult r = takeMemoReturnOut(ctx, stored);
         if (!r)
             return r;
         ctx.CRS = stored;
@@ -344,16 +342,16 @@ PostResult removeCreditLine(data::Context& ctx, const data::Crscription& line)
     });
 }
 
-PostResult returnCreditLine(data::Context& ctx, data::Crscription& line, double returned)
+files::PostResult returnCreditLine(data::Context& ctx, data::Crscription& line, double returned)
 {
     const bool first = !line.ADDITEMTOSTOCK;
     const double change = line.QUANTITY - (first ? 0.0 : returned);
     const data::Crscription now = line;
-    PostResult r = inPosting(ctx, [&]() -> PostResult {
+    files::PostResult r = inPosting(ctx, [&]() -> files::PostResult {
         if (!now.AUCTIONITEM) {
-            if (PostResult s = intoStock(ctx, now.STOCKNO.str(), change, first); !s)
+            if (files::PostResult s = intoStock(ctx, now.STOCKNO.str(), change, first); !s)
                 return s;
-            return first ? freeSerials(ctx, now.STOCKNO.str(), now.SERIALNO.str(), std::string()) : PostResult{};
+            return first ? freeSerials(ctx, now.STOCKNO.str(), now.SERIALNO.str(), std::string()) : files::PostResult{};
         }
         files::FileManager& stock = ctx.Access.Stock;
         stock.table().clear(ctx.STO);
@@ -362,9 +360,9 @@ PostResult returnCreditLine(data::Context& ctx, data::Crscription& line, double 
             return {};
         if (stock.tryFetch(data::Stock::StockNo_Key) == files::Level::Benign)
             return StockBooking::tracked(ctx.STO, ctx.SET) ? addToStored(stock, {{"AmountInStock", change}})
-                                                           : PostResult{};
+                                                           : files::PostResult{};
         if (stock.status() != files::Status::RecordNotFound)
-            return failedOn(stock);
+            return files::failedOn(stock);
         if (ctx.SET.DONOTTRACKSTOCK)
             return {};
         // A sold-out auction item comes back from its line, as from an invoice line.
@@ -444,24 +442,25 @@ TakeOverResult takeOverInvoice(data::Context& ctx, const TakeOver& how)
     cre.INVOICENO = inv.InvoiceNo;
     takeOverHeader(cre, inv, how.whole);
     std::vector<files::Int32> lines;
-    const PostResult r = inPosting(ctx, [&]() -> PostResult {
+    const files::PostResult r = inPosting(ctx, [&]() -> files::PostResult {
         // What the previous take-over wrote goes first, with its returns.
         std::vector<data::Crscription> present;
-        if (PostResult s = linesOf(ctx, cre.CreditMemoNo, present); !s)
+        if (files::PostResult s = linesOf(ctx, cre.CreditMemoNo, present); !s)
             return s;
         for (const data::Crscription& line : present) {
             if (std::find(how.previous.begin(), how.previous.end(), line.RECORDNO) == how.previous.end())
                 continue;
-            if (PostResult s = takeMemoReturnOut(ctx, line); !s)
+            if (files::PostResult s = takeMemoReturnOut(ctx, line); !s)
                 return s;
             ctx.CRS = line;
-            if (PostResult s = deleted(ctx.Access.Crscription); !s)
+            if (files::PostResult s = deleted(ctx.Access.Crscription); !s)
                 return s;
         }
         if (!how.whole)
             return {};
         std::vector<data::Description> invoiceLines;
-        if (PostResult s = rowsOf(ctx.Access.Description, data::Description::Invoice_Key, inv.InvoiceNo, invoiceLines);
+        if (files::PostResult s =
+                rowsOf(ctx.Access.Description, data::Description::Invoice_Key, inv.InvoiceNo, invoiceLines);
             !s)
             return s;
         const data::SetUp& set = ctx.SET;
@@ -499,17 +498,18 @@ TakeOverResult takeOverInvoice(data::Context& ctx, const TakeOver& how)
                                                                  : double(set.RESTOCKINGFEE);
             }
             if (crs.tryInsert() != files::Level::Benign)
-                return failedOn(crs);
+                return files::failedOn(crs);
             lines.push_back(ctx.CRS.RECORDNO);
-            if (PostResult s = intoStock(ctx, dec.StockNo.str(), dec.QUANTITY, dec.BackOrder != 0); !s)
+            if (files::PostResult s = intoStock(ctx, dec.StockNo.str(), dec.QUANTITY, dec.BackOrder != 0); !s)
                 return s;
             // The serial numbers of a "- See Description -" line are those its description lists.
-            if (PostResult s = freeSerials(ctx, dec.StockNo.str(), dec.SERIALNO.str(), dec.DESCRIPTION.str()); !s)
+            if (files::PostResult s = freeSerials(ctx, dec.StockNo.str(), dec.SERIALNO.str(), dec.DESCRIPTION.str());
+                !s)
                 return s;
         }
         return {};
     });
-    static_cast<PostResult&>(out) = r;
+    static_cast<files::PostResult&>(out) = r;
     if (r) {
         ctx.CRE = cre;
         out.lines = std::move(lines);
@@ -517,13 +517,13 @@ TakeOverResult takeOverInvoice(data::Context& ctx, const TakeOver& how)
     return out;
 }
 
-PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::vector<files::Int32>* written)
+files::PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::vector<files::Int32>* written)
 {
     const data::Credit cre = ctx.CRE;
     std::vector<files::Int32> numbers;
-    PostResult r = inPosting(ctx, [&]() -> PostResult {
+    files::PostResult r = inPosting(ctx, [&]() -> files::PostResult {
         std::vector<data::Crscription> source;
-        if (PostResult s = linesOf(ctx, from, source); !s)
+        if (files::PostResult s = linesOf(ctx, from, source); !s)
             return s;
         files::FileManager& crs = ctx.Access.Crscription;
         for (const data::Crscription& line : source) {
@@ -538,7 +538,7 @@ PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::vector<fi
             // The copy put nothing back into stock.
             ctx.CRS.ADDITEMTOSTOCK = 0;
             if (crs.tryInsert() != files::Level::Benign)
-                return failedOn(crs);
+                return files::failedOn(crs);
             numbers.push_back(ctx.CRS.RECORDNO);
         }
         return {};
@@ -551,7 +551,7 @@ PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::vector<fi
 bool cancelCreditDraft(data::Context& ctx, std::int64_t id)
 {
     files::FileManager& credits = ctx.Access.Credit;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(credits);
     if (!p.begin())
         return false;
@@ -567,7 +567,7 @@ bool cancelCreditDraft(data::Context& ctx, std::int64_t id)
         if (p.check(unpostCreditMemo(ctx, ctx.CRE, how)) && credits.cancelAutoInc() != files::Level::Benign)
             p.fail(credits);
     }
-    const PostResult r = p.end();
+    const files::PostResult r = p.end();
     return p.ok() && bool(r);
 }
 

@@ -30,7 +30,7 @@ void fillCreditFinance(data::Finance& fin, const data::Credit& cre, const std::s
 // The postings of the new credit memo in ctx.CRE, once its record is written.
 // A memo naming an invoice that is no longer stored (another station deleted
 // it) posts nothing: it fails on Invoice, and `goneInvoice` gets the number.
-PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files::Int32* goneInvoice = nullptr);
+files::PostResult postCreditMemo(data::Context& ctx, const std::string& salesman, files::Int32* goneInvoice = nullptr);
 // What the operator reads when the memo's invoice is gone.
 QString goneInvoiceText(files::Int32 invoiceNo);
 
@@ -59,19 +59,19 @@ struct CreditUnpost {
 // or as its form holds a draft). A void of a memo already void is refused as
 // changed by another station. Taking the credit back lowers the invoice's
 // amount paid by no more than it holds.
-PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how);
+files::PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how);
 
 // One of a credit memo's lines removed with what it returned: a returned
 // line of a tracked item takes its goods out again (an auction item at or
 // below its minimum leaves the stock file). The line itself is deleted too.
-PostResult removeCreditLine(data::Context& ctx, const data::Crscription& line);
+files::PostResult removeCreditLine(data::Context& ctx, const data::Crscription& line);
 
 // Puts a line's goods back into stock at the line form's OK. `returned` is
 // the quantity already back in stock for this line (0 for a line not yet
 // returned): only the difference moves, and only a first return lowers the
 // item's back order and frees the serial number. A missing auction item is
 // created from the line. Sets the line's return mark.
-PostResult returnCreditLine(data::Context& ctx, data::Crscription& line, double returned);
+files::PostResult returnCreditLine(data::Context& ctx, data::Crscription& line, double returned);
 
 // The live credit memo (not void, not `self`) that credits the invoice, 0 when none.
 files::Int32 memoCrediting(data::Context& ctx, files::Int32 invoiceNo, files::Int32 self);
@@ -84,7 +84,7 @@ struct TakeOver {
     std::vector<files::Int32> previous;
 };
 
-struct TakeOverResult : PostResult {
+struct TakeOverResult : files::PostResult {
     // The lines this take-over wrote.
     std::vector<files::Int32> lines;
     // A whole take-over refused: this other live memo credits the invoice.
@@ -108,7 +108,7 @@ TakeOverResult takeOverInvoice(data::Context& ctx, const TakeOver& how);
 // Copies the lines of credit memo `from` under the memo in ctx.CRE, dated
 // with it. Copies took no stock: their return marks are cleared, so their
 // cancel or delete takes none out either. Returns the record numbers written.
-PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::vector<files::Int32>* written = nullptr);
+files::PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::vector<files::Int32>* written = nullptr);
 
 // A dead station's new credit memo (record `id` of Credit): its returned
 // lines leave stock, its lines and its number go. False when it must wait

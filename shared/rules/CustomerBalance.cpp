@@ -13,12 +13,7 @@ namespace rules {
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
-void fail(BalanceResult& r, const PostResult& p)
+void fail(BalanceResult& r, const files::PostResult& p)
 {
     r.file = p.file;
     r.status = p.status;
@@ -28,7 +23,7 @@ void fail(BalanceResult& r, const PostResult& p)
 
 double creditLeft(double limit, double balance)
 {
-    const double left = cents(limit - balance);
+    const double left = picture::cents(limit - balance);
     return left > limit ? limit : left;
 }
 
@@ -41,14 +36,15 @@ double invoiceShare(const data::Invoice& inv)
 {
     if (inv.Quotes || inv.VoidInvoice)
         return 0;
-    return cents(inv.AmountOwed + (inv.USECUSTOMERCREDIT ? inv.AMOUNTCUSTOMERCREDIT : 0));
+    return picture::cents(inv.AmountOwed + (inv.USECUSTOMERCREDIT ? inv.AMOUNTCUSTOMERCREDIT : 0));
 }
 
 CreditApplied creditApplied(const data::Invoice& inv)
 {
     if (!inv.USECUSTOMERCREDIT)
         return {};
-    const double applied = cents(inv.TotalDue <= inv.AMOUNTCUSTOMERCREDIT ? inv.TotalDue : inv.AMOUNTCUSTOMERCREDIT);
+    const double applied =
+        picture::cents(inv.TotalDue <= inv.AMOUNTCUSTOMERCREDIT ? inv.TotalDue : inv.AMOUNTCUSTOMERCREDIT);
     return {-applied, applied};
 }
 
@@ -67,7 +63,7 @@ bool emptyOpening(const data::Finance& fin)
 {
     const bool opening = fin.InitialBalance != 0 ||
                          fin.DisplayPaymentTerms.qstr().compare(QStringLiteral("INIBAL"), Qt::CaseInsensitive) == 0;
-    return opening && cents(fin.AmountDue) == 0 && cents(fin.AmountPaid) == 0;
+    return opening && picture::cents(fin.AmountDue) == 0 && picture::cents(fin.AmountPaid) == 0;
 }
 
 CustomerBalance::CustomerBalance(data::Context& ctx) : ctx_(ctx) {}
@@ -83,7 +79,7 @@ bool CustomerBalance::fetch(std::string_view customerNo, BalanceResult& r)
     if (cus.tryFetch(data::Customer::CustomerNo_Key) == files::Level::Benign)
         return r.found = true;
     if (cus.status() != files::Status::RecordNotFound)
-        fail(r, failedOn(cus));
+        fail(r, files::failedOn(cus));
     return false;
 }
 
@@ -98,7 +94,7 @@ void CustomerBalance::settle(BalanceResult& r, Marks marks, bool haveUpdate)
         }
     };
     // The addition is relative; the stored figure is kept to the cent.
-    set(c.Balance, cents(c.Balance));
+    set(c.Balance, picture::cents(c.Balance));
     if (c.CreditLimit != 0)
         set(c.CreditLeft, creditLeft(c.CreditLimit, c.Balance));
     if (marks == Marks::Invoiced) {
@@ -106,17 +102,17 @@ void CustomerBalance::settle(BalanceResult& r, Marks marks, bool haveUpdate)
         set(c.InventoryPresent, files::UInt8(1));
     }
     if (write && ctx_.Access.Customer.tryUpdate() != files::Level::Benign)
-        return fail(r, failedOn(ctx_.Access.Customer));
+        return fail(r, files::failedOn(ctx_.Access.Customer));
     r.overLimit = overCreditLimit(c.CreditLimit, c.CreditLeft);
 }
 
 namespace {
 // Ends the posting with the outcome of its work: a failure rolls it back.
-BalanceResult ended(Posting& p, BalanceResult r)
+BalanceResult ended(files::Posting& p, BalanceResult r)
 {
     if (!r)
         p.fail(r);
-    if (const PostResult e = p.end(); !e && r)
+    if (const files::PostResult e = p.end(); !e && r)
         fail(r, e);
     return r;
 }
@@ -126,13 +122,13 @@ BalanceResult CustomerBalance::change(std::string_view customerNo, double amount
 {
     BalanceResult r;
     files::FileManager& cus = ctx_.Access.Customer;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(cus);
     if (!p.begin())
         return ended(p, r);
     if (fetch(customerNo, r)) {
-        if (double d = cents(amount); d != 0) {
-            if (PostResult added = addToStored(cus, {{"Balance", d}}); !added) {
+        if (double d = picture::cents(amount); d != 0) {
+            if (files::PostResult added = addToStored(cus, {{"Balance", d}}); !added) {
                 fail(r, added);
                 return ended(p, r);
             }
@@ -149,7 +145,7 @@ BalanceResult CustomerBalance::move(std::string_view fromCustomer, double fromSh
     const QString to = QString::fromUtf8(toCustomer.data(), qsizetype(toCustomer.size())).trimmed();
     if (from.compare(to, Qt::CaseInsensitive) == 0)
         return change(toCustomer, toShare - fromShare, marks);
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.Customer);
     if (!p.begin())
         return ended(p, {});
@@ -175,19 +171,19 @@ BalanceResult CustomerBalance::changeLedger(const std::vector<data::Finance>& be
         });
         if (it == shares.end())
             it = shares.insert(shares.end(), Share{no, 0});
-        it->amount += sign * cents(ledgerAmount(fin));
+        it->amount += sign * picture::cents(ledgerAmount(fin));
     };
     for (const data::Finance& fin : before)
         add(fin, -1);
     for (const data::Finance& fin : after)
         add(fin, 1);
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.Customer);
     if (!p.begin())
         return ended(p, {});
     BalanceResult r;
     for (const Share& s : shares)
-        if (cents(s.amount) != 0)
+        if (picture::cents(s.amount) != 0)
             if (r = change(s.customerNo, s.amount); !r)
                 break;
     return ended(p, r);
@@ -198,7 +194,7 @@ BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMar
     BalanceResult r;
     files::FileManager& cus = ctx_.Access.Customer;
     files::FileManager& fin = ctx_.Access.Finance;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(cus).writes(fin);
     if (!p.begin())
         return ended(p, r);
@@ -215,13 +211,13 @@ BalanceResult CustomerBalance::recompute(std::string_view customerNo, FinanceMar
     while ((st = ledger.next(row)) == files::Status::Ok) {
         any = true;
         activity = activity || !emptyOpening(row);
-        balance += cents(ledgerAmount(row));
+        balance += picture::cents(ledgerAmount(row));
     }
     if (st != files::Status::RecordNotFound) {
         fail(r, {&fin, st});
         return ended(p, r);
     }
-    ctx_.CUS.Balance = cents(balance);
+    ctx_.CUS.Balance = picture::cents(balance);
     if (mark != FinanceMark::Keep) {
         const bool present = mark == FinanceMark::AnyRecord     ? any
                              : mark == FinanceMark::OpenBalance ? ctx_.CUS.Balance != 0

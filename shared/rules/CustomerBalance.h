@@ -54,7 +54,7 @@ double ledgerAmount(const data::Finance& fin);
 // the customer having finance.
 bool emptyOpening(const data::Finance& fin);
 
-struct BalanceResult : PostResult {
+struct BalanceResult : files::PostResult {
     bool found = false;     // the customer exists (else nothing was written)
     bool overLimit = false; // the caller shows the credit-limit warning
 };

@@ -17,28 +17,28 @@ namespace {
 
 constexpr std::string_view CreditTerms = "CREDIT";
 
-PostResult deleted(files::FileManager& f)
+files::PostResult deleted(files::FileManager& f)
 {
-    return f.tryDeleteRecord() == files::Level::Benign ? PostResult{} : failedOn(f);
+    return f.tryDeleteRecord() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
 }
 
 } // namespace
 
 InvoiceRemoval::InvoiceRemoval(data::Context& ctx) : ctx_(ctx) {}
 
-PostResult unpostInvoice(data::Context& ctx, const data::Invoice& inv, const Unpost& how)
+files::PostResult unpostInvoice(data::Context& ctx, const data::Invoice& inv, const Unpost& how)
 {
     return InvoiceRemoval(ctx).unpost(inv, how);
 }
 
-PostResult InvoiceRemoval::remove(files::Int32 invoiceNo, bool returnStock)
+files::PostResult InvoiceRemoval::remove(files::Int32 invoiceNo, bool returnStock)
 {
     Unpost how;
     how.returnStock = returnStock;
     return run(invoiceNo, how);
 }
 
-PostResult InvoiceRemoval::voidInvoice(files::Int32 invoiceNo, std::string_view voidedBy, files::Date today)
+files::PostResult InvoiceRemoval::voidInvoice(files::Int32 invoiceNo, std::string_view voidedBy, files::Date today)
 {
     Unpost how;
     how.kind = Unpost::Kind::Void;
@@ -48,7 +48,7 @@ PostResult InvoiceRemoval::voidInvoice(files::Int32 invoiceNo, std::string_view 
 }
 
 namespace {
-Posting& removalFiles(Posting& p, data::Context& ctx)
+files::Posting& removalFiles(files::Posting& p, data::Context& ctx)
 {
     for (files::FileManager* f : {&ctx.Access.Invoice, &ctx.Access.Description, &ctx.Access.Finance,
                                   &ctx.Access.Credit, &ctx.Access.Crscription, &ctx.Access.Stock,
@@ -59,10 +59,10 @@ Posting& removalFiles(Posting& p, data::Context& ctx)
 } // namespace
 
 // The stored invoice, read inside the posting, so that what is taken back is what is stored.
-PostResult InvoiceRemoval::run(files::Int32 invoiceNo, const Unpost& how)
+files::PostResult InvoiceRemoval::run(files::Int32 invoiceNo, const Unpost& how)
 {
     files::FileManager& invoices = ctx_.Access.Invoice;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     removalFiles(p, ctx_);
     if (!p.begin())
         return p.end();
@@ -76,21 +76,21 @@ PostResult InvoiceRemoval::run(files::Int32 invoiceNo, const Unpost& how)
     return p.end();
 }
 
-PostResult InvoiceRemoval::unpost(const data::Invoice& inv, const Unpost& how)
+files::PostResult InvoiceRemoval::unpost(const data::Invoice& inv, const Unpost& how)
 {
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     removalFiles(p, ctx_);
     if (p.begin())
         p.check(unposted(data::Invoice(inv), how));
     return p.end();
 }
 
-PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& how)
+files::PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& how)
 {
     const data::Invoice inv = stored;
     if (how.kind == Unpost::Kind::Cancel) {
         std::vector<files::Int32> unbooked;
-        PostResult r;
+        files::PostResult r;
         if (const files::Status st = unbookedLines(ctx_.connection(), inv.InvoiceNo, unbooked); st != files::Status::Ok)
             r = {&ctx_.Access.Description, st};
         if (r)
@@ -110,7 +110,7 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
         if (inv.VoidInvoice || inv.Quotes)
             return {&ctx_.Access.Invoice, files::Status::RecordChanged};
         std::vector<data::Finance> ledgerBefore;
-        PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, inv.InvoiceNo, ledgerBefore);
+        files::PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, inv.InvoiceNo, ledgerBefore);
         if (r)
             r = returnLines(inv, true, true);
         if (r)
@@ -125,15 +125,16 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
         voided.VOIDSALESMAN = how.voidedBy;
         ctx_.INV = voided;
         if (ctx_.Access.Invoice.tryUpdate() != files::Level::Benign)
-            return failedOn(ctx_.Access.Invoice);
-        if (PostResult b = ledgerMoved(inv.InvoiceNo, ledgerBefore); !b)
+            return files::failedOn(ctx_.Access.Invoice);
+        if (files::PostResult b = ledgerMoved(inv.InvoiceNo, ledgerBefore); !b)
             return b;
         return RunningTotals(ctx_).move(invoiceEntry(inv), invoiceEntry(voided));
     }
     const bool invoice = !inv.Quotes && !inv.VoidInvoice;
     std::vector<data::Finance> ledgerBefore;
-    PostResult r = invoice ? rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, inv.InvoiceNo, ledgerBefore)
-                           : PostResult{};
+    files::PostResult r = invoice
+                              ? rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, inv.InvoiceNo, ledgerBefore)
+                              : files::PostResult{};
     if (r)
         r = returnLines(inv, invoice && how.returnStock, false);
     if (r && invoice)
@@ -152,31 +153,31 @@ PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Unpost& h
     return RunningTotals(ctx_).takeOut(invoiceEntry(inv));
 }
 
-PostResult InvoiceRemoval::returnLines(const data::Invoice& inv, bool giveBack, bool keepLines,
-                                       const std::vector<files::Int32>& notBooked)
+files::PostResult InvoiceRemoval::returnLines(const data::Invoice& inv, bool giveBack, bool keepLines,
+                                              const std::vector<files::Int32>& notBooked)
 {
     StockBooking booking(ctx_);
     std::vector<data::Description> lines;
-    if (PostResult r = rowsOf(ctx_.Access.Description, data::Description::Invoice_Key, inv.InvoiceNo, lines); !r)
+    if (files::PostResult r = rowsOf(ctx_.Access.Description, data::Description::Invoice_Key, inv.InvoiceNo, lines); !r)
         return r;
     for (const data::Description& line : lines) {
         const bool booked = std::find(notBooked.begin(), notBooked.end(), line.RECORDNO) == notBooked.end();
         if (giveBack && booked) {
             if (const StockResult s = booking.returnLine(line, inv); !s)
                 return s;
-            if (PostResult r = clearBackOrderMark(line); !r)
+            if (files::PostResult r = clearBackOrderMark(line); !r)
                 return r;
         }
         if (!keepLines) {
             ctx_.DEC = line;
-            if (PostResult r = deleted(ctx_.Access.Description); !r)
+            if (files::PostResult r = deleted(ctx_.Access.Description); !r)
                 return r;
         }
     }
     return {};
 }
 
-PostResult InvoiceRemoval::clearBackOrderMark(const data::Description& line)
+files::PostResult InvoiceRemoval::clearBackOrderMark(const data::Description& line)
 {
     if (line.AMOUNTBACKORDERED <= 0 || line.LABORBUTTON || line.StockNo.empty())
         return {};
@@ -185,48 +186,50 @@ PostResult InvoiceRemoval::clearBackOrderMark(const data::Description& line)
     stock.table().clear(sto);
     sto.StockNo = line.StockNo;
     if (stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign)
-        return stock.status() == files::Status::RecordNotFound ? PostResult{} : failedOn(stock);
+        return stock.status() == files::Status::RecordNotFound ? files::PostResult{} : files::failedOn(stock);
     // The item has no back orders left once the line's are given back.
     if (!StockBooking::tracked(sto, ctx_.SET) || !sto.BackOrdered || sto.AmountBackOrdered > 0)
         return {};
     sto.BackOrdered = 0;
     sto.BackOrderDate = 0;
-    return stock.tryUpdate() == files::Level::Benign ? PostResult{} : failedOn(stock);
+    return stock.tryUpdate() == files::Level::Benign ? files::PostResult{} : files::failedOn(stock);
 }
 
-PostResult InvoiceRemoval::removeCreditMemos(files::Int32 invoiceNo)
+files::PostResult InvoiceRemoval::removeCreditMemos(files::Int32 invoiceNo)
 {
     std::vector<data::Credit> memos;
-    if (PostResult r = rowsOf(ctx_.Access.Credit, data::Credit::Invoice_Key, invoiceNo, memos); !r)
+    if (files::PostResult r = rowsOf(ctx_.Access.Credit, data::Credit::Invoice_Key, invoiceNo, memos); !r)
         return r;
     // The invoice goes or is voided, and the balance then moves by what its
     // finance records lost, the memos' among them: none gets the credit back here.
     CreditUnpost how;
     how.creditBack = false;
     for (const data::Credit& cre : memos)
-        if (PostResult r = unpostCreditMemo(ctx_, cre, how); !r)
+        if (files::PostResult r = unpostCreditMemo(ctx_, cre, how); !r)
             return r;
     return {};
 }
 
-PostResult InvoiceRemoval::giveBackPayments(files::Int32 invoiceNo)
+files::PostResult InvoiceRemoval::giveBackPayments(files::Int32 invoiceNo)
 {
     std::vector<data::Finance> finance;
-    if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, finance); !r)
+    if (files::PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, finance); !r)
         return r;
     // Each on the customer it was paid for, which the invoice may no longer name.
     for (const data::Finance& fin : finance)
         if (fin.DisplayPaymentTerms.str() != CreditTerms && fin.CreditMemoNo == 0 && fin.AmountPaid != 0)
-            if (PostResult r = CustomerBalance(ctx_).change(fin.CustomerNo.str(), picture::round(fin.AmountPaid, 2)); !r)
+            if (files::PostResult r =
+                    CustomerBalance(ctx_).change(fin.CustomerNo.str(), picture::round(fin.AmountPaid, 2));
+                !r)
                 return r;
     return {};
 }
 
-PostResult InvoiceRemoval::removeFinance(files::Int32 invoiceNo, bool keepPayments)
+files::PostResult InvoiceRemoval::removeFinance(files::Int32 invoiceNo, bool keepPayments)
 {
     bool chargeSeen = false;
     std::vector<data::Finance> finance;
-    if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, finance); !r)
+    if (files::PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, finance); !r)
         return r;
     for (const data::Finance& fin : finance) {
         const bool credit = fin.DisplayPaymentTerms.str() == CreditTerms;
@@ -244,25 +247,25 @@ PostResult InvoiceRemoval::removeFinance(files::Int32 invoiceNo, bool keepPaymen
                 ctx_.FIN.AmountDue = picture::round(-fin.AmountPaid, 2);
                 ctx_.FIN.CheckInvoice = 0;
                 if (ctx_.Access.Finance.tryUpdate() != files::Level::Benign)
-                    return failedOn(ctx_.Access.Finance);
+                    return files::failedOn(ctx_.Access.Finance);
                 continue;
             }
         }
-        if (PostResult r = deleteFinance(fin); !r)
+        if (files::PostResult r = deleteFinance(fin); !r)
             return r;
     }
     return {};
 }
 
-PostResult InvoiceRemoval::ledgerMoved(files::Int32 invoiceNo, const std::vector<data::Finance>& before)
+files::PostResult InvoiceRemoval::ledgerMoved(files::Int32 invoiceNo, const std::vector<data::Finance>& before)
 {
     std::vector<data::Finance> after;
-    if (PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, after); !r)
+    if (files::PostResult r = rowsOf(ctx_.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, after); !r)
         return r;
     return CustomerBalance(ctx_).changeLedger(before, after);
 }
 
-PostResult InvoiceRemoval::deleteFinance(const data::Finance& fin)
+files::PostResult InvoiceRemoval::deleteFinance(const data::Finance& fin)
 {
     ctx_.FIN = fin;
     return deleted(ctx_.Access.Finance);

@@ -46,7 +46,7 @@ struct Unpost {
 // its form holds it): one posting (a savepoint inside the caller's), reported
 // once after the rollback when it is the outermost. Cancel, void, delete and
 // the clean-up of a dead station's drafts all end an invoice through it.
-PostResult unpostInvoice(data::Context& ctx, const data::Invoice& inv, const Unpost& how);
+files::PostResult unpostInvoice(data::Context& ctx, const data::Invoice& inv, const Unpost& how);
 
 class InvoiceRemoval {
 public:
@@ -58,31 +58,31 @@ public:
     // customer's balance and of the running totals, and gives its stock and
     // serial numbers back when returnStock; a quote leaves record 6; a void
     // invoice, whose postings its void took back, goes with its lines alone.
-    PostResult remove(files::Int32 invoiceNo, bool returnStock);
+    files::PostResult remove(files::Int32 invoiceNo, bool returnStock);
 
     // Marks the invoice void by the operator on the day, gives its stock and
     // serial numbers back (the lines stay), removes its credit memos, its
     // charge and "CREDIT" records, and takes it out of the balance and the
     // totals. Payments stay, so the customer keeps the money as credit. A
     // quote or an invoice already void is refused as changed by another station.
-    PostResult voidInvoice(files::Int32 invoiceNo, std::string_view voidedBy, files::Date today);
+    files::PostResult voidInvoice(files::Int32 invoiceNo, std::string_view voidedBy, files::Date today);
 
-    PostResult unpost(const data::Invoice& inv, const Unpost& how);
+    files::PostResult unpost(const data::Invoice& inv, const Unpost& how);
 
 private:
-    PostResult run(files::Int32 invoiceNo, const Unpost& how);
-    PostResult unposted(const data::Invoice& inv, const Unpost& how);
+    files::PostResult run(files::Int32 invoiceNo, const Unpost& how);
+    files::PostResult unposted(const data::Invoice& inv, const Unpost& how);
     // Gives back each line's stock and serial numbers; deletes the lines unless they stay.
-    PostResult returnLines(const data::Invoice& inv, bool giveBack, bool keepLines,
-                           const std::vector<files::Int32>& notBooked = {});
-    PostResult clearBackOrderMark(const data::Description& line);
-    PostResult removeCreditMemos(files::Int32 invoiceNo);
-    PostResult giveBackPayments(files::Int32 invoiceNo);
-    PostResult removeFinance(files::Int32 invoiceNo, bool keepPayments);
-    PostResult deleteFinance(const data::Finance& fin);
+    files::PostResult returnLines(const data::Invoice& inv, bool giveBack, bool keepLines,
+                                  const std::vector<files::Int32>& notBooked = {});
+    files::PostResult clearBackOrderMark(const data::Description& line);
+    files::PostResult removeCreditMemos(files::Int32 invoiceNo);
+    files::PostResult giveBackPayments(files::Int32 invoiceNo);
+    files::PostResult removeFinance(files::Int32 invoiceNo, bool keepPayments);
+    files::PostResult deleteFinance(const data::Finance& fin);
     // Moves the balances by what the removal made of the invoice's finance
     // records (those of its credit memos among them), as they were before it.
-    PostResult ledgerMoved(files::Int32 invoiceNo, const std::vector<data::Finance>& before);
+    files::PostResult ledgerMoved(files::Int32 invoiceNo, const std::vector<data::Finance>& before);
 
     data::Context& ctx_;
 };

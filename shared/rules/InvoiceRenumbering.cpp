@@ -24,7 +24,7 @@ bool written(files::FileManager& f, files::PostResult& failure)
 {
     if (f.tryUpdate() == files::Level::Benign)
         return true;
-    failure = failedOn(f);
+    failure = files::failedOn(f);
     return false;
 }
 
@@ -60,7 +60,7 @@ bool InvoiceRenumbering::collect()
     if (st != files::Status::RecordNotFound) {
         invoices_.clear();
         ctx_.Access.Invoice.note(st);
-        result_ = failedOn(ctx_.Access.Invoice);
+        result_ = files::failedOn(ctx_.Access.Invoice);
         return false;
     }
     plan();
@@ -80,7 +80,7 @@ bool InvoiceRenumbering::keepPlan()
         invoices_.clear();
         units_.clear();
         ctx_.Access.Invoice.note(files::Status::FileSystem);
-        result_ = failedOn(ctx_.Access.Invoice);
+        result_ = files::failedOn(ctx_.Access.Invoice);
         return false;
     }
     platform::killPoint("renumbering.planned");
@@ -93,7 +93,7 @@ bool InvoiceRenumbering::resume()
     files::FileManager& invoices = ctx_.Access.Invoice;
     files::FileInUse use(invoices);
     if (!use.ok()) {
-        result_ = failedOn(invoices);
+        result_ = files::failedOn(invoices);
         return false;
     }
     for (const auto& [id, to] : data::notes(ctx_.connection(), RunName)) {
@@ -101,7 +101,7 @@ bool InvoiceRenumbering::resume()
             if (invoices.status() == files::Status::RecordNotFound)
                 continue;
             invoices_.clear();
-            result_ = failedOn(invoices);
+            result_ = files::failedOn(invoices);
             return false;
         }
         invoices_.push_back({ctx_.INV.InvoiceNo, to, id});
@@ -117,7 +117,7 @@ files::PostResult InvoiceRenumbering::unplanned(const std::vector<std::size_t>& 
     for (std::size_t i : unit)
         if (!data::forgetNote(ctx_.connection(), RunName, invoices_[i].id)) {
             ctx_.Access.Invoice.note(files::Status::FileSystem);
-            return failedOn(ctx_.Access.Invoice);
+            return files::failedOn(ctx_.Access.Invoice);
         }
     return {};
 }
@@ -284,7 +284,7 @@ files::Int32 InvoiceRenumbering::freeNumber(files::PostResult& failure)
             high = std::max<std::int64_t>(high, record.*field);
         else if (st != files::Status::RecordNotFound) {
             f.note(st);
-            failure = failedOn(f);
+            failure = files::failedOn(f);
         }
     };
     highest(ctx_.Access.Invoice, data::Invoice::InvoiceNo_Key, &data::Invoice::InvoiceNo, data::Invoice{});
@@ -323,7 +323,7 @@ InvoiceRenumbering::Moved InvoiceRenumbering::move(files::Int32 from, files::Int
     if (invoices.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign)
         return Moved::Held;
     if (invoices.status() != files::Status::RecordNotFound) {
-        failure = failedOn(invoices);
+        failure = files::failedOn(invoices);
         return Moved::Failed;
     }
     if (carried(to, failure))
@@ -344,7 +344,7 @@ InvoiceRenumbering::Moved InvoiceRenumbering::move(files::Int32 from, files::Int
     invoices.table().clear(inv);
     inv.InvoiceNo = from;
     if (invoices.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign) {
-        failure = failedOn(invoices);
+        failure = files::failedOn(invoices);
         return Moved::Failed;
     }
     inv.InvoiceNo = to;
@@ -352,7 +352,7 @@ InvoiceRenumbering::Moved InvoiceRenumbering::move(files::Int32 from, files::Int
         // Another station's draft holds it: the key says so only now.
         if (invoices.status() == files::Status::DupKey)
             return Moved::Held;
-        failure = failedOn(invoices);
+        failure = files::failedOn(invoices);
         return Moved::Failed;
     }
     if (!renumbered(ctx_.Access.Description, ctx_.DEC, lines, &data::Description::InvoiceNo, to, failure) ||
@@ -374,7 +374,7 @@ InvoiceRenumbering::Moved InvoiceRenumbering::move(files::Int32 from, files::Int
             if (serials.tryFetch(data::SerialNo::StockNo_Key) != files::Level::Benign) {
                 if (serials.status() == files::Status::RecordNotFound)
                     continue;
-                failure = failedOn(serials);
+                failure = files::failedOn(serials);
                 return Moved::Failed;
             }
             if (sen.INVOICENO != from)
@@ -391,16 +391,16 @@ InvoiceRenumbering::Moved InvoiceRenumbering::move(files::Int32 from, files::Int
     auto tagOf = [&](files::Int32 no) {
         tags.table().clear(tag);
         tag.Usr = ST::GETTAGUSR();
-        tag.Tbl = files::Int16(InvoiceTagTable);
+        tag.Tbl = files::Int16(data::InvoiceTags);
         tag.Ptr = no;
         if (tags.tryFetch(data::TagFile_::PtrKey) == files::Level::Benign)
             return true;
         if (tags.status() != files::Status::RecordNotFound)
-            failure = failedOn(tags);
+            failure = files::failedOn(tags);
         return false;
     };
     if (tagOf(to) && tags.tryDeleteRecord() != files::Level::Benign) {
-        failure = failedOn(tags);
+        failure = files::failedOn(tags);
         return Moved::Failed;
     }
     if (!failure)

@@ -15,20 +15,14 @@ namespace rules {
 namespace {
 
 constexpr std::string_view CreditTerms = "CREDIT";
-constexpr files::Int32 SerialTags = 11;
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
-PostResult financeOf(data::Context& ctx, files::Int32 invoiceNo, std::vector<data::Finance>& out)
+files::PostResult financeOf(data::Context& ctx, files::Int32 invoiceNo, std::vector<data::Finance>& out)
 {
     return rowsOf(ctx.Access.Finance, data::Finance::InvoiceNo_Key, invoiceNo, out);
 }
 
 // In item order.
-PostResult linesOf(data::Context& ctx, files::Int32 invoiceNo, std::vector<data::Description>& out)
+files::PostResult linesOf(data::Context& ctx, files::Int32 invoiceNo, std::vector<data::Description>& out)
 {
     return rowsOf(ctx.Access.Description, data::Description::InvoiceNo_Key, invoiceNo, out);
 }
@@ -74,7 +68,7 @@ void fillChargeDetails(data::Finance& fin, const data::Invoice& inv)
 
 double InvoiceEdit::paidDuringEdit(const data::Invoice& now) const
 {
-    return cents(now.AmountPaid - (insert ? 0.0 : double(atOpen.AmountPaid)));
+    return picture::cents(now.AmountPaid - (insert ? 0.0 : double(atOpen.AmountPaid)));
 }
 
 InvoiceSave::InvoiceSave(data::Context& ctx) : ctx_(ctx) {}
@@ -94,8 +88,8 @@ void InvoiceSave::prepare(data::Invoice& inv, const InvoiceEdit& edit)
     }
 }
 
-PostResult InvoiceSave::bookLines(const data::Invoice& inv, const std::vector<data::Description>& lines,
-                                  InvoiceSaveResult& out)
+files::PostResult InvoiceSave::bookLines(const data::Invoice& inv, const std::vector<data::Description>& lines,
+                                         InvoiceSaveResult& out)
 {
     StockBooking booking(ctx_);
     files::FileManager& dec = ctx_.Access.Description;
@@ -109,16 +103,16 @@ PostResult InvoiceSave::bookLines(const data::Invoice& inv, const std::vector<da
             return r;
         ctx_.DEC = line;
         if (dec.tryUpdate() != files::Level::Benign)
-            return failedOn(dec);
+            return files::failedOn(dec);
     }
     return {};
 }
 
-PostResult InvoiceSave::writeCharge(const InvoiceEdit& edit, const data::Invoice& inv)
+files::PostResult InvoiceSave::writeCharge(const InvoiceEdit& edit, const data::Invoice& inv)
 {
     files::FileManager& f = ctx_.Access.Finance;
     std::vector<data::Finance> rows;
-    if (PostResult r = financeOf(ctx_, inv.InvoiceNo, rows); !r)
+    if (files::PostResult r = financeOf(ctx_, inv.InvoiceNo, rows); !r)
         return r;
     data::Finance& fin = ctx_.FIN;
     if (const data::Finance* charge = chargeOf(rows)) {
@@ -127,23 +121,23 @@ PostResult InvoiceSave::writeCharge(const InvoiceEdit& edit, const data::Invoice
         fillCharge(fin, inv);
         fillChargeDetails(fin, inv);
         fin.AmountDue = fin.AmountPaid == 0 ? double(fin.InvoiceTotal) : double(inv.AmountOwed);
-        return f.tryUpdate() == files::Level::Benign ? PostResult{} : failedOn(f);
+        return f.tryUpdate() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
     }
     f.table().clear(fin);
     fillCharge(fin, inv);
     fillChargeDetails(fin, inv);
     fin.AmountDue = edit.insert ? inv.TotalDue : inv.AmountOwed;
     fin.CheckInvoice = 1;
-    return f.tryInsert() == files::Level::Benign ? PostResult{} : failedOn(f);
+    return f.tryInsert() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
 }
 
-PostResult InvoiceSave::writeCredit(const data::Invoice& inv, bool insertMissing)
+files::PostResult InvoiceSave::writeCredit(const data::Invoice& inv, bool insertMissing)
 {
     if (!inv.USECUSTOMERCREDIT)
         return {};
     files::FileManager& f = ctx_.Access.Finance;
     std::vector<data::Finance> rows;
-    if (PostResult r = financeOf(ctx_, inv.InvoiceNo, rows); !r)
+    if (files::PostResult r = financeOf(ctx_, inv.InvoiceNo, rows); !r)
         return r;
     const auto credit = std::find_if(rows.begin(), rows.end(), isCredit);
     const CreditApplied applied = creditApplied(inv);
@@ -152,7 +146,7 @@ PostResult InvoiceSave::writeCredit(const data::Invoice& inv, bool insertMissing
         fin = *credit;
         fin.AmountDue = applied.amountDue;
         fin.AmountPaid = applied.amountPaid;
-        return f.tryUpdate() == files::Level::Benign ? PostResult{} : failedOn(f);
+        return f.tryUpdate() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
     }
     if (!insertMissing)
         return {};
@@ -164,13 +158,13 @@ PostResult InvoiceSave::writeCredit(const data::Invoice& inv, bool insertMissing
     fin.AmountDue = applied.amountDue;
     fin.AmountPaid = applied.amountPaid;
     fin.CheckInvoice = 1;
-    return f.tryInsert() == files::Level::Benign ? PostResult{} : failedOn(f);
+    return f.tryInsert() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
 }
 
 InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::Invoice& inv)
 {
     InvoiceSaveResult out;
-    auto failed = [&out](const PostResult& r) {
+    auto failed = [&out](const files::PostResult& r) {
         out.file = r.file;
         out.status = r.status;
         return !r;
@@ -197,8 +191,8 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
         return out;
     }
     // A serial-number choice belongs to one line; several left over are stale.
-    if (edit.insert && data::CNTTAG_(ctx_, SerialTags) > 1)
-        data::NEWTAG_(ctx_, SerialTags);
+    if (edit.insert && data::CNTTAG_(ctx_, data::SerialTags) > 1)
+        data::NEWTAG_(ctx_, data::SerialTags);
 
     std::vector<data::Description> toBook;
     if (!edit.insert && edit.atOpen.Quotes) {
@@ -233,7 +227,7 @@ InvoiceSaveResult InvoiceSave::postInvoice(const InvoiceEdit& edit, const data::
 namespace {
 // The files every posting of an invoice reaches: the lines, stock and
 // finance buffers are walked through, the customer and totals written.
-Posting& invoiceFiles(Posting& p, data::Context& ctx)
+files::Posting& invoiceFiles(files::Posting& p, data::Context& ctx)
 {
     return p.walks(ctx.Access.Description)
         .walks(ctx.Access.Finance)
@@ -243,7 +237,7 @@ Posting& invoiceFiles(Posting& p, data::Context& ctx)
 }
 
 // A refused sale is no file's failure: nothing is reported.
-void refuseOn(Posting& p, const InvoiceSaveResult& out)
+void refuseOn(files::Posting& p, const InvoiceSaveResult& out)
 {
     if (out.status != files::Status::Ok)
         p.fail(out);
@@ -251,9 +245,9 @@ void refuseOn(Posting& p, const InvoiceSaveResult& out)
         p.refuse();
 }
 
-InvoiceSaveResult withResult(InvoiceSaveResult out, const PostResult& r)
+InvoiceSaveResult withResult(InvoiceSaveResult out, const files::PostResult& r)
 {
-    static_cast<PostResult&>(out) = r;
+    static_cast<files::PostResult&>(out) = r;
     return out;
 }
 } // namespace
@@ -261,7 +255,7 @@ InvoiceSaveResult withResult(InvoiceSaveResult out, const PostResult& r)
 InvoiceSaveResult InvoiceSave::post(const InvoiceEdit& edit)
 {
     const data::Invoice inv = ctx_.INV;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     invoiceFiles(p, ctx_);
     if (!p.begin())
         return withResult({}, p.end());
@@ -274,7 +268,7 @@ InvoiceSaveResult InvoiceSave::save(const InvoiceEdit& edit, const WriteRecord& 
 {
     files::FileManager& file = ctx_.Access.Invoice;
     prepare(ctx_.INV, edit);
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file);
     invoiceFiles(p, ctx_);
     if (!p.begin())
@@ -289,11 +283,11 @@ InvoiceSaveResult InvoiceSave::save(const InvoiceEdit& edit, const WriteRecord& 
     return withResult(out, p.end());
 }
 
-PostResult InvoiceSave::paymentStep(const InvoiceEdit& edit, int& testData)
+files::PostResult InvoiceSave::paymentStep(const InvoiceEdit& edit, int& testData)
 {
     const data::Invoice& inv = ctx_.INV;
     files::FileManager& f = ctx_.Access.Finance;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.walks(f).walks(ctx_.Access.Description).walks(ctx_.Access.Stock);
     if (!p.begin())
         return p.end();
@@ -322,13 +316,13 @@ PostResult InvoiceSave::paymentStep(const InvoiceEdit& edit, int& testData)
             p.check(writeCredit(inv, true));
         }
     }
-    const PostResult out = p.end();
+    const files::PostResult out = p.end();
     if (p.ok())
         testData = state;
     return out;
 }
 
-PostResult InvoiceSave::cancel(const InvoiceEdit& edit)
+files::PostResult InvoiceSave::cancel(const InvoiceEdit& edit)
 {
     if (!edit.insert)
         return {};
@@ -337,11 +331,11 @@ PostResult InvoiceSave::cancel(const InvoiceEdit& edit)
     return unpostInvoice(ctx_, ctx_.INV, how);
 }
 
-PostResult InvoiceSave::copyLines(files::Int32 from)
+files::PostResult InvoiceSave::copyLines(files::Int32 from)
 {
     const data::Invoice& inv = ctx_.INV;
     files::FileManager& f = ctx_.Access.Description;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.walks(f).walks(ctx_.Access.Finance).walks(ctx_.Access.Stock);
     if (!p.begin())
         return p.end();
@@ -367,7 +361,7 @@ PostResult InvoiceSave::copyLines(files::Int32 from)
     }
     if (p.ok()) {
         if (const files::Status st = markUnbooked(ctx_.connection(), inv.InvoiceNo, copied); st != files::Status::Ok)
-            p.fail(PostResult{&f, st});
+            p.fail(files::PostResult{&f, st});
     }
     return p.end();
 }

@@ -35,7 +35,7 @@ struct InvoiceEdit {
     double paidDuringEdit(const data::Invoice& now) const;
 };
 
-struct InvoiceSaveResult : PostResult {
+struct InvoiceSaveResult : files::PostResult {
     // The customer is over a positive credit limit: the warning follows the save.
     bool overLimit = false;
     // Selling more than is in stock is prohibited: the line's item did not
@@ -69,24 +69,25 @@ public:
     // record (and, on a new invoice using customer credit, the "CREDIT"
     // record) written or brought up to date. Returns GLO:TestData's new value
     // in testData.
-    PostResult paymentStep(const InvoiceEdit& edit, int& testData);
+    files::PostResult paymentStep(const InvoiceEdit& edit, int& testData);
 
     // A new invoice or quote cancelled: its finance records are deleted and
     // what its payments took off the balance is put back; its lines give back
     // their stock and serial numbers (copies, which took none, only go) and
     // are deleted. A cancelled change writes nothing. Reports a failure.
-    PostResult cancel(const InvoiceEdit& edit);
+    files::PostResult cancel(const InvoiceEdit& edit);
 
     // Adds the lines of invoice `from` under the new invoice in ctx.INV (dated
     // with it), noted as not booked: their stock is taken when the invoice is
     // saved, not before. Reports a failure.
-    PostResult copyLines(files::Int32 from);
+    files::PostResult copyLines(files::Int32 from);
 
 private:
     InvoiceSaveResult postInvoice(const InvoiceEdit& edit, const data::Invoice& inv);
-    PostResult bookLines(const data::Invoice& inv, const std::vector<data::Description>& lines, InvoiceSaveResult& out);
-    PostResult writeCharge(const InvoiceEdit& edit, const data::Invoice& inv);
-    PostResult writeCredit(const data::Invoice& inv, bool insertMissing);
+    files::PostResult bookLines(const data::Invoice& inv, const std::vector<data::Description>& lines,
+                                InvoiceSaveResult& out);
+    files::PostResult writeCharge(const InvoiceEdit& edit, const data::Invoice& inv);
+    files::PostResult writeCredit(const data::Invoice& inv, bool insertMissing);
 
     data::Context& ctx_;
 };

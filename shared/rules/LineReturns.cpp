@@ -12,32 +12,32 @@ namespace rules {
 namespace {
 
 // The item with this key value in STO; false and no failure when it is not stored.
-bool findItem(data::Context& ctx, const files::KeyRef& key, PostResult& r)
+bool findItem(data::Context& ctx, const files::KeyRef& key, files::PostResult& r)
 {
     files::FileManager& stock = ctx.Access.Stock;
     if (stock.tryFetch(key) == files::Level::Benign)
         return true;
     if (stock.status() != files::Status::RecordNotFound)
-        r = failedOn(stock);
+        r = files::failedOn(stock);
     return false;
 }
 
-bool findByStockNo(data::Context& ctx, const std::string& stockNo, PostResult& r)
+bool findByStockNo(data::Context& ctx, const std::string& stockNo, files::PostResult& r)
 {
     ctx.Access.Stock.table().clear(ctx.STO);
     ctx.STO.StockNo = stockNo;
     return !stockNo.empty() && findItem(ctx, data::Stock::StockNo_Key, r);
 }
 
-PostResult written(files::FileManager& f)
+files::PostResult written(files::FileManager& f)
 {
-    return f.tryUpdate() == files::Level::Benign ? PostResult{} : failedOn(f);
+    return f.tryUpdate() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
 }
 
 // One change of the stock file in a savepoint of the caller's posting.
-template <class Change> PostResult inStock(data::Context& ctx, Change change)
+template <class Change> files::PostResult inStock(data::Context& ctx, Change change)
 {
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(ctx.Access.Stock);
     if (p.begin())
         p.check(change());
@@ -50,15 +50,15 @@ bool returnedToStock(data::Context& ctx, const data::Crscription& line)
 {
     if (!line.ADDITEMTOSTOCK || line.STOCKNO.empty())
         return false;
-    FileInUse use(ctx.Access.Stock);
-    PostResult r;
+    files::FileInUse use(ctx.Access.Stock);
+    files::PostResult r;
     return use.ok() && findByStockNo(ctx, line.STOCKNO.str(), r) && StockBooking::tracked(ctx.STO, ctx.SET);
 }
 
-PostResult takeReturnOut(data::Context& ctx, const data::Crscription& line)
+files::PostResult takeReturnOut(data::Context& ctx, const data::Crscription& line)
 {
-    return inStock(ctx, [&]() -> PostResult {
-        PostResult r;
+    return inStock(ctx, [&]() -> files::PostResult {
+        files::PostResult r;
         if (!line.ADDITEMTOSTOCK || !findByStockNo(ctx, line.STOCKNO.str(), r) ||
             !StockBooking::tracked(ctx.STO, ctx.SET))
             return r;
@@ -73,7 +73,7 @@ namespace {
 
 // The serial number a return made free is sold again to the invoice the memo
 // credits (on that invoice's date), as it was before the return.
-PostResult serialBackToSale(data::Context& ctx, const data::Crscription& line)
+files::PostResult serialBackToSale(data::Context& ctx, const data::Crscription& line)
 {
     if (line.SERIALNO.empty())
         return {};
@@ -83,11 +83,13 @@ PostResult serialBackToSale(data::Context& ctx, const data::Crscription& line)
     sale.DESCRIPTION = line.DESCRIPTION.str();
     sale.Date = line.DATE;
     std::vector<data::Credit> memo;
-    if (PostResult r = rowsOf(ctx.Access.Credit, data::Credit::CreditMemoNo_Key, line.CreditMemoNo, memo); !r)
+    if (files::PostResult r = rowsOf(ctx.Access.Credit, data::Credit::CreditMemoNo_Key, line.CreditMemoNo, memo); !r)
         return r;
     if (!memo.empty() && memo.front().INVOICENO != 0) {
         std::vector<data::Invoice> invoice;
-        if (PostResult r = rowsOf(ctx.Access.Invoice, data::Invoice::InvoiceNo_Key, memo.front().INVOICENO, invoice); !r)
+        if (files::PostResult r =
+                rowsOf(ctx.Access.Invoice, data::Invoice::InvoiceNo_Key, memo.front().INVOICENO, invoice);
+            !r)
             return r;
         if (!invoice.empty()) {
             sale.InvoiceNo = invoice.front().InvoiceNo;
@@ -99,10 +101,10 @@ PostResult serialBackToSale(data::Context& ctx, const data::Crscription& line)
 
 } // namespace
 
-PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line)
+files::PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line)
 {
-    return inStock(ctx, [&]() -> PostResult {
-        PostResult r;
+    return inStock(ctx, [&]() -> files::PostResult {
+        files::PostResult r;
         if (!line.ADDITEMTOSTOCK || !findByStockNo(ctx, line.STOCKNO.str(), r) ||
             !StockBooking::tracked(ctx.STO, ctx.SET))
             return r;
@@ -112,8 +114,8 @@ PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line)
             if (r = serialBackToSale(ctx, line); !r)
                 return r;
         if (line.AUCTIONITEM && ctx.STO.AmountInStock <= ctx.STO.MinAmount)
-            return ctx.Access.Stock.tryDeleteRecord() == files::Level::Benign ? PostResult{}
-                                                                              : failedOn(ctx.Access.Stock);
+            return ctx.Access.Stock.tryDeleteRecord() == files::Level::Benign ? files::PostResult{}
+                                                                              : files::failedOn(ctx.Access.Stock);
         return r;
     });
 }
@@ -122,7 +124,7 @@ namespace {
 
 // The item an order line or receipt names: by its stock number, by its part
 // number when it has none (the first item of that part number).
-bool findOrdered(data::Context& ctx, const std::string& stockNo, const std::string& partNo, PostResult& r)
+bool findOrdered(data::Context& ctx, const std::string& stockNo, const std::string& partNo, files::PostResult& r)
 {
     if (!stockNo.empty())
         return findByStockNo(ctx, stockNo, r);
@@ -131,7 +133,7 @@ bool findOrdered(data::Context& ctx, const std::string& stockNo, const std::stri
     return !partNo.empty() && findItem(ctx, data::Stock::PartNo_Key, r);
 }
 
-bool findOrdered(data::Context& ctx, const data::PurDescription& line, PostResult& r)
+bool findOrdered(data::Context& ctx, const data::PurDescription& line, files::PostResult& r)
 {
     return findOrdered(ctx, line.StockNo.str(), line.PARTNO.str(), r);
 }
@@ -167,7 +169,7 @@ void onOrder(data::Stock& sto, const data::PurDescription& line)
 
 // An item a line added goes with its order only while nothing of it is on
 // hand and no invoice line sold it.
-bool itemMayGo(data::Context& ctx, const data::Stock& sto, PostResult& r)
+bool itemMayGo(data::Context& ctx, const data::Stock& sto, files::PostResult& r)
 {
     if (sto.AmountInStock != 0)
         return false;
@@ -176,7 +178,7 @@ bool itemMayGo(data::Context& ctx, const data::Stock& sto, PostResult& r)
         ctx.connection(), data::Description::StockNo_Key.get(), {files::Value(sto.StockNo.str())}, sold);
     if (st != files::Status::Ok) {
         ctx.Access.Description.note(st);
-        r = failedOn(ctx.Access.Description);
+        r = files::failedOn(ctx.Access.Description);
         return false;
     }
     return sold.empty();
@@ -184,18 +186,18 @@ bool itemMayGo(data::Context& ctx, const data::Stock& sto, PostResult& r)
 
 } // namespace
 
-PostResult takeOffOrder(data::Context& ctx, const data::PurDescription& line, double quantity,
-                        std::optional<files::Date> keptDate, bool newItemGoes)
+files::PostResult takeOffOrder(data::Context& ctx, const data::PurDescription& line, double quantity,
+                               std::optional<files::Date> keptDate, bool newItemGoes)
 {
-    return inStock(ctx, [&]() -> PostResult {
-        PostResult r;
+    return inStock(ctx, [&]() -> files::PostResult {
+        files::PostResult r;
         if (!findOrdered(ctx, line, r))
             return r;
         if (newItemGoes && line.NEWITEM) {
             const data::Stock item = ctx.STO;
             if (itemMayGo(ctx, item, r))
-                return ctx.Access.Stock.tryDeleteRecord() == files::Level::Benign ? PostResult{}
-                                                                                  : failedOn(ctx.Access.Stock);
+                return ctx.Access.Stock.tryDeleteRecord() == files::Level::Benign ? files::PostResult{}
+                                                                                  : files::failedOn(ctx.Access.Stock);
             if (!r)
                 return r;
         }
@@ -206,20 +208,20 @@ PostResult takeOffOrder(data::Context& ctx, const data::PurDescription& line, do
     });
 }
 
-PostResult dropOrderedLine(data::Context& ctx, const data::PurDescription& line)
+files::PostResult dropOrderedLine(data::Context& ctx, const data::PurDescription& line)
 {
     return takeOffOrder(ctx, line, line.QUANTITY, std::nullopt, false);
 }
 
-PostResult dropCancelledOrderLine(data::Context& ctx, const data::PurDescription& line, files::Date keptDate)
+files::PostResult dropCancelledOrderLine(data::Context& ctx, const data::PurDescription& line, files::Date keptDate)
 {
     return takeOffOrder(ctx, line, line.QUANTITY, keptDate, true);
 }
 
-PostResult placeOnOrder(data::Context& ctx, const data::PurDescription& line)
+files::PostResult placeOnOrder(data::Context& ctx, const data::PurDescription& line)
 {
-    return inStock(ctx, [&]() -> PostResult {
-        PostResult r;
+    return inStock(ctx, [&]() -> files::PostResult {
+        files::PostResult r;
         if (line.NEWITEM || !findByStockNo(ctx, line.StockNo.str(), r) || !StockBooking::tracked(ctx.STO, ctx.SET))
             return r;
         onOrder(ctx.STO, line);
@@ -228,16 +230,17 @@ PostResult placeOnOrder(data::Context& ctx, const data::PurDescription& line)
     });
 }
 
-PostResult changeOnOrder(data::Context& ctx, const data::PurDescription& stored, const data::PurDescription& line)
+files::PostResult changeOnOrder(data::Context& ctx, const data::PurDescription& stored,
+                                const data::PurDescription& line)
 {
     const bool sameItem = stored.StockNo == line.StockNo.str() && stored.PARTNO == line.PARTNO.str();
     if (!sameItem) {
-        if (PostResult r = dropOrderedLine(ctx, stored); !r)
+        if (files::PostResult r = dropOrderedLine(ctx, stored); !r)
             return r;
         return placeOnOrder(ctx, line);
     }
-    return inStock(ctx, [&]() -> PostResult {
-        PostResult r;
+    return inStock(ctx, [&]() -> files::PostResult {
+        files::PostResult r;
         if (!findOrdered(ctx, line, r) || !StockBooking::tracked(ctx.STO, ctx.SET))
             return r;
         const double by = double(line.QUANTITY) - double(stored.QUANTITY);
@@ -259,10 +262,10 @@ PostResult changeOnOrder(data::Context& ctx, const data::PurDescription& stored,
     });
 }
 
-PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const data::PurOrder& order)
+files::PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const data::PurOrder& order)
 {
     files::FileManager& stock = ctx.Access.Stock;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(stock);
     if (!p.begin())
         return p.end();
@@ -293,11 +296,11 @@ PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const 
     return p.end();
 }
 
-PostResult receiveOrdered(data::Context& ctx, const data::Ststrend& row, bool& found)
+files::PostResult receiveOrdered(data::Context& ctx, const data::Ststrend& row, bool& found)
 {
     found = false;
-    return inStock(ctx, [&]() -> PostResult {
-        PostResult r;
+    return inStock(ctx, [&]() -> files::PostResult {
+        files::PostResult r;
         if (!findOrdered(ctx, row.STOCKNO.str(), row.PARTNO.str(), r))
             return r;
         found = true;

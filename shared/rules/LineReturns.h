@@ -14,10 +14,10 @@ namespace rules {
 
 // A returned line (ADDITEMTOSTOCK) is deleted and its goods leave stock
 // again; an auction item keeps only the whole units it had, less the line's.
-PostResult takeReturnOut(data::Context& ctx, const data::Crscription& line);
+files::PostResult takeReturnOut(data::Context& ctx, const data::Crscription& line);
 // A returned line of a memo that is cancelled, voided or deleted: its goods
 // leave stock; an auction item left at or below its minimum leaves the stock file.
-PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line);
+files::PostResult takeMemoReturnOut(data::Context& ctx, const data::Crscription& line);
 // The goods a deleted credit-memo line would take out: a returned line of a
 // tracked item, whose question the form asks first; the item is read into STO.
 bool returnedToStock(data::Context& ctx, const data::Crscription& line);
@@ -29,27 +29,28 @@ bool returnedToStock(data::Context& ctx, const data::Crscription& line);
 // number cleared once nothing stays on order, else the date stays, or
 // becomes `keptDate` when one is given. With `newItemGoes`, an item the line
 // added goes instead while nothing of it is on hand or sold.
-PostResult takeOffOrder(data::Context& ctx, const data::PurDescription& line, double quantity,
-                        std::optional<files::Date> keptDate, bool newItemGoes);
+files::PostResult takeOffOrder(data::Context& ctx, const data::PurDescription& line, double quantity,
+                               std::optional<files::Date> keptDate, bool newItemGoes);
 // A deleted line: its whole quantity off order.
-PostResult dropOrderedLine(data::Context& ctx, const data::PurDescription& line);
+files::PostResult dropOrderedLine(data::Context& ctx, const data::PurDescription& line);
 // A line of a cancelled new order: an item the line added goes; another
 // leaves the order, its back-order date back to `keptDate` (the one the
 // line form noted when it chose it) while it stays on order.
-PostResult dropCancelledOrderLine(data::Context& ctx, const data::PurDescription& line, files::Date keptDate);
+files::PostResult dropCancelledOrderLine(data::Context& ctx, const data::PurDescription& line, files::Date keptDate);
 
 // An item goes on order for a new line: a tracked item found by the line's
 // stock number orders its quantity more (customers waiting that much less,
 // never below 0) from the line's order and date. An item the line added
 // (NEWITEM) already holds its figures.
-PostResult placeOnOrder(data::Context& ctx, const data::PurDescription& line);
+files::PostResult placeOnOrder(data::Context& ctx, const data::PurDescription& line);
 // A line changed from `stored`: a changed item takes the old line off order
 // and puts the new one on, a changed quantity moves on order by the difference.
-PostResult changeOnOrder(data::Context& ctx, const data::PurDescription& stored, const data::PurDescription& line);
+files::PostResult changeOnOrder(data::Context& ctx, const data::PurDescription& stored,
+                                const data::PurDescription& line);
 // The item of a line added to stock: on order for the line's quantity, with
 // nothing on hand until it is received, unless the company keeps no stock.
 // Sets the line's NEWITEM.
-PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const data::PurOrder& order);
+files::PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const data::PurOrder& order);
 
 // A receipt row's quantity reaches the item it names (by stock number, by
 // part number when it has none): on hand up; the cost averaged
@@ -57,6 +58,6 @@ PostResult addOrderedItem(data::Context& ctx, data::PurDescription& line, const 
 // hand) or replaced by a receipt cost that is not 0; on order down, never
 // below 0, the flag, date and order number cleared once none stays on order.
 // `found` tells whether the item is stored; an untracked item keeps its figures.
-PostResult receiveOrdered(data::Context& ctx, const data::Ststrend& row, bool& found);
+files::PostResult receiveOrdered(data::Context& ctx, const data::Ststrend& row, bool& found);
 
 } // namespace rules

@@ -173,11 +173,11 @@ files::Status draftOrderInvoice(data::Context& ctx, const data::PurOrder& order,
     return files::Status::Ok;
 }
 
-PostResult saveOrderInvoice(data::Context& ctx, const OrderInvoice& draft, data::PurOrder& order)
+files::PostResult saveOrderInvoice(data::Context& ctx, const OrderInvoice& draft, data::PurOrder& order)
 {
     files::FileManager& invoices = ctx.Access.Invoice;
     files::FileManager& lines = ctx.Access.Description;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.walks(invoices).walks(lines).walks(ctx.Access.Finance).walks(ctx.Access.Stock);
     p.walks(ctx.Access.Customer).walks(ctx.Access.TotalInv).walks(ctx.Access.SerialNo);
     if (!p.begin())
@@ -185,7 +185,7 @@ PostResult saveOrderInvoice(data::Context& ctx, const OrderInvoice& draft, data:
     ctx.INV = draft.inv;
     InvoiceEdit edit;
     edit.insert = true;
-    std::optional<PostResult> lineFailure;
+    std::optional<files::PostResult> lineFailure;
     const InvoiceSaveResult saved = InvoiceSave(ctx).save(edit, [&]() {
         if (invoices.tryInsert() != files::Level::Benign)
             return false;
@@ -195,12 +195,12 @@ PostResult saveOrderInvoice(data::Context& ctx, const OrderInvoice& draft, data:
         for (data::Description d : draft.lines) {
             d.InvoiceNo = inv.InvoiceNo;
             if (const StockResult r = booking.bookSale(d, inv); !r) {
-                lineFailure = static_cast<const PostResult&>(r);
+                lineFailure = static_cast<const files::PostResult&>(r);
                 return false;
             }
             ctx.DEC = d;
             if (lines.tryInsert() != files::Level::Benign) {
-                lineFailure = failedOn(lines);
+                lineFailure = files::failedOn(lines);
                 return false;
             }
         }

@@ -44,6 +44,6 @@ files::Status draftOrderInvoice(data::Context& ctx, const data::PurOrder& order,
 // Saves the drafted invoice in a savepoint of the caller's transaction and
 // links the order to it (order.InvoiceNo). The thread's record buffers stay
 // as they were. Reports nothing: the caller rolls back, then reports.
-PostResult saveOrderInvoice(data::Context& ctx, const OrderInvoice& draft, data::PurOrder& order);
+files::PostResult saveOrderInvoice(data::Context& ctx, const OrderInvoice& draft, data::PurOrder& order);
 
 } // namespace rules

@@ -14,11 +14,6 @@ namespace rules {
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 void take(double& field, double first, double second)
 {
     if (first != 0)
@@ -112,7 +107,7 @@ void orderTotals(data::PurOrder& order, const OrderLineSums& sums, const data::V
     order.TOTALITEMS = sums.count;
     // Shipping stays outside the total after discount it is figured from.
     if (vendor.UseShippingPerCent)
-        order.SHIPPING = cents(vendor.ShippingAmount / 100 * order.TOTALDISCOUNT);
+        order.SHIPPING = picture::cents(vendor.ShippingAmount / 100 * order.TOTALDISCOUNT);
     else if (vendor.ShippingAmount != 0)
         order.SHIPPING = vendor.ShippingAmount;
     const TaxSystem system = taxSystem(set.DisplayTaxType.str());
@@ -152,8 +147,8 @@ void orderTotals(data::PurOrder& order, const OrderLineSums& sums, const data::V
         taxes += order.GST;
     else if (system == TaxSystem::UnitedStates)
         taxes += order.COUNTYTAX + order.CITYTAX;
-    order.TOTALDUE = cents(order.TOTALDISCOUNT + order.SHIPPING + taxes);
-    order.AmountOwed = cents(order.TOTALDUE - order.AmountPaid);
+    order.TOTALDUE = picture::cents(order.TOTALDISCOUNT + order.SHIPPING + taxes);
+    order.AmountOwed = picture::cents(order.TOTALDUE - order.AmountPaid);
 }
 
 void fillOrderFromVendor(data::PurOrder& order, const data::Vendor& vendor, const data::SetUp& set, bool okPressed)
@@ -244,11 +239,11 @@ void fillOrderCharge(data::VenFin& vef, const data::PurOrder& order)
 
 PurchaseOrderSave::PurchaseOrderSave(data::Context& ctx) : ctx_(ctx) {}
 
-PostResult PurchaseOrderSave::writeCharge(const data::PurOrder& order, bool insertMissing)
+files::PostResult PurchaseOrderSave::writeCharge(const data::PurOrder& order, bool insertMissing)
 {
     files::FileManager& fin = ctx_.Access.VenFin;
     std::vector<data::VenFin> rows;
-    if (PostResult r = rowsOf(fin, data::VenFin::POrderNo_Key, order.POrderNo, rows); !r)
+    if (files::PostResult r = rowsOf(fin, data::VenFin::POrderNo_Key, order.POrderNo, rows); !r)
         return r;
     const auto charge = std::find_if(rows.begin(), rows.end(), isCharge);
     if (charge == rows.end() && !insertMissing)
@@ -258,26 +253,26 @@ PostResult PurchaseOrderSave::writeCharge(const data::PurOrder& order, bool inse
     data::VenFin::table().clear(ctx_.VEF);
     if (charge != rows.end()) {
         if (fin.tryReget(charge->_id) != files::Level::Benign)
-            return failedOn(fin);
+            return files::failedOn(fin);
         before = ctx_.VEF;
     } else {
         ctx_.VEF.CheckPurchaseOrder = 1;
     }
     fillOrderCharge(ctx_.VEF, order);
     // The vendor rule: the balance moves by the change of the charge's due.
-    PostResult r = VendorPayments(ctx_).post(before ? &*before : nullptr);
+    files::PostResult r = VendorPayments(ctx_).post(before ? &*before : nullptr);
     ctx_.PUR = caller;
     if (!r)
         return r;
     if ((before ? fin.tryUpdate() : fin.tryInsert()) != files::Level::Benign)
-        return failedOn(fin);
+        return files::failedOn(fin);
     return {};
 }
 
-PostResult PurchaseOrderSave::post(const OrderEdit& edit)
+files::PostResult PurchaseOrderSave::post(const OrderEdit& edit)
 {
     data::PurOrder& order = ctx_.PUR;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.VenFin).writes(ctx_.Access.TotalInv).writes(ctx_.Access.Vendor);
     p.walks(ctx_.Access.PurOrder);
     if (!p.begin())
@@ -305,10 +300,10 @@ PostResult PurchaseOrderSave::post(const OrderEdit& edit)
     return p.end();
 }
 
-PostResult PurchaseOrderSave::save(const OrderEdit& edit, const WriteRecord& write, const OrderInvoice* invoice)
+files::PostResult PurchaseOrderSave::save(const OrderEdit& edit, const WriteRecord& write, const OrderInvoice* invoice)
 {
     files::FileManager& file = ctx_.Access.PurOrder;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file);
     if (!p.begin())
         return p.end();
@@ -328,9 +323,9 @@ PostResult PurchaseOrderSave::save(const OrderEdit& edit, const WriteRecord& wri
     return p.end();
 }
 
-PostResult PurchaseOrderSave::paymentStep(const data::PurOrder& order)
+files::PostResult PurchaseOrderSave::paymentStep(const data::PurOrder& order)
 {
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(ctx_.Access.VenFin).writes(ctx_.Access.Vendor);
     p.walks(ctx_.Access.PurOrder).walks(ctx_.Access.Account).walks(ctx_.Access.TotalInv);
     if (p.begin())
@@ -338,10 +333,10 @@ PostResult PurchaseOrderSave::paymentStep(const data::PurOrder& order)
     return p.end();
 }
 
-PostResult PurchaseOrderSave::copyLines(files::Int32 from)
+files::PostResult PurchaseOrderSave::copyLines(files::Int32 from)
 {
     files::FileManager& lines = ctx_.Access.PurDescription;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(lines).writes(ctx_.Access.Stock);
     if (!p.begin())
         return p.end();
@@ -378,13 +373,13 @@ PostResult PurchaseOrderSave::copyLines(files::Int32 from)
 // ---------------------------------------------------------------------------
 // The inverse
 
-PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const OrderUnpost& how)
+files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const OrderUnpost& how)
 {
     using Kind = OrderUnpost::Kind;
     files::FileManager& lines = ctx.Access.PurDescription;
     files::FileManager& fin = ctx.Access.VenFin;
     files::FileManager& receipts = ctx.Access.Ststrend;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(lines).writes(fin).writes(receipts).writes(ctx.Access.Stock).writes(ctx.Access.TotalInv);
     p.walks(ctx.Access.PurOrder).walks(ctx.Access.Vendor).walks(ctx.Access.Account).walks(ctx.Access.Description);
     if (!p.begin())
@@ -452,7 +447,7 @@ PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const Or
 bool cancelOrderDraft(data::Context& ctx, std::int64_t id)
 {
     files::FileManager& orders = ctx.Access.PurOrder;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(orders);
     if (!p.begin())
         return false;
@@ -470,7 +465,7 @@ bool cancelOrderDraft(data::Context& ctx, std::int64_t id)
             orders.cancelAutoInc() != files::Level::Benign)
             p.fail(orders);
     }
-    const PostResult r = p.end();
+    const files::PostResult r = p.end();
     return p.ok() && bool(r);
 }
 

@@ -86,7 +86,7 @@ struct OrderUnpost {
 };
 
 // The inverse of an order's posting, for the order as given.
-PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const OrderUnpost& how);
+files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const OrderUnpost& how);
 
 class PurchaseOrderSave {
 public:
@@ -96,23 +96,23 @@ public:
     // savepoint of the caller's transaction: the charge row written or
     // brought up to date, the running totals moved from the order at open,
     // the vendor marked.
-    PostResult post(const OrderEdit& edit);
+    files::PostResult post(const OrderEdit& edit);
     // The whole save as one transaction: the record's write (the caller's,
     // or an insert or update of ctx.PUR), then the postings.
     // A new drop-shipment order given its drafted invoice saves that invoice
     // first and is written linked to it (running-total category 22 with it).
     using WriteRecord = std::function<bool()>;
-    PostResult save(const OrderEdit& edit, const WriteRecord& write = {}, const OrderInvoice* invoice = nullptr);
+    files::PostResult save(const OrderEdit& edit, const WriteRecord& write = {}, const OrderInvoice* invoice = nullptr);
     // The Payment button's step: the charge row written or brought up to
     // date before the payment list opens; one posting, reported on a failure.
-    PostResult paymentStep(const data::PurOrder& order);
+    files::PostResult paymentStep(const data::PurOrder& order);
     // Copies the lines of order `from` under the new order in ctx.PUR (dated
     // with it, record numbers from the numbering, NEWITEM cleared), each
     // tracked item going on order. Reports a failure.
-    PostResult copyLines(files::Int32 from);
+    files::PostResult copyLines(files::Int32 from);
 
 private:
-    PostResult writeCharge(const data::PurOrder& order, bool insertMissing);
+    files::PostResult writeCharge(const data::PurOrder& order, bool insertMissing);
 
     data::Context& ctx_;
 };

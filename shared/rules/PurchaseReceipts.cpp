@@ -26,12 +26,12 @@ double receivedOfLine(const std::vector<data::Ststrend>& receipts, const data::P
     return q;
 }
 
-PostResult addReceiptRows(data::Context& ctx, files::Int32 orderNo, int* added)
+files::PostResult addReceiptRows(data::Context& ctx, files::Int32 orderNo, int* added)
 {
     files::FileManager& receipts = ctx.Access.Ststrend;
     if (added)
         *added = 0;
-    Posting p(ctx.connection());
+    files::Posting p(ctx.connection());
     p.writes(receipts).walks(ctx.Access.PurDescription);
     if (!p.begin())
         return p.end();
@@ -69,7 +69,7 @@ ReceiptPosting postReceipts(data::Context& ctx, files::Int32 orderNo, const std:
     ReceiptPosting out;
     files::FileManager& receipts = ctx.Access.Ststrend;
     files::FileManager& orders = ctx.Access.PurOrder;
-    Posting p(ctx.connection());
+    files::Posting p(ctx.connection());
     p.writes(receipts).writes(ctx.Access.Stock).writes(orders);
     if (!p.begin()) {
         out.result = p.end();

@@ -10,9 +10,6 @@
 
 namespace rules {
 
-// The tag table of receipt rows (by STS:RECORDNO).
-inline constexpr int ReceiptTags = 2;
-
 // The row is the receipt of this line: by _ItemNo, or, for a row made before
 // it, by the line's stock and part numbers.
 bool receiptOfLine(const data::Ststrend& row, const data::PurDescription& line);
@@ -22,10 +19,10 @@ double receivedOfLine(const std::vector<data::Ststrend>& receipts, const data::P
 // A receipt row for each line of the order that has none yet: due and
 // received the line's quantity, at its cost. One posting, reported on a
 // failure; `added` counts the rows made.
-PostResult addReceiptRows(data::Context& ctx, files::Int32 orderNo, int* added = nullptr);
+files::PostResult addReceiptRows(data::Context& ctx, files::Int32 orderNo, int* added = nullptr);
 
 struct ReceiptPosting {
-    PostResult result;
+    files::PostResult result;
     int posted = 0;
     // The rows whose item is not stored (its stock or part number), left unposted.
     std::vector<std::string> missing;

@@ -20,7 +20,7 @@ RebillResult failure(files::FileManager& f, files::Status st)
     return r;
 }
 
-RebillResult failure(const PostResult& p)
+RebillResult failure(const files::PostResult& p)
 {
     RebillResult r;
     r.kind = RebillResult::Failed;
@@ -40,23 +40,23 @@ RebillResult outcome(RebillResult::Kind kind)
 // categories it no longer belongs to once it stops recurring (record 7), and
 // the copy is added. Counted relatively: a recount of the invoice file in each
 // rebill would cost as much as the file is large.
-PostResult postTotals(data::Context& ctx, const data::Invoice& before, const data::Invoice& stopped,
-                      const data::Invoice& made)
+files::PostResult postTotals(data::Context& ctx, const data::Invoice& before, const data::Invoice& stopped,
+                             const data::Invoice& made)
 {
     RunningTotals totals(ctx);
-    if (PostResult p = totals.move(invoiceEntry(before), invoiceEntry(stopped)); !p)
+    if (files::PostResult p = totals.move(invoiceEntry(before), invoiceEntry(stopped)); !p)
         return p;
     return totals.add(invoiceEntry(made));
 }
 
 // The old invoice's first finance record, copied for the new one.
-PostResult copyFinance(data::Context& ctx, files::Int32 oldNo, const data::Invoice& made, std::int32_t today)
+files::PostResult copyFinance(data::Context& ctx, files::Int32 oldNo, const data::Invoice& made, std::int32_t today)
 {
     files::FileManager& fin = ctx.Access.Finance;
     fin.table().clear(ctx.FIN);
     ctx.FIN.InvoiceNo = oldNo;
     if (fin.tryFetch(data::Finance::InvoiceNo_Key) != files::Level::Benign)
-        return fin.status() == files::Status::RecordNotFound ? PostResult{} : failedOn(fin);
+        return fin.status() == files::Status::RecordNotFound ? files::PostResult{} : files::failedOn(fin);
     ctx.FIN.RECORDNO = 0;
     ctx.FIN.InvoiceNo = made.InvoiceNo;
     ctx.FIN.Date = today;
@@ -66,7 +66,7 @@ PostResult copyFinance(data::Context& ctx, files::Int32 oldNo, const data::Invoi
     ctx.FIN.AmountDue = made.TotalDue;
     ctx.FIN.InvoiceTotal = made.TotalDue;
     if (fin.tryInsert() != files::Level::Benign)
-        return failedOn(fin);
+        return files::failedOn(fin);
     return {};
 }
 
@@ -153,9 +153,9 @@ bool rebillable(const data::Invoice& inv, std::int32_t today)
 
 files::Status forEachRecurring(data::Context& ctx, const std::function<bool(const data::Invoice&)>& visit)
 {
-    FileInUse use(ctx.Access.Invoice);
+    files::FileInUse use(ctx.Access.Invoice);
     if (!use.ok())
-        return failedOn(ctx.Access.Invoice).status;
+        return files::failedOn(ctx.Access.Invoice).status;
     files::View v(ctx.connection(), data::Invoice::table(), &data::Invoice::InvoiceRebill_Key.get());
     v.setRange({files::Value(std::int64_t(1))});
     data::Invoice row;
@@ -171,7 +171,7 @@ files::Status forEachRecurring(data::Context& ctx, const std::function<bool(cons
 
 bool anyRebillDue(data::Context& ctx, std::int32_t today)
 {
-    FileInUse use(ctx.Access.Invoice);
+    files::FileInUse use(ctx.Access.Invoice);
     if (!use.ok())
         return false;
     // The index holds only the invoices that recur, by due day.
@@ -225,10 +225,10 @@ data::Invoice nextInvoice(const data::Invoice& old, std::int32_t today)
 RebillResult rebill(data::Context& ctx, files::Int32 invoiceNo, std::int32_t today)
 {
     files::FileManager& inv = ctx.Access.Invoice;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(inv).walks(ctx.Access.Finance).walks(ctx.Access.Description);
     if (!p.begin()) {
-        const PostResult r = p.end();
+        const files::PostResult r = p.end();
         return failure(*r.file, r.status);
     }
     // Read again under the write lock: a station that billed it first has
@@ -260,19 +260,19 @@ RebillResult rebill(data::Context& ctx, files::Int32 invoiceNo, std::int32_t tod
 
     // A quote keeps to record 6: no finance record, balance or stock.
     if (!made.Quotes) {
-        if (PostResult p = copyFinance(ctx, invoiceNo, made, today); !p)
+        if (files::PostResult p = copyFinance(ctx, invoiceNo, made, today); !p)
             return failure(p);
         if (BalanceResult b = CustomerBalance(ctx).change(made.CustomerNo.str(), invoiceShare(made)); !b)
             return failure(b);
     }
     if (RebillResult lines = copyLines(ctx, invoiceNo, made, today); lines.kind != RebillResult::Rebilled)
         return lines;
-    if (PostResult p = postTotals(ctx, before, stopped, made); !p)
+    if (files::PostResult p = postTotals(ctx, before, stopped, made); !p)
         return failure(p);
-    if (const PostResult r = p.end(); !r)
+    if (const files::PostResult r = p.end(); !r)
         return failure(r);
 
-    SETTAG_(ctx, InvoiceTagTable, made.InvoiceNo);
+    SETTAG_(ctx, data::InvoiceTags, made.InvoiceNo);
     ctx.INV = made;
     RebillResult r;
     r.newInvoiceNo = made.InvoiceNo;

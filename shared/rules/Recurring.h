@@ -17,9 +17,6 @@
 
 namespace rules {
 
-// The tag table of invoices, where the new invoices wait for their batch.
-inline constexpr files::Int32 InvoiceTagTable = 3;
-
 // The day a recurring invoice of that cycle and date next falls due; 0 for a
 // cycle outside the nine ("None", blank). A month on from a day the target
 // month lacks is that month's last day.
@@ -54,7 +51,7 @@ std::vector<files::Int32> dueInvoices(data::Context& ctx, std::int32_t today, fi
 // "CREDIT" record is not copied.
 data::Invoice nextInvoice(const data::Invoice& old, std::int32_t today);
 
-struct RebillResult : PostResult {
+struct RebillResult : files::PostResult {
     enum Kind {
         Rebilled,
         // Another station billed it first, or it no longer recurs or is due.

@@ -12,11 +12,6 @@ namespace rules {
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 // Every amount field, with its TotalInv name.
 constexpr std::pair<const char*, double TotalAmounts::*> amountFields[] = {
     {"COST", &TotalAmounts::COST},
@@ -37,7 +32,7 @@ constexpr std::pair<const char*, double TotalAmounts::*> amountFields[] = {
 TotalAmounts inCents(TotalAmounts a)
 {
     for (const auto& f : amountFields)
-        a.*f.second = cents(a.*f.second);
+        a.*f.second = picture::cents(a.*f.second);
     return a;
 }
 
@@ -48,14 +43,14 @@ bool belongs(const TotalsEntry* e, int record)
 
 } // namespace
 
-PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts)
+files::PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts)
 {
-    return f.tryAddTo(amounts) == files::Level::Benign ? PostResult{} : failedOn(f);
+    return f.tryAddTo(amounts) == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
 }
 
-PostResult addToTotals(files::FileManager& tot, const std::vector<std::pair<std::string, double>>& amounts)
+files::PostResult addToTotals(files::FileManager& tot, const std::vector<std::pair<std::string, double>>& amounts)
 {
-    if (PostResult r = addToStored(tot, amounts); !r)
+    if (files::PostResult r = addToStored(tot, amounts); !r)
         return r;
     // The sum read back in the same write transaction: no other station
     // wrote in between, so putting it in cents loses nothing of theirs.
@@ -66,18 +61,18 @@ PostResult addToTotals(files::FileManager& tot, const std::vector<std::pair<std:
             continue;
         const files::Value v = f->get(tot.buffer());
         const double* sum = std::get_if<double>(&v);
-        if (sum && cents(*sum) != *sum)
-            rounded.emplace_back(name, files::Value(cents(*sum)));
+        if (sum && picture::cents(*sum) != *sum)
+            rounded.emplace_back(name, files::Value(picture::cents(*sum)));
     }
     if (rounded.empty())
         return {};
-    return tot.trySetStored(rounded) == files::Level::Benign ? PostResult{} : failedOn(tot);
+    return tot.trySetStored(rounded) == files::Level::Benign ? files::PostResult{} : files::failedOn(tot);
 }
 
-PostResult deleteRow(files::FileManager& file, std::int64_t id)
+files::PostResult deleteRow(files::FileManager& file, std::int64_t id)
 {
     if (file.tryReget(id) != files::Level::Benign || file.tryDeleteRecord() != files::Level::Benign)
-        return failedOn(file);
+        return files::failedOn(file);
     return {};
 }
 
@@ -224,24 +219,24 @@ const std::vector<int>& countedRecords(CountedFile f)
 
 RunningTotals::RunningTotals(data::Context& ctx) : ctx_(ctx) {}
 
-PostResult RunningTotals::add(const TotalsEntry& doc)
+files::PostResult RunningTotals::add(const TotalsEntry& doc)
 {
     return post(nullptr, &doc, doc.file, false);
 }
 
-PostResult RunningTotals::takeOut(const TotalsEntry& doc)
+files::PostResult RunningTotals::takeOut(const TotalsEntry& doc)
 {
     return post(&doc, nullptr, doc.file, false);
 }
 
-PostResult RunningTotals::move(const TotalsEntry& before, const TotalsEntry& after)
+files::PostResult RunningTotals::move(const TotalsEntry& before, const TotalsEntry& after)
 {
     if (before.file != after.file)
         return {&ctx_.Access.TotalInv, files::Status::FileSystem};
     return post(&before, &after, after.file, false);
 }
 
-PostResult RunningTotals::count(CountedFile f)
+files::PostResult RunningTotals::count(CountedFile f)
 {
     return post(nullptr, nullptr, f, true);
 }
@@ -254,7 +249,7 @@ std::optional<std::int32_t> RunningTotals::storedCount(int record)
 
 std::optional<data::TotalInv> RunningTotals::stored(int record)
 {
-    FileInUse totals(ctx_.Access.TotalInv);
+    files::FileInUse totals(ctx_.Access.TotalInv);
     ctx_.Access.TotalInv.table().clear(ctx_.TOT);
     ctx_.TOT.RecordNo = record;
     if (!totals.ok() || ctx_.Access.TotalInv.tryFetch(data::TotalInv::RecordNo_Key) != files::Level::Benign)
@@ -264,7 +259,7 @@ std::optional<data::TotalInv> RunningTotals::stored(int record)
 
 bool deleteCounted(data::Context& ctx, files::FileManager& file, CountedFile f, const std::function<bool()>& remove)
 {
-    Posting p(ctx.connection());
+    files::Posting p(ctx.connection());
     p.writes(file);
     if (p.begin()) {
         if (!remove())
@@ -275,7 +270,7 @@ bool deleteCounted(data::Context& ctx, files::FileManager& file, CountedFile f, 
     return bool(p.end()) && p.ok();
 }
 
-PostResult RunningTotals::moveCount(CountedFile f, int by)
+files::PostResult RunningTotals::moveCount(CountedFile f, int by)
 {
     TotalsEntry none{f, {}, {}};
     if (by > 0)
@@ -306,10 +301,10 @@ files::FileManager& RunningTotals::countedFile(CountedFile f)
     return ctx_.Access.Stock;
 }
 
-PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount)
+files::PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount)
 {
     files::FileManager& tot = ctx_.Access.TotalInv;
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     files::FileManager& counted = countedFile(f);
     p.writes(tot).writes(counted);
     if (!p.begin())
@@ -343,8 +338,8 @@ PostResult RunningTotals::post(const TotalsEntry* before, const TotalsEntry* aft
         for (const auto& [name, member] : amountFields) {
             double d = (belongs(after, record) ? after->amounts.*member : 0) -
                        (belongs(before, record) ? before->amounts.*member : 0);
-            if (cents(d) != 0)
-                change.emplace_back(name, cents(d));
+            if (picture::cents(d) != 0)
+                change.emplace_back(name, picture::cents(d));
         }
         if (!change.empty()) {
             if (!p.check(addToTotals(tot, change)))

@@ -21,29 +21,24 @@
 
 namespace rules {
 
-using files::failedOn;
-using files::FileInUse;
-using files::PostResult;
-using files::Posting;
-
 // Adds amounts to the stored fields (x = x + ?) without reporting a refusal,
 // which the posting reports once its transaction is rolled back.
-PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts);
+files::PostResult addToStored(files::FileManager& f, const std::vector<std::pair<std::string, double>>& amounts);
 
 // Deletes the stored record of that id, read into the file's own buffer.
-PostResult deleteRow(files::FileManager& file, std::int64_t id);
+files::PostResult deleteRow(files::FileManager& file, std::int64_t id);
 
 // The records of R whose key's first field holds `no` (a document's lines or
 // finance records), in key order. A read that fails is the posting's failure
 // on `file`: a posting never goes on with a short list.
 template <class R>
-PostResult rowsOf(files::FileManager& file, const files::KeyRef& key, files::Int32 no, std::vector<R>& out)
+files::PostResult rowsOf(files::FileManager& file, const files::KeyRef& key, files::Int32 no, std::vector<R>& out)
 {
     const files::Status st = files::readRange<R>(file.connection(), key.get(), {files::Value(std::int64_t(no))}, out);
     if (st == files::Status::Ok)
         return {};
     file.note(st);
-    return failedOn(file);
+    return files::failedOn(file);
 }
 
 // Category record numbers of TotalInv.
@@ -140,18 +135,18 @@ public:
     // transaction. The counts move by one: a document added adds one, one
     // taken out takes one off, a move leaves them; a posting never counts the
     // file. A category record that does not exist is passed over.
-    PostResult add(const TotalsEntry& doc);
-    PostResult takeOut(const TotalsEntry& doc);
+    files::PostResult add(const TotalsEntry& doc);
+    files::PostResult takeOut(const TotalsEntry& doc);
     // From the document as it was opened to the document as it is saved: each
     // record loses the old amounts where the document belonged to it and gains
     // the new ones where it belongs now (a quote that became an invoice leaves
     // record 6 and reaches record 1).
-    PostResult move(const TotalsEntry& before, const TotalsEntry& after);
+    files::PostResult move(const TotalsEntry& before, const TotalsEntry& after);
     // Counts the file again into its records: for rebuilds, never a posting.
-    PostResult count(CountedFile f);
+    files::PostResult count(CountedFile f);
     // One record of a file added (by 1) or removed (by -1), for the files
     // whose count stands alone (customers, vendors, stock items).
-    PostResult moveCount(CountedFile f, int by);
+    files::PostResult moveCount(CountedFile f, int by);
 
     // The count a totals record holds (Customers, StockItems); none when the record is not stored.
     std::optional<std::int32_t> storedCount(int record);
@@ -160,7 +155,7 @@ public:
 
 private:
     files::FileManager& countedFile(CountedFile f);
-    PostResult post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount);
+    files::PostResult post(const TotalsEntry* before, const TotalsEntry* after, CountedFile f, bool recount);
 
     data::Context& ctx_;
 };

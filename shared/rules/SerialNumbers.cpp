@@ -17,7 +17,7 @@ SerialCounts countSerials(data::Context& ctx, const std::string& stockNo)
     return c;
 }
 
-PostResult storeSerialCounts(data::Context& ctx, const SerialCounts& counts)
+files::PostResult storeSerialCounts(data::Context& ctx, const SerialCounts& counts)
 {
     if (counts.status != files::Status::Ok)
         return {};

@@ -12,9 +12,6 @@
 
 namespace rules {
 
-// The tag table of the serial-number chooser, by SEN:RECORDNO.
-inline constexpr files::Int32 SerialTagTable = 11;
-
 struct SerialCounts {
     std::int64_t total = 0;
     std::int64_t available = 0; // free, not sold
@@ -29,6 +26,6 @@ SerialCounts countSerials(data::Context& ctx, const std::string& stockNo);
 // are sold); without, it is not. Only those two fields are written, so the
 // unsaved edits of a form holding the item in STO stay unsaved; an item not
 // yet saved (a form's insert) is changed in the buffer alone. Reports nothing.
-PostResult storeSerialCounts(data::Context& ctx, const SerialCounts& counts);
+files::PostResult storeSerialCounts(data::Context& ctx, const SerialCounts& counts);
 
 } // namespace rules

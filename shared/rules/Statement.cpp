@@ -7,15 +7,6 @@
 
 namespace rules {
 
-namespace {
-
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
-} // namespace
-
 StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::int32_t startDate, double currencyRate,
                                 std::optional<std::int32_t> endDate)
 {
@@ -28,10 +19,10 @@ StatementLedger statementLedger(const std::vector<data::Finance>& entries, std::
         fin.AmountPaid = fin.AmountPaid * currencyRate;
         const double amount = ledgerAmount(fin);
         if (fin.Date.value < startDate) {
-            l.previousBalance = cents(l.previousBalance + amount);
+            l.previousBalance = picture::cents(l.previousBalance + amount);
             continue;
         }
-        l.periodBalance = cents(l.periodBalance + amount);
+        l.periodBalance = picture::cents(l.periodBalance + amount);
         if (fin.DisplayPaymentTerms.str() == "FC")
             l.chargeInPeriod = true;
         l.lines.push_back({fin, l.periodBalance});
@@ -66,10 +57,10 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     files::FileManager& fin = ctx.Access.Finance;
     // BEGIN IMMEDIATE: a statement posting at the same time waits here and
     // then sees this one's entry.
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(fin).writes(ctx.Access.Customer);
     if (!p.begin()) {
-        static_cast<PostResult&>(r) = p.end();
+        static_cast<files::PostResult&>(r) = p.end();
         return r;
     }
     std::vector<data::Finance> entries;
@@ -80,7 +71,7 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     }
     // The stored entries are in the company's currency; so is the charge.
     const StatementLedger l = statementLedger(entries, startDate, 1);
-    const double charge = cents(financeCharge(l.previousBalance, ratePercent));
+    const double charge = picture::cents(financeCharge(l.previousBalance, ratePercent));
     if (l.chargeInPeriod || l.previousBalance <= 0 || charge == 0)
         return r;
 
@@ -94,7 +85,7 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     f.AmountDue = charge;
     f.CreditCardAuthorizeNo = std::string("0");
     if (fin.tryInsert() != files::Level::Benign) {
-        static_cast<PostResult&>(r) = failedOn(fin);
+        static_cast<files::PostResult&>(r) = files::failedOn(fin);
         return r;
     }
     const std::int32_t recordNo = f.RECORDNO;
@@ -110,8 +101,8 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
         p.refuse();
         return r;
     }
-    if (const PostResult e = p.end(); !e) {
-        static_cast<PostResult&>(r) = e;
+    if (const files::PostResult e = p.end(); !e) {
+        static_cast<files::PostResult&>(r) = e;
         return r;
     }
     r.posted = true;
@@ -120,10 +111,10 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
     return r;
 }
 
-PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
+files::PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
 {
     files::FileManager& fin = ctx.Access.Finance;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     p.writes(fin).writes(ctx.Access.Customer);
     if (!p.begin())
         return p.end();
@@ -132,7 +123,7 @@ PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
     f.RECORDNO = recordNo;
     if (fin.tryFetch(data::Finance::RecordNo_Key) != files::Level::Benign) {
         if (fin.status() != files::Status::RecordNotFound)
-            return failedOn(fin);
+            return files::failedOn(fin);
         return p.end();
     }
     if (f.DisplayPaymentTerms.str() != "FC")
@@ -140,10 +131,10 @@ PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo)
     const std::string customerNo = f.CustomerNo.str();
     const double amount = f.AmountDue;
     if (fin.tryDeleteRecord() != files::Level::Benign)
-        return failedOn(fin);
+        return files::failedOn(fin);
     fin.table().clear(f);
     if (const BalanceResult b = CustomerBalance(ctx).change(customerNo, -amount); !b) {
-        PostResult e;
+        files::PostResult e;
         e.file = b.file;
         e.status = b.status;
         return e;

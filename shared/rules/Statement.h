@@ -41,7 +41,7 @@ files::Status readLedgerEntries(data::Context& ctx, std::string_view customerNo,
 // the rate in percent.
 double financeCharge(double previousBalance, double ratePercent);
 
-struct FinanceChargeResult : PostResult {
+struct FinanceChargeResult : files::PostResult {
     bool posted = false;
     double amount = 0;         // the charge posted, in the company's currency
     std::int32_t recordNo = 0; // FIN:RECORDNO of the entry written
@@ -60,6 +60,6 @@ FinanceChargeResult postFinanceCharge(data::Context& ctx, std::string_view custo
 // The inverse of a posted finance charge: the entry `recordNo` goes and
 // CUS:Balance comes down by its amount, in one transaction. An entry already
 // gone, or one that is not a finance charge, is left alone.
-PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo);
+files::PostResult removeFinanceCharge(data::Context& ctx, std::int32_t recordNo);
 
 } // namespace rules

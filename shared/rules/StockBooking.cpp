@@ -35,12 +35,12 @@ StockResult outcome(StockResult::Kind kind)
 // The files of one call and its posting: a savepoint inside the caller's,
 // rolled back unless the call completes; the caller reports.
 struct StockBooking::Files {
-    explicit Files(data::Context& ctx) : posting(ctx.connection(), Posting::Reports::Silent)
+    explicit Files(data::Context& ctx) : posting(ctx.connection(), files::Posting::Reports::Silent)
     {
         posting.writes(ctx.Access.Stock).writes(ctx.Access.SerialNo);
         posting.begin();
     }
-    Posting posting;
+    files::Posting posting;
 
     StockResult start(data::Context&) const
     {
@@ -60,7 +60,7 @@ struct StockBooking::Files {
             posting.end();
             return r;
         }
-        if (const PostResult e = posting.end(); !e)
+        if (const files::PostResult e = posting.end(); !e)
             return failure(e.file ? *e.file : ctx.Access.Stock, e.status);
         return r;
     }
@@ -152,7 +152,7 @@ StockResult StockBooking::bookSale(data::Description& line, const data::Invoice&
         if (tracked(sto, ctx_.SET)) {
             const double q = line.QUANTITY;
             if (auction) {
-                if (const PostResult w = addToStored(stock, {{"AmountInStock", -q}}); !w)
+                if (const files::PostResult w = addToStored(stock, {{"AmountInStock", -q}}); !w)
                     return failure(stock, w.status);
                 if (sto.AmountInStock == 0 && deleteSoldOutAuctionItems &&
                     ctx_.Relate.Stock.tryDeleteRecord() != files::Level::Benign)
@@ -167,7 +167,8 @@ StockResult StockBooking::bookSale(data::Description& line, const data::Invoice&
                     return outcome(StockResult::Refused);
                 else if (inStock - q < 0)
                     backOrder = q - inStock;
-                if (const PostResult w = addToStored(stock, {{"AmountInStock", -q}, {"AmountBackOrdered", backOrder}});
+                if (const files::PostResult w =
+                        addToStored(stock, {{"AmountInStock", -q}, {"AmountBackOrdered", backOrder}});
                     !w)
                     return failure(stock, w.status);
             }
@@ -200,7 +201,8 @@ StockResult StockBooking::giveBack(const data::Description& line, bool floorBack
         if (floorBackOrder && onOrder + backOrder < 0)
             backOrder = -onOrder;
     }
-    if (const PostResult w = addToStored(stock, {{"AmountInStock", line.QUANTITY}, {"AmountBackOrdered", backOrder}});
+    if (const files::PostResult w =
+            addToStored(stock, {{"AmountInStock", line.QUANTITY}, {"AmountBackOrdered", backOrder}});
         !w)
         return failure(stock, w.status);
     return r;
@@ -298,14 +300,14 @@ StockResult StockBooking::markSerial(const std::string& stockNo, const std::stri
 
 template <class Step> StockResult StockBooking::walking(Step step)
 {
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.walks(ctx_.Access.Stock).walks(ctx_.Access.SerialNo);
     if (!p.begin())
         return failure(*p.result().file, p.result().status);
     const StockResult r = step();
     if (!r)
         p.fail(r);
-    if (const PostResult e = p.end(); !e && r)
+    if (const files::PostResult e = p.end(); !e && r)
         return failure(e.file ? *e.file : ctx_.Access.Stock, e.status);
     return r;
 }
@@ -368,7 +370,7 @@ StockResult StockBooking::moveComponent(const std::string& stockNo, double taken
         backOrder = sto.AmountBackOrdered + taken < 0 ? -sto.AmountBackOrdered : taken;
     else if (taken > 0 && sto.AmountInStock - taken < 0)
         backOrder = taken;
-    if (const PostResult w =
+    if (const files::PostResult w =
             addToStored(ctx_.Access.Stock, {{"AmountInStock", -taken}, {"AmountBackOrdered", backOrder}});
         !w)
         return failure(ctx_.Access.Stock, w.status);
@@ -499,7 +501,7 @@ StockResult StockBooking::moveBackOrder(const data::Description& before, const d
     if (!r)
         return r;
     if (findItem(after, r) && tracked(ctx_.STO, ctx_.SET))
-        if (const PostResult w = addToStored(ctx_.Access.Stock, {{"AmountBackOrdered", by}}); !w)
+        if (const files::PostResult w = addToStored(ctx_.Access.Stock, {{"AmountBackOrdered", by}}); !w)
             r = failure(ctx_.Access.Stock, w.status);
     return f.finish(ctx_, r);
 }

@@ -17,7 +17,7 @@ namespace rules {
 
 // A posting's file and status (the file to report once rolled back), and
 // what the booking did.
-struct StockResult : PostResult {
+struct StockResult : files::PostResult {
     enum Kind {
         Done,
         // Selling more than is in stock is prohibited; nothing was changed.

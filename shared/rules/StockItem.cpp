@@ -90,8 +90,8 @@ bool removeReceiptRows(data::Context& ctx, const std::vector<std::int32_t>& reco
     return static_cast<bool>(p.end());
 }
 
-PostResult setItemFields(data::Context& ctx, const std::string& stockNo,
-                         const std::vector<std::pair<std::string, files::Value>>& fields)
+files::PostResult setItemFields(data::Context& ctx, const std::string& stockNo,
+                                const std::vector<std::pair<std::string, files::Value>>& fields)
 {
     data::Stock& sto = ctx.STO;
     files::FileManager& stock = ctx.Access.Stock;
@@ -101,7 +101,7 @@ PostResult setItemFields(data::Context& ctx, const std::string& stockNo,
             data::Stock::table().field(name)->set(sto, value);
         return {};
     }
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     if (held)
         p.writes(stock);
     else

@@ -53,7 +53,7 @@ bool removeReceiptRows(data::Context& ctx, const std::vector<std::int32_t>& reco
 // STO holds that item: stored for a saved item (STO gets them with the new row version, its unsaved
 // edits stay unsaved), in STO alone for a new one not saved yet. Otherwise the stored item, and STO
 // stays as it was. A missing item is no failure. Reports nothing.
-PostResult setItemFields(data::Context& ctx, const std::string& stockNo,
-                         const std::vector<std::pair<std::string, files::Value>>& fields);
+files::PostResult setItemFields(data::Context& ctx, const std::string& stockNo,
+                                const std::vector<std::pair<std::string, files::Value>>& fields);
 
 } // namespace rules

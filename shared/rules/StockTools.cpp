@@ -83,18 +83,19 @@ const files::KeyDesc* selectionKey(StockSelection s)
 
 // Deletes the records of R whose key starts with the stock number, through the file's buffer.
 template <class R>
-PostResult deleteRowsOf(files::FileManager& file, R& buffer, const files::KeyRef& key, const std::string& stockNo)
+files::PostResult deleteRowsOf(files::FileManager& file, R& buffer, const files::KeyRef& key,
+                               const std::string& stockNo)
 {
     std::vector<R> rows;
     if (const files::Status st = files::readRange<R>(file.connection(), key.get(), {files::Value(stockNo)}, rows);
         st != files::Status::Ok) {
         file.note(st);
-        return failedOn(file);
+        return files::failedOn(file);
     }
     for (const R& row : rows) {
         buffer = row;
         if (file.tryDeleteRecord() != files::Level::Benign)
-            return failedOn(file);
+            return files::failedOn(file);
     }
     return {};
 }
@@ -187,7 +188,7 @@ StockChangeResult changeStock(data::Context& ctx, const StockChange& c, const st
     if (c.selection != StockSelection::All && !selectionView(v, c, queryFilter))
         return out;
     v.setPageSize(200);
-    Posting p(ctx.connection());
+    files::Posting p(ctx.connection());
     p.writes(stock);
     if (p.begin()) {
         data::Stock row;
@@ -206,7 +207,7 @@ StockChangeResult changeStock(data::Context& ctx, const StockChange& c, const st
             p.fail(stock);
         }
     }
-    static_cast<PostResult&>(out) = p.end();
+    static_cast<files::PostResult&>(out) = p.end();
     if (!p.ok())
         out.changed = 0;
     return out;
@@ -214,7 +215,7 @@ StockChangeResult changeStock(data::Context& ctx, const StockChange& c, const st
 
 std::vector<std::string> taggedStockNumbers(data::Context& ctx)
 {
-    return data::tagPositions(ctx, StockTagTable);
+    return data::tagPositions(ctx, data::StockTags);
 }
 
 namespace {
@@ -222,21 +223,21 @@ namespace {
 // The item in STO and what hangs on it, inside the caller's posting: its components when it is
 // assembled (given back to stock), its serial numbers, the item (its stock receipts follow by the relations) and, for a
 // saved item, one off the count. A draft was never counted.
-PostResult unbookStockItem(data::Context& ctx, bool counted)
+files::PostResult unbookStockItem(data::Context& ctx, bool counted)
 {
     const std::string stockNo = ctx.STO.StockNo.str();
     if (!stockNo.empty()) {
         // Its components, the special items it had on hand giving them back first. A new item's
         // reserved record holds none of its form's edits, the special-item mark included.
         if (ctx.STO.SpecialItem.str() == "S" || ctx.STO._draft) {
-            if (PostResult r = StockBooking(ctx).returnComponents(stockNo, ctx.STO.AmountInStock); !r)
+            if (files::PostResult r = StockBooking(ctx).returnComponents(stockNo, ctx.STO.AmountInStock); !r)
                 return r;
-            if (PostResult r =
+            if (files::PostResult r =
                     deleteRowsOf<data::Special>(ctx.Access.Special, ctx.SPE, data::Special::StockNo_Key, stockNo);
                 !r)
                 return r;
         }
-        if (PostResult r =
+        if (files::PostResult r =
                 deleteRowsOf<data::SerialNo>(ctx.Access.SerialNo, ctx.SEN, data::SerialNo::StockNo_Key, stockNo);
             !r)
             return r;
@@ -245,13 +246,13 @@ PostResult unbookStockItem(data::Context& ctx, bool counted)
     files::FileManager& stock = ctx.Access.Stock;
     const files::Level l = stockNo.empty() ? stock.tryDeleteRecord() : ctx.Relate.Stock.tryDeleteRecord();
     if (l != files::Level::Benign)
-        return failedOn(stock);
+        return files::failedOn(stock);
     if (counted)
         return RunningTotals(ctx).moveCount(CountedFile::Stock, -1);
     return {};
 }
 
-Posting& stockRemovalPosting(Posting& p, data::Context& ctx)
+files::Posting& stockRemovalPosting(files::Posting& p, data::Context& ctx)
 {
     p.writes(ctx.Access.Stock)
         .walks(ctx.Access.Special)
@@ -267,32 +268,32 @@ StockRemovalResult removeStockItem(data::Context& ctx, std::string stockNo)
 {
     StockRemovalResult out;
     files::FileManager& stock = ctx.Access.Stock;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     stockRemovalPosting(p, ctx);
-    auto failed = [&](const PostResult& r) {
+    auto failed = [&](const files::PostResult& r) {
         p.fail(r);
-        static_cast<PostResult&>(out) = p.end();
+        static_cast<files::PostResult&>(out) = p.end();
         return out;
     };
     if (!p.begin()) {
-        static_cast<PostResult&>(out) = p.end();
+        static_cast<files::PostResult&>(out) = p.end();
         return out;
     }
     stock.table().clear(ctx.STO);
     ctx.STO.StockNo = stockNo;
     if (stock.tryFetch(data::Stock::StockNo_Key) != files::Level::Benign) {
         if (stock.status() != files::Status::RecordNotFound)
-            return failed(failedOn(stock));
+            return failed(files::failedOn(stock));
         p.end();
         out.missing = true;
-        data::CLRTAGPOS_(ctx, StockTagTable, stockNo);
+        data::CLRTAGPOS_(ctx, data::StockTags, stockNo);
         return out;
     }
-    if (PostResult r = unbookStockItem(ctx, true); !r)
+    if (files::PostResult r = unbookStockItem(ctx, true); !r)
         return failed(r);
-    static_cast<PostResult&>(out) = p.end();
+    static_cast<files::PostResult&>(out) = p.end();
     if (out)
-        data::CLRTAGPOS_(ctx, StockTagTable, stockNo);
+        data::CLRTAGPOS_(ctx, data::StockTags, stockNo);
     return out;
 }
 
@@ -303,7 +304,7 @@ bool stampStockDraft(data::Context& ctx)
         return true;
     files::FileManager& stock = ctx.Access.Stock;
     const data::Stock typed = sto;
-    Posting p(ctx.connection());
+    files::Posting p(ctx.connection());
     p.writes(stock).walks(ctx.Access.Ststrend);
     if (p.begin()) {
         if (stock.tryReget(typed._id) != files::Level::Benign)
@@ -326,7 +327,7 @@ bool stampStockDraft(data::Context& ctx)
 bool cancelStockDraft(data::Context& ctx, std::int64_t id)
 {
     files::FileManager& stock = ctx.Access.Stock;
-    Posting p(ctx.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
     stockRemovalPosting(p, ctx);
     if (!p.begin())
         return false;
@@ -338,7 +339,7 @@ bool cancelStockDraft(data::Context& ctx, std::int64_t id)
     }
     if (ctx.STO._draft) // else saved after all: nothing to undo
         p.check(unbookStockItem(ctx, false));
-    const PostResult r = p.end();
+    const files::PostResult r = p.end();
     return p.ok() && bool(r);
 }
 

@@ -14,9 +14,6 @@
 
 namespace rules {
 
-// The tag table of stock items, by stock number.
-inline constexpr files::Int32 StockTagTable = 5;
-
 // --- The bulk change ---------------------------------------------------------
 
 // Which items a bulk change takes: every item, those that satisfy the last
@@ -53,7 +50,7 @@ struct StockChange {
 // entered, flags are only ever set. No rounding and no lower bound.
 void applyStockChange(data::Stock& sto, const StockChange& c);
 
-struct StockChangeResult : PostResult {
+struct StockChangeResult : files::PostResult {
     std::size_t changed = 0;
 };
 
@@ -68,7 +65,7 @@ StockChangeResult changeStock(data::Context& ctx, const StockChange& c, const st
 // The stock numbers tagged in the stock tag table, in tag order.
 std::vector<std::string> taggedStockNumbers(data::Context& ctx);
 
-struct StockRemovalResult : PostResult {
+struct StockRemovalResult : files::PostResult {
     // No such item: nothing was removed.
     bool missing = false;
 };

@@ -9,11 +9,6 @@
 namespace rules {
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 // A row's payment against its order: what it adds to PUR:AmountPaid.
 double orderPaid(const data::VenFin* row, files::Int32 orderNo)
 {
@@ -27,21 +22,21 @@ void vendorPaymentAmounts(data::VenFin& vef)
     if (vef.AmountPaid <= 0)
         return;
     if (vef.POrderNo != 0) {
-        vef.AmountDue = cents(vef.AmountTotal - vef.AmountPaid);
+        vef.AmountDue = picture::cents(vef.AmountTotal - vef.AmountPaid);
     } else {
-        vef.AmountPaid = cents(-vef.AmountPaid);
+        vef.AmountPaid = picture::cents(-vef.AmountPaid);
         vef.AmountDue = vef.AmountPaid;
     }
 }
 
 double vendorPaymentAmount(const data::VenFin& vef)
 {
-    return cents(vef.POrderNo != 0 ? double(vef.AmountPaid) : -double(vef.AmountPaid));
+    return picture::cents(vef.POrderNo != 0 ? double(vef.AmountPaid) : -double(vef.AmountPaid));
 }
 
 bool orderZeroed(const data::PurOrder& order, const data::VenFin* before)
 {
-    return cents(order.AmountOwed + orderPaid(before, order.POrderNo)) <= 0;
+    return picture::cents(order.AmountOwed + orderPaid(before, order.POrderNo)) <= 0;
 }
 
 void fillExpense(data::Account& acc, const data::VenFin& vef, bool isNew)
@@ -64,7 +59,7 @@ void fillExpense(data::Account& acc, const data::VenFin& vef, bool isNew)
 
 VendorPayments::VendorPayments(data::Context& ctx) : ctx_(ctx) {}
 
-PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::VenFin* after)
+files::PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::VenFin* after)
 {
     // Each order the row named, or names now, by its own part of the change.
     files::FileManager& orders = ctx_.Access.PurOrder;
@@ -76,7 +71,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
     // what the payment moved, so its save keeps it; other buffers stay as they were.
     data::PurOrder caller = ctx_.PUR;
     for (const files::Int32 no : named) {
-        const double paid = cents(orderPaid(after, no) - orderPaid(before, no));
+        const double paid = picture::cents(orderPaid(after, no) - orderPaid(before, no));
         const bool redate = after && after->POrderNo == no;
         data::PurOrder::table().clear(ctx_.PUR);
         ctx_.PUR.POrderNo = no;
@@ -84,7 +79,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
             if (orders.status() == files::Status::RecordNotFound)
                 continue; // an order that is gone is passed over
             ctx_.PUR = caller;
-            return failedOn(orders);
+            return files::failedOn(orders);
         }
         std::vector<std::pair<std::string, double>> change;
         if (paid != 0)
@@ -92,13 +87,13 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
         if (redate && paid != 0 && after->Date != ctx_.PUR.DATEPAID)
             change.emplace_back("DATEPAID", double(after->Date) - double(ctx_.PUR.DATEPAID));
         if (!change.empty())
-            if (PostResult r = addToStored(orders, change); !r) {
+            if (files::PostResult r = addToStored(orders, change); !r) {
                 ctx_.PUR = caller;
                 return r;
             }
         if (caller._id != 0 && caller._id == ctx_.PUR._id) {
             caller.AmountPaid = ctx_.PUR.AmountPaid;
-            caller.AmountOwed = cents(caller.AmountOwed - paid);
+            caller.AmountOwed = picture::cents(caller.AmountOwed - paid);
             caller.DATEPAID = ctx_.PUR.DATEPAID;
             caller._rowver = ctx_.PUR._rowver;
         }
@@ -107,7 +102,7 @@ PostResult VendorPayments::moveOrder(const data::VenFin* before, const data::Ven
     return {};
 }
 
-PostResult VendorPayments::moveVendor(const data::VenFin* before, const data::VenFin* after)
+files::PostResult VendorPayments::moveVendor(const data::VenFin* before, const data::VenFin* after)
 {
     files::FileManager& vendors = ctx_.Access.Vendor;
     const auto dueOf = [](const data::VenFin* row, const std::string& name) {
@@ -118,7 +113,7 @@ PostResult VendorPayments::moveVendor(const data::VenFin* before, const data::Ve
         if (row && !row->Vendor.empty() && (named.empty() || named.front() != row->Vendor.str()))
             named.push_back(row->Vendor.str());
     for (const std::string& name : named) {
-        const double due = cents(dueOf(after, name) - dueOf(before, name));
+        const double due = picture::cents(dueOf(after, name) - dueOf(before, name));
         if (due == 0)
             continue;
         data::Vendor::table().clear(ctx_.VEN);
@@ -126,15 +121,15 @@ PostResult VendorPayments::moveVendor(const data::VenFin* before, const data::Ve
         if (vendors.tryFetch(data::Vendor::Vendor_Key) != files::Level::Benign) {
             if (vendors.status() == files::Status::RecordNotFound)
                 continue;
-            return failedOn(vendors);
+            return files::failedOn(vendors);
         }
-        if (PostResult r = addToStored(vendors, {{"Balance", due}}); !r)
+        if (files::PostResult r = addToStored(vendors, {{"Balance", due}}); !r)
             return r;
     }
     return {};
 }
 
-PostResult VendorPayments::bookExpense(data::VenFin& after)
+files::PostResult VendorPayments::bookExpense(data::VenFin& after)
 {
     files::FileManager& accounts = ctx_.Access.Account;
     RunningTotals totals(ctx_);
@@ -145,11 +140,11 @@ PostResult VendorPayments::bookExpense(data::VenFin& after)
             const data::Account was = ctx_.ACC;
             fillExpense(ctx_.ACC, after, false);
             if (accounts.tryUpdate() != files::Level::Benign)
-                return failedOn(accounts);
+                return files::failedOn(accounts);
             return totals.move(expenseEntry(was), expenseEntry(ctx_.ACC));
         }
         if (accounts.status() != files::Status::RecordNotFound)
-            return failedOn(accounts);
+            return files::failedOn(accounts);
         after.AccRecordNo = 0; // deleted since: booked anew below
     }
     if (after.DoNotPostBusinessExpense || vendorPaymentAmount(after) == 0)
@@ -157,12 +152,12 @@ PostResult VendorPayments::bookExpense(data::VenFin& after)
     data::Account::table().clear(ctx_.ACC);
     fillExpense(ctx_.ACC, after, true);
     if (accounts.tryInsert() != files::Level::Benign)
-        return failedOn(accounts);
+        return files::failedOn(accounts);
     after.AccRecordNo = ctx_.ACC.RECORDNO;
     return totals.add(expenseEntry(ctx_.ACC));
 }
 
-PostResult VendorPayments::dropExpense(const data::VenFin& row)
+files::PostResult VendorPayments::dropExpense(const data::VenFin& row)
 {
     if (row.AccRecordNo == 0)
         return {};
@@ -170,16 +165,16 @@ PostResult VendorPayments::dropExpense(const data::VenFin& row)
     data::Account::table().clear(ctx_.ACC);
     ctx_.ACC.RECORDNO = row.AccRecordNo;
     if (accounts.tryFetch(data::Account::RecordNo_Key) != files::Level::Benign)
-        return accounts.status() == files::Status::RecordNotFound ? PostResult{} : failedOn(accounts);
+        return accounts.status() == files::Status::RecordNotFound ? files::PostResult{} : files::failedOn(accounts);
     const data::Account gone = ctx_.ACC;
     if (accounts.tryDeleteRecord() != files::Level::Benign)
-        return failedOn(accounts);
+        return files::failedOn(accounts);
     return RunningTotals(ctx_).takeOut(expenseEntry(gone));
 }
 
-PostResult VendorPayments::post(const data::VenFin* before)
+files::PostResult VendorPayments::post(const data::VenFin* before)
 {
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.PurOrder).writes(ctx_.Access.Vendor).writes(ctx_.Access.Account).writes(ctx_.Access.TotalInv);
     if (!p.begin())
         return p.end();
@@ -189,19 +184,19 @@ PostResult VendorPayments::post(const data::VenFin* before)
     return p.end();
 }
 
-PostResult VendorPayments::takeBack(const data::VenFin& row)
+files::PostResult VendorPayments::takeBack(const data::VenFin& row)
 {
-    Posting p(ctx_.connection(), Posting::Reports::Silent);
+    files::Posting p(ctx_.connection(), files::Posting::Reports::Silent);
     p.writes(ctx_.Access.PurOrder).writes(ctx_.Access.Vendor).writes(ctx_.Access.Account).writes(ctx_.Access.TotalInv);
     if (p.begin() && p.check(moveOrder(&row, nullptr)) && p.check(moveVendor(&row, nullptr)))
         p.check(dropExpense(row));
     return p.end();
 }
 
-PostResult VendorPayments::save(const data::VenFin* before)
+files::PostResult VendorPayments::save(const data::VenFin* before)
 {
     files::FileManager& file = ctx_.Access.VenFin;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file);
     if (!p.begin())
         return p.end();
@@ -211,10 +206,10 @@ PostResult VendorPayments::save(const data::VenFin* before)
     return p.end();
 }
 
-PostResult VendorPayments::remove(std::int64_t id)
+files::PostResult VendorPayments::remove(std::int64_t id)
 {
     files::FileManager& file = ctx_.Access.VenFin;
-    Posting p(ctx_.connection());
+    files::Posting p(ctx_.connection());
     p.writes(file);
     if (!p.begin())
         return p.end();

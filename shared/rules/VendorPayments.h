@@ -43,22 +43,22 @@ public:
     // changes its expense record (the record number goes into ctx.VEF, which
     // the caller writes after) unless "Do Not Add Payment to Business Expense"
     // is set for a new one; a set box never removes one booked before.
-    PostResult post(const data::VenFin* before);
+    files::PostResult post(const data::VenFin* before);
     // The postings of a deleted row taken back: its payment out of the order,
     // its due out of the vendor's balance, its expense record deleted and out of total 17.
-    PostResult takeBack(const data::VenFin& row);
+    files::PostResult takeBack(const data::VenFin& row);
 
     // A whole save as one posting: the row written (insert or update of ctx.VEF)
     // with its postings; reported once on a failure, everything as before.
-    PostResult save(const data::VenFin* before);
+    files::PostResult save(const data::VenFin* before);
     // A list's delete: the stored row with this id deleted and taken back, as one posting.
-    PostResult remove(std::int64_t id);
+    files::PostResult remove(std::int64_t id);
 
 private:
-    PostResult moveOrder(const data::VenFin* before, const data::VenFin* after);
-    PostResult moveVendor(const data::VenFin* before, const data::VenFin* after);
-    PostResult bookExpense(data::VenFin& after);
-    PostResult dropExpense(const data::VenFin& row);
+    files::PostResult moveOrder(const data::VenFin* before, const data::VenFin* after);
+    files::PostResult moveVendor(const data::VenFin* before, const data::VenFin* after);
+    files::PostResult bookExpense(data::VenFin& after);
+    files::PostResult dropExpense(const data::VenFin& row);
 
     data::Context& ctx_;
 };

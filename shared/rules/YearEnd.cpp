@@ -20,11 +20,6 @@ namespace {
 using files::Posting;
 using files::PostResult;
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
 bool termsAre(const std::string& terms, const char* what)
 {
     return QString::fromStdString(terms).compare(QString::fromLatin1(what), Qt::CaseInsensitive) == 0;
@@ -216,7 +211,7 @@ PostResult foldCustomer(data::Context& ctx, const std::string& customerNo, std::
         if (!credit && !sameOpening && row.Date > cutoff)
             continue;
         if (!credit)
-            carried += cents(ledgerAmount(row));
+            carried += picture::cents(ledgerAmount(row));
         if (sameOpening && kept == 0) {
             kept = row._id;
             continue;
@@ -229,7 +224,7 @@ PostResult foldCustomer(data::Context& ctx, const std::string& customerNo, std::
     if (kept == 0)
         fin.table().clear(ctx.FIN);
     ctx.FIN.CustomerNo = customerNo;
-    ctx.FIN.AmountDue = cents(carried);
+    ctx.FIN.AmountDue = picture::cents(carried);
     ctx.FIN.Date = opening;
     ctx.FIN.Year = picture::year(opening);
     ctx.FIN.Month = picture::month(opening);
@@ -264,7 +259,7 @@ PostResult foldVendor(data::Context& ctx, const std::string& vendor, std::int32_
         const bool sameOpening = row.Date == opening && termsAre(row.DisplayPaymentTerms.str(), OpeningTerms);
         if (!sameOpening && row.Date > cutoff)
             continue;
-        carried += cents(row.AmountDue);
+        carried += picture::cents(row.AmountDue);
         if (sameOpening && kept == 0) {
             kept = row._id;
             continue;
@@ -278,7 +273,7 @@ PostResult foldVendor(data::Context& ctx, const std::string& vendor, std::int32_
         fin.table().clear(ctx.VEF);
     ctx.VEF.Vendor = ctx.VEN.Vendor_.str();
     ctx.VEF.AccountNo = ctx.VEN.AccountNo.str();
-    ctx.VEF.AmountDue = cents(carried);
+    ctx.VEF.AmountDue = picture::cents(carried);
     ctx.VEF.Date = opening;
     ctx.VEF.Year = picture::year(opening);
     ctx.VEF.Month = picture::month(opening);

@@ -82,7 +82,7 @@ bool reconcileTagged(data::Context& ctx, std::int32_t today, DateSpan* marked)
 {
     DateSpan dates;
     std::vector<files::Int32> tagged;
-    for (files::Int32 n = data::FSTTAG_(ctx, ChequeTags); n != 0; n = data::NXTTAG_(ctx, ChequeTags))
+    for (files::Int32 n = data::FSTTAG_(ctx, data::ChequeTags); n != 0; n = data::NXTTAG_(ctx, data::ChequeTags))
         tagged.push_back(n);
     files::FileManager& file = ctx.Access.ChckBook;
     files::Posting p(ctx.connection());
@@ -113,7 +113,7 @@ bool reconcileTagged(data::Context& ctx, std::int32_t today, DateSpan* marked)
         marked->add(dates.first);
         marked->add(dates.last);
     }
-    data::NEWTAG_(ctx, ChequeTags);
+    data::NEWTAG_(ctx, data::ChequeTags);
     return true;
 }
 

@@ -34,6 +34,4 @@ struct DateSpan {
 // added to *marked.
 bool reconcileTagged(data::Context& ctx, std::int32_t today, DateSpan* marked = nullptr);
 
-inline constexpr int ChequeTags = 8;
-
 } // namespace tables::checkbook

@@ -16,7 +16,7 @@
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/TaxSystem.h"
 #include "tables/checkbook/CheckBookRules.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,8 +60,8 @@ public:
             return false;
         atOpen_ = ctx_.CHE;
         g.Category = CheckBookKind;
-        const QString date = customers::datePicture(ctx_.SET, g.DateName.qstr());
-        const QString money = customers::moneyPicture(ctx_.SET, g.CurrencyName.qstr(), 0);
+        const QString date = tables::datePicture(ctx_.SET, g.DateName.qstr());
+        const QString money = tables::moneyPicture(ctx_.SET, g.CurrencyName.qstr(), 0);
         build(controlTable(date, money));
         okButton()->setToolTip(QStringLiteral("Save..."));
         const data::ChckBook& e = ctx_.CHE;
@@ -109,7 +109,7 @@ protected:
     bool write() override
     {
         posting()->writes(ctx_.Access.TotalInv).writes(ctx_.Access.Account);
-        const rules::PostResult r = rules::CheckBookEntries(ctx_).post(
+        const files::PostResult r = rules::CheckBookEntries(ctx_).post(
             request() == platform::InsertRecord ? nullptr : &atOpen_, [this] { return Form::write(); });
         if (!r) {
             posting()->fail(r);
@@ -360,9 +360,9 @@ QWidget* checkBookList(platform::ThreadContext& base, bool compact)
     data::Context& ctx = data::dataContext(base);
     data::readSetUp(ctx);
     const data::Globals& glo = data::GLO();
-    const QString money = customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-    const QString money2 = customers::moneyPicture(ctx.SET, glo.CurrencyName2.qstr(), 2);
-    const QString date = customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+    const QString money2 = tables::moneyPicture(ctx.SET, glo.CurrencyName2.qstr(), 2);
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     const bool us = compact || unitedStates(ctx.SET);
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -467,7 +467,7 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
     data::readSetUp(ctx);
     ctx.Relate.TagFile_.open();
     // Always from nothing tagged, here and on every station.
-    data::NEWTAG_(ctx, ChequeTags);
+    data::NEWTAG_(ctx, data::ChequeTags);
 
     ListConfig c;
     c.procedure = ReconcileName;
@@ -487,7 +487,7 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
         c.tabs = {{"Check #", &E::CheckNo_Key.get(), "Search for Check #:", printableFilter()}};
     else
         c.tabs = {{"Date", &E::DateCheck_Key.get(), "Search for Date:", QStringLiteral("(CHE:Reconciled<>'R')")}};
-    c.tagging = {ChequeTags, false, QStringLiteral("RECORDNO")};
+    c.tagging = {data::ChequeTags, false, QStringLiteral("RECORDNO")};
     c.insertBit = c.changeBit = c.deleteBit = 0;
     // Reconcile mode prints the reconciliation of the dates it marked, from
     // the first entry's to the last's: the report's range, asked no more.
@@ -534,7 +534,7 @@ QWidget* reconcileList(platform::ThreadContext& base, const platform::Parameters
         "RECONCILEBUTTON", printing ? QStringLiteral("Print") : QStringLiteral("&Reconcile"),
         printing ? QStringLiteral("Print Tagged Checks...") : QStringLiteral("Reconciles Tagged Checks..."), 1,
         [held, printing] {
-            return held && data::CNTTAG_(held->context(), ChequeTags) > 0 &&
+            return held && data::CNTTAG_(held->context(), data::ChequeTags) > 0 &&
                    (!printing || window::available(TaggedCheques));
         });
     QObject::connect(button, &QPushButton::clicked, frame, [held, button, printing, printed, marked] {

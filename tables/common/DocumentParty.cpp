@@ -7,7 +7,7 @@ namespace tables {
 
 bool readCustomer(data::Context& ctx, const data::Customer& by, const files::KeyDesc& key)
 {
-    rules::FileInUse use(ctx.Access.Customer);
+    files::FileInUse use(ctx.Access.Customer);
     ctx.CUS = by;
     if (use.ok() && ctx.Access.Customer.tryFetch(key) == files::Level::Benign)
         return true;
@@ -17,7 +17,7 @@ bool readCustomer(data::Context& ctx, const data::Customer& by, const files::Key
 
 bool readSalesPerson(data::Context& ctx, std::string salesNo)
 {
-    rules::FileInUse use(ctx.Access.Salesman);
+    files::FileInUse use(ctx.Access.Salesman);
     data::Salesman::table().clear(ctx.SAL);
     ctx.SAL.SalesNo = salesNo;
     if (use.ok() && ctx.Access.Salesman.tryFetch(data::Salesman::SalesmanNo_Key) == files::Level::Benign)

@@ -4,6 +4,7 @@
 #include "platform/picture/Picture.h"
 #include "shared/routine/Routine.h"
 #include "shared/rules/TaxSystem.h"
+#include "tables/common/Pictures.h"
 
 namespace tables {
 
@@ -22,11 +23,7 @@ double shownExtended(double amount, double discountAmount, double lineDiscount, 
 QString listPicture(const data::SetUp& set, int which)
 {
     const data::Globals& g = data::GLO();
-    const data::Text<15>& global = which == 2 ? g.CurrencyName2 : g.CurrencyName;
-    if (!global.empty())
-        return global.qstr();
-    const auto own = fillin::moneyPictures(set);
-    return own ? QString::fromStdString((*own)[std::size_t(which)]) : QStringLiteral("@n-12.2");
+    return moneyPicture(set, (which == 2 ? g.CurrencyName2 : g.CurrencyName).qstr(), which);
 }
 
 namespace columns {

@@ -12,8 +12,8 @@
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/StockBooking.h"
 #include "shared/rules/TaxSystem.h"
+#include "tables/common/Pictures.h"
 #include "tables/credits/CreditMemoLines.h"
-#include "tables/customers/CustomerRules.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +56,7 @@ window::Layout lineTable(data::Context& ctx)
     const QString global[] = {data::GLO().CurrencyName.qstr(), data::GLO().CurrencyName2.qstr(),
                               data::GLO().CurrencyName4.qstr(), data::GLO().CurrencyName5.qstr(),
                               data::GLO().CurrencyName6.qstr()};
-    auto money = [&](int i, int slot) { return tables::customers::moneyPicture(set, global[slot], i); };
+    auto money = [&](int i, int slot) { return tables::moneyPicture(set, global[slot], i); };
     const QString money0 = money(0, 0), money2 = money(2, 1), money4 = money(4, 2), money5 = money(5, 3),
                   money6 = money(6, 4);
     const rules::TaxWords& words = rules::taxWords(rules::taxSystem(set.DisplayTaxType));
@@ -272,7 +272,7 @@ bool CreditMemoDescription::write()
     if (returning_) {
         // Only what was not yet back in stock goes back now.
         const double returned = remembered_.ADDITEMTOSTOCK ? double(remembered_.QUANTITY) : 0.0;
-        if (const rules::PostResult r = rules::returnCreditLine(dctx_, crs_, returned); !r) {
+        if (const files::PostResult r = rules::returnCreditLine(dctx_, crs_, returned); !r) {
             posting()->fail(r);
             return false;
         }

@@ -13,9 +13,9 @@
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
+#include "tables/common/Pictures.h"
 #include "tables/credits/CreditMemoLines.h"
 #include "tables/credits/CreditMemoList.h"
-#include "tables/customers/CustomerRules.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
 
@@ -62,10 +62,10 @@ window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
     namespace flag = window::flag;
     const data::SetUp& set = ctx.SET;
     const data::Globals& g = data::GLO();
-    const QString datePicture = customers::datePicture(set, g.DateName.qstr());
-    const QString money = customers::moneyPicture(set, g.CurrencyName.qstr(), 0);
-    const QString tax = customers::moneyPicture(set, g.CurrencyName4.qstr(), 4);
-    const QString rate = customers::moneyPicture(set, g.CurrencyName10.qstr(), 10);
+    const QString datePicture = tables::datePicture(set, g.DateName.qstr());
+    const QString money = tables::moneyPicture(set, g.CurrencyName.qstr(), 0);
+    const QString tax = tables::moneyPicture(set, g.CurrencyName4.qstr(), 4);
+    const QString rate = tables::moneyPicture(set, g.CurrencyName10.qstr(), 10);
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
                 {"Options", {}, "OPTIONSGROUP", Arrange::Row},
@@ -130,7 +130,7 @@ bool CreditMemoForm::open()
     const std::string presetCustomer = g.CustomerNo.str();
     data::readSetUp(ctx_);
     data::readSetRep(ctx_);
-    datePicture_ = customers::datePicture(ctx_.SET, g.DateName.qstr());
+    datePicture_ = tables::datePicture(ctx_.SET, g.DateName.qstr());
     if (!begin())
         return false;
     state_.insert = request() == platform::InsertRecord;
@@ -274,7 +274,7 @@ void CreditMemoForm::invoiceAccepted()
     }
     bool found = false;
     {
-        rules::FileInUse use(ctx_.Access.Invoice);
+        files::FileInUse use(ctx_.Access.Invoice);
         data::Invoice::table().clear(ctx_.INV);
         ctx_.INV.InvoiceNo = cre.INVOICENO;
         found = use.ok() && ctx_.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign;
@@ -352,7 +352,7 @@ bool CreditMemoForm::write()
     if (!state_.insert)
         return true;
     goneInvoice_ = 0;
-    const rules::PostResult r = rules::postCreditMemo(ctx_, rules::signedOnSalesPerson(ctx_).name, &goneInvoice_);
+    const files::PostResult r = rules::postCreditMemo(ctx_, rules::signedOnSalesPerson(ctx_).name, &goneInvoice_);
     if (goneInvoice_)
         posting()->refuse();
     else if (!r)

@@ -8,7 +8,7 @@
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/CreditMemoPosting.h"
 #include "shared/rules/TaxSystem.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
 
@@ -199,7 +199,7 @@ private:
         data::Context& ctx = frame_.context();
         if (!confirmAndVoidCredit(ctx, ctx.CRE))
             return;
-        rules::FileInUse use(ctx.Access.Credit);
+        files::FileInUse use(ctx.Access.Credit);
         if (use.ok() && ctx.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) == files::Level::Benign)
             afterAction();
         else
@@ -290,8 +290,8 @@ QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
     data::readSetUp(ctx);
     data::readSetRep(ctx);
     const data::Globals& glo = data::GLO();
-    const QString money = tables::customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     const QString shipping = rules::taxWords(ctx.SET.DisplayTaxType.str()).shipping;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     enum { CN, CMemo, CMemo6, CCust, CDate, CCustomer, CCompany, CSales, CCost, CRetail, CDiscount, CShip, CLabor, CTotal };

@@ -9,6 +9,7 @@
 #include "shared/rules/NewRecords.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
+#include "tables/common/Pictures.h"
 #include "tables/setup/SetupRules.h"
 
 #include <QIntValidator>
@@ -167,7 +168,7 @@ CustomerForm::CustomerForm(data::Context& ctx, errors::ErrorManager& errors)
 bool CustomerForm::open()
 {
     {
-        rules::FileInUse set(ctx_.Access.SetUp);
+        files::FileInUse set(ctx_.Access.SetUp);
         data::SetUp::table().clear(ctx_.SET);
         ctx_.SET.RECORDNO = 1;
         if (!set.ok() || ctx_.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) != files::Level::Benign)
@@ -182,7 +183,7 @@ bool CustomerForm::open()
     state_.openingLimit = ctx_.CUS.CreditLimit;
     {
         // The drop lists read the referers and shipping methods as they are laid out.
-        rules::FileInUse refs(ctx_.Access.Referer), methods(ctx_.Access.Shipping);
+        files::FileInUse refs(ctx_.Access.Referer), methods(ctx_.Access.Shipping);
         build(controlTable(ctx_));
     }
     for (const char* f : {"VinNo", "VinNo1"})
@@ -305,7 +306,7 @@ bool CustomerForm::validate()
 namespace {
 // The count of customers moves by one in the save's transaction; books
 // without that record keep no count.
-rules::PostResult countFollows(data::Context& ctx, int by)
+files::PostResult countFollows(data::Context& ctx, int by)
 {
     return rules::RunningTotals(ctx).moveCount(rules::CountedFile::Customer, by);
 }
@@ -316,7 +317,7 @@ bool CustomerForm::write()
     if (!window::Form::write())
         return false;
     if (state_.insert) {
-        if (const rules::PostResult r = countFollows(ctx_, 1); !r) {
+        if (const files::PostResult r = countFollows(ctx_, 1); !r) {
             posting()->fail(r);
             return false;
         }

@@ -8,6 +8,7 @@
 #include "platform/shell/Shell.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QGridLayout>
@@ -162,11 +163,6 @@ const std::vector<TabLayout>& lookupTabs()
 
 using window::available;
 
-QString clipped(const QString& s)
-{
-    return s.trimmed();
-}
-
 // What both customer lists add to the shared frame: the State tab's caption
 // outside the US tax, tips, and the search that waits for its field.
 class TabArranger : public QObject {
@@ -290,14 +286,14 @@ SetUpValues readSetUp(data::Context& ctx)
 {
     SetUpValues v;
     {
-        rules::FileInUse set(ctx.Access.SetUp);
+        files::FileInUse set(ctx.Access.SetUp);
         ctx.SET.RECORDNO = 1;
         if (set.ok() && ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) == files::Level::Benign) {
             v.taxSystem = ctx.SET.DisplayTaxType.qstr();
             v.redLine = ctx.SET.REDLINECUSTOMER == 1;
         }
     }
-    rules::FileInUse rep(ctx.Access.SetRep);
+    files::FileInUse rep(ctx.Access.SetRep);
     ctx.SER.RECORDNO = 1;
     if (rep.ok() && ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key) == files::Level::Benign)
         v.mailMergeProgram = QString::fromStdString(ctx.SER.MAILMERGEPROGRAMPATH.str()).trimmed();
@@ -407,9 +403,9 @@ private:
                 data::Customer::table().copy(ctx.CUS, *c);
             if (const auto colour = balanceColour(c->Balance))
                 balance_->setStyleSheet(QStringLiteral("color: %1").arg(colour->name()));
-            glo.CustomerNo = clipped(c->CustomerNo.qstr()).toStdString();
-            glo.CustomerEmailAddress = clipped(c->EmailAddress.qstr()).toStdString();
-            glo.CustomerWebSiteAddress = clipped(c->WebSiteAddress.qstr()).toStdString();
+            glo.CustomerNo = files::clip(c->CustomerNo.qstr()).toStdString();
+            glo.CustomerEmailAddress = files::clip(c->EmailAddress.qstr()).toStdString();
+            glo.CustomerWebSiteAddress = files::clip(c->WebSiteAddress.qstr()).toStdString();
             limit_->setText(picture::format(money_, c->CreditLimit).trimmed());
             left_->setText(picture::format(money_, c->CreditLeft).trimmed());
             balance_->setText(picture::format(money_, c->Balance).trimmed());

@@ -246,35 +246,6 @@ std::optional<QColor> balanceColour(double balance)
     return std::nullopt;
 }
 
-QString moneyPicture(const data::SetUp& set, const QString& global, int index)
-{
-    if (!global.trimmed().isEmpty())
-        return global.trimmed();
-    if (const auto own = fillin::moneyPictures(set))
-        return QString::fromStdString((*own)[std::size_t(index)]);
-    return QStringLiteral("@n-12.2");
-}
-
-QString signedOnSalesman(data::Context& ctx)
-{
-    return rules::signedOnOperator(ctx).name.left(15);
-}
-
-QString blankWhenZero(QString picture)
-{
-    picture = picture.trimmed();
-    return picture.endsWith(QChar('b'), Qt::CaseInsensitive) ? picture : picture + QStringLiteral("b");
-}
-
-QString datePicture(const data::SetUp& set, const QString& global)
-{
-    if (!global.trimmed().isEmpty())
-        return global.trimmed();
-    if (const auto own = fillin::datePicture(set))
-        return QString::fromStdString(*own);
-    return QStringLiteral("@d2");
-}
-
 std::optional<std::int32_t> customerCount(data::Context& ctx)
 {
     return rules::RunningTotals(ctx).storedCount(CustomerTotals);
@@ -391,12 +362,7 @@ void proposePayment(data::Finance& fin, const data::Customer& cus, int chosen)
 
 namespace {
 
-double cents(double x)
-{
-    return picture::round(x, 2);
-}
-
-void failed(rules::BalanceResult& r, const rules::PostResult& p)
+void failed(rules::BalanceResult& r, const files::PostResult& p)
 {
     r.file = p.file;
     r.status = p.status;
@@ -407,33 +373,33 @@ void failed(rules::BalanceResult& r, const rules::PostResult& p)
 // an invoice. Only those fields are written: the invoice in the caller's
 // buffer may hold an edit not saved yet, which stays as it is. Passed over
 // when the invoice is gone.
-rules::PostResult payInvoice(data::Context& ctx, std::int32_t invoiceNo, double paid, std::optional<std::int32_t> date,
+files::PostResult payInvoice(data::Context& ctx, std::int32_t invoiceNo, double paid, std::optional<std::int32_t> date,
                              bool endQuote = false)
 {
     files::FileManager& inv = ctx.Access.Invoice;
-    rules::FileInUse use(inv);
+    files::FileInUse use(inv);
     if (!use.ok())
-        return rules::failedOn(inv);
+        return files::failedOn(inv);
     if (ctx.INV._id == 0 || ctx.INV.InvoiceNo != invoiceNo) {
         data::Invoice::table().clear(ctx.INV);
         ctx.INV.InvoiceNo = invoiceNo;
         if (inv.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
-            return inv.status() == files::Status::RecordNotFound ? rules::PostResult{} : rules::failedOn(inv);
+            return inv.status() == files::Status::RecordNotFound ? files::PostResult{} : files::failedOn(inv);
     }
-    paid = cents(paid);
+    paid = picture::cents(paid);
     if (paid == 0 && !date && !endQuote)
         return {};
     // Adding nothing reads the stored marks back into the buffer.
     if (inv.tryAddTo({{"AmountPaid", paid}, {"AmountOwed", -paid}, {"DatePaid", 0.0}, {"Quotes", 0.0}}) !=
         files::Level::Benign)
-        return rules::failedOn(inv);
+        return files::failedOn(inv);
     std::vector<std::pair<std::string, double>> marks;
     if (date && *date != ctx.INV.DatePaid)
         marks.emplace_back("DatePaid", double(*date) - double(ctx.INV.DatePaid));
     if (endQuote && ctx.INV.Quotes)
         marks.emplace_back("Quotes", -double(ctx.INV.Quotes));
     if (!marks.empty() && inv.tryAddTo(marks) != files::Level::Benign)
-        return rules::failedOn(inv);
+        return files::failedOn(inv);
     return {};
 }
 
@@ -452,7 +418,7 @@ rules::BalanceResult postPayment(data::Context& ctx, const data::Finance* before
         const double paid = after.AmountPaid - (same ? double(before->AmountPaid) : 0.0);
         // A changed payment keeps the invoice's date paid unless its own date was changed.
         const bool redate = !same || before->Date != after.Date;
-        if (rules::PostResult p =
+        if (files::PostResult p =
                 payInvoice(ctx, after.InvoiceNo, paid, redate ? std::optional<std::int32_t>(after.Date) : std::nullopt);
             !p) {
             failed(r, p);
@@ -470,20 +436,20 @@ rules::BalanceResult postInvoicePayment(data::Context& ctx, const data::Finance*
 {
     rules::BalanceResult r;
     // A change moves everything by the difference it makes.
-    const double paid = cents(after.AmountPaid - (before ? double(before->AmountPaid) : 0.0));
-    if (rules::PostResult p = payInvoice(ctx, after.InvoiceNo, paid, std::int32_t(after.Date), true); !p) {
+    const double paid = picture::cents(after.AmountPaid - (before ? double(before->AmountPaid) : 0.0));
+    if (files::PostResult p = payInvoice(ctx, after.InvoiceNo, paid, std::int32_t(after.Date), true); !p) {
         failed(r, p);
         return r;
     }
     r = rules::CustomerBalance(ctx).change(after.CustomerNo.str(), -paid);
     if (r && !r.found)
-        failed(r, rules::PostResult{&ctx.Access.Customer, files::Status::RecordNotFound});
+        failed(r, files::PostResult{&ctx.Access.Customer, files::Status::RecordNotFound});
     return r;
 }
 
 bool invoiceZeroed(const data::Invoice& inv, const data::Finance* before)
 {
-    return cents(inv.AmountOwed + (before ? double(before->AmountPaid) : 0.0)) <= 0;
+    return picture::cents(inv.AmountOwed + (before ? double(before->AmountPaid) : 0.0)) <= 0;
 }
 
 rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id, PaymentBook book)
@@ -497,12 +463,12 @@ rules::BalanceResult deleteHistoryRow(data::Context& ctx, std::int64_t id, Payme
             p.fail(fin);
         } else if (book == PaymentBook::Invoice && ctx.FIN.CheckInvoice) {
             // The invoice's charge goes with the invoice only.
-            p.fail(rules::PostResult{&fin, files::Status::RecordChanged});
+            p.fail(files::PostResult{&fin, files::Status::RecordChanged});
         } else if (fin.tryDeleteRecord() != files::Level::Benign) {
             p.fail(fin);
         } else if (const data::Finance row = ctx.FIN; book == PaymentBook::Invoice) {
             if (p.check(payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt))) {
-                r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), cents(row.AmountPaid));
+                r = rules::CustomerBalance(ctx).change(row.CustomerNo.str(), picture::cents(row.AmountPaid));
                 p.check(r);
             }
         } else if (!paysInvoice(row) || p.check(payInvoice(ctx, row.InvoiceNo, -row.AmountPaid, std::nullopt))) {
@@ -525,7 +491,7 @@ std::optional<double> invoiceEndingBalance(data::Context& ctx, std::int32_t invo
     double sum = 0;
     for (const data::Finance& f : rows)
         sum += f.AmountDue;
-    return cents(sum);
+    return picture::cents(sum);
 }
 
 InvoicePaymentActions invoicePaymentActions(const data::Finance* row, double endingBalance, int state)
@@ -539,7 +505,7 @@ InvoicePaymentActions invoicePaymentActions(const data::Finance* row, double end
     }
     if (!row)
         return a;
-    const double balance = cents(endingBalance);
+    const double balance = picture::cents(endingBalance);
     const bool charge = row->CheckInvoice != 0;
     if (balance == 0) {
         a.view = a.change = row->AmountPaid != 0;

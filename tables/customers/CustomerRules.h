@@ -100,18 +100,6 @@ RowColours rowColours(bool redLine, double balance);
 // The colour of the "Acct Balance" field after a new selection; nullopt keeps the one it had.
 std::optional<QColor> balanceColour(double balance);
 
-// A money picture: the global's when set, else the company's own form's (index
-// as GLO:CurrencyName<i>), else a plain one.
-QString moneyPicture(const data::SetUp& set, const QString& global, int index);
-// The date picture likewise.
-QString datePicture(const data::SetUp& set, const QString& global);
-// A money picture that leaves a zero blank.
-QString blankWhenZero(QString picture);
-
-// The Salesman name of the operator signed on to the access kit, cut to the
-// 15 characters a payment keeps; empty when none is signed on or found.
-QString signedOnSalesman(data::Context& ctx);
-
 // The number of customers, kept in the running totals' record 19 (moved by
 // rules::RunningTotals::moveCount): TOT:TotalItems, nullopt when missing.
 std::optional<std::int32_t> customerCount(data::Context& ctx);

@@ -8,6 +8,7 @@
 #include "platform/runtime/Runtime.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/TaxSystem.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerLists.h"
 #include "tables/customers/CustomerRules.h"
 
@@ -24,7 +25,6 @@ namespace tables::customers {
 
 namespace {
 
-constexpr int CustomerTags = 1;
 constexpr int PrintBit = 1;
 constexpr int EmailJob = 39;
 
@@ -179,7 +179,7 @@ QWidget* GetCustomerPrintBillingLabelInventoryEnvelope(platform::ThreadContext& 
                  {"Last Name", "LName", "@s25", 14},
                  {"First Name", "FName", "@s15", 12}};
     c.printBit = PrintBit;
-    c.tagging = {CustomerTags, true, QStringLiteral("CustomerNo")};
+    c.tagging = {data::CustomerTags, true, QStringLiteral("CustomerNo")};
     c.tabColours = true;
     c.rowColours = [redLine = s.redLine](const files::Row& row) {
         return rowColours(redLine, static_cast<const data::Customer&>(*row.record).Balance);

@@ -7,6 +7,7 @@
 #include "platform/world/World.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QEvent>
@@ -228,7 +229,7 @@ private:
     void readCustomer()
     {
         data::Context& c = ctx();
-        rules::FileInUse use(c.Access.Customer);
+        files::FileInUse use(c.Access.Customer);
         data::Customer::table().clear(c.CUS);
         c.CUS.CustomerNo = customerNo_;
         if (use.ok())
@@ -287,14 +288,14 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
             return nullptr;
         }
     {
-        rules::FileInUse set(ctx.Access.SetUp);
+        files::FileInUse set(ctx.Access.SetUp);
         data::SetUp::table().clear(ctx.SET);
         ctx.SET.RECORDNO = 1;
         if (!set.ok() || ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) != files::Level::Benign)
             data::SetUp::table().clear(ctx.SET);
     }
-    const QString date = datePicture(ctx.SET, data::GLO().DateName.qstr());
-    const QString money = moneyPicture(ctx.SET, data::GLO().CurrencyName.qstr(), 0);
+    const QString date = tables::datePicture(ctx.SET, data::GLO().DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, data::GLO().CurrencyName.qstr(), 0);
 
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:CustomerFinanceHistory");
@@ -321,8 +322,8 @@ QWidget* CustomerFinanceHistory(platform::ThreadContext& base, const platform::P
                  {"Inv #", "InvoiceNo", "@n08b", 8},
                  {"Credit #", "CreditMemoNo", "@n08b", 8},
                  {"Terms", "DisplayPaymentTerms", "@s20", 16},
-                 {"Inv Total", "InvoiceTotal", blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
-                 {"Paid", "AmountPaid", blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
+                 {"Inv Total", "InvoiceTotal", tables::blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
+                 {"Paid", "AmountPaid", tables::blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
                  {"Due", "AmountDue", money, 12, Qt::AlignRight | Qt::AlignVCenter}};
     c.form = QString::fromLatin1(PaymentFormName);
     c.report = QString::fromLatin1(FinanceHistoryReport);

@@ -7,6 +7,7 @@
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QHBoxLayout>
@@ -99,8 +100,8 @@ QWidget* InvoiceFinanceHistory(platform::ThreadContext& base, const platform::Pa
                                                          : int(data::GLO().TestData);
     const std::int32_t invoiceNo = ctx.INV.InvoiceNo;
     data::readSetUp(ctx);
-    const QString date = datePicture(ctx.SET, data::GLO().DateName.qstr());
-    const QString money = moneyPicture(ctx.SET, data::GLO().CurrencyName.qstr(), 0);
+    const QString date = tables::datePicture(ctx.SET, data::GLO().DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, data::GLO().CurrencyName.qstr(), 0);
     auto ending = std::make_shared<EndingBalance>(EndingBalance{ctx, invoiceNo});
 
     lists::ListConfig c;
@@ -119,8 +120,8 @@ QWidget* InvoiceFinanceHistory(platform::ThreadContext& base, const platform::Pa
     c.columns = {{"Date", "Date", date, 10},
                  {"Crd Memo", "CreditMemoNo", "@n06b", 8},
                  {"Terms", "DisplayPaymentTerms", "@s20", 16},
-                 {"Inv Total", "InvoiceTotal", blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
-                 {"Paid", "AmountPaid", blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
+                 {"Inv Total", "InvoiceTotal", tables::blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
+                 {"Paid", "AmountPaid", tables::blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
                  {"Due", "AmountDue", money, 12, Qt::AlignRight | Qt::AlignVCenter}};
     c.form = QStringLiteral("Upd:InvoiceFinanceHistory");
     c.formParameters = {{FinanceStateParameter, state}};

@@ -8,6 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/window/Rows.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ window::Form::Config config(data::Context& ctx, PaymentOf of)
 
 void readSetUp(data::Context& ctx)
 {
-    rules::FileInUse set(ctx.Access.SetUp);
+    files::FileInUse set(ctx.Access.SetUp);
     data::SetUp::table().clear(ctx.SET);
     ctx.SET.RECORDNO = 1;
     if (!set.ok() || ctx.Access.SetUp.tryFetch(data::SetUp::RecordNo_Key) != files::Level::Benign)
@@ -64,7 +65,7 @@ bool readInvoice(data::Context& ctx, std::int32_t no)
 {
     if (no == 0)
         return false;
-    rules::FileInUse use(ctx.Access.Invoice);
+    files::FileInUse use(ctx.Access.Invoice);
     data::Invoice::table().clear(ctx.INV);
     ctx.INV.InvoiceNo = no;
     return use.ok() && ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign;
@@ -377,7 +378,7 @@ void deletePayment(data::Context& ctx, errors::ErrorManager& errors, tables::cus
     ctx.GlobalResponse = platform::RequestCancelled;
     data::Finance row = ctx.FIN;
     {
-        rules::FileInUse fin(ctx.Access.Finance);
+        files::FileInUse fin(ctx.Access.Finance);
         if (!fin.ok() || ctx.Access.Finance.tryReget(row._id) != files::Level::Benign) {
             ctx.Access.Finance.report(files::Status::RecordNotFound);
             return;

@@ -73,10 +73,7 @@ int writeControlText(const QString& text, const QString& port, bool addLineEnd)
         return 1;
     QString out = text.left(addLineEnd ? TextLimit - 2 : TextLimit);
     // A lone form feed ejects a page; a line end after it would feed a line more.
-    QString blankless = out;
-    while (blankless.endsWith(QLatin1Char(' ')))
-        blankless.chop(1);
-    if (addLineEnd && blankless != QStringLiteral("\f"))
+    if (addLineEnd && files::clip(out) != QStringLiteral("\f"))
         out += QStringLiteral("\r\n");
 
     const bool device = isDevice(path);

@@ -13,7 +13,7 @@
 #include "shared/rules/BusinessExpenses.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/TaxSystem.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/expenses/ExpenseRules.h"
 
 #include <QGridLayout>
@@ -63,9 +63,9 @@ public:
             return false;
         atOpen_ = ctx_.ACC;
         g.Category = ExpenseKind;
-        const QString date = customers::datePicture(ctx_.SET, g.DateName.qstr());
-        const QString money = customers::moneyPicture(ctx_.SET, g.CurrencyName.qstr(), 0);
-        const QString money4 = customers::moneyPicture(ctx_.SET, g.CurrencyName4.qstr(), 4);
+        const QString date = tables::datePicture(ctx_.SET, g.DateName.qstr());
+        const QString money = tables::moneyPicture(ctx_.SET, g.CurrencyName.qstr(), 0);
+        const QString money4 = tables::moneyPicture(ctx_.SET, g.CurrencyName4.qstr(), 4);
         build(controlTable(date, money, money4));
         okButton()->setToolTip(QStringLiteral("Save Business Expense and Return..."));
         apply(expenseMethodStates(ctx_.ACC.DisplayPaymentTerms.qstr()));
@@ -97,7 +97,7 @@ protected:
     bool write() override
     {
         posting()->writes(ctx_.Access.TotalInv);
-        const rules::PostResult r =
+        const files::PostResult r =
             rules::BusinessExpenses(ctx_).save(request() == platform::InsertRecord ? nullptr : &atOpen_);
         if (!r) {
             posting()->fail(r);
@@ -299,9 +299,9 @@ QWidget* BusinessExpense(platform::ThreadContext& base, const platform::Paramete
     data::Context& ctx = data::dataContext(base);
     data::readSetUp(ctx);
     const data::Globals& glo = data::GLO();
-    const QString money = tables::customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-    const QString money4 = tables::customers::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
-    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+    const QString money4 = tables::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
     ListConfig c;

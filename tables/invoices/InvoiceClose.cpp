@@ -9,9 +9,6 @@ namespace tables {
 
 namespace {
 
-constexpr files::Int32 CustomerTags = 1;
-constexpr files::Int32 InvoiceTags = 3;
-
 } // namespace
 
 CloseSituation closeSituation(bool completed, SaveMode mode, const data::SetUp& set, const data::SetRep& ser,
@@ -173,9 +170,9 @@ void closeInvoiceForm(data::Context& ctx, errors::ErrorManager& errors, const Cl
             errors.show(message, QString());
     }
     if (plan.tagCustomer)
-        data::SETTAGPOS_(ctx, CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
+        data::SETTAGPOS_(ctx, data::CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
     if (plan.tagInvoice)
-        data::SETTAG_(ctx, InvoiceTags, ctx.INV.InvoiceNo);
+        data::SETTAG_(ctx, data::InvoiceTags, ctx.INV.InvoiceNo);
     startDocuments(plan, errors, NoEmailAddressText);
     g.NewInvoice = 0;
     ctx.INV.CustomerNo.clear();

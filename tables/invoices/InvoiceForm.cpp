@@ -167,7 +167,7 @@ bool InvoiceForm::open()
                                        : QStringLiteral("@d2");
 
     if (insert_ && defaultMemo) {
-        rules::FileInUse memos(ctx_.Access.Memos);
+        files::FileInUse memos(ctx_.Access.Memos);
         data::Memos::table().clear(ctx_.MEM);
         ctx_.MEM.DEFAULTMEMO = 1;
         if (memos.ok() && ctx_.Access.Memos.tryFetch(data::Memos::DefaultMemo_Key) == files::Level::Benign)

@@ -10,7 +10,7 @@
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/TaxSystem.h"
 #include "shared/lists/ListFrame.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
 
@@ -164,9 +164,6 @@ InvoiceTaxLayout invoiceTaxLayout(const QString& displayTaxType, bool spreadshee
 }
 
 namespace {
-
-constexpr files::Int32 CustomerTags = 1;
-constexpr files::Int32 InvoiceTags = 3;
 
 const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
 const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
@@ -335,9 +332,9 @@ public:
     {
         data::Context& ctx = frame.context();
         const data::Globals& glo = data::GLO();
-        money_ = customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-        money4_ = customers::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
-        date_ = customers::datePicture(ctx.SET, glo.DateName.qstr());
+        money_ = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+        money4_ = tables::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
+        date_ = tables::datePicture(ctx.SET, glo.DateName.qstr());
 
         auto rule = [this](bool InvoiceButtons::*state, const QString& window = {}) {
             return [this, state, window] {
@@ -478,9 +475,9 @@ public:
         }
         // The tags stay for the labels the invoice report starts afterwards.
         if (plan.tagCustomer)
-            data::SETTAGPOS_(ctx, CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
+            data::SETTAGPOS_(ctx, data::CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
         if (plan.tagInvoice)
-            data::SETTAG_(ctx, InvoiceTags, ctx.INV.InvoiceNo);
+            data::SETTAG_(ctx, data::InvoiceTags, ctx.INV.InvoiceNo);
         for (const DocumentStart& d : plan.starts)
             startRegistered(d.procedure);
     }
@@ -501,7 +498,7 @@ private:
         data::Invoice::table().copy(ctx.INV, *inv);
         data::Customer::table().clear(ctx.CUS);
         if (joinedCustomer()) {
-            rules::FileInUse use(ctx.Access.Customer);
+            files::FileInUse use(ctx.Access.Customer);
             ctx.CUS.CustomerNo = inv->CustomerNo;
             if (!use.ok() || ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
                 data::Customer::table().clear(ctx.CUS);
@@ -676,9 +673,9 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
     const InvoiceTaxLayout tax =
         invoiceTaxLayout(settings.set.DisplayTaxType.qstr(), settings.set.SPREADSHEETSTYLE != 0);
     const data::Globals& glo = data::GLO();
-    const QString money = tables::customers::moneyPicture(settings.set, glo.CurrencyName.qstr(), 0);
-    const QString money4 = tables::customers::moneyPicture(settings.set, glo.CurrencyName4.qstr(), 4);
-    const QString date = tables::customers::datePicture(settings.set, glo.DateName.qstr());
+    const QString money = tables::moneyPicture(settings.set, glo.CurrencyName.qstr(), 0);
+    const QString money4 = tables::moneyPicture(settings.set, glo.CurrencyName4.qstr(), 4);
+    const QString date = tables::datePicture(settings.set, glo.DateName.qstr());
     const ListLayout layout = listLayout(tax, money, money4, date);
 
     lists::ListConfig c;

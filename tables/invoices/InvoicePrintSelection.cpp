@@ -7,7 +7,7 @@
 #include "platform/files/View.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/lists/SelectionList.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceList.h"
 
@@ -79,15 +79,10 @@ QString printSelectionCustomerName(const data::Customer* customer)
 namespace {
 lists::OwnedDocuments invoicesOfCustomers()
 {
-    return {&data::Invoice::table(), &data::Invoice::Customer_Key.get(), QStringLiteral("InvoiceNo"), InvoiceTagTable,
-            CustomerTagTable};
+    return {&data::Invoice::table(), &data::Invoice::Customer_Key.get(), QStringLiteral("InvoiceNo"), data::InvoiceTags,
+            data::CustomerTags};
 }
 } // namespace
-
-bool anyInvoiceTagged(data::Context& ctx, const QString& customerNo)
-{
-    return lists::anyTagged(ctx, invoicesOfCustomers(), customerNo);
-}
 
 void followCustomerTag(data::Context& ctx, const QString& customerNo, bool invoiceTagged)
 {
@@ -97,8 +92,8 @@ void followCustomerTag(data::Context& ctx, const QString& customerNo, bool invoi
 void cancelPrintSelection(data::Context& ctx)
 {
     data::GLO().StartUp = 0;
-    data::NEWTAG_(ctx, InvoiceTagTable);
-    data::NEWTAGPOS_(ctx, CustomerTagTable);
+    data::NEWTAG_(ctx, data::InvoiceTags);
+    data::NEWTAGPOS_(ctx, data::CustomerTags);
 }
 
 } // namespace tables
@@ -125,7 +120,7 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
     const bool redLine = ctx.SET.REDLINEINVOICE == 1;
     const bool reverseLogo = ctx.SER.ReverseLogo != 0;
     const bool makePdf = ctx.SET.MakePDF != 0;
-    const QString date = customers::datePicture(ctx.SET, data::GLO().DateName.qstr());
+    const QString date = tables::datePicture(ctx.SET, data::GLO().DateName.qstr());
 
     ListConfig c;
     c.procedure = InvoicePrintSelectionName;
@@ -167,7 +162,7 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
                           printSelectionFilter(int(c.tabs.size()), mode), t.columns});
     c.closeText = QStringLiteral("Cancel");
     c.tabColours = true;
-    c.tagging = {InvoiceTagTable, false, QStringLiteral("InvoiceNo")};
+    c.tagging = {data::InvoiceTags, false, QStringLiteral("InvoiceNo")};
     c.rowColours = [redLine](const files::Row& r) {
         return tables::invoices::invoiceListColours(
             printSelectionColours(redLine, static_cast<const data::Invoice&>(*r.record)));
@@ -176,7 +171,7 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
         if (const data::Customer* customer = joinedCustomer(row))
             followCustomerTag(ctx, customer->CustomerNo.qstr(), tagged);
     };
-    c.untaggedAll = [&ctx] { data::NEWTAGPOS_(ctx, CustomerTagTable); };
+    c.untaggedAll = [&ctx] { data::NEWTAGPOS_(ctx, data::CustomerTags); };
     c.closeAction = [&ctx] { cancelPrintSelection(ctx); };
     // Set once the frame exists; Print closes it.
     auto frame = std::make_shared<QPointer<ListFrame>>();
@@ -185,7 +180,7 @@ QWidget* GetInvoicePickListPrintMulitple(platform::ThreadContext& base, const pl
             return;
         // The pick lists take no customer labels.
         if (mode == PrintPickLists)
-            data::NEWTAGPOS_(ctx, CustomerTagTable);
+            data::NEWTAGPOS_(ctx, data::CustomerTags);
         // The invoice tags stay: the run works on them.
         const QString document = printSelectionDocument(mode, reverseLogo, makePdf);
         ctx.GlobalResponse = platform::RequestCompleted;

@@ -21,9 +21,6 @@ inline const QString InvoicePrintSelectionName = QStringLiteral("Brw:GetInvoiceP
 // The launch modes the frame leaves in GLO:StartUp.
 enum PrintSelectionMode { PrintInvoices = 7, PrintPickLists = 8, EmailInvoices = 30 };
 
-inline constexpr int InvoiceTagTable = 3;
-inline constexpr int CustomerTagTable = 1;
-
 QString printSelectionCaption(int mode);
 
 // The filter of a tab (0 to 4) in a mode: quotes kept off the Invoice # and
@@ -41,8 +38,6 @@ std::pair<QColor, QColor> printSelectionColours(bool redLine, const data::Invoic
 // "Customer Name": the customer's name, or its company when the name is blank.
 QString printSelectionCustomerName(const data::Customer* customer);
 
-// True while any invoice of the customer is tagged.
-bool anyInvoiceTagged(data::Context& ctx, const QString& customerNo);
 
 // The customer's tag follows its invoices': set with one, cleared only when
 // none of them stays tagged, so the chained labels miss no customer.

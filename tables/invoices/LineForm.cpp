@@ -30,7 +30,6 @@ namespace Upd {
 
 namespace {
 
-constexpr files::Int32 SerialTags = rules::SerialTagTable;
 const QString Prohibited =
     QString::fromUtf8(tables::ProhibitedQuantityText.data(), qsizetype(tables::ProhibitedQuantityText.size()));
 const QString SerialRequired = QStringLiteral("You must select a Serial # for this Inventory Item!");
@@ -587,7 +586,7 @@ void InvoiceDescription::refused()
 
 void InvoiceDescription::saved()
 {
-    data::NEWTAG_(dctx_, SerialTags);
+    data::NEWTAG_(dctx_, data::SerialTags);
     data::GLO().TestData = 0;
     if (dec_.LINEITEMDISCOUNT != 0)
         dctx_.INV.LINEITEMDISCOUNT = 1;
@@ -598,7 +597,7 @@ void InvoiceDescription::saved()
 void InvoiceDescription::cancelling()
 {
     data::GLO().TestData = 0;
-    data::NEWTAG_(dctx_, SerialTags);
+    data::NEWTAG_(dctx_, data::SerialTags);
 }
 
 QWidget* openInvoiceDescription(platform::ThreadContext& base, const platform::Parameters&)

@@ -11,8 +11,6 @@ namespace tables {
 
 namespace {
 
-constexpr files::Int32 SerialTags = rules::SerialTagTable;
-
 std::string plain(double v)
 {
     return picture::plainText(v).toStdString();
@@ -175,10 +173,10 @@ void applySerials(data::Description& dec, const std::vector<std::string>& serial
 std::vector<std::string> taggedSerials(data::Context& ctx)
 {
     std::vector<std::string> out;
-    rules::FileInUse serials(ctx.Access.SerialNo);
+    files::FileInUse serials(ctx.Access.SerialNo);
     if (!serials.ok() || ctx.Relate.TagFile_.open() != files::Level::Benign)
         return out;
-    for (files::Int32 n = data::FSTTAG_(ctx, SerialTags); n != 0; n = data::NXTTAG_(ctx, SerialTags)) {
+    for (files::Int32 n = data::FSTTAG_(ctx, data::SerialTags); n != 0; n = data::NXTTAG_(ctx, data::SerialTags)) {
         ctx.Access.SerialNo.table().clear(ctx.SEN);
         ctx.SEN.RECORDNO = n;
         if (ctx.Access.SerialNo.tryFetch(data::SerialNo::RecordNo_Key) == files::Level::Benign)

@@ -2,22 +2,17 @@
 
 #include "platform/files/View.h"
 
-namespace memos {
+namespace tables::memos {
 
 namespace {
-QString clip(const QString& s)
-{
-    const std::string text = s.toStdString();
-    return QString::fromStdString(std::string(files::rtrim(text)));
-}
 } // namespace
 
 QString appendMemo(const QString& invoiceMemo, const QString& standardMemo)
 {
-    const QString memo = clip(standardMemo);
+    const QString memo = files::clip(standardMemo);
     if (memo.trimmed().isEmpty())
         return invoiceMemo;
-    const QString base = clip(invoiceMemo);
+    const QString base = files::clip(invoiceMemo);
     const QString joined = base.isEmpty() ? memo : base + QStringLiteral("\r\n") + memo;
     return joined.left(MemoLength);
 }
@@ -85,4 +80,4 @@ QString listTitle(const QString& role)
     return {};
 }
 
-} // namespace memos
+} // namespace tables::memos

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace memos {
+namespace tables::memos {
 
 // A memo's text as stored: at most this many characters.
 constexpr int MemoLength = 1000;
@@ -37,4 +37,4 @@ QString blankDocument(int startUp, bool reverseLogo);
 // The list's title by the caller's role; empty keeps the window's own.
 QString listTitle(const QString& role);
 
-} // namespace memos
+} // namespace tables::memos

@@ -23,8 +23,8 @@
 
 namespace {
 
-using memos::shownMemo;
-using memos::storedMemo;
+using tables::memos::shownMemo;
+using tables::memos::storedMemo;
 
 // ---------------------------------------------------------------------------
 // A document's memo: the invoice's, the credit memo's or the purchase
@@ -119,7 +119,7 @@ private:
         if (!w)
             co_return;
         if (answer == platform::RequestCompleted) {
-            of.put(ctx, memos::appendMemo(of.get(ctx), ctx.MEM.MEMOS.qstr()));
+            of.put(ctx, tables::memos::appendMemo(of.get(ctx), ctx.MEM.MEMOS.qstr()));
             w->text_->setPlainText(shownMemo(of.get(ctx)));
         }
         ctx.GlobalResponse = platform::RequestCancelled;
@@ -167,7 +167,7 @@ private:
             g.Memos = ctx.MEM.MEMOS.str();
         g.StartUp = 5; // a blank form, not marked printed
         const bool reverse = data::readSetRep(ctx) && ctx.SER.ReverseLogo != 0;
-        const QString document = memos::blankDocument(startUp_, reverse);
+        const QString document = tables::memos::blankDocument(startUp_, reverse);
         runtime::Runtime& rt = runtime::Runtime::get();
         // A document that is not in the program yet prints nothing.
         if (rt.hasProcedure(document))
@@ -210,10 +210,13 @@ public:
     }
 
     // After begin(): another stored default keeps the box shut; the default memo itself can give it up.
-    void display() { apply({{"DEFAULTMEMO", !viewOnly() && memos::defaultBoxOpen(data_, data_.MEM.RECORDNO)}}); }
+    void display()
+    {
+        apply({{"DEFAULTMEMO", !viewOnly() && tables::memos::defaultBoxOpen(data_, data_.MEM.RECORDNO)}});
+    }
 
 protected:
-    void saved() override { memos::refreshDefaultMemo(data_); }
+    void saved() override { tables::memos::refreshDefaultMemo(data_); }
 
 private:
     data::Context& data_;
@@ -278,7 +281,7 @@ QWidget* StandardMemo(platform::ThreadContext& base, const platform::Parameters&
     lists::ListFrame* list = lists::ListFrame::open(ctx, std::move(c));
     if (!list)
         return nullptr;
-    const QString title = memos::listTitle(g.SelectString.qstr());
+    const QString title = tables::memos::listTitle(g.SelectString.qstr());
     if (!title.isEmpty())
         list->setWindowTitle(title);
     g.SelectString = "";
@@ -317,7 +320,7 @@ QWidget* StandardMemo(platform::ThreadContext& base, const platform::Parameters&
             form->display();
         else
             // A delete is done here, without a window: the default may have gone with it.
-            memos::refreshDefaultMemo(ctx);
+            tables::memos::refreshDefaultMemo(ctx);
         return ok;
     });
 }

@@ -10,7 +10,7 @@
 #include "shared/rules/BackOrders.h"
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/InvoiceParty.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/purchasing/PurchaseOrderFormRules.h"
 #include "tables/purchasing/PurchaseOrderLines.h"
@@ -63,10 +63,10 @@ window::Layout controlTable(data::Context& ctx, std::function<files::Date()> kep
     namespace flag = window::flag;
     const data::SetUp& set = ctx.SET;
     const data::Globals& g = data::GLO();
-    const QString datePicture = customers::datePicture(set, g.DateName.qstr());
-    const QString money = customers::moneyPicture(set, g.CurrencyName.qstr(), 0);
-    const QString tax = customers::moneyPicture(set, g.CurrencyName4.qstr(), 4);
-    const QString percent = customers::moneyPicture(set, g.CurrencyName6.qstr(), 6);
+    const QString datePicture = tables::datePicture(set, g.DateName.qstr());
+    const QString money = tables::moneyPicture(set, g.CurrencyName.qstr(), 0);
+    const QString tax = tables::moneyPicture(set, g.CurrencyName4.qstr(), 4);
+    const QString percent = tables::moneyPicture(set, g.CurrencyName6.qstr(), 6);
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
                 {"VendorBlock", {}, "VENDORGROUP", Arrange::Row},
@@ -147,7 +147,7 @@ bool PurchaseOrderForm::open()
     const std::string presetVendor = g.VendorAccountNo.str();
     data::readSetUp(ctx_);
     data::readSetRep(ctx_);
-    datePicture_ = customers::datePicture(ctx_.SET, g.DateName.qstr());
+    datePicture_ = tables::datePicture(ctx_.SET, g.DateName.qstr());
     if (!begin())
         return false;
     edit_.insert = request() == platform::InsertRecord;
@@ -457,7 +457,7 @@ bool PurchaseOrderForm::validate()
 
 bool PurchaseOrderForm::write()
 {
-    const rules::PostResult r = rules::PurchaseOrderSave(ctx_).save(
+    const files::PostResult r = rules::PurchaseOrderSave(ctx_).save(
         edit_, [this] { return Form::write(); }, invoice_ ? &*invoice_ : nullptr);
     if (!r)
         posting()->fail(r);
@@ -558,7 +558,7 @@ void PurchaseOrderForm::closeEvent(QCloseEvent* e)
         // The order's document prints the invoice made from it too.
         financeState_ = 3;
         g.InvoiceNo = invoiceMade_;
-        data::SETTAGPOS_(ctx_, rules::CustomerTagTable, ctx_.PUR.CustomerNo.str());
+        data::SETTAGPOS_(ctx_, data::CustomerTags, ctx_.PUR.CustomerNo.str());
     }
     if (plan.completed) {
         g.PurchaseOrderNo = ctx_.PUR.POrderNo;

@@ -9,7 +9,7 @@
 #include "tables/common/DocumentParty.h"
 #include "shared/rules/PurchaseOrders.h"
 #include "shared/rules/TaxSystem.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/purchasing/PurchaseOrderLines.h"
 
 #include <QLineEdit>
@@ -31,7 +31,7 @@ window::Layout lineTable(data::Context& ctx)
     using namespace window::rows;
     const data::SetUp& set = ctx.SET;
     const data::Globals& g = data::GLO();
-    auto money = [&](const data::Text<15>& global, int i) { return customers::moneyPicture(set, global.qstr(), i); };
+    auto money = [&](const data::Text<15>& global, int i) { return tables::moneyPicture(set, global.qstr(), i); };
     const QString money0 = money(g.CurrencyName, 0), money2 = money(g.CurrencyName2, 2),
                   money4 = money(g.CurrencyName4, 4), money5 = money(g.CurrencyName5, 5),
                   money6 = money(g.CurrencyName6, 6);
@@ -278,7 +278,7 @@ bool PurchaseOrderLineForm::validate()
 
 bool PurchaseOrderLineForm::write()
 {
-    rules::PostResult r;
+    files::PostResult r;
     if (request() == platform::InsertRecord)
         r = addItem_ ? rules::addOrderedItem(dctx_, pud_, dctx_.PUR) : rules::placeOnOrder(dctx_, pud_);
     else

@@ -10,7 +10,7 @@
 #include "shared/rules/PurchaseOrders.h"
 #include "shared/rules/PurchaseReceipts.h"
 #include "shared/rules/TaxSystem.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 
 #include <QHBoxLayout>
@@ -215,7 +215,7 @@ private:
     void afterAction(files::Int32 orderNo)
     {
         data::Context& ctx = frame_.context();
-        rules::FileInUse use(ctx.Access.PurOrder);
+        files::FileInUse use(ctx.Access.PurOrder);
         data::PurOrder::table().clear(ctx.PUR);
         ctx.PUR.POrderNo = orderNo;
         window::PagedList* list = frame_.list();
@@ -288,7 +288,7 @@ private:
         const files::Int32 orderNo = ctx.PUR.POrderNo;
         data::GLO().PurchaseOrderNo = orderNo;
         {
-            rules::FileInUse lines(ctx.Access.PurDescription), receipts(ctx.Access.Ststrend);
+            files::FileInUse lines(ctx.Access.PurDescription), receipts(ctx.Access.Ststrend);
             if (!rules::addReceiptRows(ctx, orderNo))
                 return;
         }
@@ -369,11 +369,11 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
     data::readSetUp(ctx);
     data::readSetRep(ctx);
     const data::Globals& glo = data::GLO();
-    using tables::customers::moneyPicture;
+    using tables::moneyPicture;
     const QString money = moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
     const QString taxMoney = moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
     const QString discountMoney = moneyPicture(ctx.SET, glo.CurrencyName6.qstr(), 6);
-    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     const bool taxed = ctx.SET.TAXPURCHASEORDER != 0;
     const rules::TaxSystem system = rules::taxSystem(ctx.SET.DisplayTaxType.str());
     const bool hidePaid = ctx.SET.HidePaidPurchaseOrders != 0;

@@ -10,7 +10,7 @@
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/PurchaseReceipts.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,18 +56,18 @@ private:
         data::Context& ctx = frame_.context();
         std::vector<files::Int32> tagged;
         if (ctx.Relate.TagFile_.open() == files::Level::Benign) {
-            for (files::Int32 n = data::FSTTAG_(ctx, rules::ReceiptTags); n != 0;
-                 n = data::NXTTAG_(ctx, rules::ReceiptTags))
+            for (files::Int32 n = data::FSTTAG_(ctx, data::ReceiptTags); n != 0;
+                 n = data::NXTTAG_(ctx, data::ReceiptTags))
                 tagged.push_back(n);
             ctx.Relate.TagFile_.close();
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         rules::ReceiptPosting posted;
         {
-            rules::FileInUse stock(ctx.Access.Stock), orders(ctx.Access.PurOrder);
+            files::FileInUse stock(ctx.Access.Stock), orders(ctx.Access.PurOrder);
             posted = rules::postReceipts(ctx, orderNo_, tagged);
         }
-        data::NEWTAG_(ctx, rules::ReceiptTags);
+        data::NEWTAG_(ctx, data::ReceiptTags);
         QApplication::restoreOverrideCursor();
         if (!posted.missing.empty()) {
             QStringList names;
@@ -101,9 +101,9 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
     data::readSetUp(ctx);
     const data::Globals& glo = data::GLO();
     const files::Int32 orderNo = glo.PurchaseOrderNo;
-    const QString money = tables::customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+    const QString money = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
     // A date picture shows no date as blank already; another "b" after one that has it would not read.
-    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     const int amountWidth = ctx.SET.SPREADSHEETSTYLE ? 12 : 10;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -128,11 +128,11 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
     c.rowActions = [](const files::Record*) { return lists::ListConfig::RowActions{false, true, false}; };
     c.form = QStringLiteral("Upd:ReceiveVendorInventory");
     c.closeText = QStringLiteral("Cancel");
-    c.tagging = {rules::ReceiptTags, false, QStringLiteral("RECORDNO")};
+    c.tagging = {data::ReceiptTags, false, QStringLiteral("RECORDNO")};
     c.menuItems = {QStringLiteral("Update")};
     c.updatesInMenu = false;
     // Tags of this table are everyone's: a new receiving starts from none.
-    data::NEWTAG_(ctx, rules::ReceiptTags);
+    data::NEWTAG_(ctx, data::ReceiptTags);
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
@@ -151,8 +151,8 @@ QWidget* ReceiveVendorInventory(platform::ThreadContext& base, const platform::P
     data::Context& ctx = data::dataContext(base);
     data::readSetUp(ctx);
     const data::Globals& glo = data::GLO();
-    const QString money = tables::customers::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
-    const QString date = tables::customers::datePicture(ctx.SET, glo.DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, glo.CurrencyName.qstr(), 0);
+    const QString date = tables::datePicture(ctx.SET, glo.DateName.qstr());
     window::Form::Config c;
     c.procedure = QStringLiteral("Upd:ReceiveVendorInventory");
     c.caption = QStringLiteral("Update Receive Amounts...");

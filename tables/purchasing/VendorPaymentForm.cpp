@@ -8,6 +8,7 @@
 #include "platform/picture/Date.h"
 #include "platform/window/Rows.h"
 #include "shared/rules/VendorPayments.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 
 #include <QLineEdit>
@@ -132,8 +133,8 @@ bool VendorPaymentForm::open()
         return false;
     atOpen_ = ctx_.VEF;
     data::GLO().Category = "BUSINESS EXPENSE";
-    build(controlTable(ctx_, of_, customers::datePicture(ctx_.SET, data::GLO().DateName.qstr()),
-                       customers::moneyPicture(ctx_.SET, data::GLO().CurrencyName.qstr(), 0)));
+    build(controlTable(ctx_, of_, tables::datePicture(ctx_.SET, data::GLO().DateName.qstr()),
+                       tables::moneyPicture(ctx_.SET, data::GLO().CurrencyName.qstr(), 0)));
     okButton()->setText(QStringLiteral("Ok"));
     okButton()->setToolTip(QStringLiteral("Save Vendor Information and Return..."));
     if (!viewOnly()) {
@@ -189,7 +190,7 @@ bool VendorPaymentForm::write()
     posting()->writes(ctx_.Access.PurOrder).writes(ctx_.Access.Vendor).writes(ctx_.Access.Account).writes(
         ctx_.Access.TotalInv);
     // The expense's number goes into the row, so the postings come first.
-    const rules::PostResult r =
+    const files::PostResult r =
         rules::VendorPayments(ctx_).post(request() == platform::InsertRecord ? nullptr : &atOpen_);
     if (!r) {
         posting()->fail(r);

@@ -9,7 +9,7 @@
 #include "platform/runtime/Runtime.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/RunningTotals.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/purchasing/VendorPaymentRules.h"
 
 #include <QEvent>
@@ -182,8 +182,8 @@ QWidget* openPaymentList(platform::ThreadContext& base, const platform::Paramete
                       : p.contains(FinanceStateParameter) ? p.value(FinanceStateParameter).toInt()
                                                           : int(data::GLO().TestData);
     data::readSetUp(ctx);
-    const QString date = customers::datePicture(ctx.SET, data::GLO().DateName.qstr());
-    const QString money = customers::moneyPicture(ctx.SET, data::GLO().CurrencyName.qstr(), 0);
+    const QString date = tables::datePicture(ctx.SET, data::GLO().DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, data::GLO().CurrencyName.qstr(), 0);
     auto balance = std::make_shared<Balance>(Balance{ctx, of});
     const std::int32_t orderNo = ctx.PUR.POrderNo;
     const std::string vendorName = ctx.VEN.Vendor_.str();
@@ -233,9 +233,9 @@ QWidget* openPaymentList(platform::ThreadContext& base, const platform::Paramete
     c.columns = {{"Date", "Date", date, 10},
                  {"PO #", "POrderNo", "@n08b", 8},
                  {"Terms", "DisplayPaymentTerms", "@s20", 16},
-                 {vendor ? "PO Total" : "Total", "AmountTotal", customers::blankWhenZero(money), 12,
+                 {vendor ? "PO Total" : "Total", "AmountTotal", tables::blankWhenZero(money), 12,
                   Qt::AlignRight | Qt::AlignVCenter},
-                 {"Paid", "AmountPaid", customers::blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
+                 {"Paid", "AmountPaid", tables::blankWhenZero(money), 12, Qt::AlignRight | Qt::AlignVCenter},
                  {"Due", "AmountDue", money, 12, Qt::AlignRight | Qt::AlignVCenter}};
     c.form = vendor ? QStringLiteral("Upd:VendorFinanceHistory") : QStringLiteral("Upd:PurchaseOrderFinanceHistory");
     c.formParameters = {{FinanceStateParameter, state}};

@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-namespace security {
+namespace tables::security {
 
 namespace {
 constexpr std::uint32_t EditedBits = (1u << RightBits) - 1u;
 constexpr int ActionNameWidth = 9;
 
-QString clipped(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
 } // namespace
 
 void RightsRow::toggle(int bit)
@@ -37,7 +30,7 @@ QStringList actionNames(const QString& actions)
         const qsizetype bar = list.indexOf(u'|', start);
         if (bar < 0)
             break;
-        names << clipped(list.mid(start, bar - start).left(ActionNameWidth));
+        names << files::clip(list.mid(start, bar - start).left(ActionNameWidth));
         start = bar + 1;
     }
     while (names.size() < RightBits)
@@ -55,8 +48,8 @@ std::vector<RightsRow> readRights(files::Connection& conn, accesskit::Handle h, 
             continue;
         RightsRow r;
         r.group = e.isGroup();
-        r.name = r.group ? u'}' + clipped(e.firstName) + QStringLiteral(" Group")
-                         : clipped(e.firstName) + u' ' + clipped(e.lastName);
+        r.name = r.group ? u'}' + files::clip(e.firstName) + QStringLiteral(" Group")
+                         : files::clip(e.firstName) + u' ' + files::clip(e.lastName);
         r.number = e.number;
         r.mask = accesskit::ds_GetAccessEx(conn, h, key, e.number) & EditedBits;
         rows.push_back(std::move(r));
@@ -83,4 +76,4 @@ bool storeRights(files::Connection& conn, accesskit::Handle h, const QString& ke
     return tx.commit() == files::Status::Ok;
 }
 
-} // namespace security
+} // namespace tables::security

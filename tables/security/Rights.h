@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace security {
+namespace tables::security {
 
 // Bits 0 to 30 are edited; bit 31 is always stored as 0.
 inline constexpr int RightBits = 31;
@@ -40,4 +40,4 @@ std::vector<RightsRow> readRights(files::Connection& conn, accesskit::Handle h, 
 // when the kit refused any of them. Rows of entries removed meanwhile are passed over.
 bool storeRights(files::Connection& conn, accesskit::Handle h, const QString& key, const std::vector<RightsRow>& rows);
 
-} // namespace security
+} // namespace tables::security

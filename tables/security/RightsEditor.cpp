@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace security {
+namespace tables::security {
 
 namespace {
 
@@ -150,14 +150,14 @@ lists::ListFrame* openRightsEditor(data::Context& ctx, const EditorStyle& style,
     return frame;
 }
 
-} // namespace security
+} // namespace tables::security
 
 namespace Win {
 
 QWidget* MySetAccess1(platform::ThreadContext& base, const platform::Parameters& p)
 {
     data::Context& ctx = data::dataContext(base);
-    return security::openRightsEditor(ctx, security::listStyle(), p.value("handle").toInt(),
+    return tables::security::openRightsEditor(ctx, tables::security::listStyle(), p.value("handle").toInt(),
                                       p.value("key").toString(), p.value("actions").toString());
 }
 

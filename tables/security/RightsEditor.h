@@ -14,7 +14,7 @@ namespace runtime {
 class Runtime;
 }
 
-namespace security {
+namespace tables::security {
 
 // How the lists and the program show the same rights editor: a list on the
 // list frame whose cells switch each operator's and group's rights on one
@@ -32,7 +32,7 @@ EditorStyle programStyle();
 lists::ListFrame* openRightsEditor(data::Context& ctx, const EditorStyle& style, accesskit::Handle h,
                                    const QString& key, const QString& actions);
 
-} // namespace security
+} // namespace tables::security
 
 namespace Win {
 // The lists' rights editor: parameters "handle", "key" and "actions".

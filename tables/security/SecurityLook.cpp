@@ -3,7 +3,7 @@
 #include "data/SettingsRecord.h"
 #include "platform/window/Form.h"
 
-namespace security {
+namespace tables::security {
 
 SetupLook readSetupLook(data::Context& ctx)
 {
@@ -18,4 +18,4 @@ void applyColour(QWidget& w, const SetupLook& look)
     window::setBackground(w, look.colour);
 }
 
-} // namespace security
+} // namespace tables::security

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace security {
+namespace tables::security {
 
 struct SetupLook {
     long colour = 0; // SET:COLOR; 0: the window's own
@@ -19,4 +19,4 @@ SetupLook readSetupLook(data::Context& ctx);
 // Paints the window's background in the setup colour (none when 0).
 void applyColour(QWidget& window, const SetupLook& look);
 
-} // namespace security
+} // namespace tables::security

@@ -6,7 +6,7 @@
 #include "data/tagging/Tagging.h"
 #include "platform/access/Access.h"
 #include "shared/lists/ListFrame.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceList.h"
 
 #include <QLabel>
@@ -54,7 +54,7 @@ Opened readOpened(data::Context& ctx)
         o.modes.reverseLogo = ctx.SER.ReverseLogo != 0;
         o.aboveMinimum = ctx.SER.PRINTITEMSABOVEMIN != 0;
     }
-    o.datePicture = customers::datePicture(ctx.SET, data::GLO().DateName.qstr());
+    o.datePicture = tables::datePicture(ctx.SET, data::GLO().DateName.qstr());
     return o;
 }
 
@@ -104,7 +104,7 @@ QWidget* withDottedTagTips(lists::ListFrame* list)
 }
 
 const lists::OwnedDocuments memosOfCustomers{&data::Credit::table(), &data::Credit::Customer_Key.get(),
-                                             QStringLiteral("CreditMemoNo"), CreditMemoTags, CustomerTags};
+                                             QStringLiteral("CreditMemoNo"), data::CreditMemoTags, data::CustomerTags};
 
 } // namespace
 
@@ -218,7 +218,7 @@ QWidget* GetInventoryPrintLableAllOnHand(platform::ThreadContext& base, const pl
     const int launch = data::GLO().StartUp;
     const Opened o = readOpened(ctx);
     ListConfig c = selectionConfig(StockSelection, "Select Inventory Item(s)...", "idh_brwinventoryprn.htm",
-                                   data::Stock::table(), {StockTags, true, QStringLiteral("StockNo")});
+                                   data::Stock::table(), {data::StockTags, true, QStringLiteral("StockNo")});
     const QString inStock = o.aboveMinimum ? QStringLiteral("(STO:AmountInStock>0)") : QString();
     const QString withCategory =
         o.aboveMinimum ? QStringLiteral("(STO:AmountInStock>0 and Sto:Catagory<>'')") : QString();
@@ -254,7 +254,7 @@ QWidget* GetInventoryPrintLableAllOnHand(platform::ThreadContext& base, const pl
     // Deleting cannot be undone: the operator confirms the count first.
     if (launch == 40)
         s.confirm = [&ctx](const QString& procedure) -> std::optional<QString> {
-            const int tagged = data::CNTTAGPOS_(ctx, StockTags);
+            const int tagged = data::CNTTAGPOS_(ctx, data::StockTags);
             if (tagged > 0 &&
                 !data::Library::get().errors()->askYes(QStringLiteral("Delete %1 tagged stock items?").arg(tagged),
                                                        errors::caption::ConfirmDelete, errors::No))
@@ -270,7 +270,7 @@ QWidget* GetVendorPrintLabelInventory(platform::ThreadContext& base, const platf
     const int launch = data::GLO().StartUp;
     const Opened o = readOpened(ctx);
     ListConfig c = selectionConfig(VendorSelection, "Select Vendor(s)...", "idh_brwvendorsprintlabelsinven.htm",
-                                   data::Vendor::table(), {VendorTags, true, QStringLiteral("Vendor")});
+                                   data::Vendor::table(), {data::VendorTags, true, QStringLiteral("Vendor")});
     c.tabEntry = QStringLiteral("GetVenPrnTabChoice");
     enum { Name, Contact, Account };
     c.tabs = {
@@ -289,7 +289,7 @@ QWidget* GetSalesPersonPrintSale(platform::ThreadContext& base, const platform::
     data::Context& ctx = data::dataContext(base);
     const int launch = data::GLO().StartUp;
     ListConfig c = selectionConfig(SalesSelection, "Select Sales Representive(s)...", "idh_brwsalesmanprintsales.htm",
-                                   data::Salesman::table(), {SalesTags, true, QStringLiteral("SalesNo")});
+                                   data::Salesman::table(), {data::SalesTags, true, QStringLiteral("SalesNo")});
     c.tabEntry = QStringLiteral("GetSalPrnTabChoice");
     c.tabs = {
         {"&ID #", &data::Salesman::SalesmanNo_Key.get(), "Search by Sales Rep ID #:", {}, {0, 1}},
@@ -306,7 +306,7 @@ QWidget* GetPurchaseOrderPrintMulitple(platform::ThreadContext& base, const plat
     const Opened o = readOpened(ctx);
     ListConfig c =
         selectionConfig(PurchaseOrderSelection, "Select Purchase Order(s)...", "idh_brwpurchaseorderspicklistm.htm",
-                        data::PurOrder::table(), {PurchaseOrderTags, false, QStringLiteral("POrderNo")});
+                        data::PurOrder::table(), {data::PurchaseOrderTags, false, QStringLiteral("POrderNo")});
     c.tabEntry = QStringLiteral("GetPurTabChoice");
     enum { Mark, No, Date, Vendor };
     c.tabs = {
@@ -336,7 +336,7 @@ QWidget* GetCreditMemoPrintMulitple(platform::ThreadContext& base, const platfor
     data::Context& ctx = data::dataContext(base);
     const int launch = data::GLO().StartUp;
     const Opened o = readOpened(ctx);
-    ListConfig::Tagging tagging{CreditMemoTags, false, QStringLiteral("CreditMemoNo")};
+    ListConfig::Tagging tagging{data::CreditMemoTags, false, QStringLiteral("CreditMemoNo")};
     tagging.tellTagAll = false; // Tag All tags no customer
     ListConfig c = selectionConfig(CreditMemoSelection, "Select Credit Memo(s)...", "idh_brwcreditmemomul.htm",
                                    data::Credit::table(), tagging);
@@ -375,10 +375,10 @@ QWidget* GetCreditMemoPrintMulitple(platform::ThreadContext& base, const platfor
         lists::followOwnerTag(ctx, memosOfCustomers, static_cast<const data::Credit&>(*row.record).CustomerNo.qstr(),
                               tagged);
     };
-    c.untaggedAll = [&ctx] { data::NEWTAGPOS_(ctx, CustomerTags); };
+    c.untaggedAll = [&ctx] { data::NEWTAGPOS_(ctx, data::CustomerTags); };
     lists::Selection s = selection(creditMemoModes(o.modes), launch, "Print Selected Invoices...",
                                    "Close Multiple Invoice List...");
-    s.cancelled = [&ctx] { data::NEWTAGPOS_(ctx, CustomerTags); };
+    s.cancelled = [&ctx] { data::NEWTAGPOS_(ctx, data::CustomerTags); };
     lists::ListFrame* list = lists::openSelection(ctx, std::move(c), std::move(s));
     if (list)
         noteMarks(*list);

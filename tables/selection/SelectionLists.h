@@ -20,10 +20,6 @@ inline constexpr const char* SalesSelection = "Brw:GetSalesPersonPrintSale";
 inline constexpr const char* PurchaseOrderSelection = "Brw:GetPurchaseOrderPrintMulitple";
 inline constexpr const char* CreditMemoSelection = "Brw:GetCreditMemoPrintMulitple";
 
-// The tag tables of the lists.
-inline constexpr int PurchaseOrderTags = 4, StockTags = 5, VendorTags = 6, SalesTags = 7, CreditMemoTags = 10,
-                     CustomerTags = 1;
-
 // The settings the procedures are chosen by.
 struct ModeSettings {
     bool barCodeLabels = false; // SER:FREE3OF9VALUE

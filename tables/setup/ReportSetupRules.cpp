@@ -4,7 +4,7 @@
 
 #include "reports/labels/LabelStocks.h"
 
-namespace setup {
+namespace tables::setup {
 
 namespace {
 
@@ -206,4 +206,4 @@ QString captionGroupStartingAt(int index)
     }
 }
 
-} // namespace setup
+} // namespace tables::setup

@@ -10,7 +10,7 @@
 
 #include <QStringList>
 
-namespace setup {
+namespace tables::setup {
 
 // Applied on every change: clears what the options exclude in the record and
 // says which controls are enabled, shown and how they read.
@@ -31,4 +31,4 @@ const QStringList& reportCaptionFields();
 // the captions they share.
 QString captionGroupStartingAt(int index);
 
-} // namespace setup
+} // namespace tables::setup

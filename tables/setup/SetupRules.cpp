@@ -2,7 +2,7 @@
 
 #include "shared/routine/Routine.h"
 
-namespace setup {
+namespace tables::setup {
 
 TaxLayout taxLayout(TaxSystem system)
 {
@@ -175,4 +175,4 @@ const QStringList& cashPorts()
     return n;
 }
 
-} // namespace setup
+} // namespace tables::setup

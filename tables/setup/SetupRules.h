@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace setup {
+namespace tables::setup {
 
 using rules::TaxSystem;
 
@@ -89,4 +89,4 @@ const QStringList& cashPorts();
 constexpr long DefaultListColour = 15388578; // red 162, green 207, blue 234
 constexpr long DefaultFormColour = 15912885; // red 181, green 207, blue 242
 
-} // namespace setup
+} // namespace tables::setup

@@ -9,10 +9,10 @@
 #include "platform/errors/Message.h"
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/common/Pictures.h"
 #include "tables/stock/InventoryList.h"
 #include "shared/rules/BackOrders.h"
 #include "shared/rules/StockBooking.h"
-#include "tables/customers/CustomerRules.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -73,7 +73,7 @@ runtime::Task makeInvoices(QPointer<lists::ListFrame> frame, data::Context& ctx)
             if (const int labels = askLabels())
                 data::GLO().StartUp = labels;
             else
-                data::NEWTAGPOS_(ctx, rules::CustomerTagTable);
+                data::NEWTAGPOS_(ctx, data::CustomerTags);
             start(ctx.SER.ReverseLogo ? QStringLiteral("Prn:InvoiceTaggedReverse") : QStringLiteral("Prn:InvoiceTagged"));
         }
     } else if (ctx.SER.EMAILINVOICE) {
@@ -148,7 +148,7 @@ QWidget* CustomerItemOnBackOrder(platform::ThreadContext& base, const platform::
     data::readSetUp(ctx);
     data::readSetRep(ctx);
     const bool mayPrint = ctx.SER.PRINTCUSTOMERBACKORDERINVOICES != 0;
-    const QString date = tables::customers::datePicture(ctx.SET, data::GLO().DateName.qstr());
+    const QString date = tables::datePicture(ctx.SET, data::GLO().DateName.qstr());
     lists::ListConfig c;
     c.procedure = QStringLiteral("Brw:CustomerItemOnBackOrder");
     c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"}, {PrintRight, "Print"}, {UpdateRight, "Update"}});
@@ -239,9 +239,9 @@ QWidget* BackOrder(platform::ThreadContext& base, const platform::Parameters&)
                   {{}, {}, Kind::Display, "DEC:CustomerNo", "Customer #:", "@s10"},
                   {{}, {}, Kind::Display, "DEC:StockNo", "Stock #:", "@s20"},
                   {{}, {}, Kind::Text, "DEC:AMOUNTBACKORDERED", "Amount Back Ordered:",
-                   tables::customers::moneyPicture(ctx.SET, g.CurrencyName2.qstr(), 2)},
+                   tables::moneyPicture(ctx.SET, g.CurrencyName2.qstr(), 2)},
                   {{}, {}, Kind::Date, "DEC:DELIVERYDATE", "New Delivery Date:",
-                   tables::customers::datePicture(ctx.SET, g.DateName.qstr())},
+                   tables::datePicture(ctx.SET, g.DateName.qstr())},
                   {{}, {}, Kind::Check, {}, " Check if Item is in stock.", {}, InStockBox}}});
     if (QPushButton* ok = form->okButton())
         ok->setToolTip(QStringLiteral("Save BackOrder Info and Return..."));

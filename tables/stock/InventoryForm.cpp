@@ -15,7 +15,7 @@
 #include "shared/rules/StockItem.h"
 #include "shared/rules/StockTools.h"
 #include "shared/rules/TaxSystem.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/stock/ItemLookup.h"
 
 #include <QDir>
@@ -34,8 +34,8 @@ namespace {
 using window::available;
 using window::Kind;
 using namespace window::rows;
-using customers::datePicture;
-using customers::moneyPicture;
+using tables::datePicture;
+using tables::moneyPicture;
 
 constexpr const char* InventoryKind = "INVENTORY";
 const QString Description = QStringLiteral("I&nventory"), Costs = QStringLiteral("Cost/Pr&ice/BackOrder");
@@ -521,7 +521,7 @@ bool InventoryForm::write()
     if (!window::Form::write())
         return false;
     if (insert_) {
-        if (const rules::PostResult r = rules::RunningTotals(ctx_).moveCount(rules::CountedFile::Stock, 1); !r) {
+        if (const files::PostResult r = rules::RunningTotals(ctx_).moveCount(rules::CountedFile::Stock, 1); !r) {
             posting()->fail(r);
             return false;
         }

@@ -1,5 +1,6 @@
 #include "tables/stock/InventoryList.h"
 
+#include "tables/common/Pictures.h"
 #include "tables/stock/SerialNumbers.h"
 #include "tables/stock/SpecialItems.h"
 
@@ -12,7 +13,6 @@
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/StockItem.h"
 #include "shared/rules/StockTools.h"
-#include "tables/customers/CustomerRules.h"
 #include "tables/stock/BackOrderList.h"
 #include "tables/stock/InventoryForm.h"
 #include "tables/stock/ItemHistory.h"
@@ -167,7 +167,7 @@ public:
     {
         data::Context& ctx = frame.context();
         set_ = ctx.SET;
-        money_ = customers::moneyPicture(set_, data::GLO().CurrencyName5.qstr(), 5);
+        money_ = tables::moneyPicture(set_, data::GLO().CurrencyName5.qstr(), 5);
         auto history = [this](const char* window, files::UInt8 data::Stock::*kept) {
             return [this, window, kept] {
                 const data::Stock* s = current();
@@ -341,7 +341,7 @@ QWidget* Inventory(platform::ThreadContext& base, const platform::Parameters&)
                  {"Description", "Description", "@s250", 40}, {"Vendor", "Vendor", "@s40", 24},
                  {"Manufacturer", "Manufactur", "@s20", 16}};
     c.form = QStringLiteral("Upd:Inventory");
-    c.queryFields = queryFields(tables::customers::datePicture(ctx.SET, data::GLO().DateName.qstr()));
+    c.queryFields = queryFields(tables::datePicture(ctx.SET, data::GLO().DateName.qstr()));
     c.tabColours = true;
     const bool redLine = ctx.SET.REDLINEINVENTORY == 1;
     c.rowColours = [redLine](const files::Row& row) { return tables::stock::rowColours(redLine, row); };

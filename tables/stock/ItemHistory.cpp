@@ -6,7 +6,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/window/Window.h"
 #include "shared/lists/ListFrame.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -91,8 +91,8 @@ Pictures pictures(data::Context& ctx)
     if (!data::readSetUp(ctx))
         data::SetUp::table().clear(ctx.SET);
     const data::Globals& g = data::GLO();
-    return {customers::datePicture(ctx.SET, g.DateName.qstr()),
-            customers::moneyPicture(ctx.SET, g.CurrencyName5.qstr(), 5) + QLatin1Char('b')};
+    return {tables::datePicture(ctx.SET, g.DateName.qstr()),
+            tables::moneyPicture(ctx.SET, g.CurrencyName5.qstr(), 5) + QLatin1Char('b')};
 }
 
 } // namespace

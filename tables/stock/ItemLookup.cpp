@@ -8,7 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/StockItem.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/stock/InventoryList.h"
 
 #include <QGridLayout>
@@ -63,8 +63,8 @@ class LookupFigures : public QObject {
 public:
     LookupFigures(ListFrame& frame, const data::SetUp& set) : QObject(&frame), frame_(frame), set_(set)
     {
-        money_ = customers::moneyPicture(set_, data::GLO().CurrencyName5.qstr(), 5);
-        amount_ = customers::moneyPicture(set_, data::GLO().CurrencyName2.qstr(), 2);
+        money_ = tables::moneyPicture(set_, data::GLO().CurrencyName5.qstr(), 5);
+        amount_ = tables::moneyPicture(set_, data::GLO().CurrencyName2.qstr(), 2);
         QGroupBox* box = figureGroup(frame, "", "ITEMGROUP", "Unit:", labels_);
         auto* grid = static_cast<QGridLayout*>(box->layout());
         auto* prompt = new QLabel(QStringLiteral("On Hand:"), box);

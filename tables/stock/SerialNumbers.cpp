@@ -3,13 +3,14 @@
 #include "data/DraftCancellers.h"
 #include "data/Globals.h"
 #include "data/Library.h"
+#include "data/tagging/TagTables.h"
 #include "platform/access/Access.h"
 #include "platform/errors/Message.h"
 #include "platform/picture/Picture.h"
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/SerialNumbers.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/stock/InventoryList.h"
 
 #include <QHBoxLayout>
@@ -93,8 +94,8 @@ QWidget* InventorySerialNo(platform::ThreadContext& base, const platform::Parame
     c.helpPage = QStringLiteral("idh_brwinventoryserialno.htm");
     c.table = &data::SerialNo::table();
     c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), {}, {}, true}};
-    const QString date = tables::customers::blankWhenZero(
-        tables::customers::datePicture(ctx.SET, data::GLO().DateName.qstr()));
+    const QString date = tables::blankWhenZero(
+        tables::datePicture(ctx.SET, data::GLO().DateName.qstr()));
     c.columns = {{QStringLiteral("Serial #"), QStringLiteral("SERIALNO"), QStringLiteral("@s30"), 30},
                  {QStringLiteral("Invoice #"), QStringLiteral("INVOICENO"), QStringLiteral("@n08b"), 9},
                  {QStringLiteral("Date"), QStringLiteral("DATESOLD"), date, 10, Qt::AlignRight | Qt::AlignVCenter},
@@ -109,7 +110,7 @@ QWidget* InventorySerialNo(platform::ThreadContext& base, const platform::Parame
     c.closing = [&ctx, totals] {
         if (!*totals)
             return;
-        if (const rules::PostResult r = rules::storeSerialCounts(ctx, (*totals)->counts()); !r && r.file)
+        if (const files::PostResult r = rules::storeSerialCounts(ctx, (*totals)->counts()); !r && r.file)
             r.file->report(r.status);
     };
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
@@ -139,7 +140,7 @@ QWidget* GetInventorySerialNo(platform::ThreadContext& base, const platform::Par
     c.tabs = {{QString(), &data::SerialNo::StockNo_Key.get(), QString(), QStringLiteral("(Sen:Counter=1)"), {}, true}};
     c.columns = {{QStringLiteral("Serial #"), QStringLiteral("SERIALNO"), QStringLiteral("@s30"), 30},
                  {QStringLiteral("Comments"), QStringLiteral("COMENTS"), QStringLiteral("@s40"), 40}};
-    c.tagging = {rules::SerialTagTable, false, QStringLiteral("RECORDNO")};
+    c.tagging = {data::SerialTags, false, QStringLiteral("RECORDNO")};
     // The tags are shared by every station: Untag All takes this item's only.
     c.tagging.untagAllShown = true;
     c.selects = false;

@@ -16,7 +16,7 @@
 #include "shared/rules/SerialNumbers.h"
 #include "shared/rules/StockBooking.h"
 #include "shared/rules/StockItem.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/invoices/LineFormRules.h"
 #include "tables/stock/InventoryList.h"
 #include "tables/stock/ItemHistory.h"
@@ -34,7 +34,7 @@
 
 namespace {
 
-using tables::customers::moneyPicture;
+using tables::moneyPicture;
 
 const QString ItemLookup = QStringLiteral("Brw:GetInventory"),
               SerialChooser = QStringLiteral("Brw:GetInventorySerialNo");
@@ -248,7 +248,7 @@ private:
         g.TestData = 0;
         const std::vector<std::string> serials = chosenOne ? tables::taggedSerials(dctx_) : std::vector<std::string>{};
         if (chosenOne)
-            data::NEWTAG_(dctx_, rules::SerialTagTable);
+            data::NEWTAG_(dctx_, data::SerialTags);
         if (!chosenOne || serials.size() != 1) {
             errors_.show(chosenOne && serials.size() > 1
                              ? QStringLiteral("You can only select a single serial #!")
@@ -300,7 +300,7 @@ QWidget* InventorySpecialItem(platform::ThreadContext& base, const platform::Par
                  {QStringLiteral("Description"), QStringLiteral("DESCRIPTION"), QStringLiteral("@s50"), 30},
                  {QStringLiteral("Amount"), QStringLiteral("AMOUNT"),
                   moneyPicture(ctx.SET, data::GLO().CurrencyName2.qstr(), 2), 10, Qt::AlignRight | Qt::AlignVCenter},
-                 {QStringLiteral("Cost"), QStringLiteral("COST"), tables::customers::blankWhenZero(money), 10,
+                 {QStringLiteral("Cost"), QStringLiteral("COST"), tables::blankWhenZero(money), 10,
                   Qt::AlignRight | Qt::AlignVCenter}};
     c.form = QStringLiteral("Upd:InventorySpecialItem");
     c.formParameters = {{tables::stock::SpecialStockNo, QString::fromStdString(specialNo)}};
@@ -313,7 +313,7 @@ QWidget* InventorySpecialItem(platform::ThreadContext& base, const platform::Par
         const double total = (*figures)->totalCost();
         if (ctx.STO.StockNo.str() == specialNo && ctx.STO.Cost == total)
             return;
-        if (const rules::PostResult r = rules::setItemFields(ctx, specialNo, {{"Cost", files::Value(total)}});
+        if (const files::PostResult r = rules::setItemFields(ctx, specialNo, {{"Cost", files::Value(total)}});
             !r && r.file)
             r.file->report(r.status);
     };

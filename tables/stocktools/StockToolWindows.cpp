@@ -328,8 +328,8 @@ QWidget* ProcessCustomerBackOrder(platform::ThreadContext& base, const platform:
 QWidget* ProcessCustomerNewInvoice(platform::ThreadContext& base, const platform::Parameters&)
 {
     data::Context& ctx = data::dataContext(base);
-    data::NEWTAG_(ctx, 3);
-    data::NEWTAGPOS_(ctx, rules::CustomerTagTable);
+    data::NEWTAG_(ctx, data::InvoiceTags);
+    data::NEWTAGPOS_(ctx, data::CustomerTags);
     data::readSetUp(ctx);
     data::readSetRep(ctx);
     files::Status st = files::Status::Ok;
@@ -350,8 +350,8 @@ QWidget* ProcessCustomerNewInvoice(platform::ThreadContext& base, const platform
         },
         [&ctx](bool completed) {
             if (!completed) {
-                data::NEWTAG_(ctx, 3);
-                data::NEWTAGPOS_(ctx, rules::CustomerTagTable);
+                data::NEWTAG_(ctx, data::InvoiceTags);
+                data::NEWTAGPOS_(ctx, data::CustomerTags);
             }
         });
     return w;
@@ -423,7 +423,7 @@ QWidget* MailMerge(platform::ThreadContext& base, const platform::Parameters&)
         ctx.GlobalResponse = platform::RequestCancelled;
         return nullptr;
     }
-    std::vector<std::string> tagged = data::tagPositions(ctx, rules::CustomerTagTable);
+    std::vector<std::string> tagged = data::tagPositions(ctx, data::CustomerTags);
     for (std::string& no : tagged)
         no = no.substr(0, 10);
     // In the text order of the customer numbers: C10 before C2.
@@ -433,7 +433,7 @@ QWidget* MailMerge(platform::ThreadContext& base, const platform::Parameters&)
         tagged.size(),
         [&ctx, tagged, file](std::size_t i) {
             files::FileManager& customers = ctx.Access.Customer;
-            rules::FileInUse use(customers);
+            files::FileInUse use(customers);
             customers.table().clear(ctx.CUS);
             ctx.CUS.CustomerNo = tagged[i];
             // A customer that is gone is passed over.
@@ -449,7 +449,7 @@ QWidget* MailMerge(platform::ThreadContext& base, const platform::Parameters&)
             if (!file->close())
                 errs().show(QStringLiteral("The mail merge file %1 could not be written.").arg(file->path()),
                             errors::caption::ExcuseMe);
-            data::NEWTAGPOS_(ctx, rules::CustomerTagTable);
+            data::NEWTAGPOS_(ctx, data::CustomerTags);
             runtime::Runtime::get().start(QStringLiteral("Win:SelectDocument"));
         });
     return w;

@@ -10,7 +10,7 @@
 #include "shared/routine/PostalCode.h"
 #include "shared/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/setup/SetupRules.h"
 
 #include <QPushButton>
@@ -47,8 +47,8 @@ window::Form::Config config(data::Context& ctx)
 window::Layout controlTable(data::Context& ctx)
 {
     const data::Globals& g = data::GLO();
-    const QString percent = customers::moneyPicture(ctx.SET, g.CurrencyName6.qstr(), 6);
-    const QString exchange = customers::moneyPicture(ctx.SET, g.CurrencyName10.qstr(), 10);
+    const QString percent = tables::moneyPicture(ctx.SET, g.CurrencyName6.qstr(), 6);
+    const QString exchange = tables::moneyPicture(ctx.SET, g.CurrencyName10.qstr(), 10);
 
     window::Layout l;
     l.pages = {{Information, {}, QStringLiteral("idh_updvendorinformation.htm")},
@@ -111,7 +111,7 @@ window::Layout controlTable(data::Context& ctx)
 
 // The count of vendors moves by one in the save's transaction; books
 // without that record keep no count.
-rules::PostResult countFollows(data::Context& ctx, int by)
+files::PostResult countFollows(data::Context& ctx, int by)
 {
     return rules::RunningTotals(ctx).moveCount(rules::CountedFile::Vendor, by);
 }
@@ -134,7 +134,7 @@ bool VendorForm::open()
         prime();
     state_.symbolChoice = ctx_.VEN.DisplayCurrencySymbolOther.qstr().trimmed();
     {
-        rules::FileInUse methods(ctx_.Access.Shipping);
+        files::FileInUse methods(ctx_.Access.Shipping);
         build(controlTable(ctx_));
     }
     addCheck({QStringLiteral("AccountNo"),
@@ -212,7 +212,7 @@ bool VendorForm::write()
     if (!window::Form::write())
         return false;
     if (insert_) {
-        if (const rules::PostResult r = countFollows(ctx_, 1); !r) {
+        if (const files::PostResult r = countFollows(ctx_, 1); !r) {
             posting()->fail(r);
             return false;
         }

@@ -4,7 +4,7 @@
 #include "data/SettingsRecord.h"
 #include "platform/access/Access.h"
 #include "shared/lists/ListFrame.h"
-#include "tables/customers/CustomerRules.h"
+#include "tables/common/Pictures.h"
 #include "tables/vendors/VendorRules.h"
 
 #include <QPushButton>
@@ -19,8 +19,8 @@ QWidget* VendorInventoryHistory(platform::ThreadContext& base, const platform::P
     // The vendor the caller left in the thread's buffer, kept for the list's life.
     const QString vendor = ctx.VEN.Vendor_.qstr().trimmed();
     const data::Globals& g = data::GLO();
-    const QString date = tables::customers::datePicture(ctx.SET, g.DateName.qstr());
-    const QString money = tables::customers::moneyPicture(ctx.SET, g.CurrencyName5.qstr(), 5);
+    const QString date = tables::datePicture(ctx.SET, g.DateName.qstr());
+    const QString money = tables::moneyPicture(ctx.SET, g.CurrencyName5.qstr(), 5);
     constexpr int PrintRight = 1;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     lists::ListConfig c;

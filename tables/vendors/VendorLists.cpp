@@ -8,6 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/common/Pictures.h"
 #include "tables/customers/CustomerEmail.h"
 #include "tables/customers/CustomerRules.h"
 #include "tables/vendors/VendorRules.h"
@@ -82,11 +83,6 @@ std::vector<window::QueryField> queryFields()
     return out;
 }
 
-QString clipped(const files::Text<40>& t)
-{
-    return t.qstr().trimmed();
-}
-
 // The vendor list's own part: the buttons beyond the frame's, the
 // highlighted vendor's figures and the globals other windows read.
 class VendorListExtras : public QObject {
@@ -123,7 +119,7 @@ public:
         sales_ = field(1, "Sales ID #:", "SALESNO");
         balance_ = field(2, "Balance:", "BALANCE");
         frame.insertAboveButtons(group);
-        money_ = customers::moneyPicture(frame.context().SET, data::GLO().CurrencyName.qstr(), 0);
+        money_ = tables::moneyPicture(frame.context().SET, data::GLO().CurrencyName.qstr(), 0);
 
         frame.button("Close")->setToolTip(QStringLiteral("Close Vendor Records..."));
         frame.button("Insert")->setToolTip(QStringLiteral("Add New Vendors..."));
@@ -179,10 +175,10 @@ private:
             if (const auto colour = customers::balanceColour(v->Balance))
                 balance_->setStyleSheet(QStringLiteral("color: %1").arg(colour->name()));
             g.VendorAccountNo = v->AccountNo.qstr().trimmed().toStdString();
-            g.VendorName = clipped(v->Vendor_).toStdString();
+            g.VendorName = files::clip(v->Vendor_).toStdString();
             // Blank without an address, so no later e-mail goes to the vendor before.
-            g.VendorEmailAddress = clipped(v->EmailAddress).toStdString();
-            g.VendorWebSiteAddress = clipped(v->WebSiteAddress).toStdString();
+            g.VendorEmailAddress = files::clip(v->EmailAddress).toStdString();
+            g.VendorWebSiteAddress = files::clip(v->WebSiteAddress).toStdString();
             site_->setText(v->WebSiteAddress.qstr());
             sales_->setText(v->SalesNo.qstr());
             balance_->setText(picture::format(money_, v->Balance).trimmed());

@@ -159,6 +159,17 @@ TEST(FixedText, cutsTrimsAndPads)
     EXPECT_EQ(z.str(), "abcde") << "zero-terminated text keeps room for its terminator";
 }
 
+// Only the trailing blanks go: a tab, a line end or a leading blank is part of the text.
+TEST(FixedText, clipTakesOnlyTheTrailingBlanks)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"abc   ", "abc"}, {"  abc  ", "  abc"}, {"abc\t", "abc\t"}, {"abc\r\n ", "abc\r\n"}, {"   ", ""}, {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(clip(in), out) << in.toStdString();
+    EXPECT_EQ(clip(Text<8>("  ab  ")), "  ab");
+}
+
 TEST(Schema, tableDescribesItselfAndKeysArePartialIndexes)
 {
     testing_support::TestWorld tw;

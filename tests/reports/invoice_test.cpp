@@ -940,6 +940,25 @@ TEST(InvoicePreparation, paymentLines)
     }
 }
 
+// The memo's discount in cents as every posting rounds it: half a cent goes up
+// where the binary product lies a hair below it (0.165, 1.005).
+TEST(InvoicePreparation, memoDiscountRoundsHalfACentUp)
+{
+    struct Case {
+        bool percent;
+        double discount, retail, discounted;
+    } cases[] = {{true, 15, 1.10, 0.93}, {false, 1.005, 20, 18.99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.discount);
+        data::Credit cre;
+        cre.CURRENCYRATE = 1;
+        cre.USEDISCOUNTPERCENT = c.percent;
+        cre.CUSTOMERDISCOUNT = c.discount;
+        cre.RETAIL = c.retail;
+        EXPECT_DOUBLE_EQ(reports::footerFigures(cre).totalDiscount, c.discounted);
+    }
+}
+
 // The footer's column: what shows, with which caption, for which invoice.
 TEST(InvoicePreparation, footerLines)
 {

@@ -243,7 +243,7 @@ TEST(EmailDocumentText, statementLedgerTable)
                          row("09/28/2022", "0000000000", "00000003  ", "0.00", "0.00", "-20.00", "35.00") + "\r\n" +
                          row("10/10/2022", "0000000000", "0000000000", "0.00", "70.00", "70.00", "-35.00") + "\r\n" +
                          QString(100, '_') + "\r\n\r\n" + closing("60.00", "1.20", "Total Due::", "26.20");
-    EXPECT_EQ(email::clip(t), want) << t.toStdString();
+    EXPECT_EQ(files::clip(t), want) << t.toStdString();
 
     struct Case {
         const char* what;
@@ -272,7 +272,7 @@ TEST(EmailDocumentText, statementLedgerTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         set.FinanceCharge = c.rate;
-        const QString s = email::clip(statement(set, statementCustomer(), c.entries));
+        const QString s = files::clip(statement(set, statementCustomer(), c.entries));
         EXPECT_TRUE(s.endsWith("\r\n\r\n" + c.want)) << s.toStdString();
     }
 
@@ -282,7 +282,7 @@ TEST(EmailDocumentText, statementLedgerTable)
         statement(set, statementCustomer(), {entry(Start, "Check", 5)}, email::StatementVariant::Tagged);
     EXPECT_TRUE(tagged.contains("\r\nCustomer:      Doe Works Ltd    Customer #:    C100\r\nStart Date:  09/25/2022\r\n"
                                 "Ending Date: 10/05/2022\r\n"));
-    EXPECT_TRUE(email::clip(tagged).endsWith(" Credit: -5.00")) << tagged.toStdString();
+    EXPECT_TRUE(files::clip(tagged).endsWith(" Credit: -5.00")) << tagged.toStdString();
 }
 
 TEST(StatementLedger, oneFinanceChargePerPeriodAndTheCustomersRate)

@@ -368,10 +368,10 @@ struct Office : testing_support::MailOffice {
     {
         data::STREAMTAGPOS_(db);
         for (const QString& c : customers)
-            data::SETTAGPOS_(db, email::CustomerTagTable, c.toStdString());
+            data::SETTAGPOS_(db, data::CustomerTags, c.toStdString());
         ASSERT_TRUE(data::FLUSHTAGPOS_(db));
     }
-    bool tagged(const char* customer) { return data::GETTAGPOS_(db, email::CustomerTagTable, customer) == 1; }
+    bool tagged(const char* customer) { return data::GETTAGPOS_(db, data::CustomerTags, customer) == 1; }
     void order()
     {
         const OrderSample s;
@@ -525,7 +525,7 @@ TEST(EmailCustomerBulk, aRefusedHandOverKeepsTheTags)
         << o.person.shown[0].text.toStdString();
 
     // Nothing tagged: the note, then the company's own message.
-    data::NEWTAGPOS_(o.db, email::CustomerTagTable);
+    data::NEWTAGPOS_(o.db, data::CustomerTags);
     qunsetenv("MAIL_STUB_EXIT");
     o.person.shown.clear();
     ASSERT_TRUE(o.run("Win:EmailCustomerBulk"));

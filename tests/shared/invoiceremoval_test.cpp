@@ -454,7 +454,7 @@ TEST(InvoiceRemoval, ARefusedWriteLeavesEveryTableAsItWasAndIsReportedOnce)
             sqlite3_busy_timeout(b.ctx.connection().handle(files::Store::Data), 50);
             ASSERT_EQ(other.connection().exec(files::Store::Data, "BEGIN IMMEDIATE"), SQLITE_OK);
         }
-        const rules::PostResult r =
+        const files::PostResult r =
             c.voiding ? InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000) : InvoiceRemoval(b.ctx).remove(1, true);
         if (!c.refusing)
             other.connection().exec(files::Store::Data, "ROLLBACK");

@@ -83,7 +83,7 @@ struct World : testing_support::OrderWorld {
         EXPECT_EQ(rules::draftOrderInvoice(ctx, ctx.PUR, d), files::Status::Ok);
         return d;
     }
-    rules::PostResult save(double total, const rules::OrderInvoice* invoice, bool insert = true,
+    files::PostResult save(double total, const rules::OrderInvoice* invoice, bool insert = true,
                            const data::PurOrder& atOpen = {})
     {
         ctx.PUR.TOTALDUE = total;

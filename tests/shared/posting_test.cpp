@@ -383,7 +383,7 @@ TEST(RunningTotals, DocumentsMoveTheirCategoriesRelativeToTheStoredFigures)
         books.addInvoice(2);
         ASSERT_TRUE(RunningTotals(books.ctx).count(rules::CountedFile::Invoice));
         RunningTotals totals(books.ctx);
-        rules::PostResult r;
+        files::PostResult r;
         if (c.before && c.after)
             r = totals.move(rules::invoiceEntry(*c.before), rules::invoiceEntry(*c.after));
         else if (c.after)
@@ -577,7 +577,7 @@ TEST(Posting, ARefusedWriteRollsTheCallersTransactionBack)
             if (!balance) {
                 EXPECT_EQ(balance.file, &books.ctx.Access.Customer);
             } else {
-                rules::PostResult totals = RunningTotals(books.ctx).add(rules::invoiceEntry(inv));
+                files::PostResult totals = RunningTotals(books.ctx).add(rules::invoiceEntry(inv));
                 EXPECT_FALSE(totals);
                 EXPECT_EQ(totals.file, &books.ctx.Access.TotalInv);
             }

@@ -128,7 +128,7 @@ struct World : testing_support::OrderWorld {
             EXPECT_EQ(db.Access.Stock.insert(), Level::Benign);
         }
     }
-    rules::PostResult save(double total, bool insert, const data::PurOrder& atOpen = {})
+    files::PostResult save(double total, bool insert, const data::PurOrder& atOpen = {})
     {
         ctx.PUR.TOTALDUE = total;
         ctx.PUR.COST = total;

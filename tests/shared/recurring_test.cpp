@@ -452,8 +452,8 @@ TEST(Rebill, ChangesEachTableAsTheFormWouldHaveSavedTheCopy)
     for (const char* record : {"6", "7", "8", "9"})
         EXPECT_EQ(moved.count(record) ? moved.at(record) : Fields{}, (Fields{{"TotalItems", "2"}})) << record;
 
-    EXPECT_EQ(data::GETTAG_(b.ctx, rules::InvoiceTagTable, r.newInvoiceNo), 1);
-    EXPECT_EQ(data::GETTAG_(b.ctx, rules::InvoiceTagTable, old), 0);
+    EXPECT_EQ(data::GETTAG_(b.ctx, data::InvoiceTags, r.newInvoiceNo), 1);
+    EXPECT_EQ(data::GETTAG_(b.ctx, data::InvoiceTags, old), 0);
     // The copy is dated today: the same day never bills it again.
     EXPECT_TRUE(rules::dueInvoices(b.ctx, Today).empty());
 }

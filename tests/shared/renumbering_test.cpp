@@ -55,7 +55,7 @@ std::string carriedBy(data::Context& c, files::Int32 no)
     while (serials.next(sen) == files::Status::Ok)
         if (sen.INVOICENO == no)
             out += "serial " + sen.SERIALNO.str() + ";";
-    if (data::GETTAG_(c, rules::InvoiceTagTable, no))
+    if (data::GETTAG_(c, data::InvoiceTags, no))
         out += "tagged;";
     return out;
 }
@@ -111,7 +111,7 @@ struct Books {
         ctx.PUR.POrderNo = no % 1000 + 200;
         ctx.PUR.InvoiceNo = no;
         ASSERT_EQ(ctx.Access.PurOrder.tryInsert(), Level::Benign);
-        data::SETTAG_(ctx, rules::InvoiceTagTable, no);
+        data::SETTAG_(ctx, data::InvoiceTags, no);
     }
     void line(files::Int32 no, const char* which, bool serial)
     {

@@ -238,7 +238,7 @@ TEST(StockRemoval, TakesTheItemWithItsComponentsSerialsReceiptsTagAndCount)
     s.db.TOT.TotalItems = 2;
     ASSERT_EQ(s.db.Access.TotalInv.update(), Level::Benign);
     for (const char* no : {"KIT", "PLAIN", "GONE"})
-        data::SETTAGPOS_(s.db, rules::StockTagTable, no);
+        data::SETTAGPOS_(s.db, data::StockTags, no);
 
     std::vector<std::string> tagged = rules::taggedStockNumbers(s.ctx);
     std::sort(tagged.begin(), tagged.end());
@@ -268,7 +268,7 @@ TEST(StockRemoval, AFailureRemovesNothingOfThatItem)
     s.db.SEN.STOCKNO = "A1";
     s.db.SEN.SERIALNO = "SN1";
     ASSERT_EQ(s.db.Access.SerialNo.insert(), Level::Benign);
-    data::SETTAGPOS_(s.db, rules::StockTagTable, "A1");
+    data::SETTAGPOS_(s.db, data::StockTags, "A1");
     files::Statement t = s.db.connection().prepare(
         files::Store::Data, "CREATE TRIGGER refuse BEFORE DELETE ON \"Stock\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
     ASSERT_EQ(t.step(), SQLITE_DONE);
@@ -502,7 +502,7 @@ TEST(BackOrders, MovesTheCoveredLinesIntoOnePostedInvoice)
     EXPECT_EQ(fin[0].DisplayPaymentTerms.str(), "BACKORDER");
     EXPECT_DOUBLE_EQ(fin[0].AmountDue, 150);
     EXPECT_EQ(data::GETTAG_(s.db, 3, r.invoiceNo), 1);
-    EXPECT_EQ(data::GETTAGPOS_(s.db, rules::CustomerTagTable, "C1"), 1);
+    EXPECT_EQ(data::GETTAGPOS_(s.db, data::CustomerTags, "C1"), 1);
 
     // Undone as any invoice: the stock and the balance come back.
     s.ctx.INV = s.stored(r.invoiceNo);
@@ -525,7 +525,7 @@ TEST(BackOrders, NothingToMoveMakesNoInvoice)
     }
     EXPECT_EQ(s.db.Access.Invoice.records(), invoices);
     EXPECT_EQ(data::CNTTAG_(s.db, 3), 0);
-    EXPECT_EQ(data::CNTTAGPOS_(s.db, rules::CustomerTagTable), 0);
+    EXPECT_EQ(data::CNTTAGPOS_(s.db, data::CustomerTags), 0);
 }
 
 TEST(BackOrders, AnUntrackedItemKeepsItsStockButMustCoverTheLine)

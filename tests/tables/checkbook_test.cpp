@@ -311,13 +311,13 @@ TEST(ReconcileCheck, marksTheTaggedEntriesReconciledToday)
     p.store({stored("Check", 25, 7), stored("Deposit", 90, 0), stored("Check", 30, 8)});
     data::Context ctx(p.tw.world());
     ctx.Relate.TagFile_.open();
-    data::SETTAG_(ctx, tables::checkbook::ChequeTags, 99); // left by another window
+    data::SETTAG_(ctx, data::ChequeTags, 99); // left by another window
     auto* list = qobject_cast<lists::ListFrame*>(
         runtime::Runtime::get().start("Brw:ReconcileCheck", {{QStringLiteral("Mode"), QStringLiteral("Reconcile")}}));
     ASSERT_TRUE(list);
     settle();
     EXPECT_EQ(list->windowTitle(), "Select Checks to Reconcile...");
-    EXPECT_EQ(data::CNTTAG_(ctx, tables::checkbook::ChequeTags), 0) << "starts with nothing tagged";
+    EXPECT_EQ(data::CNTTAG_(ctx, data::ChequeTags), 0) << "starts with nothing tagged";
     EXPECT_EQ(list->list()->model()->rowCount(), 3) << "the deposit without a number too";
     QPushButton* reconcile = list->findChild<QPushButton*>("RECONCILEBUTTON");
     ASSERT_TRUE(reconcile);
@@ -342,7 +342,7 @@ TEST(ReconcileCheck, marksTheTaggedEntriesReconciledToday)
     }
     EXPECT_EQ(reconciled, 2);
     EXPECT_EQ(list->list()->model()->rowCount(), 1) << "the reconciled leave the list";
-    EXPECT_EQ(data::CNTTAG_(ctx, tables::checkbook::ChequeTags), 0);
+    EXPECT_EQ(data::CNTTAG_(ctx, data::ChequeTags), 0);
     EXPECT_FALSE(reconcile->isEnabled());
 }
 
@@ -417,7 +417,7 @@ TEST(ReconcileCheck, printModeListsOnlyPrintableChequesAndStartsTheDocumentWithT
              stored("Check", 40, 9, "", true), stored("Service Charge", 3, 0)});
     int startedWith = -1;
     Program::standIn(QStringLiteral("Prn:CompanyCheckTagged"), [&startedWith](platform::ThreadContext& base) {
-        startedWith = data::CNTTAG_(data::dataContext(base), tables::checkbook::ChequeTags);
+        startedWith = data::CNTTAG_(data::dataContext(base), data::ChequeTags);
     });
     auto* list = qobject_cast<lists::ListFrame*>(
         runtime::Runtime::get().start("Brw:ReconcileCheck", {{QStringLiteral("Mode"), QStringLiteral("Print")}}));

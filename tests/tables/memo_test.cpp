@@ -114,12 +114,12 @@ TEST(MemoRules, aStandardMemoGoesOnALineOfItsOwnWithinTheLength)
         {QString(1000, QChar('y')), "more", QString(1000, QChar('y'))},
     };
     for (const Case& c : cases) {
-        const QString got = memos::appendMemo(c.invoice, c.standard);
+        const QString got = tables::memos::appendMemo(c.invoice, c.standard);
         EXPECT_EQ(got, c.expected) << c.standard.toStdString();
-        EXPECT_LE(got.size(), memos::MemoLength);
+        EXPECT_LE(got.size(), tables::memos::MemoLength);
     }
-    EXPECT_EQ(memos::storedMemo("a\nb"), "a\r\nb");
-    EXPECT_EQ(memos::shownMemo("a\r\nb"), "a\nb");
+    EXPECT_EQ(tables::memos::storedMemo("a\nb"), "a\r\nb");
+    EXPECT_EQ(tables::memos::shownMemo("a\r\nb"), "a\nb");
 }
 
 // Select appends the memo chosen in the list; OK keeps the result, cut to the
@@ -163,7 +163,7 @@ TEST(InvoiceMemo, selectAppendsTheChosenMemo)
             QTest::mouseClick(list->button("Close"), Qt::LeftButton);
         }
         settle();
-        EXPECT_EQ(memos::storedMemo(w->findChild<QPlainTextEdit*>("MEMOS")->toPlainText()), c.after);
+        EXPECT_EQ(tables::memos::storedMemo(w->findChild<QPlainTextEdit*>("MEMOS")->toPlainText()), c.after);
         QTest::mouseClick(w->findChild<QPushButton*>("OK"), Qt::LeftButton);
         settle();
         EXPECT_EQ(answer, platform::RequestCompleted);

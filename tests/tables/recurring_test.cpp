@@ -119,7 +119,7 @@ TEST(RecurringRun, BillsWhatIsDueThenStartsTheBatchTheSettingsAsk)
     std::int64_t invoices = 3;
     for (const Case& c : cases) {
         data::Context& d = st.data();
-        data::NEWTAG_(d, rules::InvoiceTagTable);
+        data::NEWTAG_(d, data::InvoiceTags);
         st.started.clear();
         if (invoices > 3) { // the last run's copies are dated today: two more that are due
             d.Access.Invoice.open();
@@ -144,9 +144,9 @@ TEST(RecurringRun, BillsWhatIsDueThenStartsTheBatchTheSettingsAsk)
         EXPECT_EQ(d.Access.Invoice.records(), invoices);
         d.Access.Invoice.close();
         // The two new ones, the highest numbers, wait tagged for their batch.
-        EXPECT_EQ(data::GETTAG_(d, rules::InvoiceTagTable, files::Int32(invoices - 2)), 0);
-        EXPECT_EQ(data::GETTAG_(d, rules::InvoiceTagTable, files::Int32(invoices)) +
-                      data::GETTAG_(d, rules::InvoiceTagTable, files::Int32(invoices - 1)),
+        EXPECT_EQ(data::GETTAG_(d, data::InvoiceTags, files::Int32(invoices - 2)), 0);
+        EXPECT_EQ(data::GETTAG_(d, data::InvoiceTags, files::Int32(invoices)) +
+                      data::GETTAG_(d, data::InvoiceTags, files::Int32(invoices - 1)),
                   2);
         EXPECT_TRUE(st.person.shown.empty());
     }
@@ -159,7 +159,7 @@ TEST(RecurringRun, UnregisteredBatchIsSkippedQuietly)
     QPointer<QWidget> w = st.start();
     ASSERT_TRUE(Station::ended(w));
     EXPECT_TRUE(st.person.shown.empty());
-    EXPECT_EQ(data::GETTAG_(st.data(), rules::InvoiceTagTable, 4) + data::GETTAG_(st.data(), rules::InvoiceTagTable, 5),
+    EXPECT_EQ(data::GETTAG_(st.data(), data::InvoiceTags, 4) + data::GETTAG_(st.data(), data::InvoiceTags, 5),
               2);
 }
 

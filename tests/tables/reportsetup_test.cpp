@@ -142,7 +142,7 @@ TEST(ReportSetupRules, optionsThatExcludeEachOther)
         SCOPED_TRACE(c.what);
         data::SetRep r;
         c.set(r);
-        const window::ControlStates s = setup::reportStates(r, TaxSystem::UnitedStates);
+        const window::ControlStates s = tables::setup::reportStates(r, TaxSystem::UnitedStates);
         c.check(r, s);
     }
 }
@@ -166,28 +166,28 @@ TEST(ReportSetupRules, captionsFollowTheTaxSystemUnlessTyped)
         SCOPED_TRACE(c.what);
         data::SetRep r;
         r.STATETAXSTRING = c.before;
-        setup::reportStates(r, c.system);
+        tables::setup::reportStates(r, c.system);
         EXPECT_EQ(r.STATETAXSTRING.qstr(), c.after);
     }
 
     // The prompts and rows of the headers tabs, main and alternate.
     data::SetRep r;
-    window::ControlStates s = setup::reportStates(r, TaxSystem::Australia);
+    window::ControlStates s = tables::setup::reportStates(r, TaxSystem::Australia);
     EXPECT_EQ(captionOf(s, "TAXNOSTRING"), "ACN #:");
     EXPECT_EQ(captionOf(s, "ABNSTRING"), "ABN #:");
     EXPECT_EQ(r.ABNSTRING1.qstr(), "ABN:") << "the alternate set's on every change";
-    s = setup::reportStates(r, TaxSystem::International);
+    s = tables::setup::reportStates(r, TaxSystem::International);
     EXPECT_FALSE(captionOf(s, "TAXNOSTRING"));
     EXPECT_EQ(captionOf(s, "TAXNOSTRING1"), "GST #:");
 
     // Delivery wording under VAT, shipping under the others, on the record too.
     r.SHIPPINGSTRING = "Shipping:";
-    s = setup::reportStates(r, TaxSystem::European);
+    s = tables::setup::reportStates(r, TaxSystem::European);
     EXPECT_EQ(r.SHIPPINGSTRING.qstr(), "Delivery:");
     EXPECT_EQ(captionOf(s, "DISPLAYLABEL1TYPE"), "Select Delivery Label Size:");
     for (const char* f : {"INGROUP2STRING", "INGROUP2STRING1", "CMGROUP2STRING", "CMGROUP2STRING1"})
         EXPECT_EQ(captionOf(s, f), "Deliver To:") << f;
-    s = setup::reportStates(r, TaxSystem::UnitedStates);
+    s = tables::setup::reportStates(r, TaxSystem::UnitedStates);
     EXPECT_EQ(r.SHIPPINGSTRING.qstr(), "Shipping:");
     EXPECT_EQ(captionOf(s, "PRINTSHIPPING"), " Print Shipping Adddress on Invoices/CMs.");
     for (const char* f : {"INGROUP2STRING", "INGROUP2STRING1", "CMGROUP2STRING", "CMGROUP2STRING1"})

@@ -161,8 +161,8 @@ TEST(RightsRules, actionListGivesOneNamePerColumn)
         {"Access|", {"Access", ""}},
     };
     for (const Case& c : cases) {
-        const QStringList names = security::actionNames(c.list);
-        ASSERT_EQ(names.size(), security::RightBits) << c.list.toStdString();
+        const QStringList names = tables::security::actionNames(c.list);
+        ASSERT_EQ(names.size(), tables::security::RightBits) << c.list.toStdString();
         EXPECT_EQ(names.mid(0, c.first.size()), c.first) << c.list.toStdString();
         for (qsizetype i = c.first.size(); i < names.size(); ++i)
             EXPECT_TRUE(names[i].isEmpty()) << c.list.toStdString() << " " << i;
@@ -171,7 +171,7 @@ TEST(RightsRules, actionListGivesOneNamePerColumn)
     QStringList many;
     for (int i = 0; i < 40; ++i)
         many << QString::number(i);
-    EXPECT_EQ(security::actionNames(many.join('|')).last(), "30");
+    EXPECT_EQ(tables::security::actionNames(many.join('|')).last(), "30");
 }
 
 TEST(RightsEditor, offersOperatorLevelEntriesGroupsLast)
@@ -270,8 +270,8 @@ TEST(RightsEditor, refusesAnyoneButASupervisor)
     EXPECT_EQ(o.person.shown[0].caption, "Access Restricted");
     EXPECT_EQ(runtime::Runtime::get().openContexts(), 0);
     // Nor can it store rights by itself.
-    std::vector<security::RightsRow> rows{{"Zed Young", o.numbers["zed"], false, 0u}};
-    EXPECT_FALSE(security::storeRights(*o.conn, zed, "Brw:Referer", rows));
+    std::vector<tables::security::RightsRow> rows{{"Zed Young", o.numbers["zed"], false, 0u}};
+    EXPECT_FALSE(tables::security::storeRights(*o.conn, zed, "Brw:Referer", rows));
     EXPECT_EQ(o.allowed("zed", "Brw:Referer"), accesskit::AllRights);
 }
 

@@ -144,9 +144,9 @@ struct Program : testing_support::TablesProgram {
     void clearTags()
     {
         data::Context ctx(tw.world());
-        for (int t : {StockTags, VendorTags, SalesTags, CustomerTags})
+        for (int t : {data::StockTags, data::VendorTags, data::SalesTags, data::CustomerTags})
             data::NEWTAGPOS_(ctx, t);
-        for (int t : {PurchaseOrderTags, CreditMemoTags})
+        for (int t : {data::PurchaseOrderTags, data::CreditMemoTags})
             data::NEWTAG_(ctx, t);
     }
 
@@ -180,11 +180,11 @@ struct ListOf {
     TagTable tags;
     const char* record; // the key of a record the fixture holds
 };
-const ListOf stockList{StockSelection, {StockTags, true}, "S1"};
-const ListOf vendorList{VendorSelection, {VendorTags, true}, "Acme"};
-const ListOf salesList{SalesSelection, {SalesTags, true}, "R1"};
-const ListOf purchaseList{PurchaseOrderSelection, {PurchaseOrderTags, false}, "501"};
-const ListOf memoList{CreditMemoSelection, {CreditMemoTags, false}, "701"};
+const ListOf stockList{StockSelection, {data::StockTags, true}, "S1"};
+const ListOf vendorList{VendorSelection, {data::VendorTags, true}, "Acme"};
+const ListOf salesList{SalesSelection, {data::SalesTags, true}, "R1"};
+const ListOf purchaseList{PurchaseOrderSelection, {data::PurchaseOrderTags, false}, "501"};
+const ListOf memoList{CreditMemoSelection, {data::CreditMemoTags, false}, "701"};
 
 } // namespace
 
@@ -284,7 +284,7 @@ TEST(SelectionLists, eachModeShowsItsTextsAndStartsItsProcedure)
         EXPECT_TRUE(closed(watched)) << "Print closes the list";
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0].name, c.procedure);
-        EXPECT_EQ(started[0].startUp, c.list.tags.table == PurchaseOrderTags ? 99 : c.launch);
+        EXPECT_EQ(started[0].startUp, c.list.tags.table == data::PurchaseOrderTags ? 99 : c.launch);
         // The tags are left to the procedure.
         EXPECT_EQ(started[0].tags, QStringList{c.list.record});
         EXPECT_EQ(p.tags(c.list.tags), QStringList{c.list.record});
@@ -349,7 +349,7 @@ TEST(SelectionLists, cancelClearsTheTagsAndTheCloseBoxKeepsThem)
 TEST(CreditMemoSelection, aMemoTagTagsItsCustomer)
 {
     Program p;
-    const TagTable customers{CustomerTags, true};
+    const TagTable customers{data::CustomerTags, true};
     lists::ListFrame* list = p.open(CreditMemoSelection, 7);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->list()->model()->rowCount(), 3);
@@ -399,7 +399,7 @@ TEST(CreditMemoSelection, aMemoTagTagsItsCustomer)
 TEST(StockSelection, tagAllTagsWhatTheTabShowsInOneRun)
 {
     Program p;
-    const TagTable stock{StockTags, true};
+    const TagTable stock{data::StockTags, true};
     // With the setting, items out of stock are not listed, nor on Category those without one.
     p.setRep([](data::SetRep& r) { r.PRINTITEMSABOVEMIN = 1; });
     lists::ListFrame* list = p.open(StockSelection, 15);
@@ -502,7 +502,7 @@ TEST(StockSelection, theCustomersCatalogueJobOpensItInItsMode)
 {
     Program p;
     p.setUp([](data::SetUp& s) { s.MakePDF = 1; });
-    p.tag({CustomerTags, true}, "C1");
+    p.tag({data::CustomerTags, true}, "C1");
     lists::ListFrame* customers = p.open("Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 26);
     ASSERT_TRUE(customers);
     ASSERT_TRUE(customers->button("Print")->isEnabled());
@@ -516,7 +516,7 @@ TEST(StockSelection, theCustomersCatalogueJobOpensItInItsMode)
     ASSERT_TRUE(stock);
     EXPECT_EQ(stock->windowTitle(), "Select Inventory Items for Price Sheet by Stock #...");
     EXPECT_EQ(stock->button("Print")->text(), "Email");
-    EXPECT_EQ(p.tags({CustomerTags, true}), QStringList{"C1"}) << "the customers stay tagged for the catalogue";
+    EXPECT_EQ(p.tags({data::CustomerTags, true}), QStringList{"C1"}) << "the customers stay tagged for the catalogue";
     stock->close();
     settle();
 }
@@ -571,7 +571,7 @@ reportkit::Previewer* shownPreview()
 TEST(StockSelection, theTaggedItemsGoToTheirPriceSheet)
 {
     SheetsProgram p;
-    const TagTable stock{StockTags, true};
+    const TagTable stock{data::StockTags, true};
     struct Case {
         int launch;
         int noPhoto;
@@ -619,9 +619,9 @@ TEST(StockSelection, theEmailPriceSheetsRoadWritesTheCatalogueAndOpensItsMail)
     QStringList mailedTo;
     testing_support::TablesProgram::standIn("Win:EmailCustomerCatalogTagged", [&](platform::ThreadContext& base) {
         data::Context& ctx = data::dataContext(base);
-        mailedTo = tagsIn(ctx, {CustomerTags, true});
+        mailedTo = tagsIn(ctx, {data::CustomerTags, true});
     });
-    p.tag({CustomerTags, true}, "C1");
+    p.tag({data::CustomerTags, true}, "C1");
     data::GLO().PrintPreview = 1;
     data::GLO().SendEmail = 1; // as the menu item leaves it
     lists::ListFrame* customers = p.open("Brw:GetCustomerPrintBillingLabelInventoryEnvelope", 26);
@@ -648,5 +648,5 @@ TEST(StockSelection, theEmailPriceSheetsRoadWritesTheCatalogueAndOpensItsMail)
     EXPECT_EQ(shownPreview(), nullptr) << "the catalogue is not previewed";
     EXPECT_EQ(data::GLO().SendEmail, 0) << "a later report does not stay in PDF mode";
     EXPECT_EQ(data::GLO().PrintPreview, 1);
-    EXPECT_TRUE(p.tags({StockTags, true}).isEmpty());
+    EXPECT_TRUE(p.tags({data::StockTags, true}).isEmpty());
 }

@@ -255,7 +255,7 @@ struct Chooser : Program {
         mine = {serial("CH-1", "F1", true), serial("CH-1", "F2", true), serial("CH-1", "S1", false)};
         other = {serial("CH-2", "O1", true)};
     }
-    bool tagged(files::Int32 n) { return data::GETTAG_(db, rules::SerialTagTable, n) != 0; }
+    bool tagged(files::Int32 n) { return data::GETTAG_(db, data::SerialTags, n) != 0; }
 };
 
 TEST(SerialNumberChooser, listsFreeSerialsAndTagsOnlyThisItems)
@@ -265,7 +265,7 @@ TEST(SerialNumberChooser, listsFreeSerialsAndTagsOnlyThisItems)
     ASSERT_TRUE(l);
     EXPECT_EQ(l->windowTitle(), "Select Serial #'(s)...");
     EXPECT_EQ(l->list()->model()->rowCount(), 2) << "the sold one is not offered";
-    data::SETTAG_(c.db, rules::SerialTagTable, c.other[0]);
+    data::SETTAG_(c.db, data::SerialTags, c.other[0]);
     QTest::mouseClick(l->button("TagAll"), Qt::LeftButton);
     settle();
     EXPECT_TRUE(c.tagged(c.mine[0]));
@@ -301,7 +301,7 @@ TEST(SerialNumberChooser, closeConfirmsAndCancelLeavesTheFlag)
         EXPECT_EQ(c.db.GlobalResponse, platform::RequestCancelled);
         EXPECT_EQ(c.tagged(c.mine[0]), k.tagFirst) << "the chooser leaves the tags to its caller";
         data::GLO().TestData = 0;
-        data::NEWTAG_(c.db, rules::SerialTagTable);
+        data::NEWTAG_(c.db, data::SerialTags);
     }
 }
 

@@ -526,17 +526,17 @@ TEST(SetupRules, optionsClearWhatTheyReplace)
         data::SetUp::table().clear(s);
         s.DisplayTaxType = "United States (TAX)";
         c.given(s);
-        setup::FormState state;
-        setup::followOptions(s, state);
+        tables::setup::FormState state;
+        tables::setup::followOptions(s, state);
         EXPECT_TRUE(c.then(s)) << c.name;
     }
     data::SetUp s;
     data::SetUp::table().clear(s);
-    EXPECT_FALSE(setup::trackingService(s));
+    EXPECT_FALSE(tables::setup::trackingService(s));
     s.ShippingMethod = "USPS First Class";
-    EXPECT_TRUE(setup::trackingService(s));
+    EXPECT_TRUE(tables::setup::trackingService(s));
     s.ShippingMethod = "UPS GRD";
-    EXPECT_FALSE(setup::trackingService(s));
+    EXPECT_FALSE(tables::setup::trackingService(s));
 }
 
 // The colour dialogs: a cancelled one stores the default colour.
@@ -547,9 +547,9 @@ TEST(SetupForm, colourButtonsStoreTheChoiceOrTheDefault)
         bool choose;
         long wallpaper, colour;
     } cases[] = {
-        {"LISTCOLOUR", false, setup::DefaultListColour, 0},
+        {"LISTCOLOUR", false, tables::setup::DefaultListColour, 0},
         {"LISTCOLOUR", true, 0x00FF00, 0},
-        {"FORMCOLOUR", false, 0, setup::DefaultFormColour},
+        {"FORMCOLOUR", false, 0, tables::setup::DefaultFormColour},
         {"FORMCOLOUR", true, 0, 0x0000FF},
     };
     for (const Case& c : cases) {

@@ -316,7 +316,7 @@ TEST(SpecialItemComponents, aSerialisedComponentSellsItsSerialNumberWithTheRow)
         EXPECT_EQ(form->entry("AMOUNT")->text().toDouble(), 1);
         EXPECT_TRUE(form->entry("AMOUNT")->isReadOnly());
         EXPECT_EQ(data::GLO().TestData, 0);
-        EXPECT_EQ(data::CNTTAG_(p.db, rules::SerialTagTable), 0);
+        EXPECT_EQ(data::CNTTAG_(p.db, data::SerialTags), 0);
         ok(form);
         EXPECT_EQ(p.serialFree("C-S", "S1"), 0);
         EXPECT_EQ(p.serialFree("C-S", "S2"), 0);

@@ -105,12 +105,12 @@ TEST(TaxWords, everyWindowListDocumentAndMailReadsTheTable)
         EXPECT_EQ(tables::customers::listStateHeading(name), w.listState);
         EXPECT_EQ(tables::customers::lookupStateHeading(name), w.lookupState);
 
-        const setup::TaxLayout setupTax = setup::taxLayout(system);
+        const tables::setup::TaxLayout setupTax = tables::setup::taxLayout(system);
         EXPECT_EQ(setupTax.stateRate, w.globalRate);
         EXPECT_EQ(setupTax.number, w.companyNumber);
         EXPECT_EQ(setupTax.secondNumber, w.secondNumber);
         EXPECT_EQ(setupTax.statePrompt, w.setupState);
-        EXPECT_EQ(setup::shippingWords(system, false).group, w.shippingGroup);
+        EXPECT_EQ(tables::setup::shippingWords(system, false).group, w.shippingGroup);
 
         const tables::TaxCaptions form = tables::taxCaptions(set);
         EXPECT_EQ(form.taxPrompt, w.invoiceTax);
@@ -153,7 +153,7 @@ TEST(TaxWords, everyWindowListDocumentAndMailReadsTheTable)
 // The setup form offers the six names in its drop list's order, each read back as its own system.
 TEST(TaxWords, theSetupFormOffersEverySystemByItsStoredName)
 {
-    const QStringList names = setup::taxSystemNames();
+    const QStringList names = tables::setup::taxSystemNames();
     EXPECT_EQ(names, (QStringList{"Australia (GST)", "Canadian (GST/PST)", "Canadian (HST)", "European (VAT)",
                                   "International (GST)", "United States (TAX)"}));
     std::set<rules::TaxSystem> seen;

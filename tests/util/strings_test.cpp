@@ -1,3 +1,4 @@
+#include "platform/files/Types.h"
 #include "util/routines/StringClass.h"
 
 #include "tests/support/Operator.h"
@@ -47,7 +48,7 @@ TEST(Strings, SafeFormRoundTripsRandomText)
         for (int i = 0; i < length; ++i)
             s += pool[random.bounded(int(std::size(pool)))];
         QString text = QString::fromStdU32String(s);
-        text = S::clip(text);
+        text = files::clip(text);
         EXPECT_EQ(S::SafeToAscii(S::AsciiToSafe(text)), text) << text.toStdString();
     }
 }
@@ -120,7 +121,7 @@ TEST(Strings, Quotes)
     EXPECT_EQ(blank, "\"\"");
     QString quoted = "\"abc\"  ";
     S::StripQuotes(quoted);
-    EXPECT_EQ(S::clip(quoted), "abc");
+    EXPECT_EQ(files::clip(quoted), "abc");
     EXPECT_EQ(S::CheckQuotes("\"a b\""), "\"a b\"");
     EXPECT_EQ(S::Quote("It's   "), "'It''s'");
     EXPECT_EQ(S::Quote("It's"), "'It''s'");  // nothing is pushed off by the doubling
@@ -139,12 +140,12 @@ TEST(Strings, SlashesSplitAndQueue)
     QString first, rest;
     S::Split("hello big river", 10, 20, first, rest);
     EXPECT_EQ(first, "hello big ");
-    EXPECT_EQ(S::clip(rest), "river");
+    EXPECT_EQ(files::clip(rest), "river");
     S::Split("abcdefghijkl", 5, 10, first, rest);
     EXPECT_EQ(first, "abcde");
-    EXPECT_EQ(S::clip(rest), "fghijkl");
+    EXPECT_EQ(files::clip(rest), "fghijkl");
     S::Split("short", 10, 10, first, rest);
-    EXPECT_EQ(S::clip(first), "short");
+    EXPECT_EQ(files::clip(first), "short");
     EXPECT_TRUE(rest.trimmed().isEmpty());
 
     QStringList q;

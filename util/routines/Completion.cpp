@@ -26,7 +26,7 @@ namespace {
 // Begins with the text (in any case), or matches it as a pattern of * and ?.
 bool matches(const QString& candidate, const QString& text)
 {
-    const QString wanted = vsStringClass::clip(text);
+    const QString wanted = files::clip(text);
     if (candidate.left(wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0)
         return true;
     if (!wanted.contains(QLatin1Char('*')) && !wanted.contains(QLatin1Char('?')))
@@ -34,9 +34,9 @@ bool matches(const QString& candidate, const QString& text)
     const QRegularExpression pattern(
         QRegularExpression::wildcardToRegularExpression(wanted, QRegularExpression::UnanchoredWildcardConversion),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = pattern.match(vsStringClass::clip(candidate), 0, QRegularExpression::NormalMatch,
+    const QRegularExpressionMatch m = pattern.match(files::clip(candidate), 0, QRegularExpression::NormalMatch,
                                                     QRegularExpression::AnchorAtOffsetMatchOption);
-    return m.hasMatch() && m.capturedLength() == vsStringClass::clip(candidate).size();
+    return m.hasMatch() && m.capturedLength() == files::clip(candidate).size();
 }
 
 } // namespace
@@ -92,7 +92,7 @@ bool EntryCompletionClass::KeyValid() const
 int EntryCompletionClass::GetQueueMatch(const QString& text)
 {
     found_.clear();
-    const QString wanted = vsStringClass::clip(text);
+    const QString wanted = files::clip(text);
     if (Mode == 1) {
         // The records from the typed text on, a few, are the completer's candidates.
         std::vector<files::Value> at = leading_;
@@ -158,7 +158,7 @@ void EntryCompletionClass::TakeNewSelection()
         return;
     }
     value_ = found_;
-    const QString shown = vsStringClass::clip(found_);
+    const QString shown = files::clip(found_);
     if (entry_->cursorPosition() < shown.size()) {
         entry_->setText(shown);
         const int start = int(prefix.size());
@@ -378,7 +378,7 @@ bool EnterCompletesFieldClass::TakeFieldAlert(int key)
         CrLf = false;
         QTextCursor cursor = box->textCursor();
         Ptr = cursor.position();
-        const QString text = vsStringClass::clip(box->toPlainText());
+        const QString text = files::clip(box->toPlainText());
         if (text.indexOf(QLatin1Char('\n'), Ptr) >= 0) {
             CrLf = true;
             cursor.movePosition(QTextCursor::NextBlock);

@@ -1,5 +1,6 @@
 #include "util/routines/DiskClass.h"
 
+#include "platform/files/Types.h"
 #include "platform/picture/Date.h"
 #include "platform/world/World.h"
 #include "util/routines/Crc32.h"
@@ -25,7 +26,7 @@ constexpr qint64 RecordSize = 65535;
 
 QString inWorkingFolder(const QString& name)
 {
-    const QString n = S::clip(name);
+    const QString n = files::clip(name);
     if (n.isEmpty() || QDir::isAbsolutePath(n))
         return n;
     return QDir(platform::World::current().workingFolder()).absoluteFilePath(n);
@@ -62,7 +63,7 @@ qint32 vsDiskClass::SingleFileOp(const QString&, quint8)
 
 qint32 vsDiskClass::MultiFileOp(const QString& mask, bool withFolders, quint8 flag)
 {
-    const QString m = S::clip(mask);
+    const QString m = files::clip(mask);
     QString folderText = GetFilePathOnly(m);
     if (folderText.isEmpty())
         folderText = folder_;
@@ -80,7 +81,7 @@ qint32 vsDiskClass::MultiFileOp(const QString& mask, bool withFolders, quint8 fl
 
 QString vsDiskClass::GetFileSplit(const QString& path, int part)
 {
-    const QString p = S::clip(path);
+    const QString p = files::clip(path);
     if (p.isEmpty())
         return {};
     const PathParts parts = split(p);
@@ -116,7 +117,7 @@ QString vsDiskClass::GetFileExtOnly(const QString& path) { return unquotedPart(p
 
 QString vsDiskClass::absolute(const QString& name) const
 {
-    const QString n = S::clip(name);
+    const QString n = files::clip(name);
     if (n.isEmpty() || QDir::isAbsolutePath(n))
         return n;
     return QDir(folder_).absoluteFilePath(n);
@@ -185,10 +186,10 @@ qint32 vsDiskClass::RenameFile(const QString& from, const QString& to) const
 
 bool vsDiskClass::CopyFile(const QString& source, const QString& target, bool overwrite) const
 {
-    const QString src = S::clip(source);
+    const QString src = files::clip(source);
     if (src.isEmpty())
         return false;
-    QString to = S::clip(target).isEmpty() ? S::TrailingSlash(folder_) : S::clip(target);
+    QString to = files::clip(target).isEmpty() ? S::TrailingSlash(folder_) : files::clip(target);
     if (GetFileNameOnly(to).isEmpty())
         to = S::TrailingSlash(to) + GetFileSplit(src, 5);
     const QString folder = GetFilePathOnly(to);
@@ -237,7 +238,7 @@ qint32 vsDiskClass::RemoveFolder(const QString& path) const
 
 QString vsDiskClass::GetDriveType(const QString& mountPoint)
 {
-    const QString p = S::clip(mountPoint);
+    const QString p = files::clip(mountPoint);
     if (p.isEmpty() || !QFileInfo::exists(p))
         return QStringLiteral("1");
     const QStorageInfo storage(p);

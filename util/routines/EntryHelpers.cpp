@@ -1,5 +1,6 @@
 #include "util/routines/EntryHelpers.h"
 
+#include "platform/files/Types.h"
 #include "util/routines/StringClass.h"
 
 #include <QAbstractButton>
@@ -28,11 +29,11 @@ void AutoLookupClass::Init(const WindowControls& controls, int alertKey, bool sk
 {
     controls_ = controls;
     AlertKey = alertKey;
-    const QString wanted = vsStringClass::clip(buttonText).toUpper();
+    const QString wanted = files::clip(buttonText).toUpper();
     for (int button = 1; button <= controls.count(); ++button) {
         if (controls.kind(button) != ControlKind::Button)
             continue;
-        if (!wanted.isEmpty() && vsStringClass::clip(shownText(controls.control(button))).toUpper() != wanted)
+        if (!wanted.isEmpty() && files::clip(shownText(controls.control(button))).toUpper() != wanted)
             continue;
         int entry = button - 1;
         for (int below = button - 1; below >= 1 && below >= button - 100; --below) {
@@ -170,7 +171,7 @@ void vsClipboardClass::SetPopupMenu(bool cutAllowed, bool copyAllowed, bool past
 {
     auto off = [](bool allowed) { return allowed ? QString() : QStringLiteral("~"); };
     PopupMenu = off(copyAllowed) + CopyText + QLatin1Char('|') + off(pasteAllowed) + PasteText + QStringLiteral(" (") +
-                vsStringClass::clip(Sample) + QStringLiteral(")|") + off(cutAllowed) + CutText + QStringLiteral("|-|") +
+                files::clip(Sample) + QStringLiteral(")|") + off(cutAllowed) + CutText + QStringLiteral("|-|") +
                 off(Thread == LastThread && LastField) + UndoText;
 }
 
@@ -196,7 +197,7 @@ void vsClipboardClass::Ask()
         return;
     saveUndo();
     const QString contents = entry_->text();
-    const QString text = vsStringClass::clip(contents);
+    const QString text = files::clip(contents);
     // Copy and Cut without a selection take from the caret to the end; Paste
     // without one goes in at the caret.
     const int end = SelEnd ? SelEnd : int(text.size());

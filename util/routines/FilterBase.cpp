@@ -16,14 +16,6 @@ namespace {
 constexpr QChar Open(0xE000);
 constexpr QChar Close(0xE001);
 
-QString clip(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ')
-        --n;
-    return s.left(n);
-}
-
 QString marked(const QString& value)
 {
     return Open + value + Close;
@@ -242,7 +234,7 @@ const std::vector<ColOperatorEx>& CFilterBase::builtInOperatorsEx(bool sql)
 const ColFilter* CFilterBase::columnNamed(const QString& name) const
 {
     for (const ColFilter& c : ColFilterQ) {
-        if (clip(c.ColName) == clip(name))
+        if (files::clip(c.ColName) == files::clip(name))
             return &c;
     }
     return nullptr;
@@ -253,7 +245,7 @@ const ColOperator* CFilterBase::operatorNamed(const QString& name) const
     if (!ColOpeQRef)
         return nullptr;
     for (const ColOperator& o : *ColOpeQRef) {
-        if (clip(o.OperatorUser) == clip(name))
+        if (files::clip(o.OperatorUser) == files::clip(name))
             return &o;
     }
     return nullptr;
@@ -316,7 +308,7 @@ QString CFilterBase::expandRow(const FilterRow& row, const ColFilter& column, co
     QString text = op.Operator;
     if (ColOpeExQRef) {
         for (const ColOperatorEx& ex : *ColOpeExQRef) {
-            if (ex.ColDataType == column.ColDataType && clip(ex.OperatorUser) == clip(op.OperatorUser)) {
+            if (ex.ColDataType == column.ColDataType && files::clip(ex.OperatorUser) == files::clip(op.OperatorUser)) {
                 text = ex.Operator;
                 break;
             }
@@ -325,12 +317,12 @@ QString CFilterBase::expandRow(const FilterRow& row, const ColFilter& column, co
     const QString templ = text;
     const bool isString = column.ColDataType == FilterString;
     const bool fold = isString && !column.CaseSensitive;
-    const QString value = clean(clip(row.Value));
+    const QString value = clean(files::clip(row.Value));
 
     // SQLite compares texts case-sensitively, so the column is folded in SQL too.
     replaceTokens(text, u"[COL]",
-                  fold ? QStringLiteral("upper(") + clip(column.ColName_Sql) + QStringLiteral(") ")
-                       : clip(column.ColName_Sql));
+                  fold ? QStringLiteral("upper(") + files::clip(column.ColName_Sql) + QStringLiteral(") ")
+                       : files::clip(column.ColName_Sql));
     replaceTokens(text, u"[MV]", setMembers(value, column, {}).join(u','));
     for (qsizetype at = findToken(text, u"[MV,"); at >= 0; at = findToken(text, u"[MV,", at)) {
         const qsizetype end = text.indexOf(u']', at);
@@ -361,7 +353,7 @@ QString CFilterBase::expandRow(const FilterRow& row, const ColFilter& column, co
     };
 
     // "[PIC, picture][token]": the value read with the column's picture, written with this one.
-    QString valuePicture = clip(column.ColPicture);
+    QString valuePicture = files::clip(column.ColPicture);
     if (const qsizetype word = valuePicture.indexOf(QStringLiteral("DATETIME"), 0, Qt::CaseInsensitive); word > 0)
         valuePicture = valuePicture.left(word - 1);
     for (qsizetype at = findToken(text, u"[PIC,"); at >= 0; at = findToken(text, u"[PIC,", at)) {
@@ -427,7 +419,7 @@ QString CFilterBase::expandRow(const FilterRow& row, const ColFilter& column, co
         text.replace(at, 5, inserted);
         at += inserted.size();
     }
-    replaceTokens(text, u"[APP_PIC]", clip(column.ColPicture));
+    replaceTokens(text, u"[APP_PIC]", files::clip(column.ColPicture));
     return text;
 }
 
@@ -454,11 +446,11 @@ bool CFilterBase::GenerateFilter()
         const ColOperator* op = operatorNamed(row.Operator);
         const ColFilter* column = columnNamed(row.Column);
         if (op && column) {
-            const QString e = clip(expandRow(row, *column, *op));
+            const QString e = files::clip(expandRow(row, *column, *op));
             if (!e.isEmpty())
                 parts.push_back({Expr, e});
         }
-        const QString c = clip(row.Connection).toUpper();
+        const QString c = files::clip(row.Connection).toUpper();
         if (c == QStringLiteral("...) DONE")) {
             parts.push_back({GroupClose, {}});
         } else if (c == QStringLiteral("DONE")) {
@@ -506,7 +498,7 @@ bool CFilterBase::GenerateFilter()
         parts.push_back({GroupClose, {}});
     QString text = QStringLiteral("(");
     for (const auto& [kind, piece] : parts) {
-        text = clip(text);
+        text = files::clip(text);
         switch (kind) {
         case Expr: text += u' ' + piece; break;
         case Conn: text += u' ' + piece; break;
@@ -514,7 +506,7 @@ bool CFilterBase::GenerateFilter()
         case GroupClose: text += QStringLiteral(" )"); break;
         }
     }
-    text = clip(text) + u')';
+    text = files::clip(text) + u')';
     SqlFilterStr = rendered(text, nullptr);
     if (UseSql)
         SqlParamStr = rendered(text, &SqlParams);

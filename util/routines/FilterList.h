@@ -95,7 +95,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rowsChanged();
     void editorClosed(int row, bool cancelled);
     void afterConnectionEdit(int row);
     void setConnection(int row, const QString& connection);

@@ -381,10 +381,10 @@ QString ReqFldClass::reportText(int feq) const
         return t->second.Text;
     const auto r = rows_.find(feq);
     const Row row = r != rows_.end() ? r->second : Row{};
-    auto quoted = [](const QString& s) { return QLatin1Char('"') + vsStringClass::clip(s) + QLatin1Char('"'); };
+    auto quoted = [](const QString& s) { return QLatin1Char('"') + files::clip(s) + QLatin1Char('"'); };
     return fillPlaceholders(Text, {{QStringLiteral("@PROMPT"), quoted(row.Prompt)},
-                                   {QStringLiteral("@MSG"), vsStringClass::clip(row.Msg)},
-                                   {QStringLiteral("@TIP"), vsStringClass::clip(row.Tip)},
+                                   {QStringLiteral("@MSG"), files::clip(row.Msg)},
+                                   {QStringLiteral("@TIP"), files::clip(row.Tip)},
                                    {QStringLiteral("@FIELD"), quoted(row.FldName)}})
         .left(1024);
 }

@@ -82,15 +82,15 @@ void vsGenUtilClass::AddToFilter(QString& filter, const QString& fieldText, cons
     const QString kind = type.trimmed().toUpper();
     const bool isString = kind.isEmpty() || kind == QLatin1String("STRING") || kind == QLatin1String("UPPER");
     const bool upper = kind == QLatin1String("UPPER");
-    const QString field = vsStringClass::clip(fieldText);
-    QString low = vsStringClass::clip(lowText);
-    QString high = vsStringClass::clip(highText);
+    const QString field = files::clip(fieldText);
+    QString low = files::clip(lowText);
+    QString high = files::clip(highText);
     if (low == QLatin1String("''"))
         low.clear();
     if (high == QLatin1String("''"))
         high.clear();
 
-    auto append = [&](const QString& condition) { filter = vsStringClass::clip(filter) + condition; };
+    auto append = [&](const QString& condition) { filter = files::clip(filter) + condition; };
     bool matched = false;
     if (isString) {
         const QString marker = high.toUpper();

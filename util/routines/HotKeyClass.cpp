@@ -99,7 +99,7 @@ void SysHotKeyClass::AddKey(const QString& key)
     UnregisterHotKeys();
     auto at = std::lower_bound(KEYQ.begin(), KEYQ.end(), code, [](const KeyEntry& e, qint32 c) { return e.ID < c; });
     if (at == KEYQ.end() || at->ID != code)
-        KEYQ.insert(at, KeyEntry{code, vsStringClass::clip(key.left(32))});
+        KEYQ.insert(at, KeyEntry{code, files::clip(key.left(32))});
     RegisterHotKeys();
 }
 

@@ -1,5 +1,6 @@
 #include "util/routines/PressKeyClass.h"
 
+#include "platform/files/Types.h"
 #include "util/routines/StringClass.h"
 #include "util/routines/WindowsClass.h"
 
@@ -136,7 +137,7 @@ qint32 translateUpper(const QString& n, const std::vector<PressKeyClass::TrnEntr
     const qsizetype key = name.indexOf(QLatin1String("KEY"));
     if (key >= 0)
         name.remove(key, 3);
-    name = vsStringClass::clip(name);
+    name = files::clip(name);
     for (auto it = table.rbegin(); it != table.rend(); ++it)
         if (it->KEY.toUpper() == name)
             return it->ID;
@@ -152,7 +153,7 @@ qint32 PressKeyClass::translateName(const QString& name, const std::vector<TrnEn
 
 QString PressKeyClass::TrnVirtKey(quint32 code) const
 {
-    return vsStringClass::clip(codeName(code, TRNQ, KeyBits).left(64));
+    return files::clip(codeName(code, TRNQ, KeyBits).left(64));
 }
 
 QString PressKeyClass::codeName(quint32 code, const std::vector<TrnEntry>& table, const ModifierBits& bits)
@@ -352,7 +353,7 @@ void PressKeyClass::PressEx(const QString& keys, bool allowMouse)
     const QChar L = DELIMITERLEFT, R = DELIMITERRIGHT;
     QString work = keys.left(2048);
     if (!work.contains(L)) {
-        VsPress(vsStringClass::clip(work));
+        VsPress(files::clip(work));
         return;
     }
     while (!work.trimmed().isEmpty()) {
@@ -391,7 +392,7 @@ void PressKeyClass::PressEx(const QString& keys, bool allowMouse)
             continue;
         }
         int count = 1;
-        const QString clipped = vsStringClass::clip(token);
+        const QString clipped = files::clip(token);
         const qsizetype blank = clipped.indexOf(u' ');
         if (blank >= 0 && blank < clipped.size() - 1) {
             if (const int n = leadingNumber(clipped.mid(blank + 1, 3)); n > 0) {
@@ -410,7 +411,7 @@ void PressKeyClass::PressEx(const QString& keys, bool allowMouse)
         pause();
     }
     if (!work.trimmed().isEmpty())
-        VsPress(vsStringClass::clip(work));
+        VsPress(files::clip(work));
 }
 
 void PressKeyClass::KeyToQ(const QString& name)

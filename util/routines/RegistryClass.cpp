@@ -15,15 +15,10 @@ namespace util {
 
 namespace {
 
-QString clip(const QString& text)
-{
-    return vsStringClass::clip(text);
-}
-
 // Right-clipped, at most 254 characters: the size of a key or name buffer.
 QString clipName(const QString& text)
 {
-    return clip(text).left(254);
+    return files::clip(text).left(254);
 }
 
 // Value names compare as the registry compares them: without case and
@@ -137,17 +132,17 @@ QString vsRegistryClass::Fetch(qint32 root, const QString& key, const QString& v
 {
     const Place p = open(root, key, false);
     if (!opened(p, key))
-        return clip(fallback);
+        return files::clip(fallback);
     if (p.section.isEmpty())
-        return clip(fallback);
+        return files::clip(fallback);
     const QString name = find(p.store->entries(p.section), clipName(valueName));
     if (name.isEmpty())
-        return clip(fallback);
+        return files::clip(fallback);
     QString v = p.store->fetch(p.section, name);
     const qsizetype zero = v.indexOf(QChar(0));
     if (zero >= 0)
         v.truncate(zero);
-    return clip(v.left(255));
+    return files::clip(v.left(255));
 }
 
 QString vsRegistryClass::GetValue(const QString& key, const QString& valueName, const QString& fallback, qint32 root)
@@ -173,7 +168,7 @@ void vsRegistryClass::Update(qint32 root, const QString& key, const QString& val
         return;
     }
     const QString existing = find(p.store->entries(p.section), wanted);
-    p.store->update(p.section, existing.isEmpty() ? wanted : existing, clip(value).left(499));
+    p.store->update(p.section, existing.isEmpty() ? wanted : existing, files::clip(value).left(499));
     p.store->flush();
 }
 
@@ -184,7 +179,7 @@ void vsRegistryClass::PutValue(const QString& key, const QString& valueName, con
 
 void vsRegistryClass::Remove(qint32 root, const QString& key)
 {
-    const QString k = clip(key);
+    const QString k = files::clip(key);
     const qsizetype cut = k.lastIndexOf('\\');
     const QString parent = cut < 0 ? QString() : k.left(cut);
     const QString child = k.mid(cut + 1);
@@ -239,7 +234,7 @@ void vsRegistryClass::LoadQ(TRegValueQ& list, qint32 root, const QString& key)
     if (p.section.isEmpty())
         return;
     for (const QString& name : p.store->entries(p.section))
-        list.push_back({name.trimmed(), clip(p.store->fetch(p.section, name).left(255))});
+        list.push_back({name.trimmed(), files::clip(p.store->fetch(p.section, name).left(255))});
     std::stable_sort(list.begin(), list.end(),
                      [](const TRegValue& a, const TRegValue& b) { return a.VALUENAME < b.VALUENAME; });
 }
@@ -253,7 +248,7 @@ void vsRegistryClass::LoadSubKeyQ(TRegValueQ& list, qint32 root, const QString& 
     if (!p.section.isEmpty())
         return; // a section has no keys below it
     for (const QString& section : p.store->sections())
-        list.push_back({clip(key), clip(section)});
+        list.push_back({files::clip(key), files::clip(section)});
 }
 
 void vsRegistryClass::LoadQ(qint32 root, const QString& key)
@@ -287,7 +282,8 @@ void vsRegistryClass::ThrowError(const QString& keyName, const QString& operatio
     LASTKEYNAME = keyName;
     LASTERROR = QString::number(error);
     if (!QUIETMODE && error != 0)
-        errors_.show(QStringLiteral("Error ") + operation + ' ' + clip(keyName) + QStringLiteral(":|") + LASTERROR,
+        errors_.show(QStringLiteral("Error ") + operation + ' ' + files::clip(keyName) + QStringLiteral(":|") +
+                         LASTERROR,
                      QStringLiteral("Error"));
 }
 

@@ -1,5 +1,6 @@
 #include "util/routines/ShellFileOp.h"
 
+#include "platform/files/Types.h"
 #include "platform/world/World.h"
 #include "util/routines/StringClass.h"
 
@@ -24,7 +25,7 @@ QDir currentFolder()
 
 QByteArray asList(const QString& text)
 {
-    QByteArray bytes = vsStringClass::clip(text).toUtf8().left(4094);
+    QByteArray bytes = files::clip(text).toUtf8().left(4094);
     bytes.append('\0').append('\0');
     return bytes;
 }
@@ -110,7 +111,7 @@ void SysShFileOpClass::ConvertMulti(QString& list)
             list.replace(QLatin1String(separator), QString(QChar(0)));
         return;
     }
-    const QString name = vsStringClass::clip(list);
+    const QString name = files::clip(list);
     if (name.isEmpty() || name.contains(u'*') || name.contains(u'?') || name.contains(u'/'))
         return;
     // A bare name that names a file here becomes its full path.
@@ -221,7 +222,7 @@ QString SysShFileOpClass::GetFolder(const QString& title, const QString& startFo
 {
     Q_UNUSED(browseFlags); // the folder picker shows folders only, as flag 1 asks
     QWidget* owner = QApplication::activeWindow();
-    return QFileDialog::getExistingDirectory(owner, vsStringClass::clip(title).left(259), startFolder,
+    return QFileDialog::getExistingDirectory(owner, files::clip(title).left(259), startFolder,
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 

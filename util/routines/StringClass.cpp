@@ -1,5 +1,6 @@
 #include "util/routines/StringClass.h"
 
+#include "platform/files/Types.h"
 #include "platform/picture/Picture.h"
 
 #include <QLineEdit>
@@ -40,7 +41,7 @@ QString padded(QString s, int size)
 // Equal as the blank-padded texts compare: trailing blanks never count.
 bool sameText(const QString& a, const QString& b, bool nocase)
 {
-    const QString ca = vsStringClass::clip(a), cb = vsStringClass::clip(b);
+    const QString ca = files::clip(a), cb = files::clip(b);
     if (ca == cb)
         return true;
     return nocase && ca.toUpper() == cb.toUpper();
@@ -77,18 +78,10 @@ bool isHexDigit(QChar c)
 
 }  // namespace
 
-QString vsStringClass::clip(const QString& text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == u' ')
-        --n;
-    return text.left(n);
-}
-
 qint32 vsStringClass::HexToLong(const QString& hex)
 {
     static const QString digits = QStringLiteral("123456789ABCDEF");
-    const QString t = clip(hex.toUpper());
+    const QString t = files::clip(hex.toUpper());
     quint32 value = 0;
     for (QChar c : t)
         value = value * 16u + quint32(digits.indexOf(c) + 1);
@@ -103,7 +96,7 @@ QString vsStringClass::LongToHex(qint32 value)
 QString vsStringClass::AsciiToSafe(const QString& text)
 {
     QString out;
-    for (char32_t u : clip(text.left(SafeSize)).toUcs4()) {
+    for (char32_t u : files::clip(text.left(SafeSize)).toUcs4()) {
         switch (u) {
         case U'&': out += QStringLiteral("&amp;"); continue;
         case U'>': out += QStringLiteral("&gt;"); continue;
@@ -120,14 +113,14 @@ QString vsStringClass::AsciiToSafe(const QString& text)
             out += c;
         }
     }
-    return clip(out.left(SafeSize));
+    return files::clip(out.left(SafeSize));
 }
 
 QString vsStringClass::SafeToAscii(const QString& text)
 {
     static const std::pair<const char16_t*, char16_t> entities[] = {
         {u"&amp;", u'&'}, {u"&gt;", u'>'}, {u"&lt;", u'<'}, {u"&apos;", u'\''}, {u"&quote;", u'"'}};
-    const QString t = clip(text.left(SafeSize));
+    const QString t = files::clip(text.left(SafeSize));
     QString out;
     QByteArray bytes;  // percent-coded bytes waiting to be read as UTF-8
     auto flush = [&] {
@@ -157,24 +150,24 @@ QString vsStringClass::SafeToAscii(const QString& text)
             out += t[i++];
     }
     flush();
-    return clip(out.left(SafeSize));
+    return files::clip(out.left(SafeSize));
 }
 
 QString vsStringClass::AsciiToReadable(const QString& text, bool escapeHigh)
 {
     QString out;
-    for (char32_t u : clip(text).toUcs4()) {
+    for (char32_t u : files::clip(text).toUcs4()) {
         if (u < U' ' || u == U'"' || (escapeHigh && u > U'~'))
             out += u'<' + QString::number(quint32(u)) + u'>';
         else
             out += QString::fromUcs4(&u, 1);
     }
-    return clip(out.left(SafeSize));
+    return files::clip(out.left(SafeSize));
 }
 
 QString vsStringClass::ReadableToAscii(const QString& text)
 {
-    const QString t = clip(text.left(SafeSize));
+    const QString t = files::clip(text.left(SafeSize));
     if (!t.contains(u'<'))
         return t;
     QString out;
@@ -197,7 +190,7 @@ QString vsStringClass::ReadableToAscii(const QString& text)
         out += t[i++];
     next:;
     }
-    return clip(out);
+    return files::clip(out);
 }
 
 void vsStringClass::Replace(QString& target, const QString& find, const QString& replaceWith, bool nocase)
@@ -224,14 +217,14 @@ QString vsStringClass::ReplaceInline(const QString& text, const QString& find, c
 {
     QString buffer = padded(text, InlineSize);
     Replace(buffer, find, replaceWith, nocase);
-    return clip(buffer);
+    return files::clip(buffer);
 }
 
 int vsStringClass::FindLast(const QString& text, const QString& find)
 {
     if (find.isEmpty())
         return 0;
-    for (qsizetype p = clip(text).size() - 1; p >= 0; --p) {
+    for (qsizetype p = files::clip(text).size() - 1; p >= 0; --p) {
         if (text.mid(p, find.size()) == find)
             return int(p + 1);
     }
@@ -240,7 +233,7 @@ int vsStringClass::FindLast(const QString& text, const QString& find)
 
 QString vsStringClass::SubEnd(const QString& text, int start)
 {
-    return clip(text.mid(std::max(0, start - 1)));
+    return files::clip(text.mid(std::max(0, start - 1)));
 }
 
 bool vsStringClass::StartsWith(const QString& text, const QString& part, bool nocase)
@@ -253,7 +246,7 @@ bool vsStringClass::StartsWith(const QString& text, const QString& part, bool no
 
 bool vsStringClass::EndsWith(const QString& text, const QString& part, bool nocase)
 {
-    const QString t = clip(text), p = clip(part);
+    const QString t = files::clip(text), p = files::clip(part);
     if (p.isEmpty() || p.size() > t.size())
         return false;
     const QString tail = t.right(p.size());
@@ -291,7 +284,7 @@ QString vsStringClass::TruncateRight(const QString& text, const QString& marker,
 
 void vsStringClass::StripQuotes(QString& text)
 {
-    const QString c = clip(text);
+    const QString c = files::clip(text);
     if (c == QStringLiteral("\"\""))
         text = padded(QString(), int(text.size()));
     else if (c.size() >= 2 && c.front() == u'"' && c.back() == u'"')
@@ -301,7 +294,7 @@ void vsStringClass::StripQuotes(QString& text)
 void vsStringClass::WrapQuotes(QString& text)
 {
     StripQuotes(text);
-    const QString c = clip(text);
+    const QString c = files::clip(text);
     const QString body = c.trimmed();
     if (body.isEmpty()) {
         text = QStringLiteral("\"\"");
@@ -316,7 +309,7 @@ QString vsStringClass::CheckQuotes(const QString& text)
 {
     QString copy = text;
     WrapQuotes(copy);
-    return clip(copy);
+    return files::clip(copy);
 }
 
 QString vsStringClass::Quote(const QString& text)
@@ -328,12 +321,12 @@ QString vsStringClass::Quote(const QString& text)
             work += c;
     }
     // Never cut at the length as passed: a doubling must not push characters off.
-    return u'\'' + clip(work) + u'\'';
+    return u'\'' + files::clip(work) + u'\'';
 }
 
 QString vsStringClass::TrailingSlash(const QString& path)
 {
-    const QString p = clip(path);
+    const QString p = files::clip(path);
     if (p.endsWith(QStringLiteral("/.")))
         return p.left(p.size() - 1);
     if (p.endsWith(u'/'))
@@ -343,7 +336,7 @@ QString vsStringClass::TrailingSlash(const QString& path)
 
 QString vsStringClass::NoTrailingSlash(const QString& path)
 {
-    const QString p = clip(path);
+    const QString p = files::clip(path);
     if (p.endsWith(QStringLiteral("/.")))
         return p.left(p.size() - 2);
     if (p.endsWith(u'/'))
@@ -355,7 +348,7 @@ void vsStringClass::Split(const QString& text, int firstSize, int restSize, QStr
 {
     first = padded(text, firstSize);
     rest = QString(restSize, u' ');
-    if (clip(first) == clip(text))
+    if (files::clip(first) == files::clip(text))
         return;
     rest = padded(text.mid(firstSize), restSize);
     for (int p = firstSize; p >= 1; --p) {
@@ -373,7 +366,7 @@ void vsStringClass::Split(const QString& text, int firstSize, int restSize, QStr
 
 void vsStringClass::TextToQueue(const QString& list, QStringList& queue, const QString& defaultRow)
 {
-    QString rest = clip(list);
+    QString rest = files::clip(list);
     const qsizetype before = queue.size();
     while (!rest.trimmed().isEmpty()) {
         const qsizetype bar = rest.indexOf(u'|');
@@ -382,7 +375,7 @@ void vsStringClass::TextToQueue(const QString& list, QStringList& queue, const Q
             break;
         }
         queue << rest.left(bar);
-        rest = clip(rest.mid(bar + 1));
+        rest = files::clip(rest.mid(bar + 1));
     }
     if (!defaultRow.trimmed().isEmpty() && queue.size() == before && before == 0)
         queue << defaultRow;
@@ -401,7 +394,7 @@ QString vsStringClass::Concatenate(const QString& first, const QString& second, 
         return s;
     };
     auto aligned = [](const QString& s, qsizetype length, qint32 flags, bool isSecond) {
-        const QString c = clip(s);
+        const QString c = files::clip(s);
         const QString body = c.trimmed();
         switch (flags & 3) {
         case 0: {
@@ -433,18 +426,18 @@ QString vsStringClass::Concatenate(const QString& first, const QString& second, 
     a = aligned(a, first.size(), firstFlags, false);
     b = aligned(b, second.size(), secondFlags, true);
     QString result;
-    const QString sep = clip(separator);
+    const QString sep = files::clip(separator);
     if (a.trimmed().isEmpty())
         result = b;
     else if (b.trimmed().isEmpty())
         result = a;
-    else if (!sep.isEmpty() && clip(a).endsWith(sep))
+    else if (!sep.isEmpty() && files::clip(a).endsWith(sep))
         // A first part that already ends with the separator does not get it twice.
-        result = clip(a) + u' ' + b;
+        result = files::clip(a) + u' ' + b;
     else if (separator.startsWith(QChar(13)))
-        result = clip(a) + separator + b;
+        result = files::clip(a) + separator + b;
     else
-        result = clip(a) + separator + u' ' + b;
+        result = files::clip(a) + separator + u' ' + b;
     return result.left(ConcatSize);
 }
 
@@ -464,19 +457,19 @@ QString vsStringClass::OnlyFirstChars(const QString& text)
         }
     }
     if (out.isEmpty())
-        return clip(t.left(2).toUpper());
+        return files::clip(t.left(2).toUpper());
     return out.left(InitialsSize);
 }
 
 QString vsStringClass::OnlyUpperChars(const QString& text)
 {
     QString out;
-    for (QChar c : clip(text)) {
+    for (QChar c : files::clip(text)) {
         if (c == c.toUpper() && c != c.toLower())
             out += c;
     }
     if (out.isEmpty())
-        return clip(text.left(6).toUpper());
+        return files::clip(text.left(6).toUpper());
     return out.left(InitialsSize);
 }
 

@@ -64,9 +64,6 @@ public:
 
     // Puts text in place of the entry's selection (at the caret without one).
     static void ReplaceSelected(QLineEdit* control, const QString& text, bool wrap);
-
-    // The text without trailing blanks.
-    static QString clip(const QString& text);
 };
 
 }  // namespace util

@@ -1,5 +1,6 @@
 #include "util/routines/SystemClass.h"
 
+#include "platform/files/Types.h"
 #include "util/routines/DiskClass.h"
 #include "util/routines/StringClass.h"
 
@@ -252,7 +253,7 @@ QString vsSystemUtilClass::GetFilePath(const QString& path)
 QString vsSystemUtilClass::GetEnvVar(const QString& name)
 {
     const QString n = name.trimmed().isEmpty() ? QStringLiteral("SHELL") : name.trimmed();
-    return vsStringClass::clip(qEnvironmentVariable(n.toLocal8Bit().constData()));
+    return files::clip(qEnvironmentVariable(n.toLocal8Bit().constData()));
 }
 
 QString vsSystemUtilClass::LongToHex(qint32 value)

@@ -47,11 +47,6 @@ struct NumberGuard {
     }
 };
 
-QString clip(const QString& text)
-{
-    return vsStringClass::clip(text);
-}
-
 } // namespace
 
 int threadNumber(platform::ThreadContext& ctx)
@@ -124,9 +119,9 @@ void vsStatusClass::Insert(const QString& source, const QString& event, const QS
     Message m;
     m.MTIME = picture::format(u"@t4", picture::fromQTime(now)) + u'.' +
               QStringLiteral("%1").arg(now.msec() / 10, 2, 10, QLatin1Char('0'));
-    m.MSOURCE = clip(source).left(20);
-    m.MEVENT = clip(event).left(63);
-    m.MDATA = clip(data).left(1023);
+    m.MSOURCE = files::clip(source).left(20);
+    m.MEVENT = files::clip(event).left(63);
+    m.MDATA = files::clip(data).left(1023);
     m.MISERROR = isError;
     QMutexLocker hold(&ICS);
     DATASET->push_back(std::move(m));
@@ -166,7 +161,7 @@ int vsThreadClass::Init(platform::ThreadContext& ctx, const QString& name, int r
 {
     if (!ACTIVE || request == platform::SelectRecord)
         return 0;
-    const QString proc = clip(name).toUpper().left(64);
+    const QString proc = files::clip(name).toUpper().left(64);
     const int self = threadNumber(ctx);
     QMutexLocker hold(&ICS);
     auto it = std::lower_bound(Q.begin(), Q.end(), proc, [](const Entry& e, const QString& p) { return e.PROC < p; });
@@ -188,7 +183,7 @@ void vsThreadClass::Kill(const QString& name, int initResult)
 {
     if (!ACTIVE || initResult <= 0)
         return;
-    const QString proc = clip(name).toUpper().left(64);
+    const QString proc = files::clip(name).toUpper().left(64);
     QMutexLocker hold(&ICS);
     Q.erase(std::remove_if(Q.begin(), Q.end(), [&](const Entry& e) { return e.PROC == proc; }), Q.end());
 }
@@ -198,7 +193,7 @@ void vsThreadClass::PostEvent(int event, const QString& name)
     if (!ACTIVE || event == 0)
         return;
     const bool all = name.trimmed().isEmpty();
-    const QRegularExpression pattern = wildcardExpression(clip(name));
+    const QRegularExpression pattern = wildcardExpression(files::clip(name));
     QMutexLocker hold(&ICS);
     for (const Entry& e : Q)
         if (all || pattern.match(e.PROC).hasMatch())

@@ -112,13 +112,13 @@ std::vector<quint64> vsWindowsClass::topLevels()
 
 quint64 vsWindowsClass::GetWindow(const QString& caption, bool wildcards)
 {
-    const QString text = cut(vsStringClass::clip(caption).toUpper());
+    const QString text = cut(files::clip(caption).toUpper());
     if (text.isEmpty())
         return 0;
     const bool contains = text.startsWith(u'*') && text.count(u'*') == 1;
     const QString needle = contains ? text.mid(1) : text;
     for (const quint64 h : topLevels()) {
-        const QString c = vsStringClass::clip(GetWindowCaption(h)).toUpper();
+        const QString c = files::clip(GetWindowCaption(h)).toUpper();
         if (c == text || (contains && c.contains(needle)) || (!contains && wildcards && fits(c, text)))
             return h;
     }
