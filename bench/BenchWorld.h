@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,24 @@ inline double lowTenth(std::vector<double> t)
 {
     std::sort(t.begin(), t.end());
     return t.empty() ? 0 : t[t.size() / 10];
+}
+
+// Times each side once a round for `rounds` rounds, the sides' order turned
+// about every other round: a busy spell of a shared machine, or the cache one
+// side leaves warm, then falls on every side alike. The milliseconds of each
+// side's runs, by side; empty when a side failed (the side says why).
+inline std::vector<std::vector<double>> alternate(int rounds, const std::vector<std::function<bool()>>& sides)
+{
+    std::vector<std::vector<double>> ms(sides.size());
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            const std::size_t side = round % 2 ? sides.size() - 1 - i : i;
+            const auto start = std::chrono::steady_clock::now();
+            if (!sides[side]())
+                return {};
+            ms[side].push_back(msSince(start));
+        }
+    return ms;
 }
 
 // Prints one goal's figure; false when it is missed.
