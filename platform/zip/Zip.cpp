@@ -108,8 +108,7 @@ bool readEntry(zip_t* z, const QString& archive, const QString& name, qint64 dec
     return true;
 }
 
-// Every entry of a written archive read back through its checksum.
-bool readBack(const QString& file, const QString& archive, QString* error)
+bool readBackAs(const QString& file, const QString& archive, QString* error)
 {
     Archive z = openForReading(file, error);
     if (!z)
@@ -130,6 +129,11 @@ bool readBack(const QString& file, const QString& archive, QString* error)
 }
 
 } // namespace
+
+bool readBack(const QString& archive, QString* error)
+{
+    return readBackAs(archive, archive, error);
+}
 
 QString hostTag(const QString& host)
 {
@@ -181,7 +185,7 @@ bool write(const QString& archive, const std::vector<Entry>& entries, int level,
     platform::killPoint("zip.written");
     // What the disk holds is what was packed: a write that went wrong is
     // found now, not on the day the archive is restored.
-    if (QString e; !readBack(temporary, archive, &e)) {
+    if (QString e; !readBackAs(temporary, archive, &e)) {
         QFile::remove(temporary);
         *error = QStringLiteral("The archive %1 could not be written: %2").arg(archive, e);
         return false;
