@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -77,12 +78,53 @@ inline std::vector<std::vector<double>> alternate(int rounds, const std::vector<
     return ms;
 }
 
-// Prints one goal's figure; false when it is missed.
+// Whether a goal was missed or a run could not do its work in this process.
+inline bool& anyMissed()
+{
+    static bool missed = false;
+    return missed;
+}
+
+// Prints one goal's figure; false when it is missed, and the program then fails (see verdict).
 inline bool goal(const char* what, double ratio, double limit)
 {
     const bool met = ratio <= limit;
     std::printf("%s: ratio %.2f (goal at most %.1f) %s\n", what, ratio, limit, met ? "met" : "MISSED");
+    std::fflush(stdout);
+    if (!met)
+        anyMissed() = true;
     return met;
+}
+
+// A run that could not do its work: said, and the program fails.
+inline void failed(const char* why)
+{
+    std::fprintf(stderr, "failed: %s\n", why);
+    anyMissed() = true;
+}
+
+// The runs of each side of a comparison (a size of the books, a way of doing
+// the work), kept across a benchmark's rounds.
+class Sides {
+public:
+    void add(long side, double value) { runs_[side].push_back(value); }
+    bool has(long side) const { return runs_.count(side) && !runs_.at(side).empty(); }
+    double low(long side) const { return lowTenth(runs_.at(side)); }
+    // Side a's fastest tenth against side b's as a goal (see goal); true when
+    // a side has no runs (a filtered run has nothing to compare).
+    bool goal(const char* what, long a, long b, double limit) const
+    {
+        return !has(a) || !has(b) || bench::goal(what, low(a) / low(b), limit);
+    }
+
+private:
+    std::map<long, std::vector<double>> runs_;
+};
+
+// The program's answer: 0 when every goal was met and every run did its work.
+inline int verdict()
+{
+    return anyMissed() ? 1 : 0;
 }
 
 } // namespace bench
