@@ -169,7 +169,8 @@ void BM_WorkListWalk(benchmark::State& state)
     if (due != std::size_t(recurring))
         state.SkipWithError("the walk missed due invoices");
 }
-BENCHMARK(BM_WorkListWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+// In turns, so that a busy spell of the machine does not fall on one size alone.
+BENCHMARK(BM_WorkListWalk)->Arg(1000)->Arg(10000)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

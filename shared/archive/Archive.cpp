@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <map>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -109,6 +110,7 @@ public:
         : thread_([this, file] {
               Db d;
               ok_ = openFile(d, file, SQLITE_OPEN_READONLY, &error_) && checked(d.db, Check::Pages, &error_);
+              done_ = true;
           })
     {
     }
@@ -120,6 +122,7 @@ public:
     CheckAlongside(const CheckAlongside&) = delete;
     CheckAlongside& operator=(const CheckAlongside&) = delete;
 
+    bool done() const { return done_; }
     // Waits for the check.
     bool passed(QString* error)
     {
@@ -133,6 +136,7 @@ public:
 private:
     bool ok_ = false;
     QString error_;
+    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 
@@ -409,7 +413,8 @@ bool copyChecked(files::Connection& conn, Db& from, QString* error, bool checkAl
     constexpr int Piece = 64;
     int rc;
     for (;;) {
-        if (check && remaining <= Piece) {
+        // A failed check stops the copy at once; a sound one is waited for before the step that commits.
+        if (check && (remaining <= Piece || check->done())) {
             if (!check->passed(&e)) {
                 sqlite3_backup_finish(b);
                 return fail(e);
