@@ -145,7 +145,8 @@ QString ownerTag()
     return QStringLiteral("%1@%2").arg(QCoreApplication::applicationPid()).arg(hostTag(QSysInfo::machineHostName()));
 }
 
-bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error)
+bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error,
+           const std::function<bool(QString*)>& beforeNaming)
 {
     const QString temporary = archive + QStringLiteral(".part-") + ownerTag();
     QFile::remove(temporary);
@@ -188,6 +189,10 @@ bool write(const QString& archive, const std::vector<Entry>& entries, int level,
     if (QString e; !readBackAs(temporary, archive, &e)) {
         QFile::remove(temporary);
         *error = QStringLiteral("The archive %1 could not be written: %2").arg(archive, e);
+        return false;
+    }
+    if (beforeNaming && !beforeNaming(error)) {
+        QFile::remove(temporary);
         return false;
     }
     // rename() replaces an existing archive in one step.

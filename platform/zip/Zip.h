@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace zipfile {
@@ -27,7 +28,10 @@ QString hostTag(const QString& host);
 // temporary name carries ownerTag(), so that one left by a killed program can
 // be told from one being written).
 // The archive is readable by its owner only: it holds the books whole. False with `error` set on failure.
-bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error);
+// `beforeNaming`, when given, has the last word before the rename: false
+// (with `error` set) and the archive is not written.
+bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error,
+           const std::function<bool(QString*)>& beforeNaming = {});
 
 // Reads every entry of the archive whole, each through the checksum it was
 // packed with: false with `error` naming the first that does not unpack to

@@ -123,13 +123,13 @@ public:
     CheckAlongside& operator=(const CheckAlongside&) = delete;
 
     bool done() const { return done_; }
-    // Waits for the check.
+    // Waits for the check; `error` says what it found.
     bool passed(QString* error)
     {
         if (thread_.joinable())
             thread_.join();
         if (!ok_)
-            *error = QStringLiteral("its database did not pass its check: %1").arg(error_);
+            *error = error_;
         return ok_;
     }
 
@@ -295,11 +295,18 @@ bool backup(files::Connection& conn, const QString& archive, QString* error)
                 empty += std::string("DELETE FROM \"") + t + "\";";
         if (!exec(d.db, empty + "COMMIT", &e))
             return fail(e);
-        if (!checked(d.db, Check::Pages, &e))
-            return fail(QStringLiteral("the copy did not pass its check: %1").arg(e));
     }
+    // The copy's page check beside the packing, which reads the copy too: the
+    // archive takes its name only once it read back sound and the check passed.
+    CheckAlongside check(copy);
     QString e;
-    if (!zipfile::write(archive, {{QString::fromLatin1(DatabaseEntry), copy}}, 5, &e))
+    if (!zipfile::write(archive, {{QString::fromLatin1(DatabaseEntry), copy}}, 5, &e, [&check](QString* why) {
+            QString found;
+            if (check.passed(&found))
+                return true;
+            *why = QStringLiteral("the copy did not pass its check: %1").arg(found);
+            return false;
+        }))
         return fail(e);
     return true;
 }
@@ -417,7 +424,7 @@ bool copyChecked(files::Connection& conn, Db& from, QString* error, bool checkAl
         if (check && (remaining <= Piece || check->done())) {
             if (!check->passed(&e)) {
                 sqlite3_backup_finish(b);
-                return fail(e);
+                return fail(QStringLiteral("its database did not pass its check: %1").arg(e));
             }
             check.reset();
         }
