@@ -22,9 +22,9 @@
 #include <sys/types.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
-#include <atomic>
 #include <memory>
 #include <thread>
 
