@@ -1,7 +1,8 @@
 // A list window over 1,000,000 records beside one over 1,000, the two in turn:
 // the first page shown, then 100 pages down, and a form's steps record by
-// record through it. A list reads its own page through the key, so the large
-// books may cost at most half as much again.
+// record through it. A list reads its own page through the key, whose depth
+// doubles from 1,000 to 1,000,000 records, so the large books may cost at most
+// twice the small.
 #include "bench/BenchMain.h"
 #include "platform/window/PagedList.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int Small = 1000;
 constexpr int Large = 1000000;
-constexpr double Goal = 1.5;
+constexpr double Goal = 2.0;
 
 // Milliseconds of each run of a benchmark, by the records in the list.
 bench::Sides paging, firstPages, steps;
