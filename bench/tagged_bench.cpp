@@ -89,7 +89,15 @@ void BM_TaggedInvoices(benchmark::State& state)
     perInvoice.add(n, seconds / n);
 }
 // In turns, so that a busy spell of the machine does not fall on one size alone.
-BENCHMARK(BM_TaggedInvoices)->Arg(50)->Arg(Largest)->Arg(50)->Arg(Largest)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TaggedInvoices)
+    ->Arg(50)
+    ->Arg(Largest)
+    ->Arg(50)
+    ->Arg(Largest)
+    ->Arg(50)
+    ->Arg(Largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 
