@@ -25,7 +25,9 @@ namespace {
 
 constexpr double BackupGoal = 1.2;
 constexpr double RestoreGoal = 1.5;
-constexpr int Rounds = 3;
+constexpr int BackupRounds = 3;
+// A restore is mostly the disk's writing and syncing, which other programs' writing moves the most.
+constexpr int RestoreRounds = 5;
 constexpr int LinesPerInvoice = 10;
 
 // Invoices of 2,000 customers, each with its lines of 5,000 stock items, the
@@ -150,7 +152,7 @@ int main(int argc, char** argv)
     const QString unzipped = dir.path() + "/unzipped", placed = dir.path() + "/placed.rkd";
 
     const auto backups = bench::alternate(
-        Rounds, {[&] {
+        BackupRounds, {[&] {
                      QFile::remove(copy);
                      QFile::remove(plainZip);
                      return run("sqlite3", {db, "VACUUM INTO '" + copy + "'"}) &&
@@ -165,7 +167,7 @@ int main(int argc, char** argv)
     if (backups.empty())
         return 2;
     const auto restores = bench::alternate(
-        Rounds, {[&] {
+        RestoreRounds, {[&] {
                      QDir(unzipped).removeRecursively();
                      return run("unzip", {"-q", "-o", plainZip, "-d", unzipped}) &&
                             run("cp", {unzipped + "/copy.rkd", placed});
@@ -178,9 +180,10 @@ int main(int argc, char** argv)
                  }});
     if (restores.empty())
         return 2;
-    for (int r = 0; r < Rounds; ++r)
-        std::printf("round %d: backup %.0f ms, VACUUM INTO + zip -5 %.0f ms; restore %.0f ms, unzip + cp %.0f ms\n",
-                    r + 1, backups[1][r], backups[0][r], restores[1][r], restores[0][r]);
+    for (int r = 0; r < BackupRounds; ++r)
+        std::printf("round %d: backup %.0f ms, VACUUM INTO + zip -5 %.0f ms\n", r + 1, backups[1][r], backups[0][r]);
+    for (int r = 0; r < RestoreRounds; ++r)
+        std::printf("round %d: restore %.0f ms, unzip + cp %.0f ms\n", r + 1, restores[1][r], restores[0][r]);
     std::printf("%d invoices, %d lines: database %.0f MB, archive %.0f MB\n", invoices, invoices * LinesPerInvoice,
                 fileMb(db), fileMb(ours));
     bool met = bench::goal("backup against VACUUM INTO and zip -5",
