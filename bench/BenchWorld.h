@@ -64,12 +64,17 @@ inline double lowTenth(std::vector<double> t)
 // about every other round: a busy spell of a shared machine, or the cache one
 // side leaves warm, then falls on every side alike. The milliseconds of each
 // side's runs, by side; empty when a side failed (the side says why).
-inline std::vector<std::vector<double>> alternate(int rounds, const std::vector<std::function<bool()>>& sides)
+// `before`, untimed, runs ahead of each side: what one side left (say,
+// writes the disk has still to make) is then not paid for by the next.
+inline std::vector<std::vector<double>> alternate(int rounds, const std::vector<std::function<bool()>>& sides,
+                                                  const std::function<void()>& before = {})
 {
     std::vector<std::vector<double>> ms(sides.size());
     for (int round = 0; round < rounds; ++round)
         for (std::size_t i = 0; i < sides.size(); ++i) {
             const std::size_t side = round % 2 ? sides.size() - 1 - i : i;
+            if (before)
+                before();
             const auto start = std::chrono::steady_clock::now();
             if (!sides[side]())
                 return {};

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr double BackupGoal = 1.2;
@@ -151,6 +153,10 @@ int main(int argc, char** argv)
     const QString copy = dir.path() + "/copy.rkd", plainZip = dir.path() + "/plain.zip", ours = dir.path() + "/ours.zip";
     const QString unzipped = dir.path() + "/unzipped", placed = dir.path() + "/placed.rkd";
 
+    // The plain tools leave their files to the disk's writing later, the
+    // program syncs its own: each side starts with nothing of the other's
+    // left to write.
+    const auto flush = [] { ::sync(); };
     const auto backups = bench::alternate(
         BackupRounds, {[&] {
                      QFile::remove(copy);
@@ -163,7 +169,8 @@ int main(int argc, char** argv)
                          return true;
                      std::fprintf(stderr, "%s\n", qPrintable(why));
                      return false;
-                 }});
+                 }},
+        flush);
     if (backups.empty())
         return 2;
     const auto restores = bench::alternate(
@@ -177,7 +184,8 @@ int main(int argc, char** argv)
                          return true;
                      std::fprintf(stderr, "%s\n", qPrintable(why));
                      return false;
-                 }});
+                 }},
+        flush);
     if (restores.empty())
         return 2;
     for (int r = 0; r < BackupRounds; ++r)
