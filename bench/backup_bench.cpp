@@ -157,6 +157,11 @@ int main(int argc, char** argv)
     // program syncs its own: each side starts with nothing of the other's
     // left to write.
     const auto flush = [] { ::sync(); };
+    const auto said = [&why](bool done) {
+        if (!done)
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+        return done;
+    };
     const auto backups = bench::alternate(
         BackupRounds, {[&] {
                      QFile::remove(copy);
@@ -164,12 +169,7 @@ int main(int argc, char** argv)
                      return run("sqlite3", {db, "VACUUM INTO '" + copy + "'"}) &&
                             run("zip", {"-5", "-q", "-j", plainZip, copy});
                  },
-                 [&] {
-                     if (archive::backup(conn, ours, &why))
-                         return true;
-                     std::fprintf(stderr, "%s\n", qPrintable(why));
-                     return false;
-                 }},
+                 [&] { return said(archive::backup(conn, ours, &why)); }},
         flush);
     if (backups.empty())
         return 2;
@@ -179,12 +179,7 @@ int main(int argc, char** argv)
                      return run("unzip", {"-q", "-o", plainZip, "-d", unzipped}) &&
                             run("cp", {unzipped + "/copy.rkd", placed});
                  },
-                 [&] {
-                     if (archive::restore(conn, ours, true, &why) == archive::Restored::Done)
-                         return true;
-                     std::fprintf(stderr, "%s\n", qPrintable(why));
-                     return false;
-                 }},
+                 [&] { return said(archive::restore(conn, ours, true, &why) == archive::Restored::Done); }},
         flush);
     if (restores.empty())
         return 2;
