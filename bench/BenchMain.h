@@ -2,10 +2,11 @@
 
 // The main of a benchmark that compares two runs: offscreen unless told
 // otherwise, the benchmarks, then `after`, which takes the fixture down while
-// the application still lives and prints the comparison; its answer is the
-// program's exit code.
+// the application still lives and prints the comparison through bench::goal.
+// The program fails when `after` answers non-zero, a goal was missed or a run
+// stopped with an error.
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchRun.h"
 
 #include <QApplication>
 
@@ -16,10 +17,9 @@ template <class After> int runBenchmarks(int argc, char** argv, After after)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return after();
+    runRegistered(argc, argv);
+    const int answer = after();
+    return answer ? answer : verdict();
 }
 
 } // namespace bench

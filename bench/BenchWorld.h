@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,12 +60,76 @@ inline double lowTenth(std::vector<double> t)
     return t.empty() ? 0 : t[t.size() / 10];
 }
 
-// Prints one goal's figure; false when it is missed.
+// Times each side once a round for `rounds` rounds, the sides' order turned
+// about every other round: a busy spell of a shared machine, or the cache one
+// side leaves warm, then falls on every side alike. The milliseconds of each
+// side's runs, by side; empty when a side failed (the side says why).
+// `before`, untimed, runs ahead of each side: what one side left (say,
+// writes the disk has still to make) is then not paid for by the next.
+inline std::vector<std::vector<double>> alternate(int rounds, const std::vector<std::function<bool()>>& sides,
+                                                  const std::function<void()>& before = {})
+{
+    std::vector<std::vector<double>> ms(sides.size());
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            const std::size_t side = round % 2 ? sides.size() - 1 - i : i;
+            if (before)
+                before();
+            const auto start = std::chrono::steady_clock::now();
+            if (!sides[side]())
+                return {};
+            ms[side].push_back(msSince(start));
+        }
+    return ms;
+}
+
+// Whether a goal was missed or a run could not do its work in this process.
+inline bool& anyMissed()
+{
+    static bool missed = false;
+    return missed;
+}
+
+// Prints one goal's figure; false when it is missed, and the program then fails (see verdict).
 inline bool goal(const char* what, double ratio, double limit)
 {
     const bool met = ratio <= limit;
     std::printf("%s: ratio %.2f (goal at most %.1f) %s\n", what, ratio, limit, met ? "met" : "MISSED");
+    std::fflush(stdout);
+    if (!met)
+        anyMissed() = true;
     return met;
+}
+
+// A run that could not do its work: said, and the program fails.
+inline void failed(const char* why)
+{
+    std::fprintf(stderr, "failed: %s\n", why);
+    anyMissed() = true;
+}
+
+// The runs of each side of a comparison (a size of the books, a way of doing
+// the work), kept across a benchmark's rounds.
+class Sides {
+public:
+    void add(long side, double value) { runs_[side].push_back(value); }
+    bool has(long side) const { return runs_.count(side) && !runs_.at(side).empty(); }
+    double low(long side) const { return lowTenth(runs_.at(side)); }
+    // Side a's fastest tenth against side b's as a goal (see goal); true when
+    // a side has no runs (a filtered run has nothing to compare).
+    bool goal(const char* what, long a, long b, double limit) const
+    {
+        return !has(a) || !has(b) || bench::goal(what, low(a) / low(b), limit);
+    }
+
+private:
+    std::map<long, std::vector<double>> runs_;
+};
+
+// The program's answer: 0 when every goal was met and every run did its work.
+inline int verdict()
+{
+    return anyMissed() ? 1 : 0;
 }
 
 } // namespace bench

@@ -2,7 +2,7 @@
 // year of them in the range, beside a plain GROUP BY of the same range into a
 // table. The run sums in one aggregate and writes one row per item; it ends
 // with the ratio of the two and fails above twice.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
@@ -141,14 +141,12 @@ BENCHMARK(BM_BestSellerRun)->Iterations(3)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     if (plainTimes().empty() || runTimes().empty())
-        return 0; // a filtered run has nothing to compare
+        return bench::verdict(); // a filtered run has nothing to compare
     const double plain = bench::lowTenth(plainTimes()), run = bench::lowTenth(runTimes());
     const double ratio = run / plain;
-    std::printf("best sellers over 1,000,000 lines: %.0f ms, plain GROUP BY %.0f ms: ratio %.2f (at most %.1f)\n",
-                run, plain, ratio, Limit);
-    return ratio <= Limit ? 0 : 1;
+    std::printf("best sellers over 1,000,000 lines: %.0f ms, plain GROUP BY %.0f ms\n", run, plain);
+    bench::goal("best sellers against a plain GROUP BY", ratio, Limit);
+    return bench::verdict();
 }

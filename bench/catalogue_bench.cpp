@@ -2,7 +2,7 @@
 // currencies over 10,000 stock items, against one customer, measured in the
 // same process. The stock is read once and each currency's list written
 // once, so 200 customers may cost at most three times one.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "data/Library.h"
@@ -139,7 +139,8 @@ qsizetype prepareAll(Fixture& f, int& lists)
     return chars;
 }
 
-double secondsForOne = 0;
+// Seconds of each run by the customers tagged.
+bench::Sides runs;
 
 void BM_CatalogueTexts(benchmark::State& state)
 {
@@ -167,20 +168,13 @@ void BM_CatalogueTexts(benchmark::State& state)
             return;
         }
     }
-    const double perRun = seconds / double(state.iterations());
+    runs.add(n, seconds / double(state.iterations()));
     state.counters["customers"] = n;
     state.counters["lists_written"] = lists;
     state.counters["chars_per_message"] = double(chars) / n;
-    if (n == 1)
-        secondsForOne = perRun;
-    else if (secondsForOne > 0) {
-        const double ratio = perRun / secondsForOne;
-        state.counters["ratio_to_one"] = ratio;
-        if (ratio > Allowed)
-            state.SkipWithError("the catalogue is written once per customer");
-    }
 }
-BENCHMARK(BM_CatalogueTexts)->Arg(1)->Arg(Customers)->Unit(benchmark::kMillisecond)->Iterations(5);
+// In turns, so that a busy spell of the machine does not fall on one size alone.
+BENCHMARK(BM_CatalogueTexts)->Arg(1)->Arg(Customers)->Arg(1)->Arg(Customers)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -189,14 +183,16 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     if (fixtureSlot()) {
         fixtureSlot()->ctx.reset();
         runtime::Runtime::get().errors().setPresenter(nullptr);
         ROUTINES::KILL();
         fixtureSlot().reset();
     }
-    return 0;
+    if (runs.has(1) && runs.has(Customers))
+        std::printf("catalogue texts: %.3f s for one customer, %.3f s for %d\n", runs.low(1), runs.low(Customers),
+                    Customers);
+    runs.goal("the catalogue's texts for 200 customers beside one", Customers, 1, Allowed);
+    return bench::verdict();
 }

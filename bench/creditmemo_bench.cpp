@@ -1,7 +1,7 @@
 // The tagged credit-memo run over 100 and over 1,000 tagged credit memos of
 // two pages each, printed into one PDF file and marked: the large batch may
 // take at most 11 times the small one's time, measured in the same process,
-// since each memo's page count and mark are its own work.
+// the two in turn, since each memo's page count and mark are its own work.
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
 #include "data/Context.h"
@@ -98,7 +98,8 @@ void tagFirst(Fixture& f, int n)
     data::FLUSHTAG_(*f.ctx);
 }
 
-double secondsOf100 = 0;
+// Seconds of each run by the memos tagged.
+bench::Sides runs;
 
 void BM_TaggedCreditMemos(benchmark::State& state)
 {
@@ -109,21 +110,18 @@ void BM_TaggedCreditMemos(benchmark::State& state)
         return;
     state.counters["s_per_run"] = seconds;
     state.counters["ms_per_memo"] = seconds / n * 1000;
-    if (n == 100)
-        secondsOf100 = seconds;
-    else if (secondsOf100 > 0) {
-        const double ratio = seconds / secondsOf100;
-        state.counters["ratio_to_100"] = ratio;
-        std::fprintf(stderr, "%d memos: %.2f s, %.2f times the 100 memos' %.2f s\n", n, seconds, ratio, secondsOf100);
-        if (ratio > Allowed)
-            state.SkipWithError("the batch's time grows faster than its memos");
-    }
+    runs.add(n, seconds);
 }
-BENCHMARK(BM_TaggedCreditMemos)->Arg(100)->Arg(Largest)->Unit(benchmark::kMillisecond)->Iterations(1);
+// In turns, so that a busy spell of the machine does not fall on one size alone.
+BENCHMARK(BM_TaggedCreditMemos)->Arg(100)->Arg(Largest)->Arg(100)->Arg(Largest)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    const int answer = bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    if (runs.has(100) && runs.has(Largest))
+        std::printf("tagged credit memos: %.2f s for 100, %.2f s for %d\n", runs.low(100), runs.low(Largest), Largest);
+    runs.goal("1,000 tagged credit memos beside 100", Largest, 100, Allowed);
+    return answer ? answer : bench::verdict();
 }

@@ -1,8 +1,9 @@
 // One invoice of 10 lines printed to PDF among 1,000 and among 1,000,000
 // Description lines (the document counts and reads its own lines, so the
 // ratio stays near 1; at most 1.2), and the tagged-invoice PDF process over
-// 500 invoices beside 500 single PDF prints of the same invoices (at most 1.1).
-#include "bench/BenchWorld.h"
+// 500 invoices beside 500 single PDF prints of the same invoices, the two in
+// turn (at most 1.1).
+#include "bench/BenchMain.h"
 #include "bench/InvoiceBooks.h"
 #include "data/Context.h"
 #include "data/Globals.h"
@@ -19,13 +20,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
 
 constexpr int LinesPerInvoice = 10;
 constexpr int Tagged = 500;
+constexpr double GrowthGoal = 1.2;
+constexpr double ProcessGoal = 1.1;
 
 struct Fixture {
     QTemporaryDir dir{bench::scratchFolder(QStringLiteral("document-bench"))};
@@ -80,7 +85,8 @@ bool printPdf(int invoiceNo)
     return response == 1;
 }
 
-double oneAmongSmall = 0;
+// Milliseconds of one print by the lines in the books.
+std::map<int, double> oneInvoice;
 
 void BM_OneInvoiceToPdf(benchmark::State& state)
 {
@@ -101,35 +107,20 @@ void BM_OneInvoiceToPdf(benchmark::State& state)
         }
         times.push_back(bench::msSince(start));
     }
-    const double ms = bench::lowTenth(times);
-    state.counters["ms"] = ms;
-    if (lines == 1000) {
-        oneAmongSmall = ms;
-    } else if (oneAmongSmall > 0) {
-        const double ratio = ms / oneAmongSmall;
-        state.counters["ratio_to_1000_lines"] = ratio;
-        if (ratio > 1.2) {
-            static std::string why;
-            why = QStringLiteral("the print grows with the line table: %1 ms, %2 times the %3 ms among 1,000 lines")
-                      .arg(ms, 0, 'f', 1)
-                      .arg(ratio, 0, 'f', 2)
-                      .arg(oneAmongSmall, 0, 'f', 1)
-                      .toStdString();
-            state.SkipWithError(why.c_str());
-        }
-    }
+    oneInvoice[lines] = bench::lowTenth(times);
+    state.counters["ms"] = oneInvoice[lines];
 }
 BENCHMARK(BM_OneInvoiceToPdf)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-double singlePrints = 0;
+// Seconds of each run of 500 single prints (0) and of the tagged process over the same 500 (1).
+bench::Sides processRuns;
 
-// 500 single prints; then the tagged process over the same 500.
 void BM_TaggedPdfProcess(benchmark::State& state)
 {
     Fixture& f = fixture();
     const bool process = state.range(0) == 1;
-    double seconds = 0;
     for (auto _ : state) {
+        double seconds = 0;
         const auto start = std::chrono::steady_clock::now();
         if (process) {
             state.PauseTiming();
@@ -150,32 +141,32 @@ void BM_TaggedPdfProcess(benchmark::State& state)
                 }
             seconds += bench::msSince(start) / 1000;
         }
-    }
-    seconds /= double(state.iterations());
-    state.counters["s"] = seconds;
-    if (!process) {
-        singlePrints = seconds;
-    } else if (singlePrints > 0) {
-        state.counters["ratio_to_single_prints"] = seconds / singlePrints;
-        if (seconds / singlePrints > 1.1)
-            state.SkipWithError("the process costs more than its prints");
+        processRuns.add(state.range(0), seconds);
+        state.counters["s"] = seconds;
     }
 }
-BENCHMARK(BM_TaggedPdfProcess)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+// In turns, so that a busy spell of the machine does not fall on one side alone.
+BENCHMARK(BM_TaggedPdfProcess)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (fixtureSlot()) {
-        bench::endReports();
-        fixtureSlot().reset();
-    }
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        if (fixtureSlot()) {
+            bench::endReports();
+            fixtureSlot().reset();
+        }
+        if (oneInvoice.count(1000) && oneInvoice.count(1000000)) {
+            std::printf("one invoice to PDF: %.1f ms among 1,000 lines, %.1f ms among 1,000,000\n", oneInvoice[1000],
+                        oneInvoice[1000000]);
+            bench::goal("one invoice to PDF from 1,000 to 1,000,000 lines", oneInvoice[1000000] / oneInvoice[1000],
+                        GrowthGoal);
+        }
+        if (processRuns.has(0) && processRuns.has(1))
+            std::printf("%d invoices to PDF: %.1f s by the tagged process, %.1f s by single prints\n", Tagged,
+                        processRuns.low(1), processRuns.low(0));
+        processRuns.goal("the tagged-invoice PDF process against single prints", 1, 0, ProcessGoal);
+        return 0;
+    });
 }

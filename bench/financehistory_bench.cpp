@@ -1,7 +1,7 @@
 // One customer's finance history (50 records) written to PDF among 10,000
 // and among 1,000,000 Finance records: the history reads its customer
 // through the key, so the larger books may cost at most twice the smaller.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "bench/InvoiceBooks.h"
 #include "data/Context.h"
 #include "data/Globals.h"
@@ -132,19 +132,16 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     if (fixtureSlot()) {
         reports::setReportPrinters(nullptr);
         bench::endReports();
         fixtureSlot().reset();
     }
     if (amongSmall <= 0 || amongLarge <= 0)
-        return 0; // a filtered run has nothing to compare
-    const bool met = amongLarge <= Goal * amongSmall;
-    std::printf("One customer's history of %d records: %.1f ms among %d Finance records, %.1f ms among %d: ratio %.2f "
-                "(goal at most %.1f) %s\n",
-                Theirs, amongSmall, Small, amongLarge, Large, amongLarge / amongSmall, Goal, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+        return bench::verdict(); // a filtered run has nothing to compare
+    std::printf("One customer's history of %d records: %.1f ms among %d Finance records, %.1f ms among %d\n", Theirs,
+                amongSmall, Small, amongLarge, Large);
+    bench::goal("one customer's history from 10,000 to 1,000,000 Finance records", amongLarge / amongSmall, Goal);
+    return bench::verdict();
 }

@@ -3,7 +3,7 @@
 // among 100,000 invoices of 10,000 customers (each page's invoices belong to
 // as many customers as it has rows), the customer read for the fields the list
 // shows, as the invoice list reads it. The join may cost at most 1.5 times.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
 #include "platform/window/PagedList.h"
@@ -138,15 +138,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     if (withJoin.empty() || without.empty())
-        return 0; // a filtered run has nothing to compare
+        return bench::verdict(); // a filtered run has nothing to compare
     const double a = bench::lowTenth(withJoin), b = bench::lowTenth(without);
-    const bool met = a <= Goal * b;
-    std::printf("100 invoice-list page-downs: %.2f ms with the customer joined, %.2f ms without: ratio %.2f (goal at "
-                "most %.1f) %s\n",
-                a, b, a / b, Goal, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    std::printf("100 invoice-list page-downs: %.2f ms with the customer joined, %.2f ms without\n", a, b);
+    bench::goal("invoice-list page-downs with the customer joined against without", a / b, Goal);
+    return bench::verdict();
 }

@@ -1,6 +1,9 @@
-// A list window over 1,000,000 records beside one over 1,000: the first page
-// shown, then 100 pages down, and a form's steps record by record through it.
-#include "bench/BenchWorld.h"
+// A list window over 1,000,000 records beside one over 1,000, the two in turn:
+// the first page shown, then 100 pages down, and a form's steps record by
+// record through it. A list reads its own page through the key, whose depth
+// doubles from 1,000 to 1,000,000 records, so the large books may cost at most
+// twice the small.
+#include "bench/BenchMain.h"
 #include "platform/window/PagedList.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +17,23 @@
 #include <memory>
 
 namespace {
+
+constexpr int Small = 1000;
+constexpr int Large = 1000000;
+constexpr double Goal = 2.0;
+
+// Milliseconds of each run of a benchmark, by the records in the list.
+bench::Sides paging, firstPages, steps;
+
+// The state's iterations, each timed into `sides` under the list's records.
+template <class Work> void timed(benchmark::State& state, bench::Sides& sides, Work work)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        sides.add(state.range(0), bench::msSince(start));
+    }
+}
 
 struct Item : files::Record {
     files::Int32 RecordNo{};
@@ -77,7 +97,7 @@ std::vector<window::ListColumn> columns()
 void listPaging(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
-    for (auto _ : state) {
+    timed(state, paging, [&f] {
         window::PagedList list(*f.conn, itemTable(), columns());
         // 100 pages of 9 rows fit in the small list too, so both do the same work.
         list.setRowsShown(9);
@@ -85,20 +105,20 @@ void listPaging(benchmark::State& state)
         for (int i = 0; i < 100; ++i)
             list.pageDown();
         benchmark::DoNotOptimize(list.current());
-    }
+    });
 }
 
 void firstPage(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
-    for (auto _ : state) {
+    timed(state, firstPages, [&f] {
         window::PagedList list(*f.conn, itemTable(), columns());
         list.setRowsShown(25);
         list.setKey(itemTable().key("ITM:Description_Key"));
         list.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(list.current());
-    }
+    });
 }
 
 // A form stepping through its list: 200 records on, to the last, 200 back.
@@ -108,7 +128,7 @@ void recordSteps(benchmark::State& state)
     window::PagedList list(*f.conn, itemTable(), columns());
     list.setRowsShown(9);
     list.setKey(itemTable().key("ITM:Description_Key"));
-    for (auto _ : state) {
+    timed(state, steps, [&list] {
         list.navigate(window::VCRFirst);
         for (int i = 0; i < 200; ++i)
             list.navigate(window::VCRForward);
@@ -116,21 +136,22 @@ void recordSteps(benchmark::State& state)
         for (int i = 0; i < 200; ++i)
             list.navigate(window::VCRBackward);
         benchmark::DoNotOptimize(list.current());
-    }
+    });
 }
 
 } // namespace
 
-BENCHMARK(recordSteps)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(listPaging)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(firstPage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Each size in turn, so that a busy spell of the machine does not fall on one size alone.
+BENCHMARK(recordSteps)->Arg(Small)->Arg(Large)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
+BENCHMARK(listPaging)->Arg(Small)->Arg(Large)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstPage)->Arg(Small)->Arg(Large)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        steps.goal("a form's record steps, 1,000,000 records against 1,000", Large, Small, Goal);
+        paging.goal("100 list page-downs, 1,000,000 records against 1,000", Large, Small, Goal);
+        firstPages.goal("a list's first page shown, 1,000,000 records against 1,000", Large, Small, Goal);
+        return 0;
+    });
 }

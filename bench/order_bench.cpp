@@ -2,7 +2,7 @@
 // unkeyed fields, sorted once by the database and read in pages), against the
 // same walk in a key's order, the two in turn. The sorted walk may cost at
 // most twice the keyed one.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "data/dictionary/Documents.h"
 #include "platform/files/View.h"
 
@@ -103,15 +103,11 @@ BENCHMARK(orderedWalk)->Iterations(10)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     if (byOrder.empty() || byKey.empty())
-        return 0; // a filtered run has nothing to compare
+        return bench::verdict(); // a filtered run has nothing to compare
     const double a = bench::lowTenth(byOrder), b = bench::lowTenth(byKey);
-    const bool met = a <= Goal * b;
-    std::printf("100,000 invoices walked: %.1f ms by two unkeyed fields, %.1f ms by the invoice-number key: ratio %.2f (goal at "
-                "most %.1f) %s\n",
-                a, b, a / b, Goal, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    std::printf("100,000 invoices walked: %.1f ms by two unkeyed fields, %.1f ms by the invoice-number key\n", a, b);
+    bench::goal("a walk by two unkeyed fields against the key's order", a / b, Goal);
+    return bench::verdict();
 }

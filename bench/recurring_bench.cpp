@@ -3,7 +3,7 @@
 // rebill key, so the other invoices should cost next to nothing. And the walk
 // of the work list through 1,000 and through 10,000 recurring invoices among
 // 100,000: ten times the range within twelve times the time.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/picture/Date.h"
@@ -169,26 +169,23 @@ void BM_WorkListWalk(benchmark::State& state)
     if (due != std::size_t(recurring))
         state.SkipWithError("the walk missed due invoices");
 }
-BENCHMARK(BM_WorkListWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+// In turns, so that a busy spell of the machine does not fall on one size alone.
+BENCHMARK(BM_WorkListWalk)->Arg(1000)->Arg(10000)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     // The open files close while the registry of opens and the application still exist.
     current().reset();
     const auto& w = walks();
     if (!w.count(1000) || !w.count(10000))
-        return 0; // a filtered run has nothing to compare
+        return bench::verdict(); // a filtered run has nothing to compare
     const double small = bench::lowTenth(w.at(1000)), large = bench::lowTenth(w.at(10000));
     const double ratio = small > 0 ? large / small : 0;
-    const bool met = ratio <= WalkGoal;
-    std::printf("work-list walk: %.3f ms through 1,000 recurring invoices, %.3f ms through 10,000: ratio %.2f "
-                "(goal at most %.0f) %s\n",
-                small, large, ratio, WalkGoal, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    std::printf("work-list walk: %.3f ms through 1,000 recurring invoices, %.3f ms through 10,000\n", small, large);
+    bench::goal("work-list walk from 1,000 to 10,000 recurring invoices", ratio, WalkGoal);
+    return bench::verdict();
 }

@@ -5,7 +5,7 @@
 // the ratio and fails when it is above 1.5. Then a delete and a void for a
 // customer with 10,000 finance records against one with 10: the balance moves
 // by the invoice's own records, so within 1.2 times.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
@@ -266,9 +266,7 @@ BENCHMARK(BM_RemoveByLedger)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     // Closed while the application still exists.
     current().reset();
     bool met = true;
@@ -289,5 +287,5 @@ int main(int argc, char** argv)
         const std::string goal = std::string("10-line ") + what + " from 10 to 10,000 finance records";
         met = bench::goal(goal.c_str(), large / small, LedgerLimit) && met;
     }
-    return met ? 0 : 1;
+    return met ? bench::verdict() : 1;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark given, one after the other, to the end: one that fails
 # or misses its goal does not keep the others from running. Fails when any did.
+# The windows they open need no display: offscreen unless told otherwise.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 failed=()
 for bench in "$@"; do
   echo "== $(basename "$bench")"

@@ -107,7 +107,8 @@ void tagFirst(Fixture& f, int n)
     data::FLUSHTAGPOS_(*f.ctx);
 }
 
-double secondsOf1000 = 0, cpuOf1000 = 0;
+// Seconds and processor seconds of each run, by the customers tagged.
+bench::Sides runs, cpus;
 
 void BM_TaggedBillingStatements(benchmark::State& state)
 {
@@ -120,25 +121,28 @@ void BM_TaggedBillingStatements(benchmark::State& state)
         return;
     state.counters["seconds"] = seconds;
     state.counters["cpu_seconds"] = cpu;
-    if (n == 1000) {
-        secondsOf1000 = seconds;
-        cpuOf1000 = cpu;
-    } else if (secondsOf1000 > 0) {
-        const double ratio = seconds / secondsOf1000;
-        state.counters["ratio_to_1000"] = ratio;
-        // On a busy machine the clock's ratio follows the load; the
-        // processor time's shows what the work itself grows by.
-        if (cpuOf1000 > 0)
-            std::printf("processor time: %.1f s beside %.1f s, ratio %.2f\n", cpu, cpuOf1000, cpu / cpuOf1000);
-        if (!bench::goal("10,000 tagged statements beside 1,000", ratio, Allowed))
-            state.SkipWithError("the run grows faster than its customers");
-    }
+    runs.add(n, seconds);
+    cpus.add(n, cpu);
 }
-BENCHMARK(BM_TaggedBillingStatements)->Arg(1000)->Arg(Largest)->Unit(benchmark::kMillisecond)->Iterations(1);
+// In turns, so that a busy spell of the machine does not fall on one size alone.
+BENCHMARK(BM_TaggedBillingStatements)
+    ->Arg(1000)
+    ->Arg(Largest)
+    ->Arg(1000)
+    ->Arg(Largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    const int answer = bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    // On a busy machine the clock's ratio follows the load; the processor
+    // time's shows what the work itself grows by.
+    if (cpus.has(1000) && cpus.has(Largest))
+        std::printf("processor time: %.1f s beside %.1f s, ratio %.2f\n", cpus.low(Largest), cpus.low(1000),
+                    cpus.low(Largest) / cpus.low(1000));
+    runs.goal("10,000 tagged statements beside 1,000", Largest, 1000, Allowed);
+    return answer ? answer : bench::verdict();
 }

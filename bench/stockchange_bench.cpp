@@ -2,7 +2,7 @@
 // over 100,000 items in one run each. The run walks the items page by page
 // in one posting, so an item should cost the same among many as among few:
 // the run ends with the ratio of the time per item and fails above 1.5.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
@@ -114,16 +114,14 @@ BENCHMARK(BM_RaiseAllPrices)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     current().reset();
     const auto& t = times();
     if (!t.count(1000) || !t.count(100000) || t.at(1000).empty() || t.at(100000).empty())
-        return 0; // a filtered run has nothing to compare
+        return bench::verdict(); // a filtered run has nothing to compare
     const double small = bench::lowTenth(t.at(1000)), large = bench::lowTenth(t.at(100000));
     const double ratio = large / small;
-    std::printf("bulk change: %.2f us an item among 1,000, %.2f us among 100,000: ratio %.2f (at most %.1f)\n",
-                small * 1000, large * 1000, ratio, Limit);
-    return ratio <= Limit ? 0 : 1;
+    std::printf("bulk change: %.2f us an item among 1,000, %.2f us among 100,000\n", small * 1000, large * 1000);
+    bench::goal("bulk price change an item, from 1,000 to 100,000 items", ratio, Limit);
+    return bench::verdict();
 }

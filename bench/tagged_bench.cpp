@@ -1,6 +1,7 @@
 // The tagged-invoice run over 50 and over 500 tagged invoices of two pages
 // each, printed into a PDF file and marked: the time per invoice of the large
-// batch as a ratio to the small one's, measured in the same process. Page
+// batch as a ratio to the small one's, measured in the same process, the two
+// in turn. Page
 // counting and marking are per invoice, so the ratio should stay near 1.
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
@@ -74,7 +75,8 @@ void tagFirst(Fixture& f, int n)
     data::FLUSHTAG_(*f.ctx);
 }
 
-double perInvoiceOf50 = 0;
+// Seconds an invoice of each run, by the invoices tagged.
+bench::Sides perInvoice;
 
 void BM_TaggedInvoices(benchmark::State& state)
 {
@@ -83,22 +85,28 @@ void BM_TaggedInvoices(benchmark::State& state)
     const double seconds = bench::secondsPerTaggedRun(state, QStringLiteral("Prn:InvoiceTagged"), [&f](int k) { tagFirst(f, k); });
     if (seconds < 0)
         return;
-    const double perInvoice = seconds / n;
-    state.counters["ms_per_invoice"] = perInvoice * 1000;
-    if (n == 50)
-        perInvoiceOf50 = perInvoice;
-    else if (perInvoiceOf50 > 0) {
-        const double ratio = perInvoice / perInvoiceOf50;
-        state.counters["ratio_to_50"] = ratio;
-        if (ratio > Allowed)
-            state.SkipWithError("time per invoice grows with the batch");
-    }
+    state.counters["ms_per_invoice"] = seconds / n * 1000;
+    perInvoice.add(n, seconds / n);
 }
-BENCHMARK(BM_TaggedInvoices)->Arg(50)->Arg(Largest)->Unit(benchmark::kMillisecond)->Iterations(2);
+// In turns, so that a busy spell of the machine does not fall on one size alone.
+BENCHMARK(BM_TaggedInvoices)
+    ->Arg(50)
+    ->Arg(Largest)
+    ->Arg(50)
+    ->Arg(Largest)
+    ->Arg(50)
+    ->Arg(Largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    const int answer = bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    if (perInvoice.has(50) && perInvoice.has(Largest))
+        std::printf("tagged invoices: %.1f ms an invoice of 50, %.1f ms of %d\n", perInvoice.low(50) * 1000,
+                    perInvoice.low(Largest) * 1000, Largest);
+    perInvoice.goal("time an invoice of 500 tagged beside 50", Largest, 50, Allowed);
+    return answer ? answer : bench::verdict();
 }

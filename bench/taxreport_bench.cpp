@@ -146,6 +146,9 @@ Fixture& fixture()
     return *f;
 }
 
+// Seconds of each run of the listing (0) and of the tax report (1).
+bench::Sides runs;
+
 void run(benchmark::State& state, const char* name, bool isListing)
 {
     fixture();
@@ -153,8 +156,8 @@ void run(benchmark::State& state, const char* name, bool isListing)
     const double seconds = bench::secondsPerRun(state, QString::fromLatin1(name));
     if (seconds < 0)
         return;
-    bench::compareToBaseline(state, seconds, isListing, Allowed,
-                             "the tax report takes more than three times the listing");
+    state.counters["seconds"] = seconds;
+    runs.add(isListing ? 0 : 1, seconds);
 }
 
 void BM_PlainListing(benchmark::State& state)
@@ -165,6 +168,9 @@ void BM_AnnualByState(benchmark::State& state)
 {
     run(state, "Prn:TaxAnnualState", false);
 }
+// In turns, so that a busy spell of the machine does not fall on one side alone.
+BENCHMARK(BM_PlainListing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnnualByState)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainListing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnnualByState)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -172,5 +178,9 @@ BENCHMARK(BM_AnnualByState)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char** argv)
 {
-    return bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    const int answer = bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    if (runs.has(0) && runs.has(1))
+        std::printf("100,000 invoices: %.2f s by state for the year, %.2f s listed\n", runs.low(1), runs.low(0));
+    runs.goal("the annual tax consolidation by state against a plain listing", 1, 0, Allowed);
+    return answer ? answer : bench::verdict();
 }

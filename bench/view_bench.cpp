@@ -3,7 +3,7 @@
 // a walk through a range of about 1,000 and one of about 10,000 records among
 // 1,000,000, which must cost no more than linear: ten times the range within
 // twelve times the time.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "platform/files/View.h"
 
 #include <benchmark/benchmark.h>
@@ -232,19 +232,18 @@ BENCHMARK(rangeWalk)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     auto& w = walks();
     if (w["company"].empty() || w["city"].empty() || walked()["company"] == 0)
-        return 0; // a filtered run has nothing to compare
+        return bench::verdict(); // a filtered run has nothing to compare
     const double small = bench::lowTenth(w["company"]), large = bench::lowTenth(w["city"]);
     const double range = double(walked()["city"]) / double(walked()["company"]);
     // Linear: the time grows no more than 1.2 times as fast as the range.
     const double ratio = (large / small) / range;
-    const bool met = ratio <= 1.2;
     std::printf("range walk: %zu records in %.3f ms, %zu records in %.3f ms: %.1f times the range in %.1f times the "
-                "time, %.2f of linear (goal at most 1.2, ten times the range within twelve times the time) %s\n",
-                walked()["company"], small, walked()["city"], large, range, large / small, ratio, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+                "time\n",
+                walked()["company"], small, walked()["city"], large, range, large / small);
+    // Ten times the range within twelve times the time.
+    bench::goal("range walk's time against its range's, to linear", ratio, 1.2);
+    return bench::verdict();
 }

@@ -4,15 +4,10 @@
 
 namespace files {
 
-int quickCheck(sqlite3* db, const std::string& table, QString& said)
+namespace {
+
+int firstWords(sqlite3* db, const std::string& sql, QString& said)
 {
-    std::string sql = "PRAGMA quick_check";
-    if (!table.empty()) {
-        std::string quoted;
-        for (char c : table)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        sql += "(\"" + quoted + "\")";
-    }
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
     said.clear();
@@ -22,6 +17,25 @@ int quickCheck(sqlite3* db, const std::string& table, QString& said)
                 said = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).simplified();
     sqlite3_finalize(s);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+} // namespace
+
+int quickCheck(sqlite3* db, const std::string& table, QString& said)
+{
+    std::string sql = "PRAGMA quick_check";
+    if (!table.empty()) {
+        std::string quoted;
+        for (char c : table)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        sql += "(\"" + quoted + "\")";
+    }
+    return firstWords(db, sql, said);
+}
+
+int fullCheck(sqlite3* db, QString& said)
+{
+    return firstWords(db, "PRAGMA integrity_check", said);
 }
 
 QStringList damagedTables(sqlite3* db)

@@ -14,6 +14,10 @@ namespace files {
 // code of the check itself (SQLITE_OK when it ran to its end).
 int quickCheck(sqlite3* db, const std::string& table, QString& said);
 
+// The quick check and, besides, every key's entries against its table's
+// records: reads each record once a key, so many times the quick check's time.
+int fullCheck(sqlite3* db, QString& said);
+
 // The tables of the database whose quick check does not say "ok", by name.
 QStringList damagedTables(sqlite3* db);
 

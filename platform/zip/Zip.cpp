@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QSysInfo>
 
@@ -17,7 +16,11 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace zipfile {
 
@@ -55,7 +58,82 @@ Archive openForReading(const QString& archive, QString* error)
     return Archive(z);
 }
 
+// Reads the entry whole through `sink` (null: only read), checking its
+// checksum at the end and that it unpacks to the `declared` bytes. A sink
+// that refuses stops the reading: false, `error` left to the sink's caller.
+bool readEntry(zip_t* z, const QString& archive, const QString& name, qint64 declared,
+               const std::function<bool(const char*, qint64)>& sink, QString* error)
+{
+    zip_file_t* in = zip_fopen(z, name.toUtf8().constData(), 0);
+    if (!in) {
+        *error = QStringLiteral("The archive %1 holds no %2.").arg(archive, name);
+        return false;
+    }
+    std::vector<char> buffer(256 * 1024);
+    qint64 read = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            *error = QStringLiteral("The archive %1 is damaged: %2").arg(archive, QString::fromUtf8(zip_file_strerror(in)));
+            zip_fclose(in);
+            return false;
+        }
+        if (got == 0)
+            break;
+        read += got;
+        if (read > declared) {
+            *error = QStringLiteral("The archive %1 is damaged: %2 unpacks to more than the %3 bytes it declares.")
+                         .arg(archive, name)
+                         .arg(declared);
+            zip_fclose(in);
+            return false;
+        }
+        if (sink && !sink(buffer.data(), got)) {
+            zip_fclose(in);
+            return false;
+        }
+    }
+    // The checksum is compared when the entry is closed after reading it all.
+    if (const int rc = zip_fclose(in); rc != 0) {
+        *error = QStringLiteral("The archive %1 is damaged: %2").arg(archive, openError(rc));
+        return false;
+    }
+    if (read != declared) {
+        *error = QStringLiteral("The archive %1 is damaged: %2 unpacks to %3 of the %4 bytes it declares.")
+                     .arg(archive, name)
+                     .arg(read)
+                     .arg(declared);
+        return false;
+    }
+    return true;
+}
+
+bool readBackAs(const QString& file, const QString& archive, QString* error)
+{
+    Archive z = openForReading(file, error);
+    if (!z)
+        return false;
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            !(st.valid & ZIP_STAT_NAME)) {
+            *error = QStringLiteral("The archive %1 could not be read back: %2").arg(archive, archiveError(z.get()));
+            return false;
+        }
+        if (!readEntry(z.get(), archive, QString::fromUtf8(st.name), qint64(st.size), nullptr, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool readBack(const QString& archive, QString* error)
+{
+    return readBackAs(archive, archive, error);
+}
 
 QString hostTag(const QString& host)
 {
@@ -67,7 +145,8 @@ QString ownerTag()
     return QStringLiteral("%1@%2").arg(QCoreApplication::applicationPid()).arg(hostTag(QSysInfo::machineHostName()));
 }
 
-bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error)
+bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error,
+           const std::function<bool(QString*)>& beforeNaming)
 {
     const QString temporary = archive + QStringLiteral(".part-") + ownerTag();
     QFile::remove(temporary);
@@ -105,6 +184,17 @@ bool write(const QString& archive, const std::vector<Entry>& entries, int level,
     if (closed != 0)
         return fail(archiveError(z));
     platform::killPoint("zip.written");
+    // What the disk holds is what was packed: a write that went wrong is
+    // found now, not on the day the archive is restored.
+    if (QString e; !readBackAs(temporary, archive, &e)) {
+        QFile::remove(temporary);
+        *error = QStringLiteral("The archive %1 could not be written: %2").arg(archive, e);
+        return false;
+    }
+    if (beforeNaming && !beforeNaming(error)) {
+        QFile::remove(temporary);
+        return false;
+    }
     // rename() replaces an existing archive in one step.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(archive).constData()) != 0) {
         QFile::remove(temporary);
@@ -184,45 +274,37 @@ bool extract(const QString& archive, const QString& name, const QString& file, Q
                      .arg(room.bytesAvailable());
         return false;
     }
-    zip_file_t* in = zip_fopen(z.get(), name.toUtf8().constData(), 0);
-    if (!in) {
-        *error = QStringLiteral("The archive %1 holds no %2.").arg(archive, name);
-        return false;
-    }
-    QSaveFile out(file);
+    // A scratch copy: written under a temporary name, then renamed, but not
+    // synced, since whatever takes it from there makes it last.
+    const QString temporary = file + QStringLiteral(".part-") + ownerTag();
+    QFile out(temporary);
     const mode_t mask = ::umask(077);
-    bool ok = out.open(QIODevice::WriteOnly);
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     ::umask(mask);
-    char buffer[64 * 1024];
-    qint64 written = 0;
-    while (ok) {
-        const zip_int64_t got = zip_fread(in, buffer, sizeof buffer);
-        if (got < 0) {
-            *error = QStringLiteral("The archive %1 is damaged: %2").arg(archive, QString::fromUtf8(zip_file_strerror(in)));
-            zip_fclose(in);
-            return false;
-        }
-        if (got == 0)
-            break;
-        written += got;
-        if (written > declared) {
-            *error = QStringLiteral("The archive %1 is damaged: %2 unpacks to more than the %3 bytes it declares.")
-                         .arg(archive, name)
-                         .arg(declared);
-            zip_fclose(in);
-            return false;
-        }
-        ok = out.write(buffer, got) == got;
-    }
-    // The checksum is compared when the entry is closed after reading it all.
-    if (const int rc = zip_fclose(in); rc != 0) {
-        *error = QStringLiteral("The archive %1 is damaged: %2").arg(archive, openError(rc));
-        return false;
-    }
-    if (!ok || !out.commit()) {
+    auto failWriting = [&] {
         const QString why = out.error() == QFileDevice::ResourceError ? QStringLiteral("the disk is full")
                                                                       : out.errorString();
         *error = QStringLiteral("%1 could not be written: %2").arg(file, why);
+        out.close();
+        QFile::remove(temporary);
+        return false;
+    };
+    if (!written)
+        return failWriting();
+    if (!readEntry(z.get(), archive, name, declared,
+                   [&](const char* bytes, qint64 n) { return written = out.write(bytes, n) == n; }, error)) {
+        if (!written)
+            return failWriting();
+        out.close();
+        QFile::remove(temporary);
+        return false;
+    }
+    if (!out.flush())
+        return failWriting();
+    out.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
+        *error = QStringLiteral("%1 could not be written: %2").arg(file, QString::fromLocal8Bit(strerror(errno)));
+        QFile::remove(temporary);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace zipfile {
@@ -21,12 +22,21 @@ QString ownerTag();
 QString hostTag(const QString& host);
 
 // Writes the files into a new archive at the given compression level (0-9).
-// The archive is written under a temporary name beside it and renamed into
-// place only once complete, so a failed write leaves no half archive and
-// nothing of an earlier one is lost (the temporary name carries ownerTag(), so
-// that one left by a killed program can be told from one being written).
+// The archive is written under a temporary name beside it, read back (see
+// readBack) and renamed into place only once complete and sound, so a failed
+// write leaves no half archive and nothing of an earlier one is lost (the
+// temporary name carries ownerTag(), so that one left by a killed program can
+// be told from one being written).
 // The archive is readable by its owner only: it holds the books whole. False with `error` set on failure.
-bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error);
+// `beforeNaming`, when given, has the last word before the rename: false
+// (with `error` set) and the archive is not written.
+bool write(const QString& archive, const std::vector<Entry>& entries, int level, QString* error,
+           const std::function<bool(QString*)>& beforeNaming = {});
+
+// Reads every entry of the archive whole, each through the checksum it was
+// packed with: false with `error` naming the first that does not unpack to
+// the bytes it was made of (the archive is damaged).
+bool readBack(const QString& archive, QString* error);
 
 // The names of the archive's entries, and in `links` those that are symbolic
 // links (stored with a Unix link mode); false with `error` when it cannot be read.

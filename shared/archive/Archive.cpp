@@ -2,6 +2,7 @@
 
 #include "data/Library.h"
 #include "data/dictionary/Dictionary.h"
+#include "platform/files/Check.h"
 #include "platform/files/Connection.h"
 #include "platform/picture/Date.h"
 #include "platform/upgrade/Upgrade.h"
@@ -21,9 +22,11 @@
 #include <sys/types.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace archive {
 
@@ -63,47 +66,87 @@ bool exec(sqlite3* db, const std::string& sql, QString* error)
     return false;
 }
 
+// How far a database is checked. Pages: every page read once and each
+// b-tree's structure, free list and NOT NULL rules found sound, about as long
+// as reading the file. Keys besides: every key's entries against its table's
+// records, many times that on books with many keys; for a database this
+// program rebuilt itself.
+enum class Check { Pages, Keys };
+
 // "ok" from the database's own check, or what it found.
-bool checked(sqlite3* db, QString* error)
+bool checked(sqlite3* db, Check how, QString* error)
 {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) != SQLITE_OK) {
+    QString said;
+    const int rc = how == Check::Pages ? files::quickCheck(db, {}, said) : files::fullCheck(db, said);
+    if (rc != SQLITE_OK) {
         *error = lastError(db);
         return false;
     }
-    QString found;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        found += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + ' ';
-    sqlite3_finalize(s);
-    found = found.trimmed();
-    if (rc != SQLITE_DONE) {
-        *error = lastError(db);
-        return false;
-    }
-    if (found != QStringLiteral("ok")) {
-        *error = found;
+    if (said != QStringLiteral("ok")) {
+        *error = said;
         return false;
     }
     return true;
 }
 
+// A scratch copy of the books: nothing of it needs to last past the run
+// (a run that fails or is killed leaves it to be removed), so its writes are
+// neither synced nor journalled on disk.
 bool openFile(Db& d, const QString& file, int flags, QString* error)
 {
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &d.db, flags, nullptr) != SQLITE_OK) {
         *error = d.db ? lastError(d.db) : QStringLiteral("out of memory");
         return false;
     }
-    return true;
+    return !(flags & SQLITE_OPEN_READWRITE) ||
+           exec(d.db, "PRAGMA main.synchronous = OFF; PRAGMA main.journal_mode = MEMORY", error);
 }
 
-// The database file opened, once it passed its page check.
-bool openChecked(Db& d, const QString& file, QString* error)
+// The page check of a database file on a connection and a thread of its own,
+// while the caller goes on with the file (reading it only).
+class CheckAlongside {
+public:
+    explicit CheckAlongside(const QString& file)
+        : thread_([this, file] {
+              Db d;
+              ok_ = openFile(d, file, SQLITE_OPEN_READONLY, &error_) && checked(d.db, Check::Pages, &error_);
+              done_ = true;
+          })
+    {
+    }
+    ~CheckAlongside()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    CheckAlongside(const CheckAlongside&) = delete;
+    CheckAlongside& operator=(const CheckAlongside&) = delete;
+
+    bool done() const { return done_; }
+    // Waits for the check; `error` says what it found.
+    bool passed(QString* error)
+    {
+        if (thread_.joinable())
+            thread_.join();
+        if (!ok_)
+            *error = error_;
+        return ok_;
+    }
+
+private:
+    bool ok_ = false;
+    QString error_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// The database file opened, once it passed its check.
+bool openChecked(Db& d, const QString& file, Check how, QString* error)
 {
     if (!openFile(d, file, SQLITE_OPEN_READWRITE, error))
         return false;
     QString e;
-    if (checked(d.db, &e))
+    if (checked(d.db, how, &e))
         return true;
     *error = QStringLiteral("its database did not pass its check: %1").arg(e);
     return false;
@@ -203,7 +246,8 @@ QString scratchPattern(const QString& folder, const char* kind)
 // The archive's database extracted into `copy` and opened there, once it passed its check.
 bool extractChecked(const QString& archive, const QString& copy, Db& d, QString* error)
 {
-    return zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, error) && openChecked(d, copy, error) &&
+    return zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, error) &&
+           openChecked(d, copy, Check::Pages, error) &&
            areOurBooks(d.db, error);
 }
 
@@ -242,17 +286,27 @@ bool backup(files::Connection& conn, const QString& archive, QString* error)
         if (!openFile(d, copy, SQLITE_OPEN_READWRITE, &e))
             return fail(e);
         // Tags belong to the session that set them, not to the data kept.
+        std::string empty = "BEGIN;";
         for (const char* t : TagTables)
-            if (tableExists(d.db, "main", t) && !exec(d.db, std::string("DELETE FROM \"") + t + "\"", &e))
-                return fail(e);
+            if (tableExists(d.db, "main", t))
+                empty += std::string("DELETE FROM \"") + t + "\";";
         for (const char* t : RuntimeTables)
-            if (tableExists(d.db, "main", t) && !exec(d.db, std::string("DELETE FROM \"") + t + "\"", &e))
-                return fail(e);
-        if (!checked(d.db, &e))
-            return fail(QStringLiteral("the copy did not pass its check: %1").arg(e));
+            if (tableExists(d.db, "main", t))
+                empty += std::string("DELETE FROM \"") + t + "\";";
+        if (!exec(d.db, empty + "COMMIT", &e))
+            return fail(e);
     }
+    // The copy's page check beside the packing, which reads the copy too: the
+    // archive takes its name only once it read back sound and the check passed.
+    CheckAlongside check(copy);
     QString e;
-    if (!zipfile::write(archive, {{QString::fromLatin1(DatabaseEntry), copy}}, 5, &e))
+    if (!zipfile::write(archive, {{QString::fromLatin1(DatabaseEntry), copy}}, 5, &e, [&check](QString* why) {
+            QString found;
+            if (check.passed(&found))
+                return true;
+            *why = QStringLiteral("the copy did not pass its check: %1").arg(found);
+            return false;
+        }))
         return fail(e);
     return true;
 }
@@ -305,8 +359,10 @@ QString yearArchiveName(const platform::World& world, int year)
 
 namespace {
 
-// Copies the checked database into the live one (see copyIn).
-bool copyChecked(files::Connection& conn, Db& from, QString* error)
+// Copies the database into the live one (see copyIn), checked beforehand or,
+// with `checkAlongside`, while it is copied: the copy's last step, which
+// commits, waits for the check, and a failed check rolls the copy back.
+bool copyChecked(files::Connection& conn, Db& from, QString* error, bool checkAlongside = false)
 {
     auto fail = [&](const QString& why) {
         *error = why;
@@ -350,14 +406,32 @@ bool copyChecked(files::Connection& conn, Db& from, QString* error)
     if (!ok)
         return fail(QStringLiteral("the stations' registrations could not be kept: %1").arg(e));
 
+    std::unique_ptr<CheckAlongside> check;
+    if (checkAlongside)
+        check = std::make_unique<CheckAlongside>(QString::fromUtf8(sqlite3_db_filename(from.db, "main")));
+    const QStringList pages = stringsOf(from.db, "PRAGMA page_count");
+    int remaining = pages.isEmpty() ? 0 : pages.front().toInt();
     sqlite3_backup* b = sqlite3_backup_init(to, "main", from.db, "main");
     if (!b)
         return fail(lastError(to));
     // In pieces, all in the one write transaction the copy holds on the live
     // books until it finishes: a program killed meanwhile leaves its journal,
     // and the next open puts the books back as they were.
+    constexpr int Piece = 64;
     int rc;
-    while ((rc = sqlite3_backup_step(b, 64)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    for (;;) {
+        // A failed check stops the copy at once; a sound one is waited for before the step that commits.
+        if (check && (remaining <= Piece || check->done())) {
+            if (!check->passed(&e)) {
+                sqlite3_backup_finish(b);
+                return fail(QStringLiteral("its database did not pass its check: %1").arg(e));
+            }
+            check.reset();
+        }
+        rc = sqlite3_backup_step(b, Piece);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        remaining = sqlite3_backup_remaining(b);
         platform::killPoint("restore.copying");
         if (rc != SQLITE_OK)
             sqlite3_sleep(50);
@@ -373,7 +447,7 @@ bool copyChecked(files::Connection& conn, Db& from, QString* error)
 bool copyIn(files::Connection& conn, const QString& file, QString* error)
 {
     Db from;
-    return openChecked(from, file, error) && copyChecked(conn, from, error);
+    return openChecked(from, file, Check::Keys, error) && copyChecked(conn, from, error);
 }
 
 Restored restore(files::Connection& conn, const QString& archive, bool replace, QString* error)
@@ -399,9 +473,18 @@ Restored restore(files::Connection& conn, const QString& archive, bool replace, 
     if (!zipfile::extract(archive, QString::fromLatin1(DatabaseEntry), copy, &e))
         return fail(e);
     platform::killPoint("restore.extracted");
-    // One page check, then the cheap look at what the sound database holds.
+    // The cheap look at what the database holds, then its page check beside
+    // the copy into the live books. Books that look foreign for their damage
+    // are named damaged.
     Db d;
-    if (!openChecked(d, copy, &e) || !areOurBooks(d.db, &e) || !copyChecked(conn, d, &e))
+    if (!openFile(d, copy, SQLITE_OPEN_READWRITE, &e))
+        return fail(e);
+    if (!areOurBooks(d.db, &e)) {
+        QString damage;
+        return fail(checked(d.db, Check::Pages, &damage) ? e
+                                                         : QStringLiteral("its database did not pass its check: %1").arg(damage));
+    }
+    if (!copyChecked(conn, d, &e, true))
         return fail(e);
     return Restored::Done;
 }

@@ -20,8 +20,13 @@ inline constexpr const char* DatabaseEntry = "data/Corvanta.rkd";
 QString proposedBackupName(const platform::World& world, std::int32_t today);
 
 // Writes the data files into the archive: a consistent copy of the database
-// with its tags emptied (the live tags stay), checked, then zipped at level 5
-// under a temporary name and renamed into place. Nothing is left behind on
+// with its tags emptied (the live tags stay), zipped at level 5 under a
+// temporary name and renamed into place. The copy reads every page of every
+// table and key of the live books once, so books with a damaged page are
+// refused; the copy passes the page check (structure, free list, NOT NULL
+// rules) and the archive is read back through its checksums before it takes
+// its name. Whether each key holds exactly its table's records is not checked
+// (that costs many times the rest on large books). Nothing is left behind on
 // failure; `error` says why.
 bool backup(files::Connection& conn, const QString& archive, QString* error);
 
@@ -52,8 +57,10 @@ enum class Restored {
 // Puts the archive's database in place of the live one. The archive must
 // hold only safe names, no links, and the database, which must be this
 // program's books (tables, layout versions, setup record); it is extracted
-// into a temporary folder, checked, and only then copied into the live database with
-// the backup API (open connections see the restored data). `replace` false:
+// into a temporary folder through its checksum and copied into the live
+// database with the backup API in one transaction (open connections see the
+// restored data), while its page check runs: the transaction commits only
+// once that passed, and is rolled back when it fails. `replace` false:
 // only a data folder without a database of its own gets it. The stations'
 // registrations and the folder's exclusive mark are the live ones afterwards.
 // The caller holds the folder exclusively.

@@ -6,6 +6,7 @@
 #include "platform/zip/Zip.h"
 #include "shared/archive/Archive.h"
 #include "shared/archive/ArchiveWindows.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/KilledChild.h"
 #include "tests/support/Scripted.h"
@@ -322,6 +323,75 @@ TEST(Archive, aRestoreRefusesArchivesItCannotTrust)
     const std::string own = dump(f.db());
     EXPECT_EQ(archive::restore(f.ctx.connection(), good, false, &why), archive::Restored::Kept);
     EXPECT_EQ(dump(f.db()), own);
+}
+
+// Books damaged on disk are never archived as sound: a lost page of a table
+// or of one of its keys, and the backup refuses, leaving no archive and no
+// copy behind.
+TEST(Archive, aBackupRefusesDamagedBooks)
+{
+    const auto firstKeyOf = [](sqlite3* db, const char* table) {
+        sqlite3_stmt* s = nullptr;
+        std::string name;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name", -1, &s,
+                           nullptr);
+        sqlite3_bind_text(s, 1, table, -1, SQLITE_STATIC);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return name;
+    };
+    for (const bool key : {false, true}) {
+        SCOPED_TRACE(key ? "a key's page" : "a table's page");
+        Folder f;
+        {
+            files::Transaction t(f.ctx.connection());
+            for (int i = 0; i < 400; ++i)
+                addCustomer(f.ctx, ("K" + std::to_string(i)).c_str(), "A firm with a name of some length to fill its pages");
+            ASSERT_EQ(t.commit(), files::Status::Ok);
+        }
+        const std::string btree = key ? firstKeyOf(f.db(), "Customer") : std::string("Customer");
+        ASSERT_FALSE(btree.empty());
+        ASSERT_GT(testing_support::damagePages(f.ctx.connection().path(files::Store::Data), btree,
+                                               testing_support::Pages::Middle, char(0xff)),
+                  0);
+        // A connection of its own: none of the damaged pages is in its memory.
+        files::Connection fresh(f.tw.world());
+        QString why;
+        const QString zip = f.archive("damaged.zip");
+        EXPECT_FALSE(archive::backup(fresh, zip, &why));
+        EXPECT_TRUE(why.startsWith("The data files could not be backed up")) << why.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(zip));
+        EXPECT_EQ(leftovers(f.tw.workPath("eoy")), QStringList{});
+    }
+}
+
+// An archive reads back whole only as it was packed: changed bytes or a lost
+// end are found by the entries' own checksums.
+TEST(Archive, anArchiveReadsBackOnlyAsItWasWritten)
+{
+    Folder f;
+    QString why;
+    const QString good = f.archive("good.zip");
+    ASSERT_TRUE(archive::backup(f.ctx.connection(), good, &why)) << why.toStdString();
+    EXPECT_TRUE(zipfile::readBack(good, &why)) << why.toStdString();
+
+    const QByteArray bytes = fileBytes(good);
+    QByteArray changed = bytes;
+    for (qsizetype i = changed.size() / 3; i < changed.size() / 3 + 16; ++i)
+        changed[i] = char(~changed[i]);
+    QTemporaryDir scratch;
+    for (const auto& [what, content] : {std::pair<const char*, QByteArray>{"bytes changed", changed},
+                                        {"its end lost", bytes.left(bytes.size() / 2)}}) {
+        const QString damaged = scratch.filePath(QString::fromLatin1(what) + ".zip");
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        why.clear();
+        EXPECT_FALSE(zipfile::readBack(damaged, &why)) << what;
+        EXPECT_TRUE(why.contains(damaged)) << what << ": " << why.toStdString();
+    }
 }
 
 // A backup or restore killed at each of its steps leaves the books as they
