@@ -193,12 +193,13 @@ TEST(BackOrderList, printMakesTheInvoicesThenPrintsOrMailsThem)
         data::GLO().StartUp = 77;
         p.person.answers = c.answers;
         QTest::mouseClick(list->button("Print"), Qt::LeftButton);
-        // The two runs work in timed slices.
+        // The two runs work in timed slices; the list shows their work as it is saved, so
+        // they are over only when nothing holds the scratch table any more.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 settle();
                 return p.db.Access.Invoice.records() == 2 && p.person.answers.empty() &&
-                       list->list()->model()->rowCount() == 1;
+                       list->list()->model()->rowCount() == 1 && data::ScratchHold::held() == 0;
             },
             20000));
         settle();
