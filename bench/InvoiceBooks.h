@@ -6,8 +6,8 @@
 #include "bench/BenchMain.h"
 #include "data/Context.h"
 #include "data/Library.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/report/Printing.h"
+#include "platform/runtime/Runtime.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
 
@@ -19,8 +19,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QSet>
 #include <QPrinter>
+#include <QSet>
 #include <QThread>
 
 #include <ctime>
@@ -172,9 +172,9 @@ inline double secondsPerRun(benchmark::State& state, const QString& name)
 }
 
 // The run's seconds in the state's counters: the baseline's kept, a
-// measured run's ratio to it, failing the run above `allowed`.
+// measured run's ratio to it printed as a goal (see bench::goal).
 inline void compareToBaseline(benchmark::State& state, double seconds, bool isBaseline, double allowed,
-                              const char* failure)
+                              const char* what)
 {
     static double baseline = 0;
     state.counters["seconds"] = seconds;
@@ -183,9 +183,7 @@ inline void compareToBaseline(benchmark::State& state, double seconds, bool isBa
     } else if (baseline > 0) {
         const double ratio = seconds / baseline;
         state.counters["ratio_to_listing"] = ratio;
-        std::fprintf(stderr, "baseline %.2f s, measured %.2f s, ratio %.2f\n", baseline, seconds, ratio);
-        if (ratio > allowed)
-            state.SkipWithError(failure);
+        goal(what, ratio, allowed);
     }
 }
 

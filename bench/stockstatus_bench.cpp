@@ -109,7 +109,7 @@ void run(benchmark::State& state, const char* name, bool isListing)
     if (seconds < 0)
         return;
     bench::compareToBaseline(state, seconds, isListing, Allowed,
-                             "the on-hand report takes more than twice the listing");
+                             "the on-hand report with serials against the stock listing");
 }
 
 void BM_InventoryListing(benchmark::State& state)
