@@ -45,6 +45,18 @@ bool blankText(QStringView text)
     return true;
 }
 
+// The same for stored text: a plain letter answers without decoding the rest.
+bool blankText(const std::string& text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return blankText(QString::fromStdString(text));
+        if (!QChar(c).isSpace())
+            return false;
+    }
+    return true;
+}
+
 QString offeredName(const Member& m, const files::FieldDesc& f)
 {
     return QString::fromStdString(m.table().prefix() + ":" + f.name);
@@ -201,8 +213,12 @@ bool ImportRun::findStored()
 void ImportRun::assign()
 {
     files::Record& buf = m_.access(ctx_).buffer();
-    const int fields = fieldCount(ctx_);
     const int expected = int(columns_.size());
+    // One more than the columns, to tell whether the line has more.
+    splitRecord(ctx_, split_, columns_.size() + 1);
+    // The split takes no more fields than the line counts, so a line split
+    // into exactly the columns needs no count of its own.
+    const int fields = split_.fields.size() == columns_.size() ? expected : fieldCount(ctx_);
     if (fields < expected) {
         for (int c = fields; c < expected; ++c)
             if (!assigned_[std::size_t(c)].empty()) {
@@ -214,8 +230,6 @@ void ImportRun::assign()
                 break;
             }
     }
-    // One more than the columns, to tell whether the line has more.
-    splitRecord(ctx_, split_, columns_.size() + 1);
     // The line's fields may run out before the columns: the rest keep their values.
     const std::size_t read = std::min(split_.fields.size(), columns_.size());
     for (std::size_t c = 0; c < read; ++c)
@@ -309,7 +323,7 @@ bool ImportRun::blankKey()
     if (!m_.match().unique || !f.isText())
         return false;
     const files::Value key = f.get(m_.access(ctx_).buffer());
-    if (!blankText(QString::fromStdString(std::get<std::string>(key))))
+    if (!blankText(std::get<std::string>(key)))
         return false;
     ++skipped_;
     problem(matchColumn_ >= 0 ? columns_[std::size_t(matchColumn_)].name : QString(),

@@ -625,11 +625,13 @@ TEST(SpreadsheetFiles, readAsTheirWritersMeantAndReportEveryLineNotTakenAsItStoo
           {{"CustomerNo", "F4"}, {"Balance", "-1234.5"}}},
          {},
          5, 0},
-        {"a key taken already and a blank key", "CUS:CustomerNo,CUS:City\r\nG1,Oslo\r\nG1,Bergen\r\n,Kiel\r\n",
+        {"a key taken already and blank keys, one of a no-break space",
+         "CUS:CustomerNo,CUS:City\r\nG1,Oslo\r\nG1,Bergen\r\n,Kiel\r\n\xC2\xA0,Bonn\r\n",
          {{{"CustomerNo", "G1"}, {"City", "Oslo"}}},
          {{3, "Field_1", "the key CUS:CustomerNo \"G1\" is already taken", false},
-          {4, "Field_1", "the key CUS:CustomerNo is blank", false}},
-         4, 2},
+          {4, "Field_1", "the key CUS:CustomerNo is blank", false},
+          {5, "Field_1", "the key CUS:CustomerNo is blank", false}},
+         5, 3},
     };
     for (const Case& c : cases) {
         testing_support::ExchangeWorld w;
