@@ -15,6 +15,12 @@ PdfProcess::PdfProcess(data::Context& ctx, const QString& procedure, const QStri
     connect(this, &window::ProgressWindow::cancelRequested, this, [this] { cancelled_ = true; });
 }
 
+runtime::AfterAwaiter PdfProcess::documentDone(size_t done, size_t total)
+{
+    showPercent(int(done * 100 / total), PctText);
+    return runtime::after(0, this);
+}
+
 void PdfProcess::finish(bool completed)
 {
     runtime::Runtime::get().errors().setProcedureName(QString());

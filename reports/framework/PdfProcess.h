@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Context.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/window/ProgressWindow.h"
 
 #include <QString>
@@ -17,9 +18,15 @@ public:
     PdfProcess(data::Context& ctx, const QString& procedure, const QString& userText);
 
 protected:
-    // Between two documents the window is served, so that Cancel is heard.
+    // The window's timer, once before the first document.
     static constexpr int TimerMs = 10;
     inline static const QString PctText = QStringLiteral("% Completed");
+
+    // After the document `done` of `total`: the share shown, and the window
+    // served before the next, so that Cancel is heard. No timer tick is waited
+    // for: each document turns the event loop as it runs, and an idle wait
+    // per document would only stretch the batch.
+    runtime::AfterAwaiter documentDone(size_t done, size_t total);
 
     // The answer, and the window goes.
     void finish(bool completed);

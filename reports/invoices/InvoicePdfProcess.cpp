@@ -56,8 +56,7 @@ public:
                 written << n;
                 files << file;
             }
-            showPercent(int((i + 1) * 100 / numbers.size()), PctText);
-            co_await runtime::after(TimerMs, this);
+            co_await documentDone(i + 1, numbers.size());
         }
         handOver(written, files);
         finish(!cancelled_);

@@ -70,8 +70,7 @@ public:
                 written << no;
                 files << file;
             }
-            showPercent(int((i + 1) * 100 / customers.size()), PctText);
-            co_await runtime::after(TimerMs, this);
+            co_await documentDone(i + 1, customers.size());
             if (!self)
                 co_return;
         }
