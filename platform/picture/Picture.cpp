@@ -784,6 +784,21 @@ std::optional<double> Picture::deformatNumber(const QString& text) const
     return negative && v != 0 ? -v : v;
 }
 
+namespace {
+
+// The day of a date read, a year of one or two digits taken into the window.
+std::optional<double> dayOf(int y, int m, int d, int yearDigits)
+{
+    if (yearDigits <= 2)
+        y = expandYear(y);
+    const std::int32_t n = date(y, m, d);
+    if (n == NoDate)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
 std::optional<double> Picture::deformatDate(const QString& text) const
 {
     if (QStringView(text).trimmed().isEmpty())
@@ -833,12 +848,7 @@ std::optional<double> Picture::deformatDate(const QString& text) const
                 default: d = values[k]; break;
                 }
             }
-            if (yearDigits <= 2)
-                y = expandYear(y);
-            const std::int32_t n = date(y, m, d);
-            if (n == NoDate)
-                return std::nullopt;
-            return n;
+            return dayOf(y, m, d, yearDigits);
         }
     }
     const QLocale sys = QLocale::system();
@@ -900,12 +910,7 @@ std::optional<double> Picture::deformatDate(const QString& text) const
     }
     if (!order.contains(u'D'))
         d = 1;  // month and year forms mean the first of the month
-    if (yearDigits <= 2)
-        y = expandYear(y);
-    const std::int32_t n = date(y, m, d);
-    if (n == NoDate)
-        return std::nullopt;
-    return n;
+    return dayOf(y, m, d, yearDigits);
 }
 
 std::optional<double> Picture::deformatTime(const QString& text) const
