@@ -665,8 +665,10 @@ Transaction::Transaction(Connection& c) : conn_(c)
         return;
     }
     open_ = true;
-    if (conn_.depth_++ == 0)
+    if (conn_.depth_++ == 0) {
         ++openTransactions;
+        ++conn_.writeSerial_;
+    }
 }
 
 Transaction::~Transaction() { rollback(); }
@@ -691,6 +693,7 @@ void Transaction::rollback()
         return;
     // Keep the error that made us roll back, not the rollback's own result.
     const Connection::Failure kept = conn_.failure_;
+    ++conn_.writeSerial_;
     if (savepoint_.empty()) {
         conn_.run(Store::Data, "ROLLBACK");
     } else {

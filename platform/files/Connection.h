@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -113,6 +114,11 @@ public:
     // Transaction nesting on the shared database (see Transaction).
     int depth() const { return depth_; }
     bool inTransaction() const { return depth_ > 0; }
+    // Changes with every outermost write transaction begun and every rollback
+    // at any depth: what was read within one stays true while it is the same,
+    // unless this connection itself writes (BEGIN IMMEDIATE keeps the
+    // database's write lock to the end, so no other station can).
+    std::uint64_t writeSerial() const { return writeSerial_; }
 
     Status lastStatus() const { return failure_.status; }
     // What the last failure was, in the operator's words where the cause is
@@ -158,6 +164,7 @@ private:
     Db data_;
     Db work_;
     int depth_ = 0;
+    std::uint64_t writeSerial_ = 0;
     struct Failure {
         Status status = Status::Ok;
         std::string why;

@@ -391,6 +391,17 @@ Status FileManager::numberKeys(Record& r, bool renumber)
         if (renumber ? !mine : toInt(f.get(r)) != 0)
             continue;
         const bool floor = k.autoNumber == 1 && table_.store() == Store::Data;
+        if (floor && !renumber && conn_.inTransaction()) {
+            const auto last = std::find_if(lastNumbers_.begin(), lastNumbers_.end(),
+                                           [&](const LastNumber& n) { return n.field == f.index; });
+            if (last != lastNumbers_.end() && last->serial == conn_.writeSerial() &&
+                last->changes == sqlite3_total_changes64(conn_.handle(Store::Data))) {
+                f.set(r, Value(last->number + 1));
+                if (!mine)
+                    numbered_.push_back(f.index);
+                continue;
+            }
+        }
         Statement s = conn_.prepare(table_.store(), k.highestSql);
         if (!s.valid())
             return conn_.lastStatus();
@@ -410,6 +421,29 @@ Status FileManager::numberKeys(Record& r, bool renumber)
             numbered_.push_back(f.index);
     }
     return Status::Ok;
+}
+
+// Only within a write transaction: it holds the database's write lock from
+// its start to its end, so the numbers this connection gave are the highest
+// until it writes something else (which moves its count of changes) or the
+// transaction ends or rolls back (which moves its serial).
+void FileManager::rememberNumbers()
+{
+    if (table_.store() != Store::Data || !conn_.inTransaction())
+        return;
+    const std::int64_t changes = sqlite3_total_changes64(conn_.handle(Store::Data));
+    for (const KeyDesc& k : table_.keys()) {
+        if (k.autoNumber != 1)
+            continue;
+        const FieldDesc& f = table_.fieldAt(k.components.back().field);
+        if (std::find(numbered_.begin(), numbered_.end(), f.index) == numbered_.end())
+            continue;
+        auto last = std::find_if(lastNumbers_.begin(), lastNumbers_.end(),
+                                 [&](const LastNumber& n) { return n.field == f.index; });
+        if (last == lastNumbers_.end())
+            last = lastNumbers_.insert(lastNumbers_.end(), LastNumber{f.index});
+        *last = {f.index, conn_.writeSerial(), changes, toInt(f.get(buffer_))};
+    }
 }
 
 std::string numberFloorKey(const TableDesc& table, const FieldDesc& field)
@@ -515,6 +549,8 @@ Status FileManager::doInsert()
         if (st != Status::Ok)
             return st;
         st = writeNew(draft);
+        if (st == Status::Ok && !own)
+            rememberNumbers();
         if (st != Status::DupKey)
             break;
         bool onNumbered = false;

@@ -2,6 +2,7 @@
 
 #include "platform/files/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -166,6 +167,17 @@ private:
     std::unique_ptr<View> cursor_;
     bool cursorFresh_ = false;
     std::vector<int> numbered_;  // fields this insert numbered itself
+    // The number a table-wide key last gave within the open write transaction,
+    // with the connection's changes right after it: while neither moved, it
+    // is still the highest, and the next insert needs no lookup.
+    struct LastNumber {
+        int field = -1;
+        std::uint64_t serial = 0;
+        std::int64_t changes = -1;
+        std::int64_t number = 0;
+    };
+    std::vector<LastNumber> lastNumbers_;
+    void rememberNumbers();
     mutable std::string insertSql_;
     void takeConnectionError();
 

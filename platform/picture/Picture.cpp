@@ -784,11 +784,73 @@ std::optional<double> Picture::deformatNumber(const QString& text) const
     return negative && v != 0 ? -v : v;
 }
 
+namespace {
+
+// The day of a date read, a year of one or two digits taken into the window.
+std::optional<double> dayOf(int y, int m, int d, int yearDigits)
+{
+    if (yearDigits <= 2)
+        y = expandYear(y);
+    const std::int32_t n = date(y, m, d);
+    if (n == NoDate)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
 std::optional<double> Picture::deformatDate(const QString& text) const
 {
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return 0.0;
     const bool local = form_ >= 17;
+    // A date of plain ASCII digits and separators in one of the fixed forms,
+    // as an imported file holds thousands of them, is read without the copies
+    // the general reading below makes; any other text goes on to it.
+    if (!local) {
+        static const char Orders[5][4] = {"MDY", "DMY", "YMD", "MY", "YM"};
+        const char* fixed = Orders[form_ <= 4 ? 0 : form_ <= 8 ? 1 : form_ <= 12 ? 2 : form_ <= 14 ? 3 : 4];
+        const int fields = int(std::strlen(fixed));
+        int values[3] = {0, 0, 0}, widths[3] = {0, 0, 0};
+        int runs = 0;
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size() && plain;) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+                plain = false;
+            } else if (c >= u'0' && c <= u'9') {
+                if (runs == fields) {
+                    plain = false; // more numbers than the form has fields
+                    break;
+                }
+                for (; i < text.size() && text[i].unicode() >= u'0' && text[i].unicode() <= u'9'; ++i) {
+                    if (widths[runs] < 9)
+                        values[runs] = values[runs] * 10 + (text[i].unicode() - u'0');
+                    ++widths[runs];
+                }
+                ++runs;
+            } else {
+                ++i;
+            }
+        }
+        // One run of digits for several fields is cut into them below.
+        if (plain && (runs == fields || (runs != 1 && runs < fields))) {
+            if (runs != fields)
+                return std::nullopt;
+            int y = 0, m = 0, d = 1; // month and year forms mean the first of the month
+            int yearDigits = 0;
+            for (int k = 0; k < fields; ++k) {
+                if (widths[k] > 9)
+                    return std::nullopt;
+                switch (fixed[k]) {
+                case 'Y': y = values[k]; yearDigits = widths[k]; break;
+                case 'M': m = values[k]; break;
+                default: d = values[k]; break;
+                }
+            }
+            return dayOf(y, m, d, yearDigits);
+        }
+    }
     const QLocale sys = QLocale::system();
     const QString localFormat = local ? sys.dateFormat(form_ == 17 ? QLocale::ShortFormat : QLocale::LongFormat)
                                       : QString();
@@ -848,12 +910,7 @@ std::optional<double> Picture::deformatDate(const QString& text) const
     }
     if (!order.contains(u'D'))
         d = 1;  // month and year forms mean the first of the month
-    if (yearDigits <= 2)
-        y = expandYear(y);
-    const std::int32_t n = date(y, m, d);
-    if (n == NoDate)
-        return std::nullopt;
-    return n;
+    return dayOf(y, m, d, yearDigits);
 }
 
 std::optional<double> Picture::deformatTime(const QString& text) const

@@ -313,6 +313,52 @@ TEST(Keys, autoNumberingInTableAndWithinGroup)
     EXPECT_EQ(addLine(5), std::make_pair(4, 3));
 }
 
+TEST(Keys, numbersWithinOneTransactionFollowEveryOtherWriteOfIt)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    Person other;
+    FileManager second{st.conn, personTable(), other};
+    second.setErrors(&st.errors);
+    ASSERT_EQ(second.open(), Level::Benign);
+    Transaction t(st.conn);
+    ASSERT_TRUE(t.ok());
+    ASSERT_EQ(st.addPerson("A"), Level::Benign);
+    ASSERT_EQ(st.addPerson("B"), Level::Benign);
+    EXPECT_EQ(st.PER.RecordNo, 2);
+    // Another manager of the same table gives a number of its own.
+    personTable().clear(other);
+    other.RecordNo = 40;
+    other.CustomerNo = "C";
+    ASSERT_EQ(second.insert(), Level::Benign);
+    ASSERT_EQ(st.addPerson("D"), Level::Benign);
+    EXPECT_EQ(st.PER.RecordNo, 41);
+    // A direct change of the highest number.
+    ASSERT_EQ(st.conn.exec(Store::Data, "UPDATE " + personTable().sqlName() + " SET \"RecordNo\" = 70 WHERE \"RecordNo\" = 41"),
+              SQLITE_OK);
+    ASSERT_EQ(st.addPerson("E"), Level::Benign);
+    EXPECT_EQ(st.PER.RecordNo, 71);
+    // Numbers given in a part rolled back are free again.
+    {
+        Transaction part(st.conn);
+        ASSERT_EQ(st.addPerson("F"), Level::Benign);
+        EXPECT_EQ(st.PER.RecordNo, 72);
+        part.rollback();
+    }
+    ASSERT_EQ(st.addPerson("G"), Level::Benign);
+    EXPECT_EQ(st.PER.RecordNo, 72);
+    ASSERT_EQ(t.commit(), Status::Ok);
+    // A transaction later, after another station's numbers.
+    Station next(tw.world(), 2);
+    ASSERT_EQ(next.addPerson("H"), Level::Benign);
+    EXPECT_EQ(next.PER.RecordNo, 73);
+    Transaction again(st.conn);
+    ASSERT_EQ(st.addPerson("I"), Level::Benign);
+    EXPECT_EQ(st.PER.RecordNo, 74);
+    ASSERT_EQ(again.commit(), Status::Ok);
+    EXPECT_TRUE(st.errors.seen.empty());
+}
+
 TEST(Keys, reservedNumbersAreDraftsUntilSaved)
 {
     testing_support::TestWorld tw;

@@ -352,6 +352,10 @@ TEST(PictureDate, Deformats)
         {"@d2", "13/01/2024", std::nullopt},
         {"@d2", "02/30/2024", std::nullopt},
         {"@d2", "1/5", std::nullopt},
+        {"@d2", "1/5/2024/7", std::nullopt},
+        {"@d2", "0000000001/05/2024", std::nullopt},
+        {"@d2", "1 / 5 / 2024 ", Jan5},
+        {"@d2", "1/5/\xD9\xA2\xD9\xA4", Jan5}, // digits of another script
         {"@d2", "01/05/1800", std::nullopt},
         {"@d2", "hello", std::nullopt},
         {"@d6", "05/01/2024", Jan5},
