@@ -376,7 +376,7 @@ void InvoiceDocumentRun::fillLine(data::Context& w, Report& r)
                             : amount;
     price_ = price;
     amount_ = lineAmount;
-    subtotal_ += std::round(lineAmount * 100.0) / 100.0;
+    subtotal_ += picture::cents(lineAmount);
     const bool backOrdered = dec.AMOUNTBACKORDERED != 0 && w.SER.DISPLAYBACKORDER;
     backOrder_ = backOrdered ? "On Backorder: " + picture::plainText(dec.AMOUNTBACKORDERED) : QString();
     r.setHidden(u"BACKORDERSTRING", !backOrdered);

@@ -279,7 +279,7 @@ void PurchaseOrderDocumentRun::fillLine(data::Context& w)
     cost_ = cost * rate;
     amount_ = pud.AMOUNT * rate;
     description_ = d.left(500);
-    subtotal_ += std::round(amount_ * 100.0) / 100.0;
+    subtotal_ += picture::cents(amount_);
 }
 
 void PurchaseOrderDocumentRun::printRecord(data::Context& w, Report& r)
