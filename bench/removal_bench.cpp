@@ -9,7 +9,9 @@
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/InvoiceRemoval.h"
+#include "shared/rules/Unpost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -176,7 +178,7 @@ void BM_DeleteInvoice(benchmark::State& state)
     const int lines = int(state.range(0));
     Fixture& f = fixture(lines);
     // One delete before timing, so both sizes start with warm pages.
-    if (!rules::InvoiceRemoval(*f.ctx).remove(Target, true)) {
+    if (!rules::unpostStored(*f.ctx, rules::invoiceKind(), Target, rules::Unpost{.returnStock = true})) {
         state.SkipWithError("the delete failed");
         return;
     }
@@ -185,7 +187,8 @@ void BM_DeleteInvoice(benchmark::State& state)
     const std::size_t first = taken.size();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = bool(rules::InvoiceRemoval(*f.ctx).remove(Target, true));
+        const bool ok =
+            bool(rules::unpostStored(*f.ctx, rules::invoiceKind(), Target, rules::Unpost{.returnStock = true}));
         taken.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         if (!ok) {
@@ -221,8 +224,10 @@ void BM_RemoveByLedger(benchmark::State& state)
     const int ledger = int(state.range(1));
     Fixture& f = fixture(LedgerLines, ledger);
     auto once = [&] {
-        return voiding ? bool(rules::InvoiceRemoval(*f.ctx).voidInvoice(Target, "OPER", 81000))
-                       : bool(rules::InvoiceRemoval(*f.ctx).remove(Target, true));
+        return voiding ? bool(rules::unpostStored(*f.ctx, rules::invoiceKind(), Target,
+                                                  rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 81000}))
+                       : bool(rules::unpostStored(*f.ctx, rules::invoiceKind(), Target,
+                                                  rules::Unpost{.returnStock = true}));
     };
     auto again = [&] {
         if (voiding)

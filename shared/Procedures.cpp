@@ -10,6 +10,7 @@
 #include "shared/forms/ShippingMethodForm.h"
 #include "shared/maintenance/MaintenanceWindow.h"
 #include "shared/prompts/Prompts.h"
+#include "shared/rules/Unpost.h"
 #include "shared/tagsets/TagSetWindow.h"
 #include "shared/yearend/InvoiceNewNumbers.h"
 
@@ -19,6 +20,7 @@ void registerProcedures(runtime::Runtime& rt)
 {
     rt.registerProcedure("Upd:ShippingMethod", Upd::ShippingMethod);
     data::registerDroppedDrafts<data::Shipping>();
+    rules::registerDocumentDraftCancellers();
     registerPrompts(rt);
     registerTagSetWindow(rt);
     registerDocumentWindows(rt);

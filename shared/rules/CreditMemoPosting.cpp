@@ -3,6 +3,7 @@
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "shared/rules/CustomerBalance.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/LineReturns.h"
 #include "shared/rules/StockBooking.h"
 
@@ -139,7 +140,7 @@ files::PostResult linesOf(data::Context& ctx, files::Int32 memoNo, std::vector<d
 
 // Takes the credit back: the memo's finance records go, the invoice and
 // the customer get a credit to account back, the totals lose the memo.
-files::PostResult takeCreditBack(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+files::PostResult takeCreditBack(data::Context& ctx, const data::Credit& cre, const Unpost& how)
 {
     std::vector<data::Finance> finance;
     if (files::PostResult r = rowsOf(ctx.Access.Finance, data::Finance::CreditMemoNo_Key, cre.CreditMemoNo, finance);
@@ -183,13 +184,13 @@ files::PostResult takeLinesBack(data::Context& ctx, const data::Credit& cre, boo
     return {};
 }
 
-files::PostResult unposted(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+files::PostResult unposted(data::Context& ctx, const data::Credit& cre, const Unpost& how)
 {
     RunningTotals totals(ctx);
     switch (how.kind) {
-    case CreditUnpost::Kind::Cancel:
+    case Unpost::Kind::Cancel:
         return takeLinesBack(ctx, cre, true, false);
-    case CreditUnpost::Kind::Void: {
+    case Unpost::Kind::Void: {
         if (cre.VoidCreditMemo)
             return {&ctx.Access.Credit, files::Status::RecordChanged};
         files::PostResult r = takeLinesBack(ctx, cre, true, true);
@@ -198,15 +199,13 @@ files::PostResult unposted(data::Context& ctx, const data::Credit& cre, const Cr
         if (!r)
             return r;
         data::Credit voided = cre;
-        voided.VoidCreditMemo = 1;
-        voided.VOIDDATE = how.today;
-        voided.VOIDSALESMAN = how.voidedBy;
+        markVoided(creditMemoKind(), voided, how.today);
         ctx.CRE = voided;
         if (r = written(ctx.Access.Credit); !r)
             return r;
         return totals.move(creditEntry(cre), creditEntry(voided));
     }
-    case CreditUnpost::Kind::Delete:
+    case Unpost::Kind::Delete:
         break;
     }
     // A void memo took its returns and its credit back when it was voided.
@@ -324,7 +323,7 @@ files::PostResult postCreditMemo(data::Context& ctx, const std::string& salesman
     return p.end();
 }
 
-files::PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how)
+files::PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const Unpost& how)
 {
     const data::Credit stored = cre;
     return inPosting(ctx, [&] { return unposted(ctx, stored, how); });
@@ -546,29 +545,6 @@ files::PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::ve
     if (r && written)
         *written = std::move(numbers);
     return r;
-}
-
-bool cancelCreditDraft(data::Context& ctx, std::int64_t id)
-{
-    files::FileManager& credits = ctx.Access.Credit;
-    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
-    p.writes(credits);
-    if (!p.begin())
-        return false;
-    if (credits.tryReget(id) != files::Level::Benign) {
-        const bool gone = credits.status() == files::Status::RecordNotFound;
-        p.refuse();
-        p.end();
-        return gone;
-    }
-    if (ctx.CRE._draft) { // else saved after all: nothing to undo
-        CreditUnpost how;
-        how.kind = CreditUnpost::Kind::Cancel;
-        if (p.check(unpostCreditMemo(ctx, ctx.CRE, how)) && credits.cancelAutoInc() != files::Level::Benign)
-            p.fail(credits);
-    }
-    const files::PostResult r = p.end();
-    return p.ok() && bool(r);
 }
 
 } // namespace rules

@@ -11,6 +11,7 @@
 // posting and is reported once by the outermost one.
 
 #include "shared/rules/RunningTotals.h"
+#include "shared/rules/Unpost.h"
 
 #include <string>
 #include <vector>
@@ -34,32 +35,13 @@ files::PostResult postCreditMemo(data::Context& ctx, const std::string& salesman
 // What the operator reads when the memo's invoice is gone.
 QString goneInvoiceText(files::Int32 invoiceNo);
 
-// How the inverse ends a credit memo.
-struct CreditUnpost {
-    enum class Kind {
-        // The memo and its lines go; a live memo takes back all it posted.
-        Delete,
-        // The memo stays, marked void, with its lines.
-        Void,
-        // A new memo never saved: its returned lines leave stock and go.
-        Cancel,
-    };
-    Kind kind = Kind::Delete;
-    // Delete: the returned lines take their goods back out of stock.
-    bool returnStock = true;
-    // False when the caller settles the invoice and the customer itself (the
-    // invoice goes, and the balance is figured again from the ledger).
-    bool creditBack = true;
-    // Void: by whom and on which day.
-    std::string voidedBy;
-    files::Date today = 0;
-};
-
 // The inverse of a credit memo's posting, for the memo as given (as stored,
-// or as its form holds a draft). A void of a memo already void is refused as
-// changed by another station. Taking the credit back lowers the invoice's
-// amount paid by no more than it holds.
-files::PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const CreditUnpost& how);
+// or as its form holds a draft), by the convention of Unpost.h. Delete and
+// void take the returned goods out of stock again and the credit back; a
+// cancel only takes its returned lines out. A void of a memo already void is
+// refused as changed by another station. Taking the credit back lowers the
+// invoice's amount paid by no more than it holds.
+files::PostResult unpostCreditMemo(data::Context& ctx, const data::Credit& cre, const Unpost& how);
 
 // One of a credit memo's lines removed with what it returned: a returned
 // line of a tracked item takes its goods out again (an auction item at or
@@ -109,10 +91,5 @@ TakeOverResult takeOverInvoice(data::Context& ctx, const TakeOver& how);
 // with it. Copies took no stock: their return marks are cleared, so their
 // cancel or delete takes none out either. Returns the record numbers written.
 files::PostResult copyCreditLines(data::Context& ctx, files::Int32 from, std::vector<files::Int32>* written = nullptr);
-
-// A dead station's new credit memo (record `id` of Credit): its returned
-// lines leave stock, its lines and its number go. False when it must wait
-// for another round; reports nothing.
-bool cancelCreditDraft(data::Context& ctx, std::int64_t id);
 
 } // namespace rules

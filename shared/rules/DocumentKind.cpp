@@ -2,6 +2,10 @@
 
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Purchasing.h"
+#include "shared/rules/CreditMemoPosting.h"
+#include "shared/rules/InvoiceRemoval.h"
+#include "shared/rules/PurchaseOrders.h"
+#include "shared/rules/Unpost.h"
 
 #include <stdexcept>
 
@@ -37,6 +41,10 @@ const DocumentKind& invoiceKind()
         "Win:InvoiceMemo",
         "idh_brwinvoices.htm",
         "idh_updinvoice.htm",
+        "SalesmanNo",
+        [](data::Context& ctx, const files::Record& doc, const Unpost& how) {
+            return unpostInvoice(ctx, static_cast<const data::Invoice&>(doc), how);
+        },
     };
     return kind;
 }
@@ -71,6 +79,10 @@ const DocumentKind& creditMemoKind()
         "Win:CreditMemo",
         "idh_brwcreditmemos.htm",
         "idh_updcreditmemo.htm",
+        "SalesmanNo",
+        [](data::Context& ctx, const files::Record& doc, const Unpost& how) {
+            return unpostCreditMemo(ctx, static_cast<const data::Credit&>(doc), how);
+        },
     };
     return kind;
 }
@@ -105,6 +117,10 @@ const DocumentKind& purchaseOrderKind()
         "Win:PurchaseOrderMemo",
         "idh_brwpurchaseorders.htm",
         "idh_updpurchaseorder.htm",
+        "SalesmanNo",
+        [](data::Context& ctx, const files::Record& doc, const Unpost& how) {
+            return unpostOrder(ctx, static_cast<const data::PurOrder&>(doc), how);
+        },
     };
     return kind;
 }

@@ -7,12 +7,19 @@
 // the table's field descriptions instead of a member of its own per kind.
 
 #include "data/tagging/TagTables.h"
+#include "platform/files/Posting.h"
 #include "platform/files/Table.h"
 
 #include <string>
 #include <vector>
 
+namespace data {
+class Context;
+}
+
 namespace rules {
+
+struct Unpost;
 
 enum class DocumentKindId { Invoice, CreditMemo, PurchaseOrder };
 
@@ -56,6 +63,12 @@ struct DocumentKind {
     // The help pages of its list and its form.
     const char* listHelp;
     const char* formHelp;
+
+    // Postings
+    // The header field naming the document's own sales id, in whose name it is voided.
+    const char* salesIdField;
+    // The inverse of the kind's posting (Unpost.h) for a record of its header table.
+    files::PostResult (*unpost)(data::Context& ctx, const files::Record& doc, const Unpost& how);
 };
 
 const DocumentKind& invoiceKind();

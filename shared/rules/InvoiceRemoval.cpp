@@ -4,6 +4,7 @@
 #include "platform/picture/Picture.h"
 #include "shared/rules/CreditMemoPosting.h"
 #include "shared/rules/CustomerBalance.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/StockBooking.h"
 #include "shared/rules/UnbookedLines.h"
 
@@ -22,66 +23,40 @@ files::PostResult deleted(files::FileManager& f)
     return f.tryDeleteRecord() == files::Level::Benign ? files::PostResult{} : files::failedOn(f);
 }
 
-} // namespace
+// The steps of the inverse, over the caller's context.
+class InvoiceRemoval {
+public:
+    explicit InvoiceRemoval(data::Context& ctx) : ctx_(ctx) {}
 
-InvoiceRemoval::InvoiceRemoval(data::Context& ctx) : ctx_(ctx) {}
+    files::PostResult unposted(const data::Invoice& inv, const Unpost& how);
+
+private:
+    // Gives back each line's stock and serial numbers; deletes the lines unless they stay.
+    files::PostResult returnLines(const data::Invoice& inv, bool giveBack, bool keepLines,
+                                  const std::vector<files::Int32>& notBooked = {});
+    files::PostResult clearBackOrderMark(const data::Description& line);
+    files::PostResult removeCreditMemos(files::Int32 invoiceNo);
+    files::PostResult giveBackPayments(files::Int32 invoiceNo);
+    files::PostResult removeFinance(files::Int32 invoiceNo, bool keepPayments);
+    files::PostResult deleteFinance(const data::Finance& fin);
+    // Moves the balances by what the removal made of the invoice's finance
+    // records (those of its credit memos among them), as they were before it.
+    files::PostResult ledgerMoved(files::Int32 invoiceNo, const std::vector<data::Finance>& before);
+
+    data::Context& ctx_;
+};
+
+} // namespace
 
 files::PostResult unpostInvoice(data::Context& ctx, const data::Invoice& inv, const Unpost& how)
 {
-    return InvoiceRemoval(ctx).unpost(inv, how);
-}
-
-files::PostResult InvoiceRemoval::remove(files::Int32 invoiceNo, bool returnStock)
-{
-    Unpost how;
-    how.returnStock = returnStock;
-    return run(invoiceNo, how);
-}
-
-files::PostResult InvoiceRemoval::voidInvoice(files::Int32 invoiceNo, std::string_view voidedBy, files::Date today)
-{
-    Unpost how;
-    how.kind = Unpost::Kind::Void;
-    how.voidedBy = std::string(voidedBy);
-    how.today = today;
-    return run(invoiceNo, how);
-}
-
-namespace {
-files::Posting& removalFiles(files::Posting& p, data::Context& ctx)
-{
+    files::Posting p(ctx.connection());
     for (files::FileManager* f : {&ctx.Access.Invoice, &ctx.Access.Description, &ctx.Access.Finance,
                                   &ctx.Access.Credit, &ctx.Access.Crscription, &ctx.Access.Stock,
                                   &ctx.Access.SerialNo, &ctx.Access.Customer, &ctx.Access.TotalInv})
         p.walks(*f);
-    return p;
-}
-} // namespace
-
-// The stored invoice, read inside the posting, so that what is taken back is what is stored.
-files::PostResult InvoiceRemoval::run(files::Int32 invoiceNo, const Unpost& how)
-{
-    files::FileManager& invoices = ctx_.Access.Invoice;
-    files::Posting p(ctx_.connection());
-    removalFiles(p, ctx_);
-    if (!p.begin())
-        return p.end();
-    invoices.table().clear(ctx_.INV);
-    ctx_.INV.InvoiceNo = invoiceNo;
-    if (invoices.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign) {
-        p.fail(invoices);
-        return p.end();
-    }
-    p.check(unposted(ctx_.INV, how));
-    return p.end();
-}
-
-files::PostResult InvoiceRemoval::unpost(const data::Invoice& inv, const Unpost& how)
-{
-    files::Posting p(ctx_.connection());
-    removalFiles(p, ctx_);
     if (p.begin())
-        p.check(unposted(data::Invoice(inv), how));
+        p.check(InvoiceRemoval(ctx).unposted(data::Invoice(inv), how));
     return p.end();
 }
 
@@ -120,9 +95,7 @@ files::PostResult InvoiceRemoval::unposted(const data::Invoice& stored, const Un
         if (!r)
             return r;
         data::Invoice voided = inv;
-        voided.VoidInvoice = 1;
-        voided.VOIDDATE = how.today;
-        voided.VOIDSALESMAN = how.voidedBy;
+        markVoided(invoiceKind(), voided, how.today);
         ctx_.INV = voided;
         if (ctx_.Access.Invoice.tryUpdate() != files::Level::Benign)
             return files::failedOn(ctx_.Access.Invoice);
@@ -202,7 +175,7 @@ files::PostResult InvoiceRemoval::removeCreditMemos(files::Int32 invoiceNo)
         return r;
     // The invoice goes or is voided, and the balance then moves by what its
     // finance records lost, the memos' among them: none gets the credit back here.
-    CreditUnpost how;
+    Unpost how;
     how.creditBack = false;
     for (const data::Credit& cre : memos)
         if (files::PostResult r = unpostCreditMemo(ctx_, cre, how); !r)

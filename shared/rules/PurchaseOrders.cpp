@@ -2,6 +2,7 @@
 
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/InvoiceParty.h"
 #include "shared/rules/OrderInvoice.h"
 #include "shared/rules/PurchaseReceipts.h"
@@ -373,13 +374,13 @@ files::PostResult PurchaseOrderSave::copyLines(files::Int32 from)
 // ---------------------------------------------------------------------------
 // The inverse
 
-files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const OrderUnpost& how)
+files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const Unpost& how)
 {
-    using Kind = OrderUnpost::Kind;
+    using Kind = Unpost::Kind;
     files::FileManager& lines = ctx.Access.PurDescription;
     files::FileManager& fin = ctx.Access.VenFin;
     files::FileManager& receipts = ctx.Access.Ststrend;
-    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
+    files::Posting p(ctx.connection());
     p.writes(lines).writes(fin).writes(receipts).writes(ctx.Access.Stock).writes(ctx.Access.TotalInv);
     p.walks(ctx.Access.PurOrder).walks(ctx.Access.Vendor).walks(ctx.Access.Account).walks(ctx.Access.Description);
     if (!p.begin())
@@ -397,7 +398,7 @@ files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, c
         if (how.kind == Kind::Cancel) {
             if (!p.check(dropCancelledOrderLine(ctx, line, how.keptDate)))
                 return p.end();
-        } else if (how.takeOffOrder) {
+        } else if (how.returnStock) {
             const double open = std::max(0.0, double(line.QUANTITY) - receivedOfLine(received, line));
             if (!p.check(takeOffOrder(ctx, line, open, std::nullopt, true)))
                 return p.end();
@@ -432,9 +433,7 @@ files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, c
     }
     if (orders.tryReget(order._id) != files::Level::Benign)
         return p.fail(orders);
-    ctx.PUR.VoidPurchaseOrder = 1;
-    ctx.PUR.VOIDDATE = how.today;
-    ctx.PUR.VOIDSALESMAN = how.voidedBy;
+    markVoided(purchaseOrderKind(), ctx.PUR, how.today);
     // The buffer is the record written: the mark goes in before the write.
     if (orders.tryUpdate() != files::Level::Benign)
         return p.fail(orders);
@@ -442,31 +441,6 @@ files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, c
     ctx.PUR = caller;
     p.check(totals.move(orderEntry(order), orderEntry(voided)));
     return p.end();
-}
-
-bool cancelOrderDraft(data::Context& ctx, std::int64_t id)
-{
-    files::FileManager& orders = ctx.Access.PurOrder;
-    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
-    p.writes(orders);
-    if (!p.begin())
-        return false;
-    if (orders.tryReget(id) != files::Level::Benign) {
-        const bool gone = orders.status() == files::Status::RecordNotFound;
-        p.refuse();
-        p.end();
-        return gone;
-    }
-    if (ctx.PUR._draft) { // else saved after all: nothing to undo
-        OrderUnpost how;
-        how.kind = OrderUnpost::Kind::Cancel;
-        const data::PurOrder order = ctx.PUR;
-        if (p.check(unpostOrder(ctx, order, how)) && orders.tryReget(id) == files::Level::Benign &&
-            orders.cancelAutoInc() != files::Level::Benign)
-            p.fail(orders);
-    }
-    const files::PostResult r = p.end();
-    return p.ok() && bool(r);
 }
 
 } // namespace rules

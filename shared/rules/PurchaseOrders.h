@@ -10,6 +10,7 @@
 
 #include "shared/rules/LineReturns.h"
 #include "shared/rules/RunningTotals.h"
+#include "shared/rules/Unpost.h"
 
 #include <functional>
 #include <string>
@@ -64,29 +65,13 @@ struct OrderEdit {
     data::PurOrder atOpen;
 };
 
-// How the inverse ends an order.
-struct OrderUnpost {
-    enum class Kind {
-        // A new order never saved: its lines give their counters back and go,
-        // its payments are reversed each on its own vendor, its charge goes.
-        Cancel,
-        // The order and its lines go, with its charge and totals; refused while it has payments.
-        Delete,
-        // The order stays, marked void, its payment rows kept.
-        Void,
-    };
-    Kind kind = Kind::Cancel;
-    // Delete: the lines not yet received take their quantity off order.
-    bool takeOffOrder = true;
-    // Cancel: the back-order date the line form noted last.
-    files::Date keptDate = 0;
-    // Void: by whom and on which day.
-    std::string voidedBy;
-    files::Date today = 0;
-};
-
-// The inverse of an order's posting, for the order as given.
-files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const OrderUnpost& how);
+// The inverse of an order's posting, for the order as given, by the
+// convention of Unpost.h. Cancel: its lines give their counters back and go,
+// its payments are reversed each on its own vendor, its charge goes. Delete:
+// the order and its lines go, with its charge and totals (the form refuses
+// it while the order has payments). Void: the order stays, marked void, its
+// payment rows and its posted receipts kept.
+files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, const Unpost& how);
 
 class PurchaseOrderSave {
 public:
@@ -116,9 +101,5 @@ private:
 
     data::Context& ctx_;
 };
-
-// A dead station's new order (record `id` of PurOrder) undone as Cancel
-// would; false when it must wait for another round. Reports nothing.
-bool cancelOrderDraft(data::Context& ctx, std::int64_t id);
 
 } // namespace rules

@@ -391,16 +391,14 @@ void CreditMemoForm::releasing()
     // The number goes back to the numbering: nothing may stay under it.
     if (window::DocumentLines* l = lines())
         l->setViewOnly(true);
-    rules::CreditUnpost how;
-    how.kind = rules::CreditUnpost::Kind::Cancel;
-    rules::unpostCreditMemo(ctx_, ctx_.CRE, how);
+    rules::unpostCreditMemo(ctx_, ctx_.CRE, rules::Unpost{.kind = rules::Unpost::Kind::Cancel});
 }
 
 bool CreditMemoForm::deleteStored()
 {
     const data::Credit cre = ctx_.CRE;
-    rules::CreditUnpost how;
-    how.kind = rules::CreditUnpost::Kind::Delete;
+    rules::Unpost how;
+    how.kind = rules::Unpost::Kind::Delete;
     // A void memo took its goods back when it was voided.
     how.returnStock = !cre.VoidCreditMemo && errors_.askYes(RemoveItemsQuestion, errors::caption::ExcuseMe, errors::No);
     return bool(rules::unpostCreditMemo(ctx_, cre, how));

@@ -70,11 +70,8 @@ bool confirmAndVoidCredit(data::Context& ctx, const data::Credit& cre)
     errors::ErrorManager& errors = *data::Library::get().errors();
     if (!errors.askYes(QString::fromLatin1(VoidCreditQuestion), errors::caption::ExcuseMe, errors::No))
         return false;
-    rules::CreditUnpost how;
-    how.kind = rules::CreditUnpost::Kind::Void;
-    how.voidedBy = invoices::signedOnOperator(ctx);
-    how.today = ctx.world().today();
-    return bool(rules::unpostCreditMemo(ctx, cre, how));
+    return bool(rules::unpostCreditMemo(
+        ctx, cre, rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = ctx.world().today()}));
 }
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "data/DraftCancellers.h"
 #include "platform/runtime/Runtime.h"
-#include "shared/rules/CreditMemoPosting.h"
 #include "tables/credits/CreditLineForm.h"
 #include "tables/credits/CreditMemoForm.h"
 #include "tables/credits/CreditMemoList.h"
@@ -14,7 +13,6 @@ void registerCreditWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:CreditMemo", Brw::CreditMemo);
     rt.registerProcedure("Upd:CreditMemo", Upd::CreditMemo);
     rt.registerProcedure("Upd:CreditMemoDescription", Upd::openCreditMemoDescription);
-    data::registerDraftCanceller(QStringLiteral("Credit"), rules::cancelCreditDraft);
     data::registerDroppedDrafts<data::Crscription>();
 }
 

@@ -133,31 +133,6 @@ void startDocuments(const ClosePlan& plan, errors::ErrorManager& errors, const Q
     }
 }
 
-bool cancelInvoiceDraft(data::Context& ctx, std::int64_t id)
-{
-    files::FileManager& invoices = ctx.Access.Invoice;
-    // Nobody is there to be told: what fails stays for the next round.
-    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
-    p.writes(invoices);
-    if (!p.begin())
-        return false;
-    if (invoices.tryReget(id) != files::Level::Benign) {
-        const bool gone = invoices.status() == files::Status::RecordNotFound;
-        p.refuse();
-        p.end();
-        return gone;
-    }
-    if (ctx.INV._draft) { // else saved after all: nothing to undo
-        // The form's cancel, through the invoice's one inverse.
-        rules::InvoiceEdit opened;
-        opened.insert = true;
-        if (p.check(rules::InvoiceSave(ctx).cancel(opened)) && invoices.cancelAutoInc() != files::Level::Benign)
-            p.fail(invoices);
-    }
-    const files::PostResult r = p.end();
-    return p.ok() && bool(r);
-}
-
 void closeInvoiceForm(data::Context& ctx, errors::ErrorManager& errors, const ClosePlan& plan)
 {
     data::Globals& g = data::GLO();

@@ -92,12 +92,6 @@ void startDocumentMail(bool makePdf, const QString& document, const QString& mai
 // The plan's message for a missing e-mail address (`noEmailText`), then its documents.
 void startDocuments(const ClosePlan& plan, errors::ErrorManager& errors, const QString& noEmailText);
 
-// Undoes a new invoice or quote a station left unsaved, record `id` of the
-// invoice file: what cancelling it in the form gives back (its lines' stock,
-// its finance records, the balance its payments moved) and its number, in one
-// transaction. True when nothing of it is left.
-bool cancelInvoiceDraft(data::Context& ctx, std::int64_t id);
-
 // Carries the plan out for the invoice in ctx.INV and resets the form's
 // globals. A cancelled new invoice is cleaned up by the form before this.
 void closeInvoiceForm(data::Context& ctx, errors::ErrorManager& errors, const ClosePlan& plan);

@@ -1,8 +1,6 @@
 #include "tables/invoices/InvoiceWindows.h"
 
-#include "data/Stations.h"
 #include "platform/runtime/Runtime.h"
-#include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/InvoiceList.h"
 #include "tables/invoices/InvoicePrintSelection.h"
@@ -12,7 +10,6 @@ namespace tables {
 void registerInvoiceWindows(runtime::Runtime& rt)
 {
     rt.registerProcedure("Upd:Invoice", Upd::Invoice);
-    data::registerDraftCanceller(QStringLiteral("Invoice"), cancelInvoiceDraft);
     rt.registerProcedure("Brw:Invoice", Brw::Invoice);
     rt.registerProcedure(InvoicePrintSelectionName, Brw::GetInvoicePickListPrintMulitple);
 }

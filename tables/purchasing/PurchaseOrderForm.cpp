@@ -509,14 +509,10 @@ void PurchaseOrderForm::releasing()
     // The number goes back to the numbering: nothing may stay under it.
     if (window::DocumentLines* l = lines())
         l->setViewOnly(true);
-    rules::OrderUnpost how;
-    how.kind = rules::OrderUnpost::Kind::Cancel;
+    rules::Unpost how;
+    how.kind = rules::Unpost::Kind::Cancel;
     how.keptDate = data::GLO().StartDate;
-    files::Posting p(ctx_.connection());
-    p.walks(ctx_.Access.PurOrder);
-    if (p.begin())
-        p.check(rules::unpostOrder(ctx_, ctx_.PUR, how));
-    p.end();
+    rules::unpostOrder(ctx_, ctx_.PUR, how);
 }
 
 bool PurchaseOrderForm::deleteStored()
@@ -527,18 +523,14 @@ bool PurchaseOrderForm::deleteStored()
                      errors::caption::ExcuseMe);
         return false;
     }
-    rules::OrderUnpost how;
-    how.kind = rules::OrderUnpost::Kind::Delete;
+    rules::Unpost how;
+    how.kind = rules::Unpost::Kind::Delete;
     // A void order came off order when it was voided.
-    how.takeOffOrder = !order.DateRecveived && !order.VoidPurchaseOrder &&
-                       errors_.askYes(QStringLiteral("Do you wish to remove the Items from BackOrder portion of your "
-                                                     "Inventory?"),
-                                      errors::caption::ExcuseMe, errors::No);
-    files::Posting p(ctx_.connection());
-    p.walks(ctx_.Access.PurOrder);
-    if (p.begin())
-        p.check(rules::unpostOrder(ctx_, order, how));
-    return bool(p.end());
+    how.returnStock = !order.DateRecveived && !order.VoidPurchaseOrder &&
+                      errors_.askYes(QStringLiteral("Do you wish to remove the Items from BackOrder portion of your "
+                                                    "Inventory?"),
+                                     errors::caption::ExcuseMe, errors::No);
+    return bool(rules::unpostOrder(ctx_, order, how));
 }
 
 void PurchaseOrderForm::closeEvent(QCloseEvent* e)

@@ -240,15 +240,7 @@ private:
         }
         if (!errors.askYes(QString::fromLatin1(VoidOrderQuestion), errors::caption::ExcuseMe, errors::No))
             return;
-        rules::OrderUnpost how;
-        how.kind = rules::OrderUnpost::Kind::Void;
-        how.voidedBy = order.SalesmanNo.str();
-        how.today = ctx.world().today();
-        files::Posting p(ctx.connection());
-        p.walks(ctx.Access.PurOrder);
-        if (p.begin())
-            p.check(rules::unpostOrder(ctx, order, how));
-        p.end();
+        rules::unpostOrder(ctx, order, rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = ctx.world().today()});
         afterAction(order.POrderNo);
     }
 

@@ -2,7 +2,6 @@
 
 #include "data/DraftCancellers.h"
 #include "platform/runtime/Runtime.h"
-#include "shared/rules/PurchaseOrders.h"
 #include "tables/memos/MemoWindows.h"
 #include "tables/purchasing/PurchaseOrderForm.h"
 #include "tables/purchasing/PurchaseOrderLineForm.h"
@@ -19,7 +18,6 @@ void registerPurchaseOrderWindows(runtime::Runtime& rt)
     rt.registerProcedure("Brw:PurchaseOrder", Brw::PurchaseOrder);
     rt.registerProcedure("Brw:ReceiveVendorInventory", Brw::ReceiveVendorInventory);
     rt.registerProcedure("Upd:ReceiveVendorInventory", Upd::ReceiveVendorInventory);
-    data::registerDraftCanceller(QStringLiteral("PurOrder"), rules::cancelOrderDraft);
     data::registerDroppedDrafts<data::PurDescription>();
     data::registerDroppedDrafts<data::Ststrend>();
 }

@@ -1,5 +1,7 @@
 #include "shared/rules/CreditMemoPosting.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/InvoiceTotals.h"
+#include "shared/rules/Unpost.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>
@@ -368,20 +370,20 @@ TEST(CreditMemoRemoval, VoidAndDeleteTakeBackAllTheSavePosted)
         b.memoLine("S2", 1, false);
         b.ctx.CRE.TotalDue = size.credit;
         b.ctx.CRE.RETAIL = size.credit;
+        b.ctx.CRE.SalesmanNo = "OPS";
         ASSERT_TRUE(b.save());
         ASSERT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 6);
         EXPECT_DOUBLE_EQ(b.stored(7).AmountPaid, size.paidAfterSave);
         EXPECT_DOUBLE_EQ(b.storedCustomer("A").Balance, 100 - size.credit);
         data::Credit cre = b.storedMemo(1);
         if (voidFirst) {
-            rules::CreditUnpost how;
-            how.kind = rules::CreditUnpost::Kind::Void;
-            how.voidedBy = "OPS";
+            rules::Unpost how;
+            how.kind = rules::Unpost::Kind::Void;
             how.today = Today + 1;
             ASSERT_TRUE(rules::unpostCreditMemo(b.ctx, cre, how));
             cre = b.storedMemo(1);
             EXPECT_EQ(cre.VoidCreditMemo, 1);
-            EXPECT_EQ(cre.VOIDSALESMAN.str(), "OPS");
+            EXPECT_EQ(cre.VOIDSALESMAN.str(), "OPS") << "the memo's own sales id";
             EXPECT_EQ(b.count("SELECT COUNT(*) FROM \"Crscription\""), 2) << "the lines stay";
             EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 4);
             EXPECT_DOUBLE_EQ(b.stored(7).AmountOwed, 30);
@@ -391,7 +393,7 @@ TEST(CreditMemoRemoval, VoidAndDeleteTakeBackAllTheSavePosted)
             EXPECT_EQ(b.reported(), 1u);
         }
         const auto beforeDelete = b.tables();
-        ASSERT_TRUE(rules::unpostCreditMemo(b.ctx, cre, rules::CreditUnpost{}));
+        ASSERT_TRUE(rules::unpostCreditMemo(b.ctx, cre, rules::Unpost{}));
         if (voidFirst) {
             EXPECT_EQ(changed(beforeDelete, b.tables()), (std::set<std::string>{"Credit", "Crscription", "TotalInv"}))
                 << "a void memo's delete takes only its lines and its count";
@@ -407,7 +409,7 @@ TEST(CreditMemoRemoval, DeletingWithoutReturningStockLeavesIt)
     b.newMemo();
     b.memoLine("S1", 2, true);
     ASSERT_TRUE(b.save());
-    rules::CreditUnpost how;
+    rules::Unpost how;
     how.returnStock = false;
     ASSERT_TRUE(rules::unpostCreditMemo(b.ctx, b.storedMemo(1), how));
     EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, 6);
@@ -425,7 +427,7 @@ TEST(CreditMemoRemoval, TakingTheCreditBackNeverLeavesTheInvoiceBelowNothingPaid
     b.ctx.CRE.INVOICENO = 7;
     b.ctx.CRE.TotalDue = 50;
     ASSERT_EQ(b.ctx.Access.Credit.tryInsert(), Level::Benign);
-    ASSERT_TRUE(rules::unpostCreditMemo(b.ctx, b.storedMemo(1), rules::CreditUnpost{}));
+    ASSERT_TRUE(rules::unpostCreditMemo(b.ctx, b.storedMemo(1), rules::Unpost{}));
     EXPECT_DOUBLE_EQ(b.stored(7).AmountPaid, 0);
     EXPECT_DOUBLE_EQ(b.stored(7).AmountOwed, 230);
 }
@@ -438,7 +440,7 @@ TEST(CreditMemoDraft, ADeadStationsTakeOverIsUndone)
     b.ctx.INV = b.stored(7);
     ASSERT_TRUE(rules::takeOverInvoice(b.ctx, {}));
     ASSERT_NE(b.tables(), before);
-    EXPECT_TRUE(rules::cancelCreditDraft(b.ctx, b.ctx.CRE._id));
+    EXPECT_TRUE(rules::cancelDraft(b.ctx, rules::creditMemoKind(), b.ctx.CRE._id));
     const auto after = b.tables();
     // Only the serial numbers the take-over freed stay free.
     EXPECT_EQ(changed(before, after), (std::set<std::string>{"SerialNo", "Stock"}));
@@ -531,8 +533,8 @@ TEST(CreditMemoCopy, CopiedLinesTakeNewNumbersNoStockAndNoReturnMarks)
                       std::to_string(b.ctx.CRE.CreditMemoNo) + " AND \"ADDITEMTOSTOCK\" = 0 AND \"DATE\" = " +
                       std::to_string(Today)),
               2);
-    rules::CreditUnpost cancel;
-    cancel.kind = rules::CreditUnpost::Kind::Cancel;
+    rules::Unpost cancel;
+    cancel.kind = rules::Unpost::Kind::Cancel;
     ASSERT_TRUE(rules::unpostCreditMemo(b.ctx, b.ctx.CRE, cancel));
     EXPECT_DOUBLE_EQ(b.storedItem("S1").AmountInStock, inStock) << "its cancel takes no stock out";
 }

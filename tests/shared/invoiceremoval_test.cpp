@@ -1,5 +1,7 @@
 #include "shared/rules/CustomerBalance.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/InvoiceRemoval.h"
+#include "shared/rules/Unpost.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 using files::Level;
-using rules::InvoiceRemoval;
 
 namespace {
 
@@ -259,14 +260,15 @@ void expectInvoiceTotalsOut(Books& b, files::Int32 invoices)
         EXPECT_EQ(b.total(record).TotalItems, invoices) << "record " << record;
 }
 
-TEST(InvoiceRemoval, VoidGivesBackStockAndMemoKeepsPaymentsAndMarksTheOperator)
+TEST(InvoiceRemoval, VoidGivesBackStockAndMemoKeepsPaymentsAndMarksItsSalesId)
 {
     Books b;
     b.sale();
     b.recount();
     const Dump before = b.snapshot();
     b.ctx.INV = b.stored(2); // the caller's buffer is left as it was
-    ASSERT_TRUE(InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000));
+    ASSERT_TRUE(rules::unpostStored(b.ctx, rules::invoiceKind(), 1,
+                                    rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 81000}));
     EXPECT_EQ(b.ctx.INV.InvoiceNo, 2);
     EXPECT_TRUE(b.person.shown.empty());
 
@@ -275,7 +277,7 @@ TEST(InvoiceRemoval, VoidGivesBackStockAndMemoKeepsPaymentsAndMarksTheOperator)
     const data::Invoice inv = b.stored(1);
     EXPECT_EQ(inv.VoidInvoice, 1);
     EXPECT_EQ(inv.VOIDDATE, 81000);
-    EXPECT_EQ(inv.VOIDSALESMAN.str(), "OPER") << "the operator who voids, not the invoice's sales id";
+    EXPECT_EQ(inv.VOIDSALESMAN.str(), "JS") << "the invoice's own sales id";
     EXPECT_EQ(b.linesOf(1), 6) << "the lines stay";
     expectStockBeforeTheSale(b);
     expectMemoGone(b);
@@ -290,7 +292,8 @@ TEST(InvoiceRemoval, VoidGivesBackStockAndMemoKeepsPaymentsAndMarksTheOperator)
 
     // Voided once only: a second void, as from a list that had not seen the first, changes nothing.
     const Dump voided = b.snapshot();
-    EXPECT_FALSE(InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000));
+    EXPECT_FALSE(rules::unpostStored(b.ctx, rules::invoiceKind(), 1,
+                                     rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 81000}));
     EXPECT_EQ(changed(voided, b.snapshot()), std::set<std::string>{});
     EXPECT_EQ(b.person.shown.size(), 1u);
 }
@@ -301,7 +304,8 @@ TEST(InvoiceRemoval, TheChargeThatTookThePaymentStaysAsThatPaymentOnVoid)
     b.customer("A", 70);
     b.store(b.invoice(1, "A", 100, 30));
     b.finance(1, 0, "A", "CASH", 100, 70, 30);
-    ASSERT_TRUE(InvoiceRemoval(b.ctx).voidInvoice(1, "", 81000));
+    ASSERT_TRUE(rules::unpostStored(b.ctx, rules::invoiceKind(), 1,
+                                    rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 81000}));
     EXPECT_EQ(b.financeOf(1), std::vector<std::string>{"CASH -30"});
     EXPECT_DOUBLE_EQ(b.storedCustomer("A").Balance, -30);
 }
@@ -314,7 +318,7 @@ TEST(InvoiceRemoval, DeleteTakesEverythingOutWithOrWithoutTheStock)
         b.sale();
         b.recount();
         const Dump before = b.snapshot();
-        ASSERT_TRUE(InvoiceRemoval(b.ctx).remove(1, returnStock));
+        ASSERT_TRUE(rules::unpostStored(b.ctx, rules::invoiceKind(), 1, rules::Unpost{.returnStock = returnStock}));
 
         std::set<std::string> tables = {"Invoice",     "Description", "Stock",    "Credit",
                                         "Crscription", "Finance",     "Customer", "TotalInv"};
@@ -349,9 +353,10 @@ TEST(InvoiceRemoval, AVoidInvoiceDeletedGoesWithItsLinesAlone)
     Books b;
     b.sale();
     b.recount();
-    ASSERT_TRUE(InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000));
+    ASSERT_TRUE(rules::unpostStored(b.ctx, rules::invoiceKind(), 1,
+                                    rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 81000}));
     const Dump voided = b.snapshot();
-    ASSERT_TRUE(InvoiceRemoval(b.ctx).remove(1, true));
+    ASSERT_TRUE(rules::unpostStored(b.ctx, rules::invoiceKind(), 1, rules::Unpost{.returnStock = true}));
     EXPECT_EQ(changed(voided, b.snapshot()), (std::set<std::string>{"Invoice", "Description", "TotalInv"}));
     EXPECT_EQ(b.linesOf(1), 0);
     EXPECT_EQ(b.financeOf(1), (std::vector<std::string>{"CASH -30", "CHECK -20"})) << "the credit stays";
@@ -370,7 +375,7 @@ TEST(InvoiceRemoval, AQuoteDeletedLeavesRecordSixAndTouchesNoStock)
     b.setTotalDue(6, 300);
     b.recount();
     const Dump before = b.snapshot();
-    ASSERT_TRUE(InvoiceRemoval(b.ctx).remove(3, true));
+    ASSERT_TRUE(rules::unpostStored(b.ctx, rules::invoiceKind(), 3, rules::Unpost{.returnStock = true}));
     EXPECT_EQ(changed(before, b.snapshot()), (std::set<std::string>{"Invoice", "Description", "TotalInv"}));
     EXPECT_EQ(b.linesOf(3), 0);
     EXPECT_DOUBLE_EQ(b.total(6).TOTALDUE, 240);
@@ -401,8 +406,10 @@ TEST(InvoiceRemoval, DeleteAndVoidLeaveTheBalancesARecomputeGives)
         ASSERT_EQ(b.db.connection().exec(files::Store::Data,
                                          "UPDATE \"Customer\" SET \"Balance\" = 87 WHERE \"CustomerNo\" = 'A'"),
                   SQLITE_OK);
-        ASSERT_TRUE(c.voiding ? InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000)
-                              : InvoiceRemoval(b.ctx).remove(1, true));
+        ASSERT_TRUE(c.voiding
+                        ? rules::unpostStored(b.ctx, rules::invoiceKind(), 1,
+                                              rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 81000})
+                        : rules::unpostStored(b.ctx, rules::invoiceKind(), 1, rules::Unpost{.returnStock = true}));
         const double movedA = b.storedCustomer("A").Balance, movedB = b.storedCustomer("B").Balance;
         EXPECT_DOUBLE_EQ(movedA, c.balanceA + 7);
         EXPECT_DOUBLE_EQ(movedB, c.balanceB);
@@ -422,7 +429,7 @@ TEST(InvoiceRemoval, BlankCustomerNumberRecomputesNoBalance)
     b.setTotalDue(4, 500);
     b.recount();
     const Dump before = b.snapshot();
-    ASSERT_TRUE(InvoiceRemoval(b.ctx).remove(1, true));
+    ASSERT_TRUE(rules::unpostStored(b.ctx, rules::invoiceKind(), 1, rules::Unpost{.returnStock = true}));
     EXPECT_EQ(changed(before, b.snapshot()), (std::set<std::string>{"Invoice", "Finance", "TotalInv"}));
     EXPECT_TRUE(b.financeOf(1).empty());
     EXPECT_DOUBLE_EQ(b.total(4).TOTALDUE, 500) << "record 4 is only counted";
@@ -455,7 +462,9 @@ TEST(InvoiceRemoval, ARefusedWriteLeavesEveryTableAsItWasAndIsReportedOnce)
             ASSERT_EQ(other.connection().exec(files::Store::Data, "BEGIN IMMEDIATE"), SQLITE_OK);
         }
         const files::PostResult r =
-            c.voiding ? InvoiceRemoval(b.ctx).voidInvoice(1, "OPER", 81000) : InvoiceRemoval(b.ctx).remove(1, true);
+            c.voiding ? rules::unpostStored(b.ctx, rules::invoiceKind(), 1,
+                                            rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 81000})
+                      : rules::unpostStored(b.ctx, rules::invoiceKind(), 1, rules::Unpost{.returnStock = true});
         if (!c.refusing)
             other.connection().exec(files::Store::Data, "ROLLBACK");
         EXPECT_FALSE(r);

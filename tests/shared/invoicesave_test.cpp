@@ -1,6 +1,8 @@
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/InvoiceSave.h"
 #include "shared/rules/UnbookedLines.h"
+#include "shared/rules/Unpost.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/FailingDisk.h"
 
@@ -642,11 +644,21 @@ TEST(InvoicePostings, AnyFileRefusingUndoesThePostingAndPutsTheBuffersBack)
          {"Invoice", "Description", "Stock", "Finance", "Customer", "TotalInv"},
          [](Books& b) { return quoteBecomingInvoice(b, 10); },
          [](Books& b, const InvoiceEdit& edit) { return bool(InvoiceSave(b.ctx).save(edit)); }},
-        {"void", {"Invoice", "Stock", "Finance", "Customer", "TotalInv"}, savedInvoice,
-         [](Books& b, const InvoiceEdit&) { return bool(rules::InvoiceRemoval(b.ctx).voidInvoice(1, "JS", 80010)); }},
-        {"delete", {"Invoice", "Description", "Stock", "Finance", "Customer", "TotalInv"}, savedInvoice,
-         [](Books& b, const InvoiceEdit&) { return bool(rules::InvoiceRemoval(b.ctx).remove(1, true)); }},
-        {"a new invoice cancelled", {"Description", "Stock", "Finance", "Customer"},
+        {"void",
+         {"Invoice", "Stock", "Finance", "Customer", "TotalInv"},
+         savedInvoice,
+         [](Books& b, const InvoiceEdit&) {
+             return bool(rules::unpostStored(b.ctx, rules::invoiceKind(), 1,
+                                             rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 80010}));
+         }},
+        {"delete",
+         {"Invoice", "Description", "Stock", "Finance", "Customer", "TotalInv"},
+         savedInvoice,
+         [](Books& b, const InvoiceEdit&) {
+             return bool(rules::unpostStored(b.ctx, rules::invoiceKind(), 1, rules::Unpost{.returnStock = true}));
+         }},
+        {"a new invoice cancelled",
+         {"Description", "Stock", "Finance", "Customer"},
          [](Books& b) {
              b.customer("A", 0);
              b.stock("S1", 8);

@@ -4,9 +4,11 @@
 // written, and undone by the invoice's own inverse.
 
 #include "shared/rules/CustomerBalance.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/OrderInvoice.h"
 #include "shared/rules/PurchaseOrders.h"
+#include "shared/rules/Unpost.h"
 #include "tests/shared/OrderWorld.h"
 
 #include <gtest/gtest.h>
@@ -180,8 +182,8 @@ TEST(OrderInvoice, AnOrderBecomesTheCustomersInvoiceAndItsInverseTakesItBack)
     EXPECT_EQ(w.snapshot().at("Invoice").size(), 1u) << "a change makes no second invoice";
 
     // The void takes the order out of 22 with 2, 15 and 16; the customer's invoice stays.
-    rules::OrderUnpost how;
-    how.kind = rules::OrderUnpost::Kind::Void;
+    rules::Unpost how;
+    how.kind = rules::Unpost::Kind::Void;
     how.today = 81005;
     const data::PurOrder linked = w.storedOrder(w.ctx.PUR.POrderNo);
     ASSERT_TRUE(rules::unpostOrder(w.ctx, linked, how));
@@ -190,7 +192,8 @@ TEST(OrderInvoice, AnOrderBecomesTheCustomersInvoiceAndItsInverseTakesItBack)
     EXPECT_EQ(w.stored(no).VoidInvoice, 0);
 
     // The invoice's own void gives back what its save took: stock, balance, every amount of its totals.
-    ASSERT_TRUE(rules::InvoiceRemoval(w.ctx).voidInvoice(no, "S1", 81006));
+    ASSERT_TRUE(rules::unpostStored(w.ctx, rules::invoiceKind(), no,
+                                    rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = 81006}));
     EXPECT_DOUBLE_EQ(w.storedItem("BOLT").AmountInStock, 7);
     EXPECT_DOUBLE_EQ(w.storedItem("NUT").AmountInStock, 1);
     EXPECT_DOUBLE_EQ(w.storedItem("NUT").AmountBackOrdered, 0);

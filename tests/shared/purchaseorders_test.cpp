@@ -5,8 +5,10 @@
 // receiving an order's goods into stock.
 
 #include "platform/picture/Date.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/PurchaseOrders.h"
 #include "shared/rules/PurchaseReceipts.h"
+#include "shared/rules/Unpost.h"
 #include "shared/rules/VendorPayments.h"
 #include "tests/shared/OrderWorld.h"
 
@@ -305,8 +307,8 @@ TEST(OrderCancel, ANewOrderLeavesEveryTableAsBefore)
     ASSERT_TRUE(rules::PurchaseOrderSave(w.ctx).paymentStep(w.ctx.PUR));
     w.pay(20);
     EXPECT_DOUBLE_EQ(w.vendor().Balance, 30);
-    rules::OrderUnpost how;
-    how.kind = rules::OrderUnpost::Kind::Cancel;
+    rules::Unpost how;
+    how.kind = rules::Unpost::Kind::Cancel;
     how.keptDate = 80000;
     ASSERT_TRUE(rules::unpostOrder(w.ctx, w.ctx.PUR, how));
     const Dump after = testing_support::dump(w.db.connection(), false);
@@ -327,7 +329,7 @@ TEST(OrderCancel, ADeadStationsNewOrderIsUndoneByTheNext)
     data::Context next(w.tw.world());
     for (files::FileManager* f : {&next.Access.PurOrder, &next.Access.PurDescription, &next.Access.Stock})
         EXPECT_EQ(f->open(), Level::Benign);
-    EXPECT_TRUE(rules::cancelOrderDraft(next, id));
+    EXPECT_TRUE(rules::cancelDraft(next, rules::purchaseOrderKind(), id));
     EXPECT_EQ(testing_support::changed(before, testing_support::dump(w.db.connection(), false)),
               std::set<std::string>{"Stock"});
     w.expectCountersAsSeeded();
@@ -534,10 +536,14 @@ TEST(OrderVoid, WhatReceiptsDidNotPostComesOffOrderAndThePaymentsStay)
     ASSERT_TRUE(rules::postReceipts(w.ctx, no, {rows[0].RECORDNO}).result);
     EXPECT_DOUBLE_EQ(w.storedItem("BOLT").BackOrderAmount, 1);
 
+    w.db.PUR = data::PurOrder{};
+    w.db.PUR.POrderNo = no;
+    ASSERT_EQ(w.db.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key), Level::Benign);
+    w.db.PUR.SalesmanNo = "S1";
+    ASSERT_EQ(w.db.Access.PurOrder.tryUpdate(), Level::Benign);
     data::PurOrder order = w.ctx.PUR;
-    rules::OrderUnpost how;
-    how.kind = rules::OrderUnpost::Kind::Void;
-    how.voidedBy = "S1";
+    rules::Unpost how;
+    how.kind = rules::Unpost::Kind::Void;
     how.today = 81005;
     ASSERT_TRUE(rules::unpostOrder(w.ctx, order, how));
 
@@ -546,7 +552,7 @@ TEST(OrderVoid, WhatReceiptsDidNotPostComesOffOrderAndThePaymentsStay)
     ASSERT_EQ(w.db.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key), Level::Benign);
     EXPECT_EQ(w.db.PUR.VoidPurchaseOrder, 1) << "the mark is stored";
     EXPECT_EQ(w.db.PUR.VOIDDATE, 81005);
-    EXPECT_EQ(w.db.PUR.VOIDSALESMAN.str(), "S1");
+    EXPECT_EQ(w.db.PUR.VOIDSALESMAN.str(), "S1") << "the order's own sales id";
     const data::Stock bolt = w.storedItem("BOLT");
     EXPECT_DOUBLE_EQ(bolt.BackOrderAmount, 0) << "the one not received";
     EXPECT_DOUBLE_EQ(bolt.AmountInStock, 10) << "what came stays";
@@ -566,8 +572,8 @@ TEST(OrderVoid, WhatReceiptsDidNotPostComesOffOrderAndThePaymentsStay)
 
     // Deleting the void order takes its lines and its count, and nothing off order twice.
     const Dump voided = w.snapshot();
-    how.kind = rules::OrderUnpost::Kind::Delete;
-    how.takeOffOrder = false;
+    how.kind = rules::Unpost::Kind::Delete;
+    how.returnStock = false;
     order = w.db.PUR;
     ASSERT_TRUE(rules::unpostOrder(w.ctx, order, how));
     EXPECT_EQ(w.total(rules::totals::PurchaseOrders).TotalItems, 0);

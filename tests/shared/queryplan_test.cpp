@@ -2,11 +2,13 @@
 // never analysed: every statement a save, a void, a delete, a rebill, a
 // cascade, a numbering or a count issues finds its rows through a key (none
 // reads or counts a whole table), and a ranged walk takes one seek per page.
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/InvoiceSave.h"
 #include "data/SettingsRecord.h"
 #include "platform/window/PagedList.h"
+#include "shared/rules/DocumentKind.h"
+#include "shared/rules/InvoiceRemoval.h"
+#include "shared/rules/InvoiceSave.h"
 #include "shared/rules/Recurring.h"
+#include "shared/rules/Unpost.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/QueryPlans.h"
 
@@ -126,8 +128,15 @@ TEST(QueryPlans, EveryStatementOfAPostingFindsItsRowsThroughAKey)
              return bool(rules::InvoiceSave(b.ctx).paymentStep(edit, testData)) &&
                     bool(rules::InvoiceSave(b.ctx).copyLines(6));
          }},
-        {"a void", [](Books& b) { return bool(rules::InvoiceRemoval(b.ctx).voidInvoice(5, "Ann", Today)); }},
-        {"a delete with credit memos", [](Books& b) { return bool(rules::InvoiceRemoval(b.ctx).remove(15, true)); }},
+        {"a void",
+         [](Books& b) {
+             return bool(rules::unpostStored(b.ctx, rules::invoiceKind(), 5,
+                                             rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = Today}));
+         }},
+        {"a delete with credit memos",
+         [](Books& b) {
+             return bool(rules::unpostStored(b.ctx, rules::invoiceKind(), 15, rules::Unpost{.returnStock = true}));
+         }},
         {"the recurring run",
          [](Books& b) {
              const std::vector<files::Int32> due = rules::dueInvoices(b.ctx, Today);

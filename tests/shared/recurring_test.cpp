@@ -4,8 +4,10 @@
 #include "data/seed/Seed.h"
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Date.h"
+#include "shared/rules/DocumentKind.h"
 #include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/RunningTotals.h"
+#include "shared/rules/Unpost.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -332,7 +334,8 @@ TEST(RecurringDue, TheKeptDueDayFollowsEveryWriteOfAnInvoice)
     EXPECT_EQ(stored(r.newInvoiceNo), Today + 1);
 
     // A void.
-    ASSERT_TRUE(rules::InvoiceRemoval(b.ctx).voidInvoice(none, "Ann", Today));
+    ASSERT_TRUE(rules::unpostStored(b.ctx, rules::invoiceKind(), none,
+                                    rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = Today}));
     EXPECT_EQ(stored(none), 0);
     EXPECT_FALSE(rules::anyRebillDue(b.ctx, Today));
 }

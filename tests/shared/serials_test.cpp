@@ -173,8 +173,8 @@ TEST(SerialInvariant, InvoiceCreditMemoVoidAndDelete)
     s.holds(3);
     EXPECT_EQ(s.serial("SN-1001").Counter, 1);
 
-    rules::CreditUnpost voiding;
-    voiding.kind = rules::CreditUnpost::Kind::Void;
+    rules::Unpost voiding;
+    voiding.kind = rules::Unpost::Kind::Void;
     voiding.today = Today + 1;
     ASSERT_TRUE(rules::unpostCreditMemo(s.ctx, s.storedMemo(), voiding));
     s.holds(2);

@@ -890,7 +890,7 @@ TEST(InvoiceFormWindow, CopyStartsANewNumberWithTheLinesAndTakesTheirStockAtSave
               1);
 }
 
-TEST(InvoiceFormWindow, VoidAsksFirstAndVoidsInTheNameOfTheSignedOnOperator)
+TEST(InvoiceFormWindow, VoidAsksFirstAndVoidsInTheNameOfItsSalesId)
 {
     Program p;
     p.setUp(US, 0.05);
@@ -924,8 +924,8 @@ TEST(InvoiceFormWindow, VoidAsksFirstAndVoidsInTheNameOfTheSignedOnOperator)
         EXPECT_DOUBLE_EQ(p.inStock("BOLT"), voided ? 5 : 3);
     }
     data::GLO().AppNumBuffer.APPNUM = 0;
-    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Invoice\" WHERE \"VOIDSALESMAN\" = 'clerk'"), 1)
-        << "the operator who voids, not the invoice's sales id";
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Invoice\" WHERE \"VOIDSALESMAN\" = 'JS'"), 1)
+        << "the invoice's own sales id, not the operator signed on";
 }
 
 } // namespace
