@@ -433,6 +433,9 @@ files::PostResult unpostOrder(data::Context& ctx, const data::PurOrder& order, c
     }
     if (orders.tryReget(order._id) != files::Level::Benign)
         return p.fail(orders);
+    // Another station voided it first: its postings are already taken back.
+    if (ctx.PUR.VoidPurchaseOrder)
+        return p.fail({&orders, files::Status::RecordChanged});
     markVoided(purchaseOrderKind(), ctx.PUR, how.today);
     // The buffer is the record written: the mark goes in before the write.
     if (orders.tryUpdate() != files::Level::Benign)

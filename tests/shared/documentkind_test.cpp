@@ -18,6 +18,7 @@ TEST(DocumentKinds, everyFieldARowNamesIsInItsTable)
         EXPECT_NE(kind->lines().field(kind->lineNumberField), nullptr) << kind->lineNumberField;
         EXPECT_EQ(kind->numberKey.get().table, &kind->header());
         EXPECT_EQ(kind->linesKey.get().table, &kind->lines());
+        EXPECT_NO_THROW(rules::headerField(*kind, kind->salesIdField)) << kind->salesIdField;
     }
     EXPECT_THROW(rules::headerField(rules::invoiceKind(), "NoSuchField"), std::logic_error);
 }
