@@ -2,6 +2,9 @@
 
 #include "data/Context.h"
 #include "data/Stations.h"
+#include "platform/files/Posting.h"
+
+#include <functional>
 
 namespace data {
 
@@ -14,5 +17,15 @@ template <class R> void registerDroppedDrafts()
 
 // Whether the table's drafts have their routine.
 bool hasDraftCanceller(const QString& table);
+
+// What every draft canceller does around its own undoing: record `id` of
+// the file read inside one posting that reports nothing (nobody is there to
+// be told), nothing undone when it was saved after all, `undo` when it is
+// still a draft. `names` names the posting's files (else it writes `f`
+// alone). True when nothing of the draft is left, false when it must wait
+// for another round.
+bool cancelDraftRecord(Context& ctx, files::FileManager& f, std::int64_t id,
+                       const std::function<files::PostResult(files::Posting&)>& undo,
+                       const std::function<void(files::Posting&)>& names = nullptr);
 
 } // namespace data

@@ -165,6 +165,29 @@ bool hasDraftCanceller(const QString& table)
     return platform::World::current().part<Cancellers>().byTable.count(table.toLower()) != 0;
 }
 
+bool cancelDraftRecord(Context& ctx, files::FileManager& f, std::int64_t id,
+                       const std::function<files::PostResult(files::Posting&)>& undo,
+                       const std::function<void(files::Posting&)>& names)
+{
+    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
+    if (names)
+        names(p);
+    else
+        p.writes(f);
+    if (!p.begin())
+        return false;
+    if (f.tryReget(id) != files::Level::Benign) {
+        const bool gone = f.status() == files::Status::RecordNotFound;
+        p.refuse();
+        p.end();
+        return gone;
+    }
+    if (f.buffer()._draft)
+        p.check(undo(p));
+    const files::PostResult r = p.end();
+    return p.ok() && bool(r);
+}
+
 bool undoDrafts(platform::World& world, std::int64_t station)
 {
     auto& cancellers = world.part<Cancellers>().byTable;

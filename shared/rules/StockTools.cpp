@@ -1,5 +1,6 @@
 #include "shared/rules/StockTools.h"
 
+#include "data/DraftCancellers.h"
 #include "data/tagging/Tagging.h"
 #include "platform/expr/Expression.h"
 #include "platform/files/View.h"
@@ -326,21 +327,9 @@ bool stampStockDraft(data::Context& ctx)
 
 bool cancelStockDraft(data::Context& ctx, std::int64_t id)
 {
-    files::FileManager& stock = ctx.Access.Stock;
-    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
-    stockRemovalPosting(p, ctx);
-    if (!p.begin())
-        return false;
-    if (stock.tryReget(id) != files::Level::Benign) {
-        const bool gone = stock.status() == files::Status::RecordNotFound;
-        p.refuse();
-        p.end();
-        return gone;
-    }
-    if (ctx.STO._draft) // else saved after all: nothing to undo
-        p.check(unbookStockItem(ctx, false));
-    const files::PostResult r = p.end();
-    return p.ok() && bool(r);
+    return data::cancelDraftRecord(
+        ctx, ctx.Access.Stock, id, [&](files::Posting&) { return unbookStockItem(ctx, false); },
+        [&](files::Posting& p) { stockRemovalPosting(p, ctx); });
 }
 
 } // namespace rules

@@ -1,6 +1,6 @@
 #include "shared/rules/Unpost.h"
 
-#include "data/Stations.h"
+#include "data/DraftCancellers.h"
 #include "shared/rules/DocumentKind.h"
 
 #include <stdexcept>
@@ -58,27 +58,16 @@ void markVoided(const DocumentKind& kind, files::Record& doc, files::Date today)
 bool cancelDraft(data::Context& ctx, const DocumentKind& kind, std::int64_t id)
 {
     files::FileManager& f = headerFile(ctx, kind);
-    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
-    p.writes(f);
-    if (!p.begin())
-        return false;
-    if (f.tryReget(id) != files::Level::Benign) {
-        const bool gone = f.status() == files::Status::RecordNotFound;
-        p.refuse();
-        p.end();
-        return gone;
-    }
-    if (f.buffer()._draft) { // else saved after all: nothing to undo
+    return data::cancelDraftRecord(ctx, f, id, [&](files::Posting& p) {
         Unpost how;
         how.kind = Unpost::Kind::Cancel;
         const files::RecordPtr draft = copyOf(kind.header(), f.buffer());
         // Read again before the number goes: the inverse may have written the record (its payments).
         if (p.check(kind.unpost(ctx, *draft, how)) &&
             (f.tryReget(id) != files::Level::Benign || f.cancelAutoInc() != files::Level::Benign))
-            p.fail(f);
-    }
-    const files::PostResult r = p.end();
-    return p.ok() && bool(r);
+            return files::failedOn(f);
+        return files::PostResult{};
+    });
 }
 
 void registerDocumentDraftCancellers()

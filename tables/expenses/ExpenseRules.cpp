@@ -1,8 +1,9 @@
 #include "tables/expenses/ExpenseRules.h"
 
+#include "data/DraftCancellers.h"
 #include "platform/files/Posting.h"
-#include "shared/rules/NewRecords.h"
 #include "platform/picture/Date.h"
+#include "shared/rules/NewRecords.h"
 
 namespace tables::expenses {
 
@@ -74,20 +75,9 @@ bool expenseOverdue(bool redLine, const data::Account& acc, std::int32_t today)
 bool cancelExpenseDraft(data::Context& ctx, std::int64_t id)
 {
     files::FileManager& file = ctx.Access.Account;
-    files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
-    p.writes(file);
-    if (!p.begin())
-        return false;
-    if (file.tryReget(id) != files::Level::Benign) {
-        const bool gone = file.status() == files::Status::RecordNotFound;
-        p.refuse();
-        p.end();
-        return gone;
-    }
-    if (ctx.ACC._draft && file.cancelAutoInc() != files::Level::Benign)
-        p.fail(file);
-    const files::PostResult r = p.end();
-    return p.ok() && bool(r);
+    return data::cancelDraftRecord(ctx, file, id, [&](files::Posting&) {
+        return file.cancelAutoInc() == files::Level::Benign ? files::PostResult{} : files::failedOn(file);
+    });
 }
 
 } // namespace tables::expenses
