@@ -13,6 +13,7 @@
 #include "shared/rules/Unpost.h"
 #include "tests/shared/OrderWorld.h"
 #include "tests/support/FailingDisk.h"
+#include "tests/support/QueryPlans.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +335,30 @@ TEST_P(DocumentPostings, ARefusedWriteChangesNothingAndIsToldExactlyOnce)
         EXPECT_FALSE(b.ctx.connection().inTransaction());
         EXPECT_EQ(changed(before, b.tables()), std::set<std::string>{});
         EXPECT_EQ(b.reported(), 1u) << b.person.texts().join(" / ").toStdString();
+    }
+}
+
+// The inverse reads the document's own rows by their keys: no statement of
+// a void, a delete or a draft's clean-up reads or sorts a whole table.
+TEST_P(DocumentPostings, EveryStatementOfTheInverseFindsItsRowsThroughAKey)
+{
+    Books b;
+    const files::Int32 no = saved(b);
+    GetParam().reserve(b);
+    const std::int64_t draft = b.header(kind()).buffer()._id;
+    files::Connection& conn = b.ctx.connection();
+    std::vector<std::string> statements;
+    {
+        testing_support::StatementWatch watch(conn);
+        ASSERT_TRUE(rules::unpostStored(b.ctx, kind(), no, Unpost{.kind = Unpost::Kind::Void, .today = Today}));
+        ASSERT_TRUE(rules::unpostStored(b.ctx, kind(), no, Unpost{}));
+        ASSERT_TRUE(rules::cancelDraft(b.ctx, kind(), draft));
+        statements = watch.statements();
+    }
+    EXPECT_FALSE(statements.empty());
+    for (const std::string& sql : std::set<std::string>(statements.begin(), statements.end())) {
+        EXPECT_EQ(testing_support::scannedTables(conn, sql), std::set<std::string>{}) << sql;
+        EXPECT_FALSE(testing_support::sortsInTempTree(conn, sql)) << sql;
     }
 }
 
