@@ -25,7 +25,7 @@ bool hasDraftCanceller(const QString& table);
 // alone). True when nothing of the draft is left, false when it must wait
 // for another round.
 bool cancelDraftRecord(Context& ctx, files::FileManager& f, std::int64_t id,
-                       const std::function<files::PostResult(files::Posting&)>& undo,
+                       const std::function<files::PostResult()>& undo,
                        const std::function<void(files::Posting&)>& names = nullptr);
 
 } // namespace data

@@ -166,7 +166,7 @@ bool hasDraftCanceller(const QString& table)
 }
 
 bool cancelDraftRecord(Context& ctx, files::FileManager& f, std::int64_t id,
-                       const std::function<files::PostResult(files::Posting&)>& undo,
+                       const std::function<files::PostResult()>& undo,
                        const std::function<void(files::Posting&)>& names)
 {
     files::Posting p(ctx.connection(), files::Posting::Reports::Silent);
@@ -183,7 +183,7 @@ bool cancelDraftRecord(Context& ctx, files::FileManager& f, std::int64_t id,
         return gone;
     }
     if (f.buffer()._draft)
-        p.check(undo(p));
+        p.check(undo());
     const files::PostResult r = p.end();
     return p.ok() && bool(r);
 }

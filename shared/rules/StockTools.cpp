@@ -328,7 +328,7 @@ bool stampStockDraft(data::Context& ctx)
 bool cancelStockDraft(data::Context& ctx, std::int64_t id)
 {
     return data::cancelDraftRecord(
-        ctx, ctx.Access.Stock, id, [&](files::Posting&) { return unbookStockItem(ctx, false); },
+        ctx, ctx.Access.Stock, id, [&] { return unbookStockItem(ctx, false); },
         [&](files::Posting& p) { stockRemovalPosting(p, ctx); });
 }
 

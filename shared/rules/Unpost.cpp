@@ -58,13 +58,14 @@ void markVoided(const DocumentKind& kind, files::Record& doc, files::Date today)
 bool cancelDraft(data::Context& ctx, const DocumentKind& kind, std::int64_t id)
 {
     files::FileManager& f = headerFile(ctx, kind);
-    return data::cancelDraftRecord(ctx, f, id, [&](files::Posting& p) {
+    return data::cancelDraftRecord(ctx, f, id, [&] {
         Unpost how;
         how.kind = Unpost::Kind::Cancel;
         const files::RecordPtr draft = copyOf(kind.header(), f.buffer());
+        if (const files::PostResult r = kind.unpost(ctx, *draft, how); !r)
+            return r;
         // Read again before the number goes: the inverse may have written the record (its payments).
-        if (p.check(kind.unpost(ctx, *draft, how)) &&
-            (f.tryReget(id) != files::Level::Benign || f.cancelAutoInc() != files::Level::Benign))
+        if (f.tryReget(id) != files::Level::Benign || f.cancelAutoInc() != files::Level::Benign)
             return files::failedOn(f);
         return files::PostResult{};
     });

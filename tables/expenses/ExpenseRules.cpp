@@ -75,7 +75,7 @@ bool expenseOverdue(bool redLine, const data::Account& acc, std::int32_t today)
 bool cancelExpenseDraft(data::Context& ctx, std::int64_t id)
 {
     files::FileManager& file = ctx.Access.Account;
-    return data::cancelDraftRecord(ctx, file, id, [&](files::Posting&) {
+    return data::cancelDraftRecord(ctx, file, id, [&] {
         return file.cancelAutoInc() == files::Level::Benign ? files::PostResult{} : files::failedOn(file);
     });
 }
