@@ -1,23 +1,15 @@
 #include "tables/invoices/InvoiceRemovalWindow.h"
 
-#include "data/Library.h"
-#include "platform/access/Access.h"
 #include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/NewRecords.h"
+#include "tables/common/DocumentRemoval.h"
+#include "tables/invoices/InvoiceList.h"
 
 namespace tables::invoices {
 
-std::string signedOnOperator(data::Context& ctx)
-{
-    return rules::signedOnLogin(ctx).toStdString();
-}
-
 bool confirmAndVoid(data::Context& ctx, files::Int32 invoiceNo)
 {
-    errors::ErrorManager& errors = *data::Library::get().errors();
-    if (!errors.askYes(QString::fromLatin1(VoidQuestion), errors::caption::ExcuseMe, errors::No))
-        return false;
-    return bool(rules::InvoiceRemoval(ctx).voidInvoice(invoiceNo, signedOnOperator(ctx), ctx.world().today()));
+    ctx.INV.InvoiceNo = invoiceNo;
+    return tables::confirmAndVoid(ctx, invoiceListKind()).value_or(false);
 }
 
 bool removeConfirmed(data::Context& ctx, errors::ErrorManager& errors, const data::Invoice& inv)
