@@ -194,11 +194,23 @@ lists::ListConfig::RowButton DocumentList::button(Action a) const
 void DocumentList::install(lists::ListConfig& c) const
 {
     auto s = s_;
+    c.procedure = QString::fromLatin1(s->kind().list);
+    c.table = &s->kind().header();
     c.form = QString::fromLatin1(s->kind().form);
     c.helpPage = QString::fromLatin1(s->kind().listHelp);
     c.printRow = [s](lists::ListFrame& f) { s->print(f); };
     c.selected = [s](lists::ListFrame& f) { s->selected(f); };
     c.closing = [s] { s->closing(); };
+}
+
+QString DocumentList::actions(std::initializer_list<accesskit::Action> own)
+{
+    QStringList names = accesskit::actionList(own).split(u'|');
+    const std::pair<int, const char*> shared[] = {
+        {accesskit::AccessBit, "Access"}, {1, "Add"}, {2, "Change"}, {3, "Delete"}, {4, "Copy"}};
+    for (const auto& [bit, name] : shared)
+        names[bit] = QString::fromLatin1(name);
+    return names.join(u'|');
 }
 
 const files::Record* DocumentList::bringIn(lists::ListFrame& f) const

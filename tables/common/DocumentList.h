@@ -8,6 +8,7 @@
 // its own buttons.
 
 #include "data/Globals.h"
+#include "platform/access/Access.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/DocumentKind.h"
 
@@ -68,8 +69,12 @@ public:
 
     // The part's button for the list's own row, in the place the list gives it.
     lists::ListConfig::RowButton button(Action a) const;
-    // Print's action, the help page, the form and the selection and closing steps.
+    // The list's procedure, table, form and help page, Print's action and
+    // the selection and closing steps.
     void install(lists::ListConfig& c) const;
+    // The rights the kind's list names: Access, Add, Change, Delete and Copy
+    // as every document list has them, then its own.
+    static QString actions(std::initializer_list<accesskit::Action> own);
 
     // The highlighted document into the context's buffer; null for none.
     const files::Record* bringIn(lists::ListFrame& f) const;

@@ -181,21 +181,14 @@ QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
     enum { CN, CMemo, CMemo6, CCust, CDate, CCustomer, CCompany, CSales, CCost, CRetail, CDiscount, CShip, CLabor, CTotal };
 
     lists::ListConfig c;
-    c.procedure = QStringLiteral("Brw:CreditMemo");
     c.queryName = QStringLiteral("Brw:CreditMemos");
-    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
-                                       {c.insertBit, "Add"},
-                                       {c.changeBit, "Change"},
-                                       {c.deleteBit, "Delete"},
-                                       {CopyRight, "Copy"},
-                                       {QueryRight, "Query"},
-                                       {PrintRight, "Print"},
-                                       {MemoRight, "Memo"},
-                                       {TotalsRight, "Totals"},
-                                       {VoidRight, "Void"}});
+    c.actions = tables::DocumentList::actions({{QueryRight, "Query"},
+                                                 {PrintRight, "Print"},
+                                                 {MemoRight, "Memo"},
+                                                 {TotalsRight, "Totals"},
+                                                 {VoidRight, "Void"}});
     c.caption = QStringLiteral("Credit Memos...");
     c.tabEntry = QStringLiteral("CreTabChoice");
-    c.table = &data::Credit::table();
     c.columns = {{"N", "Printed", "@s1", 2},
                  {"Memo #", "CreditMemoNo", "@n08", 9, right},
                  {"Memo #", "CreditMemoNo", "@n06", 7, right},

@@ -620,23 +620,16 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
     const ListLayout layout = listLayout(tax, money, money4, date);
 
     lists::ListConfig c;
-    c.procedure = QStringLiteral("Brw:Invoice");
     c.queryName = QStringLiteral("Brw:Invoices");
-    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
-                                       {c.insertBit, "Add"},
-                                       {c.changeBit, "Change"},
-                                       {c.deleteBit, "Delete"},
-                                       {CopyRight, "Copy"},
-                                       {PaymentRight, "Payment"},
-                                       {QueryRight, "Query"},
-                                       {PrintRight, "Print"},
-                                       {MemoRight, "Memo"},
-                                       {TotalsRight, "Totals"},
-                                       {VoidRight, "Void"},
-                                       {ShipRight, "Ship"}});
+    c.actions = tables::DocumentList::actions({{PaymentRight, "Payment"},
+                                                 {QueryRight, "Query"},
+                                                 {PrintRight, "Print"},
+                                                 {MemoRight, "Memo"},
+                                                 {TotalsRight, "Totals"},
+                                                 {VoidRight, "Void"},
+                                                 {ShipRight, "Ship"}});
     c.caption = QStringLiteral("Invoices...");
     c.tabEntry = QStringLiteral("InvoiceTabChoice");
-    c.table = &data::Invoice::table();
     c.columns = layout.columns;
     c.tabs = listTabs(layout, settings.set.HidePaidInvoices != 0);
     c.joins = {{&data::Customer::table(),

@@ -325,22 +325,15 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
            CSales, CInvoice, CTax, CSecond, CDiscount };
 
     lists::ListConfig c;
-    c.procedure = QStringLiteral("Brw:PurchaseOrder");
     c.queryName = QStringLiteral("Brw:PurchaseOrders");
-    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
-                                       {c.insertBit, "Add"},
-                                       {c.changeBit, "Change"},
-                                       {c.deleteBit, "Delete"},
-                                       {CopyRight, "Copy"},
-                                       {PaymentRight, "Payment"},
-                                       {PrintRight, "Print"},
-                                       {QueryRight, "Query"},
-                                       {MemoRight, "Memo"},
-                                       {ReceivedRight, "Received"},
-                                       {TotalsRight, "Totals"}});
+    c.actions = tables::DocumentList::actions({{PaymentRight, "Payment"},
+                                                 {PrintRight, "Print"},
+                                                 {QueryRight, "Query"},
+                                                 {MemoRight, "Memo"},
+                                                 {ReceivedRight, "Received"},
+                                                 {TotalsRight, "Totals"}});
     c.caption = QStringLiteral("Purchase Orders...");
     c.tabEntry = QStringLiteral("PurTabChoice");
-    c.table = &data::PurOrder::table();
     QString taxHeading = QStringLiteral("Tax");
     if (system == rules::TaxSystem::CanadianGstPst)
         taxHeading = QStringLiteral("PST");
