@@ -113,6 +113,7 @@ struct DocumentList::State {
         if (!r || (rules.mayVoid && !rules.mayVoid(f)))
             return;
         const files::Int32 no = number(*r);
+        // After Yes, whatever came of it, the list shows the document as it now is.
         if (confirmAndVoid(f.context(), row))
             showAgain(f, no);
     }

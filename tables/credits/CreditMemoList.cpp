@@ -13,11 +13,8 @@
 #include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTableView>
 
 #include <algorithm>
 
