@@ -111,6 +111,14 @@ struct Program : testing_support::TablesProgram, testing_support::DocumentFixtur
     }
 
     lists::ListFrame* openList() { return open(kind.list); }
+    // Documents 1, 2… with these memos, and the list open on them.
+    lists::ListFrame* listOf(std::initializer_list<const char*> memos)
+    {
+        files::Int32 no = 0;
+        for (const char* memo : memos)
+            document(++no, memo);
+        return openList();
+    }
 };
 
 files::Int32 numberAt(const rules::DocumentKind& kind, lists::ListFrame* list, int row)
@@ -141,9 +149,7 @@ class DocumentLists : public ::testing::TestWithParam<ListKind> {};
 TEST_P(DocumentLists, voidAsksFirstNoLeavesTheBooksAndYesVoidsAndColoursTheRow)
 {
     Program p(GetParam());
-    p.document(1, "Call first");
-    p.document(2, "");
-    lists::ListFrame* list = p.openList();
+    lists::ListFrame* list = p.listOf({"Call first", ""});
     ASSERT_TRUE(list);
     pick(p.kind, list, 1);
 
@@ -172,9 +178,7 @@ TEST_P(DocumentLists, voidAsksFirstNoLeavesTheBooksAndYesVoidsAndColoursTheRow)
 TEST_P(DocumentLists, theMemoOpensReadOnlyWithTheDocumentNamedAndNothingElseHandedOver)
 {
     Program p(GetParam());
-    p.document(1, "");
-    p.document(2, "Call first");
-    lists::ListFrame* list = p.openList();
+    lists::ListFrame* list = p.listOf({"", "Call first"});
     ASSERT_TRUE(list);
     pick(p.kind, list, 1);
     EXPECT_FALSE(list->button("Memo")->isEnabled()) << "no memo to show";
@@ -209,13 +213,11 @@ TEST_P(DocumentLists, printTakesTheLetterheadBySettingOrTheReceiptPrinterAndName
     };
     for (const Case& c : cases) {
         Program p(GetParam());
-        p.document(1, "");
-        p.document(2, "");
         p.setRep([&](data::SetRep& r) {
             r.ReverseLogo = c.reverse;
             r.ReceiptPrinter = c.receiptPrinter;
         });
-        lists::ListFrame* list = p.openList();
+        lists::ListFrame* list = p.listOf({"", ""});
         ASSERT_TRUE(list);
         pick(kind, list, 2);
         click(list, "Print");
