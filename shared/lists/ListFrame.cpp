@@ -130,6 +130,8 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
       config_(std::move(config)), relate_(ctx.relateOf(config_.table->label()))
 {
     setWindowTitle(config_.caption);
+    if (config_.printRow && !config_.printAction)
+        config_.printAction = [this] { config_.printRow(*this); };
     request_ = ctx_.GlobalRequest;
     ctx_.GlobalRequest = 0;
     ctx_.GlobalResponse = 0;
@@ -331,6 +333,23 @@ ListFrame::ListFrame(data::Context& ctx, ListConfig config)
     }
     readRights();
     applyRights();
+    for (const ListConfig::RowButton& r : config_.rowButtons) {
+        auto when = r.when;
+        QPushButton* b = addRowButton(r.name, r.text, r.tip, r.bit,
+                                      when ? std::function<bool()>([this, when] { return when(*this); })
+                                           : std::function<bool()>());
+        if (auto action = r.action)
+            connect(b, &QPushButton::clicked, this, [this, b, action] {
+                if (b->isEnabled())
+                    action(*this);
+            });
+    }
+    if (auto selected = config_.selected) {
+        connect(list_, &window::PagedList::currentChanged, this, [this, selected] { selected(*this); });
+        if (tabs_)
+            connect(tabs_, &QTabBar::currentChanged, this, [this, selected] { selected(*this); });
+        selected(*this);
+    }
 }
 
 // Closed by deleting its holder, the list has had no close event.

@@ -19,6 +19,8 @@ class QTabBar;
 
 namespace lists {
 
+class ListFrame;
+
 // The values a list window is made of; everything else is the shared frame.
 struct ListConfig {
     QString procedure; // "Brw:Referer": error-manager name and, unless rightsKey says otherwise, rights key
@@ -79,6 +81,8 @@ struct ListConfig {
     // Print's own action instead of starting `report`; the button then needs
     // only its right, and `report` registered when one is named too.
     std::function<void()> printAction;
+    // The same told of the list, for an action on its highlighted row.
+    std::function<void(ListFrame&)> printRow;
     // Add's own action in place of the form's insert (a list that attaches
     // records rather than makes them); the right and view mode still guard it.
     std::function<void()> insertAction;
@@ -89,6 +93,19 @@ struct ListConfig {
     std::function<void()> closeAction;
     // Done as the list closes, however it closes.
     std::function<void()> closing;
+    // Buttons acting on the highlighted row, on the list's own row in this
+    // order, each as addRowButton makes it; a press while the button is
+    // disabled (by its right or its rule) does nothing.
+    struct RowButton {
+        QString name, text, tip;
+        int bit = 0;
+        std::function<bool(ListFrame&)> when = {};
+        std::function<void(ListFrame&)> action = {};
+    };
+    std::vector<RowButton> rowButtons;
+    // Told of the highlighted row as the list opens, on each new row and on
+    // each change of tab, after the frame's own step.
+    std::function<void(ListFrame&)> selected;
     // Asked before a lookup takes the highlighted record: false keeps the
     // lookup open with nothing chosen (it has told the operator why).
     std::function<bool(const files::Record&)> selecting;

@@ -17,7 +17,7 @@
 #include "tables/credits/CreditMemoLines.h"
 #include "tables/credits/CreditMemoList.h"
 #include "tables/invoices/InvoiceClose.h"
-#include "tables/invoices/InvoiceRemovalWindow.h"
+#include "tables/common/DocumentRemoval.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

@@ -8,27 +8,17 @@
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/CreditMemoPosting.h"
 #include "shared/rules/TaxSystem.h"
+#include "tables/common/DocumentList.h"
+#include "tables/common/DocumentRemoval.h"
 #include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
-#include "tables/invoices/InvoiceRemovalWindow.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTableView>
 
 #include <algorithm>
 
 namespace tables::credits {
-
-namespace {
-const QString MemoWindow = QStringLiteral("Win:CreditMemo");
-const QString Receipt = QStringLiteral("Prn:CreditMemoReceipt");
-const QString Document = QStringLiteral("Prn:CreditMemo");
-const QString ReversedDocument = QStringLiteral("Prn:CreditMemoReverse");
-const QString EmailWindow = QStringLiteral("WIN:EMAILCREDITMEMO");
-} // namespace
 
 int creditTabTotals(int tab)
 {
@@ -65,181 +55,66 @@ CreditButtons creditButtons(const data::Credit* row)
     return b;
 }
 
-bool confirmAndVoidCredit(data::Context& ctx, const data::Credit& cre)
-{
-    errors::ErrorManager& errors = *data::Library::get().errors();
-    if (!errors.askYes(QString::fromLatin1(VoidCreditQuestion), errors::caption::ExcuseMe, errors::No))
-        return false;
-    return bool(rules::unpostCreditMemo(
-        ctx, cre, rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = ctx.world().today()}));
-}
-
 namespace {
 
-using lists::ListConfig;
-using lists::ListFrame;
 
-// The list's own buttons and what follows the highlighted memo.
-class CreditListExtras : public QObject {
-public:
-    explicit CreditListExtras(ListFrame& frame) : QObject(&frame), frame_(frame)
-    {
-        auto rule = [this](bool CreditButtons::*state) {
-            return [this, state] { return creditButtons(current()).*state; };
-        };
-        copy_ = frame.addRowButton("Copy", "Co&py", "Copy the Highlighted Credit Memo...", CopyRight,
-                                   rule(&CreditButtons::copy));
-        void_ = frame.addRowButton("Void", "&Void", "Void the Highlighted Credit Memo...", VoidRight,
-                                   rule(&CreditButtons::voiding));
-        memo_ = frame.addRowButton("Memo", "&Memo", "View the Highlighted Credit Memo's Memo...", MemoRight,
-                                   rule(&CreditButtons::memo));
-        email_ = frame.addRowButton("Email", "E&mail", "Email the Highlighted Credit Memo...", 0,
-                                    rule(&CreditButtons::email));
-        frame.guardButton("Query", QueryRight, rule(&CreditButtons::query));
-        frame.guardButton("Print", 0, rule(&CreditButtons::print));
-        if (QWidget* totals = frame.findChild<QWidget*>(QStringLiteral("Totals")))
-            frame.showWithRight(totals, TotalsRight);
-        auto* legend = new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed"), &frame);
-        legend->setObjectName(QStringLiteral("Legend"));
-        frame.insertAboveButtons(legend);
-        frame.button("Close")->setToolTip(QStringLiteral("Close Credit Memos..."));
-        frame.button("Insert")->setToolTip(QStringLiteral("Add a New Credit Memo..."));
-        frame.button("Change")->setToolTip(QStringLiteral("Change the Highlighted Credit Memo..."));
-        frame.button("Delete")->setToolTip(QStringLiteral("Delete the Highlighted Credit Memo..."));
-        frame.button("Print")->setToolTip(QStringLiteral("Print the Highlighted Credit Memo..."));
+const DocumentListKind& creditListKind()
+{
+    static const DocumentListKind kind{
+        &rules::creditMemoKind(),
+        &data::Customer::table,
+        &data::Globals::CreditMemoNo,
+        &data::Globals::CustomerEmailAddress,
+        &data::Globals::CustomerName,
+        &data::Globals::NewCreditMemo,
+        {"Co&py", "Copy the Highlighted Credit Memo...", CopyRight},
+        {"&Void", "Void the Highlighted Credit Memo...", VoidRight},
+        {"&Memo", "View the Highlighted Credit Memo's Memo...", MemoRight},
+        {"E&mail", "Email the Highlighted Credit Memo...", 0},
+        VoidCreditQuestion,
+        NoCreditEmailText,
+    };
+    return kind;
+}
 
-        connect(frame.list(), &window::PagedList::currentChanged, this, &CreditListExtras::selected);
-        if (auto* bar = frame.findChild<QTabBar*>())
-            connect(bar, &QTabBar::currentChanged, this, &CreditListExtras::selected);
-        connect(copy_, &QPushButton::clicked, this, [this] {
-            if (copy_->isEnabled())
-                frame_.copyRecord();
-        });
-        connect(void_, &QPushButton::clicked, this, &CreditListExtras::voidMemo);
-        connect(memo_, &QPushButton::clicked, this, &CreditListExtras::showMemo);
-        connect(email_, &QPushButton::clicked, this, &CreditListExtras::email);
-        frame.installEventFilter(this);
-        selected();
-    }
+const data::Credit* current(const lists::ListFrame& f)
+{
+    return f.currentRecord<data::Credit>();
+}
 
-    ~CreditListExtras() override
-    {
-        if (platform::World::currentOrNull())
-            clearGlobals();
-    }
+DocumentList creditList()
+{
+    auto rule = [](bool CreditButtons::*state) {
+        return [state](lists::ListFrame& f) { return creditButtons(current(f)).*state; };
+    };
+    DocumentListRules r;
+    r.copy = rule(&CreditButtons::copy);
+    r.voiding = rule(&CreditButtons::voiding);
+    r.memo = rule(&CreditButtons::memo);
+    r.email = rule(&CreditButtons::email);
+    r.partyName = [](lists::ListFrame& f) { return creditNameShown(f.currentTab(), *current(f)); };
+    return DocumentList(creditListKind(), std::move(r));
+}
 
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (o == &frame_) {
-            if (e->type() == QEvent::Close)
-                clearGlobals();
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-    void print()
-    {
-        if (!bringIn())
-            return;
-        data::GLO().CreditMemoNo = frame_.context().CRE.CreditMemoNo;
-        tables::startRegistered(printedDocument(true));
-    }
-
-private:
-    // The receipt printer takes every print; else the document by the logo.
-    QString printedDocument(bool receiptAllowed) const
-    {
-        const data::SetRep& ser = frame_.context().SER;
-        if (receiptAllowed && !ser.ReceiptPrinter.qstr().trimmed().isEmpty())
-            return Receipt;
-        return ser.ReverseLogo != 0 ? ReversedDocument : Document;
-    }
-
-    const data::Credit* current() const { return frame_.currentRecord<data::Credit>(); }
-    const data::Customer* joinedCustomer() const { return frame_.currentJoined<data::Customer>(); }
-    // The highlighted memo into the context's buffer.
-    const data::Credit* bringIn()
-    {
-        const data::Credit* cre = current();
-        if (cre)
-            data::Credit::table().copy(frame_.context().CRE, *cre);
-        return cre;
-    }
-    int tab() const { return frame_.currentTab(); }
-
-    void selected()
-    {
-        data::Globals& glo = data::GLO();
-        const data::Credit* cre = current();
-        const data::Customer* cus = joinedCustomer();
-        glo.CreditMemoNo = cre ? cre->CreditMemoNo : 0;
-        glo.CustomerEmailAddress = cus ? cus->EmailAddress.qstr().trimmed().toStdString() : std::string();
-        glo.CustomerName = cre ? creditNameShown(tab(), *cre).toStdString() : std::string();
-        glo.QBEFilter = frame_.queryText().left(1024).toStdString();
-        refresh();
-    }
-
-    void refresh() { frame_.applyRowButtons(); }
-
-    void afterAction()
-    {
-        window::PagedList* list = frame_.list();
-        list->showRecord(frame_.context().CRE);
-        list->table()->setFocus();
-        selected();
-    }
-
-    void voidMemo()
-    {
-        if (!void_->isEnabled() || !bringIn())
-            return;
-        data::Context& ctx = frame_.context();
-        if (!confirmAndVoidCredit(ctx, ctx.CRE))
-            return;
-        files::FileInUse use(ctx.Access.Credit);
-        if (use.ok() && ctx.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) == files::Level::Benign)
-            afterAction();
-        else
-            frame_.list()->refresh();
-    }
-
-    void showMemo()
-    {
-        if (!memo_->isEnabled() || !bringIn())
-            return;
-        platform::Parameters params;
-        params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
-        frame_.callForRow(MemoWindow, params, [this] {
-            frame_.list()->table()->setFocus();
-            refresh();
-        });
-    }
-
-    void email()
-    {
-        if (!email_->isEnabled() || !bringIn())
-            return;
-        data::Globals& glo = data::GLO();
-        if (glo.CustomerEmailAddress.qstr().trimmed().isEmpty()) {
-            data::Library::get().errors()->show(QString::fromLatin1(NoCreditEmailText), errors::caption::ExcuseMe);
-            return;
-        }
-        glo.CreditMemoNo = frame_.context().CRE.CreditMemoNo;
-        tables::startDocumentMail(frame_.context().SET.MakePDF != 0, printedDocument(false), EmailWindow);
-    }
-
-    void clearGlobals()
-    {
-        data::Globals& glo = data::GLO();
-        glo.QBEFilter = "";
-        glo.NewCreditMemo = 0;
-        glo.CustomerEmailAddress = "";
-        glo.CustomerName = "";
-    }
-
-    ListFrame& frame_;
-    QPushButton *copy_, *void_, *memo_, *email_;
-};
+// What the list shows beyond the part's buttons.
+void finishList(lists::ListFrame& frame)
+{
+    auto rule = [&frame](bool CreditButtons::*state) {
+        return [&frame, state] { return creditButtons(current(frame)).*state; };
+    };
+    frame.guardButton("Query", QueryRight, rule(&CreditButtons::query));
+    frame.guardButton("Print", 0, rule(&CreditButtons::print));
+    if (QWidget* totals = frame.findChild<QWidget*>(QStringLiteral("Totals")))
+        frame.showWithRight(totals, TotalsRight);
+    auto* legend = new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed"), &frame);
+    legend->setObjectName(QStringLiteral("Legend"));
+    frame.insertAboveButtons(legend);
+    frame.button("Close")->setToolTip(QStringLiteral("Close Credit Memos..."));
+    frame.button("Insert")->setToolTip(QStringLiteral("Add a New Credit Memo..."));
+    frame.button("Change")->setToolTip(QStringLiteral("Change the Highlighted Credit Memo..."));
+    frame.button("Delete")->setToolTip(QStringLiteral("Delete the Highlighted Credit Memo..."));
+    frame.button("Print")->setToolTip(QStringLiteral("Print the Highlighted Credit Memo..."));
+}
 
 std::vector<window::QueryField> queryFields(const QString& date, const QString& money)
 {
@@ -294,22 +169,14 @@ QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
     enum { CN, CMemo, CMemo6, CCust, CDate, CCustomer, CCompany, CSales, CCost, CRetail, CDiscount, CShip, CLabor, CTotal };
 
     lists::ListConfig c;
-    c.procedure = QStringLiteral("Brw:CreditMemo");
     c.queryName = QStringLiteral("Brw:CreditMemos");
-    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
-                                       {c.insertBit, "Add"},
-                                       {c.changeBit, "Change"},
-                                       {c.deleteBit, "Delete"},
-                                       {CopyRight, "Copy"},
-                                       {QueryRight, "Query"},
-                                       {PrintRight, "Print"},
-                                       {MemoRight, "Memo"},
-                                       {TotalsRight, "Totals"},
-                                       {VoidRight, "Void"}});
+    c.actions = tables::DocumentList::actions({{QueryRight, "Query"},
+                                                 {PrintRight, "Print"},
+                                                 {MemoRight, "Memo"},
+                                                 {TotalsRight, "Totals"},
+                                                 {VoidRight, "Void"}});
     c.caption = QStringLiteral("Credit Memos...");
-    c.helpPage = QStringLiteral("idh_brwcreditmemos.htm");
     c.tabEntry = QStringLiteral("CreTabChoice");
-    c.table = &data::Credit::table();
     c.columns = {{"N", "Printed", "@s1", 2},
                  {"Memo #", "CreditMemoNo", "@n08", 9, right},
                  {"Memo #", "CreditMemoNo", "@n06", 7, right},
@@ -342,7 +209,6 @@ QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
                 {{"CustomerNo", "CustomerNo"}},
                 false,
                 {"CustomerNo", "EmailAddress", "Balance"}}};
-    c.form = QStringLiteral("Upd:CreditMemo");
     c.printBit = PrintRight;
     c.queryFields = queryFields(date, money);
     c.tabColours = true;
@@ -363,15 +229,14 @@ QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
                    QStringLiteral("Email")};
     c.frameEvent = 1025;
     c.queryEvent = 1043;
-    auto extras = std::make_shared<CreditListExtras*>(nullptr);
-    c.printAction = [extras] {
-        if (*extras)
-            (*extras)->print();
-    };
+    const tables::DocumentList part = creditList();
+    c.rowButtons = {part.button(tables::DocumentList::Copy), part.button(tables::DocumentList::Void),
+                    part.button(tables::DocumentList::Memo), part.button(tables::DocumentList::Email)};
+    part.install(c);
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
-    *extras = new CreditListExtras(*frame);
+    finishList(*frame);
     return frame;
 }
 

@@ -33,11 +33,6 @@ struct CreditButtons {
 // The buttons a row allows, before the rights.
 CreditButtons creditButtons(const data::Credit* row);
 
-// Asks whether the memo is to be voided (No by default) and voids it in the
-// name of the signed-on operator, taking back its returns and its credit; a
-// failure is reported. True when the memo was voided.
-bool confirmAndVoidCredit(data::Context& ctx, const data::Credit& cre);
-
 } // namespace tables::credits
 
 namespace Brw {

@@ -7,9 +7,12 @@
 #include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "shared/routine/Tracking.h"
+#include "shared/rules/InvoiceRemoval.h"
 #include "shared/rules/RunningTotals.h"
 #include "shared/rules/TaxSystem.h"
 #include "shared/lists/ListFrame.h"
+#include "tables/common/DocumentList.h"
+#include "tables/common/DocumentRemoval.h"
 #include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
@@ -166,7 +169,6 @@ InvoiceTaxLayout invoiceTaxLayout(const QString& displayTaxType, bool spreadshee
 namespace {
 
 const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
-const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
 
 // Rights bits of the actions beyond the frame's.
 enum Right {
@@ -322,13 +324,114 @@ struct Settings {
     data::SetRep ser;
 };
 
-// The invoice list's own part: the actions beyond the frame's buttons, the
-// totals and figures of the highlighted invoice, and the globals the frame's
-// menus and the started documents read.
+const data::Invoice* current(const ListFrame& f)
+{
+    return f.currentRecord<data::Invoice>();
+}
+const data::Customer* joinedCustomer(const ListFrame& f)
+{
+    return f.currentJoined<data::Customer>();
+}
+
+std::function<bool(ListFrame&)> rule(bool InvoiceButtons::*state, const QString& window = {})
+{
+    return [state, window](ListFrame& f) {
+        return invoiceButtons(current(f), QString::fromStdString(data::GLO().CustomerEmailAddress.str())).*state &&
+               (window.isEmpty() || available(window));
+    };
+}
+
+
+// The invoice's own print steps: the cash drawer, the tags the labels read
+// and the documents of the close plan.
+void printInvoice(ListFrame& f, const Settings& settings)
+{
+    data::Context& ctx = f.context();
+    CloseSituation s;
+    s.completed = true;
+    s.mode = SaveMode::Print;
+    s.cashDrawer = settings.set.USECASHDRAWER != 0;
+    s.receiptPrinter = !settings.ser.ReceiptPrinter.qstr().trimmed().isEmpty();
+    s.reverseLogo = settings.ser.ReverseLogo != 0;
+    const ClosePlan plan = closePlan(s);
+    if (plan.openDrawer) {
+        const QString port = settings.set.CASHPORT.qstr().trimmed();
+        const QString message = drawerMessage(writeToPort(ctx, drawerControl(settings.set), port), port);
+        if (!message.isEmpty())
+            data::Library::get().errors()->show(message, QString());
+    }
+    // The tags stay for the labels the invoice report starts afterwards.
+    if (plan.tagCustomer)
+        data::SETTAGPOS_(ctx, data::CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
+    if (plan.tagInvoice)
+        data::SETTAG_(ctx, data::InvoiceTags, ctx.INV.InvoiceNo);
+    for (const DocumentStart& d : plan.starts)
+        startRegistered(d.procedure);
+}
+
+tables::DocumentList invoiceList(Settings settings)
+{
+    DocumentListRules r;
+    r.copy = rule(&InvoiceButtons::copy);
+    r.voiding = rule(&InvoiceButtons::voiding);
+    r.memo = rule(&InvoiceButtons::memo);
+    r.email = rule(&InvoiceButtons::email);
+    r.partyName = [](ListFrame& f) {
+        const data::Customer* cus = joinedCustomer(f);
+        return cus ? cus->Customer_.qstr().trimmed() : QString();
+    };
+    // The rows carry only the customer fields the list reads: the whole
+    // record is read for the one invoice acted on.
+    r.broughtIn = [](ListFrame& f) {
+        data::Context& ctx = f.context();
+        data::Customer::table().clear(ctx.CUS);
+        if (joinedCustomer(f)) {
+            files::FileInUse use(ctx.Access.Customer);
+            ctx.CUS.CustomerNo = ctx.INV.CustomerNo;
+            if (!use.ok() || ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
+                data::Customer::table().clear(ctx.CUS);
+        }
+    };
+    r.copying = [](ListFrame& f) {
+        const data::Customer* cus = joinedCustomer(f);
+        data::GLO().CustomerNo = cus ? cus->CustomerNo.qstr().trimmed().toStdString() : std::string();
+    };
+    r.print = [settings = std::move(settings)](ListFrame& f) { printInvoice(f, settings); };
+    r.closing = [] { data::GLO().CustomerNo = ""; };
+    return tables::DocumentList(invoiceListKind(), std::move(r));
+}
+
+// The invoice's own buttons: its payments and its shipment.
+std::vector<ListConfig::RowButton> ownButtons(const tables::DocumentList& part, const Settings& settings)
+{
+    auto payment = [part](ListFrame& f) {
+        if (!part.bringIn(f))
+            return;
+        data::GLO().StartUp = 1;
+        platform::Parameters params;
+        // From the list no invoice form has just written a charge.
+        params.insert(QStringLiteral("financeState"), 0);
+        const files::Int32 no = f.context().INV.InvoiceNo;
+        f.callForRow(PaymentWindow, params, [&f, part, no] {
+            data::GLO().StartUp = 0;
+            part.showAgain(f, no);
+        });
+    };
+    auto track = [part, set = settings.set](ListFrame& f) {
+        if (part.bringIn(f))
+            fillin::trackShipment(*data::Library::get().errors(), set, f.context().INV.SHIPPINGTRACKINGNO.qstr());
+    };
+    return {{"Payment", "Payme&nt", "Add/Change/Delete Payments of the Highlighted Invoice...", PaymentRight,
+             rule(&InvoiceButtons::payment, PaymentWindow), payment},
+            {"TrackUSPS", "Track &USPS", "Track the Highlighted Invoice's Shipment...", ShipRight,
+             rule(&InvoiceButtons::track), track}};
+}
+
+// The invoice list's own figures: the totals of the tab's category and what
+// the highlighted invoice shows under the list.
 class InvoiceListExtras : public QObject {
 public:
-    InvoiceListExtras(ListFrame& frame, Settings settings, InvoiceTaxLayout tax)
-        : QObject(&frame), frame_(frame), settings_(std::move(settings)), tax_(std::move(tax))
+    InvoiceListExtras(ListFrame& frame, InvoiceTaxLayout tax) : QObject(&frame), frame_(frame), tax_(std::move(tax))
     {
         data::Context& ctx = frame.context();
         const data::Globals& glo = data::GLO();
@@ -336,29 +439,8 @@ public:
         money4_ = tables::moneyPicture(ctx.SET, glo.CurrencyName4.qstr(), 4);
         date_ = tables::datePicture(ctx.SET, glo.DateName.qstr());
 
-        auto rule = [this](bool InvoiceButtons::*state, const QString& window = {}) {
-            return [this, state, window] {
-                return invoiceButtons(current(), QString::fromStdString(data::GLO().CustomerEmailAddress.str())).*
-                           state &&
-                       (window.isEmpty() || available(window));
-            };
-        };
-        copy_ = frame.addRowButton("Copy", "Cop&y", "Copy the Highlighted Invoice to a New Invoice...", CopyRight,
-                                   rule(&InvoiceButtons::copy));
-        void_ = frame.addRowButton("Void", "&Void", "Void the Highlighted Invoice...", VoidRight,
-                                   rule(&InvoiceButtons::voiding));
-        payment_ = frame.addRowButton("Payment", "Payme&nt",
-                                      "Add/Change/Delete Payments of the Highlighted Invoice...", PaymentRight,
-                                      rule(&InvoiceButtons::payment, PaymentWindow));
-        track_ = frame.addRowButton("TrackUSPS", "Track &USPS", "Track the Highlighted Invoice's Shipment...",
-                                    ShipRight, rule(&InvoiceButtons::track));
-        memo_ = frame.addRowButton("Memo", "&Memo", "Display the Highlighted Invoice's Memo...", MemoRight,
-                                   rule(&InvoiceButtons::memo, MemoWindow));
-        email_ = frame.addRowButton("Email", "E&mail", "Email the Highlighted Invoice...", 0,
-                                    rule(&InvoiceButtons::email));
-        frame.guardButton("Query", QueryRight, rule(&InvoiceButtons::query));
-        frame.guardButton("Print", 0, rule(&InvoiceButtons::print));
-
+        frame.guardButton("Query", QueryRight, [&frame] { return rule(&InvoiceButtons::query)(frame); });
+        frame.guardButton("Print", 0, [&frame] { return rule(&InvoiceButtons::print)(frame); });
         totalsGroup_ = new QGroupBox(QStringLiteral("- Totals -"), &frame);
         totalsGroup_->setObjectName(QStringLiteral("TotalsGroup"));
         auto* totals = new QGridLayout(totalsGroup_);
@@ -424,99 +506,26 @@ public:
         connect(frame.list(), &window::PagedList::currentChanged, this, &InvoiceListExtras::selected);
         if (auto* bar = frame.findChild<QTabBar*>())
             connect(bar, &QTabBar::currentChanged, this, &InvoiceListExtras::selected);
-        connect(copy_, &QPushButton::clicked, this, &InvoiceListExtras::copyInvoice);
-        connect(void_, &QPushButton::clicked, this, &InvoiceListExtras::voidInvoice);
-        connect(payment_, &QPushButton::clicked, this, [this] { callOnThread(payment_, PaymentWindow); });
-        connect(memo_, &QPushButton::clicked, this, [this] { callOnThread(memo_, MemoWindow); });
-        connect(track_, &QPushButton::clicked, this, &InvoiceListExtras::track);
-        connect(email_, &QPushButton::clicked, this, &InvoiceListExtras::email);
-        payment_->installEventFilter(this);
-        frame.installEventFilter(this);
+        if (QPushButton* payment = frame.button("Payment")) {
+            payment_ = payment;
+            payment->installEventFilter(this);
+        }
         selected();
-    }
-
-    ~InvoiceListExtras() override
-    {
-        if (platform::World::currentOrNull())
-            clearGlobals();
     }
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == payment_ && e->type() == QEvent::FocusIn)
             data::GLO().StartUp = 1; // the payment form reads it
-        if (o == &frame_) {
-            if (e->type() == QEvent::Close)
-                clearGlobals();
-        }
         return QObject::eventFilter(o, e);
     }
 
-    // Print, by the frame's Print button.
-    void print()
-    {
-        const data::Invoice* inv = bringIn();
-        if (!inv)
-            return;
-        data::Context& ctx = frame_.context();
-        data::GLO().InvoiceNo = ctx.INV.InvoiceNo;
-        CloseSituation s;
-        s.completed = true;
-        s.mode = SaveMode::Print;
-        s.cashDrawer = settings_.set.USECASHDRAWER != 0;
-        s.receiptPrinter = !settings_.ser.ReceiptPrinter.qstr().trimmed().isEmpty();
-        s.reverseLogo = settings_.ser.ReverseLogo != 0;
-        const ClosePlan plan = closePlan(s);
-        if (plan.openDrawer) {
-            const QString port = settings_.set.CASHPORT.qstr().trimmed();
-            const QString message = drawerMessage(writeToPort(ctx, drawerControl(settings_.set), port), port);
-            if (!message.isEmpty())
-                data::Library::get().errors()->show(message, QString());
-        }
-        // The tags stay for the labels the invoice report starts afterwards.
-        if (plan.tagCustomer)
-            data::SETTAGPOS_(ctx, data::CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
-        if (plan.tagInvoice)
-            data::SETTAG_(ctx, data::InvoiceTags, ctx.INV.InvoiceNo);
-        for (const DocumentStart& d : plan.starts)
-            startRegistered(d.procedure);
-    }
-
 private:
-    const data::Invoice* current() const { return frame_.currentRecord<data::Invoice>(); }
-    const data::Customer* joinedCustomer() const { return frame_.currentJoined<data::Customer>(); }
-
-    // The highlighted invoice and its customer into the context's buffers. The
-    // rows carry only the customer fields the list reads: the whole record is
-    // read here, for the one invoice acted on.
-    const data::Invoice* bringIn()
-    {
-        const data::Invoice* inv = current();
-        if (!inv)
-            return nullptr;
-        data::Context& ctx = frame_.context();
-        data::Invoice::table().copy(ctx.INV, *inv);
-        data::Customer::table().clear(ctx.CUS);
-        if (joinedCustomer()) {
-            files::FileInUse use(ctx.Access.Customer);
-            ctx.CUS.CustomerNo = inv->CustomerNo;
-            if (!use.ok() || ctx.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-                data::Customer::table().clear(ctx.CUS);
-        }
-        return inv;
-    }
-
     int tab() const { return frame_.currentTab(); }
 
     void selected()
     {
-        data::Globals& glo = data::GLO();
-        const data::Invoice* inv = current();
-        const data::Customer* cus = joinedCustomer();
-        if (inv) {
-            glo.InvoiceNo = inv->InvoiceNo;
-            glo.CustomerEmailAddress = cus ? cus->EmailAddress.qstr().trimmed().toStdString() : std::string();
-            glo.CustomerName = cus ? cus->Customer_.qstr().trimmed().toStdString() : std::string();
+        if (const data::Invoice* inv = current(frame_)) {
             if (inv->VoidInvoice != 0) {
                 balance_->setText(QString());
             } else {
@@ -531,9 +540,7 @@ private:
             for (QLabel* l : {name_, balance_, shippingDate_, salesId_})
                 l->clear();
         }
-        glo.QBEFilter = frame_.queryText().left(1024).toStdString();
         showTotals();
-        refresh();
     }
 
     void showTotals()
@@ -554,101 +561,10 @@ private:
         count_->setText(QString::number(t.TotalItems));
     }
 
-    void refresh() { frame_.applyRowButtons(); }
-
-    void afterAction()
-    {
-        window::PagedList* list = frame_.list();
-        list->showRecord(frame_.context().INV);
-        list->table()->setFocus();
-        selected();
-    }
-
-    void callOnThread(QPushButton* button, const QString& name)
-    {
-        if (!button->isEnabled() || !bringIn())
-            return;
-        platform::Parameters params;
-        const bool payment = button == payment_;
-        if (payment) {
-            data::GLO().StartUp = 1;
-            // From the list no invoice form has just written a charge.
-            params.insert(QStringLiteral("financeState"), 0);
-        } else {
-            params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
-        }
-        frame_.callForRow(name, params, [this, payment] {
-            if (payment)
-                data::GLO().StartUp = 0;
-            // The invoice as the window left it; the list holds the file open.
-            if (frame_.context().Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) != files::Level::Benign)
-                frame_.list()->refresh();
-            afterAction();
-        });
-    }
-
-    void copyInvoice()
-    {
-        if (!copy_->isEnabled() || !bringIn())
-            return;
-        data::Globals& glo = data::GLO();
-        const data::Customer* cus = joinedCustomer();
-        glo.CustomerNo = cus ? cus->CustomerNo.qstr().trimmed().toStdString() : std::string();
-        frame_.copyRecord();
-    }
-
-    void voidInvoice()
-    {
-        if (!void_->isEnabled() || !bringIn())
-            return;
-        data::Context& ctx = frame_.context();
-        if (!confirmAndVoid(ctx, ctx.INV.InvoiceNo))
-            return;
-        if (ctx.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign)
-            afterAction();
-        else
-            frame_.list()->refresh();
-    }
-
-    void track()
-    {
-        if (!track_->isEnabled() || !bringIn())
-            return;
-        fillin::trackShipment(*data::Library::get().errors(), settings_.set,
-                               frame_.context().INV.SHIPPINGTRACKINGNO.qstr());
-    }
-
-    void email()
-    {
-        if (!email_->isEnabled())
-            return;
-        data::Globals& glo = data::GLO();
-        // The documents take the invoice and the address the last selection left.
-        if (glo.CustomerEmailAddress.qstr().trimmed().isEmpty()) {
-            data::Library::get().errors()->show(NoEmailAddressText, errors::caption::ExcuseMe);
-            return;
-        }
-        startDocumentMail(settings_.set.MakePDF != 0,
-                          settings_.ser.ReverseLogo != 0 ? ReversedInvoiceDocument : InvoiceDocument,
-                          EmailInvoiceWindow);
-    }
-
-    void clearGlobals()
-    {
-        data::Globals& glo = data::GLO();
-        glo.QBEFilter = "";
-        glo.NewInvoice = 0;
-        glo.CustomerEmailAddress = "";
-        glo.CustomerName = "";
-        glo.CustomerNo = "";
-        glo.InvoiceNo = 0;
-    }
-
     ListFrame& frame_;
-    Settings settings_;
     InvoiceTaxLayout tax_;
     QString money_, money4_, date_;
-    QPushButton *copy_, *void_, *payment_, *track_, *memo_, *email_;
+    QObject* payment_ = nullptr;
     QGroupBox* totalsGroup_;
     QLabel *cost_, *price_, *subTotal_, *shipping_, *tax1_, *county_, *countyPrompt_, *city_, *cityPrompt_, *labor_,
         *totalDue_;
@@ -656,6 +572,26 @@ private:
 };
 
 } // namespace
+
+const tables::DocumentListKind& invoiceListKind()
+{
+    static const tables::DocumentListKind kind{
+        &rules::invoiceKind(),
+        &data::Customer::table,
+        &data::Globals::InvoiceNo,
+        &data::Globals::CustomerEmailAddress,
+        &data::Globals::CustomerName,
+        &data::Globals::NewInvoice,
+        {"Cop&y", "Copy the Highlighted Invoice to a New Invoice...", CopyRight},
+        {"&Void", "Void the Highlighted Invoice...", VoidRight},
+        {"&Memo", "Display the Highlighted Invoice's Memo...", MemoRight},
+        {"E&mail", "Email the Highlighted Invoice...", 0},
+        VoidQuestion,
+        NoEmailAddressText,
+    };
+    return kind;
+}
+
 } // namespace tables::invoices
 
 namespace Brw {
@@ -679,24 +615,16 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
     const ListLayout layout = listLayout(tax, money, money4, date);
 
     lists::ListConfig c;
-    c.procedure = QStringLiteral("Brw:Invoice");
     c.queryName = QStringLiteral("Brw:Invoices");
-    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
-                                       {c.insertBit, "Add"},
-                                       {c.changeBit, "Change"},
-                                       {c.deleteBit, "Delete"},
-                                       {CopyRight, "Copy"},
-                                       {PaymentRight, "Payment"},
-                                       {QueryRight, "Query"},
-                                       {PrintRight, "Print"},
-                                       {MemoRight, "Memo"},
-                                       {TotalsRight, "Totals"},
-                                       {VoidRight, "Void"},
-                                       {ShipRight, "Ship"}});
+    c.actions = tables::DocumentList::actions({{PaymentRight, "Payment"},
+                                                 {QueryRight, "Query"},
+                                                 {PrintRight, "Print"},
+                                                 {MemoRight, "Memo"},
+                                                 {TotalsRight, "Totals"},
+                                                 {VoidRight, "Void"},
+                                                 {ShipRight, "Ship"}});
     c.caption = QStringLiteral("Invoices...");
-    c.helpPage = QStringLiteral("idh_brwinvoices.htm");
     c.tabEntry = QStringLiteral("InvoiceTabChoice");
-    c.table = &data::Invoice::table();
     c.columns = layout.columns;
     c.tabs = listTabs(layout, settings.set.HidePaidInvoices != 0);
     c.joins = {{&data::Customer::table(),
@@ -704,7 +632,6 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
                 {{"CustomerNo", "CustomerNo"}},
                 false,
                 {"CustomerNo", "Customer", "EmailAddress"}}};
-    c.form = QStringLiteral("Upd:Invoice");
     c.printBit = PrintRight;
     c.queryFields = queryFields(date, money);
     c.tabColours = true;
@@ -718,16 +645,16 @@ QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
                    QStringLiteral("Print")};
     c.frameEvent = 4095;
     c.queryEvent = 1040;
-    // The extras come after the frame; Print finds them through the frame's children.
-    auto extras = std::make_shared<InvoiceListExtras*>(nullptr);
-    c.printAction = [extras] {
-        if (*extras)
-            (*extras)->print();
-    };
+    const tables::DocumentList part = invoiceList(settings);
+    const std::vector<ListConfig::RowButton> own = ownButtons(part, settings);
+    using tables::DocumentList;
+    c.rowButtons = {part.button(DocumentList::Copy), part.button(DocumentList::Void), own[0], own[1],
+                    part.button(DocumentList::Memo), part.button(DocumentList::Email)};
+    part.install(c);
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
-    *extras = new InvoiceListExtras(*frame, std::move(settings), tax);
+    new InvoiceListExtras(*frame, tax);
     return frame;
 }
 

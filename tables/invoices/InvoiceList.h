@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace tables {
+struct DocumentListKind;
+}
+
 namespace tables::invoices {
 
 inline constexpr int InvoiceTabCount = 9;
@@ -64,6 +68,9 @@ struct InvoiceTaxLayout {
     bool labor = true;
 };
 InvoiceTaxLayout invoiceTaxLayout(const QString& displayTaxType, bool spreadsheetStyle);
+
+// The invoice's row of the document lists.
+const DocumentListKind& invoiceListKind();
 
 } // namespace tables::invoices
 

@@ -1,25 +1,15 @@
 #include "tables/invoices/InvoiceRemovalWindow.h"
 
-#include "data/Library.h"
-#include "platform/access/Access.h"
 #include "shared/rules/DocumentKind.h"
-#include "shared/rules/NewRecords.h"
 #include "shared/rules/Unpost.h"
+#include "tables/common/DocumentRemoval.h"
+#include "tables/invoices/InvoiceList.h"
 
 namespace tables::invoices {
 
-std::string signedOnOperator(data::Context& ctx)
-{
-    return rules::signedOnLogin(ctx).toStdString();
-}
-
 bool confirmAndVoid(data::Context& ctx, files::Int32 invoiceNo)
 {
-    errors::ErrorManager& errors = *data::Library::get().errors();
-    if (!errors.askYes(QString::fromLatin1(VoidQuestion), errors::caption::ExcuseMe, errors::No))
-        return false;
-    return bool(rules::unpostStored(ctx, rules::invoiceKind(), invoiceNo,
-                                    rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = ctx.world().today()}));
+    return tables::confirmAndVoid(ctx, invoiceListKind(), invoiceNo).value_or(false);
 }
 
 bool removeConfirmed(data::Context& ctx, errors::ErrorManager& errors, const data::Invoice& inv)

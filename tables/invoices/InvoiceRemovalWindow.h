@@ -11,10 +11,6 @@ namespace tables::invoices {
 inline constexpr const char* ReturnStockQuestion = "Do you wish to return the Invoice Items back to Inventory?";
 inline constexpr const char* VoidQuestion = "Do you wish to Void this Invoice?";
 
-// The login of the operator signed on under the frame's handle; blank when
-// nobody in particular is. A document voided is voided in that name.
-std::string signedOnOperator(data::Context& ctx);
-
 // Asks whether the invoice is to be voided (No by default) and voids it on
 // Yes, in the name of the signed-on operator; a failure is reported. True
 // when the invoice was voided.

@@ -4,20 +4,20 @@
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
 #include "platform/access/Access.h"
+#include "platform/files/Posting.h"
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/routine/Tracking.h"
 #include "shared/rules/PurchaseOrders.h"
 #include "shared/rules/PurchaseReceipts.h"
 #include "shared/rules/TaxSystem.h"
+#include "tables/common/DocumentList.h"
 #include "tables/common/Pictures.h"
 #include "tables/invoices/InvoiceClose.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTableView>
 
 #include <algorithm>
 
@@ -25,11 +25,7 @@ namespace tables::purchasing {
 
 namespace {
 const QString PaymentWindow = QStringLiteral("Brw:PurchaseOrderFinanceHistory");
-const QString MemoWindow = QStringLiteral("Win:PurchaseOrderMemo");
 const QString ReceivingList = QStringLiteral("Brw:ReceiveVendorInventory");
-const QString Document = QStringLiteral("Prn:PurchaseOrder");
-const QString ReversedDocument = QStringLiteral("Prn:PurchaseOrderReverse");
-const QString EmailWindow = QStringLiteral("WIN:EMAILPURCHASEORDER");
 } // namespace
 
 int orderTabTotals(int tab)
@@ -85,198 +81,108 @@ OrderButtons orderButtons(const data::PurOrder* row, const QString& vendorEmail)
 
 namespace {
 
-using lists::ListConfig;
 using lists::ListFrame;
 
-// The list's own buttons and what follows the highlighted order.
-class OrderListExtras : public QObject {
-public:
-    OrderListExtras(ListFrame& frame, QString money) : QObject(&frame), frame_(frame), money_(std::move(money))
-    {
-        struct Own {
-            const char *name, *text, *tip;
-            int bit;
-            bool OrderButtons::*state;
-            void (OrderListExtras::*action)();
-        };
-        const Own own[] = {
-            {"Copy", "Cop&y", "Copy the Highlighted Purchase Order...", CopyRight, &OrderButtons::copy,
-             &OrderListExtras::copy},
-            {"Void", "&Void", "Void the Highlighted Purchase Order...", 0, &OrderButtons::voiding,
-             &OrderListExtras::voidOrder},
-            {"Payment", "Payme&nt", "Payments of the Highlighted Purchase Order...", PaymentRight,
-             &OrderButtons::payment, &OrderListExtras::payment},
-            {"Track", "Track &USPS", "Track the Shipment of the Highlighted Purchase Order...", 0,
-             &OrderButtons::track, &OrderListExtras::track},
-            {"Memo", "&Memo", "View the Highlighted Purchase Order's Memo...", MemoRight, &OrderButtons::memo,
-             &OrderListExtras::showMemo},
-            {"Received", "&Received", "Receive the Stock of the Highlighted Purchase Order...", ReceivedRight,
-             &OrderButtons::received, &OrderListExtras::receive},
-            {"Email", "E&mail", "Email the Highlighted Purchase Order...", 0, &OrderButtons::email,
-             &OrderListExtras::email},
-        };
-        auto rule = [this](bool OrderButtons::*state) {
-            return [this, state] { return orderButtons(current(), vendorEmail()).*state; };
-        };
-        for (const Own& o : own) {
-            QPushButton* b = frame.addRowButton(o.name, o.text, o.tip, o.bit, rule(o.state));
-            // A button the row refuses does nothing, however it was pressed.
-            connect(b, &QPushButton::clicked, this, [this, b, action = o.action] {
-                if (b->isEnabled() && bringIn())
-                    (this->*action)();
-            });
-        }
-        frame.guardButton("Query", QueryRight, rule(&OrderButtons::query));
-        frame.guardButton("Print", PrintRight, rule(&OrderButtons::print));
-        if (QWidget* totals = frame.findChild<QWidget*>(QStringLiteral("Totals")))
-            frame.showWithRight(totals, TotalsRight);
+const DocumentListKind& orderListKind()
+{
+    static const DocumentListKind kind{
+        &rules::purchaseOrderKind(),
+        &data::Vendor::table,
+        &data::Globals::PurchaseOrderNo,
+        &data::Globals::VendorEmailAddress,
+        &data::Globals::VendorName,
+        nullptr,
+        {"Cop&y", "Copy the Highlighted Purchase Order...", CopyRight},
+        {"&Void", "Void the Highlighted Purchase Order...", 0},
+        {"&Memo", "View the Highlighted Purchase Order's Memo...", MemoRight},
+        {"E&mail", "Email the Highlighted Purchase Order...", 0},
+        VoidOrderQuestion,
+        ListNoVendorEmailText,
+    };
+    return kind;
+}
 
-        auto* info = new QWidget(&frame);
-        info->setObjectName(QStringLiteral("Information"));
-        auto* row = new QHBoxLayout(info);
-        row->setContentsMargins(0, 0, 0, 0);
-        vendor_ = new QLabel(info);
-        vendor_->setObjectName(QStringLiteral("VendorShown"));
-        sales_ = new QLabel(info);
-        sales_->setObjectName(QStringLiteral("SalesmanShown"));
-        balance_ = new QLabel(info);
-        balance_->setObjectName(QStringLiteral("OrderBalance"));
-        for (QLabel* l : {vendor_, sales_, balance_})
-            row->addWidget(l);
-        row->addStretch();
-        row->addWidget(new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed"), info));
-        frame.insertAboveButtons(info);
-        const std::pair<const char*, const char*> tips[] = {
-            {"Close", "Close Purchase Orders..."},
-            {"Insert", "Add a New Purchase Order..."},
-            {"Change", "Change the Highlighted Purchase Order..."},
-            {"Delete", "Delete the Highlighted Purchase Order..."},
-            {"Print", "Print the Highlighted Purchase Order..."},
-        };
-        for (const auto& [button, tip] : tips)
-            frame.button(button)->setToolTip(QString::fromLatin1(tip));
+const data::PurOrder* current(const ListFrame& f)
+{
+    return f.currentRecord<data::PurOrder>();
+}
 
-        connect(frame.list(), &window::PagedList::currentChanged, this, &OrderListExtras::selected);
-        if (auto* bar = frame.findChild<QTabBar*>())
-            connect(bar, &QTabBar::currentChanged, this, &OrderListExtras::selected);
-        selected();
-    }
+QString vendorEmail(const ListFrame& f)
+{
+    const data::Vendor* ven = f.currentJoined<data::Vendor>();
+    return ven ? ven->EmailAddress.qstr().trimmed() : QString();
+}
 
-    void print()
-    {
-        if (!bringIn())
-            return;
-        data::GLO().PurchaseOrderNo = frame_.context().PUR.POrderNo;
-        tables::startRegistered(printedDocument());
-    }
+std::function<bool(ListFrame&)> rule(bool OrderButtons::*state)
+{
+    return [state](ListFrame& f) { return orderButtons(current(f), vendorEmail(f)).*state; };
+}
 
-private:
-    QString printedDocument() const
-    {
-        return frame_.context().SER.ReverseLogo != 0 ? ReversedDocument : Document;
-    }
+// The vendor, sales id and balance of the highlighted order under the list.
+void showOrder(ListFrame& f, const QString& money)
+{
+    auto* vendor = f.findChild<QLabel*>(QStringLiteral("VendorShown"));
+    auto* sales = f.findChild<QLabel*>(QStringLiteral("SalesmanShown"));
+    auto* balance = f.findChild<QLabel*>(QStringLiteral("OrderBalance"));
+    if (!vendor || !sales || !balance)
+        return;
+    const data::PurOrder* pur = current(f);
+    vendor->setText(QStringLiteral("Vendor: %1").arg(pur ? pur->Vendor.qstr().trimmed() : QString()));
+    sales->setText(QStringLiteral("Sales ID #: %1").arg(pur ? pur->SalesmanNo.qstr().trimmed() : QString()));
+    // A void order's balance is shown blank.
+    const double owed = pur && !pur->VoidPurchaseOrder ? picture::round(pur->AmountOwed, 2) : 0.0;
+    const QString shown = pur && !pur->VoidPurchaseOrder ? picture::format(money, owed).trimmed() : QString();
+    balance->setText(QStringLiteral("PO Balance: %1").arg(shown));
+    const QColor colour = owed > 0 ? QColor(255, 0, 0) : owed < 0 ? QColor(0, 0, 255) : QColor(0, 0, 0);
+    balance->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+}
 
-    const data::PurOrder* current() const { return frame_.currentRecord<data::PurOrder>(); }
-    QString vendorEmail() const
-    {
-        const data::Vendor* ven = frame_.currentJoined<data::Vendor>();
-        return ven ? ven->EmailAddress.qstr().trimmed() : QString();
-    }
-    // The highlighted order into the context's buffer.
-    const data::PurOrder* bringIn()
-    {
-        const data::PurOrder* pur = current();
-        if (pur)
-            data::PurOrder::table().copy(frame_.context().PUR, *pur);
-        return pur;
-    }
-
-    void selected()
-    {
-        data::Globals& glo = data::GLO();
-        const data::PurOrder* pur = current();
-        if (pur)
-            glo.PurchaseOrderNo = pur->POrderNo;
-        glo.VendorEmailAddress = vendorEmail().toStdString();
-        const QString vendor = pur ? pur->Vendor.qstr().trimmed() : QString();
-        glo.VendorName = vendor.toStdString();
-        glo.QBEFilter = frame_.queryText().left(1024).toStdString();
-        vendor_->setText(QStringLiteral("Vendor: %1").arg(vendor));
-        sales_->setText(QStringLiteral("Sales ID #: %1").arg(pur ? pur->SalesmanNo.qstr().trimmed() : QString()));
-        // A void order's balance is shown blank.
-        const double owed = pur && !pur->VoidPurchaseOrder ? picture::round(pur->AmountOwed, 2) : 0.0;
-        const QString shown = pur && !pur->VoidPurchaseOrder ? picture::format(money_, owed).trimmed() : QString();
-        balance_->setText(QStringLiteral("PO Balance: %1").arg(shown));
-        const QColor colour = owed > 0 ? QColor(255, 0, 0) : owed < 0 ? QColor(0, 0, 255) : QColor(0, 0, 0);
-        balance_->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
-        frame_.applyRowButtons();
-    }
-
-    void afterAction(files::Int32 orderNo)
-    {
-        data::Context& ctx = frame_.context();
-        files::FileInUse use(ctx.Access.PurOrder);
-        data::PurOrder::table().clear(ctx.PUR);
-        ctx.PUR.POrderNo = orderNo;
-        window::PagedList* list = frame_.list();
-        if (use.ok() && ctx.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key) == files::Level::Benign)
-            list->showRecord(ctx.PUR);
-        else
-            list->refresh();
-        list->table()->setFocus();
-        selected();
-    }
-
-    void copy() { frame_.copyRecord(); }
-
-    void voidOrder()
-    {
-        data::Context& ctx = frame_.context();
-        const data::PurOrder order = ctx.PUR;
-        errors::ErrorManager& errors = *data::Library::get().errors();
+DocumentList orderList(const QString& money)
+{
+    DocumentListRules r;
+    r.copy = rule(&OrderButtons::copy);
+    r.voiding = rule(&OrderButtons::voiding);
+    r.memo = rule(&OrderButtons::memo);
+    r.email = rule(&OrderButtons::email);
+    r.partyName = [](ListFrame& f) { return current(f)->Vendor.qstr().trimmed(); };
+    r.mayVoid = [](ListFrame& f) {
+        const data::PurOrder& order = f.context().PUR;
         if (order.DateRecveived != 0 && order.AmountOwed > 0) {
-            errors.show(QString::fromLatin1(ReceivedOwedText), errors::caption::ExcuseMe);
-            return;
+            data::Library::get().errors()->show(QString::fromLatin1(ReceivedOwedText), errors::caption::ExcuseMe);
+            return false;
         }
-        if (!errors.askYes(QString::fromLatin1(VoidOrderQuestion), errors::caption::ExcuseMe, errors::No))
-            return;
-        rules::unpostOrder(ctx, order, rules::Unpost{.kind = rules::Unpost::Kind::Void, .today = ctx.world().today()});
-        afterAction(order.POrderNo);
-    }
+        return true;
+    };
+    r.selected = [money](ListFrame& f) { showOrder(f, money); };
+    return DocumentList(orderListKind(), std::move(r));
+}
 
-    void payment()
-    {
+// The order's own buttons: its payments, its shipment and its receiving.
+std::vector<lists::ListConfig::RowButton> ownButtons(const DocumentList& part)
+{
+    auto act = [part](void (*action)(ListFrame&, const DocumentList&)) {
+        return [part, action](ListFrame& f) {
+            if (part.bringIn(f))
+                action(f, part);
+        };
+    };
+    auto payment = [](ListFrame& f, const DocumentList& part) {
         data::Globals& glo = data::GLO();
         glo.StartUp = 1;
         // The order is stored with its charge: the payments are made against it.
         glo.TestData = 2;
-        const files::Int32 orderNo = frame_.context().PUR.POrderNo;
-        frame_.callForRow(PaymentWindow, {}, [this, orderNo] {
+        const files::Int32 orderNo = f.context().PUR.POrderNo;
+        f.callForRow(PaymentWindow, {}, [&f, part, orderNo] {
             data::GLO().StartUp = 0;
-            afterAction(orderNo);
+            part.showAgain(f, orderNo);
         });
-    }
-
-    void track()
-    {
-        data::Context& ctx = frame_.context();
+    };
+    auto track = [](ListFrame& f, const DocumentList&) {
+        data::Context& ctx = f.context();
         fillin::trackShipment(*data::Library::get().errors(), ctx.SET, ctx.PUR.SHIPPINGTRACKINGNO.qstr().trimmed());
-    }
-
-    void showMemo()
-    {
-        data::GLO().ThreadNo = 1;
-        platform::Parameters params;
-        params.insert(QStringLiteral("ReadOnly"), true); // the list only shows the memo
-        frame_.callForRow(MemoWindow, params, [this] {
-            frame_.list()->table()->setFocus();
-            frame_.applyRowButtons();
-        });
-    }
-
-    void receive()
-    {
-        data::Context& ctx = frame_.context();
+    };
+    auto receive = [](ListFrame& f, const DocumentList& part) {
+        data::Context& ctx = f.context();
         const files::Int32 orderNo = ctx.PUR.POrderNo;
         data::GLO().PurchaseOrderNo = orderNo;
         {
@@ -284,25 +190,52 @@ private:
             if (!rules::addReceiptRows(ctx, orderNo))
                 return;
         }
-        frame_.callForRow(ReceivingList, {}, [this, orderNo] { afterAction(orderNo); });
-    }
+        f.callForRow(ReceivingList, {}, [&f, part, orderNo] { part.showAgain(f, orderNo); });
+    };
+    return {
+        {"Payment", "Payme&nt", "Payments of the Highlighted Purchase Order...", PaymentRight,
+         rule(&OrderButtons::payment), act(payment)},
+        {"Track", "Track &USPS", "Track the Shipment of the Highlighted Purchase Order...", 0,
+         rule(&OrderButtons::track), act(track)},
+        {"Received", "&Received", "Receive the Stock of the Highlighted Purchase Order...", ReceivedRight,
+         rule(&OrderButtons::received), act(receive)},
+    };
+}
 
-    void email()
-    {
-        data::Globals& glo = data::GLO();
-        if (glo.VendorEmailAddress.qstr().trimmed().isEmpty()) {
-            data::Library::get().errors()->show(QString::fromLatin1(ListNoVendorEmailText),
-                                                errors::caption::ExcuseMe);
-            return;
-        }
-        glo.PurchaseOrderNo = frame_.context().PUR.POrderNo;
-        tables::startDocumentMail(frame_.context().SET.MakePDF != 0, printedDocument(), EmailWindow);
-    }
+// What the list shows beyond the buttons of its rows.
+void finishList(ListFrame& frame, const QString& money)
+{
+    auto guard = [&frame](bool OrderButtons::*state) {
+        return [&frame, state] { return rule(state)(frame); };
+    };
+    frame.guardButton("Query", QueryRight, guard(&OrderButtons::query));
+    frame.guardButton("Print", PrintRight, guard(&OrderButtons::print));
+    if (QWidget* totals = frame.findChild<QWidget*>(QStringLiteral("Totals")))
+        frame.showWithRight(totals, TotalsRight);
 
-    ListFrame& frame_;
-    QString money_;
-    QLabel *vendor_, *sales_, *balance_;
-};
+    auto* info = new QWidget(&frame);
+    info->setObjectName(QStringLiteral("Information"));
+    auto* row = new QHBoxLayout(info);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const char* name : {"VendorShown", "SalesmanShown", "OrderBalance"}) {
+        auto* l = new QLabel(info);
+        l->setObjectName(QString::fromLatin1(name));
+        row->addWidget(l);
+    }
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("Notes: P-Printed  E-Emailed"), info));
+    frame.insertAboveButtons(info);
+    const std::pair<const char*, const char*> tips[] = {
+        {"Close", "Close Purchase Orders..."},
+        {"Insert", "Add a New Purchase Order..."},
+        {"Change", "Change the Highlighted Purchase Order..."},
+        {"Delete", "Delete the Highlighted Purchase Order..."},
+        {"Print", "Print the Highlighted Purchase Order..."},
+    };
+    for (const auto& [button, tip] : tips)
+        frame.button(button)->setToolTip(QString::fromLatin1(tip));
+    showOrder(frame, money);
+}
 
 std::vector<window::QueryField> queryFields(const QString& date, const QString& money)
 {
@@ -375,23 +308,15 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
            CSales, CInvoice, CTax, CSecond, CDiscount };
 
     lists::ListConfig c;
-    c.procedure = QStringLiteral("Brw:PurchaseOrder");
     c.queryName = QStringLiteral("Brw:PurchaseOrders");
-    c.actions = accesskit::actionList({{accesskit::AccessBit, "Access"},
-                                       {c.insertBit, "Add"},
-                                       {c.changeBit, "Change"},
-                                       {c.deleteBit, "Delete"},
-                                       {CopyRight, "Copy"},
-                                       {PaymentRight, "Payment"},
-                                       {PrintRight, "Print"},
-                                       {QueryRight, "Query"},
-                                       {MemoRight, "Memo"},
-                                       {ReceivedRight, "Received"},
-                                       {TotalsRight, "Totals"}});
+    c.actions = tables::DocumentList::actions({{PaymentRight, "Payment"},
+                                                 {PrintRight, "Print"},
+                                                 {QueryRight, "Query"},
+                                                 {MemoRight, "Memo"},
+                                                 {ReceivedRight, "Received"},
+                                                 {TotalsRight, "Totals"}});
     c.caption = QStringLiteral("Purchase Orders...");
-    c.helpPage = QStringLiteral("idh_brwpurchaseorders.htm");
     c.tabEntry = QStringLiteral("PurTabChoice");
-    c.table = &data::PurOrder::table();
     QString taxHeading = QStringLiteral("Tax");
     if (system == rules::TaxSystem::CanadianGstPst)
         taxHeading = QStringLiteral("PST");
@@ -466,7 +391,6 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
                             "Sort by Invoice #..."});
     c.joins = {{&data::Vendor::table(), &data::Vendor::Vendor_Key.get(), {{"Vendor", "Vendor"}}, false,
                 {"Vendor", "EmailAddress"}}};
-    c.form = QStringLiteral("Upd:PurchaseOrder");
     c.printBit = PrintRight;
     c.queryFields = queryFields(date, money);
     c.tabColours = true;
@@ -495,21 +419,16 @@ QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters
                    QStringLiteral("Print")};
     c.frameEvent = 1026;
     c.queryEvent = 1041;
-    c.closing = [] {
-        data::Globals& g = data::GLO();
-        g.QBEFilter = "";
-        g.VendorEmailAddress = "";
-        g.VendorName = "";
-    };
-    auto extras = std::make_shared<OrderListExtras*>(nullptr);
-    c.printAction = [extras] {
-        if (*extras)
-            (*extras)->print();
-    };
+    const tables::DocumentList part = orderList(money);
+    const std::vector<lists::ListConfig::RowButton> own = ownButtons(part);
+    using tables::DocumentList;
+    c.rowButtons = {part.button(DocumentList::Copy), part.button(DocumentList::Void), own[0], own[1],
+                    part.button(DocumentList::Memo), own[2], part.button(DocumentList::Email)};
+    part.install(c);
     lists::ListFrame* frame = lists::ListFrame::open(ctx, std::move(c));
     if (!frame)
         return nullptr;
-    *extras = new OrderListExtras(*frame, money);
+    finishList(*frame, money);
     return frame;
 }
 

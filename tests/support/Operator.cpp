@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -230,22 +231,44 @@ QWidget* windowNamed(const QString& name)
     return nullptr;
 }
 
-void doubleClick(QAbstractItemView* view, int row, int column)
+namespace {
+
+// The middle of the cell, brought into view; empty when there is none to click.
+std::optional<QPoint> cellToClick(QAbstractItemView* view, int row, int column, const char* why)
 {
-    if (!reachable(view, "to double-click"))
-        return;
+    if (!reachable(view, why))
+        return std::nullopt;
     bringForward(view);
     const QModelIndex at = view->model()->index(row, column);
     view->scrollTo(at);
     const QRect cell = view->visualRect(at);
     if (!cell.isValid()) {
         ADD_FAILURE() << "no cell " << row << "," << column << " in " << nameOf(view).toStdString();
-        return;
+        return std::nullopt;
     }
+    return cell.center();
+}
+
+} // namespace
+
+void doubleClick(QAbstractItemView* view, int row, int column)
+{
+    const std::optional<QPoint> at = cellToClick(view, row, column, "to double-click");
+    if (!at)
+        return;
     // A double click is the second press of a pair: the view checks it hit the first one's cell.
-    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, *at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, *at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, *at);
+    settle();
+}
+
+void clickCell(QAbstractItemView* view, int row, int column)
+{
+    const std::optional<QPoint> at = cellToClick(view, row, column, "to click");
+    if (!at)
+        return;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *at);
     settle();
 }
 

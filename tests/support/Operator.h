@@ -36,6 +36,8 @@ QWidget* windowNamed(const QString& name);
 
 // A double click with the mouse on the cell of a table or list.
 void doubleClick(QAbstractItemView* view, int row, int column);
+// A single click on it, which highlights its row.
+void clickCell(QAbstractItemView* view, int row, int column);
 
 // The control `name` is on screen for the operator: its window is shown and
 // neither it nor anything it sits in is hidden (a page of another tab is).
