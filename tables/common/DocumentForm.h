@@ -10,7 +10,7 @@
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Form.h"
 #include "tables/common/DocumentParty.h"
-#include "tables/invoices/InvoiceFormRules.h"
+#include "tables/common/DocumentFormRules.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>

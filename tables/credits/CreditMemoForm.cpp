@@ -16,8 +16,7 @@
 #include "tables/common/Pictures.h"
 #include "tables/credits/CreditMemoLines.h"
 #include "tables/credits/CreditMemoList.h"
-#include "tables/invoices/InvoiceClose.h"
-#include "tables/invoices/InvoiceRemovalWindow.h"
+#include "tables/common/DocumentClose.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -42,17 +41,6 @@ window::Form::Config config(data::Context& ctx)
     c.setUp = &ctx.Access.SetUp;
     c.writeInTransaction = true;
     return c;
-}
-
-CloseDocuments creditDocuments()
-{
-    CloseDocuments d;
-    d.receipt = QStringLiteral("Prn:CreditMemoReceipt");
-    d.printed = QStringLiteral("Prn:CreditMemo");
-    d.reversed = QStringLiteral("Prn:CreditMemoReverse");
-    d.email = QStringLiteral("WIN:EMAILCREDITMEMO");
-    d.tags = false;
-    return d;
 }
 
 window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
@@ -414,7 +402,7 @@ void CreditMemoForm::closeEvent(QCloseEvent* e)
     closed_ = true;
     data::Globals& g = data::GLO();
     CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
-    s.documents = creditDocuments();
+    s.documents = closeDocuments(rules::creditMemoKind(), false);
     // A credit memo opens no cash drawer.
     s.cashDrawer = false;
     const ClosePlan plan = closePlan(s);

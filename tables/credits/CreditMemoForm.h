@@ -9,7 +9,7 @@
 #include "platform/runtime/Runtime.h"
 #include "tables/common/DocumentForm.h"
 #include "tables/credits/CreditFormRules.h"
-#include "tables/invoices/InvoiceFormRules.h"
+#include "tables/common/DocumentFormRules.h"
 
 #include <vector>
 

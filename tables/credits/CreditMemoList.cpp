@@ -9,7 +9,7 @@
 #include "shared/rules/CreditMemoPosting.h"
 #include "shared/rules/TaxSystem.h"
 #include "tables/common/Pictures.h"
-#include "tables/invoices/InvoiceClose.h"
+#include "tables/common/DocumentClose.h"
 #include "tables/invoices/InvoiceRemovalWindow.h"
 
 #include <QEvent>

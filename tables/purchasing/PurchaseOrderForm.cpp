@@ -11,7 +11,7 @@
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/InvoiceParty.h"
 #include "tables/common/Pictures.h"
-#include "tables/invoices/InvoiceClose.h"
+#include "tables/common/DocumentClose.h"
 #include "tables/purchasing/PurchaseOrderFormRules.h"
 #include "tables/purchasing/PurchaseOrderLines.h"
 
@@ -43,17 +43,6 @@ window::Form::Config config(data::Context& ctx)
     c.setUp = &ctx.Access.SetUp;
     c.writeInTransaction = true;
     return c;
-}
-
-CloseDocuments orderDocuments()
-{
-    CloseDocuments d;
-    d.receipt.clear();
-    d.printed = QStringLiteral("Prn:PurchaseOrder");
-    d.reversed = QStringLiteral("Prn:PurchaseOrderReverse");
-    d.email = QStringLiteral("WIN:EMAILPURCHASEORDER");
-    d.tags = false;
-    return d;
 }
 
 window::Layout controlTable(data::Context& ctx, std::function<files::Date()> keptDate)
@@ -549,7 +538,7 @@ void PurchaseOrderForm::closeEvent(QCloseEvent* e)
     closed_ = true;
     data::Globals& g = data::GLO();
     CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
-    s.documents = orderDocuments();
+    s.documents = closeDocuments(rules::purchaseOrderKind(), false);
     s.receiptPrinter = false;
     s.cashDrawer = false;
     s.emailAddress = !g.VendorEmailAddress.empty();
@@ -569,7 +558,7 @@ void PurchaseOrderForm::closeEvent(QCloseEvent* e)
         if (g.CustomerEmailAddress.empty())
             errors_.show(NoEmailAddressText, errors::caption::ExcuseMe);
         else
-            startRegistered(EmailInvoiceWindow);
+            startRegistered(QString::fromLatin1(rules::invoiceKind().email));
     }
     g.NewPurchaseOrder = 0;
     g.VendorAccountNo.clear();

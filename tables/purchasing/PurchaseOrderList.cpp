@@ -11,7 +11,7 @@
 #include "shared/rules/PurchaseReceipts.h"
 #include "shared/rules/TaxSystem.h"
 #include "tables/common/Pictures.h"
-#include "tables/invoices/InvoiceClose.h"
+#include "tables/common/DocumentClose.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
