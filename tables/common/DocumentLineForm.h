@@ -10,6 +10,7 @@
 
 #include "data/Context.h"
 #include "data/Globals.h"
+#include "data/Library.h"
 #include "data/SettingsRecord.h"
 #include "platform/files/Posting.h"
 #include "platform/runtime/Runtime.h"
@@ -64,11 +65,11 @@ public:
 protected:
     // `stockNo` is the line's stock number, its name in the control table
     // `stockField`; `role` is what the item lookup is told ("Invoice").
-    DocumentLineForm(data::Context& ctx, files::FileManager& file, files::RelationManager* relate,
-                     errors::ErrorManager& errors, Config config, Line data::Context::*line, Doc data::Context::*doc,
-                     files::Text<20> Line::*stockNo, const char* stockField, const char* role)
-        : window::Form(ctx, file, relate, errors, std::move(config)), dctx_(ctx), line_(ctx.*line), doc_(doc),
-          stockNo_(stockNo), stockField_(stockField), role_(role)
+    DocumentLineForm(data::Context& ctx, files::FileManager& file, files::RelationManager* relate, Config config,
+                     Line data::Context::*line, Doc data::Context::*doc, files::Text<20> Line::*stockNo,
+                     const char* stockField, const char* role)
+        : window::Form(ctx, file, relate, *data::Library::get().errors(), std::move(config)), dctx_(ctx),
+          line_(ctx.*line), doc_(doc), stockNo_(stockNo), stockField_(stockField), role_(role)
     {
     }
 

@@ -41,11 +41,6 @@ namespace Upd {
 
 namespace {
 
-errors::ErrorManager& errorsOf()
-{
-    return *data::Library::get().errors();
-}
-
 window::Layout lineTable(data::Context& ctx)
 {
     using namespace window::rows;
@@ -93,8 +88,8 @@ window::Layout lineTable(data::Context& ctx)
 } // namespace
 
 CreditMemoDescription::CreditMemoDescription(data::Context& ctx, Config config)
-    : DocumentLineForm(ctx, ctx.Access.Crscription, &ctx.Relate.Crscription, errorsOf(), std::move(config),
-                       &data::Context::CRS, &data::Context::CRE, &data::Crscription::STOCKNO, "STOCKNO", "CreditMemo")
+    : DocumentLineForm(ctx, ctx.Access.Crscription, &ctx.Relate.Crscription, std::move(config), &data::Context::CRS,
+                       &data::Context::CRE, &data::Crscription::STOCKNO, "STOCKNO", "CreditMemo")
 {
     okButton()->setText(QStringLiteral("Ok"));
 }
@@ -191,7 +186,7 @@ bool CreditMemoDescription::validate()
     line_.DATE = cre.Date;
     line_.SALESNO = cre.SalesmanNo.str();
     if (line_.STOCKNO.empty()) {
-        errorsOf().show(tables::credits::NoStockText, errors::caption::ExcuseMe);
+        errors_.show(tables::credits::NoStockText, errors::caption::ExcuseMe);
         selectEntry("STOCKNO");
         return false;
     }
@@ -200,9 +195,9 @@ bool CreditMemoDescription::validate()
     // Asked at every OK, before the transaction: the return is a question to the operator.
     returning_ = false;
     if (!line_.LABORBUTTON && !dctx_.STO.DoNotTrackStock && !dctx_.SET.DONOTTRACKSTOCK)
-        returning_ = errorsOf().askYes(line_.AUCTIONITEM ? tables::credits::AuctionReturnQuestion
-                                                         : tables::credits::ReturnQuestion,
-                                       errors::caption::ExcuseMe, errors::No);
+        returning_ =
+            errors_.askYes(line_.AUCTIONITEM ? tables::credits::AuctionReturnQuestion : tables::credits::ReturnQuestion,
+                           errors::caption::ExcuseMe, errors::No);
     beforePost_ = line_;
     return true;
 }

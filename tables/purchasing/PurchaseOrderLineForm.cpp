@@ -19,11 +19,6 @@ namespace tables::purchasing {
 
 namespace {
 
-errors::ErrorManager& errorsOf()
-{
-    return *data::Library::get().errors();
-}
-
 window::Layout lineTable(data::Context& ctx)
 {
     using namespace window::rows;
@@ -109,7 +104,7 @@ void fillOrderLine(data::PurDescription& line, const data::Stock& sto, const dat
 }
 
 PurchaseOrderLineForm::PurchaseOrderLineForm(data::Context& ctx, Config config)
-    : DocumentLineForm(ctx, ctx.Access.PurDescription, &ctx.Relate.PurDescription, errorsOf(), std::move(config),
+    : DocumentLineForm(ctx, ctx.Access.PurDescription, &ctx.Relate.PurDescription, std::move(config),
                        &data::Context::PUD, &data::Context::PUR, &data::PurDescription::StockNo, "StockNo",
                        "PurchaseOrder")
 {
@@ -203,18 +198,18 @@ bool PurchaseOrderLineForm::validate()
 {
     storeEntries();
     if (line_.PARTNO.empty()) {
-        errorsOf().show(NoPartNoText, errors::caption::Whoops);
+        errors_.show(NoPartNoText, errors::caption::Whoops);
         focusControl(QStringLiteral("PARTNO"));
         return false;
     }
     if (line_.StockNo.empty()) {
-        errorsOf().show(NoStockNoText, errors::caption::Whoops);
+        errors_.show(NoStockNoText, errors::caption::Whoops);
         focusControl(QStringLiteral("StockNo"));
         return false;
     }
     if (line_.QUANTITY < 0) {
-        errorsOf().show(QStringLiteral("An order cannot be placed for less than nothing: the quantity must be 0 or more."),
-                        errors::caption::Whoops);
+        errors_.show(QStringLiteral("An order cannot be placed for less than nothing: the quantity must be 0 or more."),
+                     errors::caption::Whoops);
         focusControl(QStringLiteral("QUANTITY"));
         return false;
     }
@@ -228,7 +223,7 @@ bool PurchaseOrderLineForm::validate()
         readStock();
         // Asked before the transaction: the answer is the operator's.
         if (dctx_.STO._id == 0)
-            addItem_ = errorsOf().askYes(AddItemQuestion, errors::caption::ExcuseMe, errors::Yes);
+            addItem_ = errors_.askYes(AddItemQuestion, errors::caption::ExcuseMe, errors::Yes);
     }
     beforePost_ = line_;
     return true;
