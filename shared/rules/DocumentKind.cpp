@@ -37,6 +37,8 @@ const DocumentKind& invoiceKind()
         "Win:InvoiceMemo",
         "idh_brwinvoices.htm",
         "idh_updinvoice.htm",
+        "Salesman",
+        "Month",
     };
     return kind;
 }
@@ -71,6 +73,8 @@ const DocumentKind& creditMemoKind()
         "Win:CreditMemo",
         "idh_brwcreditmemos.htm",
         "idh_updcreditmemo.htm",
+        "Salesman",
+        "MONTH",
     };
     return kind;
 }
@@ -105,6 +109,8 @@ const DocumentKind& purchaseOrderKind()
         "Win:PurchaseOrderMemo",
         "idh_brwpurchaseorders.htm",
         "idh_updpurchaseorder.htm",
+        "SALESMAN",
+        "MONTH",
     };
     return kind;
 }

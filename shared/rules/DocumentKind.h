@@ -56,6 +56,11 @@ struct DocumentKind {
     // The help pages of its list and its form.
     const char* listHelp;
     const char* formHelp;
+
+    // Document forms: the header's fields for the sales person's name and
+    // the month of its date.
+    const char* salesNameField;
+    const char* monthField;
 };
 
 const DocumentKind& invoiceKind();

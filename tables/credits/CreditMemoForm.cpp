@@ -98,7 +98,7 @@ window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
 } // namespace
 
 CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
-    : DocumentForm(ctx, ctx.Access.Credit, errors, config(ctx), &data::Context::CRE, CreditDocument,
+    : DocumentForm(ctx, ctx.Access.Credit, errors, config(ctx), &data::Context::CRE, rules::creditMemoKind(),
                    QStringLiteral("CreditMemo"))
 {
 }
@@ -106,15 +106,11 @@ CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
 bool CreditMemoForm::open()
 {
     data::Globals& g = data::GLO();
-    if (g.NewCreditMemo == 1)
+    const bool fromFrame = g.NewCreditMemo == 1;
+    if (fromFrame)
         ctx_.GlobalRequest = platform::InsertRecord;
     g.NewCreditMemo = 0;
-    copying_ = g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
-    if (copying_) {
-        g.CopyFlag = 0;
-        copyFrom_ = g.CreditMemoNo;
-        copySource_ = ctx_.CRE;
-    }
+    takeCopyRequest(fromFrame, g.CreditMemoNo);
     const std::string presetCustomer = g.CustomerNo.str();
     data::readSetUp(ctx_);
     data::readSetRep(ctx_);
@@ -130,8 +126,7 @@ bool CreditMemoForm::open()
 
     build();
     if (ctx_.CRE.VoidCreditMemo)
-        errors_.show(voidMessage(CreditDocument, ctx_.CRE.VOIDDATE, ctx_.CRE.VOIDSALESMAN.qstr(), datePicture_),
-                     errors::caption::ExcuseMe, errors::Icon::Exclamation);
+        showVoid();
     setSaveMode(openingSaveMode(ctx_.SER));
     if (state_.insert && !presetCustomer.empty()) {
         data::Customer by;
@@ -152,33 +147,15 @@ bool CreditMemoForm::open()
 
 void CreditMemoForm::prime()
 {
-    data::Credit& cre = ctx_.CRE;
-    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
-        cre.SalesmanNo = who.no;
-        cre.Salesman = who.name;
-    }
-    const std::int32_t today = ctx_.world().today();
-    cre.Date = today;
-    cre.MONTH = picture::month(today);
-    cre.CURRENCYRATE = 1.0;
-    cre.DISPLAYPAYMENTTERMS = rules::AccountCredit;
+    primeNew();
+    ctx_.CRE.DISPLAYPAYMENTTERMS = rules::AccountCredit;
 }
 
 void CreditMemoForm::priming()
 {
     if (!copying_)
         return;
-    data::Credit& cre = ctx_.CRE;
-    cre = copySource_;
-    cre._id = 0;
-    cre._rowver = 0;
-    cre._draft = 0;
-    cre.RECORDNO = 0;
-    cre.CreditMemoNo = 0;
-    cre.Printed.clear();
-    cre.VoidCreditMemo = 0;
-    cre.VOIDDATE = 0;
-    cre.VOIDSALESMAN.clear();
+    primeCopy();
 }
 
 void CreditMemoForm::build()
@@ -203,16 +180,12 @@ void CreditMemoForm::changedControl(const QString& name)
         customerAccepted(name == "CUSTOMERNO");
         return;
     }
-    if (name == "SALESMANNO") {
-        salesAccepted();
+    if (headerEntryChanged(name))
         return;
-    }
     if (name == "INVOICENO") {
         invoiceAccepted();
         return;
     }
-    if (name == "DATE")
-        ctx_.CRE.MONTH = picture::month(ctx_.CRE.Date);
     afterEvent();
 }
 

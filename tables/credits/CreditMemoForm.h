@@ -50,9 +50,6 @@ private:
     CreditFormState state_;
     // The lines the last take-over wrote: a new take-over replaces them.
     std::vector<files::Int32> takenOver_;
-    bool copying_ = false;
-    files::Int32 copyFrom_ = 0;
-    data::Credit copySource_;
     bool saveReached_ = false;
     files::Int32 goneInvoice_ = 0;
 };

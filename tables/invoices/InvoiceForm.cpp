@@ -111,7 +111,7 @@ window::Layout controlTable(data::Context& ctx, const QString& datePicture, cons
 } // namespace
 
 InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
-    : DocumentForm(ctx, ctx.Access.Invoice, errors, config(ctx), &data::Context::INV, QStringLiteral("Invoice"),
+    : DocumentForm(ctx, ctx.Access.Invoice, errors, config(ctx), &data::Context::INV, rules::invoiceKind(),
                    QStringLiteral("Invoice"))
 {
 }
@@ -130,13 +130,7 @@ bool InvoiceForm::open()
     if (fromFrame)
         ctx_.GlobalRequest = platform::InsertRecord;
     g.NewInvoice = 0;
-    copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
-    // Taken on every path, so that begin() primes the new document blank.
-    g.CopyFlag = 0;
-    if (copying_) {
-        copyFrom_ = g.InvoiceNo;
-        copySource_ = ctx_.INV;
-    }
+    takeCopyRequest(fromFrame, g.InvoiceNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const bool defaultMemo = g.DefaultMemo != 0;
     testData_ = g.TestData;
@@ -178,9 +172,8 @@ bool InvoiceForm::open()
 
     build();
 
-    if (ctx_.INV.VoidInvoice) {
-        errors_.show(voidMessage(ctx_.INV, datePicture_), errors::caption::ExcuseMe, errors::Icon::Exclamation);
-    }
+    if (ctx_.INV.VoidInvoice)
+        showVoid();
     // Chosen before a preset customer is filled in, so that its missing
     // e-mail address is asked about.
     setSaveMode(openingSaveMode(ctx_.SER));
@@ -216,15 +209,8 @@ bool InvoiceForm::open()
 
 void InvoiceForm::prime()
 {
+    primeNew();
     data::Invoice& inv = ctx_.INV;
-    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
-        inv.SalesmanNo = who.no;
-        inv.Salesman = who.name;
-    }
-    const std::int32_t today = ctx_.world().today();
-    inv.Date = today;
-    inv.Month = picture::month(today);
-    inv.CURRENCYRATE = 1.0;
     inv.USEPERCENTDISCOUNT = 1;
     inv.DISPLAYREBILLCYCLE = "None";
     inv.TERMNAME1 = "30 Days";
@@ -236,25 +222,15 @@ void InvoiceForm::priming()
 {
     if (!copying_)
         return;
+    primeCopy();
     data::Invoice& inv = ctx_.INV;
-    inv = copySource_;
-    inv._id = 0;
-    inv._rowver = 0;
-    inv._draft = 0;
-    // Numbered afresh.
-    inv.RECORDNO = 0;
-    inv.InvoiceNo = 0;
-    // Nothing of its payments, shipment, printing or void comes along; the
-    // tracking number is unique to the shipment.
+    // Nothing of its payments or shipment comes along; the tracking number
+    // is unique to the shipment.
     inv.AmountPaid = 0;
     inv.DatePaid = 0;
     inv.AmountOwed = inv.TotalDue;
     inv.SHIPPINGTRACKINGNO.clear();
     inv.ShippingDate = 0;
-    inv.Printed.clear();
-    inv.VoidInvoice = 0;
-    inv.VOIDDATE = 0;
-    inv.VOIDSALESMAN.clear();
     inv.ReBill = 0;
     // The customer's credit is offered again; what the source used may be gone.
     inv.USECUSTOMERCREDIT = 0;
@@ -294,14 +270,11 @@ void InvoiceForm::changedControl(const QString& name)
         customerAccepted(name == "CUSTOMERNO");
         return;
     }
-    if (name == "SALESMANNO") {
-        salesAccepted();
+    if (headerEntryChanged(name))
         return;
-    }
-    if (name == "DATE") {
-        ctx_.INV.Month = picture::month(ctx_.INV.Date);
+    if (name == "DATE")
         ctx_.INV.Year = picture::year(ctx_.INV.Date);
-    } else if (name == "USEPERCENTDISCOUNT") {
+    else if (name == "USEPERCENTDISCOUNT") {
         showDiscountPicture();
     }
     afterEvent();

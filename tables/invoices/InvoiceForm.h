@@ -62,9 +62,6 @@ private:
     // save back, the credit-limit warning follows a committed save.
     rules::InvoiceSaveResult posted_;
     // A copy of the invoice the list highlighted: its fields and the number whose lines come along.
-    bool copying_ = false;
-    files::Int32 copyFrom_ = 0;
-    data::Invoice copySource_;
     bool discountKept_ = false;
     bool creditOffered_ = false;
     bool insert_ = false;

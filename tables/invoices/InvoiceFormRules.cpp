@@ -155,9 +155,4 @@ files::UInt8 reBillFor(const data::Invoice& inv)
     return inv.ReBill;
 }
 
-QString voidMessage(const data::Invoice& inv, const QString& datePicture)
-{
-    return voidMessage(QStringLiteral("Invoice"), inv.VOIDDATE, inv.VOIDSALESMAN.qstr(), datePicture);
-}
-
 } // namespace tables

@@ -83,7 +83,4 @@ inline const QString NoEmailQuestion =
 // invoice kept by the close-out (2) stays as it is.
 files::UInt8 reBillFor(const data::Invoice& inv);
 
-// The message of a void invoice.
-QString voidMessage(const data::Invoice& inv, const QString& datePicture);
-
 } // namespace tables

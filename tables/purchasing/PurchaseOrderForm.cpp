@@ -114,7 +114,8 @@ bool readVendor(data::Context& ctx, const data::Vendor& by, const files::KeyDesc
 } // namespace
 
 PurchaseOrderForm::PurchaseOrderForm(data::Context& ctx, errors::ErrorManager& errors)
-    : DocumentForm(ctx, ctx.Access.PurOrder, errors, config(ctx), &data::Context::PUR, OrderDocument, Caller)
+    : DocumentForm(ctx, ctx.Access.PurOrder, errors, config(ctx), &data::Context::PUR, rules::purchaseOrderKind(),
+                   Caller)
 {
 }
 
@@ -125,13 +126,7 @@ bool PurchaseOrderForm::open()
     if (fromFrame)
         ctx_.GlobalRequest = platform::InsertRecord;
     g.NewPurchaseOrder = 0;
-    copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
-    // Taken on every path, so that begin() primes the new document blank.
-    g.CopyFlag = 0;
-    if (copying_) {
-        copyFrom_ = g.PurchaseOrderNo;
-        copySource_ = ctx_.PUR;
-    }
+    takeCopyRequest(fromFrame, g.PurchaseOrderNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const std::string presetVendor = g.VendorAccountNo.str();
     data::readSetUp(ctx_);
@@ -176,8 +171,7 @@ bool PurchaseOrderForm::open()
             applyVendor();
     }
     if (ctx_.PUR.VoidPurchaseOrder)
-        errors_.show(voidMessage(OrderDocument, ctx_.PUR.VOIDDATE, ctx_.PUR.VOIDSALESMAN.qstr(), datePicture_),
-                     errors::caption::ExcuseMe, errors::Icon::Exclamation);
+        showVoid();
     if (ctx_.PUR.ShippingDate == 0)
         ctx_.PUR.ShippingDate = ctx_.world().today();
     loadEntries();
@@ -190,40 +184,23 @@ bool PurchaseOrderForm::open()
 
 void PurchaseOrderForm::prime()
 {
-    data::PurOrder& pur = ctx_.PUR;
-    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
-        pur.SalesmanNo = who.no;
-        pur.SALESMAN = who.name;
-    }
-    const std::int32_t today = ctx_.world().today();
-    pur.Date = today;
-    pur.MONTH = picture::month(today);
-    pur.ShippingDate = today;
-    pur.CURRENCYRATE = 1.0;
+    primeNew();
+    ctx_.PUR.ShippingDate = ctx_.PUR.Date;
 }
 
 void PurchaseOrderForm::priming()
 {
     if (!copying_)
         return;
+    primeCopy();
     data::PurOrder& pur = ctx_.PUR;
-    pur = copySource_;
-    pur._id = 0;
-    pur._rowver = 0;
-    pur._draft = 0;
-    pur.RECORDNO = 0;
-    pur.POrderNo = 0;
-    // Nothing of its payments, receipt, invoice, printing or void comes along.
+    // Nothing of its payments, receipt or invoice comes along.
     pur.AmountPaid = 0;
     pur.DATEPAID = 0;
     pur.AmountOwed = pur.TOTALDUE;
-    pur.Printed.clear();
     pur.InvoiceNo = 0;
     pur.DateRecveived = 0;
     pur.SHIPPINGTRACKINGNO.clear();
-    pur.VoidPurchaseOrder = 0;
-    pur.VOIDDATE = 0;
-    pur.VOIDSALESMAN.clear();
 }
 
 void PurchaseOrderForm::build()
@@ -259,12 +236,8 @@ void PurchaseOrderForm::changedControl(const QString& name)
         vendorAccepted(name == "ACCOUNTNO");
         return;
     }
-    if (name == "SALESMANNO") {
-        salesAccepted();
+    if (headerEntryChanged(name))
         return;
-    }
-    if (name == "DATE")
-        ctx_.PUR.MONTH = picture::month(ctx_.PUR.Date);
     afterEvent();
 }
 

@@ -53,9 +53,6 @@ private:
     void payment();
 
     rules::OrderEdit edit_;
-    bool copying_ = false;
-    files::Int32 copyFrom_ = 0;
-    data::PurOrder copySource_;
     bool vendorFound_ = false;
     bool okPressed_ = false;
     int financeState_ = 0;
