@@ -55,11 +55,17 @@ protected:
         afterEvent();
     }
 
-    // A new document from a list's Copy (GLO:CopyFlag): the buffer holds the
-    // source, `number` is its number. The flag is taken on every path, so
-    // that the next new document starts blank; one from the frame is no copy.
-    void takeCopyRequest(bool fromFrame, files::Int32 number)
+    // What the form is opened for: a new document from the frame (its
+    // GLO:New… flag set) is an insert whatever the request held; a new one
+    // from a list's Copy (GLO:CopyFlag) copies the record in the buffer,
+    // number `number`. Both flags are taken on every path, so that the next
+    // new document starts blank.
+    template <class Flag> void takeOpeningRequest(Flag& newFromFrame, files::Int32 number)
     {
+        const bool fromFrame = newFromFrame == 1;
+        if (fromFrame)
+            ctx_.GlobalRequest = platform::InsertRecord;
+        newFromFrame = 0;
         data::Globals& g = data::GLO();
         copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
         g.CopyFlag = 0;
@@ -102,6 +108,15 @@ protected:
     void monthOfDate()
     {
         rules::headerField(kind_, kind_.monthField).set(doc(), files::Value(std::int64_t(picture::month(doc().Date))));
+    }
+    // The record and its lines on the window; a void document is only looked at.
+    void showDocument(bool isVoid)
+    {
+        loadEntries();
+        lines()->setViewOnly(viewOnly());
+        lines()->showDocument();
+        if (isVoid)
+            closeAllButCancel();
     }
     // A void document says so as it opens.
     void showVoid()

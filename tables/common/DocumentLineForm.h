@@ -43,6 +43,23 @@ inline window::Form::Config lineFormConfig(data::Context& ctx, const char* proce
     return c;
 }
 
+// A batch of lines entered one after the other: OK saves the line and primes
+// the next, and Cancel closes.
+inline void enteredInBatches(window::Form::Config& c, const char* cancelText)
+{
+    c.batchInsert = true;
+    c.cancelText = QString::fromLatin1(cancelText);
+    c.cancelTip = QStringLiteral("Close and Return...");
+}
+
+// The line form `F` on the caller's context, as its procedure starts it.
+template <class F> QWidget* startLineForm(platform::ThreadContext& base, window::Form::Config (*config)(data::Context&))
+{
+    data::Context& ctx = data::dataContext(base);
+    auto* form = new F(ctx, config(ctx));
+    return window::started(form, [form] { return form->open(); });
+}
+
 template <class Line, class Doc> class DocumentLineForm : public window::Form {
 public:
     // Prepares the line; false when the form ends at once (see Form::begin).

@@ -213,16 +213,14 @@ files::PostResult CreditMemoDescription::post()
 
 QWidget* openCreditMemoDescription(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    window::Form::Config c =
-        tables::lineFormConfig(ctx, "Upd:CreditMemoDescription", "Update the Credit Memo Items...",
-                               "Add Items to the Credit Memo...", "Change Items on the Credit Memo...");
-    c.helpPage = QStringLiteral("idh_updcreditmemodescription.htm");
-    c.batchInsert = true;
-    c.cancelText = QStringLiteral("Close");
-    c.cancelTip = QStringLiteral("Close and Return...");
-    auto* form = new CreditMemoDescription(ctx, c);
-    return window::started(form, [form] { return form->open(); });
+    return tables::startLineForm<CreditMemoDescription>(base, [](data::Context& ctx) {
+        window::Form::Config c =
+            tables::lineFormConfig(ctx, "Upd:CreditMemoDescription", "Update the Credit Memo Items...",
+                                   "Add Items to the Credit Memo...", "Change Items on the Credit Memo...");
+        c.helpPage = QStringLiteral("idh_updcreditmemodescription.htm");
+        tables::enteredInBatches(c, "Close");
+        return c;
+    });
 }
 
 } // namespace Upd

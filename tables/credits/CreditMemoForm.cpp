@@ -106,11 +106,7 @@ CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
 bool CreditMemoForm::open()
 {
     data::Globals& g = data::GLO();
-    const bool fromFrame = g.NewCreditMemo == 1;
-    if (fromFrame)
-        ctx_.GlobalRequest = platform::InsertRecord;
-    g.NewCreditMemo = 0;
-    takeCopyRequest(fromFrame, g.CreditMemoNo);
+    takeOpeningRequest(g.NewCreditMemo, g.CreditMemoNo);
     const std::string presetCustomer = g.CustomerNo.str();
     data::readSetUp(ctx_);
     data::readSetRep(ctx_);
@@ -137,11 +133,7 @@ bool CreditMemoForm::open()
         entry("Date")->setFocusPolicy(Qt::NoFocus);
         fillIn();
     }
-    loadEntries();
-    lines()->setViewOnly(viewOnly());
-    lines()->showDocument();
-    if (ctx_.CRE.VoidCreditMemo)
-        closeAllButCancel();
+    showDocument(ctx_.CRE.VoidCreditMemo);
     return true;
 }
 

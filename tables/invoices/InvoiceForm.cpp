@@ -125,12 +125,7 @@ void InvoiceForm::readSetUp()
 bool InvoiceForm::open()
 {
     data::Globals& g = data::GLO();
-    // A new invoice from the frame is an insert whatever the request held.
-    const bool fromFrame = g.NewInvoice == 1;
-    if (fromFrame)
-        ctx_.GlobalRequest = platform::InsertRecord;
-    g.NewInvoice = 0;
-    takeCopyRequest(fromFrame, g.InvoiceNo);
+    takeOpeningRequest(g.NewInvoice, g.InvoiceNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const bool defaultMemo = g.DefaultMemo != 0;
     testData_ = g.TestData;

@@ -529,12 +529,10 @@ void InvoiceDescription::cancelling()
 
 QWidget* openInvoiceDescription(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    // A line is written with its stock booking, all or nothing.
-    const window::Form::Config c = tables::lineFormConfig(ctx, "Upd:InvoiceDescription", "Update the Invoice Items...",
-                                                          "Adding an Invoice Item...", "Changing an Invoice Item...");
-    auto* form = new InvoiceDescription(ctx, c);
-    return window::started(form, [form] { return form->open(); });
+    return tables::startLineForm<InvoiceDescription>(base, [](data::Context& ctx) {
+        return tables::lineFormConfig(ctx, "Upd:InvoiceDescription", "Update the Invoice Items...",
+                                      "Adding an Invoice Item...", "Changing an Invoice Item...");
+    });
 }
 
 } // namespace Upd

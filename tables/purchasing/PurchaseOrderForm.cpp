@@ -122,11 +122,7 @@ PurchaseOrderForm::PurchaseOrderForm(data::Context& ctx, errors::ErrorManager& e
 bool PurchaseOrderForm::open()
 {
     data::Globals& g = data::GLO();
-    const bool fromFrame = g.NewPurchaseOrder == 1;
-    if (fromFrame)
-        ctx_.GlobalRequest = platform::InsertRecord;
-    g.NewPurchaseOrder = 0;
-    takeCopyRequest(fromFrame, g.PurchaseOrderNo);
+    takeOpeningRequest(g.NewPurchaseOrder, g.PurchaseOrderNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const std::string presetVendor = g.VendorAccountNo.str();
     data::readSetUp(ctx_);
@@ -174,11 +170,7 @@ bool PurchaseOrderForm::open()
         showVoid();
     if (ctx_.PUR.ShippingDate == 0)
         ctx_.PUR.ShippingDate = ctx_.world().today();
-    loadEntries();
-    lines()->setViewOnly(viewOnly());
-    lines()->showDocument();
-    if (ctx_.PUR.VoidPurchaseOrder)
-        closeAllButCancel();
+    showDocument(ctx_.PUR.VoidPurchaseOrder);
     return true;
 }
 

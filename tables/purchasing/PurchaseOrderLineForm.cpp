@@ -242,16 +242,14 @@ namespace Upd {
 
 QWidget* PurchaseOrderDescription(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    window::Form::Config c =
-        tables::lineFormConfig(ctx, "Upd:PurchaseOrderDescription", "Update the PurDescription File",
-                               "Add Items to Purchase Order...", "Change Items on Purchase Order...");
-    c.helpPage = QStringLiteral("idh_updpurchaseorderdescriptio.htm");
-    c.batchInsert = true;
-    c.cancelText = QStringLiteral("&Close");
-    c.cancelTip = QStringLiteral("Close and Return...");
-    auto* form = new tables::purchasing::PurchaseOrderLineForm(ctx, c);
-    return window::started(form, [form] { return form->open(); });
+    return tables::startLineForm<tables::purchasing::PurchaseOrderLineForm>(base, [](data::Context& ctx) {
+        window::Form::Config c =
+            tables::lineFormConfig(ctx, "Upd:PurchaseOrderDescription", "Update the PurDescription File",
+                                   "Add Items to Purchase Order...", "Change Items on Purchase Order...");
+        c.helpPage = QStringLiteral("idh_updpurchaseorderdescriptio.htm");
+        tables::enteredInBatches(c, "&Close");
+        return c;
+    });
 }
 
 } // namespace Upd
