@@ -24,6 +24,22 @@
 
 namespace tables {
 
+// A document form's settings: the kind's procedure and help page, the
+// company's set-up read, the document and its postings one transaction.
+inline window::Form::Config documentFormConfig(data::Context& ctx, const rules::DocumentKind& kind, const char* caption,
+                                               const char* insertTitle, const char* changeTitle)
+{
+    window::Form::Config c;
+    c.procedure = QString::fromLatin1(kind.form);
+    c.caption = QString::fromLatin1(caption);
+    c.insertTitle = QString::fromLatin1(insertTitle);
+    c.changeTitle = QString::fromLatin1(changeTitle);
+    c.helpPage = QString::fromLatin1(kind.formHelp);
+    c.setUp = &ctx.Access.SetUp;
+    c.writeInTransaction = true;
+    return c;
+}
+
 template <class Doc> class DocumentForm : public window::Form {
 public:
     SaveMode saveMode() const { return mode_; }

@@ -32,15 +32,8 @@ const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressCreditMem
 
 window::Form::Config config(data::Context& ctx)
 {
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:CreditMemo");
-    c.caption = QStringLiteral("View Record");
-    c.insertTitle = QStringLiteral("Add a Credit Memo...");
-    c.changeTitle = QStringLiteral("Change a Credit Memo...");
-    c.helpPage = QStringLiteral("idh_updcreditmemo.htm");
-    c.setUp = &ctx.Access.SetUp;
-    c.writeInTransaction = true;
-    return c;
+    return documentFormConfig(ctx, rules::creditMemoKind(), "View Record", "Add a Credit Memo...",
+                              "Change a Credit Memo...");
 }
 
 window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)

@@ -39,15 +39,8 @@ using window::available;
 
 window::Form::Config config(data::Context& ctx)
 {
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:Invoice");
-    c.caption = QStringLiteral("Update the Invoice File...");
-    c.insertTitle = QStringLiteral("Add an Invoice...");
-    c.changeTitle = QStringLiteral("Change the Invoice...");
-    c.helpPage = QStringLiteral("idh_updinvoice.htm");
-    c.setUp = &ctx.Access.SetUp;
-    c.writeInTransaction = true;
-    return c;
+    return documentFormConfig(ctx, rules::invoiceKind(), "Update the Invoice File...", "Add an Invoice...",
+                              "Change the Invoice...");
 }
 
 // The header, the lines and the totals; `tax` is the picture of the tax amounts.

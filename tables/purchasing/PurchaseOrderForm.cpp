@@ -34,15 +34,8 @@ const QString Caller = QStringLiteral("PurchaseOrder");
 
 window::Form::Config config(data::Context& ctx)
 {
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:PurchaseOrder");
-    c.caption = QStringLiteral("Update the PurOrder File...");
-    c.insertTitle = QStringLiteral("Add a Purchase Order...");
-    c.changeTitle = QStringLiteral("Change a Purchase Order...");
-    c.helpPage = QStringLiteral("idh_updpurchaseorder.htm");
-    c.setUp = &ctx.Access.SetUp;
-    c.writeInTransaction = true;
-    return c;
+    return documentFormConfig(ctx, rules::purchaseOrderKind(), "Update the PurOrder File...", "Add a Purchase Order...",
+                              "Change a Purchase Order...");
 }
 
 window::Layout controlTable(data::Context& ctx, std::function<files::Date()> keptDate)
