@@ -90,6 +90,15 @@ protected:
             copySource_ = doc();
         }
     }
+    // What a copy leaves blank besides what the kind's row says.
+    virtual void copied() {}
+    void priming() override
+    {
+        if (copying_) {
+            primeCopy();
+            copied();
+        }
+    }
     // The copy as the new document: numbered afresh, not yet saved, and
     // without what the kind's copy leaves blank.
     void primeCopy()

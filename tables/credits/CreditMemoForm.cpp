@@ -136,13 +136,6 @@ void CreditMemoForm::prime()
     ctx_.CRE.DISPLAYPAYMENTTERMS = rules::AccountCredit;
 }
 
-void CreditMemoForm::priming()
-{
-    if (!copying_)
-        return;
-    primeCopy();
-}
-
 void CreditMemoForm::build()
 {
     window::Form::build(controlTable(ctx_, [this] { return !state_.insert; }));

@@ -33,7 +33,6 @@ protected:
     bool afterSave() override;
     // A new memo cancelled: its returned lines leave stock and go before its number does.
     void releasing() override;
-    void priming() override;
     // The memo with its lines and all it posted, after the inventory question.
     bool deleteStored() override;
     void closeEvent(QCloseEvent* e) override;

@@ -206,11 +206,8 @@ void InvoiceForm::prime()
     inv.TERMNAME3 = "90 Days";
 }
 
-void InvoiceForm::priming()
+void InvoiceForm::copied()
 {
-    if (!copying_)
-        return;
-    primeCopy();
     data::Invoice& inv = ctx_.INV;
     // Nothing of its payments or shipment comes along; the tracking number
     // is unique to the shipment.

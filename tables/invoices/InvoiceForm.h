@@ -34,7 +34,7 @@ protected:
     // A new invoice cancelled or closed: its lines and postings go before its number does.
     void releasing() override;
     // A copy starts from the invoice the list left in the buffer.
-    void priming() override;
+    void copied() override;
     // The invoice with its lines and everything it posted, in one transaction.
     bool deleteStored() override;
     // The close's hand-over: documents, tags and the globals reset.

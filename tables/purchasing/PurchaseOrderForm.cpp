@@ -173,11 +173,8 @@ void PurchaseOrderForm::prime()
     ctx_.PUR.ShippingDate = ctx_.PUR.Date;
 }
 
-void PurchaseOrderForm::priming()
+void PurchaseOrderForm::copied()
 {
-    if (!copying_)
-        return;
-    primeCopy();
     data::PurOrder& pur = ctx_.PUR;
     // Nothing of its payments, receipt or invoice comes along.
     pur.AmountPaid = 0;

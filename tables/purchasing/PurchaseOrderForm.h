@@ -35,7 +35,7 @@ protected:
     void reread() override;
     bool afterSave() override;
     void releasing() override;
-    void priming() override;
+    void copied() override;
     bool deleteStored() override;
     void closeEvent(QCloseEvent* e) override;
     void changedControl(const QString& name) override;
