@@ -45,6 +45,8 @@ const DocumentKind& invoiceKind()
         [](data::Context& ctx, const files::Record& doc, const Unpost& how) {
             return unpostInvoice(ctx, static_cast<const data::Invoice&>(doc), how);
         },
+        "Salesman",
+        "Month",
     };
     return kind;
 }
@@ -83,6 +85,8 @@ const DocumentKind& creditMemoKind()
         [](data::Context& ctx, const files::Record& doc, const Unpost& how) {
             return unpostCreditMemo(ctx, static_cast<const data::Credit&>(doc), how);
         },
+        "Salesman",
+        "MONTH",
     };
     return kind;
 }
@@ -121,6 +125,8 @@ const DocumentKind& purchaseOrderKind()
         [](data::Context& ctx, const files::Record& doc, const Unpost& how) {
             return unpostOrder(ctx, static_cast<const data::PurOrder&>(doc), how);
         },
+        "SALESMAN",
+        "MONTH",
     };
     return kind;
 }

@@ -69,6 +69,11 @@ struct DocumentKind {
     const char* salesIdField;
     // The inverse of the kind's posting (Unpost.h) for a record of its header table.
     files::PostResult (*unpost)(data::Context& ctx, const files::Record& doc, const Unpost& how);
+
+    // Document forms: the header's fields for the sales person's name and
+    // the month of its date.
+    const char* salesNameField;
+    const char* monthField;
 };
 
 const DocumentKind& invoiceKind();

@@ -7,10 +7,14 @@
 // is the document's record, `buffer` where the thread's context holds it.
 
 #include "data/Context.h"
+#include "data/Globals.h"
+#include "platform/picture/Date.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Form.h"
+#include "shared/rules/BackOrders.h"
+#include "shared/rules/DocumentKind.h"
+#include "tables/common/DocumentFormRules.h"
 #include "tables/common/DocumentParty.h"
-#include "tables/invoices/InvoiceFormRules.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -20,17 +24,33 @@
 
 namespace tables {
 
+// A document form's settings: the kind's procedure and help page, the
+// company's set-up read, the document and its postings one transaction.
+inline window::Form::Config documentFormConfig(data::Context& ctx, const rules::DocumentKind& kind, const char* caption,
+                                               const char* insertTitle, const char* changeTitle)
+{
+    window::Form::Config c;
+    c.procedure = QString::fromLatin1(kind.form);
+    c.caption = QString::fromLatin1(caption);
+    c.insertTitle = QString::fromLatin1(insertTitle);
+    c.changeTitle = QString::fromLatin1(changeTitle);
+    c.helpPage = QString::fromLatin1(kind.formHelp);
+    c.setUp = &ctx.Access.SetUp;
+    c.writeInTransaction = true;
+    return c;
+}
+
 template <class Doc> class DocumentForm : public window::Form {
 public:
     SaveMode saveMode() const { return mode_; }
 
 protected:
-    // `document` names the record on the OK button ("Invoice"); `caller` is
-    // the role the lookups are told ("Invoice", "CreditMemo").
+    // `kind` names the record on the OK button ("Invoice") and its fields;
+    // `caller` is the role the lookups are told ("Invoice", "CreditMemo").
     DocumentForm(data::Context& ctx, files::FileManager& file, errors::ErrorManager& errors, Config config,
-                 Doc data::Context::*buffer, QString document, QString caller)
-        : window::Form(ctx, file, nullptr, errors, std::move(config)), ctx_(ctx), buffer_(buffer),
-          document_(std::move(document)), caller_(std::move(caller))
+                 Doc data::Context::*buffer, const rules::DocumentKind& kind, QString caller)
+        : window::Form(ctx, file, nullptr, errors, std::move(config)), ctx_(ctx), kind_(kind), buffer_(buffer),
+          document_(QString::fromLatin1(kind.label)), caller_(std::move(caller))
     {
     }
 
@@ -49,6 +69,86 @@ protected:
         if (window::DocumentLines* l = lines())
             l->refresh();
         afterEvent();
+    }
+
+    // What the form is opened for: a new document from the frame (its
+    // GLO:New… flag set) is an insert whatever the request held; a new one
+    // from a list's Copy (GLO:CopyFlag) copies the record in the buffer,
+    // number `number`. Both flags are taken on every path, so that the next
+    // new document starts blank.
+    template <class Flag> void takeOpeningRequest(Flag& newFromFrame, files::Int32 number)
+    {
+        const bool fromFrame = newFromFrame == 1;
+        if (fromFrame)
+            ctx_.GlobalRequest = platform::InsertRecord;
+        newFromFrame = 0;
+        data::Globals& g = data::GLO();
+        copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
+        g.CopyFlag = 0;
+        if (copying_) {
+            copyFrom_ = number;
+            copySource_ = doc();
+        }
+    }
+    // What a copy leaves blank besides what the kind's row says.
+    virtual void copied() {}
+    void priming() override
+    {
+        if (copying_) {
+            primeCopy();
+            copied();
+        }
+    }
+    // The copy as the new document: numbered afresh, not yet saved, and
+    // without what the kind's copy leaves blank.
+    void primeCopy()
+    {
+        Doc& d = doc();
+        d = copySource_;
+        d._id = 0;
+        d._rowver = 0;
+        d._draft = 0;
+        d.RECORDNO = 0;
+        clearField(kind_.numberField);
+        for (const std::string& name : kind_.clearedOnCopy)
+            clearField(name.c_str());
+    }
+    void clearField(const char* name)
+    {
+        const files::FieldDesc& f = rules::headerField(kind_, name);
+        f.set(doc(), f.isText() ? files::Value(std::string()) : files::Value(std::int64_t(0)));
+    }
+    // A new document: the signed-on sales person, today, the company's own currency.
+    void primeNew()
+    {
+        Doc& d = doc();
+        if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
+            d.SalesmanNo = who.no;
+            rules::headerField(kind_, kind_.salesNameField).set(d, files::Value(who.name));
+        }
+        d.Date = ctx_.world().today();
+        monthOfDate();
+        d.CURRENCYRATE = 1.0;
+    }
+    void monthOfDate()
+    {
+        rules::headerField(kind_, kind_.monthField).set(doc(), files::Value(std::int64_t(picture::month(doc().Date))));
+    }
+    // The record and its lines on the window; a void document is only looked at.
+    void showDocument(bool isVoid)
+    {
+        loadEntries();
+        lines()->setViewOnly(viewOnly());
+        lines()->showDocument();
+        if (isVoid)
+            closeAllButCancel();
+    }
+    // A void document says so as it opens.
+    void showVoid()
+    {
+        const Doc& d = doc();
+        errors_.show(voidMessage(document_, d.VOIDDATE, d.VOIDSALESMAN.qstr(), datePicture_), errors::caption::ExcuseMe,
+                     errors::Icon::Exclamation);
     }
 
     void setSaveMode(SaveMode m)
@@ -148,6 +248,18 @@ protected:
         fillIn();
     }
 
+    // The entries every header has; true when `name` was dealt with.
+    bool headerEntryChanged(const QString& name)
+    {
+        if (name == "SALESMANNO") {
+            salesAccepted();
+            return true;
+        }
+        if (name == "DATE")
+            monthOfDate();
+        return false;
+    }
+
     // A sales-person number left in its entry: a number not stored opens the
     // lookup, whose cancel blanks it.
     void salesAccepted()
@@ -183,12 +295,16 @@ protected:
     }
 
     data::Context& ctx_;
+    const rules::DocumentKind& kind_;
     SaveMode mode_ = SaveMode::Save;
     bool customerFound_ = false;
     bool accepting_ = false;
     bool saved_ = false;
     bool closed_ = false;
     QString datePicture_;
+    bool copying_ = false;
+    files::Int32 copyFrom_ = 0;
+    Doc copySource_;
 
 private:
     Doc data::Context::*buffer_;

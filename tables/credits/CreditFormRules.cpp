@@ -2,7 +2,7 @@
 
 #include "shared/rules/TaxSystem.h"
 #include "shared/rules/InvoiceParty.h"
-#include "tables/invoices/InvoiceFormRules.h"
+#include "tables/common/DocumentFormRules.h"
 
 namespace tables::credits {
 

@@ -41,13 +41,6 @@ namespace Upd {
 
 namespace {
 
-const QString ItemLookup = QStringLiteral("Brw:GetInventory");
-
-errors::ErrorManager& errorsOf()
-{
-    return *data::Library::get().errors();
-}
-
 window::Layout lineTable(data::Context& ctx)
 {
     using namespace window::rows;
@@ -95,47 +88,27 @@ window::Layout lineTable(data::Context& ctx)
 } // namespace
 
 CreditMemoDescription::CreditMemoDescription(data::Context& ctx, Config config)
-    : window::Form(ctx, ctx.Access.Crscription, &ctx.Relate.Crscription, errorsOf(), std::move(config)), dctx_(ctx),
-      crs_(ctx.CRS)
+    : DocumentLineForm(ctx, ctx.Access.Crscription, &ctx.Relate.Crscription, std::move(config), &data::Context::CRS,
+                       &data::Context::CRE, &data::Crscription::STOCKNO, "STOCKNO", "CreditMemo")
 {
     okButton()->setText(QStringLiteral("Ok"));
 }
 
-bool CreditMemoDescription::open()
-{
-    data::readSetUp(dctx_);
-    build();
-    if (!begin())
-        return false;
-    if (request() != platform::InsertRecord)
-        readStock();
-    remembered_ = crs_;
-    lastStockNo_ = crs_.STOCKNO.qstr();
-    recompute();
-    return true;
-}
-
-void CreditMemoDescription::priming()
+void CreditMemoDescription::primeLine()
 {
     // The line belongs to the memo open on this context, after its last line.
     const data::Credit& cre = dctx_.CRE;
     const data::SetUp& set = dctx_.SET;
-    crs_.CreditMemoNo = cre.CreditMemoNo;
-    crs_.ItemNo = window::LineFile(tables::creditMemoLines(dctx_, [] { return false; })).nextItemNo(cre.CreditMemoNo);
-    crs_.CUSTOMERNO = cre.CustomerNo.str();
-    crs_.QUANTITY = set.QUANTITY;
-    crs_.PONUMBER = cre.PONUMBER.str();
-    crs_.RESTOCKINGCHECK = set.ALWAYSRESTOCKFEE;
-    crs_.RESTOCKINGFEE = set.RESTOCKINGFEE;
-    dctx_.Access.Stock.table().clear(dctx_.STO);
+    line_.CreditMemoNo = cre.CreditMemoNo;
+    line_.ItemNo = window::LineFile(tables::creditMemoLines(dctx_, [] { return false; })).nextItemNo(cre.CreditMemoNo);
+    line_.CUSTOMERNO = cre.CustomerNo.str();
+    line_.PONUMBER = cre.PONUMBER.str();
+    line_.RESTOCKINGCHECK = set.ALWAYSRESTOCKFEE;
+    line_.RESTOCKINGFEE = set.RESTOCKINGFEE;
     okReached_ = false;
-    // What the previous line of the batch was is no part of this one.
-    remembered_ = crs_;
-    lastStockNo_.clear();
-    discounted_ = 0;
 }
 
-void CreditMemoDescription::build()
+void CreditMemoDescription::buildLine()
 {
     const data::SetUp& set = dctx_.SET;
     window::Form::build(lineTable(dctx_));
@@ -144,8 +117,7 @@ void CreditMemoDescription::build()
     const bool local = sys == rules::TaxSystem::UnitedStates;
     // Under a customer discount the line has none of its own.
     const bool lineDiscount = dctx_.CRE.CUSTOMERDISCOUNT == 0;
-    apply({{"ITEMBUTTON", window::available(ItemLookup)},
-           {"CREDITMEMONO", false},
+    apply({{"CREDITMEMONO", false},
            {"ITEMNO", false},
            {"AUCTIONITEM", false},
            {"GSTTAXABLE", {}, gst},
@@ -157,10 +129,6 @@ void CreditMemoDescription::build()
            {"TAXDISCOUNTED", lineDiscount}});
     if (QWidget* percent = control(QStringLiteral("RESTOCKINGFEESIGN")))
         percent->setVisible(set.USERESTOCKINGPERCENT != 0);
-    connect(control<QPushButton>(QStringLiteral("ITEMBUTTON")), &QPushButton::clicked, this, [this] {
-        storeEntries();
-        chooseItem();
-    });
 }
 
 void CreditMemoDescription::changedControl(const QString& name)
@@ -170,40 +138,25 @@ void CreditMemoDescription::changedControl(const QString& name)
         return;
     }
     // A clear check holds no fee: checked again, the fee starts at the company's.
-    if (name == "RESTOCKINGCHECK" && crs_.RESTOCKINGCHECK && crs_.RESTOCKINGFEE == 0)
-        crs_.RESTOCKINGFEE = dctx_.SET.RESTOCKINGFEE;
+    if (name == "RESTOCKINGCHECK" && line_.RESTOCKINGCHECK && line_.RESTOCKINGFEE == 0)
+        line_.RESTOCKINGFEE = dctx_.SET.RESTOCKINGFEE;
     recompute();
 }
 
-void CreditMemoDescription::readStock()
+double CreditMemoDescription::computeLine()
 {
-    tables::readStockItem(dctx_, crs_.STOCKNO.str());
-}
-
-void CreditMemoDescription::recompute()
-{
-    discounted_ = rules::computeCreditLine(crs_, dctx_.CRE, dctx_.SET, dctx_.CUS);
-    loadEntries();
-    showValue(QStringLiteral("TAXDISCOUNTED"), discounted_);
-}
-
-void CreditMemoDescription::selectEntry(const char* field)
-{
-    if (QLineEdit* e = entry(QString::fromLatin1(field))) {
-        e->setFocus();
-        e->selectAll();
-    }
+    return rules::computeCreditLine(line_, dctx_.CRE, dctx_.SET, dctx_.CUS);
 }
 
 void CreditMemoDescription::fill()
 {
-    tables::credits::fillCreditLine(crs_, dctx_.STO, dctx_.SET);
-    lastStockNo_ = crs_.STOCKNO.qstr();
+    tables::credits::fillCreditLine(line_, dctx_.STO, dctx_.SET);
+    lastStockNo_ = line_.STOCKNO.qstr();
 }
 
 void CreditMemoDescription::stockTyped()
 {
-    const QString typed = crs_.STOCKNO.qstr().trimmed();
+    const QString typed = line_.STOCKNO.qstr().trimmed();
     if (typed == lastStockNo_) {
         recompute();
         return;
@@ -219,101 +172,55 @@ void CreditMemoDescription::stockTyped()
     selectEntry("QUANTITY");
 }
 
-runtime::Task CreditMemoDescription::chooseItem()
+void CreditMemoDescription::itemChosen()
 {
-    if (!window::available(ItemLookup))
-        co_return;
-    data::GLO().SelectString = "CreditMemo";
-    dctx_.GlobalRequest = platform::SelectRecord;
-    QPointer<CreditMemoDescription> self(this);
-    const int response = co_await runtime::call(ItemLookup, dctx_);
-    if (!self)
-        co_return;
-    if (response == platform::RequestCompleted) {
-        fill();
-        recompute();
-        selectEntry("QUANTITY");
-        co_return;
-    }
-    if (request() == platform::InsertRecord) {
-        dctx_.Access.Stock.table().clear(dctx_.STO);
-        crs_.STOCKNO.clear();
-        lastStockNo_.clear();
-    }
+    fill();
     recompute();
-    selectEntry("STOCKNO");
+    selectAfterCall("QUANTITY");
 }
 
 bool CreditMemoDescription::validate()
 {
     okReached_ = true;
     const data::Credit& cre = dctx_.CRE;
-    crs_.DATE = cre.Date;
-    crs_.SALESNO = cre.SalesmanNo.str();
-    if (crs_.STOCKNO.empty()) {
-        errorsOf().show(tables::credits::NoStockText, errors::caption::ExcuseMe);
+    line_.DATE = cre.Date;
+    line_.SALESNO = cre.SalesmanNo.str();
+    if (line_.STOCKNO.empty()) {
+        errors_.show(tables::credits::NoStockText, errors::caption::ExcuseMe);
         selectEntry("STOCKNO");
         return false;
     }
-    discounted_ = rules::computeCreditLine(crs_, dctx_.CRE, dctx_.SET, dctx_.CUS);
+    discounted_ = computeLine();
     readStock();
     // Asked at every OK, before the transaction: the return is a question to the operator.
     returning_ = false;
-    if (!crs_.LABORBUTTON && !dctx_.STO.DoNotTrackStock && !dctx_.SET.DONOTTRACKSTOCK)
-        returning_ = errorsOf().askYes(crs_.AUCTIONITEM ? tables::credits::AuctionReturnQuestion
-                                                        : tables::credits::ReturnQuestion,
-                                       errors::caption::ExcuseMe, errors::No);
-    beforePost_ = crs_;
+    if (!line_.LABORBUTTON && !dctx_.STO.DoNotTrackStock && !dctx_.SET.DONOTTRACKSTOCK)
+        returning_ =
+            errors_.askYes(line_.AUCTIONITEM ? tables::credits::AuctionReturnQuestion : tables::credits::ReturnQuestion,
+                           errors::caption::ExcuseMe, errors::No);
+    beforePost_ = line_;
     return true;
 }
 
-bool CreditMemoDescription::write()
+files::PostResult CreditMemoDescription::post()
 {
-    if (returning_) {
-        // Only what was not yet back in stock goes back now.
-        const double returned = remembered_.ADDITEMTOSTOCK ? double(remembered_.QUANTITY) : 0.0;
-        if (const files::PostResult r = rules::returnCreditLine(dctx_, crs_, returned); !r) {
-            posting()->fail(r);
-            return false;
-        }
-    }
-    return window::Form::write();
-}
-
-void CreditMemoDescription::refused()
-{
-    // Nothing of the return stays: the line is as the operator left it.
-    if (crs_._rowver == beforePost_._rowver)
-        crs_ = beforePost_;
-    else
-        remembered_ = crs_;
-    recompute();
-}
-
-void CreditMemoDescription::saved()
-{
-    if (crs_.LINEITEMDISCOUNT != 0)
-        dctx_.CRE.LINEITEMDISCOUNT = 1;
-    remembered_ = crs_;
+    if (!returning_)
+        return {};
+    // Only what was not yet back in stock goes back now.
+    const double returned = remembered_.ADDITEMTOSTOCK ? double(remembered_.QUANTITY) : 0.0;
+    return rules::returnCreditLine(dctx_, line_, returned);
 }
 
 QWidget* openCreditMemoDescription(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:CreditMemoDescription");
-    c.caption = QStringLiteral("Update the Credit Memo Items...");
-    c.insertTitle = QStringLiteral("Add Items to the Credit Memo...");
-    c.changeTitle = QStringLiteral("Change Items on the Credit Memo...");
-    c.helpPage = QStringLiteral("idh_updcreditmemodescription.htm");
-    c.setUp = &ctx.Access.SetUp;
-    c.batchInsert = true;
-    c.cancelText = QStringLiteral("Close");
-    c.cancelTip = QStringLiteral("Close and Return...");
-    // The line and its return are one transaction.
-    c.writeInTransaction = true;
-    auto* form = new CreditMemoDescription(ctx, c);
-    return window::started(form, [form] { return form->open(); });
+    return tables::startLineForm<CreditMemoDescription>(base, [](data::Context& ctx) {
+        window::Form::Config c =
+            tables::lineFormConfig(ctx, "Upd:CreditMemoDescription", "Update the Credit Memo Items...",
+                                   "Add Items to the Credit Memo...", "Change Items on the Credit Memo...");
+        c.helpPage = QStringLiteral("idh_updcreditmemodescription.htm");
+        tables::enteredInBatches(c, "Close");
+        return c;
+    });
 }
 
 } // namespace Upd

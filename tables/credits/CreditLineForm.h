@@ -3,7 +3,7 @@
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
-
+#include "tables/common/DocumentLineForm.h"
 
 namespace Upd {
 
@@ -11,42 +11,28 @@ namespace Upd {
 // credited back, with its restocking fee. Saying Yes to the return puts the
 // goods back into stock in the same transaction as the line, and a changed
 // line moves only the difference.
-class CreditMemoDescription : public window::Form {
+class CreditMemoDescription : public tables::DocumentLineForm<data::Crscription, data::Credit> {
     Q_OBJECT
 public:
     CreditMemoDescription(data::Context& ctx, Config config);
 
-    // Prepares the line; false when the form ends at once (see Form::begin).
-    bool open();
-
 protected:
-    void priming() override;
+    void buildLine() override;
+    void primeLine() override;
+    double computeLine() override;
+    void itemChosen() override;
     bool validate() override;
-    bool write() override;
-    void refused() override;
-    void saved() override;
+    files::PostResult post() override;
     void changedControl(const QString& name) override;
 
 private:
-    void build();
-    void recompute();
     void stockTyped();
-    runtime::Task chooseItem();
     void fill();
-    void readStock();
-    void selectEntry(const char* field);
 
-    data::Context& dctx_;
-    data::Crscription& crs_;
-    // The line as it was opened (or last saved): what is already back in stock.
-    data::Crscription remembered_;
-    data::Crscription beforePost_;
     // The operator's answer to the return question at this OK.
     bool returning_ = false;
     // Set once OK had the focus: a typed stock number no longer fills the line.
     bool okReached_ = false;
-    QString lastStockNo_;
-    double discounted_ = 0;
 };
 
 QWidget* openCreditMemoDescription(platform::ThreadContext& ctx, const platform::Parameters& p);

@@ -12,12 +12,11 @@
 #include "shared/rules/InvoiceParty.h"
 #include "shared/rules/InvoiceTotals.h"
 #include "shared/rules/RunningTotals.h"
+#include "tables/common/DocumentClose.h"
 #include "tables/common/DocumentParty.h"
 #include "tables/common/Pictures.h"
 #include "tables/credits/CreditMemoLines.h"
 #include "tables/credits/CreditMemoList.h"
-#include "tables/invoices/InvoiceClose.h"
-#include "tables/common/DocumentRemoval.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -33,26 +32,8 @@ const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressCreditMem
 
 window::Form::Config config(data::Context& ctx)
 {
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:CreditMemo");
-    c.caption = QStringLiteral("View Record");
-    c.insertTitle = QStringLiteral("Add a Credit Memo...");
-    c.changeTitle = QStringLiteral("Change a Credit Memo...");
-    c.helpPage = QStringLiteral("idh_updcreditmemo.htm");
-    c.setUp = &ctx.Access.SetUp;
-    c.writeInTransaction = true;
-    return c;
-}
-
-CloseDocuments creditDocuments()
-{
-    CloseDocuments d;
-    d.receipt = QStringLiteral("Prn:CreditMemoReceipt");
-    d.printed = QStringLiteral("Prn:CreditMemo");
-    d.reversed = QStringLiteral("Prn:CreditMemoReverse");
-    d.email = QStringLiteral("WIN:EMAILCREDITMEMO");
-    d.tags = false;
-    return d;
+    return documentFormConfig(ctx, rules::creditMemoKind(), "View Record", "Add a Credit Memo...",
+                              "Change a Credit Memo...");
 }
 
 window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
@@ -110,7 +91,7 @@ window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
 } // namespace
 
 CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
-    : DocumentForm(ctx, ctx.Access.Credit, errors, config(ctx), &data::Context::CRE, CreditDocument,
+    : DocumentForm(ctx, ctx.Access.Credit, errors, config(ctx), &data::Context::CRE, rules::creditMemoKind(),
                    QStringLiteral("CreditMemo"))
 {
 }
@@ -118,15 +99,7 @@ CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
 bool CreditMemoForm::open()
 {
     data::Globals& g = data::GLO();
-    if (g.NewCreditMemo == 1)
-        ctx_.GlobalRequest = platform::InsertRecord;
-    g.NewCreditMemo = 0;
-    copying_ = g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
-    if (copying_) {
-        g.CopyFlag = 0;
-        copyFrom_ = g.CreditMemoNo;
-        copySource_ = ctx_.CRE;
-    }
+    takeOpeningRequest(g.NewCreditMemo, g.CreditMemoNo);
     const std::string presetCustomer = g.CustomerNo.str();
     data::readSetUp(ctx_);
     data::readSetRep(ctx_);
@@ -142,8 +115,7 @@ bool CreditMemoForm::open()
 
     build();
     if (ctx_.CRE.VoidCreditMemo)
-        errors_.show(voidMessage(CreditDocument, ctx_.CRE.VOIDDATE, ctx_.CRE.VOIDSALESMAN.qstr(), datePicture_),
-                     errors::caption::ExcuseMe, errors::Icon::Exclamation);
+        showVoid();
     setSaveMode(openingSaveMode(ctx_.SER));
     if (state_.insert && !presetCustomer.empty()) {
         data::Customer by;
@@ -154,43 +126,14 @@ bool CreditMemoForm::open()
         entry("Date")->setFocusPolicy(Qt::NoFocus);
         fillIn();
     }
-    loadEntries();
-    lines()->setViewOnly(viewOnly());
-    lines()->showDocument();
-    if (ctx_.CRE.VoidCreditMemo)
-        closeAllButCancel();
+    showDocument(ctx_.CRE.VoidCreditMemo);
     return true;
 }
 
 void CreditMemoForm::prime()
 {
-    data::Credit& cre = ctx_.CRE;
-    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
-        cre.SalesmanNo = who.no;
-        cre.Salesman = who.name;
-    }
-    const std::int32_t today = ctx_.world().today();
-    cre.Date = today;
-    cre.MONTH = picture::month(today);
-    cre.CURRENCYRATE = 1.0;
-    cre.DISPLAYPAYMENTTERMS = rules::AccountCredit;
-}
-
-void CreditMemoForm::priming()
-{
-    if (!copying_)
-        return;
-    data::Credit& cre = ctx_.CRE;
-    cre = copySource_;
-    cre._id = 0;
-    cre._rowver = 0;
-    cre._draft = 0;
-    cre.RECORDNO = 0;
-    cre.CreditMemoNo = 0;
-    cre.Printed.clear();
-    cre.VoidCreditMemo = 0;
-    cre.VOIDDATE = 0;
-    cre.VOIDSALESMAN.clear();
+    primeNew();
+    ctx_.CRE.DISPLAYPAYMENTTERMS = rules::AccountCredit;
 }
 
 void CreditMemoForm::build()
@@ -215,16 +158,12 @@ void CreditMemoForm::changedControl(const QString& name)
         customerAccepted(name == "CUSTOMERNO");
         return;
     }
-    if (name == "SALESMANNO") {
-        salesAccepted();
+    if (headerEntryChanged(name))
         return;
-    }
     if (name == "INVOICENO") {
         invoiceAccepted();
         return;
     }
-    if (name == "DATE")
-        ctx_.CRE.MONTH = picture::month(ctx_.CRE.Date);
     afterEvent();
 }
 
@@ -412,7 +351,7 @@ void CreditMemoForm::closeEvent(QCloseEvent* e)
     closed_ = true;
     data::Globals& g = data::GLO();
     CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
-    s.documents = creditDocuments();
+    s.documents = closeDocuments(rules::creditMemoKind(), false);
     // A credit memo opens no cash drawer.
     s.cashDrawer = false;
     const ClosePlan plan = closePlan(s);

@@ -9,7 +9,7 @@
 #include "platform/runtime/Runtime.h"
 #include "tables/common/DocumentForm.h"
 #include "tables/credits/CreditFormRules.h"
-#include "tables/invoices/InvoiceFormRules.h"
+#include "tables/common/DocumentFormRules.h"
 
 #include <vector>
 
@@ -33,7 +33,6 @@ protected:
     bool afterSave() override;
     // A new memo cancelled: its returned lines leave stock and go before its number does.
     void releasing() override;
-    void priming() override;
     // The memo with its lines and all it posted, after the inventory question.
     bool deleteStored() override;
     void closeEvent(QCloseEvent* e) override;
@@ -50,9 +49,6 @@ private:
     CreditFormState state_;
     // The lines the last take-over wrote: a new take-over replaces them.
     std::vector<files::Int32> takenOver_;
-    bool copying_ = false;
-    files::Int32 copyFrom_ = 0;
-    data::Credit copySource_;
     bool saveReached_ = false;
     files::Int32 goneInvoice_ = 0;
 };

@@ -8,10 +8,10 @@
 #include "shared/lists/ListFrame.h"
 #include "shared/rules/CreditMemoPosting.h"
 #include "shared/rules/TaxSystem.h"
+#include "tables/common/DocumentClose.h"
 #include "tables/common/DocumentList.h"
 #include "tables/common/DocumentRemoval.h"
 #include "tables/common/Pictures.h"
-#include "tables/invoices/InvoiceClose.h"
 
 #include <QLabel>
 #include <QPushButton>

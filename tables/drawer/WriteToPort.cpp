@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
-#include "tables/invoices/InvoiceClose.h"
+#include "tables/common/DocumentClose.h"
 
 #include <QDir>
 #include <QRegularExpression>

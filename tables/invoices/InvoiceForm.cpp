@@ -39,15 +39,8 @@ using window::available;
 
 window::Form::Config config(data::Context& ctx)
 {
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:Invoice");
-    c.caption = QStringLiteral("Update the Invoice File...");
-    c.insertTitle = QStringLiteral("Add an Invoice...");
-    c.changeTitle = QStringLiteral("Change the Invoice...");
-    c.helpPage = QStringLiteral("idh_updinvoice.htm");
-    c.setUp = &ctx.Access.SetUp;
-    c.writeInTransaction = true;
-    return c;
+    return documentFormConfig(ctx, rules::invoiceKind(), "Update the Invoice File...", "Add an Invoice...",
+                              "Change the Invoice...");
 }
 
 // The header, the lines and the totals; `tax` is the picture of the tax amounts.
@@ -111,7 +104,7 @@ window::Layout controlTable(data::Context& ctx, const QString& datePicture, cons
 } // namespace
 
 InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
-    : DocumentForm(ctx, ctx.Access.Invoice, errors, config(ctx), &data::Context::INV, QStringLiteral("Invoice"),
+    : DocumentForm(ctx, ctx.Access.Invoice, errors, config(ctx), &data::Context::INV, rules::invoiceKind(),
                    QStringLiteral("Invoice"))
 {
 }
@@ -125,18 +118,7 @@ void InvoiceForm::readSetUp()
 bool InvoiceForm::open()
 {
     data::Globals& g = data::GLO();
-    // A new invoice from the frame is an insert whatever the request held.
-    const bool fromFrame = g.NewInvoice == 1;
-    if (fromFrame)
-        ctx_.GlobalRequest = platform::InsertRecord;
-    g.NewInvoice = 0;
-    copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
-    // Taken on every path, so that begin() primes the new document blank.
-    g.CopyFlag = 0;
-    if (copying_) {
-        copyFrom_ = g.InvoiceNo;
-        copySource_ = ctx_.INV;
-    }
+    takeOpeningRequest(g.NewInvoice, g.InvoiceNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const bool defaultMemo = g.DefaultMemo != 0;
     testData_ = g.TestData;
@@ -178,9 +160,8 @@ bool InvoiceForm::open()
 
     build();
 
-    if (ctx_.INV.VoidInvoice) {
-        errors_.show(voidMessage(ctx_.INV, datePicture_), errors::caption::ExcuseMe, errors::Icon::Exclamation);
-    }
+    if (ctx_.INV.VoidInvoice)
+        showVoid();
     // Chosen before a preset customer is filled in, so that its missing
     // e-mail address is asked about.
     setSaveMode(openingSaveMode(ctx_.SER));
@@ -216,15 +197,8 @@ bool InvoiceForm::open()
 
 void InvoiceForm::prime()
 {
+    primeNew();
     data::Invoice& inv = ctx_.INV;
-    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
-        inv.SalesmanNo = who.no;
-        inv.Salesman = who.name;
-    }
-    const std::int32_t today = ctx_.world().today();
-    inv.Date = today;
-    inv.Month = picture::month(today);
-    inv.CURRENCYRATE = 1.0;
     inv.USEPERCENTDISCOUNT = 1;
     inv.DISPLAYREBILLCYCLE = "None";
     inv.TERMNAME1 = "30 Days";
@@ -232,29 +206,16 @@ void InvoiceForm::prime()
     inv.TERMNAME3 = "90 Days";
 }
 
-void InvoiceForm::priming()
+void InvoiceForm::copied()
 {
-    if (!copying_)
-        return;
     data::Invoice& inv = ctx_.INV;
-    inv = copySource_;
-    inv._id = 0;
-    inv._rowver = 0;
-    inv._draft = 0;
-    // Numbered afresh.
-    inv.RECORDNO = 0;
-    inv.InvoiceNo = 0;
-    // Nothing of its payments, shipment, printing or void comes along; the
-    // tracking number is unique to the shipment.
+    // Nothing of its payments or shipment comes along; the tracking number
+    // is unique to the shipment.
     inv.AmountPaid = 0;
     inv.DatePaid = 0;
     inv.AmountOwed = inv.TotalDue;
     inv.SHIPPINGTRACKINGNO.clear();
     inv.ShippingDate = 0;
-    inv.Printed.clear();
-    inv.VoidInvoice = 0;
-    inv.VOIDDATE = 0;
-    inv.VOIDSALESMAN.clear();
     inv.ReBill = 0;
     // The customer's credit is offered again; what the source used may be gone.
     inv.USECUSTOMERCREDIT = 0;
@@ -294,14 +255,11 @@ void InvoiceForm::changedControl(const QString& name)
         customerAccepted(name == "CUSTOMERNO");
         return;
     }
-    if (name == "SALESMANNO") {
-        salesAccepted();
+    if (headerEntryChanged(name))
         return;
-    }
-    if (name == "DATE") {
-        ctx_.INV.Month = picture::month(ctx_.INV.Date);
+    if (name == "DATE")
         ctx_.INV.Year = picture::year(ctx_.INV.Date);
-    } else if (name == "USEPERCENTDISCOUNT") {
+    else if (name == "USEPERCENTDISCOUNT") {
         showDiscountPicture();
     }
     afterEvent();

@@ -34,7 +34,7 @@ protected:
     // A new invoice cancelled or closed: its lines and postings go before its number does.
     void releasing() override;
     // A copy starts from the invoice the list left in the buffer.
-    void priming() override;
+    void copied() override;
     // The invoice with its lines and everything it posted, in one transaction.
     bool deleteStored() override;
     // The close's hand-over: documents, tags and the globals reset.
@@ -62,9 +62,6 @@ private:
     // save back, the credit-limit warning follows a committed save.
     rules::InvoiceSaveResult posted_;
     // A copy of the invoice the list highlighted: its fields and the number whose lines come along.
-    bool copying_ = false;
-    files::Int32 copyFrom_ = 0;
-    data::Invoice copySource_;
     bool discountKept_ = false;
     bool creditOffered_ = false;
     bool insert_ = false;

@@ -1,15 +1,16 @@
 #pragma once
 
 // What the invoice form decides without its window: which controls are
-// enabled or shown, what a customer fills in, the save mode with its OK
-// button, the captions of the tax system and the recurring flag. Plain
-// functions over record buffers, so each rule is tried without widgets.
+// enabled or shown, what a customer fills in, the credit offered and the
+// recurring flag. Plain functions over record buffers, so each rule is tried
+// without widgets.
 
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
 #include "platform/window/Controls.h"
 #include "shared/rules/InvoiceParty.h"
+#include "tables/common/DocumentFormRules.h"
 
 #include <QString>
 
@@ -59,16 +60,6 @@ InvoiceControls invoiceControls(const data::Invoice& inv, const data::Customer& 
 // changes (not locked, not viewed).
 window::ControlStates invoiceStates(const InvoiceControls& c, bool open);
 
-// How the invoice is handed on when it is saved, with the OK button's text.
-enum class SaveMode { Save = 0, Print = 1, Email = 2 };
-struct SaveButton {
-    QString text;
-    QString tip;
-};
-SaveMode openingSaveMode(const data::SetRep& ser);
-// `document` names what is saved: "Invoice", "Credit Memo".
-SaveButton saveButton(SaveMode mode, const QString& document = QStringLiteral("Invoice"));
-
 // Copies the customer into the invoice: names, shipping (when the company
 // always ships), currency, price level, ship-to address, terms, sales person,
 // the discount (unless kept or already set) and the tax rates.
@@ -76,42 +67,20 @@ void fillFromCustomer(data::Invoice& inv, const data::Customer& cus, const data:
 // The tax rates alone, by the company's tax system; an invoice also takes
 // the company's labor rate.
 void customerTaxRates(data::Invoice& inv, const data::Customer& cus, const data::SetUp& set);
-// The same rates for any document that carries them (an invoice, a credit memo).
-using rules::documentTaxRates;
 // A credit is offered once per form, on an insert, from a balance of one
 // cent in the customer's favour.
 bool offersCredit(bool insert, bool alreadyOffered, double balance);
 // The offered credit taken: used against the invoice and counted as paid.
 void useCredit(data::Invoice& inv, const data::Customer& cus);
-// A customer without an e-mail address cannot be e-mailed the invoice.
-bool asksToPrintInstead(SaveMode mode, const data::Customer& cus);
 
 inline const QString CreditQuestion =
     QStringLiteral("Customer has a credit that can be applied to this Invoice.  Do you wish to do so?");
 inline const QString CreditCaption = QStringLiteral("Excuse me!...");
 inline const QString NoEmailQuestion =
     QStringLiteral("This Customer does not have an Email Address; do you wish to Print the Invoice?");
-// The same question for another document.
-QString noEmailQuestion(const QString& document);
-inline const QString NoEmailCaption = QStringLiteral("Excuse Me!...");
-
-// The prompts and controls the company's tax system changes.
-struct TaxCaptions {
-    QString taxPrompt = QStringLiteral("State Tax");
-    bool gstShown = false;
-    bool countyCityShown = false;
-    QString shippingText; // blank: unchanged
-    QString addressText;  // blank: unchanged
-    QString addressTip;
-};
-TaxCaptions taxCaptions(const data::SetUp& set);
 
 // INV:ReBill after an event: "None" clears it, another cycle sets it, and an
 // invoice kept by the close-out (2) stays as it is.
 files::UInt8 reBillFor(const data::Invoice& inv);
-
-// The message of a void invoice, or of another void document.
-QString voidMessage(const data::Invoice& inv, const QString& datePicture);
-QString voidMessage(const QString& document, files::Date voidDate, const QString& voidedBy, const QString& datePicture);
 
 } // namespace tables

@@ -33,15 +33,9 @@ namespace {
 const QString Prohibited =
     QString::fromUtf8(tables::ProhibitedQuantityText.data(), qsizetype(tables::ProhibitedQuantityText.size()));
 const QString SerialRequired = QStringLiteral("You must select a Serial # for this Inventory Item!");
-const QString ItemLookup = QStringLiteral("Brw:GetInventory");
 const QString SerialChooser = QStringLiteral("Brw:GetInventorySerialNo");
 const QString ItemHistory = QStringLiteral("Brw:InventoryCustomerHistory");
 const QString ItemDeleted = QStringLiteral("This Item has been deleted from your Inventory.  No action can be taken.");
-
-errors::ErrorManager& errorsOf()
-{
-    return *data::Library::get().errors();
-}
 
 // A picture the entries can show a number through; a text picture shows it plain.
 QString numberPicture(const std::string& pic, const char* fallback)
@@ -105,30 +99,17 @@ window::Layout lineTable(const data::SetUp& set, const std::array<QString, 5>& m
 
 } // namespace
 
-namespace {
-// A line is written with its stock booking, all or nothing.
-window::Form::Config inOneTransaction(window::Form::Config c)
-{
-    c.writeInTransaction = true;
-    return c;
-}
-} // namespace
-
 InvoiceDescription::InvoiceDescription(data::Context& ctx, Config config)
-    : window::Form(ctx, ctx.Access.Description, &ctx.Relate.Description, errorsOf(),
-                   inOneTransaction(std::move(config))),
-      dctx_(ctx), dec_(ctx.DEC)
+    : DocumentLineForm(ctx, ctx.Access.Description, &ctx.Relate.Description, std::move(config), &data::Context::DEC,
+                       &data::Context::INV, &data::Description::StockNo, "StockNo", "Invoice")
 {
     okButton()->setToolTip(QStringLiteral("Save Invoice Item Information and Return..."));
 }
 
-bool InvoiceDescription::open()
+void InvoiceDescription::opening()
 {
-    data::SetUp& set = dctx_.SET;
-    data::readSetUp(dctx_);
-    // The pictures are taken once, as the form opens.
     data::Globals& g = data::GLO();
-    const std::optional<fillin::MoneyPictures> p = fillin::moneyPictures(set);
+    const std::optional<fillin::MoneyPictures> p = fillin::moneyPictures(dctx_.SET);
     auto pick = [&](int i, const files::Text<15>& global, const char* fallback) {
         return numberPicture(p ? (*p)[std::size_t(i)] : global.str(), fallback);
     };
@@ -137,42 +118,38 @@ bool InvoiceDescription::open()
     money4_ = pick(4, g.CurrencyName4, "@n-13.5");
     money5_ = pick(5, g.CurrencyName5, "@n-13.3");
     money6_ = pick(6, g.CurrencyName6, "@n6.2");
-    build();
+}
 
-    if (!begin())
-        return false;
+void InvoiceDescription::opened()
+{
     if (request() != platform::InsertRecord) {
-        laborFlag_ = dec_.LABORBUTTON != 0;
-        filled_ = !dec_.StockNo.empty() && !laborFlag_;
-        readStock();
+        laborFlag_ = line_.LABORBUTTON != 0;
+        filled_ = !line_.StockNo.empty() && !laborFlag_;
         // A line reopened keeps its price: the levels are offered, not applied.
         rebuildLevels();
     }
-    remembered_ = dec_;
-    lastStockNo_ = dec_.StockNo.qstr();
-    lastQuantity_ = dec_.QUANTITY;
+    remembered_ = line_;
+    lastStockNo_ = line_.StockNo.qstr();
+    lastQuantity_ = line_.QUANTITY;
     apply({{"LABORBUTTON", !filled_}});
     if (viewOnly())
         showLine();
     else
         recompute();
-    return true;
 }
 
-void InvoiceDescription::priming()
+void InvoiceDescription::primeLine()
 {
     // The line belongs to the invoice open on this context, after its last line.
     const data::Invoice& inv = dctx_.INV;
-    dec_.InvoiceNo = inv.InvoiceNo;
-    dec_.ItemNo = window::LineFile(tables::invoiceLines(dctx_)).nextItemNo(inv.InvoiceNo);
-    dec_.CustomerNo = inv.CustomerNo;
-    dec_.LABORBUTTON = 0;
-    dec_.QUANTITY = dctx_.SET.QUANTITY;
-    dec_.PONUMBER = inv.POnumber;
-    dctx_.Access.Stock.table().clear(dctx_.STO);
+    line_.InvoiceNo = inv.InvoiceNo;
+    line_.ItemNo = window::LineFile(tables::invoiceLines(dctx_)).nextItemNo(inv.InvoiceNo);
+    line_.CustomerNo = inv.CustomerNo;
+    line_.LABORBUTTON = 0;
+    line_.PONUMBER = inv.POnumber;
 }
 
-void InvoiceDescription::build()
+void InvoiceDescription::buildLine()
 {
     const data::SetUp& set = dctx_.SET;
     const data::Invoice& inv = dctx_.INV;
@@ -182,61 +159,30 @@ void InvoiceDescription::build()
     const rules::TaxSystem sys = rules::taxSystem(set.DisplayTaxType);
     const bool gstShown = sys == rules::TaxSystem::CanadianGstPst;
     const bool localTaxes = sys == rules::TaxSystem::UnitedStates && !set.GraduatedTax;
-    apply({{"ITEMBUTTON", window::available(ItemLookup)},
-           {"COST", {}, !set.HIDECOST},
+    apply({{"COST", {}, !set.HIDECOST},
            // A line discount only on a percent-discount invoice without a customer discount.
            {"LINEITEMDISCOUNT", inv.CUSTOMERDISCOUNT == 0 && inv.USEPERCENTDISCOUNT},
            {"GSTTAXABLE", {}, gstShown},
            {"GST", {}, gstShown},
            {"COUNTYTAX", {}, localTaxes},
            {"CITYTAX", {}, localTaxes}});
-    connect(control<QPushButton>("ITEMBUTTON"), &QPushButton::clicked, this, [this] { chooseItem(); });
     connect(control<QPushButton>("HISTORYBUTTON"), &QPushButton::clicked, this, [this] {
         storeEntries();
-        data::GLO().StockNo = dec_.StockNo;
+        data::GLO().StockNo = line_.StockNo;
         runtime::Runtime::get().start(ItemHistory);
     });
 }
 
-void InvoiceDescription::noItem(const char* focus)
+void InvoiceDescription::itemCleared()
 {
-    if (request() == platform::InsertRecord) {
-        dctx_.Access.Stock.table().clear(dctx_.STO);
-        dec_.StockNo = "";
-        lastStockNo_.clear();
-        apply({{"LABORBUTTON", true}});
-    }
-    recompute();
-    selectAfterCall(focus);
+    apply({{"LABORBUTTON", true}});
 }
 
-void InvoiceDescription::selectAfterCall(const char* field)
+void InvoiceDescription::itemChosen()
 {
-    // Once the window the call closed has given the activation back.
-    QTimer::singleShot(0, this, [this, field] { selectEntry(field); });
-}
-
-runtime::Task InvoiceDescription::chooseItem(QString typed)
-{
-    if (!window::available(ItemLookup) || viewOnly())
-        co_return;
-    storeEntries();
-    data::GLO().SelectString = "Invoice";
-    dctx_.GlobalRequest = platform::SelectRecord;
-    QPointer<InvoiceDescription> self(this);
-    platform::Parameters handed;
-    if (!typed.isEmpty())
-        handed.insert(tables::stock::TypedStockNo, typed);
-    const int response = co_await runtime::call(ItemLookup, dctx_, handed);
-    if (!self)
-        co_return;
-    if (response != platform::RequestCompleted || dctx_.STO.StockNo.empty()) {
-        noItem("StockNo");
-        co_return;
-    }
     // The lookup left its choice in STO.
-    dec_.StockNo = dctx_.STO.StockNo;
-    lastStockNo_ = dec_.StockNo.qstr().trimmed();
+    line_.StockNo = dctx_.STO.StockNo;
+    lastStockNo_ = line_.StockNo.qstr().trimmed();
     filled_ = false;
     fill();
     recompute();
@@ -252,7 +198,7 @@ runtime::Task InvoiceDescription::chooseSerials()
     if (!window::available(SerialChooser))
         co_return; // OK asks for the serial numbers
     dctx_.Access.SerialNo.table().clear(dctx_.SEN);
-    dctx_.SEN.STOCKNO = dec_.StockNo;
+    dctx_.SEN.STOCKNO = line_.StockNo;
     g.TestData = 0;
     QPointer<InvoiceDescription> self(this);
     co_await runtime::call(SerialChooser, dctx_);
@@ -260,15 +206,15 @@ runtime::Task InvoiceDescription::chooseSerials()
         co_return;
     // The chooser answers cancelled either way; only its Close confirms the tags.
     if (g.TestData == 0) {
-        errorsOf().show(QStringLiteral("You must select a Serial #(s) for this Inventory Item!"),
-                        errors::caption::ExcuseMe);
+        errors_.show(QStringLiteral("You must select a Serial #(s) for this Inventory Item!"),
+                     errors::caption::ExcuseMe);
         noItem("ITEMBUTTON");
         co_return;
     }
     g.TestData = 0;
     const std::vector<std::string> serials = tables::taggedSerials(dctx_);
     if (!serials.empty())
-        tables::applySerials(dec_, serials);
+        tables::applySerials(line_, serials);
     recompute();
     selectAfterCall("QUANTITY");
 }
@@ -280,24 +226,19 @@ void InvoiceDescription::changedControl(const QString& name)
     else if (name == "QUANTITY")
         quantityAccepted();
     else if (name == "LABORBUTTON")
-        laborToggled(dec_.LABORBUTTON != 0);
+        laborToggled(line_.LABORBUTTON != 0);
     else if (name == "PRICE")
         levelChosen(dropList(name)->currentIndex());
     else
         recompute();
 }
 
-void InvoiceDescription::readStock()
-{
-    tables::readStockItem(dctx_, dec_.StockNo.str());
-}
-
 void InvoiceDescription::rebuildLevels()
 {
     levels_.clear();
     std::vector<window::DropItem> items;
-    if (!dec_.LABORBUTTON) {
-        levels_ = tables::priceLevels(dec_);
+    if (!line_.LABORBUTTON) {
+        levels_ = tables::priceLevels(line_);
         for (const tables::PriceLevel& l : levels_)
             items.push_back({shown(money5_, l.price) + QStringLiteral("  ") + QString::fromStdString(l.label), {}});
     }
@@ -308,55 +249,45 @@ void InvoiceDescription::fill()
 {
     filled_ = true;
     data::GLO().StockNo = dctx_.STO.StockNo;
-    tables::fillLine(dec_, dctx_.STO, dctx_.SET, dctx_.INV, remembered_.StockNo.str());
+    tables::fillLine(line_, dctx_.STO, dctx_.SET, dctx_.INV, remembered_.StockNo.str());
     apply({{"LABORBUTTON", false}});
     rebuildLevels();
 }
 
-void InvoiceDescription::selectEntry(const char* field)
-{
-    if (QLineEdit* e = entry(QString::fromLatin1(field))) {
-        e->setFocus();
-        e->selectAll();
-    }
-}
-
 void InvoiceDescription::showLine()
 {
-    loadEntries();
-    const bool labor = dec_.LABORBUTTON != 0;
+    DocumentLineForm::showLine();
+    const bool labor = line_.LABORBUTTON != 0;
     const bool open = !viewOnly();
     window::ControlStates states = {
         {"LISTSPECIALITEM", open && dctx_.STO.SpecialItem == "S"},
-        {"AUCTIONITEM", open && dec_.AUCTIONITEM != 0},
+        {"AUCTIONITEM", open && line_.AUCTIONITEM != 0},
         {"TAXABLE", open},
         {"GSTTAXABLE", open},
         {"PRICE:2", {}, {}, {}, labor ? QStringLiteral("Labor Price:") : QStringLiteral("Item Price:")},
         {"LINEITEMDISCOUNT", {}, {}, {}, labor ? QStringLiteral("Labor Discount:") : QStringLiteral("Item Discount:")},
-        {"PRICE", open && !labor && !dec_.StockNo.empty() && !levels_.empty()},
-        {"HISTORYBUTTON", !dec_.StockNo.empty() && window::available(ItemHistory)},
+        {"PRICE", open && !labor && !line_.StockNo.empty() && !levels_.empty()},
+        {"HISTORYBUTTON", !line_.StockNo.empty() && window::available(ItemHistory)},
     };
     if (viewOnly())
         states.push_back({"LABORBUTTON", false});
     apply(states);
     prompt(QStringLiteral("PRICE"))->setEnabled(!labor);
     showValue(QStringLiteral("AMOUNTINSTOCK"), dctx_.STO.AmountInStock);
-    showValue(QStringLiteral("TAXDISCOUNTED"), discounted_);
 }
 
-void InvoiceDescription::recompute()
+double InvoiceDescription::computeLine()
 {
     readStock();
-    discounted_ = rules::computeLine(dec_, dctx_.INV, dctx_.SET, dctx_.CUS, dctx_.STO.Weight);
-    showLine();
+    return rules::computeLine(line_, dctx_.INV, dctx_.SET, dctx_.CUS, dctx_.STO.Weight);
 }
 
 void InvoiceDescription::laborToggled(bool on)
 {
-    if (on && dec_.DESCRIPTION.empty()) {
+    if (on && line_.DESCRIPTION.empty()) {
         laborFlag_ = true;
-        tables::startLabor(dec_, dctx_.SET);
-        lastStockNo_ = dec_.StockNo.qstr();
+        tables::startLabor(line_, dctx_.SET);
+        lastStockNo_ = line_.StockNo.qstr();
         rebuildLevels();
         recompute();
         selectEntry("QUANTITY");
@@ -364,7 +295,7 @@ void InvoiceDescription::laborToggled(bool on)
     }
     if (!on && laborFlag_) {
         laborFlag_ = false;
-        tables::endLabor(dec_);
+        tables::endLabor(line_);
         lastStockNo_.clear();
         recompute();
         selectEntry("StockNo");
@@ -377,7 +308,7 @@ void InvoiceDescription::levelChosen(int index)
 {
     if (index < 0 || std::size_t(index) >= levels_.size())
         return;
-    dec_.PRICE = levels_[std::size_t(index)].price;
+    line_.PRICE = levels_[std::size_t(index)].price;
     recompute();
     selectEntry("QUANTITY");
 }
@@ -389,14 +320,14 @@ void InvoiceDescription::stockTyped()
         return;
     lastStockNo_ = typed;
     storeEntries();
-    if (request() != platform::InsertRecord || dec_.LABORBUTTON || typed.isEmpty()) {
+    if (request() != platform::InsertRecord || line_.LABORBUTTON || typed.isEmpty()) {
         recompute();
         return;
     }
     data::Stock& sto = dctx_.STO;
     files::FileManager& stock = dctx_.Access.Stock;
     stock.table().clear(sto);
-    sto.StockNo = dec_.StockNo;
+    sto.StockNo = line_.StockNo;
     bool found = false;
     if (stock.open() == files::Level::Benign) {
         found = stock.tryFetch(data::Stock::StockNo_Key) == files::Level::Benign;
@@ -405,8 +336,8 @@ void InvoiceDescription::stockTyped()
     const data::SetUp& set = dctx_.SET;
     if (found) {
         if (set.PROHIBITESELLING == 1 && sto.MinAmount > sto.AmountInStock && !set.ADDNEWITEMSTOSTOCK) {
-            errorsOf().show(Prohibited, errors::caption::ExcuseMe);
-            dec_.QUANTITY = 0;
+            errors_.show(Prohibited, errors::caption::ExcuseMe);
+            line_.QUANTITY = 0;
             recompute();
             selectEntry("QUANTITY");
             return;
@@ -429,7 +360,7 @@ void InvoiceDescription::stockTyped()
         selectEntry("CATAGORY");
         return;
     }
-    if (dec_.AUCTIONITEM) {
+    if (line_.AUCTIONITEM) {
         recompute();
         return;
     }
@@ -440,37 +371,37 @@ void InvoiceDescription::stockTyped()
 void InvoiceDescription::quantityAccepted()
 {
     storeEntries();
-    if (dec_.QUANTITY == lastQuantity_ || quantityWarned_) {
+    if (line_.QUANTITY == lastQuantity_ || quantityWarned_) {
         recompute();
         return;
     }
-    lastQuantity_ = dec_.QUANTITY;
+    lastQuantity_ = line_.QUANTITY;
     quantityWarned_ = true;
     readStock();
     const data::Stock& sto = dctx_.STO;
-    if (!dec_.StockNo.empty() && sto._id != 0) {
+    if (!line_.StockNo.empty() && sto._id != 0) {
         const bool changed = request() == platform::ChangeRecord;
         double onHand = sto.AmountInStock;
-        if (dec_.AUCTIONITEM && changed && remembered_.StockNo == dec_.StockNo.str())
+        if (line_.AUCTIONITEM && changed && remembered_.StockNo == line_.StockNo.str())
             onHand += remembered_.QUANTITY;
-        const tables::QuantityCheck c = tables::checkQuantity(dec_, sto, dctx_.SET, onHand, changed);
+        const tables::QuantityCheck c = tables::checkQuantity(line_, sto, dctx_.SET, onHand, changed);
         switch (c.verdict) {
         case tables::QuantityCheck::AskOverStock:
-            if (!errorsOf().askYes(QString::fromStdString(tables::quantityQuestion(dec_.QUANTITY, c.onHand)),
-                                   errors::caption::ExcuseMe, errors::No)) {
-                dec_.QUANTITY = 0;
+            if (!errors_.askYes(QString::fromStdString(tables::quantityQuestion(line_.QUANTITY, c.onHand)),
+                                errors::caption::ExcuseMe, errors::No)) {
+                line_.QUANTITY = 0;
                 lastQuantity_ = 0;
             }
             break;
         case tables::QuantityCheck::Prohibited:
-            errorsOf().show(Prohibited, errors::caption::ExcuseMe);
-            dec_.QUANTITY = 0;
+            errors_.show(Prohibited, errors::caption::ExcuseMe);
+            line_.QUANTITY = 0;
             lastQuantity_ = 0;
             break;
         case tables::QuantityCheck::OnlyOnHand:
-            errorsOf().show(QString::fromStdString(tables::onlyOnHandMessage(dec_.QUANTITY, c.onHand)),
-                            errors::caption::ExcuseMe);
-            dec_.QUANTITY = c.onHand;
+            errors_.show(QString::fromStdString(tables::onlyOnHandMessage(line_.QUANTITY, c.onHand)),
+                         errors::caption::ExcuseMe);
+            line_.QUANTITY = c.onHand;
             lastQuantity_ = c.onHand;
             break;
         case tables::QuantityCheck::Fine:
@@ -486,12 +417,12 @@ void InvoiceDescription::quantityAccepted()
 
 bool InvoiceDescription::stockWork() const
 {
-    return !dec_.LABORBUTTON && !dctx_.INV.Quotes;
+    return !line_.LABORBUTTON && !dctx_.INV.Quotes;
 }
 
 bool InvoiceDescription::refuse(const QString& text, const char* field)
 {
-    errorsOf().show(text, errors::caption::ExcuseMe);
+    errors_.show(text, errors::caption::ExcuseMe);
     showLine();
     selectEntry(field);
     return false;
@@ -501,13 +432,13 @@ bool InvoiceDescription::validate()
 {
     data::Invoice& inv = dctx_.INV;
     const data::SetUp& set = dctx_.SET;
-    dec_.Date = inv.Date;
-    dec_.MONTH = picture::month(inv.Date);
-    dec_.YEAR = picture::year(inv.Date);
-    dec_.SalesNo = inv.SalesmanNo;
-    if (dec_.StockNo.empty())
-        return refuse(dec_.LABORBUTTON ? QStringLiteral("You must enter an Stock # and Quantity for the Invoice!")
-                                       : QStringLiteral("You must enter an Stock # for the Invoice!"),
+    line_.Date = inv.Date;
+    line_.MONTH = picture::month(inv.Date);
+    line_.YEAR = picture::year(inv.Date);
+    line_.SalesNo = inv.SalesmanNo;
+    if (line_.StockNo.empty())
+        return refuse(line_.LABORBUTTON ? QStringLiteral("You must enter an Stock # and Quantity for the Invoice!")
+                                        : QStringLiteral("You must enter an Stock # for the Invoice!"),
                       "StockNo");
     readStock();
     const data::Stock& sto = dctx_.STO;
@@ -517,8 +448,8 @@ bool InvoiceDescription::validate()
     tables::LinePosting& how = how_;
     if (!isNew)
         how.stored = &remembered_;
-    if (stockWork() && !(dec_.StockNo == set.LABORCHARGESTRING)) {
-        if (found && sto.SerialNoHistory && dec_.SERIALNO.empty()) {
+    if (stockWork() && !(line_.StockNo == set.LABORCHARGESTRING)) {
+        if (found && sto.SerialNoHistory && line_.SERIALNO.empty()) {
             // The serial numbers chosen for this line are its tags.
             const std::vector<std::string> serials = tables::taggedSerials(dctx_);
             if (serials.empty()) {
@@ -527,51 +458,49 @@ bool InvoiceDescription::validate()
                 chooseSerials();
                 return false;
             }
-            tables::applySerials(dec_, serials);
+            tables::applySerials(line_, serials);
         }
         if (!found && isNew && set.ADDNEWITEMSTOSTOCK)
-            how.createItem = errorsOf().askYes(
+            how.createItem = errors_.askYes(
                 QStringLiteral("This item is not in your Inventory.  Do you wish to add it to your Inventory?"),
                 errors::caption::ExcuseMe, errors::No);
-        if (found && dec_.AUCTIONITEM && rules::StockBooking::tracked(sto, set)) {
-            double left = sto.AmountInStock - dec_.QUANTITY;
-            if (!isNew && remembered_.AUCTIONITEM && remembered_.StockNo == dec_.StockNo.str())
+        if (found && line_.AUCTIONITEM && rules::StockBooking::tracked(sto, set)) {
+            double left = sto.AmountInStock - line_.QUANTITY;
+            if (!isNew && remembered_.AUCTIONITEM && remembered_.StockNo == line_.StockNo.str())
                 left += remembered_.QUANTITY;
             // The question comes before the write: none is asked inside it.
             if (left == 0)
-                how.deleteSoldOutAuction = errorsOf().confirmDelete();
+                how.deleteSoldOutAuction = errors_.confirmDelete();
         }
     }
-    discounted_ = rules::computeLine(dec_, inv, set, dctx_.CUS, sto.Weight);
-    beforePost_ = dec_;
+    discounted_ = rules::computeLine(line_, inv, set, dctx_.CUS, sto.Weight);
+    beforePost_ = line_;
     return true;
 }
 
 bool InvoiceDescription::write()
 {
-    booked_ = tables::postLine(dctx_, dec_, how_);
+    booked_ = tables::postLine(dctx_, line_, how_);
     return booked_ && window::Form::write();
 }
 
-void InvoiceDescription::refused()
+void InvoiceDescription::changedElsewhere()
 {
-    // Nothing of the booking stays.
-    if (dec_._rowver != beforePost_._rowver) {
-        // Changed by another station: the form read the line again, and a new OK undoes that.
-        remembered_ = dec_;
-        lastQuantity_ = dec_.QUANTITY;
-        showLine();
-        return;
-    }
-    dec_ = beforePost_;
+    // A new OK undoes what the other station booked.
+    lastQuantity_ = line_.QUANTITY;
+    showLine();
+}
+
+void InvoiceDescription::undone()
+{
     switch (booked_.kind) {
     case rules::StockResult::Refused:
-        dec_.QUANTITY = 0;
+        line_.QUANTITY = 0;
         lastQuantity_ = 0;
         refuse(Prohibited, "QUANTITY");
         return;
     case rules::StockResult::ItemMissing:
-        dec_.QUANTITY = remembered_.QUANTITY;
+        line_.QUANTITY = remembered_.QUANTITY;
         refuse(ItemDeleted, "QUANTITY");
         return;
     case rules::StockResult::Failed:
@@ -584,12 +513,10 @@ void InvoiceDescription::refused()
     showLine();
 }
 
-void InvoiceDescription::saved()
+void InvoiceDescription::lineSaved()
 {
     data::NEWTAG_(dctx_, data::SerialTags);
     data::GLO().TestData = 0;
-    if (dec_.LINEITEMDISCOUNT != 0)
-        dctx_.INV.LINEITEMDISCOUNT = 1;
     cancelButton()->setText(QStringLiteral("&Close"));
     cancelButton()->setToolTip(QStringLiteral("Close and Return..."));
 }
@@ -602,15 +529,10 @@ void InvoiceDescription::cancelling()
 
 QWidget* openInvoiceDescription(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:InvoiceDescription");
-    c.caption = QStringLiteral("Update the Invoice Items...");
-    c.insertTitle = QStringLiteral("Adding an Invoice Item...");
-    c.changeTitle = QStringLiteral("Changing an Invoice Item...");
-    c.setUp = &ctx.Access.SetUp;
-    auto* form = new InvoiceDescription(ctx, c);
-    return window::started(form, [form] { return form->open(); });
+    return tables::startLineForm<InvoiceDescription>(base, [](data::Context& ctx) {
+        return tables::lineFormConfig(ctx, "Upd:InvoiceDescription", "Update the Invoice Items...",
+                                      "Adding an Invoice Item...", "Changing an Invoice Item...");
+    });
 }
 
 } // namespace Upd

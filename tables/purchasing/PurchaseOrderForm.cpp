@@ -11,7 +11,7 @@
 #include "shared/rules/CustomerBalance.h"
 #include "shared/rules/InvoiceParty.h"
 #include "tables/common/Pictures.h"
-#include "tables/invoices/InvoiceClose.h"
+#include "tables/common/DocumentClose.h"
 #include "tables/purchasing/PurchaseOrderFormRules.h"
 #include "tables/purchasing/PurchaseOrderLines.h"
 
@@ -34,26 +34,8 @@ const QString Caller = QStringLiteral("PurchaseOrder");
 
 window::Form::Config config(data::Context& ctx)
 {
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:PurchaseOrder");
-    c.caption = QStringLiteral("Update the PurOrder File...");
-    c.insertTitle = QStringLiteral("Add a Purchase Order...");
-    c.changeTitle = QStringLiteral("Change a Purchase Order...");
-    c.helpPage = QStringLiteral("idh_updpurchaseorder.htm");
-    c.setUp = &ctx.Access.SetUp;
-    c.writeInTransaction = true;
-    return c;
-}
-
-CloseDocuments orderDocuments()
-{
-    CloseDocuments d;
-    d.receipt.clear();
-    d.printed = QStringLiteral("Prn:PurchaseOrder");
-    d.reversed = QStringLiteral("Prn:PurchaseOrderReverse");
-    d.email = QStringLiteral("WIN:EMAILPURCHASEORDER");
-    d.tags = false;
-    return d;
+    return documentFormConfig(ctx, rules::purchaseOrderKind(), "Update the PurOrder File...", "Add a Purchase Order...",
+                              "Change a Purchase Order...");
 }
 
 window::Layout controlTable(data::Context& ctx, std::function<files::Date()> keptDate)
@@ -125,24 +107,15 @@ bool readVendor(data::Context& ctx, const data::Vendor& by, const files::KeyDesc
 } // namespace
 
 PurchaseOrderForm::PurchaseOrderForm(data::Context& ctx, errors::ErrorManager& errors)
-    : DocumentForm(ctx, ctx.Access.PurOrder, errors, config(ctx), &data::Context::PUR, OrderDocument, Caller)
+    : DocumentForm(ctx, ctx.Access.PurOrder, errors, config(ctx), &data::Context::PUR, rules::purchaseOrderKind(),
+                   Caller)
 {
 }
 
 bool PurchaseOrderForm::open()
 {
     data::Globals& g = data::GLO();
-    const bool fromFrame = g.NewPurchaseOrder == 1;
-    if (fromFrame)
-        ctx_.GlobalRequest = platform::InsertRecord;
-    g.NewPurchaseOrder = 0;
-    copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
-    // Taken on every path, so that begin() primes the new document blank.
-    g.CopyFlag = 0;
-    if (copying_) {
-        copyFrom_ = g.PurchaseOrderNo;
-        copySource_ = ctx_.PUR;
-    }
+    takeOpeningRequest(g.NewPurchaseOrder, g.PurchaseOrderNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const std::string presetVendor = g.VendorAccountNo.str();
     data::readSetUp(ctx_);
@@ -187,54 +160,29 @@ bool PurchaseOrderForm::open()
             applyVendor();
     }
     if (ctx_.PUR.VoidPurchaseOrder)
-        errors_.show(voidMessage(OrderDocument, ctx_.PUR.VOIDDATE, ctx_.PUR.VOIDSALESMAN.qstr(), datePicture_),
-                     errors::caption::ExcuseMe, errors::Icon::Exclamation);
+        showVoid();
     if (ctx_.PUR.ShippingDate == 0)
         ctx_.PUR.ShippingDate = ctx_.world().today();
-    loadEntries();
-    lines()->setViewOnly(viewOnly());
-    lines()->showDocument();
-    if (ctx_.PUR.VoidPurchaseOrder)
-        closeAllButCancel();
+    showDocument(ctx_.PUR.VoidPurchaseOrder);
     return true;
 }
 
 void PurchaseOrderForm::prime()
 {
-    data::PurOrder& pur = ctx_.PUR;
-    if (const rules::SalesPerson who = rules::signedOnSalesPerson(ctx_); !who.no.empty()) {
-        pur.SalesmanNo = who.no;
-        pur.SALESMAN = who.name;
-    }
-    const std::int32_t today = ctx_.world().today();
-    pur.Date = today;
-    pur.MONTH = picture::month(today);
-    pur.ShippingDate = today;
-    pur.CURRENCYRATE = 1.0;
+    primeNew();
+    ctx_.PUR.ShippingDate = ctx_.PUR.Date;
 }
 
-void PurchaseOrderForm::priming()
+void PurchaseOrderForm::copied()
 {
-    if (!copying_)
-        return;
     data::PurOrder& pur = ctx_.PUR;
-    pur = copySource_;
-    pur._id = 0;
-    pur._rowver = 0;
-    pur._draft = 0;
-    pur.RECORDNO = 0;
-    pur.POrderNo = 0;
-    // Nothing of its payments, receipt, invoice, printing or void comes along.
+    // Nothing of its payments, receipt or invoice comes along.
     pur.AmountPaid = 0;
     pur.DATEPAID = 0;
     pur.AmountOwed = pur.TOTALDUE;
-    pur.Printed.clear();
     pur.InvoiceNo = 0;
     pur.DateRecveived = 0;
     pur.SHIPPINGTRACKINGNO.clear();
-    pur.VoidPurchaseOrder = 0;
-    pur.VOIDDATE = 0;
-    pur.VOIDSALESMAN.clear();
 }
 
 void PurchaseOrderForm::build()
@@ -270,12 +218,8 @@ void PurchaseOrderForm::changedControl(const QString& name)
         vendorAccepted(name == "ACCOUNTNO");
         return;
     }
-    if (name == "SALESMANNO") {
-        salesAccepted();
+    if (headerEntryChanged(name))
         return;
-    }
-    if (name == "DATE")
-        ctx_.PUR.MONTH = picture::month(ctx_.PUR.Date);
     afterEvent();
 }
 
@@ -541,7 +485,7 @@ void PurchaseOrderForm::closeEvent(QCloseEvent* e)
     closed_ = true;
     data::Globals& g = data::GLO();
     CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
-    s.documents = orderDocuments();
+    s.documents = closeDocuments(rules::purchaseOrderKind(), false);
     s.receiptPrinter = false;
     s.cashDrawer = false;
     s.emailAddress = !g.VendorEmailAddress.empty();
@@ -561,7 +505,7 @@ void PurchaseOrderForm::closeEvent(QCloseEvent* e)
         if (g.CustomerEmailAddress.empty())
             errors_.show(NoEmailAddressText, errors::caption::ExcuseMe);
         else
-            startRegistered(EmailInvoiceWindow);
+            startRegistered(QString::fromLatin1(rules::invoiceKind().email));
     }
     g.NewPurchaseOrder = 0;
     g.VendorAccountNo.clear();

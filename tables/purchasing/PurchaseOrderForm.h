@@ -35,7 +35,7 @@ protected:
     void reread() override;
     bool afterSave() override;
     void releasing() override;
-    void priming() override;
+    void copied() override;
     bool deleteStored() override;
     void closeEvent(QCloseEvent* e) override;
     void changedControl(const QString& name) override;
@@ -53,9 +53,6 @@ private:
     void payment();
 
     rules::OrderEdit edit_;
-    bool copying_ = false;
-    files::Int32 copyFrom_ = 0;
-    data::PurOrder copySource_;
     bool vendorFound_ = false;
     bool okPressed_ = false;
     int financeState_ = 0;

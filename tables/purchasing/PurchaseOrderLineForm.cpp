@@ -19,13 +19,6 @@ namespace tables::purchasing {
 
 namespace {
 
-const QString ItemLookup = QStringLiteral("Brw:GetInventory");
-
-errors::ErrorManager& errorsOf()
-{
-    return *data::Library::get().errors();
-}
-
 window::Layout lineTable(data::Context& ctx)
 {
     using namespace window::rows;
@@ -111,57 +104,41 @@ void fillOrderLine(data::PurDescription& line, const data::Stock& sto, const dat
 }
 
 PurchaseOrderLineForm::PurchaseOrderLineForm(data::Context& ctx, Config config)
-    : window::Form(ctx, ctx.Access.PurDescription, &ctx.Relate.PurDescription, errorsOf(), std::move(config)),
-      dctx_(ctx), pud_(ctx.PUD)
+    : DocumentLineForm(ctx, ctx.Access.PurDescription, &ctx.Relate.PurDescription, std::move(config),
+                       &data::Context::PUD, &data::Context::PUR, &data::PurDescription::StockNo, "StockNo",
+                       "PurchaseOrder")
 {
     okButton()->setToolTip(QStringLiteral("Save Purchase Order Item Information and Return..."));
 }
 
-bool PurchaseOrderLineForm::open()
-{
-    data::readSetUp(dctx_);
-    build();
-    if (!begin())
-        return false;
-    if (request() != platform::InsertRecord)
-        readStock();
-    remembered_ = pud_;
-    recompute();
-    return true;
-}
-
-void PurchaseOrderLineForm::priming()
+void PurchaseOrderLineForm::primeLine()
 {
     const data::PurOrder& order = dctx_.PUR;
-    pud_.PurOrderNo = order.POrderNo;
-    pud_.ItemNo = window::LineFile(tables::purchaseOrderLines(dctx_, [] { return files::Date(0); }))
-                      .nextItemNo(order.POrderNo);
-    pud_.Vendor = order.Vendor.str();
-    pud_.ACCOUNTNO = order.AccountNo.str();
-    pud_.CUSTOMERNO = order.CustomerNo.str();
-    pud_.JOBORDERNO = order.JobOrderNo.str();
-    pud_.QUANTITY = dctx_.SET.QUANTITY;
-    dctx_.Access.Stock.table().clear(dctx_.STO);
-    remembered_ = pud_;
+    line_.PurOrderNo = order.POrderNo;
+    line_.ItemNo = window::LineFile(tables::purchaseOrderLines(dctx_, [] { return files::Date(0); }))
+                       .nextItemNo(order.POrderNo);
+    line_.Vendor = order.Vendor.str();
+    line_.ACCOUNTNO = order.AccountNo.str();
+    line_.CUSTOMERNO = order.CustomerNo.str();
+    line_.JOBORDERNO = order.JobOrderNo.str();
     chosenByButton_ = false;
     addItem_ = false;
-    discounted_ = 0;
 }
 
-void PurchaseOrderLineForm::build()
+void PurchaseOrderLineForm::buildLine()
 {
     window::Form::build(lineTable(dctx_));
     window::ControlStates states = lineTaxStates(dctx_.SET);
-    states.push_back({"ITEMBUTTON", window::available(ItemLookup)});
     // An order has one vendor discount or discounts per line.
     if (dctx_.PUR.VENDORDISCOUNT != 0)
         states.push_back({"LINEITEMDISCOUNT", false});
     apply(states);
-    connect(control<QPushButton>(QStringLiteral("ITEMBUTTON")), &QPushButton::clicked, this, [this] {
-        storeEntries();
-        chosenByButton_ = true;
-        chooseItem();
-    });
+}
+
+void PurchaseOrderLineForm::itemButton()
+{
+    chosenByButton_ = true;
+    chooseItem();
 }
 
 void PurchaseOrderLineForm::changedControl(const QString& name)
@@ -172,22 +149,15 @@ void PurchaseOrderLineForm::changedControl(const QString& name)
         recompute();
 }
 
-void PurchaseOrderLineForm::readStock()
+double PurchaseOrderLineForm::computeLine()
 {
-    readStockItem(dctx_, pud_.StockNo.str());
-}
-
-void PurchaseOrderLineForm::recompute()
-{
-    discounted_ = rules::orderLineAmounts(pud_, dctx_.PUR, dctx_.VEN, dctx_.SET);
-    loadEntries();
-    showValue(QStringLiteral("TAXDISCOUNTED"), discounted_);
+    return rules::orderLineAmounts(line_, dctx_.PUR, dctx_.VEN, dctx_.SET);
 }
 
 void PurchaseOrderLineForm::taken()
 {
-    pud_.GSTTAXABLE = dctx_.STO.GST;
-    pud_.TAXABLE = dctx_.STO.Taxable;
+    line_.GSTTAXABLE = dctx_.STO.GST;
+    line_.TAXABLE = dctx_.STO.Taxable;
     data::GLO().StartDate = dctx_.STO.BackOrderDate;
     recompute();
     focusControl(QStringLiteral("QUANTITY"));
@@ -195,13 +165,13 @@ void PurchaseOrderLineForm::taken()
 
 void PurchaseOrderLineForm::stockTyped()
 {
-    if (request() != platform::InsertRecord || chosenByButton_ || pud_.StockNo.empty()) {
+    if (request() != platform::InsertRecord || chosenByButton_ || line_.StockNo.empty()) {
         recompute();
         return;
     }
     readStock();
     if (dctx_.STO._id != 0) {
-        fillOrderLine(pud_, dctx_.STO, dctx_.SET, false, false);
+        fillOrderLine(line_, dctx_.STO, dctx_.SET, false, false);
         taken();
         return;
     }
@@ -213,96 +183,57 @@ void PurchaseOrderLineForm::stockTyped()
     recompute();
 }
 
-runtime::Task PurchaseOrderLineForm::chooseItem()
+void PurchaseOrderLineForm::itemChosen()
 {
-    if (!window::available(ItemLookup))
-        co_return;
     const bool byButton = chosenByButton_;
-    data::GLO().SelectString = "PurchaseOrder";
-    dctx_.GlobalRequest = platform::SelectRecord;
-    QPointer<PurchaseOrderLineForm> self(this);
-    const int response = co_await runtime::call(ItemLookup, dctx_);
-    if (!self)
-        co_return;
-    if (response == platform::RequestCompleted) {
-        fillOrderLine(pud_, dctx_.STO, dctx_.SET, !byButton, byButton);
-        if (!byButton) {
-            pud_.Vendor = dctx_.STO.Vendor.str();
-            pud_.ACCOUNTNO = dctx_.STO.AccountNo.str();
-        }
-        taken();
-        co_return;
+    fillOrderLine(line_, dctx_.STO, dctx_.SET, !byButton, byButton);
+    if (!byButton) {
+        line_.Vendor = dctx_.STO.Vendor.str();
+        line_.ACCOUNTNO = dctx_.STO.AccountNo.str();
     }
-    if (request() == platform::InsertRecord) {
-        dctx_.Access.Stock.table().clear(dctx_.STO);
-        pud_.StockNo.clear();
-    }
-    recompute();
-    focusControl(QStringLiteral("StockNo"));
+    taken();
 }
 
 bool PurchaseOrderLineForm::validate()
 {
     storeEntries();
-    if (pud_.PARTNO.empty()) {
-        errorsOf().show(NoPartNoText, errors::caption::Whoops);
+    if (line_.PARTNO.empty()) {
+        errors_.show(NoPartNoText, errors::caption::Whoops);
         focusControl(QStringLiteral("PARTNO"));
         return false;
     }
-    if (pud_.StockNo.empty()) {
-        errorsOf().show(NoStockNoText, errors::caption::Whoops);
+    if (line_.StockNo.empty()) {
+        errors_.show(NoStockNoText, errors::caption::Whoops);
         focusControl(QStringLiteral("StockNo"));
         return false;
     }
-    if (pud_.QUANTITY < 0) {
-        errorsOf().show(QStringLiteral("An order cannot be placed for less than nothing: the quantity must be 0 or more."),
-                        errors::caption::Whoops);
+    if (line_.QUANTITY < 0) {
+        errors_.show(QStringLiteral("An order cannot be placed for less than nothing: the quantity must be 0 or more."),
+                     errors::caption::Whoops);
         focusControl(QStringLiteral("QUANTITY"));
         return false;
     }
     const data::PurOrder& order = dctx_.PUR;
-    pud_.Date = order.Date;
-    pud_.Month = picture::month(order.Date);
-    pud_.SALESNO = order.SalesmanNo.str();
+    line_.Date = order.Date;
+    line_.Month = picture::month(order.Date);
+    line_.SALESNO = order.SalesmanNo.str();
     recompute();
     addItem_ = false;
-    if (request() == platform::InsertRecord && !pud_.NEWITEM) {
+    if (request() == platform::InsertRecord && !line_.NEWITEM) {
         readStock();
         // Asked before the transaction: the answer is the operator's.
         if (dctx_.STO._id == 0)
-            addItem_ = errorsOf().askYes(AddItemQuestion, errors::caption::ExcuseMe, errors::Yes);
+            addItem_ = errors_.askYes(AddItemQuestion, errors::caption::ExcuseMe, errors::Yes);
     }
-    beforePost_ = pud_;
+    beforePost_ = line_;
     return true;
 }
 
-bool PurchaseOrderLineForm::write()
+files::PostResult PurchaseOrderLineForm::post()
 {
-    files::PostResult r;
     if (request() == platform::InsertRecord)
-        r = addItem_ ? rules::addOrderedItem(dctx_, pud_, dctx_.PUR) : rules::placeOnOrder(dctx_, pud_);
-    else
-        r = rules::changeOnOrder(dctx_, remembered_, pud_);
-    if (!r) {
-        posting()->fail(r);
-        return false;
-    }
-    return window::Form::write();
-}
-
-void PurchaseOrderLineForm::refused()
-{
-    // Nothing of the counters stays: the line is as the operator left it.
-    if (pud_._rowver == beforePost_._rowver)
-        pud_ = beforePost_;
-    recompute();
-}
-
-void PurchaseOrderLineForm::saved()
-{
-    if (pud_.LINEITEMDISCOUNT != 0)
-        dctx_.PUR.LINEITEMDISCOUNT = 1;
-    remembered_ = pud_;
+        return addItem_ ? rules::addOrderedItem(dctx_, line_, dctx_.PUR) : rules::placeOnOrder(dctx_, line_);
+    return rules::changeOnOrder(dctx_, remembered_, line_);
 }
 
 } // namespace tables::purchasing
@@ -311,21 +242,14 @@ namespace Upd {
 
 QWidget* PurchaseOrderDescription(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    window::Form::Config c;
-    c.procedure = QStringLiteral("Upd:PurchaseOrderDescription");
-    c.caption = QStringLiteral("Update the PurDescription File");
-    c.insertTitle = QStringLiteral("Add Items to Purchase Order...");
-    c.changeTitle = QStringLiteral("Change Items on Purchase Order...");
-    c.helpPage = QStringLiteral("idh_updpurchaseorderdescriptio.htm");
-    c.setUp = &ctx.Access.SetUp;
-    c.batchInsert = true;
-    c.cancelText = QStringLiteral("&Close");
-    c.cancelTip = QStringLiteral("Close and Return...");
-    // The line and its counters are one transaction.
-    c.writeInTransaction = true;
-    auto* form = new tables::purchasing::PurchaseOrderLineForm(ctx, c);
-    return window::started(form, [form] { return form->open(); });
+    return tables::startLineForm<tables::purchasing::PurchaseOrderLineForm>(base, [](data::Context& ctx) {
+        window::Form::Config c =
+            tables::lineFormConfig(ctx, "Upd:PurchaseOrderDescription", "Update the PurDescription File",
+                                   "Add Items to Purchase Order...", "Change Items on Purchase Order...");
+        c.helpPage = QStringLiteral("idh_updpurchaseorderdescriptio.htm");
+        tables::enteredInBatches(c, "&Close");
+        return c;
+    });
 }
 
 } // namespace Upd

@@ -8,6 +8,7 @@
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/Form.h"
+#include "tables/common/DocumentLineForm.h"
 
 namespace tables::purchasing {
 
@@ -21,37 +22,27 @@ inline const QString AddItemQuestion =
 void fillOrderLine(data::PurDescription& line, const data::Stock& sto, const data::SetUp& set, bool description,
                    bool cost);
 
-class PurchaseOrderLineForm : public window::Form {
+class PurchaseOrderLineForm : public DocumentLineForm<data::PurDescription, data::PurOrder> {
     Q_OBJECT
 public:
     PurchaseOrderLineForm(data::Context& ctx, Config config);
 
-    bool open();
-
 protected:
-    void priming() override;
+    void buildLine() override;
+    void primeLine() override;
+    double computeLine() override;
+    void itemChosen() override;
+    void itemButton() override;
     bool validate() override;
-    bool write() override;
-    void refused() override;
-    void saved() override;
+    files::PostResult post() override;
     void changedControl(const QString& name) override;
 
 private:
-    void build();
-    void recompute();
     void stockTyped();
-    runtime::Task chooseItem();
     void taken();
-    void readStock();
 
-    data::Context& dctx_;
-    data::PurDescription& pud_;
-    // The line as it was opened or last saved: what is on order for it.
-    data::PurDescription remembered_;
-    data::PurDescription beforePost_;
     bool chosenByButton_ = false;
     bool addItem_ = false;
-    double discounted_ = 0;
 };
 
 } // namespace tables::purchasing

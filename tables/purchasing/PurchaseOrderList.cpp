@@ -13,7 +13,7 @@
 #include "shared/rules/TaxSystem.h"
 #include "tables/common/DocumentList.h"
 #include "tables/common/Pictures.h"
-#include "tables/invoices/InvoiceClose.h"
+#include "tables/common/DocumentClose.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

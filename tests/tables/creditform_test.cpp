@@ -248,6 +248,29 @@ TEST(CreditMemoForm, aSavedMemoKeepsWhatItPostedAndItsLines)
     EXPECT_DOUBLE_EQ(p.stored("C1")->Balance, balance) << "a change posts nothing";
 }
 
+// A copy request a list left behind is no part of a new memo from the frame:
+// the memo starts blank, and the request is gone.
+TEST(CreditMemoForm, aNewMemoFromTheFrameIsNoCopyOfTheMemoLastCopied)
+{
+    Program p;
+    CreditMemoForm* form = p.newMemo();
+    ASSERT_TRUE(form);
+    type(form, "INVOICENO", "1001");
+    settle();
+    p.save(form);
+    runtime::Runtime::get().closeAll();
+    settle();
+    ASSERT_EQ(p.count("SELECT COUNT(*) FROM \"Crscription\""), 1);
+    data::GLO().CopyFlag = 1;
+    data::GLO().CreditMemoNo = p.memos().at(0).CreditMemoNo;
+
+    form = p.newMemo();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(data::GLO().CopyFlag, 0);
+    EXPECT_TRUE(form->lines()->lines().empty()) << "no line of the memo copied before";
+    EXPECT_EQ(p.count("SELECT COUNT(*) FROM \"Crscription\""), 1);
+}
+
 namespace {
 
 // A new memo for C1 with the line form open on its first line.

@@ -5,6 +5,9 @@
 #include "tables/customers/PaymentForm.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/LineForm.h"
+#include "tables/credits/CreditLineForm.h"
+#include "tables/purchasing/PurchaseOrderForm.h"
+#include "tables/purchasing/PurchaseOrderLineForm.h"
 #include "tests/support/FormRows.h"
 #include "tests/support/Operator.h"
 
@@ -179,11 +182,100 @@ FormRows creditMemo()
             {"SALESMANNO"}};
 }
 
+// The memo's line opened for change on a caller's context that holds the
+// memo, as the memo's lines call it.
+window::Form* changeCreditLine(FormProgram& p)
+{
+    p.callers.push_back(std::make_unique<data::Context>(p.tw.world()));
+    data::Context& ctx = *p.callers.back();
+    if (ctx.Access.Credit.open() != files::Level::Benign || ctx.Access.Crscription.open() != files::Level::Benign)
+        return nullptr;
+    ctx.CRE.CreditMemoNo = ctx.CRS.CreditMemoNo = 1;
+    ctx.CRS.ItemNo = 1;
+    if (ctx.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) != files::Level::Benign ||
+        ctx.Access.Crscription.tryFetch(data::Crscription::CreditMemoNo_Key) != files::Level::Benign)
+        return nullptr;
+    ctx.GlobalRequest = platform::ChangeRecord;
+    [](data::Context& c) -> runtime::Task { co_await runtime::call("Upd:CreditMemoDescription", c); }(ctx);
+    settle();
+    return shownForm<Upd::CreditMemoDescription>();
+}
+
+FormRows creditLine()
+{
+    return {"CreditMemoLine",
+            [](FormProgram& p) {
+                aSavedCreditMemo(p);
+                data::Context c(p.tw.world());
+                ASSERT_EQ(c.Access.Crscription.open(), files::Level::Benign);
+                c.CRS.CreditMemoNo = 1;
+                c.CRS.ItemNo = 1;
+                c.CRS.STOCKNO = "PAINT";
+                c.CRS.QUANTITY = 1;
+                c.CRS.PRICE = 10;
+                c.CRS.DESCRIPTION = "Paint";
+                ASSERT_EQ(c.Access.Crscription.insert(), files::Level::Benign);
+            },
+            changeCreditLine,
+            // A stock number fills the line from the item.
+            {"STOCKNO"}};
+}
+
+void anOrderWithALine(FormProgram& p)
+{
+    data::Context c(p.tw.world());
+    ASSERT_EQ(c.Access.Vendor.open(), files::Level::Benign);
+    data::Vendor::table().clear(c.VEN);
+    ASSERT_EQ(c.Access.Vendor.primeAutoInc(), files::Level::Benign);
+    c.VEN.Vendor_ = "Northwind";
+    c.VEN.AccountNo = "NW-1";
+    ASSERT_EQ(c.Access.Vendor.insert(), files::Level::Benign);
+    ASSERT_EQ(c.Access.Stock.open(), files::Level::Benign);
+    c.STO.StockNo = "BOLT";
+    c.STO.PartNo = "P-BOLT";
+    ASSERT_EQ(c.Access.Stock.insert(), files::Level::Benign);
+    ASSERT_EQ(c.Access.PurOrder.open(), files::Level::Benign);
+    ASSERT_EQ(c.Access.PurOrder.primeAutoInc(), files::Level::Benign);
+    c.PUR.Vendor = "Northwind";
+    c.PUR.AccountNo = "NW-1";
+    c.PUR.Date = 81000;
+    ASSERT_EQ(c.Access.PurOrder.insert(), files::Level::Benign);
+    ASSERT_EQ(c.Access.PurDescription.open(), files::Level::Benign);
+    c.PUD.PurOrderNo = c.PUR.POrderNo;
+    c.PUD.ItemNo = 1;
+    c.PUD.StockNo = "BOLT";
+    c.PUD.PARTNO = "P-BOLT";
+    c.PUD.QUANTITY = 1;
+    c.PUD.COST = 2;
+    ASSERT_EQ(c.Access.PurDescription.insert(), files::Level::Benign);
+}
+
+FormRows purchaseOrder()
+{
+    // The vendor and the sales person are looked up as they are typed.
+    return {"PurchaseOrder", anOrderWithALine, [](FormProgram& p) { return p.changeThrough("Brw:PurchaseOrder"); },
+            {"ACCOUNTNO", "VENDOR", "SALESMANNO"}};
+}
+
+FormRows orderLine()
+{
+    return {"PurchaseOrderLine", anOrderWithALine,
+            [](FormProgram& p) -> window::Form* {
+                window::Form* order = p.changeThrough("Brw:PurchaseOrder");
+                if (!order || !order->lines())
+                    return nullptr;
+                QTest::mouseClick(order->lines()->button("CHANGE"), Qt::LeftButton);
+                return shownForm<tables::purchasing::PurchaseOrderLineForm>();
+            },
+            // A stock number fills the line from the item.
+            {"STOCKNO"}};
+}
+
 } // namespace
 
 namespace testing_support {
 INSTANTIATE_TEST_SUITE_P(Forms, FormRowsTest,
                          testing::Values(setup(), customer(), vendor(), payment(), referer(), shippingMethod(), invoice(),
-                                         lineForm(), creditMemo()),
+                                         lineForm(), creditMemo(), creditLine(), purchaseOrder(), orderLine()),
                          formName);
 } // namespace testing_support

@@ -289,3 +289,46 @@ TEST(PurchaseOrderForm, ADropShipmentMakesTheCustomersInvoiceWhenAskedFor)
 }
 
 } // namespace
+
+// A line changed by another station while it was open: the refused OK puts
+// nothing on order, and the next OK moves what is on order from the other
+// station's quantity, not from the one the form opened with.
+TEST(PurchaseOrderForm, ALineChangedElsewhereMovesWhatIsOnOrderFromTheOtherStationsQuantity)
+{
+    Program p;
+    PurchaseOrderForm* form = p.newOrder();
+    ASSERT_TRUE(form);
+    type(form, "ACCOUNTNO", "A-7");
+    settle();
+    p.enterLine(form, "BOLT", "10");
+    ASSERT_DOUBLE_EQ(p.stock("BOLT").BackOrderAmount, 10);
+    QTest::mouseClick(form->lines()->button("CHANGE"), Qt::LeftButton);
+    settle();
+    auto* line = testing_support::shownForm<tables::purchasing::PurchaseOrderLineForm>();
+    ASSERT_TRUE(line);
+    {
+        // The other station's line form: the line and its counters in one go.
+        data::Context other(p.tw.world());
+        files::FileManager& f = other.Access.PurDescription;
+        ASSERT_EQ(f.open(), Level::Benign);
+        ASSERT_EQ(other.Access.Stock.open(), Level::Benign);
+        other.PUD.PurOrderNo = files::Int32(p.count("SELECT \"POrderNo\" FROM \"PurOrder\""));
+        other.PUD.ItemNo = 1;
+        ASSERT_EQ(f.tryFetch(data::PurDescription::PurOrderItem_Key), Level::Benign);
+        const data::PurDescription before = other.PUD;
+        other.PUD.QUANTITY = 12;
+        ASSERT_TRUE(rules::changeOnOrder(other, before, other.PUD));
+        ASSERT_EQ(f.update(), Level::Benign);
+    }
+    ASSERT_DOUBLE_EQ(p.stock("BOLT").BackOrderAmount, 12);
+    type(line, "QUANTITY", "15");
+    QTest::mouseClick(line->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(p.person.saw("This record was changed by another station."));
+    EXPECT_DOUBLE_EQ(p.stock("BOLT").BackOrderAmount, 12) << "the refused OK put nothing on order";
+
+    type(line, "QUANTITY", "15");
+    QTest::mouseClick(line->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(p.stock("BOLT").BackOrderAmount, 15);
+}
