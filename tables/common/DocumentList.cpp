@@ -4,8 +4,8 @@
 #include "platform/access/Access.h"
 #include "platform/files/Posting.h"
 #include "platform/window/Window.h"
+#include "tables/common/DocumentClose.h"
 #include "tables/common/DocumentRemoval.h"
-#include "tables/invoices/InvoiceClose.h"
 
 #include <QTableView>
 
