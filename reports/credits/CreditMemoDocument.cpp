@@ -6,7 +6,6 @@
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/InvoicePreparation.h"
 #include "shared/email/CreditMemoMail.h"
 
 namespace reports {
@@ -40,45 +39,56 @@ const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYS
 const char* const HeaderCaptions[] = {"DATESTRING", "CREDITMEMONOSTRING", "CUSTOMERNOSTRING", "SALESIDSTRING",
                                       "CREDITMEMOSTRING", "CREDITMEMOBOTTOMSTRING"};
 
-bool fetchMemoAndCustomer(data::Context& w, std::int32_t memoNo)
+void fetchCustomer(data::Context& w)
 {
-    w.CRE.CreditMemoNo = memoNo;
-    if (w.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) != files::Level::Benign)
-        return false;
     w.CUS.CustomerNo = w.CRE.CustomerNo.str();
     if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
         data::Customer::table().clear(w.CUS);
-    return true;
 }
+
+QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p, bool reversed);
 
 } // namespace
 
-CreditMemoDocumentRun::CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
-                                             InvoiceModes modes)
-    : DocumentRun(ctx, procedure, modes, email::creditMemoPdfPath(ctx.world(), modes.invoiceNo)), reversed_(reversed)
+const DocumentSource& creditMemoSource()
 {
+    static const DocumentSource s = [] {
+        DocumentSource s;
+        s.kind = &rules::creditMemoKind();
+        s.numberParameter = "CreditMemoNo";
+        s.numberGlobal = [] { return int(data::GLO().CreditMemoNo); };
+        s.file = [](data::Context& w) -> files::FileManager& { return w.Access.Credit; };
+        s.lineBuffer = [](data::Context& w) -> files::Record& { return w.CRS; };
+        s.lineOrder = data::Crscription::CreditMemoNo_Key;
+        s.fetchParty = &fetchCustomer;
+        s.holdParty = [](const data::Context& w) -> std::function<void(data::Context&)> {
+            return [cus = w.CUS](data::Context& c) { c.CUS = cus; };
+        };
+        s.keepEmailAddress = [](const QString& a) { data::GLO().CustomerEmailAddress = a.toStdString(); };
+        s.pdfPath = &email::creditMemoPdfPath;
+        s.taggedUserText = "Processing Credit Memo Records";
+        s.taggedEmail = "Win:EmailCreditMemoTagged";
+        s.taggedListParameter = "CreditMemos";
+        s.nothingWritten = "No credit memo PDF was written; nothing to e-mail.";
+        s.startDocument = &startCreditMemo;
+        s.startTagged = &startTaggedCreditMemos;
+        s.startReceipt = &Prn::CreditMemoReceipt;
+        s.copies = [](const data::SetRep& ser) { return int(ser.COPIESCREDITMEMO); };
+        return s;
+    }();
+    return s;
 }
 
-QStringList CreditMemoDocumentRun::pageNumberControls() const
+CreditMemoDocumentRun::CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
+                                             DocumentModes modes)
+    : DocumentRun(ctx, procedure, creditMemoSource(), std::move(modes)), reversed_(reversed)
 {
-    return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO"), QStringLiteral("OFSTRING"),
-            QStringLiteral("PVPGOFPGSTR")};
 }
 
 std::vector<files::FileManager*> CreditMemoDocumentRun::files(data::Context& w)
 {
     return {&w.Access.Credit, &w.Access.Crscription, &w.Access.Customer,
             &w.Access.Salesman, &w.Access.SetRep,      &w.Access.SetUp};
-}
-
-bool CreditMemoDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
-{
-    return fetchMemoAndCustomer(w, number);
-}
-
-LineSource CreditMemoDocumentRun::lineSource(data::Context& w) const
-{
-    return {&data::Crscription::table(), &data::Crscription::CreditMemoNo_Key.get(), &w.CRS};
 }
 
 Layout CreditMemoDocumentRun::layout()
@@ -276,55 +286,26 @@ void CreditMemoDocumentRun::printRecord(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-std::int32_t CreditMemoDocumentRun::documentNumber(const data::Context& w) const
-{
-    return w.CRE.CreditMemoNo;
-}
-
 void CreditMemoDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     prepareMemo(w, r);
-}
-
-std::function<void(data::Context&)> CreditMemoDocumentRun::holdDocument(const data::Context& w)
-{
-    return [cre = w.CRE, cus = w.CUS](data::Context& c) {
-        c.CRE = cre;
-        c.CUS = cus;
-    };
-}
-
-bool CreditMemoDocumentRun::markNumber(data::Context& c, std::int32_t n)
-{
-    c.CRE.CreditMemoNo = n;
-    return markPrinted(c.Access.Credit, data::Credit::CreditMemoNo_Key, c.CRE.Printed);
-}
-
-DocumentRun::EmailHandoff CreditMemoDocumentRun::emailHandoff()
-{
-    data::GLO().CustomerEmailAddress = emailAddress_.toStdString();
-    EmailHandoff h{QStringLiteral("WIN:EMAILCREDITMEMO"), {}};
-    h.parameters.insert(QStringLiteral("CreditMemoNo"), modes_.invoiceNo);
-    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
-    return h;
 }
 
 void CreditMemoDocumentRun::followUp(bool completed)
 {
     // Labels follow a completed print of one memo, never a PDF nor a batch.
     if (completed && !modes_.batch && !modes_.pdf)
-        runFollowUps(*this, namingDocument(customerLabelFollowUps(ser_), QStringLiteral("CreditMemoNo"), modes_.invoiceNo));
+        runFollowUps(*this, namingDocument(customerLabelFollowUps(ser_), QStringLiteral("CreditMemoNo"), modes_.number));
 }
 
 namespace {
 
-template <bool Reversed> QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p)
+QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)
 {
     data::Context& ctx = data::dataContext(base);
-    InvoiceModes modes = documentModes(ctx, p, "CreditMemoNo", data::GLO().CreditMemoNo);
-    return (new CreditMemoDocumentRun(
-                ctx, Reversed ? QStringLiteral("Prn:CreditMemoReverse") : QStringLiteral("Prn:CreditMemo"), Reversed,
-                std::move(modes)))
+    const rules::DocumentKind& k = rules::creditMemoKind();
+    return (new CreditMemoDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed,
+                                      documentModes(ctx, p, creditMemoSource())))
         ->begin();
 }
 
@@ -332,10 +313,7 @@ template <bool Reversed> QWidget* startCreditMemo(platform::ThreadContext& base,
 
 void registerCreditMemoDocuments(runtime::Runtime& rt)
 {
-    rt.registerProcedure(QStringLiteral("Prn:CreditMemo"), Prn::CreditMemo);
-    rt.registerProcedure(QStringLiteral("Prn:CreditMemoReverse"), Prn::CreditMemoReverse);
-    rt.registerProcedure(QStringLiteral("Prn:CreditMemoReceipt"), Prn::CreditMemoReceipt);
-    registerTaggedCreditMemos(rt);
+    registerDocumentKind(rt, creditMemoSource());
 }
 
 } // namespace reports
@@ -344,12 +322,12 @@ namespace Prn {
 
 QWidget* CreditMemo(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startCreditMemo<false>(ctx, p);
+    return reports::startCreditMemo(ctx, p, false);
 }
 
 QWidget* CreditMemoReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startCreditMemo<true>(ctx, p);
+    return reports::startCreditMemo(ctx, p, true);
 }
 
 } // namespace Prn

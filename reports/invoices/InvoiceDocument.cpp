@@ -9,7 +9,7 @@
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "reports/invoices/InvoiceDocuments.h"
-#include "reports/invoices/InvoicePreparation.h"
+#include "shared/email/InvoiceMail.h"
 
 #include <cmath>
 
@@ -27,6 +27,13 @@ std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoice
 }
 
 namespace {
+
+void fetchCustomer(data::Context& w)
+{
+    w.CUS.CustomerNo = w.INV.CustomerNo.str();
+    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
+        data::Customer::table().clear(w.CUS);
+}
 
 const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYSTRING", "UNITSTRING",
                                 "DESCRIPTIONSTRING", "PRICESTRING",   "AMOUNTSTRING"};
@@ -62,10 +69,38 @@ const std::vector<TotalsRow>& invoiceTotalsRows()
 
 } // namespace
 
+const DocumentSource& invoiceSource()
+{
+    static const DocumentSource s = [] {
+        DocumentSource s;
+        s.kind = &rules::invoiceKind();
+        s.numberParameter = "InvoiceNo";
+        s.numberGlobal = [] { return int(data::GLO().InvoiceNo); };
+        s.file = [](data::Context& w) -> files::FileManager& { return w.Access.Invoice; };
+        s.lineBuffer = [](data::Context& w) -> files::Record& { return w.DEC; };
+        s.lineOrder = data::Description::InvoiceNo_Key;
+        s.fetchParty = &fetchCustomer;
+        s.holdParty = [](const data::Context& w) -> std::function<void(data::Context&)> {
+            return [cus = w.CUS](data::Context& c) { c.CUS = cus; };
+        };
+        s.keepEmailAddress = [](const QString& a) { data::GLO().CustomerEmailAddress = a.toStdString(); };
+        s.pdfPath = &email::invoicePdfPath;
+        s.taggedUserText = "Processing Invoice Records";
+        s.taggedEmail = "Win:EmailInvoiceTagged";
+        s.taggedListParameter = "Invoices";
+        s.nothingWritten = "No invoice PDF was written; nothing to e-mail.";
+        s.startDocument = &InvoiceDocumentRun::start;
+        s.startTagged = &startTaggedInvoices;
+        s.startReceipt = &Prn::InvoiceReceipt;
+        s.copies = [](const data::SetRep& ser) { return int(ser.COPIESINVOICE); };
+        return s;
+    }();
+    return s;
+}
+
 InvoiceDocumentRun::InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options,
-                                       InvoiceModes modes)
-    : DocumentRun(ctx, procedure, std::move(modes), documentPdfPath(ctx.world(), QStringLiteral("IN"), modes.invoiceNo)),
-      options_(options), fallback_(globalPictures())
+                                       DocumentModes modes)
+    : DocumentRun(ctx, procedure, invoiceSource(), std::move(modes)), options_(options), fallback_(globalPictures())
 {
 }
 
@@ -81,16 +116,6 @@ std::vector<files::FileManager*> InvoiceDocumentRun::files(data::Context& w)
 {
     return {&w.Access.Invoice, &w.Access.Description, &w.Access.Customer, &w.Access.Special,
             &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
-}
-
-bool InvoiceDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
-{
-    return fetchInvoiceAndCustomer(w, number);
-}
-
-LineSource InvoiceDocumentRun::lineSource(data::Context& w) const
-{
-    return {&data::Description::table(), &data::Description::InvoiceNo_Key.get(), &w.DEC};
 }
 
 Layout InvoiceDocumentRun::layout()
@@ -415,67 +440,34 @@ void InvoiceDocumentRun::printLine(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-std::int32_t InvoiceDocumentRun::documentNumber(const data::Context& w) const
-{
-    return w.INV.InvoiceNo;
-}
-
 void InvoiceDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     prepareInvoice(w, r);
 }
 
-std::function<void(data::Context&)> InvoiceDocumentRun::holdDocument(const data::Context& w)
-{
-    return [inv = w.INV, cus = w.CUS](data::Context& c) {
-        c.INV = inv;
-        c.CUS = cus;
-    };
-}
-
-bool InvoiceDocumentRun::markNumber(data::Context& c, std::int32_t n)
-{
-    c.INV.InvoiceNo = n;
-    return markPrinted(c.Access.Invoice, data::Invoice::InvoiceNo_Key, c.INV.Printed);
-}
-
-DocumentRun::EmailHandoff InvoiceDocumentRun::emailHandoff()
-{
-    data::GLO().CustomerEmailAddress = emailAddress_.toStdString();
-    EmailHandoff h{QStringLiteral("Win:EmailInvoice"), {}};
-    h.parameters.insert(QStringLiteral("InvoiceNo"), modes_.invoiceNo);
-    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
-    return h;
-}
-
 void InvoiceDocumentRun::followUp(bool)
 {
     runFollowUps(*this, namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}),
-                                QStringLiteral("InvoiceNo"), modes_.invoiceNo));
+                                QStringLiteral("InvoiceNo"), modes_.number));
 }
 
-namespace {
-
-template <bool Reversed> QWidget* startInvoice(platform::ThreadContext& base, const platform::Parameters& p)
+QWidget* InvoiceDocumentRun::start(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)
 {
     data::Context& ctx = data::dataContext(base);
-    InvoiceDocumentRun::Options o;
-    o.reversed = Reversed;
-    o.keepCompanyPosition = Reversed;
-    return (new InvoiceDocumentRun(ctx, Reversed ? QStringLiteral("Prn:InvoiceReverse") : QStringLiteral("Prn:Invoice"),
-                                   o, invoiceModes(ctx, p)))
+    Options o;
+    o.reversed = reversed;
+    o.keepCompanyPosition = reversed;
+    const rules::DocumentKind& k = rules::invoiceKind();
+    return (new InvoiceDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), o,
+                                   documentModes(ctx, p, invoiceSource())))
         ->begin();
 }
-
-} // namespace
 
 QWidget* startInvoiceReceipt(platform::ThreadContext& ctx, const platform::Parameters& p);
 
 void registerInvoiceDocuments(runtime::Runtime& rt)
 {
-    rt.registerProcedure(QStringLiteral("PRN:INVOICE"), Prn::INVOICE);
-    rt.registerProcedure(QStringLiteral("PRN:INVOICEREVERSE"), Prn::INVOICEREVERSE);
-    rt.registerProcedure(QStringLiteral("Prn:InvoiceReceipt"), Prn::InvoiceReceipt);
+    registerDocumentKind(rt, invoiceSource());
 }
 
 } // namespace reports
@@ -484,12 +476,12 @@ namespace Prn {
 
 QWidget* INVOICE(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startInvoice<false>(ctx, p);
+    return reports::InvoiceDocumentRun::start(ctx, p, false);
 }
 
 QWidget* INVOICEREVERSE(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startInvoice<true>(ctx, p);
+    return reports::InvoiceDocumentRun::start(ctx, p, true);
 }
 
 QWidget* InvoiceReceipt(platform::ThreadContext& ctx, const platform::Parameters& p)

@@ -3,7 +3,7 @@
 #include "platform/context/ThreadContext.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportProcedure.h"
-#include "reports/invoices/DocumentRun.h"
+#include "reports/documents/DocumentRun.h"
 #include "reports/invoices/InvoicePreparation.h"
 #include "shared/routine/Routine.h"
 
@@ -20,10 +20,12 @@ class Runtime;
 
 namespace reports {
 
-// PRN:INVOICE, PRN:INVOICEREVERSE and Prn:InvoiceReceipt, by name.
+// What the runs read of invoices.
+const DocumentSource& invoiceSource();
+// The invoice runs under their rows' names, the tagged ones with them.
 void registerInvoiceDocuments(runtime::Runtime& rt);
-// Prn:InvoiceTagged, Prn:InvoiceTaggedReverse and Win:ProcessTaggedInvoice.
-void registerTaggedInvoices(runtime::Runtime& rt);
+// The tagged runs, on the invoice's layout.
+QWidget* startTaggedInvoices(platform::ThreadContext& ctx, bool reversed);
 
 // The lines of these invoices, each by its number.
 std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoiceNumbers);
@@ -39,25 +41,18 @@ public:
         bool pageOfPages = false;             // "Page n of m" in the page footer, no blank-form memo
         bool linesFollowHiddenTotals = false; // SER:HIDEDISCOUNTSUBTOTALREPORTS hides the line amounts too
     };
-    InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options, InvoiceModes modes);
+    InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options, DocumentModes modes);
+    // The one invoice of the modes, on the letterhead or the mirrored one.
+    static QWidget* start(platform::ThreadContext& ctx, const platform::Parameters& p, bool reversed);
 
 protected:
     QString progressTitle() const override { return QStringLiteral("Printing Invoice"); }
-    QString primaryName() const override { return QStringLiteral("Invoice"); }
-    bool spacerAlways() const override { return false; }
     QStringList pageNumberControls() const override;
-    int copies(const data::SetRep& ser) const override { return std::max(1, int(ser.COPIESINVOICE)); }
 
     reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
-    bool fetchDocument(data::Context& w, std::int32_t number) override;
-    LineSource lineSource(data::Context& w) const override;
-    std::int32_t documentNumber(const data::Context& w) const override;
     void prepareDocument(data::Context& w, reportkit::Report& r) override;
-    std::function<void(data::Context&)> holdDocument(const data::Context& w) override;
-    bool markNumber(data::Context& c, std::int32_t n) override;
-    EmailHandoff emailHandoff() override;
     void followUp(bool completed) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;

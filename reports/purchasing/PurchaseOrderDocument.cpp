@@ -5,7 +5,6 @@
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/InvoicePreparation.h"
 #include "shared/rules/TaxSystem.h"
 #include "shared/email/PurchaseOrderMail.h"
 
@@ -50,49 +49,55 @@ LineColumns orderColumns()
     return n;
 }
 
-// The order with its vendor (blank when the vendor is gone); its customer
-// buffer stays blank, so no customer's texts reach the order.
-bool fetchOrderAndVendor(data::Context& w, std::int32_t orderNo)
+// Its vendor (blank when the vendor is gone); its customer buffer stays
+// blank, so no customer's texts reach the order.
+void fetchVendor(data::Context& w)
 {
     data::Customer::table().clear(w.CUS);
-    w.PUR.POrderNo = orderNo;
-    if (orderNo == 0 || w.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key) != files::Level::Benign)
-        return false;
     w.VEN.Vendor_ = w.PUR.Vendor.str();
     if (w.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) != files::Level::Benign)
         data::Vendor::table().clear(w.VEN);
-    return true;
 }
+
+QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p, bool reversed);
 
 } // namespace
 
-PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
-                                                   InvoiceModes modes)
-    : DocumentRun(ctx, procedure, modes, email::purchaseOrderPdfPath(ctx.world(), modes.invoiceNo)),
-      reversed_(reversed), invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
+const DocumentSource& purchaseOrderSource()
 {
+    static const DocumentSource s = [] {
+        DocumentSource s;
+        s.kind = &rules::purchaseOrderKind();
+        s.numberParameter = "PurchaseOrderNo";
+        s.numberGlobal = [] { return int(data::GLO().PurchaseOrderNo); };
+        s.file = [](data::Context& w) -> files::FileManager& { return w.Access.PurOrder; };
+        s.lineBuffer = [](data::Context& w) -> files::Record& { return w.PUD; };
+        s.lineOrder = data::PurDescription::PurOrderItem_Key;
+        s.fetchParty = &fetchVendor;
+        s.holdParty = [](const data::Context& w) -> std::function<void(data::Context&)> {
+            return [ven = w.VEN](data::Context& c) { c.VEN = ven; };
+        };
+        s.keepEmailAddress = [](const QString& a) { data::GLO().VendorEmailAddress = a.toStdString(); };
+        s.pdfPath = &email::purchaseOrderPdfPath;
+        s.startDocument = &startPurchaseOrder;
+        s.startTagged = &startTaggedPurchaseOrders;
+        s.copies = [](const data::SetRep& ser) { return int(ser.COPIESPURCHASEORDER); };
+        return s;
+    }();
+    return s;
 }
 
-QStringList PurchaseOrderDocumentRun::pageNumberControls() const
+PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
+                                                   DocumentModes modes)
+    : DocumentRun(ctx, procedure, purchaseOrderSource(), std::move(modes)), reversed_(reversed),
+      invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
 {
-    return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO"), QStringLiteral("OFSTRING"),
-            QStringLiteral("PVPGOFPGSTR")};
 }
 
 std::vector<files::FileManager*> PurchaseOrderDocumentRun::files(data::Context& w)
 {
     return {&w.Access.Customer, &w.Access.PurDescription, &w.Access.PurOrder,
             &w.Access.SetRep,   &w.Access.SetUp,          &w.Access.Vendor};
-}
-
-bool PurchaseOrderDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
-{
-    return fetchOrderAndVendor(w, number);
-}
-
-LineSource PurchaseOrderDocumentRun::lineSource(data::Context& w) const
-{
-    return {&data::PurDescription::table(), &data::PurDescription::PurOrderItem_Key.get(), &w.PUD};
 }
 
 Layout PurchaseOrderDocumentRun::layout()
@@ -294,37 +299,9 @@ void PurchaseOrderDocumentRun::printRecord(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-std::int32_t PurchaseOrderDocumentRun::documentNumber(const data::Context& w) const
-{
-    return w.PUR.POrderNo;
-}
-
 void PurchaseOrderDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     prepareOrder(w, r);
-}
-
-std::function<void(data::Context&)> PurchaseOrderDocumentRun::holdDocument(const data::Context& w)
-{
-    return [pur = w.PUR, ven = w.VEN](data::Context& c) {
-        c.PUR = pur;
-        c.VEN = ven;
-    };
-}
-
-bool PurchaseOrderDocumentRun::markNumber(data::Context& c, std::int32_t n)
-{
-    c.PUR.POrderNo = n;
-    return markPrinted(c.Access.PurOrder, data::PurOrder::POrderNo_Key, c.PUR.Printed);
-}
-
-DocumentRun::EmailHandoff PurchaseOrderDocumentRun::emailHandoff()
-{
-    data::GLO().VendorEmailAddress = emailAddress_.toStdString();
-    EmailHandoff h{QStringLiteral("WIN:EMAILPURCHASEORDER"), {}};
-    h.parameters.insert(QStringLiteral("PurchaseOrderNo"), modes_.invoiceNo);
-    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
-    return h;
 }
 
 void PurchaseOrderDocumentRun::followUp(bool)
@@ -352,15 +329,12 @@ void PurchaseOrderDocumentRun::followUp(bool)
 
 namespace {
 
-template <bool Reversed> QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p)
+QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)
 {
     data::Context& ctx = data::dataContext(base);
-    InvoiceModes modes = documentModes(ctx, p, "PurchaseOrderNo", data::GLO().PurchaseOrderNo);
-    if (modes.pdf)
-        data::GLO().VendorEmailAddress = "";
-    return (new PurchaseOrderDocumentRun(
-                ctx, Reversed ? QStringLiteral("Prn:PurchaseOrderReverse") : QStringLiteral("Prn:PurchaseOrder"),
-                Reversed, std::move(modes)))
+    const rules::DocumentKind& k = rules::purchaseOrderKind();
+    return (new PurchaseOrderDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed,
+                                         documentModes(ctx, p, purchaseOrderSource())))
         ->begin();
 }
 
@@ -368,9 +342,7 @@ template <bool Reversed> QWidget* startPurchaseOrder(platform::ThreadContext& ba
 
 void registerPurchaseOrderDocuments(runtime::Runtime& rt)
 {
-    rt.registerProcedure(QStringLiteral("PRN:PURCHASEORDER"), Prn::PurchaseOrder);
-    rt.registerProcedure(QStringLiteral("PRN:PURCHASEORDERREVERSE"), Prn::PurchaseOrderReverse);
-    registerTaggedPurchaseOrders(rt);
+    registerDocumentKind(rt, purchaseOrderSource());
 }
 
 } // namespace reports
@@ -379,12 +351,12 @@ namespace Prn {
 
 QWidget* PurchaseOrder(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startPurchaseOrder<false>(ctx, p);
+    return reports::startPurchaseOrder(ctx, p, false);
 }
 
 QWidget* PurchaseOrderReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startPurchaseOrder<true>(ctx, p);
+    return reports::startPurchaseOrder(ctx, p, true);
 }
 
 } // namespace Prn

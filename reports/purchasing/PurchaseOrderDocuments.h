@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
-#include "reports/invoices/DocumentRun.h"
+#include "reports/documents/DocumentRun.h"
 
 class QWidget;
 
@@ -11,33 +11,26 @@ class Runtime;
 
 namespace reports {
 
-// PRN:PURCHASEORDER, PRN:PURCHASEORDERREVERSE and their tagged twins, by name.
+// What the runs read of purchase orders.
+const DocumentSource& purchaseOrderSource();
+// The order runs under their rows' names, the tagged ones with them.
 void registerPurchaseOrderDocuments(runtime::Runtime& rt);
-void registerTaggedPurchaseOrders(runtime::Runtime& rt);
+// The tagged runs, on the order's layout.
+QWidget* startTaggedPurchaseOrders(platform::ThreadContext& ctx, bool reversed);
 
 // One purchase order to its vendor: letterhead, vendor and customer-shipping
 // blocks, its lines in its own currency and the closing totals.
 class PurchaseOrderDocumentRun : public DocumentRun {
 public:
-    PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed, InvoiceModes modes);
+    PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed, DocumentModes modes);
 
 protected:
     QString progressTitle() const override { return QStringLiteral("Printing Purchase Order"); }
-    QString primaryName() const override { return QStringLiteral("PurOrder"); }
-    bool spacerAlways() const override { return false; }
-    QStringList pageNumberControls() const override;
-    int copies(const data::SetRep& ser) const override { return std::max(1, int(ser.COPIESPURCHASEORDER)); }
 
     reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
-    bool fetchDocument(data::Context& w, std::int32_t number) override;
-    LineSource lineSource(data::Context& w) const override;
-    std::int32_t documentNumber(const data::Context& w) const override;
     void prepareDocument(data::Context& w, reportkit::Report& r) override;
-    std::function<void(data::Context&)> holdDocument(const data::Context& w) override;
-    bool markNumber(data::Context& c, std::int32_t n) override;
-    EmailHandoff emailHandoff() override;
     void followUp(bool completed) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;
@@ -76,10 +69,5 @@ namespace Prn {
 QWidget* PurchaseOrder(platform::ThreadContext& ctx, const platform::Parameters& p);
 // The same on the mirrored letterhead.
 QWidget* PurchaseOrderReverse(platform::ThreadContext& ctx, const platform::Parameters& p);
-// The orders tagged in table 4, read once as the run starts, each on pages of
-// its own; after a completed print those printed are marked "P"; the run's
-// tags are cleared in every case, tags set meanwhile stay.
-QWidget* PurchaseOrderTagged(platform::ThreadContext& ctx, const platform::Parameters& p);
-QWidget* PurchaseOrderTaggedReverse(platform::ThreadContext& ctx, const platform::Parameters& p);
 
 } // namespace Prn

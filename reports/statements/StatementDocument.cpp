@@ -8,7 +8,7 @@
 #include "platform/world/World.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/InvoicePreparation.h"
+#include "reports/documents/DocumentPreparation.h"
 #include "shared/email/DocumentMail.h"
 #include "shared/email/StatementMail.h"
 #include "shared/rules/TaxSystem.h"

@@ -7,7 +7,7 @@
 #include "reports/framework/PdfProcess.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/InvoicePreparation.h"
+#include "reports/documents/DocumentPreparation.h"
 #include "reports/statements/StatementDocuments.h"
 #include "shared/email/StatementMail.h"
 

@@ -1,4 +1,5 @@
 #include "data/tagging/Tagging.h"
+#include "reports/invoices/InvoiceDocuments.h"
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 #include "tests/reports/ReportTestSupport.h"
 
@@ -263,9 +264,9 @@ TEST(PurchaseOrderDocument, invoiceStartsOnceTheRunHasGoneWithItsValues)
     w.order({}, 1);
     Recorder invoice;
     FollowUpWatch follow;
-    reports::InvoiceModes modes;
+    reports::DocumentModes modes;
     follow.add(invoice, QStringLiteral("PRN:INVOICE"), [&](platform::ThreadContext& ctx) {
-        modes = reports::invoiceModes(data::dataContext(ctx), follow.seen.back().params);
+        modes = reports::documentModes(data::dataContext(ctx), follow.seen.back().params, reports::invoiceSource());
     });
     askingRunGlobals();
     data::Globals& g = data::GLO();
@@ -274,7 +275,7 @@ TEST(PurchaseOrderDocument, invoiceStartsOnceTheRunHasGoneWithItsValues)
     follow.printFromPreview(QStringLiteral("Prn:PurchaseOrder"));
     ASSERT_EQ(follow.seen.size(), 1u);
     follow.expectAskersValues();
-    EXPECT_EQ(modes.invoiceNo, 41);
+    EXPECT_EQ(modes.number, 41);
     EXPECT_FALSE(modes.pdf);
     EXPECT_FALSE(modes.batch);
     EXPECT_FALSE(modes.blankForm);
