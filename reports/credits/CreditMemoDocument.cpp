@@ -6,7 +6,6 @@
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "shared/email/CreditMemoMail.h"
 
 namespace reports {
 
@@ -39,45 +38,9 @@ const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYS
 const char* const HeaderCaptions[] = {"DATESTRING", "CREDITMEMONOSTRING", "CUSTOMERNOSTRING", "SALESIDSTRING",
                                       "CREDITMEMOSTRING", "CREDITMEMOBOTTOMSTRING"};
 
-void fetchCustomer(data::Context& w)
-{
-    w.CUS.CustomerNo = w.CRE.CustomerNo.str();
-    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-        data::Customer::table().clear(w.CUS);
-}
-
 QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p, bool reversed);
 
 } // namespace
-
-const DocumentSource& creditMemoSource()
-{
-    static const DocumentSource s = [] {
-        DocumentSource s;
-        s.kind = &rules::creditMemoKind();
-        s.numberParameter = "CreditMemoNo";
-        s.numberGlobal = [] { return int(data::GLO().CreditMemoNo); };
-        s.file = [](data::Context& w) -> files::FileManager& { return w.Access.Credit; };
-        s.lineBuffer = [](data::Context& w) -> files::Record& { return w.CRS; };
-        s.lineOrder = data::Crscription::CreditMemoNo_Key;
-        s.fetchParty = &fetchCustomer;
-        s.holdParty = [](const data::Context& w) -> std::function<void(data::Context&)> {
-            return [cus = w.CUS](data::Context& c) { c.CUS = cus; };
-        };
-        s.keepEmailAddress = [](const QString& a) { data::GLO().CustomerEmailAddress = a.toStdString(); };
-        s.pdfPath = &email::creditMemoPdfPath;
-        s.taggedUserText = "Processing Credit Memo Records";
-        s.taggedEmail = "Win:EmailCreditMemoTagged";
-        s.taggedListParameter = "CreditMemos";
-        s.nothingWritten = "No credit memo PDF was written; nothing to e-mail.";
-        s.startDocument = &startCreditMemo;
-        s.startTagged = &startTaggedCreditMemos;
-        s.startReceipt = &Prn::CreditMemoReceipt;
-        s.copies = [](const data::SetRep& ser) { return int(ser.COPIESCREDITMEMO); };
-        return s;
-    }();
-    return s;
-}
 
 CreditMemoDocumentRun::CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
                                              DocumentModes modes)
@@ -313,7 +276,7 @@ QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Paramete
 
 void registerCreditMemoDocuments(runtime::Runtime& rt)
 {
-    registerDocumentKind(rt, creditMemoSource());
+    registerDocumentKind(rt, creditMemoSource(), {&startCreditMemo, &startTaggedCreditMemos, &Prn::CreditMemoReceipt});
 }
 
 } // namespace reports

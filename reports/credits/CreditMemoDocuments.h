@@ -11,8 +11,6 @@ class Runtime;
 
 namespace reports {
 
-// What the runs read of credit memos.
-const DocumentSource& creditMemoSource();
 // The credit-memo runs under their rows' names.
 void registerCreditMemoDocuments(runtime::Runtime& rt);
 // The tagged runs, on the memo's layout.

@@ -41,61 +41,9 @@ DocumentModes documentModes(data::Context& ctx, const platform::Parameters& p, c
     return m;
 }
 
-std::int32_t documentNumber(const DocumentSource& source, const files::Record& header)
-{
-    return std::int32_t(files::toInt(rules::headerField(*source.kind, source.kind->numberField).get(header)));
-}
-
-bool fetchHeader(const DocumentSource& source, data::Context& w, std::int32_t number)
-{
-    files::FileManager& file = source.file(w);
-    rules::headerField(*source.kind, source.kind->numberField).set(file.buffer(), files::Value(std::int64_t(number)));
-    return number != 0 && file.tryFetch(source.kind->numberKey) == files::Level::Benign && !file.buffer()._draft;
-}
-
-bool markPrinted(const DocumentSource& source, data::Context& c, std::int32_t number)
-{
-    files::FileManager& file = source.file(c);
-    ReportFiles files(managers().errors);
-    if (!files.OpenFileChecked(file))
-        return false;
-    rules::headerField(*source.kind, source.kind->numberField).set(file.buffer(), files::Value(std::int64_t(number)));
-    if (file.tryFetch(source.kind->numberKey) != files::Level::Benign)
-        return false;
-    rules::headerField(*source.kind, source.kind->printedField).set(file.buffer(), files::Value(std::string("P")));
-    return file.update() == files::Level::Benign;
-}
-
 LineSource lineSource(const DocumentSource& source, data::Context& w)
 {
-    return {&source.kind->lines(), &source.lineOrder.get(), &source.lineBuffer(w)};
-}
-
-void registerDocumentKind(runtime::Runtime& rt, const DocumentSource& source)
-{
-    const rules::DocumentKind& k = *source.kind;
-    const DocumentSource* s = &source;
-    rt.registerProcedure(QString::fromLatin1(k.print), [s](platform::ThreadContext& ctx, const platform::Parameters& p) {
-        return s->startDocument(ctx, p, false);
-    });
-    rt.registerProcedure(QString::fromLatin1(k.printReversed),
-                         [s](platform::ThreadContext& ctx, const platform::Parameters& p) {
-                             return s->startDocument(ctx, p, true);
-                         });
-    rt.registerProcedure(QString::fromLatin1(k.tagged), [s](platform::ThreadContext& ctx, const platform::Parameters&) {
-        return s->startTagged(ctx, false);
-    });
-    rt.registerProcedure(QString::fromLatin1(k.taggedReversed),
-                         [s](platform::ThreadContext& ctx, const platform::Parameters&) {
-                             return s->startTagged(ctx, true);
-                         });
-    if (k.taggedPdf)
-        rt.registerProcedure(QString::fromLatin1(k.taggedPdf),
-                             [s](platform::ThreadContext& ctx, const platform::Parameters&) {
-                                 return startTaggedPdfProcess(ctx, *s);
-                             });
-    if (k.receipt && source.startReceipt)
-        rt.registerProcedure(QString::fromLatin1(k.receipt), source.startReceipt);
+    return {&source.kind->lines(), &source.lineOrder.get(), &lineBuffer(source, w)};
 }
 
 fillin::MoneyPictures globalPictures()
@@ -151,18 +99,20 @@ bool DocumentRun::fetchDocument(data::Context& w, std::int32_t number)
 {
     if (!fetchHeader(source_, w, number))
         return false;
-    source_.fetchParty(w);
+    fetchParty(source_, w);
     return true;
 }
 
 std::function<void(data::Context&)> DocumentRun::holdDocument(data::Context& w)
 {
-    files::FileManager& file = source_.file(w);
-    std::shared_ptr<files::Record> header = source_.kind->header().create();
-    source_.kind->header().copy(*header, file.buffer());
-    return [header, party = source_.holdParty(w), s = &source_](data::Context& c) {
-        s->kind->header().copy(s->file(c).buffer(), *header);
-        party(c);
+    const files::TableDesc& header = source_.kind->header();
+    const files::TableDesc& party = source_.partyKey.table();
+    std::shared_ptr<files::Record> heldHeader = header.create(), heldParty = party.create();
+    header.copy(*heldHeader, headerFile(source_, w).buffer());
+    party.copy(*heldParty, partyBuffer(source_, w));
+    return [heldHeader, heldParty, s = &source_](data::Context& c) {
+        s->kind->header().copy(headerFile(*s, c).buffer(), *heldHeader);
+        s->partyKey.table().copy(partyBuffer(*s, c), *heldParty);
     };
 }
 

@@ -3,7 +3,7 @@
 #include "platform/context/ThreadContext.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/documents/DocumentPreparation.h"
-#include "shared/rules/DocumentKind.h"
+#include "reports/documents/DocumentSource.h"
 
 #include <QPointF>
 #include <QStringList>
@@ -15,46 +15,7 @@
 // once as it starts, the document fetched before its first line, the lines in
 // key order, the closing totals, and after the output the printed mark, the
 // launch globals, the e-mail hand-off of a written PDF and the follow-ups.
-namespace runtime {
-class Runtime;
-}
-
 namespace reports {
-
-// What a run reads of one kind of document beyond its row in the rules: the
-// hooks that need the worker's buffers or the report layer's types.
-struct DocumentSource {
-    const rules::DocumentKind* kind = nullptr;
-    // The launch parameter naming the document ("InvoiceNo"), and the global
-    // of that name read without it.
-    const char* numberParameter = nullptr;
-    int (*numberGlobal)() = nullptr;
-    // The worker's header file (its buffer the header) and line buffer.
-    files::FileManager& (*file)(data::Context&) = nullptr;
-    files::Record& (*lineBuffer)(data::Context&) = nullptr;
-    // The key the lines print in (by document, then item).
-    files::KeyRef lineOrder;
-    // Worker, the header fetched: what the document names (its customer or
-    // vendor) into the buffers, blank when it is gone.
-    void (*fetchParty)(data::Context&) = nullptr;
-    // A copy of the party's buffer, put back when called.
-    std::function<void(data::Context&)> (*holdParty)(const data::Context&) = nullptr;
-    // The global the e-mail window reads the document's address from.
-    void (*keepEmailAddress)(const QString&) = nullptr;
-    QString (*pdfPath)(const platform::World&, int number) = nullptr;
-    // The tagged PDF process: its text, the tagged e-mail window with the
-    // parameter listing the numbers written, and the note when none was.
-    const char* taggedUserText = nullptr;
-    const char* taggedEmail = nullptr;
-    const char* taggedListParameter = nullptr;
-    const char* nothingWritten = nullptr;
-    // The runs of the kind, started by their registered names.
-    QWidget* (*startDocument)(platform::ThreadContext&, const platform::Parameters&, bool reversed) = nullptr;
-    QWidget* (*startTagged)(platform::ThreadContext&, bool reversed) = nullptr;
-    QWidget* (*startReceipt)(platform::ThreadContext&, const platform::Parameters&) = nullptr;
-    // The copies SetRep asks for of one document of the kind.
-    int (*copies)(const data::SetRep&) = nullptr;
-};
 
 // The modes of one document run, taken once as it starts.
 struct DocumentModes {
@@ -71,23 +32,12 @@ struct DocumentModes {
 // The modes of a document run from its parameters, else the globals; its
 // number from the kind's parameter, else its global.
 DocumentModes documentModes(data::Context& ctx, const platform::Parameters& p, const DocumentSource& source);
-// The number of the document in the header buffer.
-std::int32_t documentNumber(const DocumentSource& source, const files::Record& header);
-// Worker: the saved document into the header buffer; false when there is no
-// such document (a number reserved by a form that has not saved it is none).
-bool fetchHeader(const DocumentSource& source, data::Context& w, std::int32_t number);
-// Marks the document "P"; false when it is gone or the update failed (the
-// file manager says why).
-bool markPrinted(const DocumentSource& source, data::Context& c, std::int32_t number);
 // The close every one-document run shares: a run whose pages were printed
 // marks its document (never a blank form), the launch globals are cleared and
 // a blank form gives the starter's print choice back.
 void closeDocument(const DocumentModes& m, bool printed, const std::function<bool()>& mark);
 // The process-wide money pictures, for a currency without pictures of its own.
 fillin::MoneyPictures globalPictures();
-// The kind's print, reversed print, tagged runs, tagged PDF process and
-// receipt under the row's names.
-void registerDocumentKind(runtime::Runtime& rt, const DocumentSource& source);
 
 // Where a document's lines are: its line table, the key by document number
 // and the worker's buffer they are read into.
@@ -116,7 +66,7 @@ protected:
     bool fetchDocument(data::Context& w, std::int32_t number);
     LineSource lines(data::Context& w) { return lineSource(source_, w); }
     // The number of the document in the buffers.
-    std::int32_t documentNumber(data::Context& w) { return reports::documentNumber(source_, source_.file(w).buffer()); }
+    std::int32_t documentNumber(data::Context& w) { return reports::documentNumber(source_, w); }
     // Worker: puts the document now in the buffers back when called.
     std::function<void(data::Context&)> holdDocument(data::Context& w);
     // Worker, the document in the buffers: what it prints with (captions,

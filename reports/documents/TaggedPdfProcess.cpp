@@ -69,7 +69,7 @@ private:
     {
         std::vector<std::int32_t> out;
         ReportFiles opened(managers().errors);
-        if (!opened.OpenFileChecked(source_.file(ctx_)))
+        if (!opened.OpenFileChecked(headerFile(source_, ctx_)))
             return out;
         for (std::int32_t n : taggedNumbers(ctx_, source_.kind->tags))
             if (fetchHeader(source_, ctx_, n))

@@ -9,7 +9,6 @@
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "reports/invoices/InvoiceDocuments.h"
-#include "shared/email/InvoiceMail.h"
 
 #include <cmath>
 
@@ -27,13 +26,6 @@ std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoice
 }
 
 namespace {
-
-void fetchCustomer(data::Context& w)
-{
-    w.CUS.CustomerNo = w.INV.CustomerNo.str();
-    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-        data::Customer::table().clear(w.CUS);
-}
 
 const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYSTRING", "UNITSTRING",
                                 "DESCRIPTIONSTRING", "PRICESTRING",   "AMOUNTSTRING"};
@@ -68,35 +60,6 @@ const std::vector<TotalsRow>& invoiceTotalsRows()
 }
 
 } // namespace
-
-const DocumentSource& invoiceSource()
-{
-    static const DocumentSource s = [] {
-        DocumentSource s;
-        s.kind = &rules::invoiceKind();
-        s.numberParameter = "InvoiceNo";
-        s.numberGlobal = [] { return int(data::GLO().InvoiceNo); };
-        s.file = [](data::Context& w) -> files::FileManager& { return w.Access.Invoice; };
-        s.lineBuffer = [](data::Context& w) -> files::Record& { return w.DEC; };
-        s.lineOrder = data::Description::InvoiceNo_Key;
-        s.fetchParty = &fetchCustomer;
-        s.holdParty = [](const data::Context& w) -> std::function<void(data::Context&)> {
-            return [cus = w.CUS](data::Context& c) { c.CUS = cus; };
-        };
-        s.keepEmailAddress = [](const QString& a) { data::GLO().CustomerEmailAddress = a.toStdString(); };
-        s.pdfPath = &email::invoicePdfPath;
-        s.taggedUserText = "Processing Invoice Records";
-        s.taggedEmail = "Win:EmailInvoiceTagged";
-        s.taggedListParameter = "Invoices";
-        s.nothingWritten = "No invoice PDF was written; nothing to e-mail.";
-        s.startDocument = &InvoiceDocumentRun::start;
-        s.startTagged = &startTaggedInvoices;
-        s.startReceipt = &Prn::InvoiceReceipt;
-        s.copies = [](const data::SetRep& ser) { return int(ser.COPIESINVOICE); };
-        return s;
-    }();
-    return s;
-}
 
 InvoiceDocumentRun::InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options,
                                        DocumentModes modes)
@@ -467,7 +430,7 @@ QWidget* startInvoiceReceipt(platform::ThreadContext& ctx, const platform::Param
 
 void registerInvoiceDocuments(runtime::Runtime& rt)
 {
-    registerDocumentKind(rt, invoiceSource());
+    registerDocumentKind(rt, invoiceSource(), {&InvoiceDocumentRun::start, &startTaggedInvoices, &Prn::InvoiceReceipt});
 }
 
 } // namespace reports

@@ -20,8 +20,6 @@ class Runtime;
 
 namespace reports {
 
-// What the runs read of invoices.
-const DocumentSource& invoiceSource();
 // The invoice runs under their rows' names, the tagged ones with them.
 void registerInvoiceDocuments(runtime::Runtime& rt);
 // The tagged runs, on the invoice's layout.

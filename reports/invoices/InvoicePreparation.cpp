@@ -1,6 +1,7 @@
 #include "reports/invoices/InvoicePreparation.h"
 
 #include "data/Globals.h"
+#include "reports/documents/DocumentSource.h"
 #include "data/tagging/TagTables.h"
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
@@ -151,20 +152,11 @@ std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpMo
     return out;
 }
 
-bool fetchInvoice(data::Context& w, std::int32_t invoiceNo)
-{
-    w.INV.InvoiceNo = invoiceNo;
-    // A number reserved by a form that has not saved it yet is no invoice to print.
-    return w.Access.Invoice.tryFetch(data::Invoice::InvoiceNo_Key) == files::Level::Benign && !w.INV._draft;
-}
-
 bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo)
 {
-    if (!fetchInvoice(w, invoiceNo))
+    if (!fetchHeader(invoiceSource(), w, invoiceNo))
         return false;
-    w.CUS.CustomerNo = w.INV.CustomerNo.str();
-    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-        data::Customer::table().clear(w.CUS);
+    fetchParty(invoiceSource(), w);
     return true;
 }
 

@@ -41,9 +41,8 @@ struct FollowUpModes {
 // In the order they run. A batch asks for no labels: they would clear its tags.
 std::vector<FollowUp> invoiceFollowUps(const data::SetRep& ser, const FollowUpModes& modes);
 
-// Fetches the invoice into the worker's INV (and its customer into CUS, blank
-// when the customer is gone); false when there is no such saved invoice.
-bool fetchInvoice(data::Context& w, std::int32_t invoiceNo);
+// Fetches the invoice into the worker's INV and its customer into CUS, blank
+// when the customer is gone; false when there is no such saved invoice.
 bool fetchInvoiceAndCustomer(data::Context& w, std::int32_t invoiceNo);
 
 // An invoice's lines in item order into DEC.

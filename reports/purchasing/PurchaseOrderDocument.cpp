@@ -6,7 +6,6 @@
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "shared/rules/TaxSystem.h"
-#include "shared/email/PurchaseOrderMail.h"
 
 #include <cmath>
 
@@ -49,43 +48,9 @@ LineColumns orderColumns()
     return n;
 }
 
-// Its vendor (blank when the vendor is gone); its customer buffer stays
-// blank, so no customer's texts reach the order.
-void fetchVendor(data::Context& w)
-{
-    data::Customer::table().clear(w.CUS);
-    w.VEN.Vendor_ = w.PUR.Vendor.str();
-    if (w.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) != files::Level::Benign)
-        data::Vendor::table().clear(w.VEN);
-}
-
 QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p, bool reversed);
 
 } // namespace
-
-const DocumentSource& purchaseOrderSource()
-{
-    static const DocumentSource s = [] {
-        DocumentSource s;
-        s.kind = &rules::purchaseOrderKind();
-        s.numberParameter = "PurchaseOrderNo";
-        s.numberGlobal = [] { return int(data::GLO().PurchaseOrderNo); };
-        s.file = [](data::Context& w) -> files::FileManager& { return w.Access.PurOrder; };
-        s.lineBuffer = [](data::Context& w) -> files::Record& { return w.PUD; };
-        s.lineOrder = data::PurDescription::PurOrderItem_Key;
-        s.fetchParty = &fetchVendor;
-        s.holdParty = [](const data::Context& w) -> std::function<void(data::Context&)> {
-            return [ven = w.VEN](data::Context& c) { c.VEN = ven; };
-        };
-        s.keepEmailAddress = [](const QString& a) { data::GLO().VendorEmailAddress = a.toStdString(); };
-        s.pdfPath = &email::purchaseOrderPdfPath;
-        s.startDocument = &startPurchaseOrder;
-        s.startTagged = &startTaggedPurchaseOrders;
-        s.copies = [](const data::SetRep& ser) { return int(ser.COPIESPURCHASEORDER); };
-        return s;
-    }();
-    return s;
-}
 
 PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
                                                    DocumentModes modes)
@@ -260,8 +225,14 @@ void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
     vendor_ = fillin::vendorBlock(w.VEN, w.SER, w.SET);
     emailAddress_ = files::clip(vendor_.emailAddress);
     shipTo_ = invoiceShipTo(w.PUR, w.SER, w.SET);
-    // The company's number is captioned as its tax system names it, as the order form does.
-    TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, QString());
+    // The company's number is captioned as its tax system names it, as the
+    // order form does; no customer's texts reach the order.
+    static const data::Customer noCustomer = [] {
+        data::Customer c;
+        data::Customer::table().clear(c);
+        return c;
+    }();
+    TaxCaptions tax = taxCaptions(w.SER, w.SET, noCustomer, QString());
     if (const QLatin1String number = rules::taxWords(w.SET.DisplayTaxType.str()).companyNumber;
         !tax.taxNoCaption.isEmpty() && !number.isEmpty())
         tax.taxNoCaption = number;
@@ -342,7 +313,7 @@ QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Param
 
 void registerPurchaseOrderDocuments(runtime::Runtime& rt)
 {
-    registerDocumentKind(rt, purchaseOrderSource());
+    registerDocumentKind(rt, purchaseOrderSource(), {&startPurchaseOrder, &startTaggedPurchaseOrders, nullptr});
 }
 
 } // namespace reports

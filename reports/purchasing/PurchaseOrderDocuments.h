@@ -11,8 +11,6 @@ class Runtime;
 
 namespace reports {
 
-// What the runs read of purchase orders.
-const DocumentSource& purchaseOrderSource();
 // The order runs under their rows' names, the tagged ones with them.
 void registerPurchaseOrderDocuments(runtime::Runtime& rt);
 // The tagged runs, on the order's layout.
