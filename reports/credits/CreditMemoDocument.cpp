@@ -111,10 +111,7 @@ Layout CreditMemoDocumentRun::layout()
 void CreditMemoDocumentRun::openReport(data::Context& w, Report& r)
 {
     const bool pdf = modes_.pdf;
-    ser_ = w.SER;
-    makePdf_ = w.SET.MakePDF != 0;
-    const int choice = printChoice();
-    letterhead_ = pdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    const int choice = beginDocument(w);
 
     if (modes_.blankOnPlainPaper) {
         for (const char* n : {"REPORTPAGENO", "PAGESTRING", "OFSTRING", "PVPGOFPGSTR"})
@@ -144,10 +141,10 @@ void CreditMemoDocumentRun::openReport(data::Context& w, Report& r)
     keepColumns(r, {"ITNOSTRING", "CRS:ItemNo", "LINE7", "STOCKNOSTRING", "CRS:QUANTITY", "QUANTITYSTRING", "LINE5",
                     "LINE11", "UNITSTRING", "CRS:PACKAGESIZE", "DESCRIPTIONSTRING", "LINE10", "CRS:STOCKNO",
                     "CRS:STOCKNO:2", "CRS:STOCKNO:3", "CRS:DESCRIPTION", "CRS:DESCRIPTION:2"});
-    prepareMemo(w, r);
+    CreditMemoDocumentRun::prepareDocument(w, r);
 }
 
-void CreditMemoDocumentRun::prepareMemo(data::Context& w, Report& r)
+void CreditMemoDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     const int choice = printChoice();
     captions_ = creditMemoCaptions(w.SER, found_ && w.CUS.UseAlternateLanguage != 0);
@@ -247,11 +244,6 @@ void CreditMemoDocumentRun::printRecord(data::Context& w, Report& r)
     r.print(u"detail");
     if (w.SER.ADDBLANKITEMLINE)
         r.print(u"blankLine");
-}
-
-void CreditMemoDocumentRun::prepareDocument(data::Context& w, Report& r)
-{
-    prepareMemo(w, r);
 }
 
 void CreditMemoDocumentRun::followUp(bool completed)

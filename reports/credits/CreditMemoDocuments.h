@@ -23,19 +23,16 @@ public:
     CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed, DocumentModes modes);
 
 protected:
-    QString progressTitle() const override { return QStringLiteral("Printing Credit Memo"); }
-
     reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
+    // The memo in the buffers (CRE, CUS): its caption set and columns, its
+    // pictures, memo, blocks and title.
     void prepareDocument(data::Context& w, reportkit::Report& r) override;
     void followUp(bool completed) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;
 
-    // The memo in the buffers (CRE, CUS): its caption set and columns, its
-    // pictures, memo, blocks and title.
-    void prepareMemo(data::Context& w, reportkit::Report& r);
     // The line in CRS, converted, with its serial and restocking additions.
     void fillLine(data::Context& w);
 
@@ -46,7 +43,6 @@ protected:
     QString memo_;
 
 private:
-    Letterhead letterhead_;
     fillin::CustomerBlock creditTo_;
     ShipTo returnedFrom_;
     QString customerTaxNo_, description_;

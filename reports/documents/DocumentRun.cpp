@@ -83,6 +83,15 @@ std::vector<KeyRange> DocumentRun::keyRanges(data::Context& w)
     return {{s.table, s.key, {files::Value(std::int64_t(modes_.number))}}};
 }
 
+int DocumentRun::beginDocument(data::Context& w, bool ruleInPdf)
+{
+    ser_ = w.SER;
+    makePdf_ = w.SET.MakePDF != 0;
+    const int choice = printChoice();
+    letterhead_ = modes_.pdf && !ruleInPdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    return choice;
+}
+
 void DocumentRun::startLines(data::Context& w, std::int32_t number)
 {
     const LineSource s = lines(w);

@@ -56,6 +56,7 @@ public:
     DocumentRun(data::Context& ctx, const QString& procedure, const DocumentSource& source, DocumentModes modes);
 
 protected:
+    QString progressTitle() const override { return QStringLiteral("Printing ") + QLatin1String(source_.kind->label); }
     QString primaryName() const override { return QString::fromStdString(source_.kind->header().label()); }
     bool spacerAlways() const override { return false; }
     QStringList pageNumberControls() const override;
@@ -92,6 +93,10 @@ protected:
     void after(int response) override;
     QString pdfName() override { return pdfPath_; }
 
+    // The report's opening every kind shares: its settings, whether a PDF is
+    // for e-mail, and the letterhead, a PDF's without the print choice's rule
+    // unless ruleInPdf. Gives the print choice.
+    int beginDocument(data::Context& w, bool ruleInPdf = false);
     // The lines of document `number` from the next read on.
     void startLines(data::Context& w, std::int32_t number);
     // The column controls as the report opening left them, so that each
@@ -107,6 +112,7 @@ protected:
     data::SetRep ser_;
     bool makePdf_ = false;
     QString emailAddress_;
+    Letterhead letterhead_;
     double subtotal_ = 0; // of the printed line amounts
 
 private:

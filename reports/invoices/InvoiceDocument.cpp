@@ -182,16 +182,13 @@ void InvoiceDocumentRun::hideGraphics(Report& r, bool captionsToo)
 void InvoiceDocumentRun::openReport(data::Context& w, Report& r)
 {
     openDocument(w, r);
-    prepareInvoice(w, r);
+    InvoiceDocumentRun::prepareDocument(w, r);
 }
 
 void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
 {
     const bool pdf = modes_.pdf;
-    ser_ = w.SER;
-    makePdf_ = w.SET.MakePDF != 0;
-    const int choice = printChoice();
-    letterhead_ = pdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    const int choice = beginDocument(w);
 
     if (modes_.blankOnPlainPaper) {
         const TitleChoice t =
@@ -226,7 +223,7 @@ void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
     keepColumns(r, columns);
 }
 
-void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
+void InvoiceDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     const bool blank = modes_.blankForm;
     const int choice = printChoice();
@@ -401,11 +398,6 @@ void InvoiceDocumentRun::printLine(data::Context& w, Report& r)
         r.print(u"comments");
     if (w.SER.ADDBLANKITEMLINE)
         r.print(u"blankLine");
-}
-
-void InvoiceDocumentRun::prepareDocument(data::Context& w, Report& r)
-{
-    prepareInvoice(w, r);
 }
 
 void InvoiceDocumentRun::followUp(bool)

@@ -44,12 +44,13 @@ public:
     static QWidget* start(platform::ThreadContext& ctx, const platform::Parameters& p, bool reversed);
 
 protected:
-    QString progressTitle() const override { return QStringLiteral("Printing Invoice"); }
     QStringList pageNumberControls() const override;
 
     reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
+    // The invoice in the buffers (INV, CUS): its caption set and columns, its
+    // pictures, memo, customer and ship-to blocks, tax captions and title.
     void prepareDocument(data::Context& w, reportkit::Report& r) override;
     void followUp(bool completed) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
@@ -57,9 +58,6 @@ protected:
 
     // Report-wide opening: letterhead, pre-printed forms, ship-to box.
     void openDocument(data::Context& w, reportkit::Report& r);
-    // The invoice in the buffers (INV, CUS): its caption set and columns, its
-    // pictures, memo, customer and ship-to blocks, tax captions and title.
-    void prepareInvoice(data::Context& w, reportkit::Report& r);
     // One line with its components, comment and blank line.
     void printLine(data::Context& w, reportkit::Report& r);
 
@@ -74,7 +72,6 @@ private:
     void showFooter(reportkit::Report& r);
     void fillLine(data::Context& w, reportkit::Report& r);
 
-    Letterhead letterhead_;
     fillin::CustomerBlock soldTo_;
     ShipTo shipTo_;
     InvoiceCaptions captions_;

@@ -132,11 +132,8 @@ Layout PurchaseOrderDocumentRun::layout()
 void PurchaseOrderDocumentRun::openReport(data::Context& w, Report& r)
 {
     const bool pdf = modes_.pdf;
-    ser_ = w.SER;
-    makePdf_ = w.SET.MakePDF != 0;
-    const int choice = printChoice();
     // The mirrored twin keeps the print rule in its PDF too.
-    letterhead_ = pdf && !reversed_ ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    const int choice = beginDocument(w, reversed_);
 
     const bool hideLines = w.SER.HIDEGRAPHICLINES == 1 && !(reversed_ && pdf);
     if (modes_.blankOnPlainPaper) {
@@ -164,10 +161,10 @@ void PurchaseOrderDocumentRun::openReport(data::Context& w, Report& r)
     keepColumns(r, {"ITNOSTRING", "PUD:ItemNo", "LINE7", "PARTNOSTRING", "PUD:QUANTITY", "QUANTITYSTRING", "LINE5",
                     "LINE10", "UNITSTRING", "PUD:PACKAGESIZEORDER", "DESCRIPTIONSTRING", "PUD:PARTNO", "PUD:PARTNO:2",
                     "PUD:PARTNO:3", "PUD:DESCRIPTION", "PUD:DESCRIPTION:2"});
-    prepareOrder(w, r);
+    PurchaseOrderDocumentRun::prepareDocument(w, r);
 }
 
-void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
+void PurchaseOrderDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     const int choice = printChoice();
     captions_ = purchaseOrderCaptions(w.SER, found_ && w.VEN.UseAlternateLanguageVendor != 0);
@@ -268,11 +265,6 @@ void PurchaseOrderDocumentRun::printRecord(data::Context& w, Report& r)
     r.print(u"detail");
     if (w.SER.ADDBLANKITEMLINE)
         r.print(u"blankLine");
-}
-
-void PurchaseOrderDocumentRun::prepareDocument(data::Context& w, Report& r)
-{
-    prepareOrder(w, r);
 }
 
 void PurchaseOrderDocumentRun::followUp(bool)

@@ -23,19 +23,16 @@ public:
     PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed, DocumentModes modes);
 
 protected:
-    QString progressTitle() const override { return QStringLiteral("Printing Purchase Order"); }
-
     reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
+    // The order in the buffers (PUR, VEN): captions, columns, pictures, memo,
+    // blocks and title.
     void prepareDocument(data::Context& w, reportkit::Report& r) override;
     void followUp(bool completed) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;
 
-    // The order in the buffers (PUR, VEN): captions, columns, pictures, memo,
-    // blocks and title.
-    void prepareOrder(data::Context& w, reportkit::Report& r);
     // The line in PUD, converted, with its discount text.
     void fillLine(data::Context& w);
 
@@ -50,7 +47,6 @@ protected:
     QString memo_;
 
 private:
-    Letterhead letterhead_;
     fillin::VendorBlock vendor_;
     ShipTo shipTo_;
     QString description_;
