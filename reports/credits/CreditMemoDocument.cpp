@@ -44,7 +44,7 @@ QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Paramete
 
 CreditMemoDocumentRun::CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
                                              DocumentModes modes)
-    : DocumentRun(ctx, procedure, creditMemoSource(), std::move(modes)), reversed_(reversed)
+    : DocumentRun(ctx, procedure, creditMemoSource(), reversed, std::move(modes))
 {
 }
 

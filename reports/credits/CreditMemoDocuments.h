@@ -36,11 +36,6 @@ protected:
     // The line in CRS, converted, with its serial and restocking additions.
     void fillLine(data::Context& w);
 
-    const bool reversed_;
-    InvoiceCaptions captions_;
-    DocumentPictures pics_;
-    InvoiceFooter footer_;
-    QString memo_;
 
 private:
     fillin::CustomerBlock creditTo_;

@@ -9,7 +9,7 @@ namespace {
 class TaggedCreditMemoRun : public TaggedDocumentRun<CreditMemoDocumentRun> {
 public:
     TaggedCreditMemoRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(ctx, rules::creditMemoKind(), reversed, reversed, DocumentModes{})
+        : TaggedDocumentRun(ctx, rules::creditMemoKind(), reversed, DocumentModes{})
     {
     }
 

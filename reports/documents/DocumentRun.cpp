@@ -68,9 +68,9 @@ void closeDocument(const DocumentModes& m, bool printed, const std::function<boo
     }
 }
 
-DocumentRun::DocumentRun(data::Context& ctx, const QString& procedure, const DocumentSource& source,
+DocumentRun::DocumentRun(data::Context& ctx, const QString& procedure, const DocumentSource& source, bool reversed,
                          DocumentModes modes)
-    : ReportProcedure(ctx, procedure), source_(source), modes_(std::move(modes)),
+    : ReportProcedure(ctx, procedure), source_(source), reversed_(reversed), modes_(std::move(modes)),
       pdfPath_(source.pdfPath(ctx.world(), modes_.number))
 {
     if (modes_.pdf)

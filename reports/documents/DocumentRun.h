@@ -53,7 +53,9 @@ LineSource lineSource(const DocumentSource& source, data::Context& w);
 class DocumentRun : public ReportProcedure {
 public:
     // An e-mail run writes its pages where the source puts the document's PDF.
-    DocumentRun(data::Context& ctx, const QString& procedure, const DocumentSource& source, DocumentModes modes);
+    // reversed: on the mirrored letterhead.
+    DocumentRun(data::Context& ctx, const QString& procedure, const DocumentSource& source, bool reversed,
+                DocumentModes modes);
 
 protected:
     QString progressTitle() const override { return QStringLiteral("Printing ") + QLatin1String(source_.kind->label); }
@@ -105,6 +107,7 @@ protected:
     void restoreColumns(reportkit::Report& r);
 
     const DocumentSource& source_;
+    const bool reversed_;
     const DocumentModes modes_;
     // Worker: the document as read, read by after() once the pass has ended.
     bool started_ = false, found_ = false;
@@ -113,6 +116,11 @@ protected:
     bool makePdf_ = false;
     QString emailAddress_;
     Letterhead letterhead_;
+    // Worker: the document as prepared, read by the layout's sources.
+    InvoiceCaptions captions_;
+    DocumentPictures pics_;
+    InvoiceFooter footer_;
+    QString memo_;
     double subtotal_ = 0; // of the printed line amounts
 
 private:

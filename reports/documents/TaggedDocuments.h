@@ -33,10 +33,11 @@ QWidget* startTaggedPdfProcess(platform::ThreadContext& ctx, const DocumentSourc
 // Run is a one-document run (InvoiceDocumentRun, CreditMemoDocumentRun, ...).
 template <class Run> class TaggedDocumentRun : public Run {
 public:
-    // args: the one-document run's after its procedure.
+    // args: the one-document run's after its procedure and letterhead.
     template <class... Args>
     TaggedDocumentRun(data::Context& ctx, const rules::DocumentKind& kind, bool reversed, Args&&... args)
-        : Run(ctx, QString::fromLatin1(reversed ? kind.taggedReversed : kind.tagged), std::forward<Args>(args)...),
+        : Run(ctx, QString::fromLatin1(reversed ? kind.taggedReversed : kind.tagged), reversed,
+              std::forward<Args>(args)...),
           table_(kind.tags)
     {
     }

@@ -61,9 +61,10 @@ const std::vector<TotalsRow>& invoiceTotalsRows()
 
 } // namespace
 
-InvoiceDocumentRun::InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options,
-                                       DocumentModes modes)
-    : DocumentRun(ctx, procedure, invoiceSource(), std::move(modes)), options_(options), fallback_(globalPictures())
+InvoiceDocumentRun::InvoiceDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
+                                       const Options& options, DocumentModes modes)
+    : DocumentRun(ctx, procedure, invoiceSource(), reversed, std::move(modes)), options_(options),
+      fallback_(globalPictures())
 {
 }
 
@@ -154,11 +155,11 @@ Layout InvoiceDocumentRun::layout()
 
     // The form under every page: letterhead, title, logos, boxes and headings.
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
-    const double letterX = options_.reversed ? 3052 : 52, letterY = options_.reversed ? 156 : 146;
+    const double letterX = reversed_ ? 3052 : 52, letterY = reversed_ ? 156 : 146;
     addLetterheadFields(f, letterhead_, letterX, letterY, 0, QStringLiteral("@s50"));
-    addTitleAndFrames(f, QStringLiteral("INVOICESTRING"), QStringLiteral("INVOICE"), options_.reversed,
+    addTitleAndFrames(f, QStringLiteral("INVOICESTRING"), QStringLiteral("INVOICE"), reversed_,
                       QStringLiteral("SOLD TO"), QStringLiteral("SHIP TO"));
-    addLineGrid(f, options_.reversed);
+    addLineGrid(f, reversed_);
     if (!options_.pageOfPages)
         f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
                                         [this] { return QVariant(modes_.memos); }))));
@@ -192,7 +193,7 @@ void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
 
     if (modes_.blankOnPlainPaper) {
         const TitleChoice t =
-            invoiceTitle(w.SER, invoiceCaptions(w.SER, false), false, true, options_.reversed, choice);
+            invoiceTitle(w.SER, invoiceCaptions(w.SER, false), false, true, reversed_, choice);
         if (!t.logo.isEmpty()) {
             r.setImage(t.logo, t.logoFile);
             r.setHidden(t.logo, false);
@@ -327,7 +328,7 @@ void InvoiceDocumentRun::prepareDocument(data::Context& w, Report& r)
         for (const char* n : {"DEC:PRICE", "LINEAMOUNT"})
             r.setHidden(QString::fromLatin1(n), true);
 
-    const TitleChoice t = invoiceTitle(w.SER, c, quote_, false, options_.reversed, choice);
+    const TitleChoice t = invoiceTitle(w.SER, c, quote_, false, reversed_, choice);
     if (!t.logo.isEmpty()) {
         r.setImage(t.logo, t.logoFile);
         r.setHidden(t.logo, false);
@@ -402,7 +403,7 @@ void InvoiceDocumentRun::printLine(data::Context& w, Report& r)
 
 void InvoiceDocumentRun::followUp(bool)
 {
-    runFollowUps(*this, namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}),
+    runFollowUps(*this, namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, reversed_}),
                                 QStringLiteral("InvoiceNo"), modes_.number));
 }
 
@@ -410,10 +411,9 @@ QWidget* InvoiceDocumentRun::start(platform::ThreadContext& base, const platform
 {
     data::Context& ctx = data::dataContext(base);
     Options o;
-    o.reversed = reversed;
     o.keepCompanyPosition = reversed;
     const rules::DocumentKind& k = rules::invoiceKind();
-    return (new InvoiceDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), o,
+    return (new InvoiceDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed, o,
                                    documentModes(ctx, p, invoiceSource())))
         ->begin();
 }

@@ -34,12 +34,12 @@ std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoice
 class InvoiceDocumentRun : public DocumentRun {
 public:
     struct Options {
-        bool reversed = false;                // the mirrored letterhead
         bool keepCompanyPosition = false;     // the currency symbol where the company puts it
         bool pageOfPages = false;             // "Page n of m" in the page footer, no blank-form memo
         bool linesFollowHiddenTotals = false; // SER:HIDEDISCOUNTSUBTOTALREPORTS hides the line amounts too
     };
-    InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options, DocumentModes modes);
+    InvoiceDocumentRun(data::Context& ctx, const QString& procedure, bool reversed, const Options& options,
+                       DocumentModes modes);
     // The one invoice of the modes, on the letterhead or the mirrored one.
     static QWidget* start(platform::ThreadContext& ctx, const platform::Parameters& p, bool reversed);
 
@@ -64,7 +64,7 @@ protected:
     const Options options_;
     const fillin::MoneyPictures fallback_;
 
-    // Worker: the invoice as prepared, read by the layout's sources.
+    // Worker: whether the invoice prepared is a quote.
     bool quote_ = false;
 
 private:
@@ -74,13 +74,11 @@ private:
 
     fillin::CustomerBlock soldTo_;
     ShipTo shipTo_;
-    InvoiceCaptions captions_;
     ColumnPlan columns_;
-    DocumentPictures pics_, companyPics_;
-    QString memo_, labelLine_, customerTaxNo_;
+    DocumentPictures companyPics_;
+    QString labelLine_, customerTaxNo_;
     QString description_, backOrder_;
     double price_ = 0, amount_ = 0;
-    InvoiceFooter footer_;
 };
 
 } // namespace reports

@@ -20,7 +20,7 @@ namespace {
 class TaggedInvoiceRun : public TaggedDocumentRun<InvoiceDocumentRun> {
 public:
     TaggedInvoiceRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(ctx, rules::invoiceKind(), reversed, Options{reversed, true, true, true}, DocumentModes{})
+        : TaggedDocumentRun(ctx, rules::invoiceKind(), reversed, Options{true, true, true}, DocumentModes{})
     {
     }
 
@@ -29,7 +29,7 @@ protected:
     void documentOpened(data::Context& w) override { anyInvoice_ = anyInvoice_ || w.INV.Quotes == 0; }
     std::vector<FollowUp> batchFollowUps() override
     {
-        return taggedInvoiceFollowUps(ser_, options_.reversed, anyInvoice_);
+        return taggedInvoiceFollowUps(ser_, reversed_, anyInvoice_);
     }
 
 private:

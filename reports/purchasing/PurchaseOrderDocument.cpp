@@ -54,8 +54,7 @@ QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Param
 
 PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
                                                    DocumentModes modes)
-    : DocumentRun(ctx, procedure, purchaseOrderSource(), std::move(modes)), reversed_(reversed),
-      invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
+    : DocumentRun(ctx, procedure, purchaseOrderSource(), reversed, std::move(modes)), invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
 {
 }
 

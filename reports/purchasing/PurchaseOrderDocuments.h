@@ -36,15 +36,10 @@ protected:
     // The line in PUD, converted, with its discount text.
     void fillLine(data::Context& w);
 
-    const bool reversed_;
     // The document the order's new invoice prints on, read as the run starts,
     // and that invoice, handed over with the mark.
     const bool invoiceAfter_;
     const std::int32_t invoiceNo_;
-    InvoiceCaptions captions_;
-    DocumentPictures pics_;
-    InvoiceFooter footer_;
-    QString memo_;
 
 private:
     fillin::VendorBlock vendor_;

@@ -10,7 +10,7 @@ namespace {
 class TaggedOrderRun : public TaggedDocumentRun<PurchaseOrderDocumentRun> {
 public:
     TaggedOrderRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(ctx, rules::purchaseOrderKind(), reversed, reversed, DocumentModes{})
+        : TaggedDocumentRun(ctx, rules::purchaseOrderKind(), reversed, DocumentModes{})
     {
     }
 
