@@ -1,5 +1,5 @@
 #include "reports/credits/CreditMemoDocuments.h"
-#include "tests/reports/ReportTestSupport.h"
+#include "tests/reports/DocumentWorld.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,91 +11,13 @@ namespace {
 
 // Credit memo 57 for customer C1 with lines written as records, and the
 // company's SetUp and SetRep.
-struct MemoWorld : Program {
-    void company(const std::function<void(data::SetUp&)>& change = {})
-    {
-        writeCompany([&](data::SetUp& s) {
-            s.ADDRESS = "1 Quay Street";
-            s.CITY = "Harbourton";
-            s.CURRENCYSYMBOL = "$";
-            if (change)
-                change(s);
-        });
-    }
-
-    void captions(const std::function<void(data::SetRep&)>& change = {})
-    {
-        setRep([&](data::SetRep& s) {
-            s.PRINTSHIPPING = 1;
-            invoiceCaptionSet(s);
-            s.CREDITMEMOSTRING = "CREDIT MEMO";
-            s.CREDITMEMOSTRING1 = "GUTSCHRIFT";
-            s.CMGROUP1STRING = "CREDIT TO";
-            s.CMGROUP2STRING = "RETURNED FROM";
-            s.TOTALCREDITSTRING = "Total Credit:";
-            s.TOTALCREDITSTRING1 = "Gutschrift:";
-            s.STATETAXSTRING = "Tax:";
-            s.DISCSTRING = "Disc:";
-            s.DISCTOTALSTRING = "Disc Total:";
-            if (change)
-                change(s);
-        });
-    }
-
+struct MemoWorld : DocumentWorld {
+    MemoWorld() : DocumentWorld(creditMemoFixture()) {}
     void memo(const std::function<void(data::Credit&)>& change = {}, int lines = 2,
               const std::function<void(data::Crscription&, int)>& line = {})
     {
-        data::Context ctx(tw.world());
-        ASSERT_EQ(ctx.Access.Credit.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Crscription.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
-        ctx.CUS.CustomerNo = "C1";
-        ctx.CUS.Company = "Acme Ltd";
-        ctx.CUS.Address = "9 Mill Lane";
-        ctx.CUS.EmailAddress = "buyer@acme.test";
-        ctx.CUS.UseAlternateLanguage = alternate ? 1 : 0;
-        ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
-        ctx.CRE.CreditMemoNo = 57;
-        ctx.CRE.CustomerNo = "C1";
-        ctx.CRE.Date = 81000;
-        ctx.CRE.CURRENCYRATE = 1;
-        ctx.CRE.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        ctx.CRE.CURRENCYSYMBOL = "$";
-        ctx.CRE.RETAIL = 20;
-        ctx.CRE.TAX = 1.4;
-        ctx.CRE.TAXRATE = 0.07;
-        ctx.CRE.TotalDue = 21.4;
-        ctx.CRE.Memos = "Returned damaged";
-        if (change)
-            change(ctx.CRE);
-        ASSERT_EQ(ctx.Access.Credit.insert(), Level::Benign);
-        data::GLO().CreditMemoNo = ctx.CRE.CreditMemoNo;
-        for (int i = 1; i <= lines; ++i) {
-            data::Crscription::table().clear(ctx.CRS);
-            ctx.CRS.CreditMemoNo = ctx.CRE.CreditMemoNo;
-            ctx.CRS.ItemNo = i;
-            ctx.CRS.STOCKNO = QStringLiteral("ST-%1").arg(i).toStdString();
-            ctx.CRS.DESCRIPTION = QStringLiteral("Widget %1").arg(i).toStdString();
-            ctx.CRS.QUANTITY = 1;
-            ctx.CRS.PRICE = 10;
-            ctx.CRS.AMOUNT = 10;
-            if (line)
-                line(ctx.CRS, i);
-            ASSERT_EQ(ctx.Access.Crscription.insert(), Level::Benign);
-        }
+        document(change, lines, line);
     }
-
-    std::string mark(int memoNo = 57)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.Credit.open();
-        ctx.CRE.CreditMemoNo = memoNo;
-        if (ctx.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) != Level::Benign)
-            return "?";
-        return ctx.CRE.Printed.qstr().trimmed().toStdString();
-    }
-
-    bool alternate = false;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "exchange/Csv.h"
 #include "exchange/ImportModel.h"
 #include "shared/rules/InvoiceParty.h"
-#include "tests/reports/ReportTestSupport.h"
+#include "tests/reports/DocumentWorld.h"
 
 #include "platform/picture/Picture.h"
 
@@ -22,82 +22,14 @@ namespace {
 
 // A program with the invoice documents registered and a small invoice 7:
 // two lines written directly as records, its customer, the company's SetUp.
-struct InvoiceWorld : Program {
-    InvoiceWorld() { reports::registerInvoiceDocuments(runtime::Runtime::get()); }
-
-    void setUp(const std::function<void(data::SetUp&)>& change = {})
-    {
-        writeCompany([&](data::SetUp& s) {
-            s.ADDRESS = "1 Quay Street";
-            s.ADDRESS2 = "Unit 4";
-            s.CITY = "Harbourton";
-            s.STATE = "ON";
-            s.ZIPCODE = "K1A 0B1";
-            s.COUNTRY = "Canada";
-            s.PHONENO = "555-0100";
-            s.CURRENCYSYMBOL = "$";
-            if (change)
-                change(s);
-        });
-    }
-
-    // SetRep with the base and alternate caption sets filled.
-    void captions(const std::function<void(data::SetRep&)>& change = {})
-    {
-        setRep([&](data::SetRep& s) {
-            s.PRINTSHIPPING = 1;
-            invoiceCaptionSet(s);
-            s.DISCSTRING = "Disc:";
-            s.DISCSTRING1 = "Rabatt";
-            s.STATETAXSTRING = "State Tax:";
-            s.GSTSTRING = "GST:";
-            s.CITYTAXSTRING = "City Tax:";
-            s.SALESIDSTRING = "Sales ID#:";
-            s.DATESTRING = "Date:";
-            s.TAXNOSTRING = "Tax #:";
-            s.ABNSTRING = "ABN:";
-            s.PHONESTRING = "Phone:";
-            if (change)
-                change(s);
-        });
-    }
-
+struct InvoiceWorld : DocumentWorld {
+    InvoiceWorld() : DocumentWorld(invoiceFixture()) { reports::registerInvoiceDocuments(runtime::Runtime::get()); }
+    void setUp(const std::function<void(data::SetUp&)>& change = {}) { company(change); }
     void invoice(const std::function<void(data::Invoice&)>& change = {}, int lines = 2,
                  const std::function<void(data::Description&, int)>& line = {})
     {
-        data::Context ctx(tw.world());
-        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
-        ctx.CUS.CustomerNo = "C1";
-        ctx.CUS.Company = "Acme Ltd";
-        ctx.CUS.Address = "9 Mill Lane";
-        ctx.CUS.City = "Tiverly";
-        if (!customerAlternate)
-            ctx.CUS.UseAlternateLanguage = 0;
-        else
-            ctx.CUS.UseAlternateLanguage = 1;
-        ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
-        ctx.INV.InvoiceNo = 7;
-        ctx.INV.CustomerNo = "C1";
-        ctx.INV.Date = 81000;
-        ctx.INV.CURRENCYRATE = 1;
-        ctx.INV.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        ctx.INV.CURRENCYSYMBOL = "$";
-        ctx.INV.TotalDue = 21.4;
-        ctx.INV.AmountOwed = 21.4;
-        ctx.INV.Tax = 1.4;
-        ctx.INV.TAXRATE = 0.07;
-        ctx.INV.RETAIL = 20;
-        if (change)
-            change(ctx.INV);
-        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
-        // As the list does before it starts the document.
-        data::GLO().InvoiceNo = ctx.INV.InvoiceNo;
-        ASSERT_NO_FATAL_FAILURE(writeLines(ctx, ctx.INV.InvoiceNo, lines, line));
+        document(change, lines, line);
     }
-
-    bool customerAlternate = false;
 };
 
 reportkit::PageList preview(const char* name = "PRN:INVOICE", const platform::Parameters& p = {})
@@ -270,7 +202,7 @@ TEST(InvoiceDocument, reversedKeepsTheCompanysCurrencyPosition)
 TEST(InvoiceDocument, alternateCaptionSet)
 {
     InvoiceWorld w;
-    w.customerAlternate = true;
+    w.alternate = true;
     w.setUp();
     w.captions();
     w.invoice([](data::Invoice& inv) {

@@ -1,7 +1,7 @@
 #include "data/tagging/Tagging.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/purchasing/PurchaseOrderDocuments.h"
-#include "tests/reports/ReportTestSupport.h"
+#include "tests/reports/DocumentWorld.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,96 +13,13 @@ namespace {
 
 // Order 123 from vendor "Parts Co" with lines written as records, and the
 // company's SetUp and SetRep.
-struct OrderWorld : Program {
-    void company(const std::function<void(data::SetUp&)>& change = {})
-    {
-        writeCompany([&](data::SetUp& s) {
-            s.ADDRESS = "1 Quay Street";
-            s.CITY = "Harbourton";
-            s.CURRENCYSYMBOL = "$";
-            if (change)
-                change(s);
-        });
-    }
-
-    void captions(const std::function<void(data::SetRep&)>& change = {})
-    {
-        setRep([&](data::SetRep& s) {
-            invoiceCaptionSet(s);
-            s.PRINTCUSTOMERSHIPPINGADDRESS = 1;
-            s.PURCHASEORDERSTRING = "PURCHASE ORDER";
-            s.PURCHASEORDERSTRING1 = "BESTELLUNG";
-            s.POGROUP1STRING = "VENDOR";
-            s.POGROUP2STRING = "CUSTOMER SHIPPING";
-            s.POGROUP1STRING1 = "LIEFERANT";
-            s.POGROUP2STRING1 = "LIEFERADRESSE";
-            s.PARTNOSTRING = "Part #";
-            s.PARTNOSTRING1 = "Teil";
-            s.STATETAXSTRING = "State Tax";
-            s.GSTSTRING = "County Tax";
-            s.CITYTAXSTRING = "City Tax";
-            s.SHIPPINGSTRING = "Shipping:";
-            if (change)
-                change(s);
-        });
-    }
-
+struct OrderWorld : DocumentWorld {
+    OrderWorld() : DocumentWorld(purchaseOrderFixture()) {}
     void order(const std::function<void(data::PurOrder&)>& change = {}, int lines = 2,
                const std::function<void(data::PurDescription&, int)>& line = {})
     {
-        data::Context ctx(tw.world());
-        ASSERT_EQ(ctx.Access.PurOrder.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.PurDescription.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
-        data::Vendor::table().clear(ctx.VEN);
-        ctx.VEN.Vendor_ = "Parts Co";
-        ctx.VEN.Address = "4 Forge Road";
-        ctx.VEN.EmailAddress = "sales@parts.test";
-        ctx.VEN.UseAlternateLanguageVendor = alternate ? 1 : 0;
-        if (ctx.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) != Level::Benign) {
-            ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
-        }
-        data::PurOrder::table().clear(ctx.PUR);
-        ctx.PUR.POrderNo = 123;
-        ctx.PUR.Vendor = "Parts Co";
-        ctx.PUR.AccountNo = "ACC-9";
-        ctx.PUR.Date = 81000;
-        ctx.PUR.CURRENCYRATE = 1;
-        ctx.PUR.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        ctx.PUR.CURRENCYSYMBOL = "$";
-        ctx.PUR.TOTALDUE = 20;
-        ctx.PUR.AmountOwed = 20;
-        ctx.PUR.Memos = "Deliver to the back door";
-        if (change)
-            change(ctx.PUR);
-        ASSERT_EQ(ctx.Access.PurOrder.insert(), Level::Benign);
-        data::GLO().PurchaseOrderNo = ctx.PUR.POrderNo;
-        for (int i = 1; i <= lines; ++i) {
-            data::PurDescription::table().clear(ctx.PUD);
-            ctx.PUD.PurOrderNo = ctx.PUR.POrderNo;
-            ctx.PUD.ItemNo = i;
-            ctx.PUD.PARTNO = QStringLiteral("P-%1").arg(i).toStdString();
-            ctx.PUD.DESCRIPTION = QStringLiteral("Bolt %1").arg(i).toStdString();
-            ctx.PUD.QUANTITY = 1;
-            ctx.PUD.COST = 10;
-            ctx.PUD.AMOUNT = 10;
-            if (line)
-                line(ctx.PUD, i);
-            ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
-        }
+        document(change, lines, line);
     }
-
-    std::string mark(int orderNo = 123)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.PurOrder.open();
-        ctx.PUR.POrderNo = orderNo;
-        if (ctx.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key) != Level::Benign)
-            return "?";
-        return ctx.PUR.Printed.qstr().trimmed().toStdString();
-    }
-
-    bool alternate = false;
 };
 
 } // namespace
