@@ -275,6 +275,9 @@ struct DocumentWorld : Program {
         }
     }
 
+    // The document as the fixture writes it.
+    void document(int lines) { document<files::Record, files::Record>({}, lines, {}); }
+
     // The document's printed mark; "?" when there is no such document.
     std::string mark(int number = 0)
     {

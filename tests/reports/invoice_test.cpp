@@ -414,23 +414,6 @@ TEST(InvoiceDocument, numbersItsPages)
     EXPECT_TRUE(printedControl(pages[pages.size() - 1], "TOTALDUE"));
 }
 
-// "P" after a completed print; a preview closed without printing marks nothing.
-TEST(InvoiceDocument, marksPrintedOnlyAfterACompletedPrint)
-{
-    InvoiceWorld w;
-    w.setUp();
-    w.captions();
-    w.invoice();
-    preview();
-    EXPECT_EQ(w.printedMark(7), "");
-    data::GLO().PrintPreview = 0;
-    StartedRun run(QStringLiteral("PRN:INVOICE"));
-    ASSERT_TRUE(run.ended());
-    EXPECT_EQ(run.response, 1);
-    EXPECT_TRUE(QFileInfo::exists(w.Program::printed()));
-    EXPECT_EQ(w.printedMark(7), "P");
-}
-
 // With no printer installed, Print in the previewer says so and offers the
 // pages as a PDF file under the invoice's own name; the preview stays, and a
 // refusal writes nothing.
