@@ -3,12 +3,6 @@
 #include "platform/context/ThreadContext.h"
 #include "reports/documents/DocumentRun.h"
 
-class QWidget;
-
-namespace runtime {
-class Runtime;
-}
-
 namespace reports {
 
 // The credit-memo runs under their rows' names.

@@ -12,12 +12,6 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
-namespace runtime {
-class Runtime;
-}
-
 namespace reports {
 
 // The invoice runs under their rows' names, the tagged ones with them.

@@ -3,12 +3,6 @@
 #include "platform/context/ThreadContext.h"
 #include "reports/documents/DocumentRun.h"
 
-class QWidget;
-
-namespace runtime {
-class Runtime;
-}
-
 namespace reports {
 
 // The order runs under their rows' names, the tagged ones with them.
