@@ -16,17 +16,17 @@ using namespace reportkit;
 const std::vector<TotalsRow>& memoTotalsRows()
 {
     static const std::vector<TotalsRow> rows = {
-        {"SUBTOTALSTRING", "Subtotal:", "SUBTOTALAMOUNT", 31, &InvoiceFooter::subtotal},
-        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &InvoiceFooter::disc},
-        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &InvoiceFooter::discTotal},
-        {"LABORSTRING", "Labor:", "LABOR", 458, &InvoiceFooter::labor},
-        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 594, &InvoiceFooter::shipping},
-        {"STATETAXSTRING", "Tax:", "TAX", 740, &InvoiceFooter::stateTax},
-        {"GSTSTRING", "GST:", "GST", 875, &InvoiceFooter::gst},
-        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1010, &InvoiceFooter::cityTax},
-        {"TOTALSTRING", "Total:", "TOTALDUE", 1156, &InvoiceFooter::total},
-        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1323, &InvoiceFooter::paid},
-        {"TOTALCREDITSTRING", "Total Credit:", "AMOUNTDUE", 1469, &InvoiceFooter::due},
+        {"SUBTOTALSTRING", "Subtotal:", "SUBTOTALAMOUNT", 31, &DocumentFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &DocumentFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &DocumentFooter::discTotal},
+        {"LABORSTRING", "Labor:", "LABOR", 458, &DocumentFooter::labor},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 594, &DocumentFooter::shipping},
+        {"STATETAXSTRING", "Tax:", "TAX", 740, &DocumentFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 875, &DocumentFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1010, &DocumentFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTALDUE", 1156, &DocumentFooter::total},
+        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1323, &DocumentFooter::paid},
+        {"TOTALCREDITSTRING", "Total Credit:", "AMOUNTDUE", 1469, &DocumentFooter::due},
     };
     return rows;
 }
@@ -148,7 +148,7 @@ void CreditMemoDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     const int choice = printChoice();
     captions_ = creditMemoCaptions(w.SER, found_ && w.CUS.UseAlternateLanguage != 0);
-    const InvoiceCaptions& c = captions_;
+    const DocumentCaptions& c = captions_;
     const std::pair<const char*, const QString*> set[] = {
         {"ITNOSTRING", &c.itNo},           {"STOCKNOSTRING", &c.stockNo},
         {"QUANTITYSTRING", &c.quantity},   {"UNITSTRING", &c.unit},

@@ -23,9 +23,9 @@
 
 namespace reports {
 
-InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
+DocumentCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
 {
-    InvoiceCaptions c;
+    DocumentCaptions c;
     c.alternate = alt;
 #define CAPTION(member, field) c.member = files::clip(alt ? ser.field##1 : ser.field)
     CAPTION(group1, INGROUP1STRING);
@@ -61,9 +61,9 @@ InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alt)
     return c;
 }
 
-InvoiceCaptions creditMemoCaptions(const data::SetRep& ser, bool alt)
+DocumentCaptions creditMemoCaptions(const data::SetRep& ser, bool alt)
 {
-    InvoiceCaptions c = invoiceCaptions(ser, alt);
+    DocumentCaptions c = invoiceCaptions(ser, alt);
     c.group1 = files::clip(alt ? ser.CMGROUP1STRING1 : ser.CMGROUP1STRING);
     c.group2 = files::clip(alt ? ser.CMGROUP2STRING1 : ser.CMGROUP2STRING);
     c.totalDue = files::clip(alt ? ser.TOTALCREDITSTRING1 : ser.TOTALCREDITSTRING);
@@ -73,10 +73,10 @@ InvoiceCaptions creditMemoCaptions(const data::SetRep& ser, bool alt)
     return c;
 }
 
-InvoiceCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alt)
+DocumentCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alt)
 {
     // The first set throughout, "Disc: " included; the vendor's language below.
-    InvoiceCaptions c = invoiceCaptions(ser, false);
+    DocumentCaptions c = invoiceCaptions(ser, false);
 #define CAPTION(member, field) c.member = files::clip(alt ? ser.field##1 : ser.field)
     CAPTION(group1, POGROUP1STRING);
     CAPTION(group2, POGROUP2STRING);
@@ -103,7 +103,7 @@ InvoiceCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alt)
 }
 
 void showHeaderCaptions(reportkit::Report& r, const QString& salesmanNo, const QString* poNumber,
-                        const InvoiceCaptions& c, const TaxCaptions& tax)
+                        const DocumentCaptions& c, const TaxCaptions& tax)
 {
     r.setText(u"SALESIDSTRING", salesmanNo.isEmpty() ? QString() : c.salesId);
     if (poNumber)
@@ -143,14 +143,14 @@ void applyColumnPlan(reportkit::Report& r, const ColumnPlan& plan, const WideFie
     }
 }
 
-ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines)
+ColumnPlan columnPlan(const DocumentCaptions& c, const QString& lines)
 {
     LineColumns names;
     names.prefix = lines;
     return columnPlan(c, names);
 }
 
-ColumnPlan columnPlan(const InvoiceCaptions& c, const LineColumns& n)
+ColumnPlan columnPlan(const DocumentCaptions& c, const LineColumns& n)
 {
     ColumnPlan p;
     // Only invoice lines list their components.
@@ -200,15 +200,15 @@ DocumentPictures invoicePictures(const data::SetUp& company, const data::PurOrde
                                     fallback, dateName);
 }
 
-void addTotalsColumn(reportkit::Band& t, const std::vector<TotalsRow>& rows, const InvoiceFooter& footer)
+void addTotalsColumn(reportkit::Band& t, const std::vector<TotalsRow>& rows, const DocumentFooter& footer)
 {
-    const InvoiceFooter* f = &footer;
+    const DocumentFooter* f = &footer;
     for (const TotalsRow& row : rows) {
         // Captions end left of the amounts' box and rule; amounts align with the line amounts.
         reportkit::Control c =
             reportkit::text(QString::fromLatin1(row.caption), {4850, row.y, 1750, 0}, QString::fromLatin1(row.initial));
         c.align = Qt::AlignRight;
-        const bool startsHidden = row.line == &InvoiceFooter::gst || row.line == &InvoiceFooter::cityTax;
+        const bool startsHidden = row.line == &DocumentFooter::gst || row.line == &DocumentFooter::cityTax;
         c.hidden = startsHidden;
         t.add(c);
         auto line = row.line;
@@ -220,7 +220,7 @@ void addTotalsColumn(reportkit::Band& t, const std::vector<TotalsRow>& rows, con
     }
 }
 
-void showTotals(reportkit::Report& r, const std::vector<TotalsRow>& rows, const InvoiceFooter& footer)
+void showTotals(reportkit::Report& r, const std::vector<TotalsRow>& rows, const DocumentFooter& footer)
 {
     for (const TotalsRow& p : rows) {
         const TotalsLine& l = footer.*p.line;
@@ -289,11 +289,11 @@ FooterFigures footerFigures(const data::PurOrder& pur)
     return x;
 }
 
-InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, const data::SetUp& set,
-                             const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal)
+DocumentFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, const data::SetUp& set,
+                             const DocumentCaptions& c, const DocumentPictures& pics, double subtotal)
 {
     const double rate = x.rate;
-    InvoiceFooter f;
+    DocumentFooter f;
     f.subtotal = {c.subtotal, subtotal};
     if (x.customerDiscount != 0) {
         if (x.percentDiscount) {
@@ -337,7 +337,7 @@ InvoiceFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, co
     return f;
 }
 
-TitleChoice invoiceTitle(const data::SetRep& ser, const InvoiceCaptions& c, bool quote, bool blankForm, bool reversed,
+TitleChoice invoiceTitle(const data::SetRep& ser, const DocumentCaptions& c, bool quote, bool blankForm, bool reversed,
                          int printChoice)
 {
     TitleChoice t;

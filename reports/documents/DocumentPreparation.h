@@ -33,25 +33,25 @@ namespace reports {
 
 // One caption set, trailing blanks removed: SetRep's base fields, or those
 // with "1" behind their name for a customer in the alternate language.
-struct InvoiceCaptions {
+struct DocumentCaptions {
     bool alternate = false;
     QString group1, group2, itNo, stockNo, quantity, unit, description, price, amount, date, salesId, customerNo,
         invoiceNo, subtotal, disc, discTotal, labor, shipping, stateTax, gst, cityTax, total, paid, totalDue, taxNo,
         abn, orderNo, invoiceTitle, quoteTitle;
 };
-InvoiceCaptions invoiceCaptions(const data::SetRep& ser, bool alternate);
+DocumentCaptions invoiceCaptions(const data::SetRep& ser, bool alternate);
 // A credit memo's set: the invoice's, with the memo's frames, title and
 // "Total Credit" caption.
-InvoiceCaptions creditMemoCaptions(const data::SetRep& ser, bool alternate);
+DocumentCaptions creditMemoCaptions(const data::SetRep& ser, bool alternate);
 
 // A purchase order's set: the vendor's language for the frames, headings,
 // title and shipping; the other captions of its footer are fixed texts and
 // its taxes always take the first set.
-InvoiceCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alternate);
+DocumentCaptions purchaseOrderCaptions(const data::SetRep& ser, bool alternate);
 
 // Any document's: poNumber null for one without an order number.
 void showHeaderCaptions(reportkit::Report& r, const QString& salesmanNo, const QString* poNumber,
-                        const InvoiceCaptions& c, const TaxCaptions& tax);
+                        const DocumentCaptions& c, const TaxCaptions& tax);
 
 // The company's tax numbers with their captions; a blank caption hides both.
 void showTaxCaptions(reportkit::Report& r, const TaxCaptions& tax);
@@ -72,7 +72,7 @@ struct LineColumns {
     double itemGoneHeadingX = 167;              // the second heading without the item column
     QString bothGoneRule = QStringLiteral("LINE11"); // the rule that goes with quantity and unit
 };
-ColumnPlan columnPlan(const InvoiceCaptions& c, const LineColumns& names = {});
+ColumnPlan columnPlan(const DocumentCaptions& c, const LineColumns& names = {});
 // The line fields that take a dropped column's room.
 struct WideFields {
     QString stock, stockInItemColumn, stockWide, description, descriptionWide;
@@ -80,7 +80,7 @@ struct WideFields {
 // Hides and moves what the plan says and swaps in the wider fields.
 void applyColumnPlan(reportkit::Report& r, const ColumnPlan& plan, const WideFields& fields);
 // lines: the prefix of the line fields ("DEC" for invoice lines).
-ColumnPlan columnPlan(const InvoiceCaptions& c, const QString& lines);
+ColumnPlan columnPlan(const DocumentCaptions& c, const QString& lines);
 
 using fillin::DocumentPictures;
 // A credit memo's pictures, the symbol where the company puts it.
@@ -97,7 +97,7 @@ struct TotalsLine {
     bool captionShown = true;
     bool amountShown = true;
 };
-struct InvoiceFooter {
+struct DocumentFooter {
     TotalsLine subtotal, disc, discTotal, labor, shipping, cod, stateTax, gst, cityTax, total, paid, due;
 };
 // A document's figures as its footer prints them, before conversion.
@@ -117,21 +117,21 @@ FooterFigures footerFigures(const data::Credit& cre);
 FooterFigures footerFigures(const data::PurOrder& pur);
 // All amounts are multiplied by the document's rate; the subtotal is the sum
 // of the printed line amounts.
-InvoiceFooter documentFooter(const FooterFigures& figures, const data::SetRep& ser, const data::SetUp& set,
-                             const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal);
+DocumentFooter documentFooter(const FooterFigures& figures, const data::SetRep& ser, const data::SetUp& set,
+                             const DocumentCaptions& c, const DocumentPictures& pics, double subtotal);
 // One row of the closing footer's column: its caption and amount controls.
 struct TotalsRow {
     const char* caption;
     const char* initial; // the caption's design text
     const char* amount;
     double y;
-    TotalsLine InvoiceFooter::*line;
+    TotalsLine DocumentFooter::*line;
 };
 // The rows' controls (the GST and city lines start hidden); the amounts read
 // the footer as it stands when the band prints.
-void addTotalsColumn(reportkit::Band& band, const std::vector<TotalsRow>& rows, const InvoiceFooter& footer);
+void addTotalsColumn(reportkit::Band& band, const std::vector<TotalsRow>& rows, const DocumentFooter& footer);
 // The footer's captions and what it shows and hides.
-void showTotals(reportkit::Report& r, const std::vector<TotalsRow>& rows, const InvoiceFooter& footer);
+void showTotals(reportkit::Report& r, const std::vector<TotalsRow>& rows, const DocumentFooter& footer);
 
 // A rate as the captions show it: 0.07 gives "7".
 QString ratePercent(double rate);
@@ -145,7 +145,7 @@ struct TitleChoice {
     bool clearLabelLine = false;
 };
 // reversed: the mirrored letterhead, which has no tall logo frame.
-TitleChoice invoiceTitle(const data::SetRep& ser, const InvoiceCaptions& c, bool quote, bool blankForm, bool reversed,
+TitleChoice invoiceTitle(const data::SetRep& ser, const DocumentCaptions& c, bool quote, bool blankForm, bool reversed,
                          int printChoice);
 
 // A follow-up run after a document, started by its registered name.

@@ -117,9 +117,9 @@ protected:
     QString emailAddress_;
     Letterhead letterhead_;
     // Worker: the document as prepared, read by the layout's sources.
-    InvoiceCaptions captions_;
+    DocumentCaptions captions_;
     DocumentPictures pics_;
-    InvoiceFooter footer_;
+    DocumentFooter footer_;
     QString memo_;
     double subtotal_ = 0; // of the printed line amounts
 

@@ -43,18 +43,18 @@ const char* const ColumnControls[] = {
 const std::vector<TotalsRow>& invoiceTotalsRows()
 {
     static const std::vector<TotalsRow> rows = {
-        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTAL", 31, &InvoiceFooter::subtotal},
-        {"DISCSTRING", "Disc:", "DISC", 167, &InvoiceFooter::disc},
-        {"DISCTOTALSTRING", "Disc Total:", "DISCTOTAL", 313, &InvoiceFooter::discTotal},
-        {"LABORSTRING", "Labor:", "LABOR", 458, &InvoiceFooter::labor},
-        {"SHIPPINGSTRING", "Shipping:", "SHIPPING", 594, &InvoiceFooter::shipping},
-        {"CODSTRING", "COD:", "COD", 740, &InvoiceFooter::cod},
-        {"STATETAXSTRING", "State Tax:", "TAX", 875, &InvoiceFooter::stateTax},
-        {"GSTSTRING", "GST:", "GST", 1010, &InvoiceFooter::gst},
-        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1156, &InvoiceFooter::cityTax},
-        {"TOTALSTRING", "Total:", "TOTAL", 1323, &InvoiceFooter::total},
-        {"PAIDSTRING", "Paid:", "PAID", 1460, &InvoiceFooter::paid},
-        {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &InvoiceFooter::due},
+        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTAL", 31, &DocumentFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISC", 167, &DocumentFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCTOTAL", 313, &DocumentFooter::discTotal},
+        {"LABORSTRING", "Labor:", "LABOR", 458, &DocumentFooter::labor},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPING", 594, &DocumentFooter::shipping},
+        {"CODSTRING", "COD:", "COD", 740, &DocumentFooter::cod},
+        {"STATETAXSTRING", "State Tax:", "TAX", 875, &DocumentFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 1010, &DocumentFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1156, &DocumentFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTAL", 1323, &DocumentFooter::total},
+        {"PAIDSTRING", "Paid:", "PAID", 1460, &DocumentFooter::paid},
+        {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &DocumentFooter::due},
     };
     return rows;
 }
@@ -233,7 +233,7 @@ void InvoiceDocumentRun::prepareDocument(data::Context& w, Report& r)
     labelLine_ = modes_.blankOnPlainPaper ? QString() : files::clip(w.SER.LABELLINE);
 
     // The caption set.
-    const InvoiceCaptions& c = captions_;
+    const DocumentCaptions& c = captions_;
     const std::pair<const char*, const QString*> set[] = {
         {"ITNOSTRING", &c.itNo},
         {"STOCKNOSTRING", &c.stockNo},

@@ -12,7 +12,7 @@
 
 namespace reports {
 
-void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const InvoiceCaptions& c, const TaxCaptions& tax)
+void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const DocumentCaptions& c, const TaxCaptions& tax)
 {
     const QString po = files::clip(inv.POnumber);
     showHeaderCaptions(r, files::clip(inv.SalesmanNo), &po, c, tax);
@@ -111,8 +111,8 @@ FooterFigures footerFigures(const data::Invoice& inv)
     return x;
 }
 
-InvoiceFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set,
-                            const InvoiceCaptions& c, const DocumentPictures& pics, double subtotal)
+DocumentFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set,
+                            const DocumentCaptions& c, const DocumentPictures& pics, double subtotal)
 {
     return documentFooter(footerFigures(inv), ser, set, c, pics, subtotal);
 }

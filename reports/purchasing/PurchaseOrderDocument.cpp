@@ -18,16 +18,16 @@ using namespace reportkit;
 const std::vector<TotalsRow>& orderTotalsRows()
 {
     static const std::vector<TotalsRow> rows = {
-        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTALAMOUNT", 31, &InvoiceFooter::subtotal},
-        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &InvoiceFooter::disc},
-        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &InvoiceFooter::discTotal},
-        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 458, &InvoiceFooter::shipping},
-        {"STATETAXSTRING", "State Tax:", "TAX", 594, &InvoiceFooter::stateTax},
-        {"GSTSTRING", "GST:", "GST", 740, &InvoiceFooter::gst},
-        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 875, &InvoiceFooter::cityTax},
-        {"TOTALSTRING", "Total:", "TOTALDUE", 1010, &InvoiceFooter::total},
-        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1156, &InvoiceFooter::paid},
-        {"TOTALDUESTRING", "Total Due:", "AMOUNTDUE", 1323, &InvoiceFooter::due},
+        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTALAMOUNT", 31, &DocumentFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &DocumentFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &DocumentFooter::discTotal},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 458, &DocumentFooter::shipping},
+        {"STATETAXSTRING", "State Tax:", "TAX", 594, &DocumentFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 740, &DocumentFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 875, &DocumentFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTALDUE", 1010, &DocumentFooter::total},
+        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1156, &DocumentFooter::paid},
+        {"TOTALDUESTRING", "Total Due:", "AMOUNTDUE", 1323, &DocumentFooter::due},
     };
     return rows;
 }
@@ -167,7 +167,7 @@ void PurchaseOrderDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     const int choice = printChoice();
     captions_ = purchaseOrderCaptions(w.SER, found_ && w.VEN.UseAlternateLanguageVendor != 0);
-    const InvoiceCaptions& c = captions_;
+    const DocumentCaptions& c = captions_;
     const std::pair<const char*, const QString*> set[] = {
         {"ITNOSTRING", &c.itNo},       {"PARTNOSTRING", &c.stockNo},          {"QUANTITYSTRING", &c.quantity},
         {"UNITSTRING", &c.unit},       {"DESCRIPTIONSTRING", &c.description}, {"PRICESTRING", &c.price},

@@ -895,7 +895,7 @@ TEST(InvoicePreparation, footerLines)
         s.DISPLAYCURRENCYTYPE = "x,xxx.xx";
         return s;
     }());
-    const reports::InvoiceFooter f =
+    const reports::DocumentFooter f =
         reports::invoiceFooter(inv, ser, set, reports::invoiceCaptions(ser, false), pics, 9);
     EXPECT_EQ(f.disc.caption, "Disc:");
     EXPECT_DOUBLE_EQ(f.disc.amount, 6.66);
@@ -908,7 +908,7 @@ TEST(InvoicePreparation, footerLines)
     EXPECT_DOUBLE_EQ(f.subtotal.amount, 9);
     EXPECT_DOUBLE_EQ(f.due.amount, 8);
     ser.HIDEDISCOUNTSUBTOTALREPORTS = 1;
-    const reports::InvoiceFooter hidden =
+    const reports::DocumentFooter hidden =
         reports::invoiceFooter(inv, ser, set, reports::invoiceCaptions(ser, false), pics, 9);
     EXPECT_FALSE(hidden.subtotal.captionShown || hidden.due.amountShown || hidden.disc.captionShown);
 }
