@@ -250,7 +250,8 @@ void CreditMemoDocumentRun::followUp(bool completed)
 {
     // Labels follow a completed print of one memo, never a PDF nor a batch.
     if (completed && !modes_.batch && !modes_.pdf)
-        runFollowUps(*this, namingDocument(customerLabelFollowUps(ser_), QStringLiteral("CreditMemoNo"), modes_.number));
+        runFollowUps(*this,
+                     namingDocument(customerLabelFollowUps(ser_), QStringLiteral("CreditMemoNo"), modes_.number));
 }
 
 namespace {

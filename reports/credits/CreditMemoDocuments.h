@@ -30,7 +30,6 @@ protected:
     // The line in CRS, converted, with its serial and restocking additions.
     void fillLine(data::Context& w);
 
-
 private:
     fillin::CustomerBlock creditTo_;
     ShipTo returnedFrom_;

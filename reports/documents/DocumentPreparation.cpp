@@ -212,9 +212,9 @@ void addTotalsColumn(reportkit::Band& t, const std::vector<TotalsRow>& rows, con
         c.hidden = startsHidden;
         t.add(c);
         auto line = row.line;
-        reportkit::Control a =
-            rightAligned(reportkit::field(QString::fromLatin1(row.amount), {6900, row.y, 736, 0},
-                                          QStringLiteral("@n-15.2"), [f, line] { return QVariant((f->*line).amount); }));
+        reportkit::Control a = rightAligned(reportkit::field(QString::fromLatin1(row.amount), {6900, row.y, 736, 0},
+                                                             QStringLiteral("@n-15.2"),
+                                                             [f, line] { return QVariant((f->*line).amount); }));
         a.hidden = startsHidden;
         t.add(a);
     }
@@ -290,7 +290,7 @@ FooterFigures footerFigures(const data::PurOrder& pur)
 }
 
 DocumentFooter documentFooter(const FooterFigures& x, const data::SetRep& ser, const data::SetUp& set,
-                             const DocumentCaptions& c, const DocumentPictures& pics, double subtotal)
+                              const DocumentCaptions& c, const DocumentPictures& pics, double subtotal)
 {
     const double rate = x.rate;
     DocumentFooter f;

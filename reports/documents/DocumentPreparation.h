@@ -69,7 +69,7 @@ struct LineColumns {
     QString prefix = QStringLiteral("DEC"); // of the line fields
     QString unit = QStringLiteral("PACKAGESIZE");
     QString secondHeading = QStringLiteral("STOCKNOSTRING");
-    double itemGoneHeadingX = 167;              // the second heading without the item column
+    double itemGoneHeadingX = 167;                   // the second heading without the item column
     QString bothGoneRule = QStringLiteral("LINE11"); // the rule that goes with quantity and unit
 };
 ColumnPlan columnPlan(const DocumentCaptions& c, const LineColumns& names = {});
@@ -110,7 +110,7 @@ struct FooterFigures {
     // The discount as stored, when the document keeps one (purchase orders).
     std::optional<double> discountAmount;
     bool shippingWhenZero = true;
-    bool followsHiddenTotals = true; // SER:HIDEDISCOUNTSUBTOTALREPORTS hides it
+    bool followsHiddenTotals = true;     // SER:HIDEDISCOUNTSUBTOTALREPORTS hides it
     bool localTaxesNeedStateTax = false; // US city and county lines only beside a state tax
 };
 FooterFigures footerFigures(const data::Credit& cre);
@@ -118,7 +118,7 @@ FooterFigures footerFigures(const data::PurOrder& pur);
 // All amounts are multiplied by the document's rate; the subtotal is the sum
 // of the printed line amounts.
 DocumentFooter documentFooter(const FooterFigures& figures, const data::SetRep& ser, const data::SetUp& set,
-                             const DocumentCaptions& c, const DocumentPictures& pics, double subtotal);
+                              const DocumentCaptions& c, const DocumentPictures& pics, double subtotal);
 // One row of the closing footer's column: its caption and amount controls.
 struct TotalsRow {
     const char* caption;
@@ -151,8 +151,8 @@ TitleChoice invoiceTitle(const data::SetRep& ser, const DocumentCaptions& c, boo
 // A follow-up run after a document, started by its registered name.
 struct FollowUp {
     QString procedure;
-    QString prompt;  // asked first; empty for none
-    int startUp = 0; // the launch code handed over (GLO:StartUp), 0 for none
+    QString prompt;                       // asked first; empty for none
+    int startUp = 0;                      // the launch code handed over (GLO:StartUp), 0 for none
     platform::Parameters parameters = {}; // handed over besides "FollowUp" and "StartUp"
     // It prints the document it follows (a pick list): named with it even
     // without a launch code.

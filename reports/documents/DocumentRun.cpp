@@ -1,11 +1,11 @@
 #include "reports/documents/DocumentRun.h"
 
 #include "data/Globals.h"
-#include "reports/framework/ReportMessages.h"
-#include "reports/framework/ReportsLibrary.h"
-#include "reports/documents/TaggedDocuments.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/documents/TaggedDocuments.h"
+#include "reports/framework/ReportMessages.h"
+#include "reports/framework/ReportsLibrary.h"
 
 #include <QCoreApplication>
 

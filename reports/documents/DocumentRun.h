@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
-#include "reports/framework/ReportProcedure.h"
 #include "reports/documents/DocumentPreparation.h"
 #include "reports/documents/DocumentSource.h"
+#include "reports/framework/ReportProcedure.h"
 
 #include <QPointF>
 #include <QStringList>

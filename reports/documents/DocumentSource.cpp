@@ -150,7 +150,8 @@ void registerDocumentKind(runtime::Runtime& rt, const DocumentSource& source, co
     const rules::DocumentKind& k = *source.kind;
     const DocumentSource* s = &source;
     auto document = [f = starts.document](bool reversed) {
-        return [f, reversed](platform::ThreadContext& ctx, const platform::Parameters& p) { return f(ctx, p, reversed); };
+        return
+            [f, reversed](platform::ThreadContext& ctx, const platform::Parameters& p) { return f(ctx, p, reversed); };
     };
     auto tagged = [f = starts.tagged](bool reversed) {
         return [f, reversed](platform::ThreadContext& ctx, const platform::Parameters&) { return f(ctx, reversed); };
@@ -160,10 +161,9 @@ void registerDocumentKind(runtime::Runtime& rt, const DocumentSource& source, co
     rt.registerProcedure(QString::fromLatin1(k.tagged), tagged(false));
     rt.registerProcedure(QString::fromLatin1(k.taggedReversed), tagged(true));
     if (k.taggedPdf)
-        rt.registerProcedure(QString::fromLatin1(k.taggedPdf),
-                             [s](platform::ThreadContext& ctx, const platform::Parameters&) {
-                                 return startTaggedPdfProcess(ctx, *s);
-                             });
+        rt.registerProcedure(
+            QString::fromLatin1(k.taggedPdf),
+            [s](platform::ThreadContext& ctx, const platform::Parameters&) { return startTaggedPdfProcess(ctx, *s); });
     if (k.receipt && starts.receipt)
         rt.registerProcedure(QString::fromLatin1(k.receipt), starts.receipt);
 }

@@ -3,9 +3,9 @@
 #include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/documents/DocumentRun.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/documents/DocumentRun.h"
 
 #include <QCoreApplication>
 

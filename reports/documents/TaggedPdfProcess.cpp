@@ -3,11 +3,11 @@
 #include "data/tagging/TagTables.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/documents/TaggedDocuments.h"
 #include "reports/framework/PdfProcess.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/documents/TaggedDocuments.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -32,7 +32,8 @@ public:
         errors::ErrorManager& em = runtime::Runtime::get().errors();
         em.setProcedureName(QString::fromLatin1(source_.kind->taggedPdf));
         data::readSetRep(ctx_);
-        const QString document = QString::fromLatin1(ctx_.SER.ReverseLogo ? source_.kind->printReversed : source_.kind->print);
+        const QString document =
+            QString::fromLatin1(ctx_.SER.ReverseLogo ? source_.kind->printReversed : source_.kind->print);
         const std::vector<std::int32_t> numbers = existing();
         if (numbers.empty()) {
             em.show(QStringLiteral("There are no records available to process."), QStringLiteral("No Records"),
@@ -86,10 +87,10 @@ private:
         platform::Parameters p;
         p.insert(QString::fromLatin1(source_.taggedListParameter), numbers);
         p.insert(QStringLiteral("Files"), files);
-        const QString what = files.size() == 1 ? files.front()
-                                               : QStringLiteral("%1 PDFs in %2")
-                                                     .arg(files.size())
-                                                     .arg(QFileInfo(files.front()).absolutePath());
+        const QString what =
+            files.size() == 1
+                ? files.front()
+                : QStringLiteral("%1 PDFs in %2").arg(files.size()).arg(QFileInfo(files.front()).absolutePath());
         startDocumentEmail(QString::fromLatin1(source_.taggedEmail), p, what);
     }
 

@@ -192,8 +192,7 @@ void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
     const int choice = beginDocument(w);
 
     if (modes_.blankOnPlainPaper) {
-        const TitleChoice t =
-            invoiceTitle(w.SER, invoiceCaptions(w.SER, false), false, true, reversed_, choice);
+        const TitleChoice t = invoiceTitle(w.SER, invoiceCaptions(w.SER, false), false, true, reversed_, choice);
         if (!t.logo.isEmpty()) {
             r.setImage(t.logo, t.logoFile);
             r.setHidden(t.logo, false);
@@ -404,7 +403,7 @@ void InvoiceDocumentRun::printLine(data::Context& w, Report& r)
 void InvoiceDocumentRun::followUp(bool)
 {
     runFollowUps(*this, namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, reversed_}),
-                                QStringLiteral("InvoiceNo"), modes_.number));
+                                       QStringLiteral("InvoiceNo"), modes_.number));
 }
 
 QWidget* InvoiceDocumentRun::start(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
+#include "reports/documents/DocumentRun.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportProcedure.h"
-#include "reports/documents/DocumentRun.h"
 #include "reports/invoices/InvoicePreparation.h"
 #include "shared/routine/Routine.h"
 

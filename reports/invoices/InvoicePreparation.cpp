@@ -1,10 +1,10 @@
 #include "reports/invoices/InvoicePreparation.h"
 
 #include "data/Globals.h"
-#include "reports/documents/DocumentSource.h"
 #include "data/tagging/TagTables.h"
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
+#include "reports/documents/DocumentSource.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "shared/rules/Settled.h"
 
@@ -12,7 +12,8 @@
 
 namespace reports {
 
-void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const DocumentCaptions& c, const TaxCaptions& tax)
+void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const DocumentCaptions& c,
+                        const TaxCaptions& tax)
 {
     const QString po = files::clip(inv.POnumber);
     showHeaderCaptions(r, files::clip(inv.SalesmanNo), &po, c, tax);
@@ -112,7 +113,7 @@ FooterFigures footerFigures(const data::Invoice& inv)
 }
 
 DocumentFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set,
-                            const DocumentCaptions& c, const DocumentPictures& pics, double subtotal)
+                             const DocumentCaptions& c, const DocumentPictures& pics, double subtotal)
 {
     return documentFooter(footerFigures(inv), ser, set, c, pics, subtotal);
 }

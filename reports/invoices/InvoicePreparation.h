@@ -9,7 +9,8 @@ namespace reports {
 // The page header's captions of one invoice: the sales ID and order number
 // captions only where the invoice has them, the tax numbers only with a
 // caption of their own, which the next invoice may lack.
-void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const DocumentCaptions& c, const TaxCaptions& tax);
+void showHeaderCaptions(reportkit::Report& r, const data::Invoice& inv, const DocumentCaptions& c,
+                        const TaxCaptions& tax);
 
 // The company's SetUp with the invoice's currency type and symbol (and its
 // position unless keepCompanyPosition); a currency form outside the known
@@ -27,7 +28,7 @@ QString paymentLine(const data::Finance& fin, double rate, const DocumentPicture
 // Its figures as the footer prints them.
 FooterFigures footerFigures(const data::Invoice& inv);
 DocumentFooter invoiceFooter(const data::Invoice& inv, const data::SetRep& ser, const data::SetUp& set,
-                            const DocumentCaptions& c, const DocumentPictures& pics, double subtotal);
+                             const DocumentCaptions& c, const DocumentPictures& pics, double subtotal);
 
 // A line's description with its serial, delivery and discount additions.
 QString lineDescription(const data::Description& dec, const data::SetRep& ser, const QString& datePicture);

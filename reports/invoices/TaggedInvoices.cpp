@@ -4,10 +4,10 @@
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/documents/TaggedDocuments.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "reports/invoices/InvoiceDocuments.h"
-#include "reports/documents/TaggedDocuments.h"
 
 #include <QCoreApplication>
 
@@ -27,10 +27,7 @@ public:
 protected:
     QString progressTitle() const override { return QStringLiteral("Printing Invoices"); }
     void documentOpened(data::Context& w) override { anyInvoice_ = anyInvoice_ || w.INV.Quotes == 0; }
-    std::vector<FollowUp> batchFollowUps() override
-    {
-        return taggedInvoiceFollowUps(ser_, reversed_, anyInvoice_);
-    }
+    std::vector<FollowUp> batchFollowUps() override { return taggedInvoiceFollowUps(ser_, reversed_, anyInvoice_); }
 
 private:
     bool anyInvoice_ = false;

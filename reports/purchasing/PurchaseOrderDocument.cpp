@@ -54,7 +54,8 @@ QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Param
 
 PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
                                                    DocumentModes modes)
-    : DocumentRun(ctx, procedure, purchaseOrderSource(), reversed, std::move(modes)), invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
+    : DocumentRun(ctx, procedure, purchaseOrderSource(), reversed, std::move(modes)),
+      invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
 {
 }
 

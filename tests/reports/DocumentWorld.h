@@ -16,7 +16,7 @@ namespace report_tests {
 
 struct DocumentFixture {
     const reports::DocumentSource* source = nullptr;
-    int number = 0;           // the document written
+    int number = 0;            // the document written
     const char* lineText = ""; // the description of line n is this and n
     // The company beyond the address every kind prints.
     std::function<void(data::SetUp&)> company;
@@ -242,8 +242,7 @@ struct DocumentWorld : Program {
     // The document with `lines` lines, header and line changed before each
     // is written, as its own record types.
     template <class Header, class Line>
-    void document(const std::function<void(Header&)>& change, int lines,
-                  const std::function<void(Line&, int)>& line)
+    void document(const std::function<void(Header&)>& change, int lines, const std::function<void(Line&, int)>& line)
     {
         const reports::DocumentSource& s = *fixture.source;
         data::Context ctx(tw.world());

@@ -175,4 +175,3 @@ TEST(CreditMemoPdf, emailWindowStartsOnceTheRunHasGone)
     EXPECT_EQ(follow.seen[0].params.value("CreditMemoNo").toInt(), 57);
     EXPECT_EQ(follow.seen[0].params.value("EmailAddress").toString(), "buyer@acme.test");
 }
-

@@ -15,9 +15,9 @@ struct Kind {
     const char* name;
     const DocumentFixture& (*fixture)();
     const char* titleControl; // the letterhead's
-    const char* subtotal; // the totals' first amount
-    const char* title;     // the blank form's
-    const char* email;     // the party's address
+    const char* subtotal;     // the totals' first amount
+    const char* title;        // the blank form's
+    const char* email;        // the party's address
     const char* reversedTrace;
     // The document, SetRep and party's language the reversed trace was taken with.
     int reversedLines;
@@ -28,10 +28,26 @@ struct Kind {
 const Kind kinds[] = {
     {"Invoice", &invoiceFixture, "INVOICESTRING", "SUBTOTAL", "INVOICE", "", "invoice_reversed", 2,
      [](data::SetRep& s) { s.LogoSize = 2; }, false},
-    {"CreditMemo", &creditMemoFixture, "CREDITMEMOSTRING", "SUBTOTALAMOUNT", "CREDIT MEMO", "buyer@acme.test",
-     "creditmemo_reversed", 1, {}, false},
-    {"PurchaseOrder", &purchaseOrderFixture, "PURCHASEORDERSTRING", "SUBTOTALAMOUNT", "PURCHASE ORDER",
-     "sales@parts.test", "purchaseorder_reversed", 1, {}, true},
+    {"CreditMemo",
+     &creditMemoFixture,
+     "CREDITMEMOSTRING",
+     "SUBTOTALAMOUNT",
+     "CREDIT MEMO",
+     "buyer@acme.test",
+     "creditmemo_reversed",
+     1,
+     {},
+     false},
+    {"PurchaseOrder",
+     &purchaseOrderFixture,
+     "PURCHASEORDERSTRING",
+     "SUBTOTALAMOUNT",
+     "PURCHASE ORDER",
+     "sales@parts.test",
+     "purchaseorder_reversed",
+     1,
+     {},
+     true},
 };
 
 void PrintTo(const Kind& k, std::ostream* os)
@@ -136,7 +152,8 @@ TEST_P(DocumentKinds, pdfIsWrittenAndHandedToEmail)
     }
     ASSERT_TRUE(QFileInfo::exists(file));
     const QString text = pdfText(file);
-    EXPECT_TRUE(text.contains(QStringLiteral("%1").arg(fixture().number, 8, 10, QLatin1Char('0')))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1").arg(fixture().number, 8, 10, QLatin1Char('0'))))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromLatin1(fixture().lineText) + "2"));
     ASSERT_EQ(mail.started.size(), 1u);
     EXPECT_EQ(mail.params[0].value("File").toString(), file);

@@ -1,7 +1,7 @@
-#include "reports/invoices/InvoiceDocuments.h"
-#include "reports/invoices/InvoicePreparation.h"
 #include "exchange/Csv.h"
 #include "exchange/ImportModel.h"
+#include "reports/invoices/InvoiceDocuments.h"
+#include "reports/invoices/InvoicePreparation.h"
 #include "shared/rules/InvoiceParty.h"
 #include "tests/reports/DocumentWorld.h"
 
