@@ -205,5 +205,32 @@ TEST_P(DocumentKinds, reversedLetterheadMirrorsTheCompanyAndTitle)
     testing_support::expectGolden(QString::fromLatin1(GetParam().reversedTrace), pages);
 }
 
+// A number this station's form reserved and has not saved is no document:
+// neither its letterhead nor its receipt prints it.
+TEST_P(DocumentKinds, aDraftPrintsNowhere)
+{
+    std::vector<const char*> procedures = {row().print};
+    if (row().receipt)
+        procedures.push_back(row().receipt);
+    for (const char* name : procedures) {
+        SCOPED_TRACE(name);
+        DocumentWorld w(fixture());
+        w.company();
+        w.captions([](data::SetRep& s) { s.ReceiptPrinter = "Office"; });
+        w.document(2);
+        data::Context own(w.tw.world());
+        ASSERT_EQ(own.connection().exec(files::Store::Data, "UPDATE " + row().header().sqlName() +
+                                                                " SET \"_draft\" = 1, \"_station\" = " +
+                                                                std::to_string(own.connection().station())),
+                  SQLITE_OK);
+        data::GLO().PrintPreview = 0;
+        StartedRun run(QString::fromLatin1(name));
+        ASSERT_TRUE(run.ended());
+        EXPECT_EQ(run.response, 2);
+        EXPECT_FALSE(QFileInfo::exists(w.printed()));
+        EXPECT_TRUE(w.delivered.empty());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DocumentKinds, testing::ValuesIn(kinds),
                          [](const testing::TestParamInfo<Kind>& i) { return std::string(i.param.name); });

@@ -777,29 +777,6 @@ TEST(InvoiceReceipt, missingInvoiceIsSilent)
     EXPECT_FALSE(QFileInfo::exists(w.Program::printed()));
 }
 
-// A number this station's invoice form reserved and has not saved is no
-// invoice: none of its documents prints it.
-TEST(InvoiceDocument, aDraftPrintsNowhere)
-{
-    for (const char* name : {"PRN:INVOICE", "Prn:InvoiceReceipt"}) {
-        InvoiceWorld w;
-        w.setUp();
-        w.captions([](data::SetRep& s) { s.ReceiptPrinter = "Office"; });
-        w.invoice();
-        data::Context own(w.tw.world());
-        ASSERT_EQ(own.connection().exec(files::Store::Data,
-                                        "UPDATE \"Invoice\" SET \"_draft\" = 1, \"_station\" = " +
-                                            std::to_string(own.connection().station())),
-                  SQLITE_OK);
-        data::GLO().PrintPreview = 0;
-        StartedRun run(QString::fromLatin1(name));
-        ASSERT_TRUE(run.ended()) << name;
-        EXPECT_EQ(run.response, 2) << name;
-        EXPECT_FALSE(QFileInfo::exists(w.Program::printed())) << name;
-        EXPECT_TRUE(w.delivered.empty()) << name;
-    }
-}
-
 // With prices hidden nothing is converted: the subtotal adds the stored amounts.
 TEST(InvoiceDocument, hiddenPricesAreNotConverted)
 {
