@@ -6,8 +6,6 @@
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/InvoicePreparation.h"
-#include "shared/email/CreditMemoMail.h"
 
 namespace reports {
 
@@ -18,17 +16,17 @@ using namespace reportkit;
 const std::vector<TotalsRow>& memoTotalsRows()
 {
     static const std::vector<TotalsRow> rows = {
-        {"SUBTOTALSTRING", "Subtotal:", "SUBTOTALAMOUNT", 31, &InvoiceFooter::subtotal},
-        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &InvoiceFooter::disc},
-        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &InvoiceFooter::discTotal},
-        {"LABORSTRING", "Labor:", "LABOR", 458, &InvoiceFooter::labor},
-        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 594, &InvoiceFooter::shipping},
-        {"STATETAXSTRING", "Tax:", "TAX", 740, &InvoiceFooter::stateTax},
-        {"GSTSTRING", "GST:", "GST", 875, &InvoiceFooter::gst},
-        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1010, &InvoiceFooter::cityTax},
-        {"TOTALSTRING", "Total:", "TOTALDUE", 1156, &InvoiceFooter::total},
-        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1323, &InvoiceFooter::paid},
-        {"TOTALCREDITSTRING", "Total Credit:", "AMOUNTDUE", 1469, &InvoiceFooter::due},
+        {"SUBTOTALSTRING", "Subtotal:", "SUBTOTALAMOUNT", 31, &DocumentFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &DocumentFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &DocumentFooter::discTotal},
+        {"LABORSTRING", "Labor:", "LABOR", 458, &DocumentFooter::labor},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 594, &DocumentFooter::shipping},
+        {"STATETAXSTRING", "Tax:", "TAX", 740, &DocumentFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 875, &DocumentFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1010, &DocumentFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTALDUE", 1156, &DocumentFooter::total},
+        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1323, &DocumentFooter::paid},
+        {"TOTALCREDITSTRING", "Total Credit:", "AMOUNTDUE", 1469, &DocumentFooter::due},
     };
     return rows;
 }
@@ -40,45 +38,20 @@ const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYS
 const char* const HeaderCaptions[] = {"DATESTRING", "CREDITMEMONOSTRING", "CUSTOMERNOSTRING", "SALESIDSTRING",
                                       "CREDITMEMOSTRING", "CREDITMEMOBOTTOMSTRING"};
 
-bool fetchMemoAndCustomer(data::Context& w, std::int32_t memoNo)
-{
-    w.CRE.CreditMemoNo = memoNo;
-    if (w.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) != files::Level::Benign)
-        return false;
-    w.CUS.CustomerNo = w.CRE.CustomerNo.str();
-    if (w.Access.Customer.tryFetch(data::Customer::CustomerNo_Key) != files::Level::Benign)
-        data::Customer::table().clear(w.CUS);
-    return true;
-}
+QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p, bool reversed);
 
 } // namespace
 
 CreditMemoDocumentRun::CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
-                                             InvoiceModes modes)
-    : DocumentRun(ctx, procedure, modes, email::creditMemoPdfPath(ctx.world(), modes.invoiceNo)), reversed_(reversed)
+                                             DocumentModes modes)
+    : DocumentRun(ctx, procedure, creditMemoSource(), reversed, std::move(modes))
 {
-}
-
-QStringList CreditMemoDocumentRun::pageNumberControls() const
-{
-    return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO"), QStringLiteral("OFSTRING"),
-            QStringLiteral("PVPGOFPGSTR")};
 }
 
 std::vector<files::FileManager*> CreditMemoDocumentRun::files(data::Context& w)
 {
     return {&w.Access.Credit, &w.Access.Crscription, &w.Access.Customer,
             &w.Access.Salesman, &w.Access.SetRep,      &w.Access.SetUp};
-}
-
-bool CreditMemoDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
-{
-    return fetchMemoAndCustomer(w, number);
-}
-
-LineSource CreditMemoDocumentRun::lineSource(data::Context& w) const
-{
-    return {&data::Crscription::table(), &data::Crscription::CreditMemoNo_Key.get(), &w.CRS};
 }
 
 Layout CreditMemoDocumentRun::layout()
@@ -138,10 +111,7 @@ Layout CreditMemoDocumentRun::layout()
 void CreditMemoDocumentRun::openReport(data::Context& w, Report& r)
 {
     const bool pdf = modes_.pdf;
-    ser_ = w.SER;
-    makePdf_ = w.SET.MakePDF != 0;
-    const int choice = printChoice();
-    letterhead_ = pdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    const int choice = beginDocument(w);
 
     if (modes_.blankOnPlainPaper) {
         for (const char* n : {"REPORTPAGENO", "PAGESTRING", "OFSTRING", "PVPGOFPGSTR"})
@@ -171,14 +141,14 @@ void CreditMemoDocumentRun::openReport(data::Context& w, Report& r)
     keepColumns(r, {"ITNOSTRING", "CRS:ItemNo", "LINE7", "STOCKNOSTRING", "CRS:QUANTITY", "QUANTITYSTRING", "LINE5",
                     "LINE11", "UNITSTRING", "CRS:PACKAGESIZE", "DESCRIPTIONSTRING", "LINE10", "CRS:STOCKNO",
                     "CRS:STOCKNO:2", "CRS:STOCKNO:3", "CRS:DESCRIPTION", "CRS:DESCRIPTION:2"});
-    prepareMemo(w, r);
+    CreditMemoDocumentRun::prepareDocument(w, r);
 }
 
-void CreditMemoDocumentRun::prepareMemo(data::Context& w, Report& r)
+void CreditMemoDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     const int choice = printChoice();
     captions_ = creditMemoCaptions(w.SER, found_ && w.CUS.UseAlternateLanguage != 0);
-    const InvoiceCaptions& c = captions_;
+    const DocumentCaptions& c = captions_;
     const std::pair<const char*, const QString*> set[] = {
         {"ITNOSTRING", &c.itNo},           {"STOCKNOSTRING", &c.stockNo},
         {"QUANTITYSTRING", &c.quantity},   {"UNITSTRING", &c.unit},
@@ -276,55 +246,22 @@ void CreditMemoDocumentRun::printRecord(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-std::int32_t CreditMemoDocumentRun::documentNumber(const data::Context& w) const
-{
-    return w.CRE.CreditMemoNo;
-}
-
-void CreditMemoDocumentRun::prepareDocument(data::Context& w, Report& r)
-{
-    prepareMemo(w, r);
-}
-
-std::function<void(data::Context&)> CreditMemoDocumentRun::holdDocument(const data::Context& w)
-{
-    return [cre = w.CRE, cus = w.CUS](data::Context& c) {
-        c.CRE = cre;
-        c.CUS = cus;
-    };
-}
-
-bool CreditMemoDocumentRun::markNumber(data::Context& c, std::int32_t n)
-{
-    c.CRE.CreditMemoNo = n;
-    return markPrinted(c.Access.Credit, data::Credit::CreditMemoNo_Key, c.CRE.Printed);
-}
-
-DocumentRun::EmailHandoff CreditMemoDocumentRun::emailHandoff()
-{
-    data::GLO().CustomerEmailAddress = emailAddress_.toStdString();
-    EmailHandoff h{QStringLiteral("WIN:EMAILCREDITMEMO"), {}};
-    h.parameters.insert(QStringLiteral("CreditMemoNo"), modes_.invoiceNo);
-    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
-    return h;
-}
-
 void CreditMemoDocumentRun::followUp(bool completed)
 {
     // Labels follow a completed print of one memo, never a PDF nor a batch.
     if (completed && !modes_.batch && !modes_.pdf)
-        runFollowUps(*this, namingDocument(customerLabelFollowUps(ser_), QStringLiteral("CreditMemoNo"), modes_.invoiceNo));
+        runFollowUps(*this,
+                     namingDocument(customerLabelFollowUps(ser_), QStringLiteral("CreditMemoNo"), modes_.number));
 }
 
 namespace {
 
-template <bool Reversed> QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p)
+QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)
 {
     data::Context& ctx = data::dataContext(base);
-    InvoiceModes modes = documentModes(ctx, p, "CreditMemoNo", data::GLO().CreditMemoNo);
-    return (new CreditMemoDocumentRun(
-                ctx, Reversed ? QStringLiteral("Prn:CreditMemoReverse") : QStringLiteral("Prn:CreditMemo"), Reversed,
-                std::move(modes)))
+    const rules::DocumentKind& k = rules::creditMemoKind();
+    return (new CreditMemoDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed,
+                                      documentModes(ctx, p, creditMemoSource())))
         ->begin();
 }
 
@@ -332,10 +269,7 @@ template <bool Reversed> QWidget* startCreditMemo(platform::ThreadContext& base,
 
 void registerCreditMemoDocuments(runtime::Runtime& rt)
 {
-    rt.registerProcedure(QStringLiteral("Prn:CreditMemo"), Prn::CreditMemo);
-    rt.registerProcedure(QStringLiteral("Prn:CreditMemoReverse"), Prn::CreditMemoReverse);
-    rt.registerProcedure(QStringLiteral("Prn:CreditMemoReceipt"), Prn::CreditMemoReceipt);
-    registerTaggedCreditMemos(rt);
+    registerDocumentKind(rt, creditMemoSource(), {&startCreditMemo, &startTaggedCreditMemos, &Prn::CreditMemoReceipt});
 }
 
 } // namespace reports
@@ -344,12 +278,12 @@ namespace Prn {
 
 QWidget* CreditMemo(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startCreditMemo<false>(ctx, p);
+    return reports::startCreditMemo(ctx, p, false);
 }
 
 QWidget* CreditMemoReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startCreditMemo<true>(ctx, p);
+    return reports::startCreditMemo(ctx, p, true);
 }
 
 } // namespace Prn

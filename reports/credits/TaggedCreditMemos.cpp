@@ -1,8 +1,6 @@
 #include "data/tagging/TagTables.h"
 #include "reports/credits/CreditMemoDocuments.h"
-#include "reports/invoices/TaggedDocuments.h"
-#include "reports/invoices/TaggedInvoices.h"
-#include "shared/email/CreditMemoMail.h"
+#include "reports/documents/TaggedDocuments.h"
 
 namespace reports {
 
@@ -11,10 +9,7 @@ namespace {
 class TaggedCreditMemoRun : public TaggedDocumentRun<CreditMemoDocumentRun> {
 public:
     TaggedCreditMemoRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(data::CreditMemoTags, ctx,
-                            reversed ? QStringLiteral("Prn:CreditMemoTaggedReverse")
-                                     : QStringLiteral("Prn:CreditMemoTagged"),
-                            reversed, InvoiceModes{})
+        : TaggedDocumentRun(ctx, rules::creditMemoKind(), reversed, DocumentModes{})
     {
     }
 
@@ -40,57 +35,11 @@ protected:
     std::vector<FollowUp> batchFollowUps() override { return customerLabelFollowUps(ser_); }
 };
 
-template <bool Reversed> QWidget* startTagged(platform::ThreadContext& ctx, const platform::Parameters&)
-{
-    return (new TaggedCreditMemoRun(data::dataContext(ctx), Reversed))->begin();
-}
-
 } // namespace
 
-void registerTaggedCreditMemos(runtime::Runtime& rt)
+QWidget* startTaggedCreditMemos(platform::ThreadContext& ctx, bool reversed)
 {
-    rt.registerProcedure(QStringLiteral("Prn:CreditMemoTagged"), Prn::CreditMemoTagged);
-    rt.registerProcedure(QStringLiteral("Prn:CreditMemoTaggedReverse"), Prn::CreditMemoTaggedReverse);
-    rt.registerProcedure(QStringLiteral("Win:ProcessTaggedCreditMemo"), Win::ProcessTaggedCreditMemo);
+    return (new TaggedCreditMemoRun(data::dataContext(ctx), reversed))->begin();
 }
 
 } // namespace reports
-
-namespace Prn {
-
-QWidget* CreditMemoTagged(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startTagged<false>(ctx, p);
-}
-
-QWidget* CreditMemoTaggedReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startTagged<true>(ctx, p);
-}
-
-} // namespace Prn
-
-namespace Win {
-
-QWidget* ProcessTaggedCreditMemo(platform::ThreadContext& base, const platform::Parameters&)
-{
-    reports::TaggedPdfKind k;
-    k.procedure = QStringLiteral("Win:ProcessTaggedCreditMemo");
-    k.userText = QStringLiteral("Processing Credit Memo Records");
-    k.tagTable = data::CreditMemoTags;
-    k.document = QStringLiteral("Prn:CreditMemo");
-    k.reversedDocument = QStringLiteral("Prn:CreditMemoReverse");
-    k.numberParameter = QStringLiteral("CreditMemoNo");
-    k.listParameter = QStringLiteral("CreditMemos");
-    k.email = QStringLiteral("Win:EmailCreditMemoTagged");
-    k.nothingWritten = QStringLiteral("No credit memo PDF was written; nothing to e-mail.");
-    k.pdfPath = &email::creditMemoPdfPath;
-    k.file = [](data::Context& c) -> files::FileManager& { return c.Access.Credit; };
-    k.exists = [](data::Context& c, std::int32_t n) {
-        c.CRE.CreditMemoNo = n;
-        return c.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) == files::Level::Benign;
-    };
-    return reports::startTaggedPdfProcess(base, std::move(k));
-}
-
-} // namespace Win

@@ -32,7 +32,6 @@ void registerProcedures(runtime::Runtime& rt)
     registerPartyListings(rt);
     registerDocumentListings(rt);
     registerInvoiceDocuments(rt);
-    registerTaggedInvoices(rt);
     registerCreditMemoDocuments(rt);
     registerPurchaseOrderDocuments(rt);
     registerPickLists(rt);

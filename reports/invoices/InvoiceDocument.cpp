@@ -9,7 +9,6 @@
 #include "reports/framework/ReportProcedure.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "reports/invoices/InvoiceDocuments.h"
-#include "reports/invoices/InvoicePreparation.h"
 
 #include <cmath>
 
@@ -44,28 +43,28 @@ const char* const ColumnControls[] = {
 const std::vector<TotalsRow>& invoiceTotalsRows()
 {
     static const std::vector<TotalsRow> rows = {
-        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTAL", 31, &InvoiceFooter::subtotal},
-        {"DISCSTRING", "Disc:", "DISC", 167, &InvoiceFooter::disc},
-        {"DISCTOTALSTRING", "Disc Total:", "DISCTOTAL", 313, &InvoiceFooter::discTotal},
-        {"LABORSTRING", "Labor:", "LABOR", 458, &InvoiceFooter::labor},
-        {"SHIPPINGSTRING", "Shipping:", "SHIPPING", 594, &InvoiceFooter::shipping},
-        {"CODSTRING", "COD:", "COD", 740, &InvoiceFooter::cod},
-        {"STATETAXSTRING", "State Tax:", "TAX", 875, &InvoiceFooter::stateTax},
-        {"GSTSTRING", "GST:", "GST", 1010, &InvoiceFooter::gst},
-        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1156, &InvoiceFooter::cityTax},
-        {"TOTALSTRING", "Total:", "TOTAL", 1323, &InvoiceFooter::total},
-        {"PAIDSTRING", "Paid:", "PAID", 1460, &InvoiceFooter::paid},
-        {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &InvoiceFooter::due},
+        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTAL", 31, &DocumentFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISC", 167, &DocumentFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCTOTAL", 313, &DocumentFooter::discTotal},
+        {"LABORSTRING", "Labor:", "LABOR", 458, &DocumentFooter::labor},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPING", 594, &DocumentFooter::shipping},
+        {"CODSTRING", "COD:", "COD", 740, &DocumentFooter::cod},
+        {"STATETAXSTRING", "State Tax:", "TAX", 875, &DocumentFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 1010, &DocumentFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 1156, &DocumentFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTAL", 1323, &DocumentFooter::total},
+        {"PAIDSTRING", "Paid:", "PAID", 1460, &DocumentFooter::paid},
+        {"TOTALDUESTRING", "Total Due:", "TOTALDUE", 1635, &DocumentFooter::due},
     };
     return rows;
 }
 
 } // namespace
 
-InvoiceDocumentRun::InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options,
-                                       InvoiceModes modes)
-    : DocumentRun(ctx, procedure, std::move(modes), documentPdfPath(ctx.world(), QStringLiteral("IN"), modes.invoiceNo)),
-      options_(options), fallback_(globalPictures())
+InvoiceDocumentRun::InvoiceDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
+                                       const Options& options, DocumentModes modes)
+    : DocumentRun(ctx, procedure, invoiceSource(), reversed, std::move(modes)), options_(options),
+      fallback_(globalPictures())
 {
 }
 
@@ -81,16 +80,6 @@ std::vector<files::FileManager*> InvoiceDocumentRun::files(data::Context& w)
 {
     return {&w.Access.Invoice, &w.Access.Description, &w.Access.Customer, &w.Access.Special,
             &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
-}
-
-bool InvoiceDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
-{
-    return fetchInvoiceAndCustomer(w, number);
-}
-
-LineSource InvoiceDocumentRun::lineSource(data::Context& w) const
-{
-    return {&data::Description::table(), &data::Description::InvoiceNo_Key.get(), &w.DEC};
 }
 
 Layout InvoiceDocumentRun::layout()
@@ -166,11 +155,11 @@ Layout InvoiceDocumentRun::layout()
 
     // The form under every page: letterhead, title, logos, boxes and headings.
     Band& f = l.addBand(BandKind::Form, QStringLiteral("form"), {479, 615, 7760, 9875});
-    const double letterX = options_.reversed ? 3052 : 52, letterY = options_.reversed ? 156 : 146;
+    const double letterX = reversed_ ? 3052 : 52, letterY = reversed_ ? 156 : 146;
     addLetterheadFields(f, letterhead_, letterX, letterY, 0, QStringLiteral("@s50"));
-    addTitleAndFrames(f, QStringLiteral("INVOICESTRING"), QStringLiteral("INVOICE"), options_.reversed,
+    addTitleAndFrames(f, QStringLiteral("INVOICESTRING"), QStringLiteral("INVOICE"), reversed_,
                       QStringLiteral("SOLD TO"), QStringLiteral("SHIP TO"));
-    addLineGrid(f, options_.reversed);
+    addLineGrid(f, reversed_);
     if (!options_.pageOfPages)
         f.add(hiddenControl(inBox(field(QStringLiteral("GLO:Memos"), {260, 7875, 5396, 1550}, QStringLiteral("@s1000"),
                                         [this] { return QVariant(modes_.memos); }))));
@@ -194,20 +183,16 @@ void InvoiceDocumentRun::hideGraphics(Report& r, bool captionsToo)
 void InvoiceDocumentRun::openReport(data::Context& w, Report& r)
 {
     openDocument(w, r);
-    prepareInvoice(w, r);
+    InvoiceDocumentRun::prepareDocument(w, r);
 }
 
 void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
 {
     const bool pdf = modes_.pdf;
-    ser_ = w.SER;
-    makePdf_ = w.SET.MakePDF != 0;
-    const int choice = printChoice();
-    letterhead_ = pdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    const int choice = beginDocument(w);
 
     if (modes_.blankOnPlainPaper) {
-        const TitleChoice t =
-            invoiceTitle(w.SER, invoiceCaptions(w.SER, false), false, true, options_.reversed, choice);
+        const TitleChoice t = invoiceTitle(w.SER, invoiceCaptions(w.SER, false), false, true, reversed_, choice);
         if (!t.logo.isEmpty()) {
             r.setImage(t.logo, t.logoFile);
             r.setHidden(t.logo, false);
@@ -238,7 +223,7 @@ void InvoiceDocumentRun::openDocument(data::Context& w, Report& r)
     keepColumns(r, columns);
 }
 
-void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
+void InvoiceDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     const bool blank = modes_.blankForm;
     const int choice = printChoice();
@@ -247,7 +232,7 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
     labelLine_ = modes_.blankOnPlainPaper ? QString() : files::clip(w.SER.LABELLINE);
 
     // The caption set.
-    const InvoiceCaptions& c = captions_;
+    const DocumentCaptions& c = captions_;
     const std::pair<const char*, const QString*> set[] = {
         {"ITNOSTRING", &c.itNo},
         {"STOCKNOSTRING", &c.stockNo},
@@ -342,7 +327,7 @@ void InvoiceDocumentRun::prepareInvoice(data::Context& w, Report& r)
         for (const char* n : {"DEC:PRICE", "LINEAMOUNT"})
             r.setHidden(QString::fromLatin1(n), true);
 
-    const TitleChoice t = invoiceTitle(w.SER, c, quote_, false, options_.reversed, choice);
+    const TitleChoice t = invoiceTitle(w.SER, c, quote_, false, reversed_, choice);
     if (!t.logo.isEmpty()) {
         r.setImage(t.logo, t.logoFile);
         r.setHidden(t.logo, false);
@@ -415,67 +400,28 @@ void InvoiceDocumentRun::printLine(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-std::int32_t InvoiceDocumentRun::documentNumber(const data::Context& w) const
-{
-    return w.INV.InvoiceNo;
-}
-
-void InvoiceDocumentRun::prepareDocument(data::Context& w, Report& r)
-{
-    prepareInvoice(w, r);
-}
-
-std::function<void(data::Context&)> InvoiceDocumentRun::holdDocument(const data::Context& w)
-{
-    return [inv = w.INV, cus = w.CUS](data::Context& c) {
-        c.INV = inv;
-        c.CUS = cus;
-    };
-}
-
-bool InvoiceDocumentRun::markNumber(data::Context& c, std::int32_t n)
-{
-    c.INV.InvoiceNo = n;
-    return markPrinted(c.Access.Invoice, data::Invoice::InvoiceNo_Key, c.INV.Printed);
-}
-
-DocumentRun::EmailHandoff InvoiceDocumentRun::emailHandoff()
-{
-    data::GLO().CustomerEmailAddress = emailAddress_.toStdString();
-    EmailHandoff h{QStringLiteral("Win:EmailInvoice"), {}};
-    h.parameters.insert(QStringLiteral("InvoiceNo"), modes_.invoiceNo);
-    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
-    return h;
-}
-
 void InvoiceDocumentRun::followUp(bool)
 {
-    runFollowUps(*this, namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, options_.reversed}),
-                                QStringLiteral("InvoiceNo"), modes_.invoiceNo));
+    runFollowUps(*this, namingDocument(invoiceFollowUps(ser_, {quote_, modes_.pdf, modes_.batch, reversed_}),
+                                       QStringLiteral("InvoiceNo"), modes_.number));
 }
 
-namespace {
-
-template <bool Reversed> QWidget* startInvoice(platform::ThreadContext& base, const platform::Parameters& p)
+QWidget* InvoiceDocumentRun::start(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)
 {
     data::Context& ctx = data::dataContext(base);
-    InvoiceDocumentRun::Options o;
-    o.reversed = Reversed;
-    o.keepCompanyPosition = Reversed;
-    return (new InvoiceDocumentRun(ctx, Reversed ? QStringLiteral("Prn:InvoiceReverse") : QStringLiteral("Prn:Invoice"),
-                                   o, invoiceModes(ctx, p)))
+    Options o;
+    o.keepCompanyPosition = reversed;
+    const rules::DocumentKind& k = rules::invoiceKind();
+    return (new InvoiceDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed, o,
+                                   documentModes(ctx, p, invoiceSource())))
         ->begin();
 }
-
-} // namespace
 
 QWidget* startInvoiceReceipt(platform::ThreadContext& ctx, const platform::Parameters& p);
 
 void registerInvoiceDocuments(runtime::Runtime& rt)
 {
-    rt.registerProcedure(QStringLiteral("PRN:INVOICE"), Prn::INVOICE);
-    rt.registerProcedure(QStringLiteral("PRN:INVOICEREVERSE"), Prn::INVOICEREVERSE);
-    rt.registerProcedure(QStringLiteral("Prn:InvoiceReceipt"), Prn::InvoiceReceipt);
+    registerDocumentKind(rt, invoiceSource(), {&InvoiceDocumentRun::start, &startTaggedInvoices, &Prn::InvoiceReceipt});
 }
 
 } // namespace reports
@@ -484,12 +430,12 @@ namespace Prn {
 
 QWidget* INVOICE(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startInvoice<false>(ctx, p);
+    return reports::InvoiceDocumentRun::start(ctx, p, false);
 }
 
 QWidget* INVOICEREVERSE(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startInvoice<true>(ctx, p);
+    return reports::InvoiceDocumentRun::start(ctx, p, true);
 }
 
 QWidget* InvoiceReceipt(platform::ThreadContext& ctx, const platform::Parameters& p)

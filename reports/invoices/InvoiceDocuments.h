@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
+#include "reports/documents/DocumentRun.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportProcedure.h"
-#include "reports/invoices/DocumentRun.h"
 #include "reports/invoices/InvoicePreparation.h"
 #include "shared/routine/Routine.h"
 
@@ -12,18 +12,12 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
-namespace runtime {
-class Runtime;
-}
-
 namespace reports {
 
-// PRN:INVOICE, PRN:INVOICEREVERSE and Prn:InvoiceReceipt, by name.
+// The invoice runs under their rows' names, the tagged ones with them.
 void registerInvoiceDocuments(runtime::Runtime& rt);
-// Prn:InvoiceTagged, Prn:InvoiceTaggedReverse and Win:ProcessTaggedInvoice.
-void registerTaggedInvoices(runtime::Runtime& rt);
+// The tagged runs, on the invoice's layout.
+QWidget* startTaggedInvoices(platform::ThreadContext& ctx, bool reversed);
 
 // The lines of these invoices, each by its number.
 std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoiceNumbers);
@@ -34,46 +28,37 @@ std::vector<KeyRange> invoiceLineRanges(const std::vector<std::int32_t>& invoice
 class InvoiceDocumentRun : public DocumentRun {
 public:
     struct Options {
-        bool reversed = false;                // the mirrored letterhead
         bool keepCompanyPosition = false;     // the currency symbol where the company puts it
         bool pageOfPages = false;             // "Page n of m" in the page footer, no blank-form memo
         bool linesFollowHiddenTotals = false; // SER:HIDEDISCOUNTSUBTOTALREPORTS hides the line amounts too
     };
-    InvoiceDocumentRun(data::Context& ctx, const QString& procedure, const Options& options, InvoiceModes modes);
+    InvoiceDocumentRun(data::Context& ctx, const QString& procedure, bool reversed, const Options& options,
+                       DocumentModes modes);
+    // The one invoice of the modes, on the letterhead or the mirrored one.
+    static QWidget* start(platform::ThreadContext& ctx, const platform::Parameters& p, bool reversed);
 
 protected:
-    QString progressTitle() const override { return QStringLiteral("Printing Invoice"); }
-    QString primaryName() const override { return QStringLiteral("Invoice"); }
-    bool spacerAlways() const override { return false; }
     QStringList pageNumberControls() const override;
-    int copies(const data::SetRep& ser) const override { return std::max(1, int(ser.COPIESINVOICE)); }
 
     reportkit::Layout layout() override;
 
     std::vector<files::FileManager*> files(data::Context& w) override;
-    bool fetchDocument(data::Context& w, std::int32_t number) override;
-    LineSource lineSource(data::Context& w) const override;
-    std::int32_t documentNumber(const data::Context& w) const override;
+    // The invoice in the buffers (INV, CUS): its caption set and columns, its
+    // pictures, memo, customer and ship-to blocks, tax captions and title.
     void prepareDocument(data::Context& w, reportkit::Report& r) override;
-    std::function<void(data::Context&)> holdDocument(const data::Context& w) override;
-    bool markNumber(data::Context& c, std::int32_t n) override;
-    EmailHandoff emailHandoff() override;
     void followUp(bool completed) override;
     void openReport(data::Context& w, reportkit::Report& r) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;
 
     // Report-wide opening: letterhead, pre-printed forms, ship-to box.
     void openDocument(data::Context& w, reportkit::Report& r);
-    // The invoice in the buffers (INV, CUS): its caption set and columns, its
-    // pictures, memo, customer and ship-to blocks, tax captions and title.
-    void prepareInvoice(data::Context& w, reportkit::Report& r);
     // One line with its components, comment and blank line.
     void printLine(data::Context& w, reportkit::Report& r);
 
     const Options options_;
     const fillin::MoneyPictures fallback_;
 
-    // Worker: the invoice as prepared, read by the layout's sources.
+    // Worker: whether the invoice prepared is a quote.
     bool quote_ = false;
 
 private:
@@ -81,16 +66,13 @@ private:
     void showFooter(reportkit::Report& r);
     void fillLine(data::Context& w, reportkit::Report& r);
 
-    Letterhead letterhead_;
     fillin::CustomerBlock soldTo_;
     ShipTo shipTo_;
-    InvoiceCaptions captions_;
     ColumnPlan columns_;
-    DocumentPictures pics_, companyPics_;
-    QString memo_, labelLine_, customerTaxNo_;
+    DocumentPictures companyPics_;
+    QString labelLine_, customerTaxNo_;
     QString description_, backOrder_;
     double price_ = 0, amount_ = 0;
-    InvoiceFooter footer_;
 };
 
 } // namespace reports

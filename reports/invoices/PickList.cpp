@@ -130,7 +130,7 @@ private:
     Letterhead letterhead_;
     fillin::CustomerBlock soldTo_;
     ShipTo shipTo_;
-    InvoiceCaptions captions_;
+    DocumentCaptions captions_;
     QString memo_, customerTaxNo_, description_, backOrder_;
 };
 
@@ -267,7 +267,7 @@ ReportProcedure::Read PickListRun::readNext(data::Context& w, QString* error)
 void PickListRun::applyCaptions(const data::SetRep& ser, bool alternate, Report& r)
 {
     captions_ = invoiceCaptions(ser, alternate);
-    const InvoiceCaptions& c = captions_;
+    const DocumentCaptions& c = captions_;
     const std::pair<const char*, QString> set[] = {
         {"ITNOSTRING", c.itNo},
         {"STOCKNOSTRING", c.stockNo},
@@ -312,7 +312,7 @@ void PickListRun::openReport(data::Context& w, Report& r)
 
     // Logo or title; the number caption and the bottom title keep the base text.
     const QString packing = files::clip(ser.PACKINGLISTSTRING);
-    InvoiceCaptions named;
+    DocumentCaptions named;
     named.invoiceTitle = packing;
     const TitleChoice t = invoiceTitle(ser, named, false, false, kind_.reversed, 0);
     if (!t.logo.isEmpty()) {

@@ -4,10 +4,10 @@
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/documents/TaggedDocuments.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "reports/invoices/InvoiceDocuments.h"
-#include "reports/invoices/TaggedDocuments.h"
 
 #include <QCoreApplication>
 
@@ -20,28 +20,18 @@ namespace {
 class TaggedInvoiceRun : public TaggedDocumentRun<InvoiceDocumentRun> {
 public:
     TaggedInvoiceRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(data::InvoiceTags, ctx,
-                            reversed ? QStringLiteral("Prn:InvoiceTaggedReverse") : QStringLiteral("Prn:InvoiceTagged"),
-                            Options{reversed, true, true, true}, InvoiceModes{})
+        : TaggedDocumentRun(ctx, rules::invoiceKind(), reversed, Options{true, true, true}, DocumentModes{})
     {
     }
 
 protected:
     QString progressTitle() const override { return QStringLiteral("Printing Invoices"); }
     void documentOpened(data::Context& w) override { anyInvoice_ = anyInvoice_ || w.INV.Quotes == 0; }
-    std::vector<FollowUp> batchFollowUps() override
-    {
-        return taggedInvoiceFollowUps(ser_, options_.reversed, anyInvoice_);
-    }
+    std::vector<FollowUp> batchFollowUps() override { return taggedInvoiceFollowUps(ser_, reversed_, anyInvoice_); }
 
 private:
     bool anyInvoice_ = false;
 };
-
-template <bool Reversed> QWidget* startTagged(platform::ThreadContext& ctx, const platform::Parameters&)
-{
-    return (new TaggedInvoiceRun(data::dataContext(ctx), Reversed))->begin();
-}
 
 } // namespace
 
@@ -63,25 +53,9 @@ std::vector<FollowUp> taggedInvoiceFollowUps(const data::SetRep& ser, bool rever
     return out;
 }
 
-void registerTaggedInvoices(runtime::Runtime& rt)
+QWidget* startTaggedInvoices(platform::ThreadContext& ctx, bool reversed)
 {
-    rt.registerProcedure(QStringLiteral("Prn:InvoiceTagged"), Prn::InvoiceTagged);
-    rt.registerProcedure(QStringLiteral("Prn:InvoiceTaggedReverse"), Prn::InvoiceTaggedReverse);
-    rt.registerProcedure(QStringLiteral("Win:ProcessTaggedInvoice"), Win::ProcessTaggedInvoice);
+    return (new TaggedInvoiceRun(data::dataContext(ctx), reversed))->begin();
 }
 
 } // namespace reports
-
-namespace Prn {
-
-QWidget* InvoiceTagged(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startTagged<false>(ctx, p);
-}
-
-QWidget* InvoiceTaggedReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startTagged<true>(ctx, p);
-}
-
-} // namespace Prn

@@ -5,9 +5,7 @@
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/InvoicePreparation.h"
 #include "shared/rules/TaxSystem.h"
-#include "shared/email/PurchaseOrderMail.h"
 
 #include <cmath>
 
@@ -20,16 +18,16 @@ using namespace reportkit;
 const std::vector<TotalsRow>& orderTotalsRows()
 {
     static const std::vector<TotalsRow> rows = {
-        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTALAMOUNT", 31, &InvoiceFooter::subtotal},
-        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &InvoiceFooter::disc},
-        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &InvoiceFooter::discTotal},
-        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 458, &InvoiceFooter::shipping},
-        {"STATETAXSTRING", "State Tax:", "TAX", 594, &InvoiceFooter::stateTax},
-        {"GSTSTRING", "GST:", "GST", 740, &InvoiceFooter::gst},
-        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 875, &InvoiceFooter::cityTax},
-        {"TOTALSTRING", "Total:", "TOTALDUE", 1010, &InvoiceFooter::total},
-        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1156, &InvoiceFooter::paid},
-        {"TOTALDUESTRING", "Total Due:", "AMOUNTDUE", 1323, &InvoiceFooter::due},
+        {"SUBTOTALSTRING", "SubTotal:", "SUBTOTALAMOUNT", 31, &DocumentFooter::subtotal},
+        {"DISCSTRING", "Disc:", "DISCOUNT", 167, &DocumentFooter::disc},
+        {"DISCTOTALSTRING", "Disc Total:", "DISCOUNTSUBTOTAL", 313, &DocumentFooter::discTotal},
+        {"SHIPPINGSTRING", "Shipping:", "SHIPPINGAMOUNT", 458, &DocumentFooter::shipping},
+        {"STATETAXSTRING", "State Tax:", "TAX", 594, &DocumentFooter::stateTax},
+        {"GSTSTRING", "GST:", "GST", 740, &DocumentFooter::gst},
+        {"CITYTAXSTRING", "City Tax:", "CITYTAX", 875, &DocumentFooter::cityTax},
+        {"TOTALSTRING", "Total:", "TOTALDUE", 1010, &DocumentFooter::total},
+        {"PAIDSTRING", "Paid:", "AMOUNTPAID", 1156, &DocumentFooter::paid},
+        {"TOTALDUESTRING", "Total Due:", "AMOUNTDUE", 1323, &DocumentFooter::due},
     };
     return rows;
 }
@@ -50,49 +48,21 @@ LineColumns orderColumns()
     return n;
 }
 
-// The order with its vendor (blank when the vendor is gone); its customer
-// buffer stays blank, so no customer's texts reach the order.
-bool fetchOrderAndVendor(data::Context& w, std::int32_t orderNo)
-{
-    data::Customer::table().clear(w.CUS);
-    w.PUR.POrderNo = orderNo;
-    if (orderNo == 0 || w.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key) != files::Level::Benign)
-        return false;
-    w.VEN.Vendor_ = w.PUR.Vendor.str();
-    if (w.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) != files::Level::Benign)
-        data::Vendor::table().clear(w.VEN);
-    return true;
-}
+QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p, bool reversed);
 
 } // namespace
 
 PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
-                                                   InvoiceModes modes)
-    : DocumentRun(ctx, procedure, modes, email::purchaseOrderPdfPath(ctx.world(), modes.invoiceNo)),
-      reversed_(reversed), invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
+                                                   DocumentModes modes)
+    : DocumentRun(ctx, procedure, purchaseOrderSource(), reversed, std::move(modes)),
+      invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
 {
-}
-
-QStringList PurchaseOrderDocumentRun::pageNumberControls() const
-{
-    return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO"), QStringLiteral("OFSTRING"),
-            QStringLiteral("PVPGOFPGSTR")};
 }
 
 std::vector<files::FileManager*> PurchaseOrderDocumentRun::files(data::Context& w)
 {
     return {&w.Access.Customer, &w.Access.PurDescription, &w.Access.PurOrder,
             &w.Access.SetRep,   &w.Access.SetUp,          &w.Access.Vendor};
-}
-
-bool PurchaseOrderDocumentRun::fetchDocument(data::Context& w, std::int32_t number)
-{
-    return fetchOrderAndVendor(w, number);
-}
-
-LineSource PurchaseOrderDocumentRun::lineSource(data::Context& w) const
-{
-    return {&data::PurDescription::table(), &data::PurDescription::PurOrderItem_Key.get(), &w.PUD};
 }
 
 Layout PurchaseOrderDocumentRun::layout()
@@ -162,11 +132,8 @@ Layout PurchaseOrderDocumentRun::layout()
 void PurchaseOrderDocumentRun::openReport(data::Context& w, Report& r)
 {
     const bool pdf = modes_.pdf;
-    ser_ = w.SER;
-    makePdf_ = w.SET.MakePDF != 0;
-    const int choice = printChoice();
     // The mirrored twin keeps the print rule in its PDF too.
-    letterhead_ = pdf && !reversed_ ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    const int choice = beginDocument(w, reversed_);
 
     const bool hideLines = w.SER.HIDEGRAPHICLINES == 1 && !(reversed_ && pdf);
     if (modes_.blankOnPlainPaper) {
@@ -194,14 +161,14 @@ void PurchaseOrderDocumentRun::openReport(data::Context& w, Report& r)
     keepColumns(r, {"ITNOSTRING", "PUD:ItemNo", "LINE7", "PARTNOSTRING", "PUD:QUANTITY", "QUANTITYSTRING", "LINE5",
                     "LINE10", "UNITSTRING", "PUD:PACKAGESIZEORDER", "DESCRIPTIONSTRING", "PUD:PARTNO", "PUD:PARTNO:2",
                     "PUD:PARTNO:3", "PUD:DESCRIPTION", "PUD:DESCRIPTION:2"});
-    prepareOrder(w, r);
+    PurchaseOrderDocumentRun::prepareDocument(w, r);
 }
 
-void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
+void PurchaseOrderDocumentRun::prepareDocument(data::Context& w, Report& r)
 {
     const int choice = printChoice();
     captions_ = purchaseOrderCaptions(w.SER, found_ && w.VEN.UseAlternateLanguageVendor != 0);
-    const InvoiceCaptions& c = captions_;
+    const DocumentCaptions& c = captions_;
     const std::pair<const char*, const QString*> set[] = {
         {"ITNOSTRING", &c.itNo},       {"PARTNOSTRING", &c.stockNo},          {"QUANTITYSTRING", &c.quantity},
         {"UNITSTRING", &c.unit},       {"DESCRIPTIONSTRING", &c.description}, {"PRICESTRING", &c.price},
@@ -255,8 +222,14 @@ void PurchaseOrderDocumentRun::prepareOrder(data::Context& w, Report& r)
     vendor_ = fillin::vendorBlock(w.VEN, w.SER, w.SET);
     emailAddress_ = files::clip(vendor_.emailAddress);
     shipTo_ = invoiceShipTo(w.PUR, w.SER, w.SET);
-    // The company's number is captioned as its tax system names it, as the order form does.
-    TaxCaptions tax = taxCaptions(w.SER, w.SET, w.CUS, QString());
+    // The company's number is captioned as its tax system names it, as the
+    // order form does; no customer's texts reach the order.
+    static const data::Customer noCustomer = [] {
+        data::Customer c;
+        data::Customer::table().clear(c);
+        return c;
+    }();
+    TaxCaptions tax = taxCaptions(w.SER, w.SET, noCustomer, QString());
     if (const QLatin1String number = rules::taxWords(w.SET.DisplayTaxType.str()).companyNumber;
         !tax.taxNoCaption.isEmpty() && !number.isEmpty())
         tax.taxNoCaption = number;
@@ -294,39 +267,6 @@ void PurchaseOrderDocumentRun::printRecord(data::Context& w, Report& r)
         r.print(u"blankLine");
 }
 
-std::int32_t PurchaseOrderDocumentRun::documentNumber(const data::Context& w) const
-{
-    return w.PUR.POrderNo;
-}
-
-void PurchaseOrderDocumentRun::prepareDocument(data::Context& w, Report& r)
-{
-    prepareOrder(w, r);
-}
-
-std::function<void(data::Context&)> PurchaseOrderDocumentRun::holdDocument(const data::Context& w)
-{
-    return [pur = w.PUR, ven = w.VEN](data::Context& c) {
-        c.PUR = pur;
-        c.VEN = ven;
-    };
-}
-
-bool PurchaseOrderDocumentRun::markNumber(data::Context& c, std::int32_t n)
-{
-    c.PUR.POrderNo = n;
-    return markPrinted(c.Access.PurOrder, data::PurOrder::POrderNo_Key, c.PUR.Printed);
-}
-
-DocumentRun::EmailHandoff PurchaseOrderDocumentRun::emailHandoff()
-{
-    data::GLO().VendorEmailAddress = emailAddress_.toStdString();
-    EmailHandoff h{QStringLiteral("WIN:EMAILPURCHASEORDER"), {}};
-    h.parameters.insert(QStringLiteral("PurchaseOrderNo"), modes_.invoiceNo);
-    h.parameters.insert(QStringLiteral("EmailAddress"), emailAddress_);
-    return h;
-}
-
 void PurchaseOrderDocumentRun::followUp(bool)
 {
     data::Globals& g = data::GLO();
@@ -352,15 +292,12 @@ void PurchaseOrderDocumentRun::followUp(bool)
 
 namespace {
 
-template <bool Reversed> QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p)
+QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)
 {
     data::Context& ctx = data::dataContext(base);
-    InvoiceModes modes = documentModes(ctx, p, "PurchaseOrderNo", data::GLO().PurchaseOrderNo);
-    if (modes.pdf)
-        data::GLO().VendorEmailAddress = "";
-    return (new PurchaseOrderDocumentRun(
-                ctx, Reversed ? QStringLiteral("Prn:PurchaseOrderReverse") : QStringLiteral("Prn:PurchaseOrder"),
-                Reversed, std::move(modes)))
+    const rules::DocumentKind& k = rules::purchaseOrderKind();
+    return (new PurchaseOrderDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed,
+                                         documentModes(ctx, p, purchaseOrderSource())))
         ->begin();
 }
 
@@ -368,9 +305,7 @@ template <bool Reversed> QWidget* startPurchaseOrder(platform::ThreadContext& ba
 
 void registerPurchaseOrderDocuments(runtime::Runtime& rt)
 {
-    rt.registerProcedure(QStringLiteral("PRN:PURCHASEORDER"), Prn::PurchaseOrder);
-    rt.registerProcedure(QStringLiteral("PRN:PURCHASEORDERREVERSE"), Prn::PurchaseOrderReverse);
-    registerTaggedPurchaseOrders(rt);
+    registerDocumentKind(rt, purchaseOrderSource(), {&startPurchaseOrder, &startTaggedPurchaseOrders, nullptr});
 }
 
 } // namespace reports
@@ -379,12 +314,12 @@ namespace Prn {
 
 QWidget* PurchaseOrder(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startPurchaseOrder<false>(ctx, p);
+    return reports::startPurchaseOrder(ctx, p, false);
 }
 
 QWidget* PurchaseOrderReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
 {
-    return reports::startPurchaseOrder<true>(ctx, p);
+    return reports::startPurchaseOrder(ctx, p, true);
 }
 
 } // namespace Prn

@@ -1,6 +1,6 @@
 #include "data/Globals.h"
 #include "data/tagging/TagTables.h"
-#include "reports/invoices/TaggedDocuments.h"
+#include "reports/documents/TaggedDocuments.h"
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 
 namespace reports {
@@ -10,10 +10,7 @@ namespace {
 class TaggedOrderRun : public TaggedDocumentRun<PurchaseOrderDocumentRun> {
 public:
     TaggedOrderRun(data::Context& ctx, bool reversed)
-        : TaggedDocumentRun(data::PurchaseOrderTags, ctx,
-                            reversed ? QStringLiteral("Prn:PurchaseOrderTaggedReverse")
-                                     : QStringLiteral("Prn:PurchaseOrderTagged"),
-                            reversed, InvoiceModes{})
+        : TaggedDocumentRun(ctx, rules::purchaseOrderKind(), reversed, DocumentModes{})
     {
     }
 
@@ -41,31 +38,11 @@ protected:
     }
 };
 
-template <bool Reversed> QWidget* startTagged(platform::ThreadContext& ctx, const platform::Parameters&)
-{
-    return (new TaggedOrderRun(data::dataContext(ctx), Reversed))->begin();
-}
-
 } // namespace
 
-void registerTaggedPurchaseOrders(runtime::Runtime& rt)
+QWidget* startTaggedPurchaseOrders(platform::ThreadContext& ctx, bool reversed)
 {
-    rt.registerProcedure(QStringLiteral("Prn:PurchaseOrderTagged"), Prn::PurchaseOrderTagged);
-    rt.registerProcedure(QStringLiteral("Prn:PurchaseOrderTaggedReverse"), Prn::PurchaseOrderTaggedReverse);
+    return (new TaggedOrderRun(data::dataContext(ctx), reversed))->begin();
 }
 
 } // namespace reports
-
-namespace Prn {
-
-QWidget* PurchaseOrderTagged(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startTagged<false>(ctx, p);
-}
-
-QWidget* PurchaseOrderTaggedReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startTagged<true>(ctx, p);
-}
-
-} // namespace Prn

@@ -4,10 +4,10 @@
 #include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/documents/DocumentPreparation.h"
 #include "reports/framework/PdfProcess.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/InvoicePreparation.h"
 #include "reports/statements/StatementDocuments.h"
 #include "shared/email/StatementMail.h"
 

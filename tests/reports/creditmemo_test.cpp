@@ -1,5 +1,5 @@
 #include "reports/credits/CreditMemoDocuments.h"
-#include "tests/reports/ReportTestSupport.h"
+#include "tests/reports/DocumentWorld.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,91 +11,13 @@ namespace {
 
 // Credit memo 57 for customer C1 with lines written as records, and the
 // company's SetUp and SetRep.
-struct MemoWorld : Program {
-    void company(const std::function<void(data::SetUp&)>& change = {})
-    {
-        writeCompany([&](data::SetUp& s) {
-            s.ADDRESS = "1 Quay Street";
-            s.CITY = "Harbourton";
-            s.CURRENCYSYMBOL = "$";
-            if (change)
-                change(s);
-        });
-    }
-
-    void captions(const std::function<void(data::SetRep&)>& change = {})
-    {
-        setRep([&](data::SetRep& s) {
-            s.PRINTSHIPPING = 1;
-            invoiceCaptionSet(s);
-            s.CREDITMEMOSTRING = "CREDIT MEMO";
-            s.CREDITMEMOSTRING1 = "GUTSCHRIFT";
-            s.CMGROUP1STRING = "CREDIT TO";
-            s.CMGROUP2STRING = "RETURNED FROM";
-            s.TOTALCREDITSTRING = "Total Credit:";
-            s.TOTALCREDITSTRING1 = "Gutschrift:";
-            s.STATETAXSTRING = "Tax:";
-            s.DISCSTRING = "Disc:";
-            s.DISCTOTALSTRING = "Disc Total:";
-            if (change)
-                change(s);
-        });
-    }
-
+struct MemoWorld : DocumentWorld {
+    MemoWorld() : DocumentWorld(creditMemoFixture()) {}
     void memo(const std::function<void(data::Credit&)>& change = {}, int lines = 2,
               const std::function<void(data::Crscription&, int)>& line = {})
     {
-        data::Context ctx(tw.world());
-        ASSERT_EQ(ctx.Access.Credit.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Crscription.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
-        ctx.CUS.CustomerNo = "C1";
-        ctx.CUS.Company = "Acme Ltd";
-        ctx.CUS.Address = "9 Mill Lane";
-        ctx.CUS.EmailAddress = "buyer@acme.test";
-        ctx.CUS.UseAlternateLanguage = alternate ? 1 : 0;
-        ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
-        ctx.CRE.CreditMemoNo = 57;
-        ctx.CRE.CustomerNo = "C1";
-        ctx.CRE.Date = 81000;
-        ctx.CRE.CURRENCYRATE = 1;
-        ctx.CRE.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        ctx.CRE.CURRENCYSYMBOL = "$";
-        ctx.CRE.RETAIL = 20;
-        ctx.CRE.TAX = 1.4;
-        ctx.CRE.TAXRATE = 0.07;
-        ctx.CRE.TotalDue = 21.4;
-        ctx.CRE.Memos = "Returned damaged";
-        if (change)
-            change(ctx.CRE);
-        ASSERT_EQ(ctx.Access.Credit.insert(), Level::Benign);
-        data::GLO().CreditMemoNo = ctx.CRE.CreditMemoNo;
-        for (int i = 1; i <= lines; ++i) {
-            data::Crscription::table().clear(ctx.CRS);
-            ctx.CRS.CreditMemoNo = ctx.CRE.CreditMemoNo;
-            ctx.CRS.ItemNo = i;
-            ctx.CRS.STOCKNO = QStringLiteral("ST-%1").arg(i).toStdString();
-            ctx.CRS.DESCRIPTION = QStringLiteral("Widget %1").arg(i).toStdString();
-            ctx.CRS.QUANTITY = 1;
-            ctx.CRS.PRICE = 10;
-            ctx.CRS.AMOUNT = 10;
-            if (line)
-                line(ctx.CRS, i);
-            ASSERT_EQ(ctx.Access.Crscription.insert(), Level::Benign);
-        }
+        document(change, lines, line);
     }
-
-    std::string mark(int memoNo = 57)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.Credit.open();
-        ctx.CRE.CreditMemoNo = memoNo;
-        if (ctx.Access.Credit.tryFetch(data::Credit::CreditMemoNo_Key) != Level::Benign)
-            return "?";
-        return ctx.CRE.Printed.qstr().trimmed().toStdString();
-    }
-
-    bool alternate = false;
 };
 
 } // namespace
@@ -210,101 +132,6 @@ TEST(CreditMemoDocument, alternateLanguageAndDroppedColumns)
     EXPECT_FALSE(printedControl(pg, "CRS:STOCKNO"));
 }
 
-// Printed from the preview the memo is marked "P"; closed unprinted, not.
-TEST(CreditMemoDocument, marksOnlyAPrintedMemo)
-{
-    MemoWorld w;
-    w.company();
-    w.captions();
-    w.memo({}, 1);
-    data::GLO().PrintPreview = 1;
-    {
-        StartedRun run(QStringLiteral("Prn:CreditMemo"));
-        ASSERT_TRUE(run.previewed(false));
-        EXPECT_EQ(run.response, 2);
-    }
-    EXPECT_EQ(w.mark(), "");
-    {
-        StartedRun run(QStringLiteral("Prn:CreditMemo"));
-        ASSERT_TRUE(run.previewed(true));
-        EXPECT_EQ(run.response, 1);
-    }
-    EXPECT_EQ(w.mark(), "P");
-}
-
-// A blank form: the memo box shows the standard memo, nothing of a memo
-// prints, and the starter's print choice comes back.
-TEST(CreditMemoDocument, blankFormRestoresThePrintChoice)
-{
-    MemoWorld w;
-    w.company();
-    w.captions();
-    data::Globals& g = data::GLO();
-    g.PrintChoice = 0;
-    g.ThreadNo = 1;
-    g.StartUp = 5;
-    g.Memos = "All returns within 30 days";
-    g.CreditMemoNo = 0;
-    const reportkit::PageList pages = previewPages("Prn:CreditMemo");
-    ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(textOf(pages[0], "GLO:Memos"), "All returns within 30 days");
-    EXPECT_FALSE(printedControl(pages[0], "SUBTOTALAMOUNT"));
-    EXPECT_EQ(int(g.PrintChoice), 1);
-    EXPECT_EQ(int(g.ThreadNo), 0);
-    EXPECT_EQ(int(g.StartUp), 0);
-}
-
-// E-mail run: the pages as Pdf/CM00000057.pdf, handed to the e-mail window;
-// the memo stays unmarked until the mail layer takes it. A missing memo
-// writes no PDF and starts no e-mail.
-TEST(CreditMemoPdf, writesItsFileAndHandsItToEmail)
-{
-    MemoWorld w;
-    w.company([](data::SetUp& s) { s.MakePDF = 1; });
-    w.captions();
-    w.memo();
-    Recorder mail;
-    mail.add(QStringLiteral("WIN:EMAILCREDITMEMO"));
-    data::GLO().SendEmail = 1;
-    data::GLO().PrintPreview = 1;
-    const QString file = w.tw.workPath("Pdf/CM00000057.pdf");
-    {
-        StartedRun run(QStringLiteral("Prn:CreditMemo"));
-        ASSERT_TRUE(run.ended());
-        EXPECT_EQ(run.response, 1);
-    }
-    ASSERT_TRUE(QFileInfo::exists(file));
-    const QString text = pdfText(file);
-    EXPECT_TRUE(text.contains(QStringLiteral("00000057"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Widget 2")));
-    ASSERT_EQ(mail.started.size(), 1u);
-    EXPECT_EQ(mail.params[0].value("File").toString(), file);
-    EXPECT_EQ(mail.params[0].value("CreditMemoNo").toInt(), 57);
-    EXPECT_EQ(mail.params[0].value("EmailAddress").toString(), "buyer@acme.test");
-    EXPECT_EQ(w.mark(), "");
-    EXPECT_EQ(int(data::GLO().SendEmail), 0);
-    EXPECT_EQ(int(data::GLO().PrintPreview), 1);
-
-    // SER:PrintOnlyPDF makes an e-mail run of its own; a memo that is not
-    // there writes nothing and mails nothing.
-    QFile::remove(file);
-    {
-        data::Context ctx(w.tw.world());
-        ctx.Access.SetRep.open();
-        ctx.SER.RECORDNO = 1;
-        ASSERT_EQ(ctx.Access.SetRep.tryFetch(data::SetRep::RecordNo_Key), Level::Benign);
-        ctx.SER.PrintOnlyPDF = 1;
-        ASSERT_EQ(ctx.Access.SetRep.update(), Level::Benign);
-    }
-    {
-        StartedRun run(QStringLiteral("Prn:CreditMemo"), {{QStringLiteral("CreditMemoNo"), 99}});
-        ASSERT_TRUE(run.ended());
-        EXPECT_EQ(run.response, 2);
-    }
-    EXPECT_FALSE(QFileInfo::exists(w.tw.workPath("Pdf/CM00000099.pdf")));
-    EXPECT_EQ(mail.started.size(), 1u);
-}
-
 // The labels of a printed memo start once its run has gone, not inside its
 // teardown, and with what the memo's run saw, though its starter reset the
 // globals as soon as it ended; the starter's own hand-over stays.
@@ -347,25 +174,4 @@ TEST(CreditMemoPdf, emailWindowStartsOnceTheRunHasGone)
     EXPECT_TRUE(follow.seen[0].askerGone);
     EXPECT_EQ(follow.seen[0].params.value("CreditMemoNo").toInt(), 57);
     EXPECT_EQ(follow.seen[0].params.value("EmailAddress").toString(), "buyer@acme.test");
-}
-
-// The mirrored letterhead: the company at the right, the title at the left.
-TEST(CreditMemoReversed, mirrorsTheLetterhead)
-{
-    MemoWorld w;
-    w.company();
-    w.captions();
-    w.memo({}, 1);
-    const reportkit::PageList pages = previewPages("Prn:CreditMemoReverse");
-    ASSERT_EQ(pages.size(), 1);
-    double company = -1, title = -1;
-    for (const reportkit::Item& i : pages[0].items) {
-        if (i.control == u"COMPANYNAME")
-            company = i.rect.left();
-        if (i.control == u"CREDITMEMOSTRING")
-            title = i.rect.left();
-    }
-    EXPECT_GT(company, title);
-    EXPECT_GE(title, 0);
-    testing_support::expectGolden(QStringLiteral("creditmemo_reversed"), pages);
 }

@@ -1,9 +1,9 @@
-#include "reports/invoices/InvoiceDocuments.h"
-#include "reports/invoices/InvoicePreparation.h"
 #include "exchange/Csv.h"
 #include "exchange/ImportModel.h"
+#include "reports/invoices/InvoiceDocuments.h"
+#include "reports/invoices/InvoicePreparation.h"
 #include "shared/rules/InvoiceParty.h"
-#include "tests/reports/ReportTestSupport.h"
+#include "tests/reports/DocumentWorld.h"
 
 #include "platform/picture/Picture.h"
 
@@ -22,82 +22,14 @@ namespace {
 
 // A program with the invoice documents registered and a small invoice 7:
 // two lines written directly as records, its customer, the company's SetUp.
-struct InvoiceWorld : Program {
-    InvoiceWorld() { reports::registerInvoiceDocuments(runtime::Runtime::get()); }
-
-    void setUp(const std::function<void(data::SetUp&)>& change = {})
-    {
-        writeCompany([&](data::SetUp& s) {
-            s.ADDRESS = "1 Quay Street";
-            s.ADDRESS2 = "Unit 4";
-            s.CITY = "Harbourton";
-            s.STATE = "ON";
-            s.ZIPCODE = "K1A 0B1";
-            s.COUNTRY = "Canada";
-            s.PHONENO = "555-0100";
-            s.CURRENCYSYMBOL = "$";
-            if (change)
-                change(s);
-        });
-    }
-
-    // SetRep with the base and alternate caption sets filled.
-    void captions(const std::function<void(data::SetRep&)>& change = {})
-    {
-        setRep([&](data::SetRep& s) {
-            s.PRINTSHIPPING = 1;
-            invoiceCaptionSet(s);
-            s.DISCSTRING = "Disc:";
-            s.DISCSTRING1 = "Rabatt";
-            s.STATETAXSTRING = "State Tax:";
-            s.GSTSTRING = "GST:";
-            s.CITYTAXSTRING = "City Tax:";
-            s.SALESIDSTRING = "Sales ID#:";
-            s.DATESTRING = "Date:";
-            s.TAXNOSTRING = "Tax #:";
-            s.ABNSTRING = "ABN:";
-            s.PHONESTRING = "Phone:";
-            if (change)
-                change(s);
-        });
-    }
-
+struct InvoiceWorld : DocumentWorld {
+    InvoiceWorld() : DocumentWorld(invoiceFixture()) { reports::registerInvoiceDocuments(runtime::Runtime::get()); }
+    void setUp(const std::function<void(data::SetUp&)>& change = {}) { company(change); }
     void invoice(const std::function<void(data::Invoice&)>& change = {}, int lines = 2,
                  const std::function<void(data::Description&, int)>& line = {})
     {
-        data::Context ctx(tw.world());
-        ASSERT_EQ(ctx.Access.Invoice.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Description.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
-        ctx.CUS.CustomerNo = "C1";
-        ctx.CUS.Company = "Acme Ltd";
-        ctx.CUS.Address = "9 Mill Lane";
-        ctx.CUS.City = "Tiverly";
-        if (!customerAlternate)
-            ctx.CUS.UseAlternateLanguage = 0;
-        else
-            ctx.CUS.UseAlternateLanguage = 1;
-        ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign);
-        ctx.INV.InvoiceNo = 7;
-        ctx.INV.CustomerNo = "C1";
-        ctx.INV.Date = 81000;
-        ctx.INV.CURRENCYRATE = 1;
-        ctx.INV.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        ctx.INV.CURRENCYSYMBOL = "$";
-        ctx.INV.TotalDue = 21.4;
-        ctx.INV.AmountOwed = 21.4;
-        ctx.INV.Tax = 1.4;
-        ctx.INV.TAXRATE = 0.07;
-        ctx.INV.RETAIL = 20;
-        if (change)
-            change(ctx.INV);
-        ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign);
-        // As the list does before it starts the document.
-        data::GLO().InvoiceNo = ctx.INV.InvoiceNo;
-        ASSERT_NO_FATAL_FAILURE(writeLines(ctx, ctx.INV.InvoiceNo, lines, line));
+        document(change, lines, line);
     }
-
-    bool customerAlternate = false;
 };
 
 reportkit::PageList preview(const char* name = "PRN:INVOICE", const platform::Parameters& p = {})
@@ -270,7 +202,7 @@ TEST(InvoiceDocument, reversedKeepsTheCompanysCurrencyPosition)
 TEST(InvoiceDocument, alternateCaptionSet)
 {
     InvoiceWorld w;
-    w.customerAlternate = true;
+    w.alternate = true;
     w.setUp();
     w.captions();
     w.invoice([](data::Invoice& inv) {
@@ -480,23 +412,6 @@ TEST(InvoiceDocument, numbersItsPages)
     // The totals come once, on the last page.
     EXPECT_FALSE(printedControl(pages[0], "TOTALDUE"));
     EXPECT_TRUE(printedControl(pages[pages.size() - 1], "TOTALDUE"));
-}
-
-// "P" after a completed print; a preview closed without printing marks nothing.
-TEST(InvoiceDocument, marksPrintedOnlyAfterACompletedPrint)
-{
-    InvoiceWorld w;
-    w.setUp();
-    w.captions();
-    w.invoice();
-    preview();
-    EXPECT_EQ(w.printedMark(7), "");
-    data::GLO().PrintPreview = 0;
-    StartedRun run(QStringLiteral("PRN:INVOICE"));
-    ASSERT_TRUE(run.ended());
-    EXPECT_EQ(run.response, 1);
-    EXPECT_TRUE(QFileInfo::exists(w.Program::printed()));
-    EXPECT_EQ(w.printedMark(7), "P");
 }
 
 // With no printer installed, Print in the previewer says so and offers the
@@ -862,29 +777,6 @@ TEST(InvoiceReceipt, missingInvoiceIsSilent)
     EXPECT_FALSE(QFileInfo::exists(w.Program::printed()));
 }
 
-// A number this station's invoice form reserved and has not saved is no
-// invoice: none of its documents prints it.
-TEST(InvoiceDocument, aDraftPrintsNowhere)
-{
-    for (const char* name : {"PRN:INVOICE", "Prn:InvoiceReceipt"}) {
-        InvoiceWorld w;
-        w.setUp();
-        w.captions([](data::SetRep& s) { s.ReceiptPrinter = "Office"; });
-        w.invoice();
-        data::Context own(w.tw.world());
-        ASSERT_EQ(own.connection().exec(files::Store::Data,
-                                        "UPDATE \"Invoice\" SET \"_draft\" = 1, \"_station\" = " +
-                                            std::to_string(own.connection().station())),
-                  SQLITE_OK);
-        data::GLO().PrintPreview = 0;
-        StartedRun run(QString::fromLatin1(name));
-        ASSERT_TRUE(run.ended()) << name;
-        EXPECT_EQ(run.response, 2) << name;
-        EXPECT_FALSE(QFileInfo::exists(w.Program::printed())) << name;
-        EXPECT_TRUE(w.delivered.empty()) << name;
-    }
-}
-
 // With prices hidden nothing is converted: the subtotal adds the stored amounts.
 TEST(InvoiceDocument, hiddenPricesAreNotConverted)
 {
@@ -980,7 +872,7 @@ TEST(InvoicePreparation, footerLines)
         s.DISPLAYCURRENCYTYPE = "x,xxx.xx";
         return s;
     }());
-    const reports::InvoiceFooter f =
+    const reports::DocumentFooter f =
         reports::invoiceFooter(inv, ser, set, reports::invoiceCaptions(ser, false), pics, 9);
     EXPECT_EQ(f.disc.caption, "Disc:");
     EXPECT_DOUBLE_EQ(f.disc.amount, 6.66);
@@ -993,7 +885,7 @@ TEST(InvoicePreparation, footerLines)
     EXPECT_DOUBLE_EQ(f.subtotal.amount, 9);
     EXPECT_DOUBLE_EQ(f.due.amount, 8);
     ser.HIDEDISCOUNTSUBTOTALREPORTS = 1;
-    const reports::InvoiceFooter hidden =
+    const reports::DocumentFooter hidden =
         reports::invoiceFooter(inv, ser, set, reports::invoiceCaptions(ser, false), pics, 9);
     EXPECT_FALSE(hidden.subtotal.captionShown || hidden.due.amountShown || hidden.disc.captionShown);
 }

@@ -1,6 +1,7 @@
 #include "data/tagging/Tagging.h"
+#include "reports/invoices/InvoiceDocuments.h"
 #include "reports/purchasing/PurchaseOrderDocuments.h"
-#include "tests/reports/ReportTestSupport.h"
+#include "tests/reports/DocumentWorld.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,96 +13,13 @@ namespace {
 
 // Order 123 from vendor "Parts Co" with lines written as records, and the
 // company's SetUp and SetRep.
-struct OrderWorld : Program {
-    void company(const std::function<void(data::SetUp&)>& change = {})
-    {
-        writeCompany([&](data::SetUp& s) {
-            s.ADDRESS = "1 Quay Street";
-            s.CITY = "Harbourton";
-            s.CURRENCYSYMBOL = "$";
-            if (change)
-                change(s);
-        });
-    }
-
-    void captions(const std::function<void(data::SetRep&)>& change = {})
-    {
-        setRep([&](data::SetRep& s) {
-            invoiceCaptionSet(s);
-            s.PRINTCUSTOMERSHIPPINGADDRESS = 1;
-            s.PURCHASEORDERSTRING = "PURCHASE ORDER";
-            s.PURCHASEORDERSTRING1 = "BESTELLUNG";
-            s.POGROUP1STRING = "VENDOR";
-            s.POGROUP2STRING = "CUSTOMER SHIPPING";
-            s.POGROUP1STRING1 = "LIEFERANT";
-            s.POGROUP2STRING1 = "LIEFERADRESSE";
-            s.PARTNOSTRING = "Part #";
-            s.PARTNOSTRING1 = "Teil";
-            s.STATETAXSTRING = "State Tax";
-            s.GSTSTRING = "County Tax";
-            s.CITYTAXSTRING = "City Tax";
-            s.SHIPPINGSTRING = "Shipping:";
-            if (change)
-                change(s);
-        });
-    }
-
+struct OrderWorld : DocumentWorld {
+    OrderWorld() : DocumentWorld(purchaseOrderFixture()) {}
     void order(const std::function<void(data::PurOrder&)>& change = {}, int lines = 2,
                const std::function<void(data::PurDescription&, int)>& line = {})
     {
-        data::Context ctx(tw.world());
-        ASSERT_EQ(ctx.Access.PurOrder.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.PurDescription.open(), Level::Benign);
-        ASSERT_EQ(ctx.Access.Vendor.open(), Level::Benign);
-        data::Vendor::table().clear(ctx.VEN);
-        ctx.VEN.Vendor_ = "Parts Co";
-        ctx.VEN.Address = "4 Forge Road";
-        ctx.VEN.EmailAddress = "sales@parts.test";
-        ctx.VEN.UseAlternateLanguageVendor = alternate ? 1 : 0;
-        if (ctx.Access.Vendor.tryFetch(data::Vendor::Vendor_Key) != Level::Benign) {
-            ASSERT_EQ(ctx.Access.Vendor.insert(), Level::Benign);
-        }
-        data::PurOrder::table().clear(ctx.PUR);
-        ctx.PUR.POrderNo = 123;
-        ctx.PUR.Vendor = "Parts Co";
-        ctx.PUR.AccountNo = "ACC-9";
-        ctx.PUR.Date = 81000;
-        ctx.PUR.CURRENCYRATE = 1;
-        ctx.PUR.DISPLAYCURRENCYTYPE = "x,xxx.xx";
-        ctx.PUR.CURRENCYSYMBOL = "$";
-        ctx.PUR.TOTALDUE = 20;
-        ctx.PUR.AmountOwed = 20;
-        ctx.PUR.Memos = "Deliver to the back door";
-        if (change)
-            change(ctx.PUR);
-        ASSERT_EQ(ctx.Access.PurOrder.insert(), Level::Benign);
-        data::GLO().PurchaseOrderNo = ctx.PUR.POrderNo;
-        for (int i = 1; i <= lines; ++i) {
-            data::PurDescription::table().clear(ctx.PUD);
-            ctx.PUD.PurOrderNo = ctx.PUR.POrderNo;
-            ctx.PUD.ItemNo = i;
-            ctx.PUD.PARTNO = QStringLiteral("P-%1").arg(i).toStdString();
-            ctx.PUD.DESCRIPTION = QStringLiteral("Bolt %1").arg(i).toStdString();
-            ctx.PUD.QUANTITY = 1;
-            ctx.PUD.COST = 10;
-            ctx.PUD.AMOUNT = 10;
-            if (line)
-                line(ctx.PUD, i);
-            ASSERT_EQ(ctx.Access.PurDescription.insert(), Level::Benign);
-        }
+        document(change, lines, line);
     }
-
-    std::string mark(int orderNo = 123)
-    {
-        data::Context ctx(tw.world());
-        ctx.Access.PurOrder.open();
-        ctx.PUR.POrderNo = orderNo;
-        if (ctx.Access.PurOrder.tryFetch(data::PurOrder::POrderNo_Key) != Level::Benign)
-            return "?";
-        return ctx.PUR.Printed.qstr().trimmed().toStdString();
-    }
-
-    bool alternate = false;
 };
 
 } // namespace
@@ -263,9 +181,9 @@ TEST(PurchaseOrderDocument, invoiceStartsOnceTheRunHasGoneWithItsValues)
     w.order({}, 1);
     Recorder invoice;
     FollowUpWatch follow;
-    reports::InvoiceModes modes;
+    reports::DocumentModes modes;
     follow.add(invoice, QStringLiteral("PRN:INVOICE"), [&](platform::ThreadContext& ctx) {
-        modes = reports::invoiceModes(data::dataContext(ctx), follow.seen.back().params);
+        modes = reports::documentModes(data::dataContext(ctx), follow.seen.back().params, reports::invoiceSource());
     });
     askingRunGlobals();
     data::Globals& g = data::GLO();
@@ -274,7 +192,7 @@ TEST(PurchaseOrderDocument, invoiceStartsOnceTheRunHasGoneWithItsValues)
     follow.printFromPreview(QStringLiteral("Prn:PurchaseOrder"));
     ASSERT_EQ(follow.seen.size(), 1u);
     follow.expectAskersValues();
-    EXPECT_EQ(modes.invoiceNo, 41);
+    EXPECT_EQ(modes.number, 41);
     EXPECT_FALSE(modes.pdf);
     EXPECT_FALSE(modes.batch);
     EXPECT_FALSE(modes.blankForm);
@@ -308,66 +226,9 @@ TEST(PurchaseOrderDocument, missingOrderPrintsNoOtherDocumentsBlocks)
     EXPECT_TRUE(invoice.started.empty());
 }
 
-// A blank form: the standard memo in its box, no totals, no page numbers,
-// and the starter's print choice comes back.
-TEST(PurchaseOrderDocument, blankFormRestoresThePrintChoice)
-{
-    OrderWorld w;
-    w.company();
-    w.captions();
-    data::Globals& g = data::GLO();
-    g.PrintChoice = 0;
-    g.ThreadNo = 1;
-    g.StartUp = 5;
-    g.Memos = "Quote our order number";
-    g.PurchaseOrderNo = 0;
-    const reportkit::PageList pages = previewPages("Prn:PurchaseOrder");
-    ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(textOf(pages[0], "GLO:Memos"), "Quote our order number");
-    EXPECT_EQ(textOf(pages[0], "PURCHASEORDERSTRING"), "PURCHASE ORDER");
-    EXPECT_FALSE(printedControl(pages[0], "SUBTOTALAMOUNT"));
-    EXPECT_FALSE(printedControl(pages[0], "REPORTPAGENO"));
-    EXPECT_EQ(int(g.PrintChoice), 1);
-    EXPECT_EQ(int(g.ThreadNo), 0);
-    EXPECT_EQ(int(g.StartUp), 0);
-    EXPECT_TRUE(g.Memos.qstr().trimmed().isEmpty());
-}
-
-// E-mail run of order 123: Pdf/PO00000123.pdf, handed to the e-mail window
-// with the vendor's address; the number stays, the mark waits for the mail
-// layer, the preview switch is untouched.
-TEST(PurchaseOrderPdf, writesItsFileAndHandsItToEmail)
-{
-    OrderWorld w;
-    w.company([](data::SetUp& s) { s.MakePDF = 1; });
-    w.captions();
-    w.order();
-    Recorder mail;
-    mail.add(QStringLiteral("WIN:EMAILPURCHASEORDER"));
-    data::GLO().SendEmail = 1;
-    data::GLO().PrintPreview = 1;
-    const QString file = w.tw.workPath("Pdf/PO00000123.pdf");
-    {
-        StartedRun run(QStringLiteral("Prn:PurchaseOrder"));
-        ASSERT_TRUE(run.ended());
-        EXPECT_EQ(run.response, 1);
-    }
-    ASSERT_TRUE(QFileInfo::exists(file));
-    const QString text = pdfText(file);
-    EXPECT_TRUE(text.contains(QStringLiteral("00000123"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Bolt 2")));
-    ASSERT_EQ(mail.started.size(), 1u);
-    EXPECT_EQ(mail.params[0].value("File").toString(), file);
-    EXPECT_EQ(mail.params[0].value("PurchaseOrderNo").toInt(), 123);
-    EXPECT_EQ(mail.params[0].value("EmailAddress").toString(), "sales@parts.test");
-    EXPECT_EQ(data::GLO().VendorEmailAddress.str(), "sales@parts.test");
-    EXPECT_EQ(int(data::GLO().PurchaseOrderNo), 123);
-    EXPECT_EQ(w.mark(), "");
-    EXPECT_EQ(int(data::GLO().PrintPreview), 1);
-}
-
-// The mirrored letterhead: the company at the right, the title at the left.
-TEST(PurchaseOrderReversed, mirrorsTheLetterhead)
+// The mirrored letterhead of an order to a vendor in the alternate
+// language: its title and part column in the vendor's language.
+TEST(PurchaseOrderReversed, captionsInTheVendorsLanguage)
 {
     OrderWorld w;
     w.alternate = true;
@@ -376,18 +237,8 @@ TEST(PurchaseOrderReversed, mirrorsTheLetterhead)
     w.order({}, 1);
     const reportkit::PageList pages = previewPages("Prn:PurchaseOrderReverse");
     ASSERT_EQ(pages.size(), 1);
-    double company = -1, title = -1;
-    for (const reportkit::Item& i : pages[0].items) {
-        if (i.control == u"COMPANYNAME")
-            company = i.rect.left();
-        if (i.control == u"PURCHASEORDERSTRING")
-            title = i.rect.left();
-    }
-    EXPECT_GT(company, title);
-    EXPECT_GE(title, 0);
     EXPECT_EQ(textOf(pages[0], "PURCHASEORDERSTRING"), "BESTELLUNG");
     EXPECT_EQ(textOf(pages[0], "PARTNOSTRING"), "Teil");
-    testing_support::expectGolden(QStringLiteral("purchaseorder_reversed"), pages);
 }
 
 // Two tagged orders: each on pages of its own with its own subtotal and

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
-#include "reports/invoices/DocumentRun.h"
+#include "reports/documents/DocumentRun.h"
 
 #include <functional>
 #include <vector>
@@ -11,11 +11,8 @@
 // Never previewed, never a PDF, never marked.
 namespace reports {
 
+// What a kind's receipt prints besides what its rows say.
 struct ReceiptKind {
-    QString procedure;
-    QString primary;      // the document's table, in messages
-    QString headerPrefix; // "INV": its number, date and sales ID fields
-    QString numberField;
     QString stockField, quantityField, amountField; // the line's
     QString fontFamily;
     struct Total {
@@ -26,13 +23,12 @@ struct ReceiptKind {
     std::vector<Total> totals; // the last stands a line lower
     bool lastLineApart = false;
     std::function<std::vector<files::FileManager*>(data::Context&)> files;
-    std::function<LineSource(data::Context&)> lines;
-    // The document (number) into the buffers; false when it is not there.
-    std::function<bool(data::Context&, std::int32_t)> fetch;
     // The totals' amounts from the document in the buffers.
     std::function<std::vector<double>(const data::Context&)> amounts;
 };
 
-QWidget* startReceipt(platform::ThreadContext& ctx, ReceiptKind kind, std::int32_t number);
+// The receipt of the document the parameter of its kind names, else its global.
+QWidget* startReceipt(platform::ThreadContext& ctx, const DocumentSource& source, const platform::Parameters& p,
+                      ReceiptKind kind);
 
 } // namespace reports

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "platform/context/ThreadContext.h"
+#include "reports/documents/DocumentPreparation.h"
+#include "reports/documents/DocumentSource.h"
 #include "reports/framework/ReportProcedure.h"
-#include "reports/invoices/InvoicePreparation.h"
 
 #include <QPointF>
 #include <QStringList>
@@ -17,8 +18,8 @@
 namespace reports {
 
 // The modes of one document run, taken once as it starts.
-struct InvoiceModes {
-    int invoiceNo = 0; // the document's number
+struct DocumentModes {
+    int number = 0; // the document's
 
     bool pdf = false;
     bool batch = false;
@@ -27,20 +28,14 @@ struct InvoiceModes {
     int threadNo = 0;
     QString memos; // the blank form's text
 };
-using DocumentModes = InvoiceModes;
 
-// The modes of PRN:INVOICE from its parameters, else the globals.
-InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p);
-// The same for any document: its number from the parameter numberName, else
-// the global's value given.
-InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, const char* numberName, int number);
-// Marks the document in the buffer whose key fields are set "P"; false when
-// it is gone or the update failed (the file manager says why).
-bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Text<1>& printed);
+// The modes of a document run from its parameters, else the globals; its
+// number from the kind's parameter, else its global.
+DocumentModes documentModes(data::Context& ctx, const platform::Parameters& p, const DocumentSource& source);
 // The close every one-document run shares: a run whose pages were printed
 // marks its document (never a blank form), the launch globals are cleared and
 // a blank form gives the starter's print choice back.
-void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark);
+void closeDocument(const DocumentModes& m, bool printed, const std::function<bool()>& mark);
 // The process-wide money pictures, for a currency without pictures of its own.
 fillin::MoneyPictures globalPictures();
 
@@ -51,34 +46,35 @@ struct LineSource {
     const files::KeyDesc* key = nullptr;
     files::Record* buffer = nullptr;
 };
+LineSource lineSource(const DocumentSource& source, data::Context& w);
 
-// One document per run, or the runs over several built on it.
+// One document per run, or the runs over several built on it; what it reads
+// of its kind comes from the kind's rows.
 class DocumentRun : public ReportProcedure {
 public:
-    // pdfPath: where an e-mail run writes its pages.
-    DocumentRun(data::Context& ctx, const QString& procedure, InvoiceModes modes, const QString& pdfPath);
+    // An e-mail run writes its pages where the source puts the document's PDF.
+    // reversed: on the mirrored letterhead.
+    DocumentRun(data::Context& ctx, const QString& procedure, const DocumentSource& source, bool reversed,
+                DocumentModes modes);
 
 protected:
-    // Worker: the document (and what it names) into the buffers; false when
+    QString progressTitle() const override { return QStringLiteral("Printing ") + QLatin1String(source_.kind->label); }
+    QString primaryName() const override { return QString::fromStdString(source_.kind->header().label()); }
+    bool spacerAlways() const override { return false; }
+    QStringList pageNumberControls() const override;
+    int copies(const data::SetRep& ser) const override { return std::max(1, source_.copies(ser)); }
+
+    // Worker: the document and what it names into the buffers; false when
     // there is no such document.
-    virtual bool fetchDocument(data::Context& w, std::int32_t number) = 0;
-    virtual LineSource lineSource(data::Context& w) const = 0;
+    bool fetchDocument(data::Context& w, std::int32_t number);
+    LineSource lines(data::Context& w) { return lineSource(source_, w); }
     // The number of the document in the buffers.
-    virtual std::int32_t documentNumber(const data::Context& w) const = 0;
+    std::int32_t documentNumber(data::Context& w) { return reports::documentNumber(source_, w); }
+    // Worker: puts the document now in the buffers back when called.
+    std::function<void(data::Context&)> holdDocument(data::Context& w);
     // Worker, the document in the buffers: what it prints with (captions,
     // columns, pictures, blocks, title, memo).
     virtual void prepareDocument(data::Context& w, reportkit::Report& r) = 0;
-    // Worker: puts the document now in the buffers back when called.
-    virtual std::function<void(data::Context&)> holdDocument(const data::Context& w) = 0;
-    // GUI thread, after a completed print: document n's "P".
-    virtual bool markNumber(data::Context& c, std::int32_t n) = 0;
-    // The e-mail window a written PDF goes to, with its parameters ("File"
-    // is added); an empty procedure starts none.
-    struct EmailHandoff {
-        QString procedure;
-        platform::Parameters parameters;
-    };
-    virtual EmailHandoff emailHandoff() = 0;
     // After the mark and the hand-off: the document's follow-ups.
     virtual void followUp(bool /*completed*/) {}
 
@@ -99,6 +95,10 @@ protected:
     void after(int response) override;
     QString pdfName() override { return pdfPath_; }
 
+    // The report's opening every kind shares: its settings, whether a PDF is
+    // for e-mail, and the letterhead, a PDF's without the print choice's rule
+    // unless ruleInPdf. Gives the print choice.
+    int beginDocument(data::Context& w, bool ruleInPdf = false);
     // The lines of document `number` from the next read on.
     void startLines(data::Context& w, std::int32_t number);
     // The column controls as the report opening left them, so that each
@@ -106,13 +106,21 @@ protected:
     void keepColumns(reportkit::Report& r, const QStringList& names);
     void restoreColumns(reportkit::Report& r);
 
-    const InvoiceModes modes_;
+    const DocumentSource& source_;
+    const bool reversed_;
+    const DocumentModes modes_;
     // Worker: the document as read, read by after() once the pass has ended.
     bool started_ = false, found_ = false;
     DocumentLineReader lines_;
     data::SetRep ser_;
     bool makePdf_ = false;
     QString emailAddress_;
+    Letterhead letterhead_;
+    // Worker: the document as prepared, read by the layout's sources.
+    DocumentCaptions captions_;
+    DocumentPictures pics_;
+    DocumentFooter footer_;
+    QString memo_;
     double subtotal_ = 0; // of the printed line amounts
 
 private:

@@ -1,9 +1,11 @@
-#include "reports/invoices/DocumentRun.h"
+#include "reports/documents/DocumentRun.h"
 
 #include "data/Globals.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/world/World.h"
+#include "reports/documents/TaggedDocuments.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/TaggedDocuments.h"
 
 #include <QCoreApplication>
 
@@ -19,16 +21,11 @@ int modeValue(const platform::Parameters& p, const char* name, int global)
 
 } // namespace
 
-InvoiceModes invoiceModes(data::Context& ctx, const platform::Parameters& p)
-{
-    return documentModes(ctx, p, "InvoiceNo", data::GLO().InvoiceNo);
-}
-
-InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, const char* numberName, int number)
+DocumentModes documentModes(data::Context& ctx, const platform::Parameters& p, const DocumentSource& source)
 {
     data::Globals& g = data::GLO();
-    InvoiceModes m;
-    m.invoiceNo = modeValue(p, numberName, number);
+    DocumentModes m;
+    m.number = modeValue(p, source.numberParameter, source.numberGlobal());
     const int startUp = modeValue(p, "StartUp", g.StartUp);
     m.threadNo = modeValue(p, "ThreadNo", g.ThreadNo);
     m.batch = m.threadNo == 1;
@@ -40,8 +37,13 @@ InvoiceModes documentModes(data::Context& ctx, const platform::Parameters& p, co
     if (startUp == 5)
         g.StartUp = 0;
     if (m.pdf)
-        g.CustomerEmailAddress = "";
+        source.keepEmailAddress(QString());
     return m;
+}
+
+LineSource lineSource(const DocumentSource& source, data::Context& w)
+{
+    return {&source.kind->lines(), &source.lineOrder.get(), &lineBuffer(source, w)};
 }
 
 fillin::MoneyPictures globalPictures()
@@ -52,16 +54,7 @@ fillin::MoneyPictures globalPictures()
             g.CurrencyName8.str(), g.CurrencyName9.str(), g.CurrencyName10.str()};
 }
 
-bool markPrinted(files::FileManager& file, const files::KeyDesc& key, files::Text<1>& printed)
-{
-    ReportFiles files(managers().errors);
-    if (!files.OpenFileChecked(file) || file.tryFetch(key) != files::Level::Benign)
-        return false;
-    printed = "P";
-    return file.update() == files::Level::Benign;
-}
-
-void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool()>& mark)
+void closeDocument(const DocumentModes& m, bool printed, const std::function<bool()>& mark)
 {
     if (printed && !m.blankForm)
         mark();
@@ -75,8 +68,10 @@ void closeDocument(const InvoiceModes& m, bool printed, const std::function<bool
     }
 }
 
-DocumentRun::DocumentRun(data::Context& ctx, const QString& procedure, InvoiceModes modes, const QString& pdfPath)
-    : ReportProcedure(ctx, procedure), modes_(std::move(modes)), pdfPath_(pdfPath)
+DocumentRun::DocumentRun(data::Context& ctx, const QString& procedure, const DocumentSource& source, bool reversed,
+                         DocumentModes modes)
+    : ReportProcedure(ctx, procedure), source_(source), reversed_(reversed), modes_(std::move(modes)),
+      pdfPath_(source.pdfPath(ctx.world(), modes_.number))
 {
     if (modes_.pdf)
         setPdfPath(pdfPath_);
@@ -84,14 +79,50 @@ DocumentRun::DocumentRun(data::Context& ctx, const QString& procedure, InvoiceMo
 
 std::vector<KeyRange> DocumentRun::keyRanges(data::Context& w)
 {
-    const LineSource s = lineSource(w);
-    return {{s.table, s.key, {files::Value(std::int64_t(modes_.invoiceNo))}}};
+    const LineSource s = lines(w);
+    return {{s.table, s.key, {files::Value(std::int64_t(modes_.number))}}};
+}
+
+int DocumentRun::beginDocument(data::Context& w, bool ruleInPdf)
+{
+    ser_ = w.SER;
+    makePdf_ = w.SET.MakePDF != 0;
+    const int choice = printChoice();
+    letterhead_ = modes_.pdf && !ruleInPdf ? letterhead(w.SET, w.SER) : documentLetterhead(w.SET, w.SER, choice);
+    return choice;
 }
 
 void DocumentRun::startLines(data::Context& w, std::int32_t number)
 {
-    const LineSource s = lineSource(w);
+    const LineSource s = lines(w);
     lines_.start(w, *s.table, *s.key, *s.buffer, number);
+}
+
+QStringList DocumentRun::pageNumberControls() const
+{
+    return {QStringLiteral("PAGESTRING"), QStringLiteral("REPORTPAGENO"), QStringLiteral("OFSTRING"),
+            QStringLiteral("PVPGOFPGSTR")};
+}
+
+bool DocumentRun::fetchDocument(data::Context& w, std::int32_t number)
+{
+    if (!fetchHeader(source_, w, number))
+        return false;
+    fetchParty(source_, w);
+    return true;
+}
+
+std::function<void(data::Context&)> DocumentRun::holdDocument(data::Context& w)
+{
+    const files::TableDesc& header = source_.kind->header();
+    const files::TableDesc& party = source_.partyKey.table();
+    std::shared_ptr<files::Record> heldHeader = header.create(), heldParty = party.create();
+    header.copy(*heldHeader, headerFile(source_, w).buffer());
+    party.copy(*heldParty, partyBuffer(source_, w));
+    return [heldHeader, heldParty, s = &source_](data::Context& c) {
+        s->kind->header().copy(headerFile(*s, c).buffer(), *heldHeader);
+        s->partyKey.table().copy(partyBuffer(*s, c), *heldParty);
+    };
 }
 
 void DocumentRun::keepColumns(reportkit::Report& r, const QStringList& names)
@@ -117,12 +148,12 @@ ReportProcedure::Read DocumentRun::readNext(data::Context& w, QString* error)
         return Read::End;
     if (!started_) {
         started_ = true;
-        if (!fetchDocument(w, modes_.invoiceNo)) {
+        if (!fetchDocument(w, modes_.number)) {
             nothingToPrint();
             return Read::End;
         }
         found_ = true;
-        startLines(w, modes_.invoiceNo);
+        startLines(w, modes_.number);
     }
     return lines_.next(w, error);
 }
@@ -130,15 +161,17 @@ ReportProcedure::Read DocumentRun::readNext(data::Context& w, QString* error)
 void DocumentRun::after(int response)
 {
     const bool completed = response == 1;
-    closeDocument(modes_, completed && pagesPrinted() && found_, [this] { return markNumber(ctx(), modes_.invoiceNo); });
+    closeDocument(modes_, completed && pagesPrinted() && found_,
+                  [this] { return markPrinted(source_, ctx(), modes_.number); });
     // A PDF that was not written, or of a document that is not there, goes
     // nowhere: the run has told the operator why.
     if (modes_.pdf && !modes_.batch && completed && found_ && outputError().isEmpty() && makePdf_) {
-        EmailHandoff h = emailHandoff();
-        if (!h.procedure.isEmpty()) {
-            h.parameters.insert(QStringLiteral("File"), pdfPath_);
-            startDocumentEmail(*this, h.procedure, h.parameters, pdfPath_);
-        }
+        source_.keepEmailAddress(emailAddress_);
+        platform::Parameters p;
+        p.insert(QString::fromLatin1(source_.numberParameter), modes_.number);
+        p.insert(QStringLiteral("EmailAddress"), emailAddress_);
+        p.insert(QStringLiteral("File"), pdfPath_);
+        startDocumentEmail(*this, QString::fromLatin1(source_.kind->email), p, pdfPath_);
     }
     followUp(completed);
 }

@@ -3,9 +3,9 @@
 #include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
+#include "reports/documents/DocumentRun.h"
 #include "reports/framework/ReportMessages.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "reports/invoices/DocumentRun.h"
 
 #include <QCoreApplication>
 
@@ -25,11 +25,20 @@ void clearTags(data::Context& c, files::Int32 table, const std::vector<std::int3
 // the file manager reports); a long batch leaves the other windows alive.
 void markEachPrinted(const std::vector<std::int32_t>& numbers, const std::function<void(std::int32_t)>& mark);
 
+// "Processing Records": the kind's document in PDF and batch mode once per
+// tag, then its tagged e-mail window with the documents whose PDF it wrote
+// (the numbers and "Files"). The tags stay for the e-mail.
+QWidget* startTaggedPdfProcess(platform::ThreadContext& ctx, const DocumentSource& source);
+
 // Run is a one-document run (InvoiceDocumentRun, CreditMemoDocumentRun, ...).
 template <class Run> class TaggedDocumentRun : public Run {
 public:
+    // args: the one-document run's after its procedure and letterhead.
     template <class... Args>
-    TaggedDocumentRun(files::Int32 table, Args&&... args) : Run(std::forward<Args>(args)...), table_(table)
+    TaggedDocumentRun(data::Context& ctx, const rules::DocumentKind& kind, bool reversed, Args&&... args)
+        : Run(ctx, QString::fromLatin1(reversed ? kind.taggedReversed : kind.tagged), reversed,
+              std::forward<Args>(args)...),
+          table_(kind.tags)
     {
     }
 
@@ -50,7 +59,7 @@ protected:
     std::vector<KeyRange> keyRanges(data::Context& w) override
     {
         tags_ = taggedNumbers(w, table_);
-        const LineSource s = this->lineSource(w);
+        const LineSource s = this->lines(w);
         std::vector<KeyRange> ranges;
         for (std::int32_t n : tags_)
             ranges.push_back({s.table, s.key, {files::Value(std::int64_t(n))}});
@@ -114,7 +123,7 @@ protected:
             return;
         }
         runtime::WaitCursor busy;
-        markEachPrinted(printed_, [this, &c](std::int32_t n) { this->markNumber(c, n); });
+        markEachPrinted(printed_, [this, &c](std::int32_t n) { markPrinted(this->source_, c, n); });
         // The follow-ups may read the tags: they go once the last has closed.
         platform::World* world = &c.world();
         runFollowUps(*this, batchFollowUps(), [world, table = table_, tags = tags_] {
