@@ -6,7 +6,7 @@
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
-#include "shared/rules/BestSellers.h"
+#include "data/rules/BestSellers.h"
 
 #include <benchmark/benchmark.h>
 

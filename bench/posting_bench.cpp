@@ -10,7 +10,7 @@
 #include "data/seed/Seed.h"
 #include "platform/files/Posting.h"
 #include "platform/world/World.h"
-#include "shared/rules/InvoiceSave.h"
+#include "data/rules/InvoiceSave.h"
 
 #include <benchmark/benchmark.h>
 

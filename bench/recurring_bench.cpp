@@ -8,7 +8,7 @@
 #include "data/seed/Seed.h"
 #include "platform/picture/Date.h"
 #include "platform/world/World.h"
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/InvoiceRemoval.h"
+#include "data/rules/Unpost.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,7 +19,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
 #include "shared/Procedures.h"
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 #include "tables/Procedures.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/world/World.h"
-#include "shared/rules/StockTools.h"
+#include "data/rules/StockTools.h"
 
 #include <benchmark/benchmark.h>
 

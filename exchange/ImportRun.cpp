@@ -10,8 +10,8 @@
 #include "data/SettingsRecord.h"
 #include "platform/picture/Picture.h"
 #include "platform/world/KillPoint.h"
-#include "shared/rules/NewRecords.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/NewRecords.h"
+#include "data/rules/RunningTotals.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -7,7 +7,7 @@
 #include "frame/signon/OperatorWindows.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/world/World.h"
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "shared/archive/Archive.h"
 #include "shared/archive/FolderHold.h"
 #include "shared/archive/YearEndWindows.h"
-#include "shared/rules/InvoiceRenumbering.h"
+#include "data/rules/InvoiceRenumbering.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -10,7 +10,7 @@
 #include "shared/forms/ShippingMethodForm.h"
 #include "shared/maintenance/MaintenanceWindow.h"
 #include "shared/prompts/Prompts.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/Unpost.h"
 #include "shared/tagsets/TagSetWindow.h"
 #include "shared/yearend/InvoiceNewNumbers.h"
 

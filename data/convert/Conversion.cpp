@@ -7,10 +7,10 @@
 #include "platform/upgrade/Upgrade.h"
 #include "platform/world/KillPoint.h"
 #include "platform/world/World.h"
-#include "shared/rules/CheckBookEntries.h"
-#include "shared/rules/CustomerBalance.h"
-#include "shared/rules/RunningTotals.h"
-#include "shared/rules/VendorBalance.h"
+#include "data/rules/CheckBookEntries.h"
+#include "data/rules/CustomerBalance.h"
+#include "data/rules/RunningTotals.h"
+#include "data/rules/VendorBalance.h"
 
 #include <QSysInfo>
 

@@ -1,6 +1,6 @@
 #include "data/dictionary/Documents.h"
 
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 
 namespace data {
 

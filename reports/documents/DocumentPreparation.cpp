@@ -1,6 +1,6 @@
 #include "reports/documents/DocumentPreparation.h"
 
-#include "shared/rules/Settled.h"
+#include "data/rules/Settled.h"
 
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"

@@ -3,7 +3,7 @@
 #include "data/Context.h"
 #include "data/dictionary/Settings.h"
 #include "platform/context/ThreadContext.h"
-#include "shared/rules/DocumentKind.h"
+#include "data/rules/DocumentKind.h"
 
 #include <QString>
 

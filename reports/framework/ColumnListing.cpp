@@ -6,7 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/FieldBinding.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "platform/report/Layout.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ListingRun.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 #include <QString>
 

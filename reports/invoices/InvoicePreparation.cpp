@@ -6,7 +6,7 @@
 #include "platform/picture/Picture.h"
 #include "reports/documents/DocumentSource.h"
 #include "reports/framework/DocumentBlocks.h"
-#include "shared/rules/Settled.h"
+#include "data/rules/Settled.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "platform/picture/Picture.h"
 #include "reports/framework/ColumnListing.h"
 #include "reports/framework/ListingColumns.h"
-#include "shared/rules/Recurring.h"
-#include "shared/rules/Settled.h"
+#include "data/rules/Recurring.h"
+#include "data/rules/Settled.h"
 
 namespace reports {
 

@@ -4,7 +4,7 @@
 #include "platform/report/Report.h"
 #include "reports/framework/ColumnListing.h"
 #include "shared/routine/Routine.h"
-#include "shared/rules/PaymentKinds.h"
+#include "data/rules/PaymentKinds.h"
 
 #include <array>
 

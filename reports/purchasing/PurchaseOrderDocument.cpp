@@ -5,7 +5,7 @@
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportsLibrary.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "reports/sales/MoneyListings.h"
 
 #include "reports/framework/ListingColumns.h"
-#include "shared/rules/CheckBookEntries.h"
+#include "data/rules/CheckBookEntries.h"
 
 #include <algorithm>
 

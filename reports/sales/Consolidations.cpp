@@ -5,7 +5,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/report/Report.h"
 #include "reports/framework/ListingColumns.h"
-#include "shared/rules/SalesConsolidation.h"
+#include "data/rules/SalesConsolidation.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 
 #include "data/Globals.h"
 #include "reports/framework/ListingColumns.h"
-#include "shared/rules/PaymentKinds.h"
+#include "data/rules/PaymentKinds.h"
 
 namespace reports {
 

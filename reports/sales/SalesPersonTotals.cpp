@@ -5,8 +5,8 @@
 #include "platform/picture/Picture.h"
 #include "platform/report/Report.h"
 #include "reports/framework/ListingColumns.h"
-#include "shared/rules/Commission.h"
-#include "shared/rules/PaymentKinds.h"
+#include "data/rules/Commission.h"
+#include "data/rules/PaymentKinds.h"
 
 namespace reports {
 

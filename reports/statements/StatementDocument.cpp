@@ -1,5 +1,5 @@
 #include "reports/statements/StatementDocuments.h"
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 
 #include "data/Globals.h"
 #include "data/tagging/Tagging.h"
@@ -11,7 +11,7 @@
 #include "reports/framework/ReportsLibrary.h"
 #include "shared/email/DocumentMail.h"
 #include "shared/email/StatementMail.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 #include <QPointer>
 

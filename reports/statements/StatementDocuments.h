@@ -5,7 +5,7 @@
 #include "reports/framework/DocumentBlocks.h"
 #include "reports/framework/ReportProcedure.h"
 #include "shared/documents/DocumentPictures.h"
-#include "shared/rules/Statement.h"
+#include "data/rules/Statement.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "reports/stock/PriceSlots.h"
 
 #include "reports/framework/DocumentBlocks.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 namespace reports {
 

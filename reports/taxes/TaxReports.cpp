@@ -3,8 +3,8 @@
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "reports/framework/ColumnListing.h"
-#include "shared/rules/InvoiceTaxes.h"
-#include "shared/rules/Settled.h"
+#include "data/rules/InvoiceTaxes.h"
+#include "data/rules/Settled.h"
 
 #include <utility>
 

@@ -17,8 +17,8 @@
 #include "shared/archive/YearEndRules.h"
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/prompts/PromptRules.h"
-#include "shared/rules/InvoiceRenumbering.h"
-#include "shared/rules/YearEnd.h"
+#include "data/rules/InvoiceRenumbering.h"
+#include "data/rules/YearEnd.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

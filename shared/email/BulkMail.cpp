@@ -3,7 +3,7 @@
 #include "data/Context.h"
 #include "data/tagging/Tagging.h"
 #include "shared/email/EmailText.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "shared/email/CatalogueMail.h"
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 
 #include "data/Context.h"
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
 #include "platform/world/World.h"
 #include "shared/email/BulkMail.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 
 #include <QFileInfo>
 

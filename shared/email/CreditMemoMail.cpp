@@ -3,7 +3,7 @@
 #include "data/Context.h"
 #include "platform/files/View.h"
 #include "platform/world/World.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 
 namespace email {
 

@@ -2,7 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Globals.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 #include "shared/email/EmailText.h"
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 
 #include "platform/picture/Picture.h"
 
@@ -329,7 +329,7 @@ QString invoiceText(const InvoiceTextInput& in)
 // ---------------------------------------------------------------------------
 // Credit memos and statements.
 
-#include "shared/rules/Statement.h"
+#include "data/rules/Statement.h"
 
 namespace email {
 

@@ -11,7 +11,7 @@
 #include "data/dictionary/Settings.h"
 #include "shared/documents/DocumentPictures.h"
 #include "shared/routine/Routine.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 #include <QString>
 #include <QStringList>

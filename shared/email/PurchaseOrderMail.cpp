@@ -3,7 +3,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "platform/picture/Picture.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 #include "shared/email/StatementMail.h"
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 
 #include "data/Context.h"
 #include "platform/world/World.h"

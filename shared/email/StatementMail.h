@@ -4,7 +4,7 @@
 // finance charge that follows a statement once the mail layer took it.
 
 #include "shared/email/DocumentMail.h"
-#include "shared/rules/Statement.h"
+#include "data/rules/Statement.h"
 
 #include <cstdint>
 

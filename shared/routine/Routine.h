@@ -9,7 +9,7 @@
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 #include <array>
 #include <optional>

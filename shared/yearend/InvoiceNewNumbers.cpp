@@ -6,7 +6,7 @@
 #include "platform/process/RecordProcess.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/window/ProgressWindow.h"
-#include "shared/rules/InvoiceRenumbering.h"
+#include "data/rules/InvoiceRenumbering.h"
 
 #include <QTimer>
 

@@ -2,8 +2,8 @@
 
 #include "data/tagging/Tagging.h"
 #include "platform/files/Posting.h"
-#include "shared/rules/CheckBookEntries.h"
-#include "shared/rules/PaymentKinds.h"
+#include "data/rules/CheckBookEntries.h"
+#include "data/rules/PaymentKinds.h"
 
 namespace tables::checkbook {
 

@@ -1,6 +1,6 @@
 #include "tables/checkbook/CheckBookWindows.h"
 
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
@@ -12,9 +12,9 @@
 #include "platform/window/Form.h"
 #include "platform/window/Rows.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/CheckBookEntries.h"
-#include "shared/rules/RunningTotals.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/CheckBookEntries.h"
+#include "data/rules/RunningTotals.h"
+#include "data/rules/TaxSystem.h"
 #include "tables/checkbook/CheckBookRules.h"
 #include "tables/common/Pictures.h"
 

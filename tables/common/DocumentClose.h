@@ -9,7 +9,7 @@
 #include "data/Context.h"
 #include "data/Globals.h"
 #include "platform/errors/ErrorManager.h"
-#include "shared/rules/DocumentKind.h"
+#include "data/rules/DocumentKind.h"
 #include "tables/common/DocumentFormRules.h"
 
 #include <QString>

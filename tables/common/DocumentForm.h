@@ -11,8 +11,8 @@
 #include "platform/picture/Date.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Form.h"
-#include "shared/rules/BackOrders.h"
-#include "shared/rules/DocumentKind.h"
+#include "data/rules/BackOrders.h"
+#include "data/rules/DocumentKind.h"
 #include "tables/common/DocumentFormRules.h"
 #include "tables/common/DocumentParty.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/picture/Picture.h"
 #include "shared/documents/ShipToRules.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 namespace tables {
 

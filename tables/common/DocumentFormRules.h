@@ -7,7 +7,7 @@
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
 #include "platform/files/Types.h"
-#include "shared/rules/InvoiceParty.h"
+#include "data/rules/InvoiceParty.h"
 
 #include <QString>
 

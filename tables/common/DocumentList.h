@@ -10,7 +10,7 @@
 #include "data/Globals.h"
 #include "platform/access/Access.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/DocumentKind.h"
+#include "data/rules/DocumentKind.h"
 
 #include <functional>
 #include <memory>

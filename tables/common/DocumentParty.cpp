@@ -1,7 +1,7 @@
 #include "tables/common/DocumentParty.h"
 
 #include "data/Globals.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 
 namespace tables {
 

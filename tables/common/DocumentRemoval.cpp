@@ -2,7 +2,7 @@
 
 #include "data/Library.h"
 #include "platform/access/Access.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/Unpost.h"
 #include "tables/common/DocumentList.h"
 
 namespace tables {

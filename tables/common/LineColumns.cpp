@@ -3,7 +3,7 @@
 #include "data/Globals.h"
 #include "platform/picture/Picture.h"
 #include "shared/routine/Routine.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 #include "tables/common/Pictures.h"
 
 namespace tables {

@@ -1,7 +1,7 @@
 #include "tables/credits/CreditFormRules.h"
 
-#include "shared/rules/TaxSystem.h"
-#include "shared/rules/InvoiceParty.h"
+#include "data/rules/TaxSystem.h"
+#include "data/rules/InvoiceParty.h"
 #include "tables/common/DocumentFormRules.h"
 
 namespace tables::credits {

@@ -1,6 +1,6 @@
 #include "tables/credits/CreditMemoLines.h"
 
-#include "shared/rules/LineReturns.h"
+#include "data/rules/LineReturns.h"
 #include "tables/common/LineColumns.h"
 
 namespace tables {

@@ -6,7 +6,7 @@
 #include "platform/expr/Expression.h"
 #include "platform/picture/Picture.h"
 #include "platform/shell/Shell.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "shared/lists/ListFrame.h"
 #include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"

@@ -4,9 +4,9 @@
 #include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "shared/routine/Routine.h"
-#include "shared/rules/CustomerBalance.h"
-#include "shared/rules/NewRecords.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/CustomerBalance.h"
+#include "data/rules/NewRecords.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/setup/SetupRules.h"
 
 #include <QTabBar>

@@ -8,8 +8,8 @@
 #include "data/Context.h"
 #include "platform/window/Controls.h"
 #include "platform/window/RowColours.h"
-#include "shared/rules/CustomerBalance.h"
-#include "shared/rules/PaymentKinds.h"
+#include "data/rules/CustomerBalance.h"
+#include "data/rules/PaymentKinds.h"
 
 #include <QColor>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "platform/access/Access.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 #include "tables/common/Pictures.h"
 #include "tables/customers/CustomerLists.h"
 #include "tables/customers/CustomerRules.h"

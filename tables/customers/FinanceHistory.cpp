@@ -5,7 +5,7 @@
 #include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "platform/world/World.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "shared/lists/ListFrame.h"
 #include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"

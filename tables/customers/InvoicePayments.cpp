@@ -6,7 +6,7 @@
 #include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 

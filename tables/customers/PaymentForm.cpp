@@ -1,13 +1,13 @@
 #include "tables/customers/PaymentForm.h"
 
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "platform/access/Access.h"
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
 #include "platform/window/Rows.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 

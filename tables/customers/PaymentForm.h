@@ -8,7 +8,7 @@
 
 #include "data/Context.h"
 #include "platform/window/Form.h"
-#include "shared/rules/CustomerBalance.h"
+#include "data/rules/CustomerBalance.h"
 
 class QLineEdit;
 

@@ -10,9 +10,9 @@
 #include "platform/window/Form.h"
 #include "platform/window/Rows.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/BusinessExpenses.h"
-#include "shared/rules/RunningTotals.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/BusinessExpenses.h"
+#include "data/rules/RunningTotals.h"
+#include "data/rules/TaxSystem.h"
 #include "tables/common/Pictures.h"
 #include "tables/expenses/ExpenseRules.h"
 

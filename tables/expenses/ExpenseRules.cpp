@@ -3,7 +3,7 @@
 #include "data/DraftCancellers.h"
 #include "platform/files/Posting.h"
 #include "platform/picture/Date.h"
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 
 namespace tables::expenses {
 

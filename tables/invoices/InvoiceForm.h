@@ -5,7 +5,7 @@
 
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
-#include "shared/rules/InvoiceSave.h"
+#include "data/rules/InvoiceSave.h"
 #include "tables/common/DocumentForm.h"
 #include "tables/invoices/InvoiceFormRules.h"
 

@@ -1,6 +1,6 @@
 #include "tables/invoices/InvoiceFormRules.h"
 
-#include "shared/rules/InvoiceParty.h"
+#include "data/rules/InvoiceParty.h"
 
 namespace tables {
 

@@ -9,7 +9,7 @@
 #include "data/dictionary/Parties.h"
 #include "data/dictionary/Settings.h"
 #include "platform/window/Controls.h"
-#include "shared/rules/InvoiceParty.h"
+#include "data/rules/InvoiceParty.h"
 #include "tables/common/DocumentFormRules.h"
 
 #include <QString>

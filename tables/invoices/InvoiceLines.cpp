@@ -1,6 +1,6 @@
 #include "tables/invoices/InvoiceLines.h"
 
-#include "shared/rules/StockBooking.h"
+#include "data/rules/StockBooking.h"
 #include "tables/common/LineColumns.h"
 
 namespace tables {

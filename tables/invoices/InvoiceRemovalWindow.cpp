@@ -1,7 +1,7 @@
 #include "tables/invoices/InvoiceRemovalWindow.h"
 
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/Unpost.h"
 #include "tables/common/DocumentRemoval.h"
 #include "tables/invoices/InvoiceList.h"
 

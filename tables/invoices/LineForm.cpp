@@ -11,9 +11,9 @@
 #include "tables/stock/ItemLookup.h"
 #include "tables/common/DocumentParty.h"
 #include "shared/routine/Routine.h"
-#include "shared/rules/InvoiceTotals.h"
-#include "shared/rules/SerialNumbers.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/InvoiceTotals.h"
+#include "data/rules/SerialNumbers.h"
+#include "data/rules/TaxSystem.h"
 #include "tables/invoices/InvoiceLines.h"
 
 #include <QComboBox>

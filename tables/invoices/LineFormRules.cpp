@@ -4,8 +4,8 @@
 
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Picture.h"
-#include "shared/rules/InvoiceTotals.h"
-#include "shared/rules/SerialNumbers.h"
+#include "data/rules/InvoiceTotals.h"
+#include "data/rules/SerialNumbers.h"
 
 namespace tables {
 

@@ -6,7 +6,7 @@
 // the inventory. The form shows and asks; these decide.
 
 #include "data/Context.h"
-#include "shared/rules/StockBooking.h"
+#include "data/rules/StockBooking.h"
 
 #include <optional>
 #include <string>

@@ -8,8 +8,8 @@
 
 #include "data/Context.h"
 #include "platform/runtime/Runtime.h"
-#include "shared/rules/OrderInvoice.h"
-#include "shared/rules/PurchaseOrders.h"
+#include "data/rules/OrderInvoice.h"
+#include "data/rules/PurchaseOrders.h"
 #include "tables/common/DocumentForm.h"
 
 #include <optional>

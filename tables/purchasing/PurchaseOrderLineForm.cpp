@@ -7,8 +7,8 @@
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Rows.h"
 #include "tables/common/DocumentParty.h"
-#include "shared/rules/PurchaseOrders.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/PurchaseOrders.h"
+#include "data/rules/TaxSystem.h"
 #include "tables/common/Pictures.h"
 #include "tables/purchasing/PurchaseOrderLines.h"
 

@@ -1,6 +1,6 @@
 #include "tables/purchasing/PurchaseOrderLines.h"
 
-#include "shared/rules/LineReturns.h"
+#include "data/rules/LineReturns.h"
 #include "tables/common/LineColumns.h"
 
 namespace tables {

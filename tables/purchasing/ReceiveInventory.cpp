@@ -9,7 +9,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/PurchaseReceipts.h"
+#include "data/rules/PurchaseReceipts.h"
 #include "tables/common/Pictures.h"
 
 #include <QApplication>

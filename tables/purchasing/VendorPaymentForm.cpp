@@ -1,13 +1,13 @@
 #include "tables/purchasing/VendorPaymentForm.h"
 
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
 #include "platform/window/Rows.h"
-#include "shared/rules/VendorPayments.h"
+#include "data/rules/VendorPayments.h"
 #include "tables/common/Pictures.h"
 #include "tables/customers/CustomerRules.h"
 

@@ -8,7 +8,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/common/Pictures.h"
 #include "tables/purchasing/VendorPaymentRules.h"
 

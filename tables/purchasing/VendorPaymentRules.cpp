@@ -2,8 +2,8 @@
 
 #include "platform/files/View.h"
 #include "platform/picture/Picture.h"
-#include "shared/rules/PaymentKinds.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/PaymentKinds.h"
+#include "data/rules/TaxSystem.h"
 
 namespace tables::purchasing {
 

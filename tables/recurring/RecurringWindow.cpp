@@ -6,7 +6,7 @@
 #include "platform/world/World.h"
 #include "platform/process/RecordProcess.h"
 #include "platform/window/ProgressWindow.h"
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 
 #include <QTimer>
 

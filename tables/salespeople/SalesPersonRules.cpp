@@ -1,7 +1,7 @@
 #include "tables/salespeople/SalesPersonRules.h"
 
 #include "platform/files/View.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 #include "tables/customers/CustomerRules.h"
 
 namespace tables::salespeople {

@@ -6,7 +6,7 @@
 
 #include "data/dictionary/Settings.h"
 #include "platform/window/Controls.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 #include <QStringList>
 

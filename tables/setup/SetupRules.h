@@ -6,7 +6,7 @@
 // system brings.
 
 #include "data/dictionary/Settings.h"
-#include "shared/rules/TaxSystem.h"
+#include "data/rules/TaxSystem.h"
 
 #include <QString>
 #include <QStringList>

@@ -11,8 +11,8 @@
 #include "shared/lists/ListFrame.h"
 #include "tables/common/Pictures.h"
 #include "tables/stock/InventoryList.h"
-#include "shared/rules/BackOrders.h"
-#include "shared/rules/StockBooking.h"
+#include "data/rules/BackOrders.h"
+#include "data/rules/StockBooking.h"
 
 #include <QCheckBox>
 #include <QPointer>

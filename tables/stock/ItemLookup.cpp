@@ -7,7 +7,7 @@
 #include "platform/errors/Message.h"
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/StockItem.h"
+#include "data/rules/StockItem.h"
 #include "tables/common/Pictures.h"
 #include "tables/stock/InventoryList.h"
 

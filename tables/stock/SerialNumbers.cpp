@@ -9,7 +9,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/SerialNumbers.h"
+#include "data/rules/SerialNumbers.h"
 #include "tables/common/Pictures.h"
 #include "tables/stock/InventoryList.h"
 

@@ -13,9 +13,9 @@
 #include "reports/framework/ReportProcedure.h"
 #include "shared/dialogs/SmallWindow.h"
 #include "shared/letters/MergeFile.h"
-#include "shared/rules/BackOrders.h"
-#include "shared/rules/BestSellers.h"
-#include "shared/rules/StockTools.h"
+#include "data/rules/BackOrders.h"
+#include "data/rules/BestSellers.h"
+#include "data/rules/StockTools.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

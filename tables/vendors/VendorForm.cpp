@@ -1,6 +1,6 @@
 #include "tables/vendors/VendorForm.h"
 
-#include "shared/rules/NewRecords.h"
+#include "data/rules/NewRecords.h"
 #include "data/Globals.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
@@ -8,7 +8,7 @@
 #include "platform/files/Posting.h"
 #include "platform/window/Rows.h"
 #include "shared/routine/PostalCode.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
 #include "tables/common/Pictures.h"
 #include "tables/setup/SetupRules.h"

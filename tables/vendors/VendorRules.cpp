@@ -3,7 +3,7 @@
 #include "data/Globals.h"
 #include "platform/files/Posting.h"
 #include "platform/files/View.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/common/DocumentParty.h"
 #include "tables/customers/CustomerRules.h"
 

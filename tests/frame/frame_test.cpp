@@ -15,7 +15,7 @@
 #include "platform/shell/Shell.h"
 #include "reports/framework/ReportsLibrary.h"
 #include "shared/Procedures.h"
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 #include "tables/Procedures.h"
 #include "shared/lists/ListFrame.h"
 #include "tables/customers/CustomerForm.h"

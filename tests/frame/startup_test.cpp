@@ -11,7 +11,7 @@
 #include "shared/Procedures.h"
 #include "shared/archive/FolderHold.h"
 #include "shared/archive/YearEndWindows.h"
-#include "shared/rules/InvoiceRenumbering.h"
+#include "data/rules/InvoiceRenumbering.h"
 #include "tables/Procedures.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/KilledChild.h"

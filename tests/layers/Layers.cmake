@@ -2,8 +2,8 @@
 #
 # platform < data < shared < reports < tables < frame. The platform's core
 # (no widgets) is what the stand-alone programs link, so neither the data
-# layer nor tools/ may reach the platform's window half. shared/rules is built
-# into the data library and sits with data; util/ and exchange/ are built
+# layer nor tools/ may reach the platform's window half (data/rules, the
+# bookkeeping rules, is part of data); util/ and exchange/ are built
 # into the routines library beside shared/ and sit with it. A file may
 # include its own layer and the layers below it, never one above.
 cmake_minimum_required(VERSION 3.25)
@@ -28,7 +28,7 @@ function(layer_of path out)
     else()
       set(layer platform_unknown)
     endif()
-  elseif(path MATCHES "^(data|shared/rules)/")
+  elseif(path MATCHES "^data/")
     set(layer data)
   elseif(path MATCHES "^tools/")
     set(layer tools)

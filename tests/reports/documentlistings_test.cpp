@@ -4,7 +4,7 @@
 #include "reports/framework/ColumnListing.h"
 #include "reports/listings/DocumentListings.h"
 #include "shared/prompts/Prompts.h"
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // kind of document leaves. The report program checks every page for texts
 // that touch (Program).
 #include "data/seed/Seed.h"
-#include "shared/rules/Statement.h"
+#include "data/rules/Statement.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QFileDialog>

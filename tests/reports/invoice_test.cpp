@@ -2,7 +2,7 @@
 #include "exchange/ImportModel.h"
 #include "reports/invoices/InvoiceDocuments.h"
 #include "reports/invoices/InvoicePreparation.h"
-#include "shared/rules/InvoiceParty.h"
+#include "data/rules/InvoiceParty.h"
 #include "tests/reports/DocumentWorld.h"
 
 #include "platform/picture/Picture.h"

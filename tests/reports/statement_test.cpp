@@ -1,6 +1,6 @@
 #include "data/tagging/Tagging.h"
 #include "reports/statements/StatementDocuments.h"
-#include "shared/rules/CustomerBalance.h"
+#include "data/rules/CustomerBalance.h"
 #include "shared/email/StatementMail.h"
 #include "shared/prompts/Prompts.h"
 #include "tests/reports/ReportTestSupport.h"

@@ -1,6 +1,6 @@
 #include "platform/picture/Date.h"
 #include "platform/picture/Picture.h"
-#include "shared/rules/InvoiceTaxes.h"
+#include "data/rules/InvoiceTaxes.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 // contexts, the vendor ACME (account A-7), and a new order with its lines
 // made as the forms make them.
 
-#include "shared/rules/PurchaseOrders.h"
+#include "data/rules/PurchaseOrders.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
-#include "shared/rules/BusinessExpenses.h"
-#include "shared/rules/VendorPayments.h"
+#include "data/rules/BusinessExpenses.h"
+#include "data/rules/VendorPayments.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "shared/rules/CheckBookEntries.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/CheckBookEntries.h"
+#include "data/rules/RunningTotals.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>

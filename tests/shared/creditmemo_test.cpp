@@ -1,7 +1,7 @@
-#include "shared/rules/CreditMemoPosting.h"
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/InvoiceTotals.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/CreditMemoPosting.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/InvoiceTotals.h"
+#include "data/rules/Unpost.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shared/rules/DocumentKind.h"
+#include "data/rules/DocumentKind.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "shared/email/EmailText.h"
 #include "shared/email/StatementMail.h"
 #include "shared/prompts/Prompts.h"
-#include "shared/rules/Statement.h"
+#include "data/rules/Statement.h"
 #include "tests/shared/MailOffice.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "shared/rules/CustomerBalance.h"
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/CustomerBalance.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/InvoiceRemoval.h"
+#include "data/rules/Unpost.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>

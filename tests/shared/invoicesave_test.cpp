@@ -1,8 +1,8 @@
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/InvoiceSave.h"
-#include "shared/rules/UnbookedLines.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/InvoiceRemoval.h"
+#include "data/rules/InvoiceSave.h"
+#include "data/rules/UnbookedLines.h"
+#include "data/rules/Unpost.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/FailingDisk.h"
 

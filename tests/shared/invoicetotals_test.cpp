@@ -1,5 +1,5 @@
-#include "shared/rules/InvoiceTotals.h"
-#include "shared/rules/Settled.h"
+#include "data/rules/InvoiceTotals.h"
+#include "data/rules/Settled.h"
 
 #include <gtest/gtest.h>
 

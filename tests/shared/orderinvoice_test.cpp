@@ -3,12 +3,12 @@
 // the order or not at all, asked about the credit limit before anything is
 // written, and undone by the invoice's own inverse.
 
-#include "shared/rules/CustomerBalance.h"
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/OrderInvoice.h"
-#include "shared/rules/PurchaseOrders.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/CustomerBalance.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/InvoiceRemoval.h"
+#include "data/rules/OrderInvoice.h"
+#include "data/rules/PurchaseOrders.h"
+#include "data/rules/Unpost.h"
 #include "tests/shared/OrderWorld.h"
 
 #include <gtest/gtest.h>

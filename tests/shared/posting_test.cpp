@@ -1,8 +1,8 @@
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/picture/Picture.h"
-#include "shared/rules/CustomerBalance.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/CustomerBalance.h"
+#include "data/rules/RunningTotals.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>

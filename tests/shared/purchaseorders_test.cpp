@@ -5,11 +5,11 @@
 // receiving an order's goods into stock.
 
 #include "platform/picture/Date.h"
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/PurchaseOrders.h"
-#include "shared/rules/PurchaseReceipts.h"
-#include "shared/rules/Unpost.h"
-#include "shared/rules/VendorPayments.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/PurchaseOrders.h"
+#include "data/rules/PurchaseReceipts.h"
+#include "data/rules/Unpost.h"
+#include "data/rules/VendorPayments.h"
 #include "tests/shared/OrderWorld.h"
 
 #include <gtest/gtest.h>

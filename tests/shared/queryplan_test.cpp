@@ -4,11 +4,11 @@
 // reads or counts a whole table), and a ranged walk takes one seek per page.
 #include "data/SettingsRecord.h"
 #include "platform/window/PagedList.h"
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/InvoiceSave.h"
-#include "shared/rules/Recurring.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/InvoiceRemoval.h"
+#include "data/rules/InvoiceSave.h"
+#include "data/rules/Recurring.h"
+#include "data/rules/Unpost.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/QueryPlans.h"
 

@@ -1,13 +1,13 @@
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "data/tagging/Tagging.h"
 #include "platform/picture/Date.h"
-#include "shared/rules/DocumentKind.h"
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/RunningTotals.h"
-#include "shared/rules/Unpost.h"
+#include "data/rules/DocumentKind.h"
+#include "data/rules/InvoiceRemoval.h"
+#include "data/rules/RunningTotals.h"
+#include "data/rules/Unpost.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>

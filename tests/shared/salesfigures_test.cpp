@@ -1,6 +1,6 @@
-#include "shared/rules/Commission.h"
-#include "shared/rules/PaymentKinds.h"
-#include "shared/rules/SalesConsolidation.h"
+#include "data/rules/Commission.h"
+#include "data/rules/PaymentKinds.h"
+#include "data/rules/SalesConsolidation.h"
 
 #include <gtest/gtest.h>
 

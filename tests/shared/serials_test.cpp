@@ -1,6 +1,6 @@
-#include "shared/rules/CreditMemoPosting.h"
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/StockBooking.h"
+#include "data/rules/CreditMemoPosting.h"
+#include "data/rules/InvoiceRemoval.h"
+#include "data/rules/StockBooking.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shared/rules/StockBooking.h"
+#include "data/rules/StockBooking.h"
 
 #include "data/Context.h"
 #include "tests/support/TestWorld.h"

@@ -1,4 +1,4 @@
-#include "shared/rules/StockItem.h"
+#include "data/rules/StockItem.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>

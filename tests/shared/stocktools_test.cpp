@@ -3,10 +3,10 @@
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
 #include "shared/letters/MergeFile.h"
-#include "shared/rules/BackOrders.h"
-#include "shared/rules/BestSellers.h"
-#include "shared/rules/InvoiceRemoval.h"
-#include "shared/rules/StockTools.h"
+#include "data/rules/BackOrders.h"
+#include "data/rules/BestSellers.h"
+#include "data/rules/InvoiceRemoval.h"
+#include "data/rules/StockTools.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shared/rules/VendorPayments.h"
+#include "data/rules/VendorPayments.h"
 #include "tests/shared/PostingWorld.h"
 
 #include <gtest/gtest.h>

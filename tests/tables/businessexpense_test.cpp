@@ -3,7 +3,7 @@
 #include "platform/access/Access.h"
 #include "platform/files/View.h"
 #include "platform/picture/Date.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/expenses/ExpenseRules.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"

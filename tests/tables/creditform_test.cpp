@@ -5,8 +5,8 @@
 
 #include "data/Globals.h"
 #include "platform/window/DocumentLines.h"
-#include "shared/rules/CreditMemoPosting.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/CreditMemoPosting.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/credits/CreditFormRules.h"
 #include "tables/credits/CreditLineForm.h"
 #include "tables/credits/CreditMemoForm.h"

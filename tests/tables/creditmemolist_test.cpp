@@ -1,4 +1,4 @@
-#include "shared/rules/CreditMemoPosting.h"
+#include "data/rules/CreditMemoPosting.h"
 #include "tables/credits/CreditMemoList.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"

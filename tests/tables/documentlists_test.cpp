@@ -4,7 +4,7 @@
 // that name the highlighted document while the window it started runs.
 
 #include "data/Globals.h"
-#include "shared/rules/DocumentKind.h"
+#include "data/rules/DocumentKind.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"

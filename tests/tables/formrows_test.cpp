@@ -1,6 +1,6 @@
 // The row tests of every form built from a control table.
 
-#include "shared/rules/CreditMemoPosting.h"
+#include "data/rules/CreditMemoPosting.h"
 #include "tables/credits/CreditMemoForm.h"
 #include "tables/customers/PaymentForm.h"
 #include "tables/invoices/InvoiceForm.h"

@@ -1,7 +1,7 @@
 #include "data/Globals.h"
 #include "data/Stations.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/stock/InventoryForm.h"
 #include "tests/shared/PostingWorld.h"
 #include "tests/support/Operator.h"

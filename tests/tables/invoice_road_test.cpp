@@ -12,7 +12,7 @@
 #include "platform/files/View.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/Procedures.h"
-#include "shared/rules/InvoiceSave.h"
+#include "data/rules/InvoiceSave.h"
 #include "tables/invoices/InvoiceForm.h"
 #include "tables/invoices/InvoiceLines.h"
 #include "tables/invoices/InvoiceWindows.h"

@@ -1,6 +1,6 @@
 #include "data/Globals.h"
 #include "shared/lists/ListFrame.h"
-#include "shared/rules/StockItem.h"
+#include "data/rules/StockItem.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"
 

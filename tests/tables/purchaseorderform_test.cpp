@@ -5,8 +5,8 @@
 
 #include "data/Globals.h"
 #include "platform/window/DocumentLines.h"
-#include "shared/rules/OrderInvoice.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/OrderInvoice.h"
+#include "data/rules/RunningTotals.h"
 #include "tables/purchasing/PurchaseOrderForm.h"
 #include "tables/purchasing/PurchaseOrderLineForm.h"
 #include "tests/support/DocumentFixture.h"

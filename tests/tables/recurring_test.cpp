@@ -4,7 +4,7 @@
 #include "platform/picture/Date.h"
 #include "platform/runtime/Runtime.h"
 #include "reports/framework/ReportProcedure.h"
-#include "shared/rules/Recurring.h"
+#include "data/rules/Recurring.h"
 #include "tables/recurring/RecurringWindow.h"
 #include "tests/support/Scripted.h"
 #include "tests/support/TestWorld.h"

@@ -1,7 +1,7 @@
 #include "data/Globals.h"
 #include "shared/lists/ListFrame.h"
 #include "data/tagging/Tagging.h"
-#include "shared/rules/SerialNumbers.h"
+#include "data/rules/SerialNumbers.h"
 #include "tables/stock/InventoryForm.h"
 #include "tests/support/Operator.h"
 #include "tests/tables/TablesProgram.h"

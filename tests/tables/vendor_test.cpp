@@ -6,7 +6,7 @@
 #include "reports/framework/ReportsLibrary.h"
 #include "platform/shell/Shell.h"
 #include "platform/files/View.h"
-#include "shared/rules/RunningTotals.h"
+#include "data/rules/RunningTotals.h"
 #include "platform/window/Form.h"
 #include "shared/lists/ListFrame.h"
 #include "tables/vendors/VendorForm.h"

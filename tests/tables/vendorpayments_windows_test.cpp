@@ -1,5 +1,5 @@
 #include "platform/files/View.h"
-#include "shared/rules/VendorPayments.h"
+#include "data/rules/VendorPayments.h"
 #include "tables/purchasing/VendorPaymentForm.h"
 #include "tables/purchasing/VendorPaymentRules.h"
 #include "tests/shared/PostingWorld.h"

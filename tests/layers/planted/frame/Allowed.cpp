@@ -1,4 +1,4 @@
 // Allowed: the frame may include every layer below it, and rules sit with data.
 #include "tables/Procedures.h"
-#include "shared/rules/StockTools.h"
+#include "data/rules/StockTools.h"
 #include <QWidget>

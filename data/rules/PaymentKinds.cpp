@@ -1,0 +1,46 @@
+#include "data/rules/PaymentKinds.h"
+
+#include <algorithm>
+
+namespace rules {
+
+const QStringList& paymentKinds()
+{
+    static const QStringList kinds = {
+        "American Express", "Cash",       "Check",       "Cheque",     "Credit Card", "COD",  "Debit",        "Diners",
+        "Discover",         "MasterCard", "Money Order", "On Account", "PayPal",      "Visa", "Wire Transfer"};
+    return kinds;
+}
+
+bool sameKind(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString masked(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.size() <= 4)
+        return v;
+    return QString(v.size() - 4, QChar('*')) + v.right(4);
+}
+
+QString masked(const QString& value, int width)
+{
+    const QString m = masked(value);
+    return m.size() > width ? m.right(width) : m;
+}
+
+const QStringList& cardBrands()
+{
+    static const QStringList brands = {"American Express", "Diners", "Discover", "MasterCard", "Visa"};
+    return brands;
+}
+
+bool isCardBrand(const QString& kind)
+{
+    return std::any_of(cardBrands().begin(), cardBrands().end(),
+                       [&](const QString& brand) { return sameKind(kind, brand); });
+}
+
+} // namespace rules
