@@ -6,7 +6,7 @@ namespace {
 
 // A misspelt field name in a row would only fail when an operator reaches
 // the code that reads it; every name is checked against the dictionary here.
-TEST(DocumentKinds, everyFieldARowNamesIsInItsTable)
+TEST(DocumentKindRows, everyFieldARowNamesIsInItsTable)
 {
     for (const rules::DocumentKind* kind : rules::documentKinds()) {
         SCOPED_TRACE(kind->label);
