@@ -52,6 +52,22 @@ QString statusText(files::Status status)
     return QString::fromStdString(files::errorTitle(status)) + QStringLiteral(" (%1)").arg(int(status));
 }
 
+namespace {
+
+// Every prefixed field name of a text ("INV:Date"), outside its quoted texts.
+void namesIn(const QString& text, QStringList& out)
+{
+    static const QRegularExpression name(
+        QStringLiteral("'(?:[^']|'')*'|\\b([A-Za-z_][A-Za-z0-9_]*:+[A-Za-z_][A-Za-z0-9_]*)"));
+    for (auto it = name.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) > 0)
+            out << m.captured(1);
+    }
+}
+
+} // namespace
+
 ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
     : ReportProcedure(ctx, params.procedure), params_(std::move(params))
 {
@@ -75,13 +91,11 @@ bool ListingProcedure::readsOwnNames(const QString& filter)
         prefixes << QString::fromStdString(l.table->prefix());
     for (const auto& [name, value] : params_.bound)
         prefixes << name.section(QLatin1Char(':'), 0, 0);
-    // Names outside quoted texts: a prefix, a colon, a field.
-    static const QRegularExpression name(QStringLiteral("'(?:[^']|'')*'|\\b([A-Za-z_][A-Za-z0-9_]*):+[A-Za-z_]"));
-    for (auto it = name.globalMatch(filter); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength(1) > 0 && !prefixes.contains(m.captured(1), Qt::CaseInsensitive))
+    QStringList names;
+    namesIn(filter, names);
+    for (const QString& n : names)
+        if (!prefixes.contains(n.section(QLatin1Char(':'), 0, 0), Qt::CaseInsensitive))
             return false;
-    }
     return true;
 }
 
@@ -277,18 +291,6 @@ std::optional<std::vector<files::View::OrderField>> orderFields(const QString& t
         order.push_back(f);
     }
     return order;
-}
-
-// Every prefixed field name of a text, outside its quoted texts.
-void namesIn(const QString& text, QStringList& out)
-{
-    static const QRegularExpression name(
-        QStringLiteral("'(?:[^']|'')*'|\\b([A-Za-z_][A-Za-z0-9_]*:+[A-Za-z_][A-Za-z0-9_]*)"));
-    for (auto it = name.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength(1) > 0)
-            out << m.captured(1);
-    }
 }
 
 std::vector<files::RecordPtr> copiesOf(const std::vector<ListingLookup>& lookups,
