@@ -35,7 +35,8 @@
 namespace {
 
 constexpr int Small = 10000, Large = 100000;
-constexpr int RoundsSmall = 3, RoundsLarge = 2;
+// The fastest of several rounds counts: a busy spell of a shared machine spoils one, seldom all.
+constexpr int RoundsSmall = 3, RoundsLarge = 3;
 constexpr double AgainstBaseline = 1.3, AgainstSmall = 11.0;
 constexpr int Year = 2022, Month = 3;
 

@@ -270,6 +270,7 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
     j.sql = "SELECT " + selected + ", \"_v\".\"column1\" FROM (VALUES " + values + ") AS \"_v\" JOIN " +
             name + " ON " + on;
     joins_.push_back(std::move(j));
+    fieldsSettled_ = false;
     toStart();
     return int(joins_.size()) - 1;
 }
@@ -277,7 +278,54 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
 void View::setOrder(std::vector<OrderField> fields)
 {
     order_ = std::move(fields);
+    fieldsSettled_ = false;
     toStart();
+}
+
+void View::setFields(const std::vector<std::string>& names)
+{
+    wanted_.clear();
+    for (const std::string& name : names)
+        if (const FieldDesc* f = table_.field(name))
+            wanted_.push_back(f->index);
+    // Asked for fields none of which the table has: still only what the view needs.
+    if (wanted_.empty() && !names.empty())
+        wanted_.push_back(-1);
+    fieldsSettled_ = false;
+}
+
+void View::settleFields()
+{
+    if (fieldsSettled_)
+        return;
+    fieldsSettled_ = true;
+    fields_.clear();
+    if (!wanted_.empty()) {
+        for (int f : wanted_)
+            if (f >= 0)
+                fields_.push_back(f);
+        if (key_)
+            for (const KeyComponent& c : key_->components)
+                fields_.push_back(c.field);
+        for (const OrderField& o : order_)
+            if (o.join < 0)
+                fields_.push_back(o.field);
+        for (const JoinDesc& j : joins_)
+            for (const auto& link : j.links)
+                fields_.push_back(link.second);
+        std::sort(fields_.begin(), fields_.end());
+        fields_.erase(std::unique(fields_.begin(), fields_.end()), fields_.end());
+    }
+    selected_ = fields_.empty() ? table_.selectList() : table_.selectListOf(fields_);
+    sqlCache_.clear();
+}
+
+void View::readInto(Record& r, sqlite3_stmt* s) const
+{
+    if (fields_.empty())
+        table_.readRow(r, s);
+    else
+        table_.readFields(r, s, fields_);
 }
 
 void View::rebuildBase()
@@ -384,7 +432,7 @@ const std::string& View::levelSql(int level, bool forward, int idCompare, int wi
     auto it = sqlCache_.find(code);
     if (it != sqlCache_.end())
         return it->second;
-    std::string sql = "SELECT " + table_.selectList() + " FROM " + table_.sqlName();
+    std::string sql = "SELECT " + selected_ + " FROM " + table_.sqlName();
     if (walk_ && key_ && !key_->indexName.empty() && !filter_.sql.empty())
         sql += " INDEXED BY " + key_->indexName;
     sql += " WHERE " + base_;
@@ -482,7 +530,7 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
             RecordPtr r = table_.create();
-            table_.readRow(*r, s.get());
+            readInto(*r, s.get());
             out.push_back(std::move(r));
         }
         return rc == SQLITE_DONE ? Status::Ok : conn_.fail(table_.store(), rc);
@@ -600,6 +648,7 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
     for (const JoinDesc& j : joins_)
         if (Status st = conn_.ensureTable(*j.table); st != Status::Ok)
             return st;
+    settleFields();
     if (!order_.empty())
         return readSorted(n, forward, out);
     // One lock for a read of more than one statement: the joins, or a filter
@@ -747,7 +796,7 @@ Status View::readSorted(int n, bool forward, std::vector<Row>& out)
     constexpr int Batch = 64;
     auto it = sqlCache_.find(-1);
     if (it == sqlCache_.end()) {
-        std::string sql = "SELECT " + table_.selectList() + " FROM " + table_.sqlName() + " WHERE " + base_ +
+        std::string sql = "SELECT " + selected_ + " FROM " + table_.sqlName() + " WHERE " + base_ +
                           " AND \"_id\" IN (?";
         for (int i = 1; i < Batch; ++i)
             sql += ",?";
@@ -773,7 +822,7 @@ Status View::readSorted(int n, bool forward, std::vector<Row>& out)
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
             RecordPtr r = table_.create();
-            table_.readRow(*r, s.get());
+            readInto(*r, s.get());
             const std::int64_t id = r->_id;
             found.emplace(id, std::move(r));
         }

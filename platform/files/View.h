@@ -69,6 +69,11 @@ public:
                 const std::vector<std::pair<std::string, std::string>>& links, bool inner,
                 const std::vector<std::string>& fields = {});
     void setDrafts(Drafts d);
+    // Only these fields of the table are read, with those the view itself
+    // needs (its key's, its order's, its joins' links); the others stay
+    // blank. None: all. A run over many records that shows a few fields of
+    // a wide record would otherwise copy every one of them.
+    void setFields(const std::vector<std::string>& names);
     void setPageSize(int n) { pageSize_ = n > 0 ? n : 1; }
     // A walk over every record it takes, start to end (a report's rows): its
     // pages follow the key's index whatever the filter names. Another index
@@ -147,6 +152,9 @@ private:
     Status sortIds();
     void setPositionAfterCurrent(bool forward);
     void checkFilter();
+    // The fields a read selects (settled at the first read after a change).
+    void settleFields();
+    void readInto(Record& r, sqlite3_stmt* s) const;
 
     static constexpr int RowLevel = 30;
     // Distinct join values looked up by one statement; a page with fewer
@@ -166,6 +174,10 @@ private:
     Condition filter_;
     bool filterChecked_ = true;
     std::vector<JoinDesc> joins_;
+    std::vector<int> wanted_; // setFields'; empty: all
+    std::vector<int> fields_; // what is read, once settled; empty: all
+    std::string selected_;    // their select list
+    bool fieldsSettled_ = false;
 
     std::vector<OrderField> order_;
     bool sorted_ = false;

@@ -240,6 +240,15 @@ double round(double value, int decimals)
     if (decimals >= 0 && std::fabs(value) < 1e15 && value == std::trunc(value))
         return value;
     decimals = std::clamp(decimals, -MaxDecimals, MaxDecimals);
+    // A value that already has its decimals is the double nearest k / 10^d,
+    // whose 15-digit text is k's digits: it rounds to itself. Most amounts
+    // summed are such, and the text costs more than all the rest.
+    static constexpr double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    if (decimals >= 0 && decimals < int(std::size(Scale))) {
+        const double scale = Scale[decimals];
+        if (std::fabs(value) * scale < 1e15 && std::nearbyint(value * scale) / scale == value)
+            return value;
+    }
     const Decimal d = toDecimal(value, decimals);
     std::string text = (d.negative ? "-" : "") + d.whole;
     if (!d.fraction.empty())

@@ -353,9 +353,14 @@ QString rangedTitle(const QString& title, TitleRange range, std::int32_t start, 
 
 QVariant& ListingValues::operator[](QLatin1StringView name)
 {
-    if (const auto it = values_.find(name); it != values_.end())
-        return it->second;
-    return values_.emplace(QString(name), QVariant()).first->second;
+    auto& spelt = spelt_[name.data()];
+    if (spelt.first && *spelt.first == name)
+        return *spelt.second;
+    auto it = values_.find(name);
+    if (it == values_.end())
+        it = values_.emplace(QString(name), QVariant()).first;
+    spelt = {&it->first, &it->second};
+    return it->second;
 }
 
 QVariant ListingValues::value(const QString& name) const
@@ -510,6 +515,24 @@ void ColumnListingRun::printRecord(data::Context& w, Report& r)
     // The reading ends there, as after a failed read of the rows.
     if (st != files::Status::Ok)
         childError_ = statusText(st);
+}
+
+std::optional<QStringList> ColumnListingRun::namesRead() const
+{
+    const bool code = definition_.check || definition_.prepare || definition_.open;
+    if (code && !definition_.reads)
+        return std::nullopt;
+    QStringList names = definition_.reads.value_or(QStringList());
+    for (const auto* columns : {&listing_.columns, &listing_.child, &listing_.header})
+        for (const ListingColumn& c : *columns)
+            names << c.field;
+    for (const ListingGroup& g : listing_.groups)
+        names << g.breakOn;
+    forEachTotal(listing_, [&](const ListingTotal& t) { names << t.sumOf; });
+    for (const TaxCaptionRow& row : listing_.taxCaptions ? *listing_.taxCaptions : standardTaxCaptions())
+        for (const QString& field : row.fields)
+            names << field;
+    return names;
 }
 
 void ColumnListingRun::closeView(data::Context& w)

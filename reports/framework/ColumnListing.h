@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace runtime {
@@ -243,6 +244,10 @@ void applyTaxColumns(reportkit::Report& r, const ListingLayout& listing, const T
 // preparation computes for a line, and what it keeps over the run.
 class ListingValues {
 public:
+    ListingValues() = default;
+    // Its entries are kept by where they lie.
+    ListingValues(const ListingValues&) = delete;
+    ListingValues& operator=(const ListingValues&) = delete;
     QVariant& operator[](const QString& name) { return values_[name]; }
     // A name spelt in the code, found without making a text of it at every line.
     QVariant& operator[](QLatin1StringView name);
@@ -256,6 +261,9 @@ public:
 
 private:
     std::map<QString, QVariant, std::less<>> values_;
+    // The entries of names spelt in the code, by where their text lies: a
+    // preparation sets the same few at every line. Checked against the name.
+    std::unordered_map<const char*, std::pair<const QString*, QVariant*>> spelt_;
 };
 
 // What a row's record check and preparation see, on the worker: the
@@ -296,6 +304,10 @@ struct ListingDefinition {
     // As the report opens, after the common opening, with the first line's
     // record read: titles and captions built from the run (null: none).
     void (*open)(const ListingRecord&, reportkit::Report&) = nullptr;
+    // The fields, by prefixed name, that check, prepare and open read of the
+    // listing's tables (its layout's are found from it). Without it a
+    // listing with code reads every field of every record.
+    std::optional<QStringList> reads = std::nullopt;
 };
 
 // The run of a column listing: the listing run with the built layout, its
@@ -311,6 +323,7 @@ protected:
     void openReport(data::Context& w, reportkit::Report& r) override;
     void printRecord(data::Context& w, reportkit::Report& r) override;
     void closeView(data::Context& w) override;
+    std::optional<QStringList> namesRead() const override;
 
 private:
     ListingRecord record(data::Context& w);

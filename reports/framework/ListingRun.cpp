@@ -52,6 +52,22 @@ QString statusText(files::Status status)
     return QString::fromStdString(files::errorTitle(status)) + QStringLiteral(" (%1)").arg(int(status));
 }
 
+namespace {
+
+// Every prefixed field name of a text ("INV:Date"), outside its quoted texts.
+void namesIn(const QString& text, QStringList& out)
+{
+    static const QRegularExpression name(
+        QStringLiteral("'(?:[^']|'')*'|\\b([A-Za-z_][A-Za-z0-9_]*:+[A-Za-z_][A-Za-z0-9_]*)"));
+    for (auto it = name.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) > 0)
+            out << m.captured(1);
+    }
+}
+
+} // namespace
+
 ListingProcedure::ListingProcedure(data::Context& ctx, ListingParams params)
     : ReportProcedure(ctx, params.procedure), params_(std::move(params))
 {
@@ -75,13 +91,11 @@ bool ListingProcedure::readsOwnNames(const QString& filter)
         prefixes << QString::fromStdString(l.table->prefix());
     for (const auto& [name, value] : params_.bound)
         prefixes << name.section(QLatin1Char(':'), 0, 0);
-    // Names outside quoted texts: a prefix, a colon, a field.
-    static const QRegularExpression name(QStringLiteral("'(?:[^']|'')*'|\\b([A-Za-z_][A-Za-z0-9_]*):+[A-Za-z_]"));
-    for (auto it = name.globalMatch(filter); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength(1) > 0 && !prefixes.contains(m.captured(1), Qt::CaseInsensitive))
+    QStringList names;
+    namesIn(filter, names);
+    for (const QString& n : names)
+        if (!prefixes.contains(n.section(QLatin1Char(':'), 0, 0), Qt::CaseInsensitive))
             return false;
-    }
     return true;
 }
 
@@ -162,7 +176,7 @@ std::vector<files::FileManager*> ListingProcedure::files(data::Context& w)
 
 files::Record& ListingProcedure::primaryBuffer(data::Context& w)
 {
-    return w.accessOf(params_.primary->label())->buffer();
+    return bufferOf(w, *params_.primary);
 }
 
 std::vector<files::Value> ListingProcedure::rangeValues(data::Context& w) const
@@ -279,30 +293,6 @@ std::optional<std::vector<files::View::OrderField>> orderFields(const QString& t
     return order;
 }
 
-void addLookups(files::View& view, const std::vector<ListingLookup>& lookups)
-{
-    for (const ListingLookup& l : lookups) {
-        std::vector<std::pair<std::string, std::string>> on;
-        for (const auto& [joined, row] : l.on)
-            on.emplace_back(joined.toStdString(), row.toStdString());
-        view.addJoin(*l.table, *l.key, on, l.inner);
-    }
-}
-
-// Copies a view's look-ups of its last record into their buffers (blank where none).
-void takeLookups(data::Context& w, const std::vector<ListingLookup>& lookups,
-                 const std::vector<files::RecordPtr>& found)
-{
-    for (std::size_t i = 0; i < lookups.size(); ++i) {
-        const files::TableDesc& t = *lookups[i].table;
-        files::Record& into = w.accessOf(t.label())->buffer();
-        if (i < found.size() && found[i])
-            t.copy(into, *found[i]);
-        else
-            t.clear(into);
-    }
-}
-
 std::vector<files::RecordPtr> copiesOf(const std::vector<ListingLookup>& lookups,
                                        const std::vector<files::RecordPtr>& found)
 {
@@ -353,6 +343,90 @@ struct ListingProcedure::JoinStream {
     bool pending = false; // `row` waits to be delivered
 };
 
+void ListingProcedure::addLookups(files::View& view, const std::vector<ListingLookup>& lookups) const
+{
+    for (const ListingLookup& l : lookups) {
+        std::vector<std::pair<std::string, std::string>> on;
+        for (const auto& [joined, row] : l.on)
+            on.emplace_back(joined.toStdString(), row.toStdString());
+        view.addJoin(*l.table, *l.key, on, l.inner, fieldsOf(*l.table));
+    }
+}
+
+void ListingProcedure::settleFieldsRead()
+{
+    fieldsRead_.reset();
+    std::optional<QStringList> names = namesRead();
+    if (!names)
+        return;
+    for (const QString& text : {filter_, query_, params_.condition, params_.monthOf, params_.orderText})
+        namesIn(text, *names);
+    const auto lookupNames = [&](const std::vector<ListingLookup>& lookups) {
+        for (const ListingLookup& l : lookups)
+            for (const auto& [joined, row] : l.on)
+                *names << joined << row;
+    };
+    lookupNames(params_.lookups);
+    if (params_.join) {
+        *names << params_.join->on;
+        namesIn(params_.join->filter, *names);
+        namesIn(params_.join->orderText, *names);
+        lookupNames(params_.join->lookups);
+    }
+    if (params_.child) {
+        for (const QString& on : params_.child->on)
+            *names << on;
+        namesIn(params_.child->onlyWhen, *names);
+    }
+    std::map<QString, std::vector<std::string>> read;
+    for (const QString& n : *names) {
+        const int colon = n.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        QString field = n.mid(colon);
+        while (field.startsWith(QLatin1Char(':')))
+            field.remove(0, 1);
+        read[n.left(colon).toUpper()].push_back(field.toStdString());
+    }
+    fieldsRead_ = std::move(read);
+}
+
+std::vector<std::string> ListingProcedure::fieldsOf(const files::TableDesc& table) const
+{
+    if (!fieldsRead_)
+        return {};
+    const auto it = fieldsRead_->find(QString::fromStdString(table.prefix()).toUpper());
+    // A table none of whose fields is named still gives its key and links.
+    return it == fieldsRead_->end() ? std::vector<std::string>{"_"} : it->second;
+}
+
+void ListingProcedure::takeLookups(data::Context& w, const std::vector<ListingLookup>& lookups,
+                                   const std::vector<files::RecordPtr>& found)
+{
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        const files::TableDesc& t = *lookups[i].table;
+        files::Record& into = bufferOf(w, t);
+        if (i < found.size() && found[i])
+            t.copy(into, *found[i]);
+        else
+            t.clear(into);
+    }
+}
+
+files::Record& ListingProcedure::bufferOf(data::Context& w, const files::TableDesc& table)
+{
+    if (buffersOf_ != &w) {
+        buffers_.clear();
+        buffersOf_ = &w;
+    }
+    for (const auto& [t, buffer] : buffers_)
+        if (t == &table)
+            return *buffer;
+    files::Record& buffer = w.accessOf(table.label())->buffer();
+    buffers_.emplace_back(&table, &buffer);
+    return buffer;
+}
+
 bool ListingProcedure::setOrderText(QString* error)
 {
     std::optional<std::vector<files::View::OrderField>> order =
@@ -367,6 +441,8 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
 {
     view_ = std::make_unique<files::View>(w.connection(), *params_.primary, params_.order);
     view_->setWalk(true);
+    settleFieldsRead();
+    view_->setFields(fieldsOf(*params_.primary));
     expr::Scope scope;
     scope.primary = params_.primary;
     scope.global = [this, &w](std::string_view name) { return boundName(w, name); };
@@ -471,6 +547,7 @@ bool ListingProcedure::startStream(data::Context& w, JoinStream& s, QString* err
     s.mergeKey = {on};
     s.row = j.table->create();
     s.view = std::make_unique<files::View>(w.connection(), *j.table, j.key);
+    s.view->setFields(fieldsOf(*j.table));
     if (j.mergedOn > 0)
         s.view->setPageSize(16); // one view per primary record: each holds little
     addLookups(*s.view, j.lookups);

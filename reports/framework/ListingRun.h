@@ -7,6 +7,7 @@
 #include "reports/framework/ReportProcedure.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -191,6 +192,11 @@ protected:
     // the name is looked up once, for a value read at every record.
     std::function<std::optional<files::Value>()> reader(data::Context& w, const QString& name) const;
 
+    // The fields, by prefixed name ("INV:TotalDue"), that the layout and the
+    // code of the listing read, besides those its filters, orders and joins
+    // name; nullopt: it cannot tell, and every field of its tables is read.
+    virtual std::optional<QStringList> namesRead() const { return std::nullopt; }
+
     // The dates of the date range, as copied at the start.
     std::int32_t startDate() const { return startDate_; }
     std::int32_t endDate() const { return endDate_; }
@@ -205,6 +211,19 @@ private:
     // Whether every PRE:Field of a filter text belongs to the listing's tables
     // or to its bound names.
     bool readsOwnNames(const QString& filter);
+    // The fields of each table read through the views, by upper-case prefix
+    // (made as the view opens); none: every field.
+    void settleFieldsRead();
+    std::vector<std::string> fieldsOf(const files::TableDesc& table) const;
+    std::optional<std::map<QString, std::vector<std::string>>> fieldsRead_;
+    void addLookups(files::View& view, const std::vector<ListingLookup>& lookups) const;
+    // Copies a view's look-ups of its last record into their buffers (blank where none).
+    void takeLookups(data::Context& w, const std::vector<ListingLookup>& lookups,
+                     const std::vector<files::RecordPtr>& found);
+    // A table's buffer on the worker, found by its label once: a run asks at every record.
+    files::Record& bufferOf(data::Context& w, const files::TableDesc& table);
+    const data::Context* buffersOf_ = nullptr;
+    std::vector<std::pair<const files::TableDesc*, files::Record*>> buffers_;
     // The key range's values, as bound at the start.
     std::vector<files::Value> rangeValues(data::Context& w) const;
 

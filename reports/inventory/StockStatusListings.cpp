@@ -406,30 +406,33 @@ ListingParams onHandParams(const char* procedure, const char* progress, const fi
     return p;
 }
 
+// What the on-hand lines read.
+const QStringList OnHandReads = {"STO:AmountInStock", "STO:Cost", "STO:Retail", "STO:SubCatagory"};
+
 const std::vector<ListingDefinition>& onHandListings()
 {
     static const std::vector<ListingDefinition> family = {
         {onHandParams("Prn:InventoryOnHandCategory", "Printing Inventory On Hand by Category",
                       data::Stock::Catagory_Key),
-         [] { return onHandLayout(OnHand::Category); }, nullptr, onHandCategoryLine},
+         [] { return onHandLayout(OnHand::Category); }, nullptr, onHandCategoryLine, nullptr, OnHandReads},
         {onHandParams("Prn:InventoryOnHandManufacturer", "Printing Inventory On Hand by Manufacturer",
                       data::Stock::Manufactur_Key),
-         [] { return onHandLayout(OnHand::Manufacturer); }, nullptr, onHandLine},
+         [] { return onHandLayout(OnHand::Manufacturer); }, nullptr, onHandLine, nullptr, OnHandReads},
         {onHandParams("Prn:InventoryOnHandVendor", "Printing Inventory On Hand by Vendor", data::Stock::Vendor_Key),
-         [] { return onHandLayout(OnHand::Vendor); }, nullptr, onHandLine},
+         [] { return onHandLayout(OnHand::Vendor); }, nullptr, onHandLine, nullptr, OnHandReads},
         {onHandParams("Prn:InventoryOnHandStockNo", "Printing Inventory On Hand by Stock #", data::Stock::StockNo_Key),
-         [] { return onHandLayout(OnHand::StockNo); }, nullptr, onHandLine},
+         [] { return onHandLayout(OnHand::StockNo); }, nullptr, onHandLine, nullptr, OnHandReads},
         {onHandParams("Prn:InventoryOnHandDescription", "Printing Inventory On Hand by Description",
                       data::Stock::Description_Key),
-         [] { return onHandLayout(OnHand::Description); }, nullptr, onHandLine},
+         [] { return onHandLayout(OnHand::Description); }, nullptr, onHandLine, nullptr, OnHandReads},
         {onHandParams("Prn:InventoryOnHandPartNo", "Printing Inventory On Hand by Part #", data::Stock::PartNo_Key,
                       false, true),
-         [] { return onHandLayout(OnHand::PartNo); }, nullptr, onHandLine},
+         [] { return onHandLayout(OnHand::PartNo); }, nullptr, onHandLine, nullptr, OnHandReads},
         {onHandParams("Prn:InventoryOnHandStockNoPartNo", "Printing Inventory On Hand by Part #",
                       data::Stock::StockNo_Key),
-         [] { return onHandLayout(OnHand::StockNoPartNo); }, nullptr, onHandLine},
+         [] { return onHandLayout(OnHand::StockNoPartNo); }, nullptr, onHandLine, nullptr, OnHandReads},
         {onHandParams("Prn:InventoryList", "Printing Inventory On Hand by Stock #", data::Stock::StockNo_Key, true),
-         [] { return onHandLayout(OnHand::List); }, nullptr, onHandLine},
+         [] { return onHandLayout(OnHand::List); }, nullptr, onHandLine, nullptr, OnHandReads},
     };
     return family;
 }

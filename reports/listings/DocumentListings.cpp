@@ -279,6 +279,10 @@ RecordCheck owing(const ListingRecord& r)
                : RecordCheck::Skip;
 }
 
+// What the marks and the check above read.
+const QStringList InvoiceMarks = {"INV:Quotes", "INV:VoidInvoice", "INV:InvoiceNo", "INV:AmountOwed",
+                                  "INV:DISPLAYCURRENCYTYPE"};
+
 const std::vector<ListingDefinition>& invoiceListings()
 {
     static const std::vector<ListingDefinition> family = [] {
@@ -303,13 +307,13 @@ const std::vector<ListingDefinition>& invoiceListings()
             {withoutTax, invoicesWithoutTaxLayout},
             {invoiceParams("Prn:InvoiceListingInvoiceNo", "Printing Invoice List by Invoice #",
                            "(Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate)"),
-             invoicesByNumberLayout, nullptr, quotesAndVoidsMarked},
+             invoicesByNumberLayout, nullptr, quotesAndVoidsMarked, nullptr, InvoiceMarks},
             {invoiceParams("Prn:InvoiceListingUnPaidInvoiceNo", "Printing UnPaid Invoices by Invoice #",
                            "Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate and Inv:AmountOwed>0 and ~Inv:Quotes "
                            "and ~Inv:VoidInvoice"),
-             unpaidInvoicesLayout, owing, quoteMarked},
-            {paid, paidInvoicesLayout, nullptr, unmarked},
-            {terms, paymentTypeLayout, nullptr, quoteMarked},
+             unpaidInvoicesLayout, owing, quoteMarked, nullptr, InvoiceMarks},
+            {paid, paidInvoicesLayout, nullptr, unmarked, nullptr, InvoiceMarks},
+            {terms, paymentTypeLayout, nullptr, quoteMarked, nullptr, InvoiceMarks},
         };
     }();
     return family;

@@ -405,6 +405,14 @@ ListingParams consolidationParams(const char* procedure, const char* progress, c
                          {{"INV:InvoiceNo", "FIN:InvoiceNo"}}}}};
 }
 
+// What consolidated() and the titles read; the invoice's figures as invoiceShare takes them.
+const QStringList ConsolidationReads = {
+    "FIN:CheckInvoice", "FIN:InvoiceNo",     "FIN:Year",          "FIN:Month",     "FIN:DisplayPaymentTerms",
+    "FIN:CreditMemoNo", "FIN:AmountPaid",    "FIN:AmountDue",     "INV:InvoiceNo", "INV:VoidInvoice",
+    "INV:COST",         "INV:RETAIL",        "INV:TOTALDISCOUNT", "INV:TotalDue",  "INV:Tax",
+    "INV:COUNTYTAX",    "INV:GST",           "INV:CITYTAX",       "INV:LABOR",     "INV:SHIPPING",
+    "INV:COD"};
+
 } // namespace
 
 const std::vector<ListingDefinition>& consolidations()
@@ -422,9 +430,9 @@ const std::vector<ListingDefinition>& consolidations()
         return std::vector<ListingDefinition>{
             {consolidationParams("Prn:ConsolidationDailySale", "Printing Daily Sales Consolidation",
                                  data::Finance::Date_Key.get(), "FIN:Date >= GLO:StartDate AND FIN:Date <= GLO:EndDate"),
-             dailyLayout, nullptr, consolidated, openDaily},
-            {annual, annualLayout, nullptr, consolidated, openAnnual},
-            {monthly, monthlyLayout, nullptr, consolidated, openMonthly},
+             dailyLayout, nullptr, consolidated, openDaily, ConsolidationReads},
+            {annual, annualLayout, nullptr, consolidated, openAnnual, ConsolidationReads},
+            {monthly, monthlyLayout, nullptr, consolidated, openMonthly, ConsolidationReads},
         };
     }();
     return family;

@@ -873,6 +873,63 @@ TEST(Views, aJoinNamingItsFieldsReadsOnlyThose)
     }
 }
 
+// A view that names its fields reads those and what its own reading needs
+// (the key it pages by, the fields its joins link on, its order's); the
+// others stay blank. Pages of two show the key still carries the position.
+TEST(Views, aViewNamingItsFieldsReadsThoseAndWhatItsReadingNeeds)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 6);
+    {
+        Transaction t(st.conn);
+        for (int i = 0; i < 5; ++i) {
+            lineTable().clear(st.LIN);
+            st.LIN.RecordNo = 100 + i;
+            st.LIN.DocNo = 1 + i / 2;
+            st.LIN.ItemNo = 5 - i;
+            st.LIN.CustomerNo = "P" + std::to_string(i % 3);
+            st.LIN.Amount = 1.5 * i;
+            ASSERT_EQ(st.line.insert(), Level::Benign);
+        }
+        ASSERT_EQ(t.commit(), Status::Ok);
+    }
+    const struct {
+        std::vector<std::string> fields;
+        bool sorted;
+        bool amounts, recordNos;
+    } cases[] = {
+        {{}, false, true, true},
+        {{"Amount"}, false, true, false},
+        {{"NoSuchField"}, false, false, false},
+        {{"RecordNo"}, true, false, true},
+    };
+    const int amount = lineTable().field("Amount")->index;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fields.size() << " fields named, sorted " << c.sorted);
+        View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+        v.setFields(c.fields);
+        v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, true);
+        if (c.sorted)
+            v.setOrder({{-1, amount, true}});
+        v.setPageSize(2);
+        std::vector<std::pair<int, int>> keys;
+        Line row;
+        while (v.next(row) == Status::Ok) {
+            keys.emplace_back(row.DocNo, row.ItemNo);
+            ASSERT_EQ(v.joined().size(), 1u);
+            ASSERT_TRUE(v.joined()[0]) << "the join's link was read";
+            EXPECT_EQ(static_cast<const Person&>(*v.joined()[0]).CustomerNo.str(), row.CustomerNo.str());
+            const int i = 5 - row.ItemNo;
+            EXPECT_EQ(row.Amount, c.amounts || c.sorted ? 1.5 * i : 0.0);
+            EXPECT_EQ(row.RecordNo, c.recordNos ? 100 + i : 0);
+        }
+        const std::vector<std::pair<int, int>> byKey = {{1, 4}, {1, 5}, {2, 2}, {2, 3}, {3, 1}};
+        const std::vector<std::pair<int, int>> byAmount = {{3, 1}, {2, 2}, {2, 3}, {1, 4}, {1, 5}};
+        EXPECT_EQ(keys, c.sorted ? byAmount : byKey);
+    }
+}
+
 TEST(Views, everyQueryIsServedByTheKeyIndexWithoutSorting)
 {
     testing_support::TestWorld tw;

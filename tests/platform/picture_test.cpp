@@ -199,6 +199,28 @@ TEST(PictureRounding, HalfAwayFromZeroOnTheDecimalText)
     EXPECT_TRUE(std::isnan(round(std::numeric_limits<double>::quiet_NaN(), 2)));
 }
 
+// An amount that already has its decimals comes back bit for bit; the double
+// next to it, one unit off in the last place, still rounds to that amount.
+TEST(PictureRounding, AnAmountAtItsDecimalsIsItselfAndItsNeighboursRoundToIt)
+{
+    for (int decimals : {1, 2, 3, 5}) {
+        const double scale = std::pow(10.0, decimals);
+        for (double k : {1.0, 7.0, 268.0, 100005.0, 123456789.0, 99999999999.0, -4.0, -2675.0}) {
+            const double amount = k / scale;
+            SCOPED_TRACE(testing::Message() << k << " / 10^" << decimals);
+            EXPECT_EQ(round(amount, decimals), amount);
+            EXPECT_EQ(round(std::nextafter(amount, 1e300), decimals), amount);
+            EXPECT_EQ(round(std::nextafter(amount, -1e300), decimals), amount);
+            // Half a unit of the last decimal more goes away from zero, by the text.
+            EXPECT_EQ(round(amount + (k < 0 ? -0.5 : 0.5) / scale, decimals), (k + (k < 0 ? -1 : 1)) / scale);
+        }
+    }
+    // Sums whose binary form misses the decimal by a little.
+    EXPECT_EQ(round(0.1 + 0.2, 2), 0.3);
+    EXPECT_EQ(round(11 * 1.6, 2), 17.6);
+    EXPECT_EQ(round(3 * 1.1, 1), 3.3);
+}
+
 TEST(PicturePlain, TextAndReading)
 {
     EXPECT_EQ(plainText(12.5), q("12.5"));
