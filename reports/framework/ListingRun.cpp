@@ -182,8 +182,19 @@ files::Record& ListingProcedure::primaryBuffer(data::Context& w)
 std::vector<files::Value> ListingProcedure::rangeValues(data::Context& w) const
 {
     std::vector<files::Value> equal;
-    for (const QString& name : params_.range)
-        equal.push_back(boundName(w, name.toStdString()).value_or(files::Value(std::string())));
+    for (const QString& name : params_.range) {
+        if (!name.contains(QLatin1Char('('))) {
+            equal.push_back(boundName(w, name.toStdString()).value_or(files::Value(std::string())));
+            continue;
+        }
+        expr::Scope scope;
+        scope.global = [this, &w](std::string_view n) { return boundName(w, n); };
+        QString why;
+        const std::optional<expr::Expression> e = expr::Expression::parse(name, scope, &why);
+        // A listing's own text: a fault of the listing, not of the books.
+        Q_ASSERT_X(e, "rangeValues", qPrintable(why));
+        equal.push_back(e ? e->evaluate(files::Row{}) : files::Value(std::string()));
+    }
     return equal;
 }
 

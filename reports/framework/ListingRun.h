@@ -124,7 +124,9 @@ struct ListingParams {
     // ranges (it may be null).
     QString orderText = {};
     // A key range: the leading components of `order` equal the values of
-    // these bound names (of `bound`), as the run starts ("GLO:VendorName").
+    // these bound names (of `bound`), as the run starts ("GLO:VendorName"),
+    // or of expressions of them, valued as the view opens, after the date
+    // prompt ("YEAR(GLO:StartDate)").
     std::vector<QString> range = {};
     // A range of months, with the date range: rows whose year × 12 + month,
     // as this expression gives it ("INV:Year*12+INV:Month"), lies from the

@@ -422,11 +422,14 @@ const std::vector<ListingDefinition>& consolidations()
                                                    data::Finance::YearMonth_Key.get(),
                                                    "Fin:Date>=Glo:StartDate and Fin:Date<=Glo:EndDate");
         annual.promptRole = "Annual";
-        // The month's records by date: the month is one group however they lie.
+        // The month's records through the year-and-month key, which seeks the
+        // month asked instead of walking every date of the books; the records
+        // print nothing of their own, so their order within it shows nowhere.
         ListingParams monthly = consolidationParams(
-            "Prn:ConsolidationMonthlySale", "Printing Monthly Sales Consolidation", data::Finance::Date_Key.get(),
+            "Prn:ConsolidationMonthlySale", "Printing Monthly Sales Consolidation", data::Finance::YearMonth_Key.get(),
             "Fin:Year=Year(Glo:StartDate) and Fin:Month=Month(Glo:StartDate)");
         monthly.promptRole = "MonthandYear";
+        monthly.range = {"YEAR(GLO:StartDate)", "MONTH(GLO:StartDate)"};
         return std::vector<ListingDefinition>{
             {consolidationParams("Prn:ConsolidationDailySale", "Printing Daily Sales Consolidation",
                                  data::Finance::Date_Key.get(), "FIN:Date >= GLO:StartDate AND FIN:Date <= GLO:EndDate"),

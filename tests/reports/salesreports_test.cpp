@@ -3,6 +3,7 @@
 #include "data/tagging/Tagging.h"
 #include "shared/prompts/Prompts.h"
 #include "tests/reports/ReportTestSupport.h"
+#include "tests/support/QueryPlans.h"
 
 #include <QStringList>
 
@@ -447,6 +448,36 @@ TEST(MonthlyConsolidation, asksOneDateAndTakesTheWholeMonth)
     ASSERT_TRUE(annual.previewed());
     EXPECT_EQ(data::GLO().SelectString, "");
     EXPECT_EQ(lines(annual.pages, "MonthVISABALANCE"), (QStringList{"2.00", "500.00"}));
+}
+
+// Books of many years: the month asked is sought through the year-and-month
+// key, never found by reading every date of the books.
+TEST(MonthlyConsolidation, seeksTheMonthAskedInsteadOfWalkingTheBooks)
+{
+    SalesWorld w({}, true);
+    w.finance(day(2004, 3, 1), "Cash", 1);
+    w.finance(day(2003, 3, 10), "Visa", 700);
+    w.finance(day(2004, 2, 10), "Visa", 300);
+    data::GLO().SelectString = "";
+    std::vector<std::string> finance;
+    {
+        testing_support::StatementWatch watch;
+        w.oneDate("Prn:ConsolidationMonthlySale", "03/17/2004");
+        for (const std::string& sql : watch.statements())
+            if (sql.find("FROM \"Finance\"") != std::string::npos)
+                finance.push_back(sql);
+    }
+    EXPECT_EQ(w.joined("MonthCASHBALANCE"), "1.00");
+    EXPECT_EQ(w.joined("MonthVISABALANCE"), "0.00");
+    data::Context ctx(w.tw.world());
+    ASSERT_FALSE(finance.empty());
+    for (const std::string& sql : finance) {
+        std::string plan;
+        for (const std::string& line : testing_support::queryPlan(ctx.connection(), sql))
+            plan += line + "\n";
+        EXPECT_NE(plan.find("USING INDEX"), std::string::npos) << sql << "\n" << plan;
+        EXPECT_NE(plan.find("Year=? AND Month=?"), std::string::npos) << sql << "\n" << plan;
+    }
 }
 
 // A range without records prints neither a block nor the totals band.
