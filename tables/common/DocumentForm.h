@@ -13,6 +13,8 @@
 #include "platform/window/Form.h"
 #include "data/rules/BackOrders.h"
 #include "data/rules/DocumentKind.h"
+#include "data/rules/Unpost.h"
+#include "tables/common/DocumentClose.h"
 #include "tables/common/DocumentFormRules.h"
 #include "tables/common/DocumentParty.h"
 
@@ -287,6 +289,65 @@ protected:
             lookUpSalesPerson(this, ctx_, doc(), inserting(), caller_, blankOnCancel, [this] { afterEvent(); });
     }
 
+    // A new document cancelled or closed unsaved: what its lines and
+    // payments posted goes back through the kind's inverse.
+    void releasing() override
+    {
+        if (!inserting())
+            return;
+        // The number goes back to the numbering: nothing may stay under it.
+        if (window::DocumentLines* l = lines())
+            l->setViewOnly(true);
+        rules::Unpost how;
+        how.kind = rules::Unpost::Kind::Cancel;
+        cancelOptions(how);
+        rules::unpost(ctx_, kind_, doc(), how);
+    }
+    // What the kind's cancel is told besides.
+    virtual void cancelOptions(rules::Unpost&) {}
+
+    // The document as stored, with its lines and all it posted, after the
+    // question whether its lines take back what they moved in stock.
+    bool deleteStored() override
+    {
+        if (!mayDelete())
+            return false;
+        // A void document gave back what it moved when it was voided.
+        const bool isVoid = files::toInt(rules::headerField(kind_, kind_.voidField).get(doc())) != 0;
+        const QString question = isVoid ? QString() : returnStockQuestion();
+        rules::Unpost how;
+        how.kind = rules::Unpost::Kind::Delete;
+        how.returnStock = !question.isEmpty() && errors_.askYes(question, errors::caption::ExcuseMe, errors::No);
+        return bool(rules::unpostStored(ctx_, kind_, rules::documentNumber(kind_, doc()), how));
+    }
+    // False when the kind refuses the delete, having said why.
+    virtual bool mayDelete() { return true; }
+    // The delete's stock question; empty where the kind has nothing to take back.
+    virtual QString returnStockQuestion() const = 0;
+
+    // The close hands on what the save left: the plan of the kind's
+    // documents, carried out once.
+    void closeEvent(QCloseEvent* e) override
+    {
+        window::Form::closeEvent(e);
+        if (closed_)
+            return;
+        closed_ = true;
+        CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, data::GLO());
+        s.documents = closeDocuments(kind_, false);
+        closingSituation(s);
+        closed(closePlan(s));
+    }
+    // What the kind's close knows besides the shared situation.
+    virtual void closingSituation(CloseSituation&) {}
+    // Carries the plan out; a kind adds what it hands on besides its number.
+    virtual void closed(const ClosePlan& plan) = 0;
+    // The plan carried out for the document in the buffer.
+    void closeDocument(const ClosePlan& plan, const QString& noEmailText)
+    {
+        closeDocumentForm(ctx_, errors_, kind_, rules::documentNumber(kind_, doc()), plan, noEmailText);
+    }
+
     // Connects a button of the control table to its handler.
     template <class F> void onClick(const char* button, F&& handler)
     {
@@ -300,13 +361,13 @@ protected:
     bool customerFound_ = false;
     bool accepting_ = false;
     bool saved_ = false;
-    bool closed_ = false;
     QString datePicture_;
     bool copying_ = false;
     files::Int32 copyFrom_ = 0;
     Doc copySource_;
 
 private:
+    bool closed_ = false;
     Doc data::Context::*buffer_;
     QString document_;
     QString caller_;

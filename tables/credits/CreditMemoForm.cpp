@@ -18,7 +18,6 @@
 #include "tables/credits/CreditMemoLines.h"
 #include "tables/credits/CreditMemoList.h"
 
-#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -323,43 +322,16 @@ bool CreditMemoForm::afterSave()
     return true;
 }
 
-void CreditMemoForm::releasing()
+void CreditMemoForm::closingSituation(CloseSituation& s)
 {
-    if (!state_.insert)
-        return;
-    // The number goes back to the numbering: nothing may stay under it.
-    if (window::DocumentLines* l = lines())
-        l->setViewOnly(true);
-    rules::unpostCreditMemo(ctx_, ctx_.CRE, rules::Unpost{.kind = rules::Unpost::Kind::Cancel});
-}
-
-bool CreditMemoForm::deleteStored()
-{
-    const data::Credit cre = ctx_.CRE;
-    rules::Unpost how;
-    how.kind = rules::Unpost::Kind::Delete;
-    // A void memo took its goods back when it was voided.
-    how.returnStock = !cre.VoidCreditMemo && errors_.askYes(RemoveItemsQuestion, errors::caption::ExcuseMe, errors::No);
-    return bool(rules::unpostCreditMemo(ctx_, cre, how));
-}
-
-void CreditMemoForm::closeEvent(QCloseEvent* e)
-{
-    Form::closeEvent(e);
-    if (closed_)
-        return;
-    closed_ = true;
-    data::Globals& g = data::GLO();
-    CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
-    s.documents = closeDocuments(rules::creditMemoKind(), false);
     // A credit memo opens no cash drawer.
     s.cashDrawer = false;
-    const ClosePlan plan = closePlan(s);
-    if (plan.completed)
-        g.CreditMemoNo = ctx_.CRE.CreditMemoNo;
-    startDocuments(plan, errors_, QString::fromLatin1(NoCreditEmailText));
-    g.NewCreditMemo = 0;
-    g.CustomerNo.clear();
+}
+
+void CreditMemoForm::closed(const ClosePlan& plan)
+{
+    closeDocument(plan, QString::fromLatin1(NoCreditEmailText));
+    data::GLO().CustomerNo.clear();
 }
 
 } // namespace tables::credits

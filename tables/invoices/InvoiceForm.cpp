@@ -19,7 +19,6 @@
 #include "tables/invoices/LineFormRules.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -222,9 +221,10 @@ void InvoiceForm::copied()
     inv.AMOUNTCUSTOMERCREDIT = 0;
 }
 
-bool InvoiceForm::deleteStored()
+QString InvoiceForm::returnStockQuestion() const
 {
-    return invoices::removeConfirmed(ctx_, errors_, ctx_.INV);
+    // A quote moved no stock.
+    return ctx_.INV.Quotes ? QString() : QString::fromLatin1(invoices::ReturnStockQuestion);
 }
 
 void InvoiceForm::build()
@@ -432,22 +432,16 @@ bool InvoiceForm::afterSave()
     return true;
 }
 
-void InvoiceForm::releasing()
+void InvoiceForm::closingSituation(CloseSituation& s)
 {
-    // The number goes back to the numbering: nothing may stay under it.
-    if (window::DocumentLines* l = lines())
-        l->setViewOnly(true);
-    rules::InvoiceSave(ctx_).cancel(edit_);
+    // The saved invoice and its customer are tagged for the batch lists.
+    s.documents.tags = true;
 }
 
-void InvoiceForm::closeEvent(QCloseEvent* e)
+void InvoiceForm::closed(const ClosePlan& plan)
 {
-    Form::closeEvent(e);
-    if (closed_)
-        return;
-    closed_ = true;
     // A cancelled form gets an empty plan: only the globals it used are reset.
-    closeInvoiceForm(ctx_, errors_, closePlan(closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, data::GLO())));
+    closeInvoiceForm(ctx_, errors_, plan);
 }
 
 } // namespace tables

@@ -15,7 +15,6 @@
 #include "tables/purchasing/PurchaseOrderFormRules.h"
 #include "tables/purchasing/PurchaseOrderLines.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -446,68 +445,52 @@ bool PurchaseOrderForm::afterSave()
     return true;
 }
 
-void PurchaseOrderForm::releasing()
+void PurchaseOrderForm::cancelOptions(rules::Unpost& how)
 {
-    if (!edit_.insert)
-        return;
-    // The number goes back to the numbering: nothing may stay under it.
-    if (window::DocumentLines* l = lines())
-        l->setViewOnly(true);
-    rules::Unpost how;
-    how.kind = rules::Unpost::Kind::Cancel;
     how.keptDate = data::GLO().StartDate;
-    rules::unpostOrder(ctx_, ctx_.PUR, how);
 }
 
-bool PurchaseOrderForm::deleteStored()
+bool PurchaseOrderForm::mayDelete()
 {
-    const data::PurOrder order = ctx_.PUR;
-    if (order.AmountPaid != 0) {
-        errors_.show(QStringLiteral("This Purchase Order has payments; it cannot be deleted."),
-                     errors::caption::ExcuseMe);
-        return false;
-    }
-    rules::Unpost how;
-    how.kind = rules::Unpost::Kind::Delete;
-    // A void order came off order when it was voided.
-    how.returnStock = !order.DateRecveived && !order.VoidPurchaseOrder &&
-                      errors_.askYes(QStringLiteral("Do you wish to remove the Items from BackOrder portion of your "
-                                                    "Inventory?"),
-                                     errors::caption::ExcuseMe, errors::No);
-    return bool(rules::unpostOrder(ctx_, order, how));
+    if (ctx_.PUR.AmountPaid == 0)
+        return true;
+    errors_.show(QStringLiteral("This Purchase Order has payments; it cannot be deleted."), errors::caption::ExcuseMe);
+    return false;
 }
 
-void PurchaseOrderForm::closeEvent(QCloseEvent* e)
+QString PurchaseOrderForm::returnStockQuestion() const
 {
-    Form::closeEvent(e);
-    if (closed_)
-        return;
-    closed_ = true;
-    data::Globals& g = data::GLO();
-    CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
-    s.documents = closeDocuments(rules::purchaseOrderKind(), false);
+    // A received order has nothing left on order.
+    if (ctx_.PUR.DateRecveived)
+        return {};
+    return QStringLiteral("Do you wish to remove the Items from BackOrder portion of your Inventory?");
+}
+
+void PurchaseOrderForm::closingSituation(CloseSituation& s)
+{
     s.receiptPrinter = false;
     s.cashDrawer = false;
-    s.emailAddress = !g.VendorEmailAddress.empty();
-    const ClosePlan plan = closePlan(s);
+    s.emailAddress = !data::GLO().VendorEmailAddress.empty();
+}
+
+void PurchaseOrderForm::closed(const ClosePlan& plan)
+{
+    data::Globals& g = data::GLO();
     if (plan.completed && invoiceMade_) {
         // The order's document prints the invoice made from it too.
         financeState_ = 3;
         g.InvoiceNo = invoiceMade_;
         data::SETTAGPOS_(ctx_, data::CustomerTags, ctx_.PUR.CustomerNo.str());
     }
-    if (plan.completed) {
-        g.PurchaseOrderNo = ctx_.PUR.POrderNo;
+    if (plan.completed)
         g.TestData = files::UInt8(financeState_);
-    }
-    startDocuments(plan, errors_, NoVendorEmailText);
+    closeDocument(plan, NoVendorEmailText);
     if (plan.completed && invoiceMade_ && mode_ == SaveMode::Email) {
         if (g.CustomerEmailAddress.empty())
             errors_.show(NoEmailAddressText, errors::caption::ExcuseMe);
         else
             startRegistered(QString::fromLatin1(rules::invoiceKind().email));
     }
-    g.NewPurchaseOrder = 0;
     g.VendorAccountNo.clear();
     g.VendorName.clear();
     g.CustomerNo.clear();
