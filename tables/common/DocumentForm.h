@@ -8,6 +8,8 @@
 
 #include "data/Context.h"
 #include "data/Globals.h"
+#include "data/Library.h"
+#include "data/SettingsRecord.h"
 #include "platform/picture/Date.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Form.h"
@@ -17,6 +19,7 @@
 #include "tables/common/DocumentClose.h"
 #include "tables/common/DocumentFormRules.h"
 #include "tables/common/DocumentParty.h"
+#include "tables/common/Pictures.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -42,6 +45,13 @@ inline window::Form::Config documentFormConfig(data::Context& ctx, const rules::
     return c;
 }
 
+// The form `F` on the thread's context, as the kind's Upd: procedure starts it.
+template <class F> QWidget* startDocumentForm(platform::ThreadContext& thread)
+{
+    auto* form = new F(data::dataContext(thread), *data::Library::get().errors());
+    return window::started(form, [form] { return form->open(); });
+}
+
 template <class Doc> class DocumentForm : public window::Form {
 public:
     SaveMode saveMode() const { return mode_; }
@@ -57,6 +67,14 @@ protected:
     }
 
     Doc& doc() { return ctx_.*buffer_; }
+
+    // The company's set-up and report settings, and the pictures they name.
+    void readSettings()
+    {
+        data::readSetUp(ctx_);
+        data::readSetRep(ctx_);
+        pictures_ = formPictures(ctx_.SET);
+    }
 
     // The document is being added (not yet saved).
     virtual bool inserting() const = 0;
@@ -149,7 +167,7 @@ protected:
     void showVoid()
     {
         const Doc& d = doc();
-        errors_.show(voidMessage(document_, d.VOIDDATE, d.VOIDSALESMAN.qstr(), datePicture_), errors::caption::ExcuseMe,
+        errors_.show(voidMessage(document_, d.VOIDDATE, d.VOIDSALESMAN.qstr(), pictures_.date), errors::caption::ExcuseMe,
                      errors::Icon::Exclamation);
     }
 
@@ -361,7 +379,7 @@ protected:
     bool customerFound_ = false;
     bool accepting_ = false;
     bool saved_ = false;
-    QString datePicture_;
+    FormPictures pictures_;
     bool copying_ = false;
     files::Int32 copyFrom_ = 0;
     Doc copySource_;

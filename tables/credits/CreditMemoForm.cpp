@@ -35,17 +35,15 @@ window::Form::Config config(data::Context& ctx)
                               "Change a Credit Memo...");
 }
 
-window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
+window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, std::function<bool()> saved)
 {
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
     namespace flag = window::flag;
-    const data::SetUp& set = ctx.SET;
-    const data::Globals& g = data::GLO();
-    const QString datePicture = tables::datePicture(set, g.DateName.qstr());
-    const QString money = tables::moneyPicture(set, g.CurrencyName.qstr(), 0);
-    const QString tax = tables::moneyPicture(set, g.CurrencyName4.qstr(), 4);
-    const QString rate = tables::moneyPicture(set, g.CurrencyName10.qstr(), 10);
+    const QString& datePicture = pictures.date;
+    const QString& money = pictures.money;
+    const QString& tax = pictures.tax;
+    const QString rate = tables::moneyPicture(ctx.SET, data::GLO().CurrencyName10.qstr(), 10);
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
                 {"Options", {}, "OPTIONSGROUP", Arrange::Row},
@@ -100,9 +98,7 @@ bool CreditMemoForm::open()
     data::Globals& g = data::GLO();
     takeOpeningRequest(g.NewCreditMemo, g.CreditMemoNo);
     const std::string presetCustomer = g.CustomerNo.str();
-    data::readSetUp(ctx_);
-    data::readSetRep(ctx_);
-    datePicture_ = tables::datePicture(ctx_.SET, g.DateName.qstr());
+    readSettings();
     if (!begin())
         return false;
     state_.insert = request() == platform::InsertRecord;
@@ -137,7 +133,7 @@ void CreditMemoForm::prime()
 
 void CreditMemoForm::build()
 {
-    window::Form::build(controlTable(ctx_, [this] { return !state_.insert; }));
+    window::Form::build(controlTable(ctx_, pictures_, [this] { return !state_.insert; }));
     entry("CreditMemoNo")->setFocusPolicy(Qt::NoFocus);
     applyTaxCaptions(false);
 
@@ -340,9 +336,7 @@ namespace Upd {
 
 QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    auto* form = new tables::credits::CreditMemoForm(ctx, *data::Library::get().errors());
-    return window::started(form, [form] { return form->open(); });
+    return tables::startDocumentForm<tables::credits::CreditMemoForm>(base);
 }
 
 } // namespace Upd

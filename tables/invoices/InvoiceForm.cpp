@@ -42,9 +42,12 @@ window::Form::Config config(data::Context& ctx)
                               "Change the Invoice...");
 }
 
-// The header, the lines and the totals; `tax` is the picture of the tax amounts.
-window::Layout controlTable(data::Context& ctx, const QString& datePicture, const QString& money, const QString& tax)
+// The header, the lines and the totals.
+window::Layout controlTable(data::Context& ctx, const FormPictures& pictures)
 {
+    const QString& datePicture = pictures.date;
+    const QString& money = pictures.money;
+    const QString& tax = pictures.tax;
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
     namespace flag = window::flag;
@@ -108,12 +111,6 @@ InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
 {
 }
 
-void InvoiceForm::readSetUp()
-{
-    data::readSetUp(ctx_);
-    data::readSetRep(ctx_);
-}
-
 bool InvoiceForm::open()
 {
     data::Globals& g = data::GLO();
@@ -121,7 +118,7 @@ bool InvoiceForm::open()
     const std::string presetCustomer = g.CustomerNo.str();
     const bool defaultMemo = g.DefaultMemo != 0;
     testData_ = g.TestData;
-    readSetUp();
+    readSettings();
     if (!begin())
         return false;
     insert_ = request() == platform::InsertRecord;
@@ -133,19 +130,6 @@ bool InvoiceForm::open()
     if (insert_ && copying_)
         rules::InvoiceSave(ctx_).copyLines(copyFrom_);
 
-    const auto own = fillin::moneyPictures(ctx_.SET);
-    auto pictureOf = [&](const data::Text<15>& global, int i) {
-        return !global.empty() ? global.qstr()
-               : own           ? QString::fromStdString((*own)[std::size_t(i)])
-                               : QStringLiteral("@n-12.2");
-    };
-    money_ = pictureOf(g.CurrencyName, 0);
-    taxMoney_ = pictureOf(g.CurrencyName4, 4);
-    percentPicture_ = pictureOf(g.CurrencyName6, 6);
-    const auto date = fillin::datePicture(ctx_.SET);
-    datePicture_ = !g.DateName.empty() ? g.DateName.qstr()
-                   : date              ? QString::fromStdString(*date)
-                                       : QStringLiteral("@d2");
 
     if (insert_ && defaultMemo) {
         files::FileInUse memos(ctx_.Access.Memos);
@@ -229,7 +213,7 @@ QString InvoiceForm::returnStockQuestion() const
 
 void InvoiceForm::build()
 {
-    window::Form::build(controlTable(ctx_, datePicture_, money_, taxMoney_));
+    window::Form::build(controlTable(ctx_, pictures_));
     entry("InvoiceNo")->setFocusPolicy(Qt::NoFocus);
 
     // The tax system's captions; county, city and GST start hidden.
@@ -267,7 +251,7 @@ void InvoiceForm::changedControl(const QString& name)
 
 void InvoiceForm::showDiscountPicture()
 {
-    setPicture(QStringLiteral("CUSTOMERDISCOUNT"), ctx_.INV.USEPERCENTDISCOUNT ? percentPicture_ : money_);
+    setPicture(QStringLiteral("CUSTOMERDISCOUNT"), ctx_.INV.USEPERCENTDISCOUNT ? pictures_.percent : pictures_.money);
 }
 
 void InvoiceForm::loadWindow()
@@ -450,9 +434,7 @@ namespace Upd {
 
 QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    auto* form = new tables::InvoiceForm(ctx, *data::Library::get().errors());
-    return window::started(form, [form] { return form->open(); });
+    return tables::startDocumentForm<tables::InvoiceForm>(base);
 }
 
 } // namespace Upd

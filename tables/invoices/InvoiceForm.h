@@ -45,7 +45,6 @@ protected:
 private:
     void build();
     void prime();
-    void readSetUp();
     void applyStates();
     void showTotals(double discountAmount);
     void loadWindow();
@@ -65,9 +64,6 @@ private:
     bool insert_ = false;
     bool locked_ = false;
     int testData_ = 0;
-    QString money_;
-    QString percentPicture_;
-    QString taxMoney_;
 
 };
 

@@ -37,17 +37,15 @@ window::Form::Config config(data::Context& ctx)
                               "Change a Purchase Order...");
 }
 
-window::Layout controlTable(data::Context& ctx, std::function<files::Date()> keptDate)
+window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, std::function<files::Date()> keptDate)
 {
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
     namespace flag = window::flag;
-    const data::SetUp& set = ctx.SET;
-    const data::Globals& g = data::GLO();
-    const QString datePicture = tables::datePicture(set, g.DateName.qstr());
-    const QString money = tables::moneyPicture(set, g.CurrencyName.qstr(), 0);
-    const QString tax = tables::moneyPicture(set, g.CurrencyName4.qstr(), 4);
-    const QString percent = tables::moneyPicture(set, g.CurrencyName6.qstr(), 6);
+    const QString& datePicture = pictures.date;
+    const QString& money = pictures.money;
+    const QString& tax = pictures.tax;
+    const QString& percent = pictures.percent;
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
                 {"VendorBlock", {}, "VENDORGROUP", Arrange::Row},
@@ -117,9 +115,7 @@ bool PurchaseOrderForm::open()
     takeOpeningRequest(g.NewPurchaseOrder, g.PurchaseOrderNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const std::string presetVendor = g.VendorAccountNo.str();
-    data::readSetUp(ctx_);
-    data::readSetRep(ctx_);
-    datePicture_ = tables::datePicture(ctx_.SET, g.DateName.qstr());
+    readSettings();
     if (!begin())
         return false;
     edit_.insert = request() == platform::InsertRecord;
@@ -186,7 +182,7 @@ void PurchaseOrderForm::copied()
 
 void PurchaseOrderForm::build()
 {
-    window::Form::build(controlTable(ctx_, [] { return files::Date(data::GLO().StartDate); }));
+    window::Form::build(controlTable(ctx_, pictures_, [] { return files::Date(data::GLO().StartDate); }));
     entry("POrderNo")->setFocusPolicy(Qt::NoFocus);
     // The company's tax system names and shows the tax figures, as on the invoice.
     applyTaxCaptions(true);
@@ -504,9 +500,7 @@ namespace Upd {
 
 QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    auto* form = new tables::purchasing::PurchaseOrderForm(ctx, *data::Library::get().errors());
-    return window::started(form, [form] { return form->open(); });
+    return tables::startDocumentForm<tables::purchasing::PurchaseOrderForm>(base);
 }
 
 } // namespace Upd
