@@ -1,5 +1,9 @@
 #include "reports/credits/CreditMemoDocuments.h"
 
+#include "data/tagging/TagTables.h"
+#include "reports/documents/DocumentRun.h"
+#include "reports/documents/TaggedDocuments.h"
+#include "reports/documents/DocumentReceipt.h"
 #include "data/Globals.h"
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
@@ -8,6 +12,32 @@
 #include "reports/framework/ReportsLibrary.h"
 
 namespace reports {
+
+// One credit memo on the invoice's form: letterhead, "credit to" and
+// "returned from" blocks, its lines in its own currency and the closing totals.
+class CreditMemoDocumentRun : public DocumentRun {
+public:
+    CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed, DocumentModes modes);
+
+protected:
+    reportkit::Layout layout() override;
+
+    // The memo in the buffers (CRE, CUS): its caption set and columns, its
+    // pictures, memo, blocks and title.
+    void prepareDocument(data::Context& w, reportkit::Report& r) override;
+    void followUp(bool completed) override;
+    void openReport(data::Context& w, reportkit::Report& r) override;
+    void printRecord(data::Context& w, reportkit::Report& r) override;
+
+    // The line in CRS, converted, with its serial and restocking additions.
+    void fillLine(data::Context& w);
+
+private:
+    fillin::CustomerBlock creditTo_;
+    ShipTo returnedFrom_;
+    QString customerTaxNo_, description_;
+    double price_ = 0, amount_ = 0;
+};
 
 namespace {
 
@@ -38,20 +68,12 @@ const char* const Headings[] = {"ITNOSTRING",        "STOCKNOSTRING", "QUANTITYS
 const char* const HeaderCaptions[] = {"DATESTRING", "CREDITMEMONOSTRING", "CUSTOMERNOSTRING", "SALESIDSTRING",
                                       "CREDITMEMOSTRING", "CREDITMEMOBOTTOMSTRING"};
 
-QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p, bool reversed);
-
 } // namespace
 
 CreditMemoDocumentRun::CreditMemoDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
                                              DocumentModes modes)
     : DocumentRun(ctx, procedure, creditMemoSource(), reversed, std::move(modes))
 {
-}
-
-std::vector<files::FileManager*> CreditMemoDocumentRun::files(data::Context& w)
-{
-    return {&w.Access.Credit, &w.Access.Crscription, &w.Access.Customer,
-            &w.Access.Salesman, &w.Access.SetRep,      &w.Access.SetUp};
 }
 
 Layout CreditMemoDocumentRun::layout()
@@ -256,34 +278,71 @@ void CreditMemoDocumentRun::followUp(bool completed)
 
 namespace {
 
-QWidget* startCreditMemo(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)
+class TaggedCreditMemoRun : public TaggedDocumentRun<CreditMemoDocumentRun> {
+public:
+    TaggedCreditMemoRun(data::Context& ctx, bool reversed)
+        : TaggedDocumentRun(ctx, rules::creditMemoKind(), reversed, DocumentModes{})
+    {
+    }
+
+protected:
+    QString progressTitle() const override
+    {
+        return reversed_ ? QStringLiteral("Printing Multiple Credit Memos")
+                         : QStringLiteral("Printing Mulitple Credit Memos");
+    }
+    // A batch's pictures: the unit price and the total as on the plain memo,
+    // a subtotal of nothing blank.
+    void prepareDocument(data::Context& w, reportkit::Report& r) override
+    {
+        CreditMemoDocumentRun::prepareDocument(w, r);
+        if (!found_)
+            return;
+        r.setPicture(u"CRS:PRICE", pics_.price());
+        r.setPicture(u"CRS:AMOUNT", reversed_ ? pics_.amountOrBlank() : pics_.amount());
+        r.setPicture(u"SUBTOTALAMOUNT", pics_.amountOrBlank());
+        r.setPicture(u"TOTALDUE", pics_.amountOrBlank());
+    }
+    // The labels once for the whole batch.
+    std::vector<FollowUp> batchFollowUps() override { return customerLabelFollowUps(ser_); }
+};
+
+QWidget* startTaggedCreditMemos(platform::ThreadContext& ctx, bool reversed)
 {
-    data::Context& ctx = data::dataContext(base);
-    const rules::DocumentKind& k = rules::creditMemoKind();
-    return (new CreditMemoDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed,
-                                      documentModes(ctx, p, creditMemoSource())))
-        ->begin();
+    return (new TaggedCreditMemoRun(data::dataContext(ctx), reversed))->begin();
+}
+
+// The refund receipt on SER:ReceiptPrinter, never previewed, never marked.
+QWidget* startCreditMemoReceipt(platform::ThreadContext& ctx, const platform::Parameters& p)
+{
+    ReceiptKind k;
+    k.stockField = QStringLiteral("CRS:STOCKNO");
+    k.quantityField = QStringLiteral("CRS:QUANTITY");
+    k.amountField = QStringLiteral("CRS:AMOUNT");
+    k.fontFamily = QStringLiteral("Liberation Serif");
+    k.totals = {{"Total Refund:", "InvoiceRetail", "@n12.2"},
+                {"Tax:", "Tax", "@n12.2"},
+                {"Discount:", "TotalDiscount", "@n-12.2"},
+                {"Amount Refunded:", "AmountOwed", "@n-12.2"}};
+    k.lastLineApart = true;
+    k.files = [](data::Context& w) -> std::vector<files::FileManager*> {
+        return {&w.Access.Credit, &w.Access.Crscription, &w.Access.SetRep, &w.Access.SetUp};
+    };
+    // Every tax of the memo, not the state tax alone.
+    k.amounts = [](const data::Context& w) -> std::vector<double> {
+        const data::Credit& cre = w.CRE;
+        return {cre.RETAIL, cre.TAX + cre.GST + cre.COUNTYTAX + cre.CITYTAX, cre.TOTALDISCOUNT, cre.TotalDue};
+    };
+    return startReceipt(ctx, creditMemoSource(), p, std::move(k));
 }
 
 } // namespace
 
 void registerCreditMemoDocuments(runtime::Runtime& rt)
 {
-    registerDocumentKind(rt, creditMemoSource(), {&startCreditMemo, &startTaggedCreditMemos, &Prn::CreditMemoReceipt});
+    registerDocumentKind(rt, creditMemoSource(),
+                         {&startDocumentRun<CreditMemoDocumentRun, creditMemoSource>, &startTaggedCreditMemos,
+                          &startCreditMemoReceipt});
 }
 
 } // namespace reports
-
-namespace Prn {
-
-QWidget* CreditMemo(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startCreditMemo(ctx, p, false);
-}
-
-QWidget* CreditMemoReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startCreditMemo(ctx, p, true);
-}
-
-} // namespace Prn

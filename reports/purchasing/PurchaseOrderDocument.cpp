@@ -1,5 +1,8 @@
 #include "reports/purchasing/PurchaseOrderDocuments.h"
 
+#include "data/tagging/TagTables.h"
+#include "reports/documents/DocumentRun.h"
+#include "reports/documents/TaggedDocuments.h"
 #include "data/Globals.h"
 #include "platform/picture/Picture.h"
 #include "platform/runtime/Runtime.h"
@@ -10,6 +13,37 @@
 #include <cmath>
 
 namespace reports {
+
+// One purchase order to its vendor: letterhead, vendor and customer-shipping
+// blocks, its lines in its own currency and the closing totals.
+class PurchaseOrderDocumentRun : public DocumentRun {
+public:
+    PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed, DocumentModes modes);
+
+protected:
+    reportkit::Layout layout() override;
+
+    // The order in the buffers (PUR, VEN): captions, columns, pictures, memo,
+    // blocks and title.
+    void prepareDocument(data::Context& w, reportkit::Report& r) override;
+    void followUp(bool completed) override;
+    void openReport(data::Context& w, reportkit::Report& r) override;
+    void printRecord(data::Context& w, reportkit::Report& r) override;
+
+    // The line in PUD, converted, with its discount text.
+    void fillLine(data::Context& w);
+
+    // The document the order's new invoice prints on, read as the run starts,
+    // and that invoice, handed over with the mark.
+    const bool invoiceAfter_;
+    const std::int32_t invoiceNo_;
+
+private:
+    fillin::VendorBlock vendor_;
+    ShipTo shipTo_;
+    QString description_;
+    double cost_ = 0, amount_ = 0;
+};
 
 namespace {
 
@@ -48,8 +82,6 @@ LineColumns orderColumns()
     return n;
 }
 
-QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p, bool reversed);
-
 } // namespace
 
 PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QString& procedure, bool reversed,
@@ -57,12 +89,6 @@ PurchaseOrderDocumentRun::PurchaseOrderDocumentRun(data::Context& ctx, const QSt
     : DocumentRun(ctx, procedure, purchaseOrderSource(), reversed, std::move(modes)),
       invoiceAfter_(data::GLO().TestData == 3), invoiceNo_(data::GLO().InvoiceNo)
 {
-}
-
-std::vector<files::FileManager*> PurchaseOrderDocumentRun::files(data::Context& w)
-{
-    return {&w.Access.Customer, &w.Access.PurDescription, &w.Access.PurOrder,
-            &w.Access.SetRep,   &w.Access.SetUp,          &w.Access.Vendor};
 }
 
 Layout PurchaseOrderDocumentRun::layout()
@@ -292,34 +318,49 @@ void PurchaseOrderDocumentRun::followUp(bool)
 
 namespace {
 
-QWidget* startPurchaseOrder(platform::ThreadContext& base, const platform::Parameters& p, bool reversed)
+class TaggedOrderRun : public TaggedDocumentRun<PurchaseOrderDocumentRun> {
+public:
+    TaggedOrderRun(data::Context& ctx, bool reversed)
+        : TaggedDocumentRun(ctx, rules::purchaseOrderKind(), reversed, DocumentModes{})
+    {
+    }
+
+protected:
+    QString progressTitle() const override { return QStringLiteral("Printing Purchase Orders"); }
+    reportkit::Layout layout() override
+    {
+        reportkit::Layout l = TaggedDocumentRun::layout();
+        l.title = QStringLiteral("PurchaseOrders Tagged");
+        return l;
+    }
+    // An order whose lines come to nothing leaves its subtotal blank.
+    void prepareDocument(data::Context& w, reportkit::Report& r) override
+    {
+        PurchaseOrderDocumentRun::prepareDocument(w, r);
+        if (found_)
+            r.setPicture(u"SUBTOTALAMOUNT", pics_.amountOrBlank());
+    }
+    void after(int response) override
+    {
+        TaggedDocumentRun::after(response);
+        data::Globals& g = data::GLO();
+        g.VendorAccountNo = "";
+        g.VendorName = "";
+    }
+};
+
+QWidget* startTaggedPurchaseOrders(platform::ThreadContext& ctx, bool reversed)
 {
-    data::Context& ctx = data::dataContext(base);
-    const rules::DocumentKind& k = rules::purchaseOrderKind();
-    return (new PurchaseOrderDocumentRun(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed,
-                                         documentModes(ctx, p, purchaseOrderSource())))
-        ->begin();
+    return (new TaggedOrderRun(data::dataContext(ctx), reversed))->begin();
 }
 
 } // namespace
 
 void registerPurchaseOrderDocuments(runtime::Runtime& rt)
 {
-    registerDocumentKind(rt, purchaseOrderSource(), {&startPurchaseOrder, &startTaggedPurchaseOrders, nullptr});
+    registerDocumentKind(rt, purchaseOrderSource(),
+                         {&startDocumentRun<PurchaseOrderDocumentRun, purchaseOrderSource>, &startTaggedPurchaseOrders,
+                          nullptr});
 }
 
 } // namespace reports
-
-namespace Prn {
-
-QWidget* PurchaseOrder(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startPurchaseOrder(ctx, p, false);
-}
-
-QWidget* PurchaseOrderReverse(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startPurchaseOrder(ctx, p, true);
-}
-
-} // namespace Prn
