@@ -366,6 +366,20 @@ protected:
         closeDocumentForm(ctx_, errors_, kind_, rules::documentNumber(kind_, doc()), plan, noEmailText);
     }
 
+    // The buttons every header has: the sales-person lookup (whose cancel
+    // blanks the number when `salesBlankOnCancel`), the shipping address in
+    // `addressWindow` and the kind's memo window.
+    void connectHeaderButtons(bool salesBlankOnCancel, const QString& addressWindow)
+    {
+        onClick("SALESMANBUTTON", [this, salesBlankOnCancel] {
+            storeEntries();
+            salesLookup(salesBlankOnCancel);
+        });
+        onClick("ADDRESSBUTTON", [this, addressWindow] { callWindow(addressWindow); });
+        onClick("MEMOBUTTON", [this] { callWindow(memoWindow()); });
+    }
+    QString memoWindow() const { return QString::fromLatin1(kind_.memoWindow); }
+
     // Connects a button of the control table to its handler.
     template <class F> void onClick(const char* button, F&& handler)
     {

@@ -26,7 +26,6 @@ namespace tables::credits {
 
 namespace {
 
-const QString MemoWindow = QStringLiteral("Win:CreditMemo");
 const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressCreditMemo");
 
 window::Form::Config config(data::Context& ctx)
@@ -138,12 +137,7 @@ void CreditMemoForm::build()
     applyTaxCaptions(false);
 
     onClick("CUSTOMERBUTTON", [this] { customerButton(); });
-    onClick("SALESMANBUTTON", [this] {
-        storeEntries();
-        salesLookup(false);
-    });
-    onClick("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
-    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
+    connectHeaderButtons(false, AddressWindow);
     connect(okButton(), &QPushButton::pressed, this, [this] { saveReached_ = true; });
 }
 

@@ -32,7 +32,6 @@ const QStringList Cycles = {"Daily",     "1 Week", "2 Weeks",   "3 Weeks",     "
                             "Quarterly", "Annual", "Bi-Annual", "Semi-Annual", "None"};
 
 const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
-const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
 
 using window::available;
 
@@ -222,15 +221,10 @@ void InvoiceForm::build()
     apply({{"CURRENCYRATE", {}, false}});
 
     onClick("CUSTOMERBUTTON", [this] { customerButton(); });
-    onClick("SALESMANBUTTON", [this] {
-        storeEntries();
-        salesLookup(true);
-    });
-    onClick("ADDRESSBUTTON", [this] { callWindow(QStringLiteral("Win:ChangeShippingAddressInvoice")); });
+    connectHeaderButtons(true, QStringLiteral("Win:ChangeShippingAddressInvoice"));
     onClick("SHIPPINGBUTTON", [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
     onClick("TERMSBUTTON", [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
     onClick("PAYMENTBUTTON", [this] { payment(); });
-    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
 }
 
 void InvoiceForm::changedControl(const QString& name)
@@ -305,7 +299,7 @@ void InvoiceForm::applyStates()
     offUntilThere({{QStringLiteral("CUSTOMERBUTTON"), CustomerLookup},
                    {QStringLiteral("SALESMANBUTTON"), SalesLookup},
                    {QStringLiteral("PAYMENTBUTTON"), PaymentWindow},
-                   {QStringLiteral("MEMOBUTTON"), MemoWindow}});
+                   {QStringLiteral("MEMOBUTTON"), memoWindow()}});
 }
 
 // ---------------------------------------------------------------------------

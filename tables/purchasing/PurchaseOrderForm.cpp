@@ -26,7 +26,6 @@ namespace {
 
 const QString VendorLookup = QStringLiteral("Brw:GetVendor");
 const QString PaymentWindow = QStringLiteral("Brw:PurchaseOrderFinanceHistory");
-const QString MemoWindow = QStringLiteral("Win:PurchaseOrderMemo");
 const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressPurchaseOrder");
 const QString ShippingWindow = QStringLiteral("Win:ShippingMethodPurchaseOrder");
 const QString Caller = QStringLiteral("PurchaseOrder");
@@ -196,13 +195,8 @@ void PurchaseOrderForm::build()
         customerFound_ = false;
         customerChoice();
     });
-    onClick("SALESMANBUTTON", [this] {
-        storeEntries();
-        salesLookup(false);
-    });
-    onClick("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
+    connectHeaderButtons(false, AddressWindow);
     onClick("SHIPPINGBUTTON", [this] { callWindow(ShippingWindow); });
-    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
     onClick("PAYMENTBUTTON", [this] { payment(); });
     connect(okButton(), &QPushButton::pressed, this, [this] { okPressed_ = true; });
 }
@@ -234,7 +228,7 @@ void PurchaseOrderForm::afterEvent()
                    {QStringLiteral("CUSTOMERBUTTON"), CustomerLookup},
                    {QStringLiteral("SALESMANBUTTON"), SalesLookup},
                    {QStringLiteral("PAYMENTBUTTON"), PaymentWindow},
-                   {QStringLiteral("MEMOBUTTON"), MemoWindow}});
+                   {QStringLiteral("MEMOBUTTON"), memoWindow()}});
 }
 
 // ---------------------------------------------------------------------------
