@@ -45,6 +45,14 @@ inline window::Form::Config documentFormConfig(data::Context& ctx, const rules::
     return c;
 }
 
+// The control of a form's control table that holds the document's lines.
+inline window::Control linesControl(window::LinesConfig config)
+{
+    window::Control c{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
+    c.lines = std::make_shared<window::LinesConfig>(std::move(config));
+    return c;
+}
+
 // The form `F` on the thread's context, as the kind's Upd: procedure starts it.
 template <class F> QWidget* startDocumentForm(platform::ThreadContext& thread)
 {
@@ -260,6 +268,14 @@ protected:
             lookUpCustomer(
                 this, ctx_, doc(), inserting(), caller_, [this] { applyCustomer(); }, [this] { afterEvent(); });
     }
+    // A customer's number or name left in its entry; false for another entry.
+    bool customerEntryChanged(const QString& name)
+    {
+        if (name != "CUSTOMERNO" && name != "CUSTOMER")
+            return false;
+        customerAccepted(name == "CUSTOMERNO");
+        return true;
+    }
     // The Customer button: the lookup whatever was found before.
     void customerButton()
     {
@@ -379,6 +395,11 @@ protected:
         onClick("MEMOBUTTON", [this] { callWindow(memoWindow()); });
     }
     QString memoWindow() const { return QString::fromLatin1(kind_.memoWindow); }
+    // OK pressed sets saveReached_ at once, before the save checks the entries.
+    void watchOk()
+    {
+        connect(okButton(), &QPushButton::pressed, this, [this] { saveReached_ = true; });
+    }
 
     // Connects a button of the control table to its handler.
     template <class F> void onClick(const char* button, F&& handler)
@@ -393,6 +414,8 @@ protected:
     bool customerFound_ = false;
     bool accepting_ = false;
     bool saved_ = false;
+    // OK was pressed: the save is under way, whatever it comes to.
+    bool saveReached_ = false;
     FormPictures pictures_;
     bool copying_ = false;
     files::Int32 copyFrom_ = 0;

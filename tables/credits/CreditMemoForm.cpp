@@ -48,8 +48,7 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
                 {"Options", {}, "OPTIONSGROUP", Arrange::Row},
                 {"Lines", {}, "LINESGROUP"},
                 {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6}};
-    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
-    lines.lines = std::make_shared<window::LinesConfig>(creditMemoLines(ctx, std::move(saved)));
+    const window::Control lines = linesControl(creditMemoLines(ctx, std::move(saved)));
     l.rows = {
         date("Date:", "Date", datePicture),
         number("Credit Memo #:", "CreditMemoNo", "@n08", flag::ReadOnly),
@@ -138,16 +137,12 @@ void CreditMemoForm::build()
 
     onClick("CUSTOMERBUTTON", [this] { customerButton(); });
     connectHeaderButtons(false, AddressWindow);
-    connect(okButton(), &QPushButton::pressed, this, [this] { saveReached_ = true; });
+    watchOk();
 }
 
 void CreditMemoForm::changedControl(const QString& name)
 {
-    if (name == "CUSTOMERNO" || name == "CUSTOMER") {
-        customerAccepted(name == "CUSTOMERNO");
-        return;
-    }
-    if (headerEntryChanged(name))
+    if (customerEntryChanged(name) || headerEntryChanged(name))
         return;
     if (name == "INVOICENO") {
         invoiceAccepted();

@@ -47,7 +47,6 @@ private:
     CreditFormState state_;
     // The lines the last take-over wrote: a new take-over replaces them.
     std::vector<files::Int32> takenOver_;
-    bool saveReached_ = false;
     files::Int32 goneInvoice_ = 0;
 };
 

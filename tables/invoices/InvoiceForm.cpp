@@ -56,8 +56,7 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures)
                 {"Lines", {}, "LINESGROUP"},
                 {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6},
                 {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
-    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
-    lines.lines = std::make_shared<window::LinesConfig>(invoiceLines(ctx));
+    const window::Control lines = linesControl(invoiceLines(ctx));
     l.rows = {
         date("Date:", "Date", datePicture),
         number("Invoice #:", "InvoiceNo", "@n08", flag::ReadOnly),
@@ -229,11 +228,7 @@ void InvoiceForm::build()
 
 void InvoiceForm::changedControl(const QString& name)
 {
-    if (name == "CUSTOMERNO" || name == "CUSTOMER") {
-        customerAccepted(name == "CUSTOMERNO");
-        return;
-    }
-    if (headerEntryChanged(name))
+    if (customerEntryChanged(name) || headerEntryChanged(name))
         return;
     if (name == "DATE")
         ctx_.INV.Year = picture::year(ctx_.INV.Date);

@@ -52,8 +52,7 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
                 {"Lines", {}, "LINESGROUP"},
                 {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6},
                 {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
-    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
-    lines.lines = std::make_shared<window::LinesConfig>(purchaseOrderLines(ctx, std::move(keptDate)));
+    const window::Control lines = linesControl(purchaseOrderLines(ctx, std::move(keptDate)));
     l.rows = {
         date("Date:", "Date", datePicture),
         number("Purchase Order #:", "POrderNo", "@n08b", flag::ReadOnly),
@@ -198,7 +197,7 @@ void PurchaseOrderForm::build()
     connectHeaderButtons(false, AddressWindow);
     onClick("SHIPPINGBUTTON", [this] { callWindow(ShippingWindow); });
     onClick("PAYMENTBUTTON", [this] { payment(); });
-    connect(okButton(), &QPushButton::pressed, this, [this] { okPressed_ = true; });
+    watchOk();
 }
 
 void PurchaseOrderForm::changedControl(const QString& name)
@@ -293,7 +292,7 @@ void PurchaseOrderForm::vendorChoice()
 void PurchaseOrderForm::applyVendor()
 {
     const data::Vendor& ven = ctx_.VEN;
-    rules::fillOrderFromVendor(ctx_.PUR, ven, ctx_.SET, okPressed_);
+    rules::fillOrderFromVendor(ctx_.PUR, ven, ctx_.SET, saveReached_);
     data::Globals& g = data::GLO();
     g.VendorName = ven.Vendor_.str();
     g.VendorEmailAddress = ven.EmailAddress.str();
@@ -361,7 +360,7 @@ void PurchaseOrderForm::payment()
 
 bool PurchaseOrderForm::validate()
 {
-    okPressed_ = true;
+    saveReached_ = true;
     storeEntries();
     afterEvent();
     if (ctx_.PUR.Date == 0) {

@@ -57,7 +57,6 @@ private:
 
     rules::OrderEdit edit_;
     bool vendorFound_ = false;
-    bool okPressed_ = false;
     int financeState_ = 0;
     // The customer's invoice the next save makes of a new drop-shipment order.
     std::optional<rules::OrderInvoice> invoice_;
