@@ -76,6 +76,14 @@ protected:
 
     Doc& doc() { return ctx_.*buffer_; }
 
+    // The opening steps of every kind: what the form is opened for, the
+    // settings, the record read or reserved; false when the form ends at once.
+    bool openDocument()
+    {
+        takeOpeningRequest();
+        readSettings();
+        return begin();
+    }
     // The company's set-up and report settings, and the pictures they name.
     void readSettings()
     {
@@ -104,13 +112,15 @@ protected:
     // from a list's Copy (GLO:CopyFlag) copies the record in the buffer,
     // number `number`. Both flags are taken on every path, so that the next
     // new document starts blank.
-    template <class Flag> void takeOpeningRequest(Flag& newFromFrame, files::Int32 number)
+    void takeOpeningRequest()
     {
+        data::Globals& g = data::GLO();
+        files::UInt8& newFromFrame = g.*kind_.newGlobal;
+        const files::Int32 number = g.*kind_.numberGlobal;
         const bool fromFrame = newFromFrame == 1;
         if (fromFrame)
             ctx_.GlobalRequest = platform::InsertRecord;
         newFromFrame = 0;
-        data::Globals& g = data::GLO();
         copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
         g.CopyFlag = 0;
         if (copying_) {

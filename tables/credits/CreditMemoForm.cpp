@@ -39,9 +39,6 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
     namespace flag = window::flag;
-    const QString& datePicture = pictures.date;
-    const QString& money = pictures.money;
-    const QString& tax = pictures.tax;
     const QString rate = tables::moneyPicture(ctx.SET, data::GLO().CurrencyName10.qstr(), 10);
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
@@ -50,7 +47,7 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
                 {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6}};
     const window::Control lines = linesControl(creditMemoLines(ctx, std::move(saved)));
     l.rows = {
-        date("Date:", "Date", datePicture),
+        date("Date:", "Date", pictures.date),
         number("Credit Memo #:", "CreditMemoNo", "@n08", flag::ReadOnly),
         number("Invoice #:", "INVOICENO", "@n08"),
         entry("Order #:", "PONUMBER", "@s20"),
@@ -67,18 +64,18 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
         button("&Memo", "MEMOBUTTON", "Add Memo to Credit Memo..."),
         label("CREDITMEMOSTRING", "MEMO"),
         at({}, "Lines", lines),
-        at({}, "Totals", display("SubTotal", "RETAIL", money)),
-        named("CUSTOMERDISCOUNT", display("Discount", {}, money)),
-        display("Total", "TOTALDISCOUNT", money),
-        display("State Tax", "TAX", tax),
-        display("County Tax", "COUNTYTAX", tax),
-        display("City Tax", "CITYTAX", tax),
-        display("GST", "GST", tax),
-        display("Restocking", "RESTOCKINGAMOUNT", money),
-        number("Shipping", "SHIPPING", money),
-        number("Labor", "LABOR", money),
-        display("Total Credit", "TotalDue", money),
-        named("AMOUNTDUE", display("Payment", {}, money)),
+        at({}, "Totals", display("SubTotal", "RETAIL", pictures.money)),
+        named("CUSTOMERDISCOUNT", display("Discount", {}, pictures.money)),
+        display("Total", "TOTALDISCOUNT", pictures.money),
+        display("State Tax", "TAX", pictures.tax),
+        display("County Tax", "COUNTYTAX", pictures.tax),
+        display("City Tax", "CITYTAX", pictures.tax),
+        display("GST", "GST", pictures.tax),
+        display("Restocking", "RESTOCKINGAMOUNT", pictures.money),
+        number("Shipping", "SHIPPING", pictures.money),
+        number("Labor", "LABOR", pictures.money),
+        display("Total Credit", "TotalDue", pictures.money),
+        named("AMOUNTDUE", display("Payment", {}, pictures.money)),
     };
     return l;
 }
@@ -94,10 +91,8 @@ CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
 bool CreditMemoForm::open()
 {
     data::Globals& g = data::GLO();
-    takeOpeningRequest(g.NewCreditMemo, g.CreditMemoNo);
     const std::string presetCustomer = g.CustomerNo.str();
-    readSettings();
-    if (!begin())
+    if (!openDocument())
         return false;
     state_.insert = request() == platform::InsertRecord;
     if (state_.insert)

@@ -44,9 +44,6 @@ window::Form::Config config(data::Context& ctx)
 // The header, the lines and the totals.
 window::Layout controlTable(data::Context& ctx, const FormPictures& pictures)
 {
-    const QString& datePicture = pictures.date;
-    const QString& money = pictures.money;
-    const QString& tax = pictures.tax;
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
     namespace flag = window::flag;
@@ -58,7 +55,7 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures)
                 {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
     const window::Control lines = linesControl(invoiceLines(ctx));
     l.rows = {
-        date("Date:", "Date", datePicture),
+        date("Date:", "Date", pictures.date),
         number("Invoice #:", "InvoiceNo", "@n08", flag::ReadOnly),
         entry("Order #:", "POnumber", "@s20"),
         entry("Sales Rep #:", "SalesmanNo", "@s10"),
@@ -76,23 +73,23 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures)
         check(" This is a Quote.", "Quotes"),
         label("INVOICEMEMOSTRING", "MEMO"),
         at({}, "Lines", lines),
-        at({}, "Totals", display("SubTotal", "RETAIL", money)),
-        named("DISCOUNTAMOUNT", display("Discount", {}, money)),
-        display("Total", "TOTALDISCOUNT", money),
-        display("State Tax", "Tax", tax),
-        display("County Tax", "COUNTYTAX", tax),
-        display("City Tax", "CITYTAX", tax),
-        display("GST", "GST", tax),
-        display("Labor", "LABOR", money),
-        display("Shipping", "SHIPPING", money),
-        display("COD", "COD", money),
-        display("Inv Total", "TotalDue", money),
-        display("Payment", "AmountPaid", money),
-        display("30 Days", "THIRTYDAYS", money),
-        display("60 Days", "SIXTYDAYS", money),
-        display("90 Days", "NINETYDAYS", money),
-        display(" Total Due", "AmountOwed", money),
-        display("CREDIT", "AMOUNTCUSTOMERCREDIT", money),
+        at({}, "Totals", display("SubTotal", "RETAIL", pictures.money)),
+        named("DISCOUNTAMOUNT", display("Discount", {}, pictures.money)),
+        display("Total", "TOTALDISCOUNT", pictures.money),
+        display("State Tax", "Tax", pictures.tax),
+        display("County Tax", "COUNTYTAX", pictures.tax),
+        display("City Tax", "CITYTAX", pictures.tax),
+        display("GST", "GST", pictures.tax),
+        display("Labor", "LABOR", pictures.money),
+        display("Shipping", "SHIPPING", pictures.money),
+        display("COD", "COD", pictures.money),
+        display("Inv Total", "TotalDue", pictures.money),
+        display("Payment", "AmountPaid", pictures.money),
+        display("30 Days", "THIRTYDAYS", pictures.money),
+        display("60 Days", "SIXTYDAYS", pictures.money),
+        display("90 Days", "NINETYDAYS", pictures.money),
+        display(" Total Due", "AmountOwed", pictures.money),
+        display("CREDIT", "AMOUNTCUSTOMERCREDIT", pictures.money),
         at({}, "Actions", button("Shi&pping", "SHIPPINGBUTTON", "Apply Shipping to Invoice...")),
         button("&Terms", "TERMSBUTTON", "Select Term Settings for Invoice..."),
         button("Pa&yment", "PAYMENTBUTTON", "Apply Payment Information to Invoice..."),
@@ -112,12 +109,10 @@ InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
 bool InvoiceForm::open()
 {
     data::Globals& g = data::GLO();
-    takeOpeningRequest(g.NewInvoice, g.InvoiceNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const bool defaultMemo = g.DefaultMemo != 0;
     testData_ = g.TestData;
-    readSettings();
-    if (!begin())
+    if (!openDocument())
         return false;
     insert_ = request() == platform::InsertRecord;
     if (insert_)

@@ -41,10 +41,6 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
     namespace flag = window::flag;
-    const QString& datePicture = pictures.date;
-    const QString& money = pictures.money;
-    const QString& tax = pictures.tax;
-    const QString& percent = pictures.percent;
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
                 {"VendorBlock", {}, "VENDORGROUP", Arrange::Row},
@@ -54,7 +50,7 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
                 {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
     const window::Control lines = linesControl(purchaseOrderLines(ctx, std::move(keptDate)));
     l.rows = {
-        date("Date:", "Date", datePicture),
+        date("Date:", "Date", pictures.date),
         number("Purchase Order #:", "POrderNo", "@n08b", flag::ReadOnly),
         entry("Job Order #:", "JobOrderNo", "@s20"),
         entry("Sales Rep #:", "SalesmanNo", "@s10"),
@@ -63,7 +59,7 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
         entry("Acct #:", "AccountNo", "@s20"),
         entry("Vendor:", "Vendor", "@s40"),
         label("VENDORFULLNAME", {}),
-        number("Discount:", "VENDORDISCOUNT", percent),
+        number("Discount:", "VENDORDISCOUNT", pictures.percent),
         number("Currency Rate:", "CURRENCYRATE", "@n12.6"),
         label("PURCHASEORDERMEMOSTRING", "MEMO"),
         at({}, "CustomerBlock", button("Cust&omer", "CUSTOMERBUTTON", "Select Customer from List...")),
@@ -71,17 +67,17 @@ window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, st
         label("FULLNAME", {}),
         button("Shipping Add&ress", "ADDRESSBUTTON", "View/Change Customer Shipping Address..."),
         at({}, "Lines", lines),
-        at({}, "Totals", display("Subtotal", "COST", money)),
-        display("Discount", "DISCOUNTAMOUNT", money),
-        display("Total", "TOTALDISCOUNT", money),
-        display("Shipping", "SHIPPING", money),
-        display("Total Due", "TOTALDUE", money),
-        display("State Tax", "TAX", tax),
-        display("GST", "GST", tax),
-        display("City Tax", "CITYTAX", tax),
-        display("County Tax", "COUNTYTAX", tax),
-        display("Paid", "AmountPaid", money),
-        display("Balance", "AmountOwed", money),
+        at({}, "Totals", display("Subtotal", "COST", pictures.money)),
+        display("Discount", "DISCOUNTAMOUNT", pictures.money),
+        display("Total", "TOTALDISCOUNT", pictures.money),
+        display("Shipping", "SHIPPING", pictures.money),
+        display("Total Due", "TOTALDUE", pictures.money),
+        display("State Tax", "TAX", pictures.tax),
+        display("GST", "GST", pictures.tax),
+        display("City Tax", "CITYTAX", pictures.tax),
+        display("County Tax", "COUNTYTAX", pictures.tax),
+        display("Paid", "AmountPaid", pictures.money),
+        display("Balance", "AmountOwed", pictures.money),
         at({}, "Actions", button("Shi&pping", "SHIPPINGBUTTON", "Apply Shipping to Purchase Order...")),
         button("Pa&yment", "PAYMENTBUTTON", "Apply Payment to Purchase Order..."),
         button("&Memo", "MEMOBUTTON", "Add Memo Information..."),
@@ -110,11 +106,9 @@ PurchaseOrderForm::PurchaseOrderForm(data::Context& ctx, errors::ErrorManager& e
 bool PurchaseOrderForm::open()
 {
     data::Globals& g = data::GLO();
-    takeOpeningRequest(g.NewPurchaseOrder, g.PurchaseOrderNo);
     const std::string presetCustomer = g.CustomerNo.str();
     const std::string presetVendor = g.VendorAccountNo.str();
-    readSettings();
-    if (!begin())
+    if (!openDocument())
         return false;
     edit_.insert = request() == platform::InsertRecord;
     if (edit_.insert)
