@@ -80,6 +80,7 @@ protected:
     // settings, the record read or reserved; false when the form ends at once.
     bool openDocument()
     {
+        presetCustomer_ = data::GLO().CustomerNo.str();
         takeOpeningRequest();
         readSettings();
         return begin();
@@ -286,6 +287,17 @@ protected:
         customerAccepted(name == "CUSTOMERNO");
         return true;
     }
+    // The customer the caller named in GLO:CustomerNo as the form opened,
+    // read; false when it named none (customerFound_: whether it is stored).
+    bool readPresetCustomer()
+    {
+        if (presetCustomer_.empty())
+            return false;
+        data::Customer by;
+        by.CustomerNo = presetCustomer_;
+        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+        return true;
+    }
     // The Customer button: the lookup whatever was found before.
     void customerButton()
     {
@@ -422,6 +434,7 @@ protected:
     const rules::DocumentKind& kind_;
     SaveMode mode_ = SaveMode::Save;
     bool customerFound_ = false;
+    std::string presetCustomer_;
     bool accepting_ = false;
     bool saved_ = false;
     // OK was pressed: the save is under way, whatever it comes to.

@@ -90,8 +90,6 @@ CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
 
 bool CreditMemoForm::open()
 {
-    data::Globals& g = data::GLO();
-    const std::string presetCustomer = g.CustomerNo.str();
     if (!openDocument())
         return false;
     state_.insert = request() == platform::InsertRecord;
@@ -105,10 +103,7 @@ bool CreditMemoForm::open()
     if (ctx_.CRE.VoidCreditMemo)
         showVoid();
     setSaveMode(openingSaveMode(ctx_.SER));
-    if (state_.insert && !presetCustomer.empty()) {
-        data::Customer by;
-        by.CustomerNo = presetCustomer;
-        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+    if (state_.insert && readPresetCustomer()) {
         state_.customerLocked = true;
         // The date is passed over: the operator starts at the order number.
         entry("Date")->setFocusPolicy(Qt::NoFocus);

@@ -109,7 +109,6 @@ InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
 bool InvoiceForm::open()
 {
     data::Globals& g = data::GLO();
-    const std::string presetCustomer = g.CustomerNo.str();
     const bool defaultMemo = g.DefaultMemo != 0;
     testData_ = g.TestData;
     if (!openDocument())
@@ -141,10 +140,7 @@ bool InvoiceForm::open()
     // Chosen before a preset customer is filled in, so that its missing
     // e-mail address is asked about.
     setSaveMode(openingSaveMode(ctx_.SER));
-    if (insert_ && !presetCustomer.empty()) {
-        data::Customer by;
-        by.CustomerNo = presetCustomer;
-        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+    if (insert_ && readPresetCustomer()) {
         apply({{QStringLiteral("CUSTOMERBUTTON"), false}});
         for (const char* f : {"CustomerNo", "CUSTOMER", "Company"})
             entry(QString::fromLatin1(f))->setEnabled(false);

@@ -106,7 +106,6 @@ PurchaseOrderForm::PurchaseOrderForm(data::Context& ctx, errors::ErrorManager& e
 bool PurchaseOrderForm::open()
 {
     data::Globals& g = data::GLO();
-    const std::string presetCustomer = g.CustomerNo.str();
     const std::string presetVendor = g.VendorAccountNo.str();
     if (!openDocument())
         return false;
@@ -130,10 +129,7 @@ bool PurchaseOrderForm::open()
     for (const char* c : {"CUSTOMERBUTTON", "CUSTOMERNO", "FULLNAME", "ADDRESSBUTTON"})
         apply({{QString::fromLatin1(c), {}, dropShip}});
     setSaveMode(openingSaveMode(ctx_.SER));
-    if (dropShip && edit_.insert && !presetCustomer.empty()) {
-        data::Customer by;
-        by.CustomerNo = presetCustomer;
-        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+    if (dropShip && edit_.insert && readPresetCustomer()) {
         if (customerFound_)
             applyCustomer();
     }
