@@ -1,5 +1,6 @@
 #include "data/rules/DocumentKind.h"
 
+#include "data/Globals.h"
 #include "data/dictionary/Documents.h"
 #include "data/dictionary/Purchasing.h"
 #include "data/rules/CreditMemoPosting.h"
@@ -47,6 +48,8 @@ const DocumentKind& invoiceKind()
         },
         "Salesman",
         "Month",
+        &data::Globals::InvoiceNo,
+        &data::Globals::NewInvoice,
     };
     return kind;
 }
@@ -87,6 +90,8 @@ const DocumentKind& creditMemoKind()
         },
         "Salesman",
         "MONTH",
+        &data::Globals::CreditMemoNo,
+        &data::Globals::NewCreditMemo,
     };
     return kind;
 }
@@ -127,6 +132,8 @@ const DocumentKind& purchaseOrderKind()
         },
         "SALESMAN",
         "MONTH",
+        &data::Globals::PurchaseOrderNo,
+        &data::Globals::NewPurchaseOrder,
     };
     return kind;
 }
@@ -142,6 +149,11 @@ const files::FieldDesc& headerField(const DocumentKind& kind, const char* name)
     if (const files::FieldDesc* f = kind.header().field(name))
         return *f;
     throw std::logic_error(std::string(kind.label) + " has no field " + name);
+}
+
+files::Int32 documentNumber(const DocumentKind& kind, const files::Record& doc)
+{
+    return files::Int32(files::toInt(headerField(kind, kind.numberField).get(doc)));
 }
 
 } // namespace rules

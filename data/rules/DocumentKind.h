@@ -15,6 +15,7 @@
 
 namespace data {
 class Context;
+struct Globals;
 }
 
 namespace rules {
@@ -74,6 +75,11 @@ struct DocumentKind {
     // the month of its date.
     const char* salesNameField;
     const char* monthField;
+
+    // Document forms, as they close: the global a saved document's number is
+    // handed on in, and the flag its form was opened new by.
+    files::Int32 data::Globals::*numberGlobal;
+    files::UInt8 data::Globals::*newGlobal;
 };
 
 const DocumentKind& invoiceKind();
@@ -86,5 +92,8 @@ const std::vector<const DocumentKind*>& documentKinds();
 // The field of the kind's header table with that name; throws when the
 // dictionary has none, which is a fault of the row, not of the data.
 const files::FieldDesc& headerField(const DocumentKind& kind, const char* name);
+
+// The number of a record of the kind's header table.
+files::Int32 documentNumber(const DocumentKind& kind, const files::Record& doc);
 
 } // namespace rules

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Context.h"
 #include "platform/context/ThreadContext.h"
 #include "reports/documents/DocumentPreparation.h"
 #include "reports/documents/DocumentSource.h"
@@ -63,6 +64,7 @@ protected:
     bool spacerAlways() const override { return false; }
     QStringList pageNumberControls() const override;
     int copies(const data::SetRep& ser) const override { return std::max(1, source_.copies(ser)); }
+    std::vector<files::FileManager*> files(data::Context& w) override { return source_.files(w); }
 
     // Worker: the document and what it names into the buffers; false when
     // there is no such document.
@@ -132,5 +134,17 @@ private:
     };
     std::vector<ColumnState> columnDefaults_;
 };
+
+// The kind's print or mirrored print: the one-document run `Run` of the
+// source's row, with the modes its launch asks for.
+template <class Run, const DocumentSource& (*Source)()>
+QWidget* startDocumentRun(platform::ThreadContext& thread, const platform::Parameters& p, bool reversed)
+{
+    data::Context& ctx = data::dataContext(thread);
+    const rules::DocumentKind& k = *Source().kind;
+    return (new Run(ctx, QString::fromLatin1(reversed ? k.printReversed : k.print), reversed,
+                    documentModes(ctx, p, Source())))
+        ->begin();
+}
 
 } // namespace reports

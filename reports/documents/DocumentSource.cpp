@@ -53,6 +53,10 @@ const DocumentSource& invoiceSource()
         .taggedEmail = "Win:EmailInvoiceTagged",
         .taggedListParameter = "Invoices",
         .nothingWritten = "No invoice PDF was written; nothing to e-mail.",
+        .files = [](data::Context& w) -> std::vector<files::FileManager*> {
+            return {&w.Access.Invoice, &w.Access.Description, &w.Access.Customer, &w.Access.Special,
+                    &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
+        },
     };
     return s;
 }
@@ -73,6 +77,10 @@ const DocumentSource& creditMemoSource()
         .taggedEmail = "Win:EmailCreditMemoTagged",
         .taggedListParameter = "CreditMemos",
         .nothingWritten = "No credit memo PDF was written; nothing to e-mail.",
+        .files = [](data::Context& w) -> std::vector<files::FileManager*> {
+            return {&w.Access.Credit,   &w.Access.Crscription, &w.Access.Customer,
+                    &w.Access.Salesman, &w.Access.SetRep,      &w.Access.SetUp};
+        },
     };
     return s;
 }
@@ -90,6 +98,10 @@ const DocumentSource& purchaseOrderSource()
         .keepEmailAddress = &keepAddress<&data::Globals::VendorEmailAddress>,
         .pdfPath = &email::purchaseOrderPdfPath,
         .copies = &copiesOf<&data::SetRep::COPIESPURCHASEORDER>,
+        .files = [](data::Context& w) -> std::vector<files::FileManager*> {
+            return {&w.Access.Customer, &w.Access.PurDescription, &w.Access.PurOrder,
+                    &w.Access.SetRep,   &w.Access.SetUp,          &w.Access.Vendor};
+        },
     };
     return s;
 }

@@ -50,6 +50,8 @@ struct DocumentSource {
     const char* taggedEmail = nullptr;
     const char* taggedListParameter = nullptr;
     const char* nothingWritten = nullptr;
+    // What a run of one document reads.
+    std::vector<files::FileManager*> (*files)(data::Context& w) = nullptr;
 };
 
 const DocumentSource& invoiceSource();

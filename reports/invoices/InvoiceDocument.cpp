@@ -76,12 +76,6 @@ QStringList InvoiceDocumentRun::pageNumberControls() const
     return names;
 }
 
-std::vector<files::FileManager*> InvoiceDocumentRun::files(data::Context& w)
-{
-    return {&w.Access.Invoice, &w.Access.Description, &w.Access.Customer, &w.Access.Special,
-            &w.Access.Finance, &w.Access.SetRep,      &w.Access.SetUp};
-}
-
 Layout InvoiceDocumentRun::layout()
 {
     Layout l;
@@ -421,26 +415,7 @@ QWidget* startInvoiceReceipt(platform::ThreadContext& ctx, const platform::Param
 
 void registerInvoiceDocuments(runtime::Runtime& rt)
 {
-    registerDocumentKind(rt, invoiceSource(), {&InvoiceDocumentRun::start, &startTaggedInvoices, &Prn::InvoiceReceipt});
+    registerDocumentKind(rt, invoiceSource(), {&InvoiceDocumentRun::start, &startTaggedInvoices, &startInvoiceReceipt});
 }
 
 } // namespace reports
-
-namespace Prn {
-
-QWidget* INVOICE(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::InvoiceDocumentRun::start(ctx, p, false);
-}
-
-QWidget* INVOICEREVERSE(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::InvoiceDocumentRun::start(ctx, p, true);
-}
-
-QWidget* InvoiceReceipt(platform::ThreadContext& ctx, const platform::Parameters& p)
-{
-    return reports::startInvoiceReceipt(ctx, p);
-}
-
-} // namespace Prn

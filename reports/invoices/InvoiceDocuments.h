@@ -42,7 +42,6 @@ protected:
 
     reportkit::Layout layout() override;
 
-    std::vector<files::FileManager*> files(data::Context& w) override;
     // The invoice in the buffers (INV, CUS): its caption set and columns, its
     // pictures, memo, customer and ship-to blocks, tax captions and title.
     void prepareDocument(data::Context& w, reportkit::Report& r) override;
@@ -76,16 +75,3 @@ private:
 };
 
 } // namespace reports
-
-namespace Prn {
-
-// The invoice GLO:InvoiceNo (or the parameter "InvoiceNo"). Modes are read
-// once as it starts, from the parameters "SendEmail" (PDF), "ThreadNo"
-// (batch) and "StartUp" (5: blank form) or else the globals of those names.
-QWidget* INVOICE(platform::ThreadContext& ctx, const platform::Parameters& p);
-// The same on the mirrored letterhead.
-QWidget* INVOICEREVERSE(platform::ThreadContext& ctx, const platform::Parameters& p);
-// The narrow receipt on SER:ReceiptPrinter, never previewed.
-QWidget* InvoiceReceipt(platform::ThreadContext& ctx, const platform::Parameters& p);
-
-} // namespace Prn

@@ -1,5 +1,6 @@
 #include "tables/common/DocumentClose.h"
 
+#include "data/tagging/Tagging.h"
 #include "platform/runtime/Runtime.h"
 
 namespace tables {
@@ -130,6 +131,26 @@ void startDocuments(const ClosePlan& plan, errors::ErrorManager& errors, const Q
             data::GLO().SendEmail = 1;
         startRegistered(d.procedure);
     }
+}
+
+void closeDocumentForm(data::Context& ctx, errors::ErrorManager& errors, const rules::DocumentKind& kind,
+                       files::Int32 number, const ClosePlan& plan, const QString& noEmailText)
+{
+    data::Globals& g = data::GLO();
+    if (plan.completed)
+        g.*kind.numberGlobal = number;
+    if (plan.openDrawer) {
+        const QString port = ctx.SET.CASHPORT.qstr().trimmed();
+        const QString message = drawerMessage(writeToPort(ctx, drawerControl(ctx.SET), port), port);
+        if (!message.isEmpty())
+            errors.show(message, QString());
+    }
+    if (plan.tagCustomer)
+        data::SETTAGPOS_(ctx, data::CustomerTags, ctx.CUS.CustomerNo.qstr().trimmed().toStdString());
+    if (plan.tagInvoice)
+        data::SETTAG_(ctx, kind.tags, number);
+    startDocuments(plan, errors, noEmailText);
+    g.*kind.newGlobal = 0;
 }
 
 } // namespace tables

@@ -93,4 +93,11 @@ void startDocumentMail(bool makePdf, const QString& document, const QString& mai
 // The plan's message for a missing e-mail address (`noEmailText`), then its documents.
 void startDocuments(const ClosePlan& plan, errors::ErrorManager& errors, const QString& noEmailText);
 
+// Carries the plan out for the document `number` of `kind` as its form
+// closes: the number handed on, the drawer opened, the customer (in CUS) and
+// the document tagged, its documents started; the flag its form was opened
+// new by is cleared.
+void closeDocumentForm(data::Context& ctx, errors::ErrorManager& errors, const rules::DocumentKind& kind,
+                       files::Int32 number, const ClosePlan& plan, const QString& noEmailText);
+
 } // namespace tables

@@ -8,13 +8,18 @@
 
 #include "data/Context.h"
 #include "data/Globals.h"
+#include "data/Library.h"
+#include "data/SettingsRecord.h"
 #include "platform/picture/Date.h"
 #include "platform/window/DocumentLines.h"
 #include "platform/window/Form.h"
 #include "data/rules/BackOrders.h"
 #include "data/rules/DocumentKind.h"
+#include "data/rules/Unpost.h"
+#include "tables/common/DocumentClose.h"
 #include "tables/common/DocumentFormRules.h"
 #include "tables/common/DocumentParty.h"
+#include "tables/common/Pictures.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -40,6 +45,21 @@ inline window::Form::Config documentFormConfig(data::Context& ctx, const rules::
     return c;
 }
 
+// The control of a form's control table that holds the document's lines.
+inline window::Control linesControl(window::LinesConfig config)
+{
+    window::Control c{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
+    c.lines = std::make_shared<window::LinesConfig>(std::move(config));
+    return c;
+}
+
+// The form `F` on the thread's context, as the kind's Upd: procedure starts it.
+template <class F> QWidget* startDocumentForm(platform::ThreadContext& thread)
+{
+    auto* form = new F(data::dataContext(thread), *data::Library::get().errors());
+    return window::started(form, [form] { return form->open(); });
+}
+
 template <class Doc> class DocumentForm : public window::Form {
 public:
     SaveMode saveMode() const { return mode_; }
@@ -55,6 +75,23 @@ protected:
     }
 
     Doc& doc() { return ctx_.*buffer_; }
+
+    // The opening steps of every kind: what the form is opened for, the
+    // settings, the record read or reserved; false when the form ends at once.
+    bool openDocument()
+    {
+        presetCustomer_ = data::GLO().CustomerNo.str();
+        takeOpeningRequest();
+        readSettings();
+        return begin();
+    }
+    // The company's set-up and report settings, and the pictures they name.
+    void readSettings()
+    {
+        data::readSetUp(ctx_);
+        data::readSetRep(ctx_);
+        pictures_ = formPictures(ctx_.SET);
+    }
 
     // The document is being added (not yet saved).
     virtual bool inserting() const = 0;
@@ -76,13 +113,15 @@ protected:
     // from a list's Copy (GLO:CopyFlag) copies the record in the buffer,
     // number `number`. Both flags are taken on every path, so that the next
     // new document starts blank.
-    template <class Flag> void takeOpeningRequest(Flag& newFromFrame, files::Int32 number)
+    void takeOpeningRequest()
     {
+        data::Globals& g = data::GLO();
+        files::UInt8& newFromFrame = g.*kind_.newGlobal;
+        const files::Int32 number = g.*kind_.numberGlobal;
         const bool fromFrame = newFromFrame == 1;
         if (fromFrame)
             ctx_.GlobalRequest = platform::InsertRecord;
         newFromFrame = 0;
-        data::Globals& g = data::GLO();
         copying_ = !fromFrame && g.CopyFlag == 1 && ctx_.GlobalRequest == platform::InsertRecord;
         g.CopyFlag = 0;
         if (copying_) {
@@ -147,7 +186,7 @@ protected:
     void showVoid()
     {
         const Doc& d = doc();
-        errors_.show(voidMessage(document_, d.VOIDDATE, d.VOIDSALESMAN.qstr(), datePicture_), errors::caption::ExcuseMe,
+        errors_.show(voidMessage(document_, d.VOIDDATE, d.VOIDSALESMAN.qstr(), pictures_.date), errors::caption::ExcuseMe,
                      errors::Icon::Exclamation);
     }
 
@@ -240,6 +279,25 @@ protected:
             lookUpCustomer(
                 this, ctx_, doc(), inserting(), caller_, [this] { applyCustomer(); }, [this] { afterEvent(); });
     }
+    // A customer's number or name left in its entry; false for another entry.
+    bool customerEntryChanged(const QString& name)
+    {
+        if (name != "CUSTOMERNO" && name != "CUSTOMER")
+            return false;
+        customerAccepted(name == "CUSTOMERNO");
+        return true;
+    }
+    // The customer the caller named in GLO:CustomerNo as the form opened,
+    // read; false when it named none (customerFound_: whether it is stored).
+    bool readPresetCustomer()
+    {
+        if (presetCustomer_.empty())
+            return false;
+        data::Customer by;
+        by.CustomerNo = presetCustomer_;
+        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+        return true;
+    }
     // The Customer button: the lookup whatever was found before.
     void customerButton()
     {
@@ -287,6 +345,84 @@ protected:
             lookUpSalesPerson(this, ctx_, doc(), inserting(), caller_, blankOnCancel, [this] { afterEvent(); });
     }
 
+    // A new document cancelled or closed unsaved: what its lines and
+    // payments posted goes back through the kind's inverse.
+    void releasing() override
+    {
+        if (!inserting())
+            return;
+        // The number goes back to the numbering: nothing may stay under it.
+        if (window::DocumentLines* l = lines())
+            l->setViewOnly(true);
+        rules::Unpost how;
+        how.kind = rules::Unpost::Kind::Cancel;
+        cancelOptions(how);
+        rules::unpost(ctx_, kind_, doc(), how);
+    }
+    // What the kind's cancel is told besides.
+    virtual void cancelOptions(rules::Unpost&) {}
+
+    // The document as stored, with its lines and all it posted, after the
+    // question whether its lines take back what they moved in stock.
+    bool deleteStored() override
+    {
+        if (!mayDelete())
+            return false;
+        // A void document gave back what it moved when it was voided.
+        const bool isVoid = files::toInt(rules::headerField(kind_, kind_.voidField).get(doc())) != 0;
+        const QString question = isVoid ? QString() : returnStockQuestion();
+        rules::Unpost how;
+        how.kind = rules::Unpost::Kind::Delete;
+        how.returnStock = !question.isEmpty() && errors_.askYes(question, errors::caption::ExcuseMe, errors::No);
+        return bool(rules::unpostStored(ctx_, kind_, rules::documentNumber(kind_, doc()), how));
+    }
+    // False when the kind refuses the delete, having said why.
+    virtual bool mayDelete() { return true; }
+    // The delete's stock question; empty where the kind has nothing to take back.
+    virtual QString returnStockQuestion() const = 0;
+
+    // The close hands on what the save left: the plan of the kind's
+    // documents, carried out once.
+    void closeEvent(QCloseEvent* e) override
+    {
+        window::Form::closeEvent(e);
+        if (closed_)
+            return;
+        closed_ = true;
+        CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, data::GLO());
+        s.documents = closeDocuments(kind_, false);
+        closingSituation(s);
+        closed(closePlan(s));
+    }
+    // What the kind's close knows besides the shared situation.
+    virtual void closingSituation(CloseSituation&) {}
+    // Carries the plan out; a kind adds what it hands on besides its number.
+    virtual void closed(const ClosePlan& plan) = 0;
+    // The plan carried out for the document in the buffer.
+    void closeDocument(const ClosePlan& plan, const QString& noEmailText)
+    {
+        closeDocumentForm(ctx_, errors_, kind_, rules::documentNumber(kind_, doc()), plan, noEmailText);
+    }
+
+    // The buttons every header has: the sales-person lookup (whose cancel
+    // blanks the number when `salesBlankOnCancel`), the shipping address in
+    // `addressWindow` and the kind's memo window.
+    void connectHeaderButtons(bool salesBlankOnCancel, const QString& addressWindow)
+    {
+        onClick("SALESMANBUTTON", [this, salesBlankOnCancel] {
+            storeEntries();
+            salesLookup(salesBlankOnCancel);
+        });
+        onClick("ADDRESSBUTTON", [this, addressWindow] { callWindow(addressWindow); });
+        onClick("MEMOBUTTON", [this] { callWindow(memoWindow()); });
+    }
+    QString memoWindow() const { return QString::fromLatin1(kind_.memoWindow); }
+    // OK pressed sets saveReached_ at once, before the save checks the entries.
+    void watchOk()
+    {
+        connect(okButton(), &QPushButton::pressed, this, [this] { saveReached_ = true; });
+    }
+
     // Connects a button of the control table to its handler.
     template <class F> void onClick(const char* button, F&& handler)
     {
@@ -298,15 +434,18 @@ protected:
     const rules::DocumentKind& kind_;
     SaveMode mode_ = SaveMode::Save;
     bool customerFound_ = false;
+    std::string presetCustomer_;
     bool accepting_ = false;
     bool saved_ = false;
-    bool closed_ = false;
-    QString datePicture_;
+    // OK was pressed: the save is under way, whatever it comes to.
+    bool saveReached_ = false;
+    FormPictures pictures_;
     bool copying_ = false;
     files::Int32 copyFrom_ = 0;
     Doc copySource_;
 
 private:
+    bool closed_ = false;
     Doc data::Context::*buffer_;
     QString document_;
     QString caller_;

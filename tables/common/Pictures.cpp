@@ -1,5 +1,6 @@
 #include "tables/common/Pictures.h"
 
+#include "data/Globals.h"
 #include "shared/routine/Routine.h"
 
 namespace tables {
@@ -26,6 +27,13 @@ QString datePicture(const data::SetUp& set, const QString& global)
     if (const auto own = fillin::datePicture(set))
         return QString::fromStdString(*own);
     return QStringLiteral("@d2");
+}
+
+FormPictures formPictures(const data::SetUp& set)
+{
+    const data::Globals& g = data::GLO();
+    return {datePicture(set, g.DateName.qstr()), moneyPicture(set, g.CurrencyName.qstr(), 0),
+            moneyPicture(set, g.CurrencyName4.qstr(), 4), moneyPicture(set, g.CurrencyName6.qstr(), 6)};
 }
 
 } // namespace tables

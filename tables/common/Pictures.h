@@ -14,6 +14,14 @@ namespace tables {
 QString moneyPicture(const data::SetUp& set, const QString& global, int index);
 // The date picture likewise.
 QString datePicture(const data::SetUp& set, const QString& global);
+// What a document form shows its figures in, by the globals or the company's set-up.
+struct FormPictures {
+    QString date;
+    QString money;   // GLO:CurrencyName
+    QString tax;     // GLO:CurrencyName4, the tax amounts
+    QString percent; // GLO:CurrencyName6
+};
+FormPictures formPictures(const data::SetUp& set);
 // A money picture that leaves a zero blank.
 QString blankWhenZero(QString picture);
 

@@ -18,7 +18,6 @@
 #include "tables/credits/CreditMemoLines.h"
 #include "tables/credits/CreditMemoList.h"
 
-#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -27,7 +26,6 @@ namespace tables::credits {
 
 namespace {
 
-const QString MemoWindow = QStringLiteral("Win:CreditMemo");
 const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressCreditMemo");
 
 window::Form::Config config(data::Context& ctx)
@@ -36,26 +34,20 @@ window::Form::Config config(data::Context& ctx)
                               "Change a Credit Memo...");
 }
 
-window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
+window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, std::function<bool()> saved)
 {
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
     namespace flag = window::flag;
-    const data::SetUp& set = ctx.SET;
-    const data::Globals& g = data::GLO();
-    const QString datePicture = tables::datePicture(set, g.DateName.qstr());
-    const QString money = tables::moneyPicture(set, g.CurrencyName.qstr(), 0);
-    const QString tax = tables::moneyPicture(set, g.CurrencyName4.qstr(), 4);
-    const QString rate = tables::moneyPicture(set, g.CurrencyName10.qstr(), 10);
+    const QString rate = tables::moneyPicture(ctx.SET, data::GLO().CurrencyName10.qstr(), 10);
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
                 {"Options", {}, "OPTIONSGROUP", Arrange::Row},
                 {"Lines", {}, "LINESGROUP"},
                 {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6}};
-    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
-    lines.lines = std::make_shared<window::LinesConfig>(creditMemoLines(ctx, std::move(saved)));
+    const window::Control lines = linesControl(creditMemoLines(ctx, std::move(saved)));
     l.rows = {
-        date("Date:", "Date", datePicture),
+        date("Date:", "Date", pictures.date),
         number("Credit Memo #:", "CreditMemoNo", "@n08", flag::ReadOnly),
         number("Invoice #:", "INVOICENO", "@n08"),
         entry("Order #:", "PONUMBER", "@s20"),
@@ -72,18 +64,18 @@ window::Layout controlTable(data::Context& ctx, std::function<bool()> saved)
         button("&Memo", "MEMOBUTTON", "Add Memo to Credit Memo..."),
         label("CREDITMEMOSTRING", "MEMO"),
         at({}, "Lines", lines),
-        at({}, "Totals", display("SubTotal", "RETAIL", money)),
-        named("CUSTOMERDISCOUNT", display("Discount", {}, money)),
-        display("Total", "TOTALDISCOUNT", money),
-        display("State Tax", "TAX", tax),
-        display("County Tax", "COUNTYTAX", tax),
-        display("City Tax", "CITYTAX", tax),
-        display("GST", "GST", tax),
-        display("Restocking", "RESTOCKINGAMOUNT", money),
-        number("Shipping", "SHIPPING", money),
-        number("Labor", "LABOR", money),
-        display("Total Credit", "TotalDue", money),
-        named("AMOUNTDUE", display("Payment", {}, money)),
+        at({}, "Totals", display("SubTotal", "RETAIL", pictures.money)),
+        named("CUSTOMERDISCOUNT", display("Discount", {}, pictures.money)),
+        display("Total", "TOTALDISCOUNT", pictures.money),
+        display("State Tax", "TAX", pictures.tax),
+        display("County Tax", "COUNTYTAX", pictures.tax),
+        display("City Tax", "CITYTAX", pictures.tax),
+        display("GST", "GST", pictures.tax),
+        display("Restocking", "RESTOCKINGAMOUNT", pictures.money),
+        number("Shipping", "SHIPPING", pictures.money),
+        number("Labor", "LABOR", pictures.money),
+        display("Total Credit", "TotalDue", pictures.money),
+        named("AMOUNTDUE", display("Payment", {}, pictures.money)),
     };
     return l;
 }
@@ -98,13 +90,7 @@ CreditMemoForm::CreditMemoForm(data::Context& ctx, errors::ErrorManager& errors)
 
 bool CreditMemoForm::open()
 {
-    data::Globals& g = data::GLO();
-    takeOpeningRequest(g.NewCreditMemo, g.CreditMemoNo);
-    const std::string presetCustomer = g.CustomerNo.str();
-    data::readSetUp(ctx_);
-    data::readSetRep(ctx_);
-    datePicture_ = tables::datePicture(ctx_.SET, g.DateName.qstr());
-    if (!begin())
+    if (!openDocument())
         return false;
     state_.insert = request() == platform::InsertRecord;
     if (state_.insert)
@@ -117,10 +103,7 @@ bool CreditMemoForm::open()
     if (ctx_.CRE.VoidCreditMemo)
         showVoid();
     setSaveMode(openingSaveMode(ctx_.SER));
-    if (state_.insert && !presetCustomer.empty()) {
-        data::Customer by;
-        by.CustomerNo = presetCustomer;
-        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+    if (state_.insert && readPresetCustomer()) {
         state_.customerLocked = true;
         // The date is passed over: the operator starts at the order number.
         entry("Date")->setFocusPolicy(Qt::NoFocus);
@@ -138,27 +121,18 @@ void CreditMemoForm::prime()
 
 void CreditMemoForm::build()
 {
-    window::Form::build(controlTable(ctx_, [this] { return !state_.insert; }));
+    window::Form::build(controlTable(ctx_, pictures_, [this] { return !state_.insert; }));
     entry("CreditMemoNo")->setFocusPolicy(Qt::NoFocus);
     applyTaxCaptions(false);
 
     onClick("CUSTOMERBUTTON", [this] { customerButton(); });
-    onClick("SALESMANBUTTON", [this] {
-        storeEntries();
-        salesLookup(false);
-    });
-    onClick("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
-    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
-    connect(okButton(), &QPushButton::pressed, this, [this] { saveReached_ = true; });
+    connectHeaderButtons(false, AddressWindow);
+    watchOk();
 }
 
 void CreditMemoForm::changedControl(const QString& name)
 {
-    if (name == "CUSTOMERNO" || name == "CUSTOMER") {
-        customerAccepted(name == "CUSTOMERNO");
-        return;
-    }
-    if (headerEntryChanged(name))
+    if (customerEntryChanged(name) || headerEntryChanged(name))
         return;
     if (name == "INVOICENO") {
         invoiceAccepted();
@@ -323,43 +297,16 @@ bool CreditMemoForm::afterSave()
     return true;
 }
 
-void CreditMemoForm::releasing()
+void CreditMemoForm::closingSituation(CloseSituation& s)
 {
-    if (!state_.insert)
-        return;
-    // The number goes back to the numbering: nothing may stay under it.
-    if (window::DocumentLines* l = lines())
-        l->setViewOnly(true);
-    rules::unpostCreditMemo(ctx_, ctx_.CRE, rules::Unpost{.kind = rules::Unpost::Kind::Cancel});
-}
-
-bool CreditMemoForm::deleteStored()
-{
-    const data::Credit cre = ctx_.CRE;
-    rules::Unpost how;
-    how.kind = rules::Unpost::Kind::Delete;
-    // A void memo took its goods back when it was voided.
-    how.returnStock = !cre.VoidCreditMemo && errors_.askYes(RemoveItemsQuestion, errors::caption::ExcuseMe, errors::No);
-    return bool(rules::unpostCreditMemo(ctx_, cre, how));
-}
-
-void CreditMemoForm::closeEvent(QCloseEvent* e)
-{
-    Form::closeEvent(e);
-    if (closed_)
-        return;
-    closed_ = true;
-    data::Globals& g = data::GLO();
-    CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
-    s.documents = closeDocuments(rules::creditMemoKind(), false);
     // A credit memo opens no cash drawer.
     s.cashDrawer = false;
-    const ClosePlan plan = closePlan(s);
-    if (plan.completed)
-        g.CreditMemoNo = ctx_.CRE.CreditMemoNo;
-    startDocuments(plan, errors_, QString::fromLatin1(NoCreditEmailText));
-    g.NewCreditMemo = 0;
-    g.CustomerNo.clear();
+}
+
+void CreditMemoForm::closed(const ClosePlan& plan)
+{
+    closeDocument(plan, QString::fromLatin1(NoCreditEmailText));
+    data::GLO().CustomerNo.clear();
 }
 
 } // namespace tables::credits
@@ -368,9 +315,7 @@ namespace Upd {
 
 QWidget* CreditMemo(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    auto* form = new tables::credits::CreditMemoForm(ctx, *data::Library::get().errors());
-    return window::started(form, [form] { return form->open(); });
+    return tables::startDocumentForm<tables::credits::CreditMemoForm>(base);
 }
 
 } // namespace Upd

@@ -31,11 +31,9 @@ protected:
     // A memo whose invoice another station deleted meanwhile: it says so.
     void refused() override;
     bool afterSave() override;
-    // A new memo cancelled: its returned lines leave stock and go before its number does.
-    void releasing() override;
-    // The memo with its lines and all it posted, after the inventory question.
-    bool deleteStored() override;
-    void closeEvent(QCloseEvent* e) override;
+    QString returnStockQuestion() const override { return RemoveItemsQuestion; }
+    void closingSituation(CloseSituation& s) override;
+    void closed(const ClosePlan& plan) override;
     void changedControl(const QString& name) override;
     bool inserting() const override { return state_.insert; }
     void afterEvent() override;
@@ -49,7 +47,6 @@ private:
     CreditFormState state_;
     // The lines the last take-over wrote: a new take-over replaces them.
     std::vector<files::Int32> takenOver_;
-    bool saveReached_ = false;
     files::Int32 goneInvoice_ = 0;
 };
 

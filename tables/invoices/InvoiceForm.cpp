@@ -19,7 +19,6 @@
 #include "tables/invoices/LineFormRules.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +32,6 @@ const QStringList Cycles = {"Daily",     "1 Week", "2 Weeks",   "3 Weeks",     "
                             "Quarterly", "Annual", "Bi-Annual", "Semi-Annual", "None"};
 
 const QString PaymentWindow = QStringLiteral("Brw:InvoiceFinanceHistory");
-const QString MemoWindow = QStringLiteral("Win:InvoiceMemo");
 
 using window::available;
 
@@ -43,8 +41,8 @@ window::Form::Config config(data::Context& ctx)
                               "Change the Invoice...");
 }
 
-// The header, the lines and the totals; `tax` is the picture of the tax amounts.
-window::Layout controlTable(data::Context& ctx, const QString& datePicture, const QString& money, const QString& tax)
+// The header, the lines and the totals.
+window::Layout controlTable(data::Context& ctx, const FormPictures& pictures)
 {
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
@@ -55,10 +53,9 @@ window::Layout controlTable(data::Context& ctx, const QString& datePicture, cons
                 {"Lines", {}, "LINESGROUP"},
                 {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6},
                 {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
-    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
-    lines.lines = std::make_shared<window::LinesConfig>(invoiceLines(ctx));
+    const window::Control lines = linesControl(invoiceLines(ctx));
     l.rows = {
-        date("Date:", "Date", datePicture),
+        date("Date:", "Date", pictures.date),
         number("Invoice #:", "InvoiceNo", "@n08", flag::ReadOnly),
         entry("Order #:", "POnumber", "@s20"),
         entry("Sales Rep #:", "SalesmanNo", "@s10"),
@@ -76,23 +73,23 @@ window::Layout controlTable(data::Context& ctx, const QString& datePicture, cons
         check(" This is a Quote.", "Quotes"),
         label("INVOICEMEMOSTRING", "MEMO"),
         at({}, "Lines", lines),
-        at({}, "Totals", display("SubTotal", "RETAIL", money)),
-        named("DISCOUNTAMOUNT", display("Discount", {}, money)),
-        display("Total", "TOTALDISCOUNT", money),
-        display("State Tax", "Tax", tax),
-        display("County Tax", "COUNTYTAX", tax),
-        display("City Tax", "CITYTAX", tax),
-        display("GST", "GST", tax),
-        display("Labor", "LABOR", money),
-        display("Shipping", "SHIPPING", money),
-        display("COD", "COD", money),
-        display("Inv Total", "TotalDue", money),
-        display("Payment", "AmountPaid", money),
-        display("30 Days", "THIRTYDAYS", money),
-        display("60 Days", "SIXTYDAYS", money),
-        display("90 Days", "NINETYDAYS", money),
-        display(" Total Due", "AmountOwed", money),
-        display("CREDIT", "AMOUNTCUSTOMERCREDIT", money),
+        at({}, "Totals", display("SubTotal", "RETAIL", pictures.money)),
+        named("DISCOUNTAMOUNT", display("Discount", {}, pictures.money)),
+        display("Total", "TOTALDISCOUNT", pictures.money),
+        display("State Tax", "Tax", pictures.tax),
+        display("County Tax", "COUNTYTAX", pictures.tax),
+        display("City Tax", "CITYTAX", pictures.tax),
+        display("GST", "GST", pictures.tax),
+        display("Labor", "LABOR", pictures.money),
+        display("Shipping", "SHIPPING", pictures.money),
+        display("COD", "COD", pictures.money),
+        display("Inv Total", "TotalDue", pictures.money),
+        display("Payment", "AmountPaid", pictures.money),
+        display("30 Days", "THIRTYDAYS", pictures.money),
+        display("60 Days", "SIXTYDAYS", pictures.money),
+        display("90 Days", "NINETYDAYS", pictures.money),
+        display(" Total Due", "AmountOwed", pictures.money),
+        display("CREDIT", "AMOUNTCUSTOMERCREDIT", pictures.money),
         at({}, "Actions", button("Shi&pping", "SHIPPINGBUTTON", "Apply Shipping to Invoice...")),
         button("&Terms", "TERMSBUTTON", "Select Term Settings for Invoice..."),
         button("Pa&yment", "PAYMENTBUTTON", "Apply Payment Information to Invoice..."),
@@ -109,21 +106,12 @@ InvoiceForm::InvoiceForm(data::Context& ctx, errors::ErrorManager& errors)
 {
 }
 
-void InvoiceForm::readSetUp()
-{
-    data::readSetUp(ctx_);
-    data::readSetRep(ctx_);
-}
-
 bool InvoiceForm::open()
 {
     data::Globals& g = data::GLO();
-    takeOpeningRequest(g.NewInvoice, g.InvoiceNo);
-    const std::string presetCustomer = g.CustomerNo.str();
     const bool defaultMemo = g.DefaultMemo != 0;
     testData_ = g.TestData;
-    readSetUp();
-    if (!begin())
+    if (!openDocument())
         return false;
     insert_ = request() == platform::InsertRecord;
     if (insert_)
@@ -134,19 +122,6 @@ bool InvoiceForm::open()
     if (insert_ && copying_)
         rules::InvoiceSave(ctx_).copyLines(copyFrom_);
 
-    const auto own = fillin::moneyPictures(ctx_.SET);
-    auto pictureOf = [&](const data::Text<15>& global, int i) {
-        return !global.empty() ? global.qstr()
-               : own           ? QString::fromStdString((*own)[std::size_t(i)])
-                               : QStringLiteral("@n-12.2");
-    };
-    money_ = pictureOf(g.CurrencyName, 0);
-    taxMoney_ = pictureOf(g.CurrencyName4, 4);
-    percentPicture_ = pictureOf(g.CurrencyName6, 6);
-    const auto date = fillin::datePicture(ctx_.SET);
-    datePicture_ = !g.DateName.empty() ? g.DateName.qstr()
-                   : date              ? QString::fromStdString(*date)
-                                       : QStringLiteral("@d2");
 
     if (insert_ && defaultMemo) {
         files::FileInUse memos(ctx_.Access.Memos);
@@ -165,10 +140,7 @@ bool InvoiceForm::open()
     // Chosen before a preset customer is filled in, so that its missing
     // e-mail address is asked about.
     setSaveMode(openingSaveMode(ctx_.SER));
-    if (insert_ && !presetCustomer.empty()) {
-        data::Customer by;
-        by.CustomerNo = presetCustomer;
-        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+    if (insert_ && readPresetCustomer()) {
         apply({{QStringLiteral("CUSTOMERBUTTON"), false}});
         for (const char* f : {"CustomerNo", "CUSTOMER", "Company"})
             entry(QString::fromLatin1(f))->setEnabled(false);
@@ -222,14 +194,15 @@ void InvoiceForm::copied()
     inv.AMOUNTCUSTOMERCREDIT = 0;
 }
 
-bool InvoiceForm::deleteStored()
+QString InvoiceForm::returnStockQuestion() const
 {
-    return invoices::removeConfirmed(ctx_, errors_, ctx_.INV);
+    // A quote moved no stock.
+    return ctx_.INV.Quotes ? QString() : QString::fromLatin1(invoices::ReturnStockQuestion);
 }
 
 void InvoiceForm::build()
 {
-    window::Form::build(controlTable(ctx_, datePicture_, money_, taxMoney_));
+    window::Form::build(controlTable(ctx_, pictures_));
     entry("InvoiceNo")->setFocusPolicy(Qt::NoFocus);
 
     // The tax system's captions; county, city and GST start hidden.
@@ -238,24 +211,15 @@ void InvoiceForm::build()
     apply({{"CURRENCYRATE", {}, false}});
 
     onClick("CUSTOMERBUTTON", [this] { customerButton(); });
-    onClick("SALESMANBUTTON", [this] {
-        storeEntries();
-        salesLookup(true);
-    });
-    onClick("ADDRESSBUTTON", [this] { callWindow(QStringLiteral("Win:ChangeShippingAddressInvoice")); });
+    connectHeaderButtons(true, QStringLiteral("Win:ChangeShippingAddressInvoice"));
     onClick("SHIPPINGBUTTON", [this] { callWindow(QStringLiteral("Win:ShippingMethodInvoice")); });
     onClick("TERMSBUTTON", [this] { callWindow(QStringLiteral("Win:InvoiceTerm")); });
     onClick("PAYMENTBUTTON", [this] { payment(); });
-    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
 }
 
 void InvoiceForm::changedControl(const QString& name)
 {
-    if (name == "CUSTOMERNO" || name == "CUSTOMER") {
-        customerAccepted(name == "CUSTOMERNO");
-        return;
-    }
-    if (headerEntryChanged(name))
+    if (customerEntryChanged(name) || headerEntryChanged(name))
         return;
     if (name == "DATE")
         ctx_.INV.Year = picture::year(ctx_.INV.Date);
@@ -267,7 +231,7 @@ void InvoiceForm::changedControl(const QString& name)
 
 void InvoiceForm::showDiscountPicture()
 {
-    setPicture(QStringLiteral("CUSTOMERDISCOUNT"), ctx_.INV.USEPERCENTDISCOUNT ? percentPicture_ : money_);
+    setPicture(QStringLiteral("CUSTOMERDISCOUNT"), ctx_.INV.USEPERCENTDISCOUNT ? pictures_.percent : pictures_.money);
 }
 
 void InvoiceForm::loadWindow()
@@ -321,7 +285,7 @@ void InvoiceForm::applyStates()
     offUntilThere({{QStringLiteral("CUSTOMERBUTTON"), CustomerLookup},
                    {QStringLiteral("SALESMANBUTTON"), SalesLookup},
                    {QStringLiteral("PAYMENTBUTTON"), PaymentWindow},
-                   {QStringLiteral("MEMOBUTTON"), MemoWindow}});
+                   {QStringLiteral("MEMOBUTTON"), memoWindow()}});
 }
 
 // ---------------------------------------------------------------------------
@@ -432,22 +396,16 @@ bool InvoiceForm::afterSave()
     return true;
 }
 
-void InvoiceForm::releasing()
+void InvoiceForm::closingSituation(CloseSituation& s)
 {
-    // The number goes back to the numbering: nothing may stay under it.
-    if (window::DocumentLines* l = lines())
-        l->setViewOnly(true);
-    rules::InvoiceSave(ctx_).cancel(edit_);
+    // The saved invoice and its customer are tagged for the batch lists.
+    s.documents.tags = true;
 }
 
-void InvoiceForm::closeEvent(QCloseEvent* e)
+void InvoiceForm::closed(const ClosePlan& plan)
 {
-    Form::closeEvent(e);
-    if (closed_)
-        return;
-    closed_ = true;
     // A cancelled form gets an empty plan: only the globals it used are reset.
-    closeInvoiceForm(ctx_, errors_, closePlan(closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, data::GLO())));
+    closeInvoiceForm(ctx_, errors_, plan);
 }
 
 } // namespace tables
@@ -456,9 +414,7 @@ namespace Upd {
 
 QWidget* Invoice(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    auto* form = new tables::InvoiceForm(ctx, *data::Library::get().errors());
-    return window::started(form, [form] { return form->open(); });
+    return tables::startDocumentForm<tables::InvoiceForm>(base);
 }
 
 } // namespace Upd

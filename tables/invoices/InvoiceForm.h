@@ -31,14 +31,12 @@ protected:
     std::function<void()> keptState() override;
     void reread() override;
     bool afterSave() override;
-    // A new invoice cancelled or closed: its lines and postings go before its number does.
-    void releasing() override;
     // A copy starts from the invoice the list left in the buffer.
     void copied() override;
-    // The invoice with its lines and everything it posted, in one transaction.
-    bool deleteStored() override;
+    QString returnStockQuestion() const override;
+    void closingSituation(CloseSituation& s) override;
     // The close's hand-over: documents, tags and the globals reset.
-    void closeEvent(QCloseEvent* e) override;
+    void closed(const ClosePlan& plan) override;
     void changedControl(const QString& name) override;
     bool inserting() const override { return insert_; }
     void afterEvent() override;
@@ -47,7 +45,6 @@ protected:
 private:
     void build();
     void prime();
-    void readSetUp();
     void applyStates();
     void showTotals(double discountAmount);
     void loadWindow();
@@ -67,9 +64,6 @@ private:
     bool insert_ = false;
     bool locked_ = false;
     int testData_ = 0;
-    QString money_;
-    QString percentPicture_;
-    QString taxMoney_;
 
 };
 

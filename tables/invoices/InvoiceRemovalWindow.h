@@ -16,9 +16,4 @@ inline constexpr const char* VoidQuestion = "Do you wish to Void this Invoice?";
 // when the invoice was voided.
 bool confirmAndVoid(data::Context& ctx, files::Int32 invoiceNo);
 
-// A confirmed delete: for an invoice neither quote nor void, asks whether its
-// items go back to stock (No by default), then removes the invoice with what
-// it posted. True when the removal was committed.
-bool removeConfirmed(data::Context& ctx, errors::ErrorManager& errors, const data::Invoice& inv);
-
 } // namespace tables::invoices

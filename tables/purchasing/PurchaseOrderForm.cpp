@@ -15,7 +15,6 @@
 #include "tables/purchasing/PurchaseOrderFormRules.h"
 #include "tables/purchasing/PurchaseOrderLines.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +26,6 @@ namespace {
 
 const QString VendorLookup = QStringLiteral("Brw:GetVendor");
 const QString PaymentWindow = QStringLiteral("Brw:PurchaseOrderFinanceHistory");
-const QString MemoWindow = QStringLiteral("Win:PurchaseOrderMemo");
 const QString AddressWindow = QStringLiteral("Win:ChangeShippingAddressPurchaseOrder");
 const QString ShippingWindow = QStringLiteral("Win:ShippingMethodPurchaseOrder");
 const QString Caller = QStringLiteral("PurchaseOrder");
@@ -38,17 +36,11 @@ window::Form::Config config(data::Context& ctx)
                               "Change a Purchase Order...");
 }
 
-window::Layout controlTable(data::Context& ctx, std::function<files::Date()> keptDate)
+window::Layout controlTable(data::Context& ctx, const FormPictures& pictures, std::function<files::Date()> keptDate)
 {
     using namespace window::rows;
     using Arrange = window::Group::Arrange;
     namespace flag = window::flag;
-    const data::SetUp& set = ctx.SET;
-    const data::Globals& g = data::GLO();
-    const QString datePicture = tables::datePicture(set, g.DateName.qstr());
-    const QString money = tables::moneyPicture(set, g.CurrencyName.qstr(), 0);
-    const QString tax = tables::moneyPicture(set, g.CurrencyName4.qstr(), 4);
-    const QString percent = tables::moneyPicture(set, g.CurrencyName6.qstr(), 6);
     window::Layout l;
     l.groups = {{"Header", {}, "HEADERGROUP", Arrange::Row},
                 {"VendorBlock", {}, "VENDORGROUP", Arrange::Row},
@@ -56,10 +48,9 @@ window::Layout controlTable(data::Context& ctx, std::function<files::Date()> kep
                 {"Lines", {}, "LINESGROUP"},
                 {"Totals", {}, "TOTALSGROUP", Arrange::Grid, 6},
                 {"Actions", {}, "ACTIONSGROUP", Arrange::Row}};
-    window::Control lines{{}, {}, window::Kind::Lines, {}, {}, {}, "LINES"};
-    lines.lines = std::make_shared<window::LinesConfig>(purchaseOrderLines(ctx, std::move(keptDate)));
+    const window::Control lines = linesControl(purchaseOrderLines(ctx, std::move(keptDate)));
     l.rows = {
-        date("Date:", "Date", datePicture),
+        date("Date:", "Date", pictures.date),
         number("Purchase Order #:", "POrderNo", "@n08b", flag::ReadOnly),
         entry("Job Order #:", "JobOrderNo", "@s20"),
         entry("Sales Rep #:", "SalesmanNo", "@s10"),
@@ -68,7 +59,7 @@ window::Layout controlTable(data::Context& ctx, std::function<files::Date()> kep
         entry("Acct #:", "AccountNo", "@s20"),
         entry("Vendor:", "Vendor", "@s40"),
         label("VENDORFULLNAME", {}),
-        number("Discount:", "VENDORDISCOUNT", percent),
+        number("Discount:", "VENDORDISCOUNT", pictures.percent),
         number("Currency Rate:", "CURRENCYRATE", "@n12.6"),
         label("PURCHASEORDERMEMOSTRING", "MEMO"),
         at({}, "CustomerBlock", button("Cust&omer", "CUSTOMERBUTTON", "Select Customer from List...")),
@@ -76,17 +67,17 @@ window::Layout controlTable(data::Context& ctx, std::function<files::Date()> kep
         label("FULLNAME", {}),
         button("Shipping Add&ress", "ADDRESSBUTTON", "View/Change Customer Shipping Address..."),
         at({}, "Lines", lines),
-        at({}, "Totals", display("Subtotal", "COST", money)),
-        display("Discount", "DISCOUNTAMOUNT", money),
-        display("Total", "TOTALDISCOUNT", money),
-        display("Shipping", "SHIPPING", money),
-        display("Total Due", "TOTALDUE", money),
-        display("State Tax", "TAX", tax),
-        display("GST", "GST", tax),
-        display("City Tax", "CITYTAX", tax),
-        display("County Tax", "COUNTYTAX", tax),
-        display("Paid", "AmountPaid", money),
-        display("Balance", "AmountOwed", money),
+        at({}, "Totals", display("Subtotal", "COST", pictures.money)),
+        display("Discount", "DISCOUNTAMOUNT", pictures.money),
+        display("Total", "TOTALDISCOUNT", pictures.money),
+        display("Shipping", "SHIPPING", pictures.money),
+        display("Total Due", "TOTALDUE", pictures.money),
+        display("State Tax", "TAX", pictures.tax),
+        display("GST", "GST", pictures.tax),
+        display("City Tax", "CITYTAX", pictures.tax),
+        display("County Tax", "COUNTYTAX", pictures.tax),
+        display("Paid", "AmountPaid", pictures.money),
+        display("Balance", "AmountOwed", pictures.money),
         at({}, "Actions", button("Shi&pping", "SHIPPINGBUTTON", "Apply Shipping to Purchase Order...")),
         button("Pa&yment", "PAYMENTBUTTON", "Apply Payment to Purchase Order..."),
         button("&Memo", "MEMOBUTTON", "Add Memo Information..."),
@@ -115,13 +106,8 @@ PurchaseOrderForm::PurchaseOrderForm(data::Context& ctx, errors::ErrorManager& e
 bool PurchaseOrderForm::open()
 {
     data::Globals& g = data::GLO();
-    takeOpeningRequest(g.NewPurchaseOrder, g.PurchaseOrderNo);
-    const std::string presetCustomer = g.CustomerNo.str();
     const std::string presetVendor = g.VendorAccountNo.str();
-    data::readSetUp(ctx_);
-    data::readSetRep(ctx_);
-    datePicture_ = tables::datePicture(ctx_.SET, g.DateName.qstr());
-    if (!begin())
+    if (!openDocument())
         return false;
     edit_.insert = request() == platform::InsertRecord;
     if (edit_.insert)
@@ -143,10 +129,7 @@ bool PurchaseOrderForm::open()
     for (const char* c : {"CUSTOMERBUTTON", "CUSTOMERNO", "FULLNAME", "ADDRESSBUTTON"})
         apply({{QString::fromLatin1(c), {}, dropShip}});
     setSaveMode(openingSaveMode(ctx_.SER));
-    if (dropShip && edit_.insert && !presetCustomer.empty()) {
-        data::Customer by;
-        by.CustomerNo = presetCustomer;
-        customerFound_ = readCustomer(ctx_, by, data::Customer::CustomerNo_Key.get());
+    if (dropShip && edit_.insert && readPresetCustomer()) {
         if (customerFound_)
             applyCustomer();
     }
@@ -187,7 +170,7 @@ void PurchaseOrderForm::copied()
 
 void PurchaseOrderForm::build()
 {
-    window::Form::build(controlTable(ctx_, [] { return files::Date(data::GLO().StartDate); }));
+    window::Form::build(controlTable(ctx_, pictures_, [] { return files::Date(data::GLO().StartDate); }));
     entry("POrderNo")->setFocusPolicy(Qt::NoFocus);
     // The company's tax system names and shows the tax figures, as on the invoice.
     applyTaxCaptions(true);
@@ -201,15 +184,10 @@ void PurchaseOrderForm::build()
         customerFound_ = false;
         customerChoice();
     });
-    onClick("SALESMANBUTTON", [this] {
-        storeEntries();
-        salesLookup(false);
-    });
-    onClick("ADDRESSBUTTON", [this] { callWindow(AddressWindow); });
+    connectHeaderButtons(false, AddressWindow);
     onClick("SHIPPINGBUTTON", [this] { callWindow(ShippingWindow); });
-    onClick("MEMOBUTTON", [this] { callWindow(MemoWindow); });
     onClick("PAYMENTBUTTON", [this] { payment(); });
-    connect(okButton(), &QPushButton::pressed, this, [this] { okPressed_ = true; });
+    watchOk();
 }
 
 void PurchaseOrderForm::changedControl(const QString& name)
@@ -239,7 +217,7 @@ void PurchaseOrderForm::afterEvent()
                    {QStringLiteral("CUSTOMERBUTTON"), CustomerLookup},
                    {QStringLiteral("SALESMANBUTTON"), SalesLookup},
                    {QStringLiteral("PAYMENTBUTTON"), PaymentWindow},
-                   {QStringLiteral("MEMOBUTTON"), MemoWindow}});
+                   {QStringLiteral("MEMOBUTTON"), memoWindow()}});
 }
 
 // ---------------------------------------------------------------------------
@@ -304,7 +282,7 @@ void PurchaseOrderForm::vendorChoice()
 void PurchaseOrderForm::applyVendor()
 {
     const data::Vendor& ven = ctx_.VEN;
-    rules::fillOrderFromVendor(ctx_.PUR, ven, ctx_.SET, okPressed_);
+    rules::fillOrderFromVendor(ctx_.PUR, ven, ctx_.SET, saveReached_);
     data::Globals& g = data::GLO();
     g.VendorName = ven.Vendor_.str();
     g.VendorEmailAddress = ven.EmailAddress.str();
@@ -372,7 +350,7 @@ void PurchaseOrderForm::payment()
 
 bool PurchaseOrderForm::validate()
 {
-    okPressed_ = true;
+    saveReached_ = true;
     storeEntries();
     afterEvent();
     if (ctx_.PUR.Date == 0) {
@@ -446,68 +424,52 @@ bool PurchaseOrderForm::afterSave()
     return true;
 }
 
-void PurchaseOrderForm::releasing()
+void PurchaseOrderForm::cancelOptions(rules::Unpost& how)
 {
-    if (!edit_.insert)
-        return;
-    // The number goes back to the numbering: nothing may stay under it.
-    if (window::DocumentLines* l = lines())
-        l->setViewOnly(true);
-    rules::Unpost how;
-    how.kind = rules::Unpost::Kind::Cancel;
     how.keptDate = data::GLO().StartDate;
-    rules::unpostOrder(ctx_, ctx_.PUR, how);
 }
 
-bool PurchaseOrderForm::deleteStored()
+bool PurchaseOrderForm::mayDelete()
 {
-    const data::PurOrder order = ctx_.PUR;
-    if (order.AmountPaid != 0) {
-        errors_.show(QStringLiteral("This Purchase Order has payments; it cannot be deleted."),
-                     errors::caption::ExcuseMe);
-        return false;
-    }
-    rules::Unpost how;
-    how.kind = rules::Unpost::Kind::Delete;
-    // A void order came off order when it was voided.
-    how.returnStock = !order.DateRecveived && !order.VoidPurchaseOrder &&
-                      errors_.askYes(QStringLiteral("Do you wish to remove the Items from BackOrder portion of your "
-                                                    "Inventory?"),
-                                     errors::caption::ExcuseMe, errors::No);
-    return bool(rules::unpostOrder(ctx_, order, how));
+    if (ctx_.PUR.AmountPaid == 0)
+        return true;
+    errors_.show(QStringLiteral("This Purchase Order has payments; it cannot be deleted."), errors::caption::ExcuseMe);
+    return false;
 }
 
-void PurchaseOrderForm::closeEvent(QCloseEvent* e)
+QString PurchaseOrderForm::returnStockQuestion() const
 {
-    Form::closeEvent(e);
-    if (closed_)
-        return;
-    closed_ = true;
-    data::Globals& g = data::GLO();
-    CloseSituation s = closeSituation(saved_, mode_, ctx_.SET, ctx_.SER, g);
-    s.documents = closeDocuments(rules::purchaseOrderKind(), false);
+    // A received order has nothing left on order.
+    if (ctx_.PUR.DateRecveived)
+        return {};
+    return QStringLiteral("Do you wish to remove the Items from BackOrder portion of your Inventory?");
+}
+
+void PurchaseOrderForm::closingSituation(CloseSituation& s)
+{
     s.receiptPrinter = false;
     s.cashDrawer = false;
-    s.emailAddress = !g.VendorEmailAddress.empty();
-    const ClosePlan plan = closePlan(s);
+    s.emailAddress = !data::GLO().VendorEmailAddress.empty();
+}
+
+void PurchaseOrderForm::closed(const ClosePlan& plan)
+{
+    data::Globals& g = data::GLO();
     if (plan.completed && invoiceMade_) {
         // The order's document prints the invoice made from it too.
         financeState_ = 3;
         g.InvoiceNo = invoiceMade_;
         data::SETTAGPOS_(ctx_, data::CustomerTags, ctx_.PUR.CustomerNo.str());
     }
-    if (plan.completed) {
-        g.PurchaseOrderNo = ctx_.PUR.POrderNo;
+    if (plan.completed)
         g.TestData = files::UInt8(financeState_);
-    }
-    startDocuments(plan, errors_, NoVendorEmailText);
+    closeDocument(plan, NoVendorEmailText);
     if (plan.completed && invoiceMade_ && mode_ == SaveMode::Email) {
         if (g.CustomerEmailAddress.empty())
             errors_.show(NoEmailAddressText, errors::caption::ExcuseMe);
         else
             startRegistered(QString::fromLatin1(rules::invoiceKind().email));
     }
-    g.NewPurchaseOrder = 0;
     g.VendorAccountNo.clear();
     g.VendorName.clear();
     g.CustomerNo.clear();
@@ -521,9 +483,7 @@ namespace Upd {
 
 QWidget* PurchaseOrder(platform::ThreadContext& base, const platform::Parameters&)
 {
-    data::Context& ctx = data::dataContext(base);
-    auto* form = new tables::purchasing::PurchaseOrderForm(ctx, *data::Library::get().errors());
-    return window::started(form, [form] { return form->open(); });
+    return tables::startDocumentForm<tables::purchasing::PurchaseOrderForm>(base);
 }
 
 } // namespace Upd

@@ -34,10 +34,13 @@ protected:
     std::function<void()> keptState() override;
     void reread() override;
     bool afterSave() override;
-    void releasing() override;
     void copied() override;
-    bool deleteStored() override;
-    void closeEvent(QCloseEvent* e) override;
+    void cancelOptions(rules::Unpost& how) override;
+    // An order with payments is not deleted.
+    bool mayDelete() override;
+    QString returnStockQuestion() const override;
+    void closingSituation(CloseSituation& s) override;
+    void closed(const ClosePlan& plan) override;
     void changedControl(const QString& name) override;
     bool inserting() const override { return edit_.insert; }
     void afterEvent() override;
@@ -54,7 +57,6 @@ private:
 
     rules::OrderEdit edit_;
     bool vendorFound_ = false;
-    bool okPressed_ = false;
     int financeState_ = 0;
     // The customer's invoice the next save makes of a new drop-shipment order.
     std::optional<rules::OrderInvoice> invoice_;

@@ -196,12 +196,14 @@ TEST(TaggedCreditMemoPdf, cancelHandsOverWhatWasWritten)
     Recorder mail;
     mail.add(QStringLiteral("Win:EmailCreditMemoTagged"));
     int calls = 0;
+    ASSERT_TRUE(runtime::Runtime::get().factory(QStringLiteral("Prn:CreditMemo")));
+    const runtime::WindowFactory print = *runtime::Runtime::get().factory(QStringLiteral("Prn:CreditMemo"));
     runtime::Runtime::get().registerProcedure(
         QStringLiteral("Prn:CreditMemo"), [&](platform::ThreadContext& ctx, const platform::Parameters& p) {
             if (++calls == 1)
                 if (auto* process = qobject_cast<reports::ProgressWindow*>(ctx.window.data()))
                     emit process->cancelRequested();
-            return Prn::CreditMemo(ctx, p);
+            return print(ctx, p);
         });
     ASSERT_TRUE(processTagged());
     EXPECT_EQ(calls, 1);

@@ -380,6 +380,8 @@ TEST(TaggedInvoicePdf, cancelHandsOverWhatWasWritten)
     TagRecorder mail(w, {"Win:EmailInvoiceTagged"});
     runtime::Runtime& rt = runtime::Runtime::get();
     int calls = 0;
+    ASSERT_TRUE(rt.factory(QStringLiteral("PRN:INVOICE")));
+    const runtime::WindowFactory print = *rt.factory(QStringLiteral("PRN:INVOICE"));
     rt.registerProcedure(QStringLiteral("PRN:INVOICE"),
                          [&](platform::ThreadContext& ctx, const platform::Parameters& p) {
                              if (p.value("SendEmail").toInt() == 1 && ++calls == 1) {
@@ -391,7 +393,7 @@ TEST(TaggedInvoicePdf, cancelHandsOverWhatWasWritten)
                                      runtime::Runtime::get().start(QStringLiteral("PRN:INVOICE"));
                                  });
                              }
-                             return Prn::INVOICE(ctx, p);
+                             return print(ctx, p);
                          });
     ASSERT_TRUE(processTagged());
     EXPECT_EQ(calls, 1);

@@ -1,7 +1,8 @@
 // What the invoice, credit-memo and purchase-order lists do the same way, as
 // an operator uses them: Void with its question, the memo read only, Print
 // by the letterhead setting or the receipt printer, E-mail, and the globals
-// that name the highlighted document while the window it started runs.
+// that name the highlighted document while the window it started runs, and
+// Delete through the document's form with its stock question.
 
 #include "data/Globals.h"
 #include "data/rules/DocumentKind.h"
@@ -33,6 +34,8 @@ struct ListKind {
     files::Text<40> data::Globals::*email;
     files::Text<40> data::Globals::*name;
     QColor voidColour;
+    // What Delete asks of a live document before its lines give stock back.
+    const char* stockQuestion;
 };
 
 std::ostream& operator<<(std::ostream& os, const ListKind& k)
@@ -42,11 +45,14 @@ std::ostream& operator<<(std::ostream& os, const ListKind& k)
 
 const ListKind listKinds[] = {
     {&rules::invoiceKind(), "CustomerNo", "A1", "CUSTOMER", "ann@example.com", &data::Globals::InvoiceNo,
-     &data::Globals::CustomerEmailAddress, &data::Globals::CustomerName, QColor(0, 0, 255)},
+     &data::Globals::CustomerEmailAddress, &data::Globals::CustomerName, QColor(0, 0, 255),
+     "Do you wish to return the Invoice Items back to Inventory?"},
     {&rules::creditMemoKind(), "CustomerNo", "A1", "CUSTOMER", "ann@example.com", &data::Globals::CreditMemoNo,
-     &data::Globals::CustomerEmailAddress, &data::Globals::CustomerName, QColor(255, 0, 0)},
+     &data::Globals::CustomerEmailAddress, &data::Globals::CustomerName, QColor(255, 0, 0),
+     "Do you wish to remove the Credit Items From Inventory?"},
     {&rules::purchaseOrderKind(), "Vendor", "ACME", nullptr, "orders@acme.test", &data::Globals::PurchaseOrderNo,
-     &data::Globals::VendorEmailAddress, &data::Globals::VendorName, QColor(0, 0, 255)},
+     &data::Globals::VendorEmailAddress, &data::Globals::VendorName, QColor(0, 0, 255),
+     "Do you wish to remove the Items from BackOrder portion of your Inventory?"},
 };
 
 struct Started {
@@ -99,6 +105,24 @@ struct Program : testing_support::TablesProgram, testing_support::DocumentFixtur
         set(f.buffer(), kind, kind.memosField, std::string(memo));
         set(f.buffer(), kind, "Date", std::int64_t(80990));
         ASSERT_EQ(f.insert(), Level::Benign);
+    }
+    bool has(files::Int32 no)
+    {
+        data::Context c(tw.world());
+        files::FileManager& f = file(c);
+        f.open();
+        set(f.buffer(), kind, kind.numberField, std::int64_t(no));
+        return f.tryFetch(kind.numberKey) == Level::Benign;
+    }
+    void markVoid(files::Int32 no)
+    {
+        data::Context c(tw.world());
+        files::FileManager& f = file(c);
+        ASSERT_EQ(f.open(), Level::Benign);
+        set(f.buffer(), kind, kind.numberField, std::int64_t(no));
+        ASSERT_EQ(f.tryFetch(kind.numberKey), Level::Benign);
+        set(f.buffer(), kind, kind.voidField, std::int64_t(1));
+        ASSERT_EQ(f.update(), Level::Benign);
     }
     std::int64_t stored(files::Int32 no, const char* field)
     {
@@ -264,6 +288,34 @@ std::string kindName(const ::testing::TestParamInfo<ListKind>& i)
 {
     static const char* const names[] = {"Invoice", "CreditMemo", "PurchaseOrder"};
     return names[int(i.param.kind->id)];
+}
+
+TEST_P(DocumentLists, deleteAsksOnlyALiveDocumentWhetherItsStockGoesBackAndRemovesIt)
+{
+    Program p(GetParam());
+    lists::ListFrame* list = p.listOf({"", ""});
+    ASSERT_TRUE(list);
+    p.markVoid(2);
+    struct Case {
+        files::Int32 no;
+        std::vector<unsigned> answers; // the delete confirmation, then the stock question
+    } cases[] = {{1, {errors::Yes, errors::No}}, {2, {errors::Yes}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.no);
+        p.person.shown.clear();
+        p.person.answers = c.answers;
+        pick(p.kind, list, c.no);
+        click(list, "Delete");
+        settle();
+        ASSERT_EQ(p.person.shown.size(), c.answers.size()) << "a void document gave its stock back when voided";
+        if (c.answers.size() == 2) {
+            EXPECT_EQ(p.person.shown[1].text, GetParam().stockQuestion);
+            EXPECT_EQ(p.person.shown[1].caption, "Excuse me...");
+            EXPECT_EQ(p.person.shown[1].defaultButton, unsigned(errors::No));
+        }
+        EXPECT_FALSE(p.has(c.no));
+    }
+    EXPECT_EQ(list->list()->model()->rowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, DocumentLists, ::testing::ValuesIn(listKinds), kindName);
