@@ -12,7 +12,7 @@ inline constexpr const char* ReturnStockQuestion = "Do you wish to return the In
 inline constexpr const char* VoidQuestion = "Do you wish to Void this Invoice?";
 
 // Asks whether the invoice is to be voided (No by default) and voids it on
-// Yes, in the name of the signed-on operator; a failure is reported. True
+// Yes, in the name of its own sales id; a failure is reported. True
 // when the invoice was voided.
 bool confirmAndVoid(data::Context& ctx, files::Int32 invoiceNo);
 
