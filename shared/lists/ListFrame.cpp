@@ -7,6 +7,7 @@
 #include "platform/window/Form.h"
 #include "shared/lists/SortHeader.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -535,6 +536,7 @@ void ListFrame::readRights()
 
 void ListFrame::applyRights()
 {
+    const QPointer<QWidget> had = QApplication::focusWidget();
     auto allow = [this](QPushButton* b, int bit, bool needsRow) {
         const bool right = bit <= 0 || allows(bit);
         const bool on = right && !busy_ && (!needsRow || !list_->empty());
@@ -567,6 +569,15 @@ void ListFrame::applyRights()
     if (queryButton_)
         allow(queryButton_, 0, false);
     applyRowButtons();
+    // A button that had the keys and is now off (Delete on the last row) gives
+    // them to the rows, or to Add when there are none, not to whichever
+    // button happens to come next.
+    if (had && !had->isEnabled() && qobject_cast<QPushButton*>(had) && isAncestorOf(had)) {
+        QWidget* next = list_->table();
+        if (list_->empty() && insert_->isVisible() && insert_->isEnabled())
+            next = insert_;
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 runtime::Task ListFrame::insertRecord()

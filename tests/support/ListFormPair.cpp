@@ -286,6 +286,13 @@ TEST_P(ListFormPairTest, deleteAsksFirst)
     click(list->button("Delete"));
     EXPECT_EQ(p.stored(), all.mid(1));
     EXPECT_EQ(keys(list).size(), all.size() - 1);
+    // The last one gone, the keys are on Add, where the operator goes next.
+    for (qsizetype left = all.size() - 1; left > 0; --left) {
+        p.person.answers = {errors::Yes};
+        click(list->button("Delete"));
+    }
+    EXPECT_TRUE(p.stored().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), list->button("Insert"));
     list->close();
     settle();
 }
