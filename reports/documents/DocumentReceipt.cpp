@@ -108,7 +108,7 @@ QWidget* startReceipt(platform::ThreadContext& ctx, const DocumentSource& source
 {
     data::Context& c = data::dataContext(ctx);
     const QString number = QString::fromLatin1(source.numberParameter);
-    const int n = p.contains(number) ? p.value(number).toInt() : source.numberGlobal();
+    const int n = p.contains(number) ? p.value(number).toInt() : globalNumber(source);
     return (new ReceiptRun(c, source, std::move(kind), n))->begin();
 }
 

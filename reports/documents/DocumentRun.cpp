@@ -25,7 +25,7 @@ DocumentModes documentModes(data::Context& ctx, const platform::Parameters& p, c
 {
     data::Globals& g = data::GLO();
     DocumentModes m;
-    m.number = modeValue(p, source.numberParameter, source.numberGlobal());
+    m.number = modeValue(p, source.numberParameter, globalNumber(source));
     const int startUp = modeValue(p, "StartUp", g.StartUp);
     m.threadNo = modeValue(p, "ThreadNo", g.ThreadNo);
     m.batch = m.threadNo == 1;

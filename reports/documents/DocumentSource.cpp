@@ -15,11 +15,6 @@ namespace reports {
 namespace {
 
 // Row entries over one member, so that a row names the member once.
-template <auto Number> int globalNumber()
-{
-    return int(data::GLO().*Number);
-}
-
 template <auto Address> void keepAddress(const QString& address)
 {
     data::GLO().*Address = address.toStdString();
@@ -42,7 +37,6 @@ const DocumentSource& invoiceSource()
     static const DocumentSource s{
         .kind = &rules::invoiceKind(),
         .numberParameter = "InvoiceNo",
-        .numberGlobal = &globalNumber<&data::Globals::InvoiceNo>,
         .lineOrder = data::Description::InvoiceNo_Key,
         .partyKey = data::Customer::CustomerNo_Key,
         .partyField = "CustomerNo",
@@ -66,7 +60,6 @@ const DocumentSource& creditMemoSource()
     static const DocumentSource s{
         .kind = &rules::creditMemoKind(),
         .numberParameter = "CreditMemoNo",
-        .numberGlobal = &globalNumber<&data::Globals::CreditMemoNo>,
         .lineOrder = data::Crscription::CreditMemoNo_Key,
         .partyKey = data::Customer::CustomerNo_Key,
         .partyField = "CustomerNo",
@@ -91,7 +84,6 @@ const DocumentSource& purchaseOrderSource()
     static const DocumentSource s{
         .kind = &rules::purchaseOrderKind(),
         .numberParameter = "PurchaseOrderNo",
-        .numberGlobal = &globalNumber<&data::Globals::PurchaseOrderNo>,
         .lineOrder = data::PurDescription::PurOrderItem_Key,
         .partyKey = data::Vendor::Vendor_Key,
         .partyField = "Vendor",
@@ -119,6 +111,11 @@ files::Record& lineBuffer(const DocumentSource& source, data::Context& w)
 files::Record& partyBuffer(const DocumentSource& source, data::Context& w)
 {
     return w.accessOf(source.partyKey.table().label())->buffer();
+}
+
+std::int32_t globalNumber(const DocumentSource& source)
+{
+    return data::GLO().*source.kind->numberGlobal;
 }
 
 std::int32_t documentNumber(const DocumentSource& source, data::Context& w)

@@ -29,10 +29,9 @@ namespace reports {
 
 struct DocumentSource {
     const rules::DocumentKind* kind = nullptr;
-    // The launch parameter naming the document ("InvoiceNo"), and the global
-    // read without it.
+    // The launch parameter naming the document ("InvoiceNo"); without it the
+    // run reads the kind's number global.
     const char* numberParameter = nullptr;
-    int (*numberGlobal)() = nullptr;
     // The key the lines print in (by document, then item).
     files::KeyRef lineOrder;
     // The party the document names (its customer or vendor): that table's
@@ -66,6 +65,8 @@ files::Record& partyBuffer(const DocumentSource& source, data::Context& w);
 
 // The number of the document in the header buffer.
 std::int32_t documentNumber(const DocumentSource& source, data::Context& w);
+// The document the kind's number global names, for a run started without its parameter.
+std::int32_t globalNumber(const DocumentSource& source);
 // Worker: the saved document into the header buffer; false when there is no
 // such document (a number reserved by a form that has not saved it is none).
 bool fetchHeader(const DocumentSource& source, data::Context& w, std::int32_t number);

@@ -2,7 +2,6 @@
 
 #include "data/Library.h"
 #include "platform/access/Access.h"
-#include "platform/files/Posting.h"
 #include "platform/window/Window.h"
 #include "tables/common/DocumentClose.h"
 #include "tables/common/DocumentRemoval.h"
@@ -53,13 +52,13 @@ struct DocumentList::State {
             rules.broughtIn(f);
         return r;
     }
-    void name(const files::Record& r) const { data::GLO().*row.numberGlobal = number(r); }
+    void name(const files::Record& r) const { data::GLO().*kind().numberGlobal = number(r); }
 
     void selected(lists::ListFrame& f) const
     {
         data::Globals& glo = data::GLO();
         const files::Record* r = current(f);
-        glo.*row.numberGlobal = r ? number(*r) : 0;
+        glo.*kind().numberGlobal = r ? number(*r) : 0;
         glo.*row.emailGlobal = partyEmail(f).toStdString();
         glo.*row.nameGlobal = r && rules.partyName ? rules.partyName(f).toStdString() : std::string();
         glo.QBEFilter = f.queryText().left(1024).toStdString();
@@ -73,11 +72,11 @@ struct DocumentList::State {
     {
         data::Globals& glo = data::GLO();
         glo.QBEFilter = "";
-        glo.*row.numberGlobal = 0;
+        glo.*kind().numberGlobal = 0;
         glo.*row.emailGlobal = "";
         glo.*row.nameGlobal = "";
-        if (row.newGlobal)
-            glo.*row.newGlobal = 0;
+        if (row.clearsNewFlag)
+            glo.*kind().newGlobal = 0;
         if (rules.closing)
             rules.closing();
     }

@@ -29,12 +29,12 @@ struct DocumentListKind {
     const rules::DocumentKind* kind;
     // The record joined first to each row, whose address a mail goes to.
     const files::TableDesc& (*party)();
-    // The globals naming the highlighted document, the address and name of
-    // its party, and the new-document flag the list leaves clear (null: none).
-    files::Int32 data::Globals::*numberGlobal;
+    // The globals naming the address and name of the highlighted document's
+    // party (its number is in the kind's row), and whether the list leaves
+    // the kind's new-document flag clear as it closes.
     files::Text<40> data::Globals::*emailGlobal;
     files::Text<40> data::Globals::*nameGlobal;
-    files::UInt8 data::Globals::*newGlobal;
+    bool clearsNewFlag;
     DocumentButton copy, voiding, memo, email;
     QString voidQuestion;
     QString noEmailText;

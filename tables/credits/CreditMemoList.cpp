@@ -63,10 +63,9 @@ const DocumentListKind& creditListKind()
     static const DocumentListKind kind{
         &rules::creditMemoKind(),
         &data::Customer::table,
-        &data::Globals::CreditMemoNo,
         &data::Globals::CustomerEmailAddress,
         &data::Globals::CustomerName,
-        &data::Globals::NewCreditMemo,
+        true,
         {"Co&py", "Copy the Highlighted Credit Memo...", CopyRight},
         {"&Void", "Void the Highlighted Credit Memo...", VoidRight},
         {"&Memo", "View the Highlighted Credit Memo's Memo...", MemoRight},

@@ -7,7 +7,6 @@
 #include "platform/access/Access.h"
 #include "platform/picture/Picture.h"
 #include "shared/routine/Tracking.h"
-#include "data/rules/InvoiceRemoval.h"
 #include "data/rules/RunningTotals.h"
 #include "data/rules/TaxSystem.h"
 #include "shared/lists/ListFrame.h"
@@ -578,10 +577,9 @@ const tables::DocumentListKind& invoiceListKind()
     static const tables::DocumentListKind kind{
         &rules::invoiceKind(),
         &data::Customer::table,
-        &data::Globals::InvoiceNo,
         &data::Globals::CustomerEmailAddress,
         &data::Globals::CustomerName,
-        &data::Globals::NewInvoice,
+        true,
         {"Cop&y", "Copy the Highlighted Invoice to a New Invoice...", CopyRight},
         {"&Void", "Void the Highlighted Invoice...", VoidRight},
         {"&Memo", "Display the Highlighted Invoice's Memo...", MemoRight},

@@ -4,7 +4,6 @@
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
 #include "platform/access/Access.h"
-#include "platform/files/Posting.h"
 #include "platform/picture/Picture.h"
 #include "shared/lists/ListFrame.h"
 #include "shared/routine/Tracking.h"
@@ -88,10 +87,9 @@ const DocumentListKind& orderListKind()
     static const DocumentListKind kind{
         &rules::purchaseOrderKind(),
         &data::Vendor::table,
-        &data::Globals::PurchaseOrderNo,
         &data::Globals::VendorEmailAddress,
         &data::Globals::VendorName,
-        nullptr,
+        false,
         {"Cop&y", "Copy the Highlighted Purchase Order...", CopyRight},
         {"&Void", "Void the Highlighted Purchase Order...", 0},
         {"&Memo", "View the Highlighted Purchase Order's Memo...", MemoRight},

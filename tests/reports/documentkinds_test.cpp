@@ -160,7 +160,7 @@ TEST_P(DocumentKinds, pdfIsWrittenAndHandedToEmail)
     EXPECT_EQ(mail.params[0].value(numberParameter()).toInt(), fixture().number);
     EXPECT_EQ(mail.params[0].value("EmailAddress").toString().toStdString(), GetParam().email);
     EXPECT_EQ(fixture().emailGlobal(), GetParam().email);
-    EXPECT_EQ(fixture().source->numberGlobal(), fixture().number) << "kept for the e-mail window";
+    EXPECT_EQ(reports::globalNumber(*fixture().source), fixture().number) << "kept for the e-mail window";
     EXPECT_EQ(w.mark(), "");
     EXPECT_EQ(int(data::GLO().SendEmail), 0);
     EXPECT_EQ(int(data::GLO().PrintPreview), 1);
