@@ -10,16 +10,7 @@
 #include "tables/common/DocumentClose.h"
 #include "tables/invoices/InvoiceFormRules.h"
 
-#include <QString>
-
-#include <vector>
-
 namespace tables {
-
-inline const QString ReceiptDocument = QStringLiteral("Prn:InvoiceReceipt");
-inline const QString InvoiceDocument = QStringLiteral("Prn:Invoice");
-inline const QString ReversedInvoiceDocument = QStringLiteral("Prn:InvoiceReverse");
-inline const QString EmailInvoiceWindow = QStringLiteral("WIN:EMAILINVOICE");
 
 // Carries the plan out for the invoice in ctx.INV and resets the form's
 // globals. A cancelled new invoice is cleaned up by the form before this.

@@ -18,6 +18,12 @@ using tables::SaveMode;
 
 namespace {
 
+// The procedures an invoice's close starts, by their names.
+const QString ReceiptDocument = QStringLiteral("Prn:InvoiceReceipt");
+const QString InvoiceDocument = QStringLiteral("Prn:Invoice");
+const QString ReversedInvoiceDocument = QStringLiteral("Prn:InvoiceReverse");
+const QString EmailInvoiceWindow = QStringLiteral("WIN:EMAILINVOICE");
+
 // ---- what closing starts ----
 
 struct PlanCase {
@@ -108,24 +114,24 @@ struct Closing {
 
 TEST(InvoiceClose, PlanFollowsSaveModeReceiptPrinterDrawerPdfAndAddress)
 {
-    const DocumentStart receipt{tables::ReceiptDocument};
-    const DocumentStart printed{tables::InvoiceDocument};
+    const DocumentStart receipt{ReceiptDocument};
+    const DocumentStart printed{InvoiceDocument};
     const PlanCase cases[] = {
         {"save, nothing else: only tagged", saved(SaveMode::Save, false, false, false, true), {}, false, true},
         {"print", saved(SaveMode::Print, false, false, false, false), {printed}, false, true},
         {"print with the reversed logo",
          saved(SaveMode::Print, false, false, false, false, true),
-         {{tables::ReversedInvoiceDocument}},
+         {{ReversedInvoiceDocument}},
          false,
          true},
         {"e-mail without PDF: the e-mail window",
          saved(SaveMode::Email, false, false, false, true),
-         {{tables::EmailInvoiceWindow}},
+         {{EmailInvoiceWindow}},
          false,
          true},
         {"e-mail with PDF: the invoice, which mails it",
          saved(SaveMode::Email, false, false, true, true),
-         {{tables::InvoiceDocument, true}},
+         {{InvoiceDocument, true}},
          false,
          true},
         {"e-mail without an address: the message, still tagged",
@@ -155,8 +161,8 @@ TEST(InvoiceClose, PlanFollowsSaveModeReceiptPrinterDrawerPdfAndAddress)
 
         // Carried out with every document registered.
         Closing run;
-        for (const QString& n : {tables::InvoiceDocument, tables::ReversedInvoiceDocument, tables::EmailInvoiceWindow,
-                                 tables::ReceiptDocument})
+        for (const QString& n : {InvoiceDocument, ReversedInvoiceDocument, EmailInvoiceWindow,
+                                 ReceiptDocument})
             run.record(n);
         int drawerCalls = 0;
         runtime::Runtime::get().registerProcedure(tables::WriteToPortRoutine,
@@ -183,13 +189,13 @@ TEST(InvoiceClose, PlanFollowsSaveModeReceiptPrinterDrawerPdfAndAddress)
 TEST(InvoiceClose, StartsRegisteredDocumentsWithTheInvoiceNumberAndTags)
 {
     Closing c;
-    for (const QString& n : {tables::InvoiceDocument, tables::EmailInvoiceWindow, tables::ReceiptDocument})
+    for (const QString& n : {InvoiceDocument, EmailInvoiceWindow, ReceiptDocument})
         c.record(n);
     // E-mail with PDF: the printed invoice with GLO:SendEmail set.
     tables::closeInvoiceForm(c.ctx, runtime::Runtime::get().errors(),
                              tables::closePlan(saved(SaveMode::Email, false, false, true, true)));
     ASSERT_EQ(c.started.size(), 1u);
-    EXPECT_EQ(c.started[0].name, tables::InvoiceDocument);
+    EXPECT_EQ(c.started[0].name, InvoiceDocument);
     EXPECT_EQ(c.started[0].invoiceNo, 42);
     EXPECT_EQ(c.started[0].sendEmail, 1);
     EXPECT_EQ(data::GETTAG_(c.ctx, 3, 42), 1);
@@ -203,7 +209,7 @@ TEST(InvoiceClose, StartsRegisteredDocumentsWithTheInvoiceNumberAndTags)
     tables::closeInvoiceForm(c.ctx, runtime::Runtime::get().errors(),
                              tables::closePlan(saved(SaveMode::Email, false, false, false, true)));
     ASSERT_EQ(c.started.size(), 2u);
-    EXPECT_EQ(c.started[1].name, tables::EmailInvoiceWindow);
+    EXPECT_EQ(c.started[1].name, EmailInvoiceWindow);
     EXPECT_EQ(c.started[1].invoiceNo, 43);
     EXPECT_EQ(c.started[1].sendEmail, 0);
 }
@@ -211,7 +217,7 @@ TEST(InvoiceClose, StartsRegisteredDocumentsWithTheInvoiceNumberAndTags)
 TEST(InvoiceClose, DrawerWritesThroughWriteToPortAndReportsItsResult)
 {
     Closing c;
-    c.record(tables::ReceiptDocument);
+    c.record(ReceiptDocument);
     c.ctx.SET.ESCCASH1 = "27";
     c.ctx.SET.ESCCASH2 = "112";
     c.ctx.SET.ESCCASH3 = "48";
@@ -233,7 +239,7 @@ TEST(InvoiceClose, DrawerWritesThroughWriteToPortAndReportsItsResult)
     EXPECT_EQ(c.ctx.GlobalResponse, 1);
     // The receipt still starts; nothing is tagged on a till sale.
     ASSERT_EQ(c.started.size(), 1u);
-    EXPECT_EQ(c.started[0].name, tables::ReceiptDocument);
+    EXPECT_EQ(c.started[0].name, ReceiptDocument);
     EXPECT_EQ(data::GETTAG_(c.ctx, 3, 42), 0);
     c.expectReset();
 }

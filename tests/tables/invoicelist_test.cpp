@@ -37,6 +37,10 @@
 
 namespace {
 
+// The procedures the list starts, by their names.
+const QString InvoiceDocument = QStringLiteral("Prn:Invoice");
+const QString EmailInvoiceWindow = QStringLiteral("WIN:EMAILINVOICE");
+
 using files::Level;
 using testing_support::Operator;
 using testing_support::settle;
@@ -583,7 +587,7 @@ TEST(InvoiceList, EmailStartsTheDocumentOrTheMailWindowOrSaysWhyNot)
 {
     Program p;
     p.books();
-    for (const QString& n : {tables::InvoiceDocument, tables::EmailInvoiceWindow})
+    for (const QString& n : {InvoiceDocument, EmailInvoiceWindow})
         p.record(n);
     data::GLO().SendEmail = 0;
     lists::ListFrame* list = p.open();
@@ -592,7 +596,7 @@ TEST(InvoiceList, EmailStartsTheDocumentOrTheMailWindowOrSaysWhyNot)
     select(list, 1);
     QTest::mouseClick(list->button("Email"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(p.startedNames(), (QStringList{tables::EmailInvoiceWindow})) << "without PDF no invoice report";
+    EXPECT_EQ(p.startedNames(), (QStringList{EmailInvoiceWindow})) << "without PDF no invoice report";
 
     // Another window's selection blanked the address meanwhile.
     p.started.clear();
@@ -612,7 +616,7 @@ TEST(InvoiceList, EmailStartsTheDocumentOrTheMailWindowOrSaysWhyNot)
     select(list, 1);
     QTest::mouseClick(list->button("Email"), Qt::LeftButton);
     settle();
-    ASSERT_EQ(p.startedNames(), (QStringList{tables::InvoiceDocument}));
+    ASSERT_EQ(p.startedNames(), (QStringList{InvoiceDocument}));
     EXPECT_EQ(p.started[0].sendEmail, 1);
     EXPECT_EQ(p.started[0].invoiceNo, 1);
 }
