@@ -3,6 +3,7 @@
 #include "data/Context.h"
 #include "data/Library.h"
 #include "data/SettingsRecord.h"
+#include "data/rules/DocumentKind.h"
 #include "frame/About.h"
 #include "frame/FrameRules.h"
 #include "platform/access/Access.h"
@@ -80,21 +81,26 @@ struct DocNames {
     const char* noAddress;
 };
 
+DocNames docNames(const rules::DocumentKind& k, const char* noAddress)
+{
+    return {k.print, k.printReversed, k.receipt, k.email, noAddress};
+}
+
 DocNames docNames(Doc d)
 {
     switch (d) {
     case Doc::CreditMemo:
-        return {"Prn:CreditMemo", "Prn:CreditMemoReverse", "Prn:CreditMemoReceipt", "WIN:EMAILCREDITMEMO",
-                "This Credit Memo cannot be emailed without a Customer Email Address.  Please add one to the "
-                "Customers Record."};
+        return docNames(rules::creditMemoKind(),
+                        "This Credit Memo cannot be emailed without a Customer Email Address.  Please add one to the "
+                        "Customers Record.");
     case Doc::Invoice:
-        return {"Prn:Invoice", "Prn:InvoiceReverse", "Prn:InvoiceReceipt", "WIN:EMAILINVOICE",
-                "This Invoice cannot be emailed without a Customer Email Address.  Please add one to the "
-                "Customers Record."};
+        return docNames(rules::invoiceKind(),
+                        "This Invoice cannot be emailed without a Customer Email Address.  Please add one to the "
+                        "Customers Record.");
     case Doc::PurchaseOrder:
-        return {"Prn:PurchaseOrder", "Prn:PurchaseOrderReverse", nullptr, "WIN:EMAILPURCHASEORDER",
-                "This Purchase Order cannot be emailed without a Vendor Email Address.  Please add one to the "
-                "Vendors Record."};
+        return docNames(rules::purchaseOrderKind(),
+                        "This Purchase Order cannot be emailed without a Vendor Email Address.  Please add one to the "
+                        "Vendors Record.");
     case Doc::Customer:
         return {"Prn:CustomerFinanceStatement", "Prn:CustomerFinanceStatement", nullptr, "WIN:EMAILFINANCESTATEMENT",
                 "This Finance Statement cannot be emailed without a Customer Email Address.  Please add one to the "

@@ -1,5 +1,6 @@
 #include "tables/memos/MemoRules.h"
 
+#include "data/rules/DocumentKind.h"
 #include "platform/files/View.h"
 
 namespace tables::memos {
@@ -56,16 +57,13 @@ void refreshDefaultMemo(data::Context& ctx)
 
 QString blankDocument(int startUp, bool reverseLogo)
 {
-    switch (startUp) {
-    case 12:
-        return reverseLogo ? QStringLiteral("Prn:CreditMemoReverse") : QStringLiteral("Prn:CreditMemo");
-    case 13:
-        return reverseLogo ? QStringLiteral("Prn:InvoiceReverse") : QStringLiteral("Prn:Invoice");
-    case 14:
-        return reverseLogo ? QStringLiteral("Prn:PurchaseOrderReverse") : QStringLiteral("Prn:PurchaseOrder");
-    default:
+    const rules::DocumentKind* kind = startUp == 12   ? &rules::creditMemoKind()
+                                      : startUp == 13 ? &rules::invoiceKind()
+                                      : startUp == 14 ? &rules::purchaseOrderKind()
+                                                      : nullptr;
+    if (!kind)
         return {};
-    }
+    return QString::fromLatin1(reverseLogo ? kind->printReversed : kind->print);
 }
 
 QString listTitle(const QString& role)
