@@ -246,8 +246,19 @@ double round(double value, int decimals)
     static constexpr double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
     if (decimals >= 0 && decimals < int(std::size(Scale))) {
         const double scale = Scale[decimals];
-        if (std::fabs(value) * scale < 1e15 && std::nearbyint(value * scale) / scale == value)
-            return value;
+        const double x = value * scale;
+        if (std::fabs(x) < 1e15) {
+            if (std::nearbyint(x) / scale == value)
+                return value;
+            // The 15-digit text lies within 5.2e-15 |x| of x: away from a
+            // half by more than that, it rounds as x does, and k / 10^d
+            // divided in binary is the double nearest it, as its text reads.
+            const double whole = std::trunc(x), part = std::fabs(x - whole);
+            if (std::fabs(part - 0.5) > std::fabs(x) * 1e-14) {
+                const double k = part > 0.5 ? whole + (x < 0 ? -1 : 1) : whole;
+                return k == 0 ? 0.0 : k / scale;
+            }
+        }
     }
     const Decimal d = toDecimal(value, decimals);
     std::string text = (d.negative ? "-" : "") + d.whole;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 
 using namespace picture;
@@ -217,6 +219,22 @@ TEST(PictureRounding, AnAmountAtItsDecimalsIsItselfAndItsNeighboursRoundToIt)
     }
     // Sums whose binary form misses the decimal by a little.
     EXPECT_EQ(round(0.1 + 0.2, 2), 0.3);
+    // What a number picture prints, read back, is what the rounding gives:
+    // amounts of every size, near halves and far from them.
+    std::uint64_t seed = 0x9e3779b97f4a7c15;
+    auto next = [&seed] { return (seed = seed * 6364136223846793005 + 1442695040888963407) >> 11; };
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = int(next() % 6);
+        const double magnitude = std::pow(10.0, double(next() % 13) - 3);
+        double value = double(next() % 1000000) / 1000000 * magnitude * (next() % 2 ? 1 : -1);
+        if (i % 4 == 0) // a half, or within a few units of the last place of one
+            value = (std::trunc(value * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals) +
+                    double(int(next() % 7) - 3) * std::numeric_limits<double>::epsilon() * std::fabs(value);
+        const QString shown = format(QStringLiteral("@n-30.%1").arg(decimals), value);
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << value << " to " << decimals << ": "
+                                        << shown.toStdString());
+        EXPECT_EQ(round(value, decimals), plainNumber(shown));
+    }
     EXPECT_EQ(round(11 * 1.6, 2), 17.6);
     EXPECT_EQ(round(3 * 1.1, 1), 3.3);
 }
