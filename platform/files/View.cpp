@@ -628,6 +628,34 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
     return Status::Ok;
 }
 
+Status View::count(std::int64_t& out)
+{
+    out = 0;
+    const bool inner = std::any_of(joins_.begin(), joins_.end(), [](const JoinDesc& j) { return j.inner; });
+    if (inner || filter_.check) {
+        toStart();
+        RecordPtr row = table_.create();
+        Status st;
+        while ((st = next(*row)) == Status::Ok)
+            ++out;
+        toStart();
+        return st == Status::RecordNotFound ? Status::Ok : st;
+    }
+    if (Status st = conn_.ensureTable(table_); st != Status::Ok)
+        return st;
+    Statement s = conn_.prepare(table_.store(), "SELECT COUNT(*) FROM " + table_.sqlName() + " WHERE " + base_);
+    if (!s.valid())
+        return conn_.lastStatus();
+    int b = 1;
+    for (const Value& v : baseBinds_)
+        s.bind(b++, v);
+    const int rc = s.step();
+    if (rc != SQLITE_ROW)
+        return conn_.fail(table_.store(), rc);
+    out = sqlite3_column_int64(s.get(), 0);
+    return Status::Ok;
+}
+
 bool View::complete(RecordPtr rec, std::vector<RecordPtr> joined, Row& row)
 {
     for (std::size_t j = 0; j < joins_.size(); ++j)

@@ -122,6 +122,10 @@ public:
     // Key values of a record in this view's key.
     std::vector<Value> keyValues(const Record& r) const;
 
+    // How many records the view reads, counted by the database where no
+    // inner join or check in code decides; otherwise by reading them.
+    Status count(std::int64_t& out);
+
 private:
     struct Position {
         enum Kind { Start, End, At } kind = Start;

@@ -335,11 +335,9 @@ qint64 ReportProcedure::recordsTotal(data::Context& w)
     for (const KeyRange& range : keyRanges(w)) {
         files::View v(w.connection(), *range.table, range.key);
         v.setRange(range.equal);
-        v.toStart();
-        files::RecordPtr row = range.table->create();
-        qint64 own = 0;
-        while (v.next(*row) == files::Status::Ok)
-            ++own;
+        std::int64_t own = 0;
+        if (v.count(own) != files::Status::Ok)
+            own = 0;
         rows += std::max<qint64>(own, 1);
     }
     return std::max<qint64>(rows, 1);

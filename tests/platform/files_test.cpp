@@ -643,6 +643,10 @@ TEST(Views, rangesFiltersAndJoins)
     byName.setRange({Value(std::string("cole"))}, Value(std::int64_t(100)), Value(std::int64_t(300)));
     auto cole = ids(byName);
     EXPECT_FALSE(cole.empty());
+    // Counted as read: by the database for a range, by reading where code decides.
+    std::int64_t counted = -1;
+    ASSERT_EQ(byName.count(counted), Status::Ok);
+    EXPECT_EQ(counted, std::int64_t(cole.size()));
     for (const auto& no : cole) {
         Person& p = st.PER;
         p.CustomerNo = no;
@@ -668,6 +672,8 @@ TEST(Views, rangesFiltersAndJoins)
         }
     } while (!rows.empty());
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {2, 4}, {3, 2}, {3, 4}, {3, 6}}));
+    ASSERT_EQ(lines.count(counted), Status::Ok);
+    EXPECT_EQ(counted, 6);
 
     // Inner join keeps lines whose person exists; outer join gives null where none.
     personTable().clear(st.PER);
@@ -683,6 +689,8 @@ TEST(Views, rangesFiltersAndJoins)
             for (auto& r : rows)
                 found.push_back(r.joined[0] ? static_cast<Person&>(*r.joined[0]).CustomerNo.str() : "-");
         } while (!rows.empty());
+        ASSERT_EQ(j.count(counted), Status::Ok);
+        EXPECT_EQ(counted, std::int64_t(found.size()));
         if (inner) {
             EXPECT_EQ(found, (std::vector<std::string>{"P1", "P1", "P3", "P3", "P3", "P3", "P3", "P3"}));
         } else {
