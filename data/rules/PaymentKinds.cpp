@@ -12,7 +12,12 @@ const QStringList& paymentKinds()
     return kinds;
 }
 
-bool sameKind(const QString& a, const QString& b)
+bool sameKind(QStringView a, QStringView b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool sameKind(QStringView a, QLatin1StringView b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }

@@ -8,7 +8,9 @@ namespace rules {
 // The kinds a payment is made in, in the order the drop lists offer them.
 const QStringList& paymentKinds();
 // Kinds are compared without regard to case or surrounding blanks ("PayPal", "Paypal").
-bool sameKind(const QString& a, const QString& b);
+bool sameKind(QStringView a, QStringView b);
+// A kind spelt in the code, compared without making a text of it.
+bool sameKind(QStringView a, QLatin1StringView b);
 
 // Card and account numbers outside the form that edits them: all but the last four masked.
 QString masked(const QString& value);

@@ -353,13 +353,17 @@ QString rangedTitle(const QString& title, TitleRange range, std::int32_t start, 
 
 QVariant& ListingValues::operator[](QLatin1StringView name)
 {
-    auto& spelt = spelt_[name.data()];
-    if (spelt.first && *spelt.first == name)
-        return *spelt.second;
+    const std::string_view bytes(name.data(), std::size_t(name.size()));
+    auto spelt = std::find_if(spelt_.begin(), spelt_.end(), [&](const Spelt& s) { return s.at == name.data(); });
+    if (spelt != spelt_.end() && spelt->text == bytes)
+        return *spelt->value;
     auto it = values_.find(name);
     if (it == values_.end())
         it = values_.emplace(QString(name), QVariant()).first;
-    spelt = {&it->first, &it->second};
+    if (spelt != spelt_.end())
+        *spelt = {name.data(), std::string(bytes), &it->second};
+    else if (spelt_.size() < 64) // names made at run time, at ever other places, are sought in the map
+        spelt_.push_back({name.data(), std::string(bytes), &it->second});
     return it->second;
 }
 

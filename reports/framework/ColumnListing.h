@@ -262,8 +262,14 @@ public:
 private:
     std::map<QString, QVariant, std::less<>> values_;
     // The entries of names spelt in the code, by where their text lies: a
-    // preparation sets the same few at every line. Checked against the name.
-    std::unordered_map<const char*, std::pair<const QString*, QVariant*>> spelt_;
+    // preparation sets the same few at every line. Checked against the name's
+    // bytes, kept beside it; few enough to be sought one by one.
+    struct Spelt {
+        const char* at;
+        std::string text;
+        QVariant* value;
+    };
+    std::vector<Spelt> spelt_;
 };
 
 // What a row's record check and preparation see, on the worker: the

@@ -335,14 +335,18 @@ Detail consolidated(ListingRecord& r)
     v["SHIPPING"] = inv.shipping;
     v["COD"] = inv.cod;
 
-    // A month's expenses come with its first record, the year taken with the month.
+    // A month's expenses come with its first record, the year taken with the
+    // month; so does its label (a month number out of range keeps the last one's).
     const qint64 month = qint64(fin.Year) * 12 + fin.Month;
     double expenses = 0;
-    if (!v.value(LastMonth).isValid() || v.value(LastMonth).toLongLong() != month) {
-        v[LastMonth] = month;
+    QVariant& last = v[LastMonth];
+    if (!last.isValid() || last.toLongLong() != month) {
+        last = month;
         if (const files::Status st = rules::monthExpenses(r.w.connection(), fin.Year, fin.Month, expenses);
             st != files::Status::Ok)
             r.failure = statusText(st);
+        if (const QString name = picture::monthName(fin.Month); !name.isEmpty())
+            v["MONTHANDYEAR"] = name + QLatin1Char(' ') + QString::number(fin.Year);
     }
     v["BUSINESSEXPENSE"] = expenses;
 
@@ -351,10 +355,6 @@ Detail consolidated(ListingRecord& r)
     for (Receipt b = Receipt::Check; b <= Receipt::CreditMemo; b = Receipt(int(b) + 1))
         v[QLatin1String(bucketValue(b))] = b == receipt.bucket ? receipt.value : 0.0;
     v["TOTALRECEIPTS"] = receipt.receipts;
-
-    // The month's label; a month number out of range keeps the last one's.
-    if (const QString name = picture::monthName(fin.Month); !name.isEmpty())
-        v["MONTHANDYEAR"] = name + QLatin1Char(' ') + QString::number(fin.Year);
     return Detail::Silent;
 }
 
