@@ -220,7 +220,7 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
                   const std::vector<std::pair<std::string, std::string>>& links, bool inner,
                   const std::vector<std::string>& fields)
 {
-    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}};
+    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}, {}, {}};
     for (const auto& [jf, pf] : links) {
         const FieldDesc* a = joined.field(jf);
         const FieldDesc* b = table_.field(pf);
@@ -230,15 +230,6 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
     for (const std::string& name : fields)
         if (const FieldDesc* f = joined.field(name))
             j.fields.push_back(f->index);
-    // Each value's first record in the key's order, found by its own seek
-    // inside one statement: "_v" numbers the values and carries them.
-    std::string values;
-    for (int n = 0; n < JoinBatch; ++n) {
-        values += (n ? ",(" : "(") + std::to_string(n);
-        for (std::size_t i = 0; i < j.links.size(); ++i)
-            values += ",?";
-        values += ")";
-    }
     const std::string& name = joined.sqlName();
     std::string match = draftCondition(joined, Drafts::Hidden, conn_.station(), j.binds);
     if (!key.condition.empty())
@@ -267,8 +258,10 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
                ".\"_id\" = (SELECT \"_id\" FROM " + name + " WHERE " + sortedMatch + " ORDER BY " +
                key.orderForward + " LIMIT 1)";
     const std::string selected = j.fields.empty() ? joined.selectList() : joined.selectListOf(j.fields);
-    j.sql = "SELECT " + selected + ", \"_v\".\"column1\" FROM (VALUES " + values + ") AS \"_v\" JOIN " +
-            name + " ON " + on;
+    // Each value's first record in the key's order, found by its own seek
+    // inside one statement: "_v" numbers the values and carries them.
+    j.select = "SELECT " + selected + ", \"_v\".\"column1\" FROM (VALUES ";
+    j.from = ") AS \"_v\" JOIN " + name + " ON " + on;
     joins_.push_back(std::move(j));
     fieldsSettled_ = false;
     toStart();
@@ -559,6 +552,24 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
     return st;
 }
 
+const std::string& View::joinSql(JoinDesc& j, std::size_t count)
+{
+    if (j.sqlOf.size() <= count)
+        j.sqlOf.resize(count + 1);
+    std::string& sql = j.sqlOf[count];
+    if (sql.empty()) {
+        sql = j.select;
+        for (std::size_t n = 0; n < count; ++n) {
+            sql += (n ? ",(" : "(") + std::to_string(n);
+            for (std::size_t i = 0; i < j.links.size(); ++i)
+                sql += ",?";
+            sql += ")";
+        }
+        sql += j.from;
+    }
+    return sql;
+}
+
 Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vector<RecordPtr>>& found)
 {
     found.clear();
@@ -566,7 +577,7 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
     for (auto& f : found)
         f.resize(joins_.size());
     for (std::size_t j = 0; j < joins_.size(); ++j) {
-        const JoinDesc& jd = joins_[j];
+        JoinDesc& jd = joins_[j];
         if (Status st = conn_.ensureTable(*jd.table); st != Status::Ok)
             return st;
         // The page's distinct values; the rows that share one share its record.
@@ -584,12 +595,12 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
         std::vector<RecordPtr> records(distinct.size());
         for (std::size_t from = 0; from < distinct.size(); from += JoinBatch) {
             const std::size_t count = std::min<std::size_t>(JoinBatch, distinct.size() - from);
-            Statement s = conn_.prepare(jd.table->store(), jd.sql);
+            Statement s = conn_.prepare(jd.table->store(), joinSql(jd, count));
             if (!s.valid())
                 return conn_.lastStatus();
             int b = 1;
-            for (int n = 0; n < JoinBatch; ++n)
-                for (const Value& v : distinct[from + std::min<std::size_t>(std::size_t(n), count - 1)])
+            for (std::size_t n = 0; n < count; ++n)
+                for (const Value& v : distinct[from + n])
                     s.bind(b++, v);
             for (const Value& v : jd.binds)
                 s.bind(b++, v);
@@ -597,8 +608,6 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
             int rc;
             while ((rc = s.step()) == SQLITE_ROW) {
                 const auto n = std::size_t(sqlite3_column_int(s.get(), numbered));
-                if (n >= count)
-                    continue; // a repeat that fills the statement
                 RecordPtr rec = jd.table->create();
                 if (jd.fields.empty())
                     jd.table->readRow(*rec, s.get());

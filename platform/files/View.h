@@ -139,7 +139,10 @@ private:
         std::vector<std::pair<int, int>> links; // joined field, primary field
         bool inner;
         std::vector<int> fields; // the fields read; empty: all
-        std::string sql; // a page's look-ups in one statement, built once
+        // A page's look-ups in one statement: its text around the values,
+        // and the statements by their number of values, built as needed.
+        std::string select, from;
+        std::vector<std::string> sqlOf;
         std::vector<Value> binds;
         std::string sorted; // the join of the sorting statement, on the table as "_p"
     };
@@ -161,9 +164,11 @@ private:
     void readInto(Record& r, sqlite3_stmt* s) const;
 
     static constexpr int RowLevel = 30;
-    // Distinct join values looked up by one statement; a page with fewer
-    // repeats its last, so that the statement is the same for every page.
-    static constexpr int JoinBatch = 16;
+    // Distinct join values looked up by one statement, a page's worth: a
+    // page with fewer has a statement of its own size, since a repeat would
+    // cost its seek as any value does.
+    static constexpr int JoinBatch = 64;
+    static const std::string& joinSql(JoinDesc& j, std::size_t count);
 
     Connection& conn_;
     const TableDesc& table_;

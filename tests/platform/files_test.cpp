@@ -817,10 +817,26 @@ TEST(Views, aPagesJoinsAreReadTogether)
         const std::string want = i % 20 == 19 ? "-" : "P" + std::to_string(i % 20);
         EXPECT_EQ(r.joined[0] ? static_cast<const Person&>(*r.joined[0]).CustomerNo.str() : "-", want) << i;
     }
-    // Twenty distinct values: two look-up statements for the page, not forty.
-    const auto lookups = std::count_if(
-        sqls.begin(), sqls.end(), [](const std::string& q) { return q.find("JOIN \"Person\"") != std::string::npos; });
-    EXPECT_EQ(lookups, 2);
+    // Twenty distinct values: one look-up statement for the page, not forty.
+    const auto lookupsOf = [&sqls] {
+        return std::count_if(sqls.begin(), sqls.end(),
+                             [](const std::string& q) { return q.find("JOIN \"Person\"") != std::string::npos; });
+    };
+    EXPECT_EQ(lookupsOf(), 1);
+    // More values than one statement takes: a full one and one of the rest, each record its own row's.
+    for (int i = 30; i < 100; ++i)
+        ASSERT_EQ(st.addPerson("P" + std::to_string(i), "Dunn", 100), Level::Benign);
+    View people(st.conn, personTable(), personTable().key("PER:CustomerNo_Key"));
+    people.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false);
+    sqls.clear();
+    ASSERT_EQ(readNoting(people, 90, rows), Status::Ok);
+    ASSERT_EQ(rows.size(), 90u);
+    EXPECT_EQ(lookupsOf(), 2);
+    for (const Row& r : rows) {
+        ASSERT_TRUE(r.joined[0]);
+        EXPECT_EQ(static_cast<const Person&>(*r.joined[0]).CustomerNo.str(),
+                  static_cast<const Person&>(*r.record).CustomerNo.str());
+    }
     // Each value is a seek on the key, never a read of the whole table: on a
     // unique key given whole, and on a key that allows duplicates (the first).
     View firstLine(st.conn, personTable(), personTable().key("PER:CustomerNo_Key"));
