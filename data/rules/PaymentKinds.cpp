@@ -19,7 +19,10 @@ bool sameKind(QStringView a, QStringView b)
 
 bool sameKind(QStringView a, QLatin1StringView b)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    // Case folds letter for letter: texts of other lengths differ.
+    a = a.trimmed();
+    b = b.trimmed();
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 QString masked(const QString& value)

@@ -354,9 +354,13 @@ QString rangedTitle(const QString& title, TitleRange range, std::int32_t start, 
 QVariant& ListingValues::operator[](QLatin1StringView name)
 {
     const std::string_view bytes(name.data(), std::size_t(name.size()));
-    auto spelt = std::find_if(spelt_.begin(), spelt_.end(), [&](const Spelt& s) { return s.at == name.data(); });
-    if (spelt != spelt_.end() && spelt->text == bytes)
+    auto spelt = cursor_ < spelt_.size() && spelt_[cursor_].at == name.data()
+                     ? spelt_.begin() + std::ptrdiff_t(cursor_)
+                     : std::find_if(spelt_.begin(), spelt_.end(), [&](const Spelt& s) { return s.at == name.data(); });
+    if (spelt != spelt_.end() && spelt->text == bytes) {
+        cursor_ = std::size_t(spelt - spelt_.begin()) + 1;
         return *spelt->value;
+    }
     auto it = values_.find(name);
     if (it == values_.end())
         it = values_.emplace(QString(name), QVariant()).first;

@@ -270,6 +270,8 @@ private:
         QVariant* value;
     };
     std::vector<Spelt> spelt_;
+    // Where the next name is sought first: a preparation names them in the same order at every line.
+    std::size_t cursor_ = 0;
 };
 
 // What a row's record check and preparation see, on the worker: the
