@@ -325,20 +325,20 @@ QVariant Report::valueOf(int band, int control, bool fromSnapshot)
     return c.source ? c.source() : c.value;
 }
 
-Report::Built Report::valuesOf(int band)
+const Report::Built& Report::valuesOf(int band)
 {
     // As build() reads them, without the texts nobody sees.
-    Built out;
+    Built& out = silent_;
     const Band& b = layout_.bands[size_t(band)];
     out.height = b.rect.height();
     out.values.resize(b.controls.size());
     for (size_t i = 0; i < b.controls.size(); ++i) {
         const Control& c = b.controls[i];
-        if (c.hidden)
-            continue;
-        if (c.kind == ControlKind::Field || c.kind == ControlKind::Sum || c.kind == ControlKind::Count ||
-            c.kind == ControlKind::Barcode)
+        if (!c.hidden && (c.kind == ControlKind::Field || c.kind == ControlKind::Sum ||
+                          c.kind == ControlKind::Count || c.kind == ControlKind::Barcode))
             out.values[i] = valueOf(band, int(i), false);
+        else if (out.values[i].isValid())
+            out.values[i] = QVariant();
     }
     return out;
 }
@@ -822,7 +822,11 @@ void Report::afterPrint(int band, const Built& built)
             const QVariant& v = built.values[size_t(t.source.control)];
             double d = isNumber(v) ? v.toDouble() : picture::plainNumber(v.toString());
             const Control& src = layout_.bands[size_t(band)].controls[size_t(t.source.control)];
-            if (!t.decimalsRead || t.sourcePicture != src.picture || t.ownPicture != c.picture) {
+            // The pictures kept share their text until one is changed: the same text is the same picture.
+            const auto same = [](const QString& a, const QString& b) {
+                return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+            };
+            if (!t.decimalsRead || !same(t.sourcePicture, src.picture) || !same(t.ownPicture, c.picture)) {
                 t.decimals = decimalsOf(src.picture);
                 if (!t.decimals)
                     t.decimals = decimalsOf(c.picture);
@@ -938,12 +942,12 @@ void Report::print(QStringView bandName, Detail detail)
     if (b.kind != BandKind::Detail)
         throw std::invalid_argument("Only a detail band prints uncounted or silent: " + b.name.toStdString());
     breaks();
-    Built built = detail == Detail::Silent ? valuesOf(band) : build(band, false);
     if (detail == Detail::Uncounted) {
+        Built built = build(band, false);
         flow(band, built);
         takeSnapshot();
     } else {
-        afterPrint(band, built);
+        afterPrint(band, valuesOf(band));
     }
     contentPrinted_ = true;
 }

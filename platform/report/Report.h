@@ -149,8 +149,9 @@ private:
     void checkOpen() const;
 
     Built build(int band, bool fromSnapshot);
-    // Only the values, for a band that is summed and not printed.
-    Built valuesOf(int band);
+    // Only the values, for a band that is summed and not printed: kept
+    // between lines, which reuse its room.
+    const Built& valuesOf(int band);
     QVariant valueOf(int band, int control, bool fromSnapshot);
     void flow(int band, Built& built);
     void flowLabel(int band, Built& built);
@@ -183,6 +184,7 @@ private:
     void handOver();
 
     Layout layout_;
+    Built silent_;
     TextMeasure measure_;
     QHash<QString, QList<Ref>> names_;
     bool prepared_ = false;
