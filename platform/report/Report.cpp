@@ -820,7 +820,10 @@ void Report::afterPrint(int band, const Built& built)
             if (t.source.band != band)
                 continue;
             const QVariant& v = built.values[size_t(t.source.control)];
-            double d = isNumber(v) ? v.toDouble() : picture::plainNumber(v.toString());
+            // Most summed values are amounts: read where they lie, without a conversion.
+            double d = v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData())
+                       : isNumber(v)                   ? v.toDouble()
+                                                       : picture::plainNumber(v.toString());
             const Control& src = layout_.bands[size_t(band)].controls[size_t(t.source.control)];
             // The pictures kept share their text until one is changed: the same text is the same picture.
             const auto same = [](const QString& a, const QString& b) {
