@@ -12,17 +12,27 @@ const QStringList& paymentKinds()
     return kinds;
 }
 
-bool sameKind(QStringView a, QStringView b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
+namespace {
 
-bool sameKind(QStringView a, QLatin1StringView b)
+template <class Text>
+bool same(QStringView a, Text b)
 {
     // Case folds letter for letter: texts of other lengths differ.
     a = a.trimmed();
     b = b.trimmed();
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool sameKind(QStringView a, QStringView b)
+{
+    return same(a, b);
+}
+
+bool sameKind(QStringView a, QLatin1StringView b)
+{
+    return same(a, b);
 }
 
 QString masked(const QString& value)
