@@ -220,7 +220,7 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
                   const std::vector<std::pair<std::string, std::string>>& links, bool inner,
                   const std::vector<std::string>& fields)
 {
-    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}, {}, {}};
+    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}, {}, {}, {}};
     for (const auto& [jf, pf] : links) {
         const FieldDesc* a = joined.field(jf);
         const FieldDesc* b = table_.field(pf);
@@ -311,6 +311,25 @@ void View::settleFields()
     }
     selected_ = fields_.empty() ? table_.selectList() : table_.selectListOf(fields_);
     sqlCache_.clear();
+    // Read with other fields, they would keep values a read now leaves out.
+    spare_.clear();
+}
+
+RecordPtr View::reuse(const TableDesc& table, std::vector<RecordPtr>& spare)
+{
+    if (spare.empty())
+        return table.create();
+    RecordPtr r = std::move(spare.back());
+    spare.pop_back();
+    return r;
+}
+
+void View::keep(RecordPtr r, std::vector<RecordPtr>& spare)
+{
+    // A page's worth and a little over: what the next page reads into.
+    constexpr std::size_t Most = 2 * JoinBatch;
+    if (r && spare.size() < Most)
+        spare.push_back(std::move(r));
 }
 
 void View::readInto(Record& r, sqlite3_stmt* s) const
@@ -522,7 +541,7 @@ Status View::fetchRaw(const Position& from, bool forward, int limit, std::vector
         s.bindInt(b++, limit - int(out.size()));
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            RecordPtr r = table_.create();
+            RecordPtr r = reuse(table_, spare_);
             readInto(*r, s.get());
             out.push_back(std::move(r));
         }
@@ -608,7 +627,7 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
             int rc;
             while ((rc = s.step()) == SQLITE_ROW) {
                 const auto n = std::size_t(sqlite3_column_int(s.get(), numbered));
-                RecordPtr rec = jd.table->create();
+                RecordPtr rec = reuse(*jd.table, jd.spare);
                 if (jd.fields.empty())
                     jd.table->readRow(*rec, s.get());
                 else
@@ -629,7 +648,7 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
             if (last[valueOf[r]] == r) {
                 found[r][j] = std::move(rec);
             } else {
-                found[r][j] = jd.table->create();
+                found[r][j] = reuse(*jd.table, jd.spare);
                 jd.table->copy(*found[r][j], *rec);
             }
         }
@@ -748,6 +767,8 @@ Status View::step(Record& into, bool forward)
         setPositionAfterCurrent(forward);
     }
     if (bufAt_ >= buf_.size()) {
+        for (Row& done : buf_)
+            keep(std::move(done.record), spare_);
         buf_.clear();
         bufAt_ = 0;
         bufForward_ = forward;
@@ -761,6 +782,8 @@ Status View::step(Record& into, bool forward)
     curValues_ = keyValues(*row.record);
     curId_ = row.record->_id;
     hasCur_ = true;
+    for (std::size_t j = 0; j < current_.size() && j < joins_.size(); ++j)
+        keep(std::move(current_[j]), joins_[j].spare);
     current_ = std::move(row.joined);
     return Status::Ok;
 }
@@ -858,7 +881,7 @@ Status View::readSorted(int n, bool forward, std::vector<Row>& out)
         std::map<std::int64_t, RecordPtr> found;
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            RecordPtr r = table_.create();
+            RecordPtr r = reuse(table_, spare_);
             readInto(*r, s.get());
             const std::int64_t id = r->_id;
             found.emplace(id, std::move(r));

@@ -145,6 +145,7 @@ private:
         std::vector<std::string> sqlOf;
         std::vector<Value> binds;
         std::string sorted; // the join of the sorting statement, on the table as "_p"
+        std::vector<RecordPtr> spare; // records read before, to be read into again
     };
 
     Status fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out);
@@ -161,6 +162,12 @@ private:
     void checkFilter();
     // The fields a read selects (settled at the first read after a change).
     void settleFields();
+    // A record to read a row into: one the page buffer is done with where
+    // there is one. A read sets every field it selects and no other, so the
+    // fields it leaves out are still blank; making and freeing a wide record
+    // for every row would cost more than reading it.
+    static RecordPtr reuse(const TableDesc& table, std::vector<RecordPtr>& spare);
+    static void keep(RecordPtr r, std::vector<RecordPtr>& spare);
     void readInto(Record& r, sqlite3_stmt* s) const;
 
     static constexpr int RowLevel = 30;
@@ -204,6 +211,7 @@ private:
     bool bufForward_ = true;
     std::vector<Row> buf_;
     std::size_t bufAt_ = 0;
+    std::vector<RecordPtr> spare_; // the table's records, as JoinDesc::spare
     bool hasCur_ = false;
     std::vector<Value> curValues_;
     std::int64_t curId_ = 0;

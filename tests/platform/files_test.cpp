@@ -952,6 +952,27 @@ TEST(Views, aViewNamingItsFieldsReadsThoseAndWhatItsReadingNeeds)
         const std::vector<std::pair<int, int>> byAmount = {{3, 1}, {2, 2}, {2, 3}, {1, 4}, {1, 5}};
         EXPECT_EQ(keys, c.sorted ? byAmount : byKey);
     }
+    // Records are read into again page after page: once the view names fewer
+    // fields, those it no longer reads are blank, not what the last read left.
+    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, true);
+    v.setPageSize(2);
+    for (const bool all : {true, false, true}) {
+        SCOPED_TRACE(all ? "every field" : "the amount alone");
+        v.setFields(all ? std::vector<std::string>{} : std::vector<std::string>{"Amount"});
+        v.toStart();
+        Line row;
+        int rows = 0;
+        while (v.next(row) == Status::Ok) {
+            const int i = 5 - row.ItemNo;
+            EXPECT_EQ(row.Amount, 1.5 * i);
+            EXPECT_EQ(row.RecordNo, all ? 100 + i : 0);
+            ASSERT_TRUE(v.joined()[0]);
+            EXPECT_FALSE(static_cast<const Person&>(*v.joined()[0]).LName.str().empty());
+            ++rows;
+        }
+        EXPECT_EQ(rows, 5);
+    }
 }
 
 TEST(Views, everyQueryIsServedByTheKeyIndexWithoutSorting)
