@@ -311,6 +311,24 @@ void Report::prepare()
             totals_.push_back(t);
         }
     }
+    feeds_.assign(size_t(nb), {});
+    summed_.assign(size_t(nb), {});
+    for (int i = 0; i < int(totals_.size()); ++i) {
+        const Total& t = totals_[size_t(i)];
+        if (t.source.band >= 0) {
+            feeds_[size_t(t.source.band)].push_back(i);
+            summed_[size_t(t.source.band)].push_back(t.source.control);
+            continue;
+        }
+        for (int b = 0; b < nb; ++b)
+            if (t.tally.empty() ? layout_.bands[size_t(b)].kind == BandKind::Detail
+                                : std::find(t.tally.begin(), t.tally.end(), b) != t.tally.end())
+                feeds_[size_t(b)].push_back(i);
+    }
+    for (std::vector<int>& controls : summed_) {
+        std::sort(controls.begin(), controls.end());
+        controls.erase(std::unique(controls.begin(), controls.end()), controls.end());
+    }
 }
 
 QVariant Report::valueOf(int band, int control, bool fromSnapshot)
@@ -328,17 +346,16 @@ QVariant Report::valueOf(int band, int control, bool fromSnapshot)
 const Report::Built& Report::valuesOf(int band)
 {
     // As build() reads them, without the texts nobody sees.
+    // The others are never read: no sum adds them up.
     Built& out = silent_;
     const Band& b = layout_.bands[size_t(band)];
     out.height = b.rect.height();
     out.values.resize(b.controls.size());
-    for (size_t i = 0; i < b.controls.size(); ++i) {
-        const Control& c = b.controls[i];
-        if (!c.hidden && (c.kind == ControlKind::Field || c.kind == ControlKind::Sum ||
-                          c.kind == ControlKind::Count || c.kind == ControlKind::Barcode))
-            out.values[i] = valueOf(band, int(i), false);
-        else if (out.values[i].isValid())
-            out.values[i] = QVariant();
+    for (const int i : summed_[size_t(band)]) {
+        if (!b.controls[size_t(i)].hidden)
+            out.values[size_t(i)] = valueOf(band, i, false);
+        else if (out.values[size_t(i)].isValid())
+            out.values[size_t(i)] = QVariant();
     }
     return out;
 }
@@ -814,11 +831,10 @@ void Report::clipText(Item& item, double right)
 void Report::afterPrint(int band, const Built& built)
 {
     const BandKind kind = layout_.bands[size_t(band)].kind;
-    for (Total& t : totals_) {
+    for (const int i : feeds_[size_t(band)]) {
+        Total& t = totals_[size_t(i)];
         const Control& c = layout_.bands[size_t(t.at.band)].controls[size_t(t.at.control)];
-        if (c.kind == ControlKind::Sum) {
-            if (t.source.band != band)
-                continue;
+        if (t.source.band >= 0) {
             const QVariant& v = built.values[size_t(t.source.control)];
             // Most summed values are amounts: read where they lie, without a conversion.
             double d = v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData())
@@ -840,8 +856,7 @@ void Report::afterPrint(int band, const Built& built)
             if (t.decimals)
                 d = picture::round(d, *t.decimals);
             t.value += d;
-        } else if (t.tally.empty() ? kind == BandKind::Detail
-                                   : std::find(t.tally.begin(), t.tally.end(), band) != t.tally.end()) {
+        } else {
             t.value += 1;
         }
     }

@@ -149,8 +149,8 @@ private:
     void checkOpen() const;
 
     Built build(int band, bool fromSnapshot);
-    // Only the values, for a band that is summed and not printed: kept
-    // between lines, which reuse its room.
+    // Only the values the totals add up, for a band that is summed and not
+    // printed: kept between lines, which reuse its room.
     const Built& valuesOf(int band);
     QVariant valueOf(int band, int control, bool fromSnapshot);
     void flow(int band, Built& built);
@@ -198,6 +198,8 @@ private:
     std::vector<int> groupHeader_, groupFooter_;
     std::vector<Total> totals_;
     std::vector<std::vector<int>> totalOf_;  // per band and control: index in totals_, or -1
+    // Per band: the totals its printing adds to, and the controls they sum.
+    std::vector<std::vector<int>> feeds_, summed_;
     // Footer and page-header bands: values at the last detail.
     std::vector<std::vector<QVariant>> snapshot_;
     bool haveSnapshot_ = false;
