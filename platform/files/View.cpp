@@ -406,10 +406,16 @@ void View::resetBuffer()
 std::vector<Value> View::keyValues(const Record& r) const
 {
     std::vector<Value> v;
+    keyValuesInto(r, v);
+    return v;
+}
+
+void View::keyValuesInto(const Record& r, std::vector<Value>& v) const
+{
+    v.clear();
     if (key_)
         for (const KeyComponent& c : key_->components)
             v.push_back(table_.fieldAt(c.field).get(r));
-    return v;
 }
 
 void View::setPosition(const Record& r, bool before)
@@ -732,7 +738,7 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
         // worked out only where a read can stop.
         auto passed = [&](const Record& r) {
             pos_.kind = Position::At;
-            pos_.values = keyValues(r);
+            keyValuesInto(r, pos_.values);
             pos_.id = r._id;
             pos_.before = !forward;
         };
@@ -779,7 +785,7 @@ Status View::step(Record& into, bool forward)
     }
     Row& row = buf_[bufAt_++];
     table_.copy(into, *row.record);
-    curValues_ = keyValues(*row.record);
+    keyValuesInto(*row.record, curValues_);
     curId_ = row.record->_id;
     hasCur_ = true;
     for (std::size_t j = 0; j < current_.size() && j < joins_.size(); ++j)

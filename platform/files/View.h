@@ -121,6 +121,8 @@ public:
 
     // Key values of a record in this view's key.
     std::vector<Value> keyValues(const Record& r) const;
+    // The same into room of the caller's, which a read record after record reuses.
+    void keyValuesInto(const Record& r, std::vector<Value>& into) const;
 
     // How many records the view reads, counted by the database where no
     // inner join or check in code decides; otherwise by reading them.
