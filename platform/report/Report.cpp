@@ -113,20 +113,24 @@ QList<Report::Ref> Report::refs(QStringView name, bool required)
     return *it;
 }
 
+// A control handed out may have its source changed: the snapshot's are found again.
 Control* Report::find(QStringView name)
 {
+    sourcesKnown_ = false;
     const QList<Ref> r = refs(name, false);
     return r.isEmpty() ? nullptr : &layout_.bands[size_t(r[0].band)].controls[size_t(r[0].control)];
 }
 
 Control& Report::control(QStringView name)
 {
+    sourcesKnown_ = false;
     const Ref r = refs(name, true).first();
     return layout_.bands[size_t(r.band)].controls[size_t(r.control)];
 }
 
 QList<Control*> Report::controls(QStringView name)
 {
+    sourcesKnown_ = false;
     QList<Control*> out;
     for (const Ref& r : refs(name, false))
         out << &layout_.bands[size_t(r.band)].controls[size_t(r.control)];
@@ -136,6 +140,7 @@ QList<Control*> Report::controls(QStringView name)
 void Report::bindFields(const FieldBinder& binder)
 {
     checkOpen();
+    sourcesKnown_ = false;
     for (Band& b : layout_.bands)
         for (Control& c : b.controls) {
             // A picture is bound only when it names a field for its file.
@@ -153,12 +158,14 @@ void Report::bindFields(const FieldBinder& binder)
 
 void Report::bind(QStringView name, ValueSource source)
 {
+    sourcesKnown_ = false;
     for (const Ref& r : refs(name, true))
         layout_.bands[size_t(r.band)].controls[size_t(r.control)].source = source;
 }
 
 void Report::setValue(QStringView name, const QVariant& value)
 {
+    sourcesKnown_ = false;
     for (const Ref& r : refs(name, true)) {
         Control& c = layout_.bands[size_t(r.band)].controls[size_t(r.control)];
         c.value = value;
@@ -237,9 +244,14 @@ void Report::setPaper(int paperCode)
 
 int Report::bandIndex(QStringView name) const
 {
+    if (lastBand_ >= 0 && name == lastBandName_)
+        return lastBand_;
     for (int b = 0; b < int(layout_.bands.size()); ++b)
-        if (layout_.bands[size_t(b)].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (layout_.bands[size_t(b)].name.compare(name, Qt::CaseInsensitive) == 0) {
+            lastBandName_ = name.toString();
+            lastBand_ = b;
             return b;
+        }
     throw std::out_of_range("The report layout has no band named " + name.toString().toStdString());
 }
 
@@ -866,14 +878,18 @@ void Report::afterPrint(int band, const Built& built)
 
 void Report::takeSnapshot()
 {
+    if (!sourcesKnown_) {
+        snapshotSources_.assign(snapshot_.size(), {});
+        for (size_t b = 0; b < snapshot_.size(); ++b)
+            for (size_t c = 0; c < snapshot_[b].size(); ++c)
+                if (layout_.bands[b].controls[c].source)
+                    snapshotSources_[b].push_back(int(c));
+        sourcesKnown_ = true;
+    }
     for (size_t b = 0; b < snapshot_.size(); ++b) {
-        std::vector<QVariant>& values = snapshot_[b];
-        if (values.empty())
-            continue;
         const Band& band = layout_.bands[b];
-        for (size_t c = 0; c < values.size(); ++c)
-            if (band.controls[c].source)
-                values[c] = band.controls[c].source();
+        for (const int c : snapshotSources_[b])
+            snapshot_[b][size_t(c)] = band.controls[size_t(c)].source();
     }
     haveSnapshot_ = true;
 }
@@ -907,8 +923,9 @@ void Report::breaks()
     const size_t n = layout_.groups.size();
     if (n == 0)
         return;
-    std::vector<QVariant> now;
-    now.reserve(n);
+    // Room kept from line to line: every detail asks.
+    std::vector<QVariant>& now = breakValues_;
+    now.clear();
     for (const Group& g : layout_.groups)
         now.push_back(g.breakOn ? g.breakOn() : QVariant());
     int from = 0;
@@ -923,7 +940,7 @@ void Report::breaks()
             return;
         groupFooters(from);
     }
-    groupValues_ = std::move(now);
+    groupValues_.swap(now);
     groupsOpen_ = true;
     for (size_t g = size_t(from); g < n; ++g)
         if (groupHeader_[g] >= 0)

@@ -33,7 +33,13 @@ public:
 
     // The run's own copy; change controls freely, but add no bands or
     // controls once printing has begun.
-    Layout& layout() { return layout_; }
+    Layout& layout()
+    {
+        // What is kept of its bands and sources is found again.
+        lastBand_ = -1;
+        sourcesKnown_ = false;
+        return layout_;
+    }
     const Layout& layout() const { return layout_; }
 
     // The first control of that name; throws std::out_of_range when the layout
@@ -202,12 +208,18 @@ private:
     std::vector<std::vector<int>> feeds_, summed_;
     // Footer and page-header bands: values at the last detail.
     std::vector<std::vector<QVariant>> snapshot_;
+    // Their controls with a source, found again after any control's source changes.
+    std::vector<std::vector<int>> snapshotSources_;
+    bool sourcesKnown_ = false;
+    // The band named last: a run prints the same few by the same names.
+    mutable QString lastBandName_;
+    mutable int lastBand_ = -1;
     bool haveSnapshot_ = false;
     // A group footer is printing: a page it begins heads itself with the
     // lines that footer closes, not with the next group's first line.
     bool closingGroup_ = false;
 
-    std::vector<QVariant> groupValues_;
+    std::vector<QVariant> groupValues_, breakValues_;
     bool groupsOpen_ = false;
 
     PageList pages_;

@@ -517,6 +517,47 @@ TEST(ReportControls, RunTimeChanges)
     EXPECT_THROW(r.print(u"noSuchBand"), std::out_of_range);
 }
 
+// A footer shows its fields as the last line left them, also when the run
+// changed their source between lines; a band is named in any letter case.
+TEST(ReportControls, ChangesBetweenLinesReachTheFooters)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Report&)> change;
+        const char* footer;
+    };
+    const Case cases[] = {
+        {"unchanged", [](Report&) {}, "catFoot: last | y | 3.00 | 2"},
+        {"a fixed value", [](Report& r) { r.setValue(u"LastName", QStringLiteral("fixed")); },
+         "catFoot: last | fixed | 3.00 | 2"},
+        {"rebound", [](Report& r) { r.bind(u"LastName", [] { return QVariant(QStringLiteral("bound")); }); },
+         "catFoot: last | bound | 3.00 | 2"},
+        {"its source taken away",
+         [](Report& r) {
+             Control& c = r.control(u"LastName");
+             c.source = {};
+             c.value = QStringLiteral("plain");
+         },
+         "catFoot: last | plain | 3.00 | 2"},
+    };
+    for (const Case& c : cases) {
+        Listing listing;
+        Report r(listing.layout);
+        listing.row = Row{"K", "A", "x", 1};
+        r.print(u"detail");
+        c.change(r);
+        listing.row = Row{"K", "A", "y", 2};
+        r.print(u"DETAIL");
+        r.finish();
+        const Trace t = trace(r.pages(), PageBands);
+        const auto footer = std::find_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("catFoot", 0) == 0; });
+        ASSERT_NE(footer, t.end()) << c.what;
+        EXPECT_EQ(*footer, c.footer) << c.what;
+        EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("detail", 0) == 0; }), 2)
+            << c.what;
+    }
+}
+
 // The report-wide font switches reach every text, and leave bar codes alone.
 TEST(ReportControls, FontSwitches)
 {
