@@ -117,20 +117,23 @@ QString rtrimmed(const QString& s)
 }
 
 // The quote that closes the field opened by the quote at `open`: the next
-// one not doubled; -1 when there is none.
-int closingQuote(QStringView line, int open)
+// one not doubled; -1 when there is none. `doubled`: whether a doubled one
+// came before it. Read character by character: a search per quote would cost
+// more than the few characters of most fields.
+int closingQuote(QStringView line, int open, bool* doubled = nullptr)
 {
+    const QChar* d = line.data();
     const int n = int(line.size());
-    int i = open + 1;
-    while (i < n) {
-        const int q = int(line.indexOf(QLatin1Char('"'), i));
-        if (q < 0)
-            return -1;
-        if (q + 1 < n && line.at(q + 1) == QLatin1Char('"')) {
-            i = q + 2;
+    for (int i = open + 1; i < n; ++i) {
+        if (d[i] != QLatin1Char('"'))
+            continue;
+        if (i + 1 < n && d[i + 1] == QLatin1Char('"')) {
+            if (doubled)
+                *doubled = true;
+            ++i;
             continue;
         }
-        return q;
+        return i;
     }
     return -1;
 }
@@ -409,35 +412,37 @@ std::int64_t physicalLine(State& s, QString& text)
 // and not closed by a quote that ends the field (before a comma or the end).
 bool endsInQuote(const QString& line)
 {
+    const QChar* d = line.constData();
     const int n = int(line.size());
     int p = 0;
     while (p < n) {
-        if (line.at(p) != QLatin1Char('"')) {
-            const int comma = int(line.indexOf(QLatin1Char(','), p));
-            if (comma < 0)
+        if (d[p] != QLatin1Char('"')) {
+            while (p < n && d[p] != QLatin1Char(','))
+                ++p;
+            if (p == n)
                 return false;
-            p = comma + 1;
+            ++p;
             continue;
         }
-        int i = p + 1;
+        int q = p + 1;
         for (;;) {
-            const int q = int(line.indexOf(QLatin1Char('"'), i));
-            if (q < 0)
+            while (q < n && d[q] != QLatin1Char('"'))
+                ++q;
+            if (q == n)
                 return true;
-            if (q + 1 < n && line.at(q + 1) == QLatin1Char('"')) {
-                i = q + 2;
+            if (q + 1 < n && d[q + 1] == QLatin1Char('"')) {
+                q += 2;
                 continue;
             }
             if (q + 1 == n)
                 return false;
-            if (line.at(q + 1) == QLatin1Char(','))
+            if (d[q + 1] == QLatin1Char(','))
                 break;
-            i = q + 1; // a stray quote inside the field
+            ++q; // a stray quote inside the field
         }
-        const int comma = int(line.indexOf(QLatin1Char(','), i));
-        if (comma < 0)
-            return false;
-        p = comma + 1;
+        // Behind the comma after the closing quote: a comma inside the field
+        // is the field's own.
+        p = q + 2;
     }
     return false;
 }
@@ -517,7 +522,8 @@ int fieldAt(QStringView line, int& position, QStringView& text, bool& doubled)
         return 0;
     }
     if (line.at(p) == QLatin1Char('"')) {
-        const int close = closingQuote(line, p);
+        // Every quote before the closing one (or the line's end) is doubled.
+        const int close = closingQuote(line, p, &doubled);
         if (close < 0) {
             text = line.mid(p + 1);
             position = 0;
@@ -528,7 +534,6 @@ int fieldAt(QStringView line, int& position, QStringView& text, bool& doubled)
             if (position > n + 1)
                 position = 0;
         }
-        doubled = text.contains(QLatin1String("\"\""));
         return 1;
     }
     const int comma = int(line.indexOf(QLatin1Char(','), p));
