@@ -66,10 +66,11 @@ QString offeredName(const Member& m, const files::FieldDesc& f)
 
 ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Column> columns,
                      std::vector<Target> targets, ImportOptions options, std::int64_t fileSize)
-    : ctx_(ctx), m_(member), columns_(std::move(columns)), targets_(std::move(targets)), options_(options),
+    : ctx_(ctx), m_(member), table_(member.table()), match_(member.match()), matchField_(member.matchField()),
+      file_(member.access(ctx)), columns_(std::move(columns)), targets_(std::move(targets)), options_(options),
       size_(fileSize)
 {
-    const files::TableDesc& t = m_.table();
+    const files::TableDesc& t = table_;
     assigned_.resize(columns_.size());
     for (const Target& target : targets_) {
         if (target.column.trimmed().isEmpty())
@@ -81,7 +82,7 @@ ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Colum
             if (columns_[c].name != target.column.trimmed())
                 continue;
             assigned_[c].push_back(o->field);
-            if (o->field == &m_.matchField() && matchColumn_ < 0)
+            if (o->field == &matchField_ && matchColumn_ < 0)
                 matchColumn_ = int(c);
         }
     }
@@ -89,7 +90,7 @@ ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Colum
     pictures_.reserve(columns_.size());
     for (const Column& c : columns_)
         pictures_.emplace_back(c.picture);
-    fresh_ = m_.table().create();
+    fresh_ = table_.create();
 }
 
 ImportRun::~ImportRun()
@@ -100,7 +101,7 @@ ImportRun::~ImportRun()
 
 bool ImportRun::prepare()
 {
-    files::FileManager& file = m_.access(ctx_);
+    files::FileManager& file = file_;
     if (file.tryOpen() != files::Level::Benign) {
         file.report(file.status());
         failed_ = true;
@@ -110,7 +111,7 @@ bool ImportRun::prepare()
         const std::int64_t count = file.records();
         const QString text = QStringLiteral("All %1 records of %2 are removed before the import.  Go on?")
                                  .arg(QLocale::c().toString(qlonglong(count)))
-                                 .arg(QString::fromStdString(m_.table().diskName()));
+                                 .arg(QString::fromStdString(table_.diskName()));
         if (count > 0 && !data::Library::get().errors()->askYes(text, QStringLiteral("Empty File"), errors::No)) {
             file.close();
             return false;
@@ -132,8 +133,8 @@ bool ImportRun::prepare()
     buildKeysAtEnd_ = !options_.updateRecords && file.records() == 0;
     // A new record starts as its form starts it.
     data::readSetUp(ctx_);
-    m_.table().clear(*fresh_);
-    rules::primeNewRecord(ctx_, m_.table(), *fresh_);
+    table_.clear(*fresh_);
+    rules::primeNewRecord(ctx_, table_, *fresh_);
     IMPORTBASIC_RESETFILE(ctx_, true);
     if (options_.stripHeader)
         readLine();
@@ -172,8 +173,8 @@ int ImportRun::share() const
 
 bool ImportRun::findStored()
 {
-    files::Record& buf = m_.access(ctx_).buffer();
-    const files::TableDesc& t = m_.table();
+    files::Record& buf = file_.buffer();
+    const files::TableDesc& t = table_;
     t.copy(buf, *fresh_);
     found_ = false;
     if (!options_.updateRecords || matchColumn_ < 0)
@@ -185,14 +186,14 @@ bool ImportRun::findStored()
     if (result == 0)
         return true;
     IMPORTBASIC_DEFORMATFIELD(ctx_, columns_[std::size_t(matchColumn_)].picture);
-    const files::FieldDesc& f = m_.matchField();
+    const files::FieldDesc& f = matchField_;
     f.set(buf, valueOf(ctx_, f));
     const files::Value key = f.get(buf);
     // The n-th line of a value updates the n-th stored record of it; on a
     // unique key every line of it finds the one record.
     const std::string keyText = files::toText(key);
-    const int n = m_.match().unique ? 1 : ++seen_[keyText];
-    files::View v(ctx_.connection(), t, &m_.match());
+    const int n = match_.unique ? 1 : ++seen_[keyText];
+    files::View v(ctx_.connection(), t, &match_);
     v.setRange({key});
     v.toStart();
     for (int i = 0; i < n; ++i) {
@@ -212,7 +213,7 @@ bool ImportRun::findStored()
 
 void ImportRun::assign()
 {
-    files::Record& buf = m_.access(ctx_).buffer();
+    files::Record& buf = file_.buffer();
     const int expected = int(columns_.size());
     // One more than the columns, to tell whether the line has more.
     splitRecord(ctx_, split_, columns_.size() + 1);
@@ -319,10 +320,10 @@ void ImportRun::readColumn(std::size_t c, QStringView field, files::Record& buf)
 
 bool ImportRun::blankKey()
 {
-    const files::FieldDesc& f = m_.matchField();
-    if (!m_.match().unique || !f.isText())
+    const files::FieldDesc& f = matchField_;
+    if (!match_.unique || !f.isText())
         return false;
-    const files::Value key = f.get(m_.access(ctx_).buffer());
+    const files::Value key = f.get(file_.buffer());
     if (!blankText(std::get<std::string>(key)))
         return false;
     ++skipped_;
@@ -367,7 +368,7 @@ void ImportRun::makeCustomerNo()
 bool ImportRun::write()
 {
     platform::killPoint("import.record");
-    files::FileManager& file = m_.access(ctx_);
+    files::FileManager& file = file_;
     const files::Level l = found_ ? file.tryUpdate() : file.tryInsert();
     if (l == files::Level::Benign) {
         ++(found_ ? updated_ : added_);
@@ -380,7 +381,7 @@ bool ImportRun::write()
     if (st == files::Status::DupKey || st == files::Status::RecordChanged) {
         notWritten_.push_back(lineNo_);
         ++skipped_;
-        const files::FieldDesc& key = m_.matchField();
+        const files::FieldDesc& key = matchField_;
         problem(matchColumn_ >= 0 ? columns_[std::size_t(matchColumn_)].name : QString(),
                 st == files::Status::DupKey
                     ? QStringLiteral("the key %1 \"%2\" is already taken: skipped")
@@ -404,7 +405,7 @@ process::RecordProcess::Step ImportRun::item()
     if (!findStored())
         return Step::Stop;
     assign();
-    if (&m_.table() == &data::Customer::table())
+    if (&table_ == &data::Customer::table())
         makeCustomerNo();
     if (!blankKey() && !write())
         return Step::Stop;
@@ -427,7 +428,7 @@ bool ImportRun::beginBatch()
         return false;
     }
     if (buildKeysAtEnd_ &&
-        files::leaveOutKeys(ctx_.connection(), m_.table(), files::keysBuiltAtTheEnd(m_.table(), nullptr)) !=
+        files::leaveOutKeys(ctx_.connection(), table_, files::keysBuiltAtTheEnd(table_, nullptr)) !=
             files::Status::Ok) {
         stop(QString::fromStdString(ctx_.connection().lastError()));
         tx_.reset();
@@ -485,7 +486,7 @@ void ImportRun::finish(bool)
     if (finished_)
         return;
     finished_ = true;
-    files::FileManager& file = m_.access(ctx_);
+    files::FileManager& file = file_;
     if (failed_) {
         // Rolled back: the batch (or with Empty file the whole import) is undone.
         tx_.reset();
@@ -493,7 +494,7 @@ void ImportRun::finish(bool)
         // at the next start should this fail too.
         if (buildKeysAtEnd_) {
             files::Transaction keys(ctx_.connection());
-            if (keys.ok() && files::buildMissingKeys(ctx_.connection(), m_.table()) == files::Status::Ok)
+            if (keys.ok() && files::buildMissingKeys(ctx_.connection(), table_) == files::Status::Ok)
                 keys.commit();
         }
         if (!options_.emptyFile)
@@ -506,7 +507,7 @@ void ImportRun::finish(bool)
         if (!tx_)
             tx_ = std::make_unique<files::Transaction>(ctx_.connection());
         if (buildKeysAtEnd_ && tx_->ok() &&
-            files::buildMissingKeys(ctx_.connection(), m_.table()) != files::Status::Ok)
+            files::buildMissingKeys(ctx_.connection(), table_) != files::Status::Ok)
             stop(QString::fromStdString(ctx_.connection().lastError()));
         // The file's count as it now stands, in the last transaction.
         if (m_.countRecord && tx_->ok()) {
@@ -533,7 +534,7 @@ void ImportRun::finish(bool)
     if (failed_) {
         QString text = QStringLiteral("The import stopped at line %1: %2.").arg(lineNo_).arg(failure_);
         text += options_.emptyFile ? QStringLiteral("  %1 was left as it was.")
-                                         .arg(QString::fromStdString(m_.table().diskName()))
+                                         .arg(QString::fromStdString(table_.diskName()))
                                    : QStringLiteral("  The lines before the last batch were imported.");
         em->show(text, QStringLiteral("Import Failed"), errors::Icon::Hand);
     }

@@ -118,6 +118,11 @@ private:
 
     data::Context& ctx_;
     const Member& m_;
+    // The member's table, key and file, found by name once, not at every line.
+    const files::TableDesc& table_;
+    const files::KeyDesc& match_;
+    const files::FieldDesc& matchField_;
+    files::FileManager& file_;
     std::vector<Column> columns_;
     std::vector<Target> targets_;
     // Per column, the target fields assigned to it, in the target list's order.
