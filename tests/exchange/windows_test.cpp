@@ -141,6 +141,19 @@ TEST(ExportWindow, okWithNothingChosenStaysAndSavedSettingsComeBack)
     EXPECT_FALSE(w);
 }
 
+// The summary an import shows as it ends, once it is up (null: none within two seconds).
+QPointer<QWidget> importSummary()
+{
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(20);
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("Win:ImportSummary") && top->isVisible())
+                return top;
+    }
+    return nullptr;
+}
+
 TEST(ImportWindow, autoAssignsFromTheHeaderAndImports)
 {
     Program p;
@@ -169,11 +182,14 @@ TEST(ImportWindow, autoAssignsFromTheHeaderAndImports)
     EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("NEXTBUTTON"))->isEnabled());
 
     click(w, "OKBUTTON");
-    for (int i = 0; i < 50 && w; ++i) {
-        QTest::qWait(20);
-        settle();
-    }
+    // The summary follows the window; closed here, so that no later test finds it.
+    QPointer<QWidget> summary = importSummary();
     EXPECT_FALSE(w);
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->findChild<QLabel*>(QStringLiteral("COUNTS"))->text().contains(QStringLiteral("Records added: 1")));
+    click(summary, "CLOSEBUTTON");
+    settle();
+    EXPECT_FALSE(summary);
     files::View v(p.ctx.connection(), data::Customer::table(), &data::Customer::CustomerNo_Key.get());
     v.toStart();
     data::Customer c;
@@ -206,14 +222,7 @@ TEST(ImportWindow, listsFollowTheSetupAndTheSummaryListsAndSavesTheProblems)
     }
     click(w, "AUTOASSIGNBUTTON");
     click(w, "OKBUTTON");
-    QPointer<QWidget> summary;
-    for (int i = 0; i < 100 && !summary; ++i) {
-        QTest::qWait(20);
-        settle();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QStringLiteral("Win:ImportSummary") && top->isVisible())
-                summary = top;
-    }
+    QPointer<QWidget> summary = importSummary();
     ASSERT_TRUE(summary);
     EXPECT_FALSE(w);
     const QString counts = summary->findChild<QLabel*>(QStringLiteral("COUNTS"))->text();
