@@ -70,7 +70,6 @@ ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Colum
       file_(member.access(ctx)), columns_(std::move(columns)), targets_(std::move(targets)), options_(options),
       size_(fileSize)
 {
-    const files::TableDesc& t = table_;
     assigned_.resize(columns_.size());
     for (const Target& target : targets_) {
         if (target.column.trimmed().isEmpty())
@@ -86,7 +85,6 @@ ImportRun::ImportRun(data::Context& ctx, const Member& member, std::vector<Colum
                 matchColumn_ = int(c);
         }
     }
-    (void)t;
     pictures_.reserve(columns_.size());
     for (const Column& c : columns_)
         pictures_.emplace_back(c.picture);
@@ -174,8 +172,7 @@ int ImportRun::share() const
 bool ImportRun::findStored()
 {
     files::Record& buf = file_.buffer();
-    const files::TableDesc& t = table_;
-    t.copy(buf, *fresh_);
+    table_.copy(buf, *fresh_);
     found_ = false;
     if (!options_.updateRecords || matchColumn_ < 0)
         return true;
@@ -193,13 +190,13 @@ bool ImportRun::findStored()
     // unique key every line of it finds the one record.
     const std::string keyText = files::toText(key);
     const int n = match_.unique ? 1 : ++seen_[keyText];
-    files::View v(ctx_.connection(), t, &match_);
+    files::View v(ctx_.connection(), table_, &match_);
     v.setRange({key});
     v.toStart();
     for (int i = 0; i < n; ++i) {
         const files::Status st = v.next(buf);
         if (st == files::Status::RecordNotFound) {
-            t.copy(buf, *fresh_);
+            table_.copy(buf, *fresh_);
             return true;
         }
         if (st != files::Status::Ok) {

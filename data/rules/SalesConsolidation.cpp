@@ -48,9 +48,8 @@ ReceiptShare receiptShare(const QString& kind, std::int32_t creditMemoNo, double
     ReceiptShare s;
     if (!memo)
         s.receipts = amountPaid;
-    const QStringView trimmed = QStringView(kind).trimmed();
     for (const KindRow& row : KindRows) {
-        if (!sameKind(trimmed, QLatin1StringView(row.kind)))
+        if (!sameKind(kind, QLatin1StringView(row.kind)))
             continue;
         if ((row.memo == Memo::Not && memo) || (row.memo == Memo::Only && !memo))
             continue;

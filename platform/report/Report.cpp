@@ -357,8 +357,7 @@ QVariant Report::valueOf(int band, int control, bool fromSnapshot)
 
 const Report::Built& Report::valuesOf(int band)
 {
-    // As build() reads them, without the texts nobody sees.
-    // The others are never read: no sum adds them up.
+    // As build() reads them, and only those a sum adds up: nothing reads the others.
     Built& out = silent_;
     const Band& b = layout_.bands[size_t(band)];
     out.height = b.rect.height();

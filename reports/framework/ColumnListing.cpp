@@ -366,7 +366,7 @@ QVariant& ListingValues::operator[](QLatin1StringView name)
         it = values_.emplace(QString(name), QVariant()).first;
     if (spelt != spelt_.end())
         *spelt = {name.data(), std::string(bytes), &it->second};
-    else if (spelt_.size() < 64) // names made at run time, at ever other places, are sought in the map
+    else if (spelt_.size() < 64) // a name made at run time lies somewhere new each time: sought in the map
         spelt_.push_back({name.data(), std::string(bytes), &it->second});
     return it->second;
 }
