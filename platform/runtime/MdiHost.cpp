@@ -149,7 +149,12 @@ QWidget* MdiHost::show(QWidget* window)
         new PlaceKeeper(sub, name, places_);
     new ChildFitter(area_, sub, window, frame);
     // After the runtime's own handling of the window's end, which gives its caller back its work.
-    QObject::connect(window, &QObject::destroyed, sub, [area = area_, sub] { frontAfter(area, sub); });
+    // A window that closed itself (a summary's Close) takes its frame along:
+    // the frame would stay behind, empty.
+    QObject::connect(window, &QObject::destroyed, sub, [area = area_, sub] {
+        frontAfter(area, sub);
+        QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
+    });
     return sub;
 }
 

@@ -1374,3 +1374,22 @@ TEST(WindowBase, aWindowOpenedAgainComesBackAtItsOwnSizeAndPlace)
     list->widget()->close();
     settle();
 }
+
+// A window in the frame that closes itself goes with its frame: none is left
+// standing empty in the area.
+TEST(WindowBase, aWindowThatClosesItselfTakesItsFrameAlong)
+{
+    testing_support::MdiFrame f({1000, 700});
+    ASSERT_TRUE(f.shown());
+    auto* w = new QWidget;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> sub = f.host.show(w);
+    settle();
+    ASSERT_TRUE(sub);
+    QPointer<QWidget> inner = w;
+    w->close();
+    settle();
+    EXPECT_FALSE(inner);
+    EXPECT_FALSE(sub);
+    EXPECT_TRUE(f.area->subWindowList().isEmpty());
+}
