@@ -70,6 +70,30 @@ std::int64_t Connection::station() const
     return world_ && !ownStation_ ? world_->station() : options_.station;
 }
 
+Connection::Options Connection::sameBooks() const
+{
+    Options o = options_;
+    o.station = station();
+    return o;
+}
+
+std::int64_t Connection::rowsWritten() const
+{
+    std::int64_t n = 0;
+    for (const Db* d : {&data_, &work_})
+        if (d->db)
+            n += sqlite3_total_changes64(d->db);
+    return n;
+}
+
+bool Connection::writing() const
+{
+    for (const Db* d : {&data_, &work_})
+        if (d->db && sqlite3_txn_state(d->db, "main") == SQLITE_TXN_WRITE)
+            return true;
+    return false;
+}
+
 void Connection::setBusyTimeout(int ms)
 {
     options_.busyTimeoutMs = ms;

@@ -81,6 +81,14 @@ public:
         options_.station = s;
         ownStation_ = true;
     }
+    // The same books and station, for another connection of this process
+    // (a read on a thread of its own).
+    Options sameBooks() const;
+    // Rows this connection has written, in either store, since it opened them.
+    std::int64_t rowsWritten() const;
+    // Whether a transaction that writes is open on either store: what it
+    // wrote shows to no other connection yet.
+    bool writing() const;
     // How long a write waits for one other station's lock.
     void setBusyTimeout(int ms);
     int busyTimeout() const { return options_.busyTimeoutMs; }

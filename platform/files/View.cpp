@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace files {
 
@@ -119,6 +123,201 @@ View::View(Connection& conn, const TableDesc& table, const KeyDesc* key) : conn_
         ascending_ = std::none_of(key_->components.begin(), key_->components.end(),
                                   [](const KeyComponent& c) { return c.descending; });
     rebuildBase();
+}
+
+View::View(const View& o, Connection& conn)
+    : conn_(conn), table_(o.table_), key_(o.key_), ascending_(o.ascending_), drafts_(o.drafts_),
+      pageSize_(o.pageSize_), walk_(o.walk_), rangeEqual_(o.rangeEqual_), rangeLow_(o.rangeLow_),
+      rangeHigh_(o.rangeHigh_), filter_{o.filter_.sql, o.filter_.binds, {}, o.filter_.typed, o.filter_.typedParts},
+      wanted_(o.wanted_), fields_(o.fields_), selected_(o.selected_), fieldsSettled_(true), order_(o.order_),
+      base_(o.base_), baseBinds_(o.baseBinds_), sqlCache_(o.sqlCache_)
+{
+    for (const JoinDesc& j : o.joins_)
+        joins_.push_back({j.table, j.key, j.links, j.inner, j.fields, j.select, j.from, j.sqlOf, j.binds, j.sorted, {}});
+}
+
+// The pages after the one a walk is at, read on a thread of its own through a
+// connection of its own: the database's work on them goes on while the caller
+// works through this one. The thread reads on from its last page while few
+// enough wait, so that neither side waits for the other to wake.
+struct View::Ahead {
+    static constexpr std::size_t Queued = 4;
+
+    explicit Ahead(const Connection& owner) : conn(owner.sameBooks()) {}
+    ~Ahead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            quit = true;
+        }
+        cv.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    struct Page {
+        Position from;
+        Status status = Status::Ok;
+        std::vector<RecordPtr> raw;
+        std::vector<std::vector<RecordPtr>> joined;
+    };
+
+    // The thread's while it reads; the owner's, under the lock, while it does not.
+    Connection conn;
+    std::unique_ptr<View> reader;
+    std::uint64_t shape = 0;
+    int batch = 0;
+    // What the owner's connection had written as the pages began.
+    std::int64_t written = 0;
+    std::uint64_t serial = 0;
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool running = false; // reads on from `next`
+    bool busy = false;    // a page is being read
+    bool quit = false;
+    std::uint64_t chain = 0; // a page begun before the owner started again is not kept
+    Position next;
+    std::deque<Page> pages;
+    // Records the owner is done with, to be read into again.
+    std::vector<RecordPtr> spare;
+    std::vector<std::vector<RecordPtr>> joinSpare;
+    std::thread thread;
+
+    // No more pages of this run; those waiting go.
+    void stop()
+    {
+        running = false;
+        pages.clear();
+        ++chain;
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            cv.wait(lock, [this] { return quit || (running && pages.size() < Queued); });
+            if (quit)
+                return;
+            View& v = *reader;
+            const std::uint64_t of = chain;
+            Page p;
+            p.from = next;
+            busy = true;
+            give(spare, v.spare_, batch);
+            for (std::size_t j = 0; j < v.joins_.size() && j < joinSpare.size(); ++j)
+                give(joinSpare[j], v.joins_[j].spare, batch);
+            lock.unlock();
+            p.status = read(v, p);
+            lock.lock();
+            busy = false;
+            if (of == chain) {
+                if (p.status == Status::Ok && int(p.raw.size()) == batch) {
+                    next = Position{};
+                    next.kind = Position::At;
+                    v.keyValuesInto(*p.raw.back(), next.values);
+                    next.id = p.raw.back()->_id;
+                    next.before = false;
+                } else {
+                    running = false;
+                }
+                pages.push_back(std::move(p));
+            }
+            cv.notify_all();
+        }
+    }
+
+    static void give(std::vector<RecordPtr>& from, std::vector<RecordPtr>& to, int most)
+    {
+        while (int(to.size()) < most && !from.empty()) {
+            to.push_back(std::move(from.back()));
+            from.pop_back();
+        }
+    }
+
+private:
+    Status read(View& v, Page& p)
+    {
+        if (Status st = conn.ensureTable(v.table_); st != Status::Ok)
+            return st;
+        for (const JoinDesc& j : v.joins_)
+            if (Status st = conn.ensureTable(*j.table); st != Status::Ok)
+                return st;
+        std::optional<ReadTransaction> together;
+        if (!v.joins_.empty())
+            together.emplace(conn, v.table_.store());
+        Status st = v.fetchRaw(p.from, true, batch, p.raw);
+        if (st == Status::Ok && !p.raw.empty())
+            st = v.readJoins(p.raw, p.joined);
+        return st;
+    }
+};
+
+View::View(View&&) noexcept = default;
+View::~View() = default;
+
+bool View::takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::vector<std::vector<RecordPtr>>& joined)
+{
+    if (!ahead_)
+        return false;
+    Ahead& a = *ahead_;
+    std::unique_lock<std::mutex> lock(a.m);
+    if (!a.running && a.pages.empty())
+        return false;
+    const bool same = forward && a.batch == batch && a.shape == shape_ && a.written == conn_.rowsWritten() &&
+                      a.serial == conn_.writeSerial() && !conn_.writing();
+    if (same)
+        a.cv.wait(lock, [&a] { return !a.pages.empty() || !a.running; });
+    if (!same || a.pages.empty() || !(a.pages.front().from == pos_)) {
+        a.stop();
+        return false;
+    }
+    Ahead::Page& p = a.pages.front();
+    if (p.status != Status::Ok) {
+        // Read here instead, where a failure is told as it should be.
+        a.stop();
+        readAhead_ = false;
+        return false;
+    }
+    raw = std::move(p.raw);
+    joined = std::move(p.joined);
+    a.pages.pop_front();
+    // What this view is done with is read into there.
+    Ahead::give(spare_, a.spare, 2 * JoinBatch);
+    a.joinSpare.resize(joins_.size());
+    for (std::size_t j = 0; j < joins_.size(); ++j)
+        Ahead::give(joins_[j].spare, a.joinSpare[j], 2 * JoinBatch);
+    a.cv.notify_all();
+    return true;
+}
+
+void View::askAhead(int batch)
+{
+    if (!readAhead_ || pos_.kind != Position::At || conn_.writing())
+        return;
+    if (!ahead_)
+        ahead_ = std::make_unique<Ahead>(conn_);
+    Ahead& a = *ahead_;
+    std::unique_lock<std::mutex> lock(a.m);
+    // Pages that follow this one are on their way.
+    if (a.running || !a.pages.empty())
+        return;
+    a.cv.wait(lock, [&a] { return !a.busy; });
+    if (!a.reader || a.shape != shape_) {
+        a.reader.reset(new View(*this, a.conn));
+        a.shape = shape_;
+        a.spare.clear();
+        a.joinSpare.clear();
+    }
+    a.next = pos_;
+    a.batch = batch;
+    a.written = conn_.rowsWritten();
+    a.serial = conn_.writeSerial();
+    ++a.chain;
+    a.running = true;
+    if (!a.thread.joinable())
+        a.thread = std::thread([&a] { a.work(); });
+    a.cv.notify_all();
 }
 
 void View::setRange(std::vector<Value> equal, std::optional<Value> low, std::optional<Value> high)
@@ -311,6 +510,7 @@ void View::settleFields()
     }
     selected_ = fields_.empty() ? table_.selectList() : table_.selectListOf(fields_);
     sqlCache_.clear();
+    ++shape_;
     // Read with other fields, they would keep values a read now leaves out.
     spare_.clear();
 }
@@ -344,6 +544,7 @@ void View::rebuildBase()
 {
     const std::string before = std::move(base_);
     baseBinds_.clear();
+    ++shape_;
     base_ = draftCondition(table_, drafts_, conn_.station(), baseBinds_);
     if (key_) {
         if (!key_->condition.empty())
@@ -713,27 +914,28 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
     settleFields();
     if (!order_.empty())
         return readSorted(n, forward, out);
-    // One lock for a read of more than one statement: the joins, or a filter
-    // that leaves too few records of the first batch.
     std::optional<ReadTransaction> together;
-    if (!joins_.empty())
-        together.emplace(conn_, table_.store());
     const int batch = std::max(n, 16);
     for (bool first = true; int(out.size()) < n; first = false) {
-        if (!first && !together)
-            together.emplace(conn_, table_.store());
         std::vector<RecordPtr> raw;
-        if (Status st = fetchRaw(pos_, forward, batch, raw); st != Status::Ok)
-            return st;
+        std::vector<std::vector<RecordPtr>> joined;
+        if (!takeAhead(forward, batch, raw, joined)) {
+            // One lock for a read of more than one statement: the joins, or a
+            // filter that leaves too few records of the first batch.
+            if (!together && (!joins_.empty() || !first))
+                together.emplace(conn_, table_.store());
+            if (Status st = fetchRaw(pos_, forward, batch, raw); st != Status::Ok)
+                return st;
+            if (!raw.empty())
+                if (Status st = readJoins(raw, joined); st != Status::Ok)
+                    return st;
+        }
         if (raw.empty()) {
             pos_ = Position{};
             pos_.kind = forward ? Position::End : Position::Start;
             break;
         }
         const bool short_ = int(raw.size()) < batch;
-        std::vector<std::vector<RecordPtr>> joined;
-        if (Status st = readJoins(raw, joined); st != Status::Ok)
-            return st;
         // The position follows every record scanned, taken or not; it is
         // worked out only where a read can stop.
         auto passed = [&](const Record& r) {
@@ -742,11 +944,14 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
             pos_.id = r._id;
             pos_.before = !forward;
         };
+        bool whole = false; // the position is past the batch's last record
         for (std::size_t i = 0; i < raw.size(); ++i) {
             const Record* rec = raw[i].get();
             const bool lastRaw = i + 1 == raw.size();
-            if (lastRaw)
+            if (lastRaw) {
                 passed(*rec);
+                whole = true;
+            }
             Row row;
             if (complete(std::move(raw[i]), std::move(joined[i]), row)) {
                 out.push_back(std::move(row));
@@ -757,6 +962,9 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
                 }
             }
         }
+        // The next batch reads on from there: it is read meanwhile.
+        if (whole && !short_ && forward)
+            askAhead(batch);
         if (short_ && int(out.size()) < n) {
             pos_ = Position{};
             pos_.kind = forward ? Position::End : Position::Start;

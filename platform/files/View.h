@@ -3,6 +3,7 @@
 #include "platform/files/Connection.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ class View {
 public:
     // key null: the order in which records were added.
     View(Connection& conn, const TableDesc& table, const KeyDesc* key);
+    View(View&&) noexcept;
+    ~View();
 
     const TableDesc& table() const { return table_; }
     const KeyDesc* key() const { return key_; }
@@ -84,7 +87,16 @@ public:
     {
         walk_ = walk;
         sqlCache_.clear();
+        ++shape_;
     }
+    // A walk read forward page after page (a report's rows) has its next page
+    // read while the caller works through this one, on a thread and a
+    // connection of its own. That page is taken only if the view still reads
+    // from where it began and as it did, and nothing was written through this
+    // view's connection meanwhile; otherwise it is read again here. Nothing is
+    // read ahead while this connection's transaction writes: another
+    // connection cannot see those rows.
+    void setReadAhead(bool on) { readAhead_ = on; }
 
     // An order no key gives: by these fields of the table or of its joins,
     // ties on the record id, in place of the key's (which still ranges).
@@ -134,7 +146,12 @@ private:
         std::vector<Value> values;
         std::int64_t id = 0;
         bool before = true;
+        bool operator==(const Position&) const = default;
     };
+    struct Ahead;
+    // The reading half of `o` on another connection: what its pages' reads
+    // use, without its position, buffers or spare records.
+    View(const View& o, Connection& conn);
     struct JoinDesc {
         const TableDesc* table;
         const KeyDesc* key;
@@ -151,6 +168,10 @@ private:
     };
 
     Status fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out);
+    // The page read ahead from the position, if it is one this read may take.
+    bool takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::vector<std::vector<RecordPtr>>& joined);
+    // Asks for the batches after the position, which a whole batch read forward left.
+    void askAhead(int batch);
     Status readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vector<RecordPtr>>& found);
     bool complete(RecordPtr rec, std::vector<RecordPtr> joined, Row& row);
     const std::string& levelSql(int level, bool forward, int idCompare, int width, int fixed);
@@ -218,6 +239,12 @@ private:
     std::vector<Value> curValues_;
     std::int64_t curId_ = 0;
     std::vector<RecordPtr> current_;
+
+    bool readAhead_ = false;
+    // Counts the changes of what a page's reads are (range, filter, joins,
+    // fields, order): a reader made before one reads otherwise.
+    std::uint64_t shape_ = 0;
+    std::unique_ptr<Ahead> ahead_;
 };
 
 // The first record of `table` whose fields equal the given values, in key

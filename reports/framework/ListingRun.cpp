@@ -452,6 +452,7 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
 {
     view_ = std::make_unique<files::View>(w.connection(), *params_.primary, params_.order);
     view_->setWalk(true);
+    view_->setReadAhead(true);
     settleFieldsRead();
     view_->setFields(fieldsOf(*params_.primary));
     expr::Scope scope;

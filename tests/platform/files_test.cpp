@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
+#include <tuple>
 
 using namespace files;
 
@@ -973,6 +975,105 @@ TEST(Views, aViewNamingItsFieldsReadsThoseAndWhatItsReadingNeeds)
         }
         EXPECT_EQ(rows, 5);
     }
+}
+
+// A walk that reads its next batches ahead, on a thread, gives what the same
+// walk read here gives, whatever comes between its records: its own
+// connection writes rows still ahead of it (or wrote them in a transaction
+// still open), the view is told to read other fields, the reader turns round.
+TEST(Views, aWalkReadAheadGivesWhatItsOwnReadsWould)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 40);
+    {
+        Transaction t(st.conn);
+        for (int i = 0; i < 300; ++i) {
+            lineTable().clear(st.LIN);
+            st.LIN.RecordNo = 1000 + i;
+            st.LIN.DocNo = 1 + i / 10;
+            st.LIN.ItemNo = 1 + i % 10;
+            st.LIN.CustomerNo = "P" + std::to_string(i % 40);
+            st.LIN.Amount = i;
+            ASSERT_EQ(st.line.insert(), Level::Benign);
+        }
+        ASSERT_EQ(t.commit(), Status::Ok);
+    }
+    // Line 70 (document 8, item 1) is P30's ("adams") until a case gives it to P3 ("Cole").
+    const auto setLine70 = [&](double amount, const char* customer) {
+        st.LIN.DocNo = 8;
+        st.LIN.ItemNo = 1;
+        ASSERT_EQ(st.line.fetch(*lineTable().key("LIN:DocNo_Key")), Level::Benign);
+        st.LIN.Amount = amount;
+        st.LIN.CustomerNo = customer;
+        ASSERT_EQ(st.line.update(), Level::Benign);
+    };
+    const auto turnRound = [](View& v) {
+        Line back;
+        for (int k = 0; k < 30; ++k)
+            ASSERT_EQ(v.previous(back), Status::Ok);
+        for (int k = 0; k < 29; ++k)
+            ASSERT_EQ(v.next(back), Status::Ok);
+    };
+    struct Case {
+        const char* what;
+        bool writtenInTransaction; // line 70 written in a transaction open through the walk
+        std::function<void(View&)> after45; // after the 45th record
+        bool line70Written;
+    };
+    const Case cases[] = {
+        {"nothing between", false, {}, false},
+        {"a row ahead written", false, [&](View&) { setLine70(-1, "P3"); }, true},
+        {"a row written in the open transaction", true, {}, true},
+        {"other fields read", false, [](View& v) { v.setFields({"Amount"}); }, false},
+        {"turned round", false, turnRound, false},
+    };
+    using Seen = std::tuple<int, int, double, int, std::string>; // document, item, amount, record number, person
+    const auto walk = [&](const Case& c, bool ahead) {
+        View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+        v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
+                  {"LName"});
+        v.setWalk(true);
+        v.setReadAhead(ahead);
+        v.setPageSize(20);
+        std::vector<Seen> seen;
+        Line row;
+        while (v.next(row) == Status::Ok) {
+            const auto* p = static_cast<const Person*>(v.joined()[0].get());
+            seen.emplace_back(row.DocNo, row.ItemNo, row.Amount, row.RecordNo, p ? p->LName.str() : "-");
+            if (seen.size() == 45 && c.after45)
+                c.after45(v);
+        }
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Seen> here, ahead;
+        for (const bool readAhead : {false, true}) {
+            setLine70(70, "P30");
+            std::optional<Transaction> t;
+            if (c.writtenInTransaction) {
+                t.emplace(st.conn);
+                setLine70(-1, "P3");
+            }
+            (readAhead ? ahead : here) = walk(c, readAhead);
+        }
+        EXPECT_EQ(ahead, here);
+        ASSERT_GE(here.size(), 300u);
+        const auto line70 = std::find_if(here.begin(), here.end(), [](const Seen& s) {
+            return std::get<0>(s) == 8 && std::get<1>(s) == 1;
+        });
+        ASSERT_NE(line70, here.end());
+        EXPECT_EQ(std::get<2>(*line70), c.line70Written ? -1.0 : 70.0);
+        EXPECT_EQ(std::get<4>(*line70), c.line70Written ? "Cole" : "adams");
+    }
+    // Left with batches on their way: the view goes without waiting for more.
+    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+    v.setReadAhead(true);
+    v.setPageSize(20);
+    Line row;
+    for (int k = 0; k < 45; ++k)
+        ASSERT_EQ(v.next(row), Status::Ok);
 }
 
 TEST(Views, everyQueryIsServedByTheKeyIndexWithoutSorting)
