@@ -545,6 +545,18 @@ void fillPeople(Station& st, int n)
         ASSERT_EQ(st.addPerson("P" + std::to_string(i), names[i % 6], (i * 7) % 5 * 100), Level::Benign);
     ASSERT_EQ(t.commit(), Status::Ok);
 }
+
+// n lines in one transaction, line i as `set` makes it.
+void fillLines(Station& st, int n, const std::function<void(Line&, int)>& set)
+{
+    Transaction t(st.conn);
+    for (int i = 0; i < n; ++i) {
+        lineTable().clear(st.LIN);
+        set(st.LIN, i);
+        ASSERT_EQ(st.line.insert(), Level::Benign);
+    }
+    ASSERT_EQ(t.commit(), Status::Ok);
+}
 } // namespace
 
 TEST(Views, pagesInBothDirectionsMatchTheKeyOrder)
@@ -784,16 +796,10 @@ TEST(Views, aPagesJoinsAreReadTogether)
         const int n = i % 20;
         return n == 19 ? std::string("X1") : n == 7 ? std::string("p7") : "P" + std::to_string(n);
     };
-    {
-        Transaction t(st.conn);
-        for (int i = 0; i < 40; ++i) {
-            lineTable().clear(st.LIN);
-            st.LIN.DocNo = 1;
-            st.LIN.CustomerNo = valueOf(i);
-            ASSERT_EQ(st.line.insert(), Level::Benign);
-        }
-        ASSERT_EQ(t.commit(), Status::Ok);
-    }
+    fillLines(st, 40, [&](Line& l, int i) {
+        l.DocNo = 1;
+        l.CustomerNo = valueOf(i);
+    });
     View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
     v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false);
     std::vector<std::string> sqls;
@@ -868,16 +874,10 @@ TEST(Views, aJoinNamingItsFieldsReadsOnlyThose)
     testing_support::TestWorld tw;
     Station st(tw.world());
     fillPeople(st, 6);
-    {
-        Transaction t(st.conn);
-        for (const char* no : {"P1", "P3", "P1"}) {
-            lineTable().clear(st.LIN);
-            st.LIN.DocNo = 1;
-            st.LIN.CustomerNo = no;
-            ASSERT_EQ(st.line.insert(), Level::Benign);
-        }
-        ASSERT_EQ(t.commit(), Status::Ok);
-    }
+    fillLines(st, 3, [](Line& l, int i) {
+        l.DocNo = 1;
+        l.CustomerNo = i == 1 ? "P3" : "P1";
+    });
     const struct {
         std::vector<std::string> fields;
         std::vector<std::string> names; // LName of each row's person
@@ -907,19 +907,13 @@ TEST(Views, aViewNamingItsFieldsReadsThoseAndWhatItsReadingNeeds)
     testing_support::TestWorld tw;
     Station st(tw.world());
     fillPeople(st, 6);
-    {
-        Transaction t(st.conn);
-        for (int i = 0; i < 5; ++i) {
-            lineTable().clear(st.LIN);
-            st.LIN.RecordNo = 100 + i;
-            st.LIN.DocNo = 1 + i / 2;
-            st.LIN.ItemNo = 5 - i;
-            st.LIN.CustomerNo = "P" + std::to_string(i % 3);
-            st.LIN.Amount = 1.5 * i;
-            ASSERT_EQ(st.line.insert(), Level::Benign);
-        }
-        ASSERT_EQ(t.commit(), Status::Ok);
-    }
+    fillLines(st, 5, [](Line& l, int i) {
+        l.RecordNo = 100 + i;
+        l.DocNo = 1 + i / 2;
+        l.ItemNo = 5 - i;
+        l.CustomerNo = "P" + std::to_string(i % 3);
+        l.Amount = 1.5 * i;
+    });
     const struct {
         std::vector<std::string> fields;
         bool sorted;
@@ -986,19 +980,13 @@ TEST(Views, aWalkReadAheadGivesWhatItsOwnReadsWould)
     testing_support::TestWorld tw;
     Station st(tw.world());
     fillPeople(st, 40);
-    {
-        Transaction t(st.conn);
-        for (int i = 0; i < 300; ++i) {
-            lineTable().clear(st.LIN);
-            st.LIN.RecordNo = 1000 + i;
-            st.LIN.DocNo = 1 + i / 10;
-            st.LIN.ItemNo = 1 + i % 10;
-            st.LIN.CustomerNo = "P" + std::to_string(i % 40);
-            st.LIN.Amount = i;
-            ASSERT_EQ(st.line.insert(), Level::Benign);
-        }
-        ASSERT_EQ(t.commit(), Status::Ok);
-    }
+    fillLines(st, 300, [](Line& l, int i) {
+        l.RecordNo = 1000 + i;
+        l.DocNo = 1 + i / 10;
+        l.ItemNo = 1 + i % 10;
+        l.CustomerNo = "P" + std::to_string(i % 40);
+        l.Amount = i;
+    });
     // Line 70 (document 8, item 1) is P30's ("adams") until a case gives it to P3 ("Cole").
     const auto setLine70 = [&](double amount, const char* customer) {
         st.LIN.DocNo = 8;
