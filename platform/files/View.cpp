@@ -213,11 +213,7 @@ struct View::Ahead {
             busy = false;
             if (of == chain) {
                 if (p.status == Status::Ok && int(p.raw.size()) == batch) {
-                    next = Position{};
-                    next.kind = Position::At;
-                    v.keyValuesInto(*p.raw.back(), next.values);
-                    next.id = p.raw.back()->_id;
-                    next.before = false;
+                    v.setPast(next, *p.raw.back(), true);
                 } else {
                     running = false;
                 }
@@ -238,11 +234,8 @@ struct View::Ahead {
 private:
     Status read(View& v, Page& p)
     {
-        if (Status st = conn.ensureTable(v.table_); st != Status::Ok)
+        if (Status st = v.ensureTables(); st != Status::Ok)
             return st;
-        for (const JoinDesc& j : v.joins_)
-            if (Status st = conn.ensureTable(*j.table); st != Status::Ok)
-                return st;
         std::optional<ReadTransaction> together;
         if (!v.joins_.empty())
             together.emplace(conn, v.table_.store());
@@ -619,6 +612,24 @@ void View::keyValuesInto(const Record& r, std::vector<Value>& v) const
             v.push_back(table_.fieldAt(c.field).get(r));
 }
 
+void View::setPast(Position& p, const Record& r, bool forward) const
+{
+    p.kind = Position::At;
+    keyValuesInto(r, p.values);
+    p.id = r._id;
+    p.before = !forward;
+}
+
+Status View::ensureTables()
+{
+    if (Status st = conn_.ensureTable(table_); st != Status::Ok)
+        return st;
+    for (const JoinDesc& j : joins_)
+        if (Status st = conn_.ensureTable(*j.table); st != Status::Ok)
+            return st;
+    return Status::Ok;
+}
+
 void View::setPosition(const Record& r, bool before)
 {
     setPosition(keyValues(r), before, r._id);
@@ -904,13 +915,8 @@ bool View::complete(RecordPtr rec, std::vector<RecordPtr> joined, Row& row)
 Status View::read(int n, bool forward, std::vector<Row>& out)
 {
     out.clear();
-    // The tables exist before the read lock is taken: creating one inside it
-    // would have to wait for writers while holding them up.
-    if (Status st = conn_.ensureTable(table_); st != Status::Ok)
+    if (Status st = ensureTables(); st != Status::Ok)
         return st;
-    for (const JoinDesc& j : joins_)
-        if (Status st = conn_.ensureTable(*j.table); st != Status::Ok)
-            return st;
     settleFields();
     if (!order_.empty())
         return readSorted(n, forward, out);
@@ -938,12 +944,7 @@ Status View::read(int n, bool forward, std::vector<Row>& out)
         const bool short_ = int(raw.size()) < batch;
         // The position follows every record scanned, taken or not; it is
         // worked out only where a read can stop.
-        auto passed = [&](const Record& r) {
-            pos_.kind = Position::At;
-            keyValuesInto(r, pos_.values);
-            pos_.id = r._id;
-            pos_.before = !forward;
-        };
+        auto passed = [&](const Record& r) { setPast(pos_, r, forward); };
         bool whole = false; // the position is past the batch's last record
         for (std::size_t i = 0; i < raw.size(); ++i) {
             const Record* rec = raw[i].get();

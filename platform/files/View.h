@@ -167,6 +167,11 @@ private:
         std::vector<RecordPtr> spare; // records read before, to be read into again
     };
 
+    // Past the record read in that direction, its position in room reused.
+    void setPast(Position& p, const Record& r, bool forward) const;
+    // The table and its joins' exist before a read lock is taken: creating
+    // one inside it would have to wait for writers while holding them up.
+    Status ensureTables();
     Status fetchRaw(const Position& from, bool forward, int limit, std::vector<RecordPtr>& out);
     // The page read ahead from the position, if it is one this read may take.
     bool takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::vector<std::vector<RecordPtr>>& joined);
