@@ -225,6 +225,18 @@ const KeyDesc* TableDesc::key(std::string_view name) const
 
 void TableDesc::clear(Record& r) const { copy_(r, *blank_); }
 
+void TableDesc::copyFields(Record& to, const Record& from, const std::vector<int>& fields) const
+{
+    for (const int i : fields)
+        if (!fields_[std::size_t(i)].copy)
+            return copy_(to, from);
+    to._id = from._id;
+    to._rowver = from._rowver;
+    to._draft = from._draft;
+    for (const int i : fields)
+        fields_[std::size_t(i)].copy(to, from);
+}
+
 std::string TableDesc::ownerIsDraftSql(bool otherStations) const
 {
     const TableDesc* owner = draftOwner();

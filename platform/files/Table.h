@@ -31,6 +31,7 @@ struct FieldDesc {
     Value (*get)(const Record&) = nullptr;
     void (*set)(Record&, const Value&) = nullptr;
     bool (*isEmpty)(const Record&) = nullptr;
+    void (*copy)(Record& to, const Record& from) = nullptr;
 
     bool isText() const { return type == FieldType::Text || type == FieldType::ZText; }
     // The declared column type, which carries the field's type and width.
@@ -155,6 +156,9 @@ public:
 
     RecordPtr create() const { return RecordPtr(create_(), RecordDeleter{destroy_}); }
     void copy(Record& to, const Record& from) const { copy_(to, from); }
+    // The record's id and version and these fields (by index) alone: where
+    // both records leave the others blank, as a copy of the whole would.
+    void copyFields(Record& to, const Record& from, const std::vector<int>& fields) const;
     void clear(Record& r) const;
 
     // Old field names kept for upgrades of stored layouts.
@@ -302,6 +306,7 @@ FieldDesc field(const char* name)
     d.get = [](const Record& r) { return detail::getValue(static_cast<const R&>(r).*Member); };
     d.set = [](Record& r, const Value& v) { detail::setValue(static_cast<R&>(r).*Member, v); };
     d.isEmpty = [](const Record& r) { return detail::emptyValue(static_cast<const R&>(r).*Member); };
+    d.copy = [](Record& to, const Record& from) { static_cast<R&>(to).*Member = static_cast<const R&>(from).*Member; };
     return d;
 }
 

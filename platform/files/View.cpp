@@ -133,7 +133,7 @@ View::View(const View& o, Connection& conn)
       base_(o.base_), baseBinds_(o.baseBinds_), sqlCache_(o.sqlCache_)
 {
     for (const JoinDesc& j : o.joins_)
-        joins_.push_back({j.table, j.key, j.links, j.inner, j.fields, j.select, j.from, j.sqlOf, j.binds, j.sorted, {}});
+        joins_.push_back({j.table, j.key, j.links, j.inner, j.fields, j.select, j.from, j.sqlOf, j.binds, j.sorted, {}, {}, {}});
 }
 
 // The pages after the one a walk is at, read on a thread of its own through a
@@ -412,7 +412,7 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
                   const std::vector<std::pair<std::string, std::string>>& links, bool inner,
                   const std::vector<std::string>& fields)
 {
-    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}, {}, {}, {}};
+    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     for (const auto& [jf, pf] : links) {
         const FieldDesc* a = joined.field(jf);
         const FieldDesc* b = table_.field(pf);
@@ -818,20 +818,29 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
         if (Status st = conn_.ensureTable(*jd.table); st != Status::Ok)
             return st;
         // The page's distinct values; the rows that share one share its record.
-        std::vector<std::vector<Value>> distinct;
+        // Read into the room of the pages before: a value made anew for each
+        // row would cost as much as the rest of the look-up.
+        std::vector<std::vector<Value>>& distinct = jd.distinct;
+        std::size_t used = 0;
         std::vector<std::size_t> valueOf(raw.size());
         for (std::size_t r = 0; r < raw.size(); ++r) {
-            std::vector<Value> v;
-            for (const auto& link : jd.links)
-                v.push_back(table_.fieldAt(link.second).get(*raw[r]));
-            auto same = std::find(distinct.begin(), distinct.end(), v);
-            valueOf[r] = std::size_t(same - distinct.begin());
-            if (same == distinct.end())
-                distinct.push_back(std::move(v));
+            std::vector<Value>& v = jd.probe;
+            v.resize(jd.links.size());
+            for (std::size_t l = 0; l < jd.links.size(); ++l)
+                v[l] = table_.fieldAt(jd.links[l].second).get(*raw[r]);
+            const auto end = distinct.begin() + std::ptrdiff_t(used);
+            valueOf[r] = std::size_t(std::find(distinct.begin(), end, v) - distinct.begin());
+            if (valueOf[r] == used) {
+                if (used == distinct.size())
+                    distinct.push_back(v);
+                else
+                    distinct[used] = v;
+                ++used;
+            }
         }
-        std::vector<RecordPtr> records(distinct.size());
-        for (std::size_t from = 0; from < distinct.size(); from += JoinBatch) {
-            const std::size_t count = std::min<std::size_t>(JoinBatch, distinct.size() - from);
+        std::vector<RecordPtr> records(used);
+        for (std::size_t from = 0; from < used; from += JoinBatch) {
+            const std::size_t count = std::min<std::size_t>(JoinBatch, used - from);
             Statement s = conn_.prepare(jd.table->store(), joinSql(jd, count));
             if (!s.valid())
                 return conn_.lastStatus();
@@ -856,7 +865,7 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
                 return conn_.fail(jd.table->store(), rc);
         }
         // The last row of a value takes its record, the others a copy.
-        std::vector<std::size_t> last(distinct.size());
+        std::vector<std::size_t> last(used);
         for (std::size_t r = 0; r < raw.size(); ++r)
             last[valueOf[r]] = r;
         for (std::size_t r = 0; r < raw.size(); ++r) {

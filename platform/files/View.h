@@ -130,6 +130,8 @@ public:
     Status previous(Record& into);
     // The joined records of the record next()/previous() returned last.
     const std::vector<RecordPtr>& joined() const { return current_; }
+    // The fields of a join's records that are read (the others stay blank); empty: all.
+    const std::vector<int>& joinedFields(int join) const { return joins_[std::size_t(join)].fields; }
 
     // Key values of a record in this view's key.
     std::vector<Value> keyValues(const Record& r) const;
@@ -165,6 +167,9 @@ private:
         std::vector<Value> binds;
         std::string sorted; // the join of the sorting statement, on the table as "_p"
         std::vector<RecordPtr> spare; // records read before, to be read into again
+        // A page's distinct values, the room kept from page to page.
+        std::vector<std::vector<Value>> distinct;
+        std::vector<Value> probe;
     };
 
     // Past the record read in that direction, its position in room reused.

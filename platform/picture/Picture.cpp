@@ -232,6 +232,9 @@ bool atEnd(QStringView s, qsizetype i) { return i >= s.size(); }
 
 double round(double value, int decimals)
 {
+    // Most figures a run sums are nothing at all.
+    if (value == 0)
+        return value;
     if (!std::isfinite(value))
         return value;
     // A whole number of at most 15 digits is its own decimal text: postings

@@ -88,6 +88,12 @@ enum class Reset { Never, Group, Page };
 // Where a field's value comes from at print time: usually a record buffer's
 // member or a variable of the run, read on the thread that prints.
 using ValueSource = std::function<QVariant()>;
+// A source that is a value kept in place (a variable of the run): a line
+// that is only summed reads it there instead of taking a copy.
+struct ValueAt {
+    const QVariant* at;
+    QVariant operator()() const { return *at; }
+};
 // What a field's name ("SHI:SHIPPINGMETHOD") reads on the thread that prints;
 // empty for a name it does not know.
 using FieldBinder = std::function<ValueSource(const QString& field)>;

@@ -357,16 +357,26 @@ QVariant Report::valueOf(int band, int control, bool fromSnapshot)
 
 const Report::Built& Report::valuesOf(int band)
 {
-    // As build() reads them, and only those a sum adds up: nothing reads the others.
+    // As build() reads them, and only those a sum adds up: nothing reads the
+    // others. A value kept in place is read there: copying each of a run's
+    // figures at every line costs more than summing them.
+    knowSources();
     Built& out = silent_;
     const Band& b = layout_.bands[size_t(band)];
     out.height = b.rect.height();
     out.values.resize(b.controls.size());
+    out.places.resize(b.controls.size());
     for (const int i : summed_[size_t(band)]) {
-        if (!b.controls[size_t(i)].hidden)
-            out.values[size_t(i)] = valueOf(band, i, false);
-        else if (out.values[size_t(i)].isValid())
-            out.values[size_t(i)] = QVariant();
+        QVariant& value = out.values[size_t(i)];
+        const QVariant* at = placed_[size_t(band)][size_t(i)];
+        if (b.controls[size_t(i)].hidden) {
+            if (value.isValid())
+                value = QVariant();
+            at = nullptr;
+        } else if (!at) {
+            value = valueOf(band, i, false);
+        }
+        out.places[size_t(i)] = at ? at : &value;
     }
     return out;
 }
@@ -846,7 +856,8 @@ void Report::afterPrint(int band, const Built& built)
         Total& t = totals_[size_t(i)];
         const Control& c = layout_.bands[size_t(t.at.band)].controls[size_t(t.at.control)];
         if (t.source.band >= 0) {
-            const QVariant& v = built.values[size_t(t.source.control)];
+            const QVariant& v = built.places.empty() ? built.values[size_t(t.source.control)]
+                                                     : *built.places[size_t(t.source.control)];
             // Most summed values are amounts: read where they lie, without a conversion.
             double d = v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData())
                        : isNumber(v)                   ? v.toDouble()
@@ -875,16 +886,29 @@ void Report::afterPrint(int band, const Built& built)
         takeSnapshot();
 }
 
+void Report::knowSources()
+{
+    if (sourcesKnown_)
+        return;
+    snapshotSources_.assign(snapshot_.size(), {});
+    for (size_t b = 0; b < snapshot_.size(); ++b)
+        for (size_t c = 0; c < snapshot_[b].size(); ++c)
+            if (layout_.bands[b].controls[c].source)
+                snapshotSources_[b].push_back(int(c));
+    placed_.assign(layout_.bands.size(), {});
+    for (size_t b = 0; b < layout_.bands.size(); ++b) {
+        const std::vector<Control>& controls = layout_.bands[b].controls;
+        placed_[b].assign(controls.size(), nullptr);
+        for (size_t c = 0; c < controls.size(); ++c)
+            if (const ValueAt* v = controls[c].source.target<ValueAt>())
+                placed_[b][c] = v->at;
+    }
+    sourcesKnown_ = true;
+}
+
 void Report::takeSnapshot()
 {
-    if (!sourcesKnown_) {
-        snapshotSources_.assign(snapshot_.size(), {});
-        for (size_t b = 0; b < snapshot_.size(); ++b)
-            for (size_t c = 0; c < snapshot_[b].size(); ++c)
-                if (layout_.bands[b].controls[c].source)
-                    snapshotSources_[b].push_back(int(c));
-        sourcesKnown_ = true;
-    }
+    knowSources();
     for (size_t b = 0; b < snapshot_.size(); ++b) {
         const Band& band = layout_.bands[b];
         for (const int c : snapshotSources_[b])

@@ -134,6 +134,9 @@ private:
         double height = 0;
         std::vector<std::pair<size_t, int>> pageNumbers;  // item, control
         std::vector<QVariant> values;                     // per control, for sums
+        // A summed line's values where they lie (in `values` or a run's
+        // variable); empty: `values`.
+        std::vector<const QVariant*> places;
     };
     struct Total {
         Ref at;
@@ -177,6 +180,7 @@ private:
     std::optional<Carried> takeKept();
     void putKept(Carried carried);
     void takeSnapshot();
+    void knowSources();
     // The group footers and headers due before the next detail prints;
     // headers that would stand alone at a page's foot go to the next page
     // with the band that follows them (the flow's kept headers).
@@ -210,6 +214,8 @@ private:
     std::vector<std::vector<QVariant>> snapshot_;
     // Their controls with a source, found again after any control's source changes.
     std::vector<std::vector<int>> snapshotSources_;
+    // Per band and control: the value a ValueAt source reads, else null.
+    std::vector<std::vector<const QVariant*>> placed_;
     bool sourcesKnown_ = false;
     // The band named last: a run prints the same few by the same names.
     mutable QString lastBandName_;

@@ -1147,6 +1147,47 @@ TEST(ReportPages, GroupHeadingsKeepWithTheFooterOfSilentLines)
                             "kindFoot@2000: K2 | 4.00 | 2", "totals@2200: 4.00 | 2"}));
 }
 
+// A line that is only summed reads a run's variable where it lies, as a
+// printed line reads it: the sums take each line's value as it then stands,
+// rounded to the field's picture, and a hidden field adds nothing.
+TEST(ReportSums, ASilentLineSumsTheValuesWhereTheyLie)
+{
+    QVariant kept, other;
+    double computed = 0;
+    Layout l;
+    l.detailArea = QRectF(500, 500, 7500, 10000);
+    l.addBand(BandKind::Detail, "detail", {0, 0, 7500, 200})
+        .add(field("Kept", {0, 0, 1200, 0}, "@n10.2", ValueAt{&kept}))
+        .add(field("Other", {1500, 0, 1200, 0}, "@n10.2", ValueAt{&other}))
+        .add(field("Computed", {3000, 0, 1200, 0}, "@n10.2", [&] { return QVariant(computed); }));
+    l.addBand(BandKind::Totals, "totals", {0, 0, 7500, 200})
+        .add(sum("KeptSum", {0, 0, 1200, 0}, "@n10.2", "Kept"))
+        .add(sum("OtherSum", {1500, 0, 1200, 0}, "@n10.2", "Other"))
+        .add(sum("ComputedSum", {3000, 0, 1200, 0}, "@n10.2", "Computed"));
+    Report r(l);
+    struct Line {
+        QVariant kept;
+        double computed;
+        Report::Detail how;
+    };
+    const Line lines[] = {{1.004, 10, Report::Detail::Silent},
+                          {QVariant(), 20, Report::Detail::Silent}, // nothing there yet
+                          {QStringLiteral("2.50"), 30, Report::Detail::Counted},
+                          {4.006, 40, Report::Detail::Silent}};
+    other = 100.0;
+    for (const Line& line : lines) {
+        kept = line.kept;
+        computed = line.computed;
+        r.print(u"detail", line.how);
+    }
+    r.setHidden(u"Other", true);
+    other = 1000.0;
+    r.print(u"detail", Report::Detail::Silent);
+    r.finish();
+    // 1.00 + 0 + 2.50 + 4.01 + 4.01 (the last line's still there); Other: four lines of 100, the hidden one none.
+    EXPECT_EQ(trace(r.takePages()).back(), "totals: 11.52 | 400.00 | 140.00");
+}
+
 // A band that fits what it prints ends below its lowest printed item: hidden
 // controls, blank texts and a picture without a file take no room; its own
 // height is the least it takes.
