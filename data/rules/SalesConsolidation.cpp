@@ -40,28 +40,54 @@ const KindRow KindRows[] = {
     {"Cash", Receipt::CreditMemo, Memo::Only},
 };
 
-} // namespace
-
-ReceiptShare receiptShare(const QString& kind, std::int32_t creditMemoNo, double amountPaid, double amountDue)
+// The row that decides a kind, null for none.
+const KindRow* rowOf(QStringView kind, bool memo)
 {
-    const bool memo = creditMemoNo != 0;
-    ReceiptShare s;
-    if (!memo)
-        s.receipts = amountPaid;
     for (const KindRow& row : KindRows) {
         if (!sameKind(kind, QLatin1StringView(row.kind)))
             continue;
         if ((row.memo == Memo::Not && memo) || (row.memo == Memo::Only && !memo))
             continue;
-        s.bucket = row.bucket;
-        s.value = row.bucket == Receipt::CreditMemo ? std::fabs(amountPaid) : amountPaid;
-        return s;
+        return &row;
     }
-    if (memo) {
+    return nullptr;
+}
+
+ReceiptShare shareOf(const KindRow* row, bool memo, double amountPaid, double amountDue)
+{
+    ReceiptShare s;
+    if (!memo)
+        s.receipts = amountPaid;
+    if (row) {
+        s.bucket = row->bucket;
+        s.value = row->bucket == Receipt::CreditMemo ? std::fabs(amountPaid) : amountPaid;
+    } else if (memo) {
         s.bucket = Receipt::CreditMemo;
         s.value = std::fabs(amountDue);
     }
     return s;
+}
+
+} // namespace
+
+ReceiptShare receiptShare(const QString& kind, std::int32_t creditMemoNo, double amountPaid, double amountDue)
+{
+    const bool memo = creditMemoNo != 0;
+    return shareOf(rowOf(kind, memo), memo, amountPaid, amountDue);
+}
+
+ReceiptShare ReceiptKinds::share(std::string_view kind, std::int32_t creditMemoNo, double amountPaid,
+                                 double amountDue)
+{
+    const bool memo = creditMemoNo != 0;
+    for (const Seen& s : seen_)
+        if (s.memo == memo && s.text == kind)
+            return shareOf(static_cast<const KindRow*>(s.row), memo, amountPaid, amountDue);
+    const KindRow* row = rowOf(QString::fromUtf8(kind.data(), qsizetype(kind.size())), memo);
+    // A run of many kinds keeps the first few: a free text seldom repeats.
+    if (seen_.size() < 32)
+        seen_.push_back({std::string(kind), memo, row});
+    return shareOf(row, memo, amountPaid, amountDue);
 }
 
 InvoiceShare invoiceShare(const data::Invoice& inv, bool countyAsSecond)

@@ -11,6 +11,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace rules {
 
@@ -45,6 +48,21 @@ struct ReceiptShare {
 // of no kind, counts as a credit memo. Kinds keep their sign (a reversal
 // lowers its bucket); a credit memo counts positive and never as a receipt.
 ReceiptShare receiptShare(const QString& kind, std::int32_t creditMemoNo, double amountPaid, double amountDue);
+
+// The same over a run of records, each kind's text as stored worked out
+// once: a run meets the same few kinds at every record.
+class ReceiptKinds {
+public:
+    ReceiptShare share(std::string_view kind, std::int32_t creditMemoNo, double amountPaid, double amountDue);
+
+private:
+    struct Seen {
+        std::string text;
+        bool memo;
+        const void* row; // the row that decides, null for none
+    };
+    std::vector<Seen> seen_;
+};
 
 // An invoice's part of the consolidation; a void invoice has none.
 struct InvoiceShare {

@@ -371,6 +371,17 @@ QVariant& ListingValues::operator[](QLatin1StringView name)
     return it->second;
 }
 
+QVariant* const* ListingValues::entries(const char* const* names, std::size_t count)
+{
+    for (const Table& t : tables_)
+        if (t.names == names && t.entries.size() == count)
+            return t.entries.data();
+    Table t{names, {}};
+    for (std::size_t i = 0; i < count; ++i)
+        t.entries.push_back(&values_[QString::fromLatin1(names[i])]);
+    return tables_.emplace_back(std::move(t)).entries.data();
+}
+
 QVariant ListingValues::value(const QString& name) const
 {
     const auto it = values_.find(name);
@@ -412,11 +423,11 @@ Layout ColumnListingRun::layout()
         for (Band& b : l.bands)
             for (Control& c : b.controls)
                 if (c.kind == ControlKind::Field && (c.field.isEmpty() ? c.name : c.field) == name)
-                    c.source = [value] { return *value; };
+                    c.source = ValueAt{value};
         // A group may break on a run value (a year and month the record only implies).
         for (Group& g : l.groups)
             if (g.field == name)
-                g.breakOn = [value] { return *value; };
+                g.breakOn = ValueAt{value};
     }
     return l;
 }

@@ -253,6 +253,15 @@ public:
     QVariant& operator[](QLatin1StringView name);
     QVariant& operator[](const char* name) { return (*this)[QLatin1StringView(name)]; }
     QVariant value(const QString& name) const;
+    // The entries of a table of names the code keeps for the run (a static
+    // one), in its order: a preparation that sets many at every line finds
+    // them once, by where the table lies.
+    QVariant* const* entries(const char* const* names, std::size_t count);
+    template <std::size_t N>
+    QVariant* const* entries(const std::array<const char*, N>& names)
+    {
+        return entries(names.data(), N);
+    }
     // Whether any line of the current group raised the flag, this one
     // included; `group` names the group by its break values, so a line of a
     // new group starts the flag again. Set as each line is prepared, the
@@ -272,7 +281,21 @@ private:
     std::vector<Spelt> spelt_;
     // Where the next name is sought first: a preparation names them in the same order at every line.
     std::size_t cursor_ = 0;
+    struct Table {
+        const char* const* names;
+        std::vector<QVariant*> entries;
+    };
+    std::vector<Table> tables_;
 };
+
+// A number set where it lies: a figure set at every line holds one already.
+inline void setNumber(QVariant& v, double d)
+{
+    if (v.metaType().id() == QMetaType::Double)
+        *static_cast<double*>(v.data()) = d;
+    else
+        v = d;
+}
 
 // What a row's record check and preparation see, on the worker: the
 // buffers (the row read, its lookups' records, SetRep and SetUp record 1),

@@ -412,30 +412,32 @@ std::vector<std::string> ListingProcedure::fieldsOf(const files::TableDesc& tabl
 }
 
 void ListingProcedure::takeLookups(data::Context& w, const std::vector<ListingLookup>& lookups,
-                                   const std::vector<files::RecordPtr>& found)
+                                   const std::vector<files::RecordPtr>& found, const files::View* from)
 {
     for (std::size_t i = 0; i < lookups.size(); ++i) {
         const files::TableDesc& t = *lookups[i].table;
-        files::Record& into = bufferOf(w, t);
-        if (i < found.size() && found[i])
-            t.copy(into, *found[i]);
+        Buffer& into = bufferEntry(w, t);
+        const std::vector<int>* fields = from ? &from->joinedFields(int(i)) : nullptr;
+        if (i >= found.size() || !found[i])
+            t.clear(*into.record);
+        else if (into.blank && fields && !fields->empty())
+            t.copyFields(*into.record, *found[i], *fields);
         else
-            t.clear(into);
+            t.copy(*into.record, *found[i]);
+        into.blank = true;
     }
 }
 
-files::Record& ListingProcedure::bufferOf(data::Context& w, const files::TableDesc& table)
+ListingProcedure::Buffer& ListingProcedure::bufferEntry(data::Context& w, const files::TableDesc& table)
 {
     if (buffersOf_ != &w) {
         buffers_.clear();
         buffersOf_ = &w;
     }
-    for (const auto& [t, buffer] : buffers_)
-        if (t == &table)
-            return *buffer;
-    files::Record& buffer = w.accessOf(table.label())->buffer();
-    buffers_.emplace_back(&table, &buffer);
-    return buffer;
+    for (Buffer& b : buffers_)
+        if (b.table == &table)
+            return b;
+    return buffers_.emplace_back(Buffer{&table, &w.accessOf(table.label())->buffer()});
 }
 
 bool ListingProcedure::setOrderText(QString* error)
@@ -598,7 +600,7 @@ ReportProcedure::Read ListingProcedure::openStreams(data::Context& w, QString* e
         streams_.push_back(std::move(s));
         st = view_->next(primaryBuffer(w));
         if (st == files::Status::Ok)
-            takeLookups(w, params_.lookups, view_->joined());
+            takeLookups(w, params_.lookups, view_->joined(), view_.get());
     }
     if (st != files::Status::RecordNotFound) {
         *error = statusText(st);
@@ -652,7 +654,7 @@ ReportProcedure::Read ListingProcedure::readNext(data::Context& w, QString* erro
             *error = statusText(st);
             return Read::Error;
         }
-        takeLookups(w, params_.lookups, view_->joined());
+        takeLookups(w, params_.lookups, view_->joined(), view_.get());
         if (!params_.join)
             return Read::Record;
         if (params_.join->mergedOn > 0) {

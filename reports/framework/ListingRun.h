@@ -219,13 +219,22 @@ private:
     std::vector<std::string> fieldsOf(const files::TableDesc& table) const;
     std::optional<std::map<QString, std::vector<std::string>>> fieldsRead_;
     void addLookups(files::View& view, const std::vector<ListingLookup>& lookups) const;
-    // Copies a view's look-ups of its last record into their buffers (blank where none).
+    // Copies a view's look-ups of its last record into their buffers (blank
+    // where none). Given the view they came from, only the fields it reads:
+    // a wide record copied whole at every line costs more than its reading.
     void takeLookups(data::Context& w, const std::vector<ListingLookup>& lookups,
-                     const std::vector<files::RecordPtr>& found);
+                     const std::vector<files::RecordPtr>& found, const files::View* from = nullptr);
+    struct Buffer {
+        const files::TableDesc* table;
+        files::Record* record;
+        // Copied whole or cleared in this run: the fields no view reads are blank.
+        bool blank = false;
+    };
     // A table's buffer on the worker, found by its label once: a run asks at every record.
-    files::Record& bufferOf(data::Context& w, const files::TableDesc& table);
+    Buffer& bufferEntry(data::Context& w, const files::TableDesc& table);
+    files::Record& bufferOf(data::Context& w, const files::TableDesc& table) { return *bufferEntry(w, table).record; }
     const data::Context* buffersOf_ = nullptr;
-    std::vector<std::pair<const files::TableDesc*, files::Record*>> buffers_;
+    std::vector<Buffer> buffers_;
     // The key range's values, as bound at the start.
     std::vector<files::Value> rangeValues(data::Context& w) const;
 

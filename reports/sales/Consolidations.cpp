@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace reports {
 
 namespace {
@@ -302,59 +304,84 @@ ListingLayout monthlyLayout()
 
 // --- a record's share ----------------------------------------------------------
 
-constexpr char CountedInvoices[] = "_COUNTEDINVOICES";
-constexpr char LastMonth[] = "_LASTMONTH";
+// What a run keeps from record to record, edited where it lies: a copy
+// taken out and stored back would copy the whole set at every invoice.
+struct Consolidating {
+    QSet<qint32> counted; // an invoice counts once however many of its records are flagged
+    std::optional<qint64> month; // the month whose expenses are in
+    rules::ReceiptKinds kinds;
+};
+
+// The run values a record sets, in this order.
+enum Share { Cost, Price, Subtotal, Total, Profit, StateTax, SecondTax, CityTax, Labor, Shipping, Cod, Expenses,
+             Receipts, Shares };
+constexpr std::array<const char*, Shares> ShareNames = {
+    "COST", "PRICE", "DISCOUNTSUBTOTAL", "TOTAL", "PROFIT", "STATETAX", "GSTTAX", "CITYTAX",
+    "LABOR", "SHIPPING", "COD", "BUSINESSEXPENSE", "TOTALRECEIPTS"};
+constexpr int Buckets = int(Receipt::CreditMemo) - int(Receipt::Check) + 1;
+constexpr std::array<const char*, 2> KeptNames = {"_CONSOLIDATING", "MONTHANDYEAR"};
+
+const std::array<const char*, Buckets>& bucketNames()
+{
+    static const std::array<const char*, Buckets> names = [] {
+        std::array<const char*, Buckets> out{};
+        for (int b = 0; b < Buckets; ++b)
+            out[size_t(b)] = bucketValue(Receipt(int(Receipt::Check) + b));
+        return out;
+    }();
+    return names;
+}
 
 Detail consolidated(ListingRecord& r)
 {
     data::Finance& fin = r.w.FIN;
     ListingValues& v = r.values;
     const bool us = rules::taxSystem(r.w.SET.DisplayTaxType.str()) == TaxSystem::UnitedStates;
+    QVariant* const* share = v.entries(ShareNames);
+    QVariant* const* bucket = v.entries(bucketNames());
+    QVariant* const* kept = v.entries(KeptNames);
+    if (!kept[0]->isValid())
+        *kept[0] = QVariant::fromValue(Consolidating());
+    Consolidating& run = *static_cast<Consolidating*>(kept[0]->data());
 
-    // An invoice counts once however many of its records are flagged.
     rules::InvoiceShare inv;
-    // Edited where it is kept: a copy taken out and stored back would copy the whole set at every invoice.
-    QVariant& slot = v[CountedInvoices];
-    if (!slot.isValid())
-        slot = QVariant::fromValue(QSet<qint32>());
-    auto& counted = *static_cast<QSet<qint32>*>(slot.data());
-    if (fin.CheckInvoice != 0 && fin.InvoiceNo != 0 && r.w.INV.InvoiceNo == fin.InvoiceNo &&
-        !counted.contains(fin.InvoiceNo)) {
-        inv = rules::invoiceShare(r.w.INV, us);
-        counted.insert(fin.InvoiceNo);
+    if (fin.CheckInvoice != 0 && fin.InvoiceNo != 0 && r.w.INV.InvoiceNo == fin.InvoiceNo) {
+        const qsizetype before = run.counted.size();
+        run.counted.insert(fin.InvoiceNo);
+        if (run.counted.size() != before)
+            inv = rules::invoiceShare(r.w.INV, us);
     }
-    v["COST"] = inv.cost;
-    v["PRICE"] = inv.price;
-    v["DISCOUNTSUBTOTAL"] = inv.subtotal;
-    v["TOTAL"] = inv.total;
-    v["PROFIT"] = inv.profit;
-    v["STATETAX"] = inv.stateTax;
-    v["GSTTAX"] = inv.secondTax;
-    v["CITYTAX"] = inv.cityTax;
-    v["LABOR"] = inv.labor;
-    v["SHIPPING"] = inv.shipping;
-    v["COD"] = inv.cod;
+    setNumber(*share[Cost], inv.cost);
+    setNumber(*share[Price], inv.price);
+    setNumber(*share[Subtotal], inv.subtotal);
+    setNumber(*share[Total], inv.total);
+    setNumber(*share[Profit], inv.profit);
+    setNumber(*share[StateTax], inv.stateTax);
+    setNumber(*share[SecondTax], inv.secondTax);
+    setNumber(*share[CityTax], inv.cityTax);
+    setNumber(*share[Labor], inv.labor);
+    setNumber(*share[Shipping], inv.shipping);
+    setNumber(*share[Cod], inv.cod);
 
     // A month's expenses come with its first record, the year taken with the
     // month; so does its label (a month number out of range keeps the last one's).
     const qint64 month = qint64(fin.Year) * 12 + fin.Month;
     double expenses = 0;
-    QVariant& last = v[LastMonth];
-    if (!last.isValid() || last.toLongLong() != month) {
-        last = month;
+    if (run.month != month) {
+        run.month = month;
         if (const files::Status st = rules::monthExpenses(r.w.connection(), fin.Year, fin.Month, expenses);
             st != files::Status::Ok)
             r.failure = statusText(st);
         if (const QString name = picture::monthName(fin.Month); !name.isEmpty())
-            v["MONTHANDYEAR"] = name + QLatin1Char(' ') + QString::number(fin.Year);
+            *kept[1] = name + QLatin1Char(' ') + QString::number(fin.Year);
     }
-    v["BUSINESSEXPENSE"] = expenses;
+    setNumber(*share[Expenses], expenses);
 
     const rules::ReceiptShare receipt =
-        rules::receiptShare(fin.DisplayPaymentTerms.qstr(), fin.CreditMemoNo, fin.AmountPaid, fin.AmountDue);
-    for (Receipt b = Receipt::Check; b <= Receipt::CreditMemo; b = Receipt(int(b) + 1))
-        v[QLatin1String(bucketValue(b))] = b == receipt.bucket ? receipt.value : 0.0;
-    v["TOTALRECEIPTS"] = receipt.receipts;
+        run.kinds.share(fin.DisplayPaymentTerms.str(), fin.CreditMemoNo, fin.AmountPaid, fin.AmountDue);
+    for (int b = 0; b < Buckets; ++b)
+        setNumber(*bucket[b], Receipt(int(Receipt::Check) + b) == receipt.bucket ? receipt.value : 0.0);
+    setNumber(*share[Receipts], receipt.receipts);
     return Detail::Silent;
 }
 

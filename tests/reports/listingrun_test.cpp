@@ -76,6 +76,21 @@ ListingParams joined(const char* procedure, bool inner)
     return p;
 }
 
+// What a line's look-up left in the customer's buffer: the company, which
+// the run reads, and the city, which it does not.
+Detail seenPrepare(ListingRecord& r)
+{
+    r.values["SEEN"] = r.w.CUS.Company.qstr() + (r.w.CUS.City.empty() ? QString() : QStringLiteral(" in a city"));
+    return Detail::Counted;
+}
+
+ListingLayout seenLayout()
+{
+    return {.title = "Invoices and Customers",
+            .columns = {{"Invoice #", "INV:InvoiceNo", "@n6", 0, 700}, {"Company", "SEEN", "@s40", 800, 3000}},
+            .values = {"SEEN"}};
+}
+
 // --- an order no key gives, a key range, a month range ---------------------
 
 ListingLayout termsLayout()
@@ -252,6 +267,7 @@ const std::vector<ListingDefinition>& fixtures()
         {invoiceParams("Prn:FixtureKinds"), kindsLayout, kindsCheck, kindsPrepare},
         {joined("Prn:FixtureOuterJoin", false), joinLayout},
         {joined("Prn:FixtureInnerJoin", true), joinLayout},
+        {joined("Prn:FixtureJoinSeen", false), seenLayout, nullptr, seenPrepare, nullptr, QStringList{"CUS:Company"}},
         {termsParams(), termsLayout},
         {rangeParams(), numbersLayout},
         {monthParams("Prn:FixtureMonths", ""), numbersLayout},
@@ -288,13 +304,14 @@ struct Fixture : Program {
             change(ctx.INV);
         ASSERT_EQ(ctx.Access.Invoice.insert(), Level::Benign) << no;
     }
-    void customer(const char* no, const char* company)
+    void customer(const char* no, const char* company, const char* city = "")
     {
         data::Context ctx(tw.world());
         ASSERT_EQ(ctx.Access.Customer.open(), Level::Benign);
         data::Customer::table().clear(ctx.CUS);
         ctx.CUS.CustomerNo = no;
         ctx.CUS.Company = company;
+        ctx.CUS.City = city;
         ASSERT_EQ(ctx.Access.Customer.insert(), Level::Benign) << no;
     }
     // The body of the previewed run: its bands without the page header and footer.
@@ -358,6 +375,23 @@ TEST(ListingRun, joinedTablesByTheirPrefix)
     }
     testing_support::expectGolden("listing_joins", p.pages);
     EXPECT_TRUE(p.person.shown.empty()) << p.person.captions().join(", ").toStdString();
+}
+
+// A look-up's record comes to its buffer with the fields the run reads,
+// the others blank, line after line: found, found for another, not found,
+// found again.
+TEST(ListingRun, aLookupLeavesTheFieldsNoneReadsBlank)
+{
+    Fixture p;
+    p.customer("ACME", "Acme Tools", "Springfield");
+    p.customer("BOLT", "Bolt Ltd", "Boston");
+    p.invoice(1);
+    p.invoice(2, [](data::Invoice& i) { i.CustomerNo = "BOLT"; });
+    p.invoice(3, [](data::Invoice& i) { i.CustomerNo = "GONE"; });
+    p.invoice(4);
+    data::GLO().QBEFilter = "";
+    EXPECT_EQ(p.body("Prn:FixtureJoinSeen"),
+              (Trace{"detail: 1 | Acme Tools", "detail: 2 | Bolt Ltd", "detail: 3", "detail: 4 | Acme Tools", ""}));
 }
 
 // Terms A, B, A in number order make two groups, each in invoice order; a

@@ -60,13 +60,22 @@ const ReceiptCase ReceiptCases[] = {
 
 TEST(ReceiptShares, eachKindFeedsItsBucketAndTheReceiptsKeepTheirSign)
 {
-    for (const ReceiptCase& c : ReceiptCases) {
-        SCOPED_TRACE(testing::Message() << "'" << c.kind << "' memo " << c.creditMemo << " paid " << c.paid);
-        const rules::ReceiptShare s = rules::receiptShare(QString::fromLatin1(c.kind), c.creditMemo, c.paid, c.due);
-        EXPECT_EQ(s.bucket, c.bucket);
-        EXPECT_DOUBLE_EQ(s.value, c.value);
-        EXPECT_DOUBLE_EQ(s.receipts, c.receipts);
-    }
+    // A run's kinds, each worked out once, give the same shares however
+    // often a text comes again, with a credit memo or without.
+    rules::ReceiptKinds run;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const ReceiptCase& c : ReceiptCases) {
+            SCOPED_TRACE(testing::Message() << "'" << c.kind << "' memo " << c.creditMemo << " paid " << c.paid
+                                            << " pass " << pass);
+            const rules::ReceiptShare once =
+                rules::receiptShare(QString::fromLatin1(c.kind), c.creditMemo, c.paid, c.due);
+            const rules::ReceiptShare kept = run.share(c.kind, c.creditMemo, c.paid, c.due);
+            for (const rules::ReceiptShare& s : {once, kept}) {
+                EXPECT_EQ(s.bucket, c.bucket);
+                EXPECT_DOUBLE_EQ(s.value, c.value);
+                EXPECT_DOUBLE_EQ(s.receipts, c.receipts);
+            }
+        }
 }
 
 // Every kind the drop lists offer lands in a bucket of its own but COD.
