@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -136,14 +135,22 @@ View::View(const View& o, Connection& conn)
         joins_.push_back({j.table, j.key, j.links, j.inner, j.fields, j.select, j.from, j.sqlOf, j.binds, j.sorted, {}, {}, {}});
 }
 
-// The pages after the one a walk is at, read on a thread of its own through a
-// connection of its own: the database's work on them goes on while the caller
-// works through this one. The thread reads on from its last page while few
-// enough wait, so that neither side waits for the other to wake.
+// The pages after the one a walk is at, read on threads and connections of
+// their own: the database's work on them goes on while the caller works
+// through this one. Each page is found from where the one before it ends, so
+// one reader finds its rows while the other looks up the rows it found
+// before; each page is read under one read lock, as the caller would read it.
+// The readers read on while few enough pages wait, so that neither side
+// waits for the other to wake.
 struct View::Ahead {
     static constexpr std::size_t Queued = 4;
+    static constexpr int Readers = 2;
 
-    explicit Ahead(const Connection& owner) : conn(owner.sameBooks()) {}
+    explicit Ahead(const Connection& owner)
+    {
+        for (int r = 0; r < Readers; ++r)
+            readers.push_back(std::make_unique<Reader>(owner.sameBooks()));
+    }
     ~Ahead()
     {
         {
@@ -151,8 +158,9 @@ struct View::Ahead {
             quit = true;
         }
         cv.notify_all();
-        if (thread.joinable())
-            thread.join();
+        for (const auto& r : readers)
+            if (r->thread.joinable())
+                r->thread.join();
     }
 
     struct Page {
@@ -161,10 +169,15 @@ struct View::Ahead {
         std::vector<RecordPtr> raw;
         std::vector<std::vector<RecordPtr>> joined;
     };
+    // A reader's own while it reads; the owner's, under the lock, while none does.
+    struct Reader {
+        explicit Reader(const Connection::Options& books) : conn(books) {}
+        Connection conn;
+        std::unique_ptr<View> view;
+        std::thread thread;
+    };
 
-    // The thread's while it reads; the owner's, under the lock, while it does not.
-    Connection conn;
-    std::unique_ptr<View> reader;
+    std::vector<std::unique_ptr<Reader>> readers;
     std::uint64_t shape = 0;
     int batch = 0;
     // What the owner's connection had written as the pages began.
@@ -173,16 +186,17 @@ struct View::Ahead {
 
     std::mutex m;
     std::condition_variable cv;
-    bool running = false; // reads on from `next`
-    bool busy = false;    // a page is being read
+    bool running = false;  // reads on from `next`
+    bool fetching = false; // a page's rows are being found: the next begins where they end
+    int reading = 0;       // pages begun and not yet done
     bool quit = false;
     std::uint64_t chain = 0; // a page begun before the owner started again is not kept
     Position next;
-    std::deque<Page> pages;
+    std::uint64_t begun = 0, taken = 0; // pages by their place in the walk
+    std::map<std::uint64_t, Page> pages;
     // Records the owner is done with, to be read into again.
     std::vector<RecordPtr> spare;
     std::vector<std::vector<RecordPtr>> joinSpare;
-    std::thread thread;
 
     // No more pages of this run; those waiting go.
     void stop()
@@ -192,33 +206,46 @@ struct View::Ahead {
         ++chain;
     }
 
-    void work()
+    void work(Reader& r)
     {
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
-            cv.wait(lock, [this] { return quit || (running && pages.size() < Queued); });
+            cv.wait(lock, [this] { return quit || (running && !fetching && pages.size() + std::size_t(reading) < Queued); });
             if (quit)
                 return;
-            View& v = *reader;
-            const std::uint64_t of = chain;
+            View& v = *r.view;
+            const std::uint64_t of = chain, place = begun++;
             Page p;
             p.from = next;
-            busy = true;
+            fetching = true;
+            ++reading;
             give(spare, v.spare_, batch);
             for (std::size_t j = 0; j < v.joins_.size() && j < joinSpare.size(); ++j)
                 give(joinSpare[j], v.joins_[j].spare, batch);
             lock.unlock();
-            p.status = read(v, p);
+            std::optional<ReadTransaction> together;
+            p.status = v.ensureTables();
+            if (p.status == Status::Ok && !v.joins_.empty())
+                together.emplace(r.conn, v.table_.store());
+            if (p.status == Status::Ok)
+                p.status = v.fetchRaw(p.from, true, batch, p.raw);
             lock.lock();
-            busy = false;
+            fetching = false;
             if (of == chain) {
-                if (p.status == Status::Ok && int(p.raw.size()) == batch) {
+                if (p.status == Status::Ok && int(p.raw.size()) == batch)
                     v.setPast(next, *p.raw.back(), true);
-                } else {
+                else
                     running = false;
-                }
-                pages.push_back(std::move(p));
             }
+            cv.notify_all();
+            lock.unlock();
+            if (p.status == Status::Ok && !p.raw.empty())
+                p.status = v.readJoins(p.raw, p.joined);
+            together.reset();
+            lock.lock();
+            --reading;
+            if (of == chain)
+                pages.emplace(place, std::move(p));
             cv.notify_all();
         }
     }
@@ -229,20 +256,6 @@ struct View::Ahead {
             to.push_back(std::move(from.back()));
             from.pop_back();
         }
-    }
-
-private:
-    Status read(View& v, Page& p)
-    {
-        if (Status st = v.ensureTables(); st != Status::Ok)
-            return st;
-        std::optional<ReadTransaction> together;
-        if (!v.joins_.empty())
-            together.emplace(conn, v.table_.store());
-        Status st = v.fetchRaw(p.from, true, batch, p.raw);
-        if (st == Status::Ok && !p.raw.empty())
-            st = v.readJoins(p.raw, p.joined);
-        return st;
     }
 };
 
@@ -255,17 +268,18 @@ bool View::takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::
         return false;
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.m);
-    if (!a.running && a.pages.empty())
+    if (!a.running && a.pages.empty() && a.reading == 0)
         return false;
     const bool same = forward && a.batch == batch && a.shape == shape_ && a.written == conn_.rowsWritten() &&
                       a.serial == conn_.writeSerial() && !conn_.writing();
     if (same)
-        a.cv.wait(lock, [&a] { return !a.pages.empty() || !a.running; });
-    if (!same || a.pages.empty() || !(a.pages.front().from == pos_)) {
+        a.cv.wait(lock, [&a] { return a.pages.count(a.taken) || (!a.running && a.reading == 0); });
+    const auto at = a.pages.find(a.taken);
+    if (!same || at == a.pages.end() || !(at->second.from == pos_)) {
         a.stop();
         return false;
     }
-    Ahead::Page& p = a.pages.front();
+    Ahead::Page& p = at->second;
     if (p.status != Status::Ok) {
         // Read here instead, where a failure is told as it should be.
         a.stop();
@@ -274,7 +288,8 @@ bool View::takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::
     }
     raw = std::move(p.raw);
     joined = std::move(p.joined);
-    a.pages.pop_front();
+    a.pages.erase(at);
+    ++a.taken;
     // What this view is done with is read into there.
     Ahead::give(spare_, a.spare, 2 * JoinBatch);
     a.joinSpare.resize(joins_.size());
@@ -295,9 +310,10 @@ void View::askAhead(int batch)
     // Pages that follow this one are on their way.
     if (a.running || !a.pages.empty())
         return;
-    a.cv.wait(lock, [&a] { return !a.busy; });
-    if (!a.reader || a.shape != shape_) {
-        a.reader.reset(new View(*this, a.conn));
+    a.cv.wait(lock, [&a] { return a.reading == 0; });
+    if (a.shape != shape_ || !a.readers.front()->view) {
+        for (const auto& r : a.readers)
+            r->view.reset(new View(*this, r->conn));
         a.shape = shape_;
         a.spare.clear();
         a.joinSpare.clear();
@@ -307,9 +323,11 @@ void View::askAhead(int batch)
     a.written = conn_.rowsWritten();
     a.serial = conn_.writeSerial();
     ++a.chain;
+    a.begun = a.taken = 0;
     a.running = true;
-    if (!a.thread.joinable())
-        a.thread = std::thread([&a] { a.work(); });
+    for (const auto& r : a.readers)
+        if (!r->thread.joinable())
+            r->thread = std::thread([&a, &reader = *r] { a.work(reader); });
     a.cv.notify_all();
 }
 

@@ -89,9 +89,9 @@ public:
         sqlCache_.clear();
         ++shape_;
     }
-    // A walk read forward page after page (a report's rows) has its next page
-    // read while the caller works through this one, on a thread and a
-    // connection of its own. That page is taken only if the view still reads
+    // A walk read forward page after page (a report's rows) has its next pages
+    // read while the caller works through this one, on threads and
+    // connections of their own. A page is taken only if the view still reads
     // from where it began and as it did, and nothing was written through this
     // view's connection meanwhile; otherwise it is read again here. Nothing is
     // read ahead while this connection's transaction writes: another
