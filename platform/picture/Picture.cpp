@@ -230,6 +230,23 @@ bool atEnd(QStringView s, qsizetype i) { return i >= s.size(); }
 
 } // namespace
 
+namespace {
+// Whole parts without a call into the maths library, which a build for
+// every x86-64 makes of trunc and nearbyint: exact below 2^52, which every
+// use checks first. A run rounds each figure it sums.
+double truncated(double x)
+{
+    return double(std::int64_t(x));
+}
+
+// Ties to even, as nearbyint in the default rounding.
+double nearest(double x)
+{
+    constexpr double Unit = 4503599627370496.0; // 2^52: the sum's last bit is a unit
+    return x >= 0 ? (x + Unit) - Unit : -((-x + Unit) - Unit);
+}
+} // namespace
+
 double round(double value, int decimals)
 {
     // Most figures a run sums are nothing at all.
@@ -240,7 +257,7 @@ double round(double value, int decimals)
     // A whole number of at most 15 digits is its own decimal text: postings
     // round every amount, most of them whole or zero, and the text costs as
     // much as the rest of the sum.
-    if (decimals >= 0 && std::fabs(value) < 1e15 && value == std::trunc(value))
+    if (decimals >= 0 && std::fabs(value) < 1e15 && value == truncated(value))
         return value;
     decimals = std::clamp(decimals, -MaxDecimals, MaxDecimals);
     // A value that already has its decimals is the double nearest k / 10^d,
@@ -251,12 +268,12 @@ double round(double value, int decimals)
         const double scale = Scale[decimals];
         const double x = value * scale;
         if (std::fabs(x) < 1e15) {
-            if (std::nearbyint(x) / scale == value)
+            if (nearest(x) / scale == value)
                 return value;
             // The 15-digit text lies within 5.2e-15 |x| of x: away from a
             // half by more than that, it rounds as x does, and k / 10^d
             // divided in binary is the double nearest it, as its text reads.
-            const double whole = std::trunc(x), part = std::fabs(x - whole);
+            const double whole = truncated(x), part = std::fabs(x - whole);
             if (std::fabs(part - 0.5) > std::fabs(x) * 1e-14) {
                 const double k = part > 0.5 ? whole + (x < 0 ? -1 : 1) : whole;
                 return k == 0 ? 0.0 : k / scale;

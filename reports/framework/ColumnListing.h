@@ -288,14 +288,6 @@ private:
     std::vector<Table> tables_;
 };
 
-// A number set where it lies: a figure set at every line holds one already.
-inline void setNumber(QVariant& v, double d)
-{
-    if (v.metaType().id() == QMetaType::Double)
-        *static_cast<double*>(v.data()) = d;
-    else
-        v = d;
-}
 
 // What a row's record check and preparation see, on the worker: the
 // buffers (the row read, its lookups' records, SetRep and SetUp record 1),

@@ -351,17 +351,18 @@ Detail consolidated(ListingRecord& r)
         if (run.counted.size() != before)
             inv = rules::invoiceShare(r.w.INV, us);
     }
-    setNumber(*share[Cost], inv.cost);
-    setNumber(*share[Price], inv.price);
-    setNumber(*share[Subtotal], inv.subtotal);
-    setNumber(*share[Total], inv.total);
-    setNumber(*share[Profit], inv.profit);
-    setNumber(*share[StateTax], inv.stateTax);
-    setNumber(*share[SecondTax], inv.secondTax);
-    setNumber(*share[CityTax], inv.cityTax);
-    setNumber(*share[Labor], inv.labor);
-    setNumber(*share[Shipping], inv.shipping);
-    setNumber(*share[Cod], inv.cod);
+    // Set in place: from the first line on, each figure holds a number.
+    share[Cost]->setValue(inv.cost);
+    share[Price]->setValue(inv.price);
+    share[Subtotal]->setValue(inv.subtotal);
+    share[Total]->setValue(inv.total);
+    share[Profit]->setValue(inv.profit);
+    share[StateTax]->setValue(inv.stateTax);
+    share[SecondTax]->setValue(inv.secondTax);
+    share[CityTax]->setValue(inv.cityTax);
+    share[Labor]->setValue(inv.labor);
+    share[Shipping]->setValue(inv.shipping);
+    share[Cod]->setValue(inv.cod);
 
     // A month's expenses come with its first record, the year taken with the
     // month; so does its label (a month number out of range keeps the last one's).
@@ -375,13 +376,13 @@ Detail consolidated(ListingRecord& r)
         if (const QString name = picture::monthName(fin.Month); !name.isEmpty())
             *kept[1] = name + QLatin1Char(' ') + QString::number(fin.Year);
     }
-    setNumber(*share[Expenses], expenses);
+    share[Expenses]->setValue(expenses);
 
     const rules::ReceiptShare receipt =
         run.kinds.share(fin.DisplayPaymentTerms.str(), fin.CreditMemoNo, fin.AmountPaid, fin.AmountDue);
     for (int b = 0; b < Buckets; ++b)
-        setNumber(*bucket[b], Receipt(int(Receipt::Check) + b) == receipt.bucket ? receipt.value : 0.0);
-    setNumber(*share[Receipts], receipt.receipts);
+        bucket[b]->setValue(Receipt(int(Receipt::Check) + b) == receipt.bucket ? receipt.value : 0.0);
+    share[Receipts]->setValue(receipt.receipts);
     return Detail::Silent;
 }
 
