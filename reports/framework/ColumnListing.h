@@ -288,7 +288,6 @@ private:
     std::vector<Table> tables_;
 };
 
-
 // What a row's record check and preparation see, on the worker: the
 // buffers (the row read, its lookups' records, SetRep and SetUp record 1),
 // the run's values and its dates.
