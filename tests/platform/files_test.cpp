@@ -971,10 +971,11 @@ TEST(Views, aViewNamingItsFieldsReadsThoseAndWhatItsReadingNeeds)
     }
 }
 
-// A walk that reads its next batches ahead, on a thread, gives what the same
-// walk read here gives, whatever comes between its records: its own
-// connection writes rows still ahead of it (or wrote them in a transaction
-// still open), the view is told to read other fields, the reader turns round.
+// A walk that reads its next batches ahead, on threads of their own, gives
+// what the same walk read here gives, whatever comes between its records:
+// its own connection writes rows still ahead of it (or wrote them in a
+// transaction still open), the view is told to read other fields, the
+// reader turns round.
 TEST(Views, aWalkReadAheadGivesWhatItsOwnReadsWould)
 {
     testing_support::TestWorld tw;
