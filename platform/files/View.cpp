@@ -557,6 +557,8 @@ void View::rebuildBase()
     baseBinds_.clear();
     ++shape_;
     base_ = draftCondition(table_, drafts_, conn_.station(), baseBinds_);
+    draftsEnd_ = base_.size();
+    draftBinds_ = baseBinds_.size();
     if (key_) {
         if (!key_->condition.empty())
             base_ += " AND " + key_->condition;
@@ -916,12 +918,31 @@ Status View::count(std::int64_t& out)
     }
     if (Status st = conn_.ensureTable(table_); st != Status::Ok)
         return st;
-    Statement s = conn_.prepare(table_.store(), "SELECT COUNT(*) FROM " + table_.sqlName() + " WHERE " + base_);
+    // A range is counted from its key's index alone, which does not hold the
+    // draft mark: every record that is no draft is in the view, and the drafts
+    // the view leaves out are few and have an index of their own. A table
+    // whose records are drafts with their owner's reads every row.
+    const bool split = !table_.draftOwner();
+    const std::string rest = base_.substr(draftsEnd_);
+    const std::string sql =
+        split ? "SELECT (SELECT COUNT(*) FROM " + table_.sqlName() + " WHERE 1" + rest + ") - (SELECT COUNT(*) FROM " +
+                    table_.sqlName() + " INDEXED BY " + quoteName(table_.label() + "._draft") +
+                    " WHERE \"_draft\" <> 0 AND NOT " + base_.substr(0, draftsEnd_) + rest + ")"
+              : "SELECT COUNT(*) FROM " + table_.sqlName() + " WHERE " + base_;
+    Statement s = conn_.prepare(table_.store(), sql);
     if (!s.valid())
         return conn_.lastStatus();
     int b = 1;
-    for (const Value& v : baseBinds_)
-        s.bind(b++, v);
+    const auto bindRest = [&] {
+        for (std::size_t i = draftBinds_; i < baseBinds_.size(); ++i)
+            s.bind(b++, baseBinds_[i]);
+    };
+    if (split)
+        bindRest();
+    for (std::size_t i = 0; i < (split ? draftBinds_ : baseBinds_.size()); ++i)
+        s.bind(b++, baseBinds_[i]);
+    if (split)
+        bindRest();
     const int rc = s.step();
     if (rc != SQLITE_ROW)
         return conn_.fail(table_.store(), rc);

@@ -236,6 +236,8 @@ private:
 
     std::string base_; // the WHERE conditions every query repeats
     std::vector<Value> baseBinds_;
+    // Where base_'s conditions beyond the drafts' begin, in its text and binds.
+    std::size_t draftsEnd_ = 0, draftBinds_ = 0;
     std::map<int, std::string> sqlCache_;
 
     Position pos_; // after the last record read (or scanned past)

@@ -381,6 +381,28 @@ TEST(Keys, reservedNumbersAreDraftsUntilSaved)
     std::vector<Row> rows;
     v.read(10, true, rows);
     EXPECT_EQ(rows.size(), 1u);
+    // Counted as read, the drafts each station may see with the others.
+    const auto counted = [](View& view, Drafts d, std::optional<std::int64_t> low) {
+        view.setDrafts(d);
+        if (low)
+            view.setRange({}, Value(*low), Value(std::int64_t(3)));
+        std::int64_t n = -1;
+        EXPECT_EQ(view.count(n), Status::Ok);
+        std::vector<Row> read;
+        std::size_t seen = 0;
+        for (view.toStart(); view.read(10, true, read) == Status::Ok && !read.empty();)
+            seen += read.size();
+        EXPECT_EQ(n, std::int64_t(seen));
+        return n;
+    };
+    View vb(b.conn, personTable(), personTable().key("PER:RecordNo_Key"));
+    EXPECT_EQ(counted(v, Drafts::Hidden, {}), 1);
+    EXPECT_EQ(counted(v, Drafts::OwnStation, {}), 2);
+    EXPECT_EQ(counted(vb, Drafts::OwnStation, {}), 2);
+    EXPECT_EQ(counted(v, Drafts::OwnStation, 2), 1) << "a's draft, within the range";
+    EXPECT_EQ(counted(vb, Drafts::Hidden, 2), 0);
+    v.setDrafts(Drafts::Hidden);
+    v.setRange({}, {}, {});
     Person probe;
     probe.RecordNo = 3;
     a.PER = probe;
