@@ -7,9 +7,11 @@
 #include "reports/framework/ListingColumns.h"
 #include "data/rules/SalesConsolidation.h"
 
-#include <QSet>
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace reports {
 
@@ -304,10 +306,33 @@ ListingLayout monthlyLayout()
 
 // --- a record's share ----------------------------------------------------------
 
+// Numbers seen, in blocks of bits: the numbers of a run's invoices are given
+// out in sequence and fill few blocks, which stay in the cache where a hash
+// of every number would not.
+class NumbersSeen {
+public:
+    // Whether it was not seen before.
+    bool insert(qint32 n)
+    {
+        Block& b = blocks_[n >> 9];
+        const unsigned bit = unsigned(n) & 511;
+        const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
+        std::uint64_t& word = b[bit >> 6];
+        if (word & mask)
+            return false;
+        word |= mask;
+        return true;
+    }
+
+private:
+    using Block = std::array<std::uint64_t, 8>;
+    std::unordered_map<qint32, Block> blocks_;
+};
+
 // What a run keeps from record to record, edited where it lies: a copy
 // taken out and stored back would copy the whole set at every invoice.
 struct Consolidating {
-    QSet<qint32> counted; // an invoice counts once however many of its records are flagged
+    NumbersSeen counted; // an invoice counts once however many of its records are flagged
     std::optional<qint64> month; // the month whose expenses are in
     rules::ReceiptKinds kinds;
 };
@@ -346,9 +371,7 @@ Detail consolidated(ListingRecord& r)
 
     rules::InvoiceShare inv;
     if (fin.CheckInvoice != 0 && fin.InvoiceNo != 0 && r.w.INV.InvoiceNo == fin.InvoiceNo) {
-        const qsizetype before = run.counted.size();
-        run.counted.insert(fin.InvoiceNo);
-        if (run.counted.size() != before)
+        if (run.counted.insert(fin.InvoiceNo))
             inv = rules::invoiceShare(r.w.INV, us);
     }
     // Set in place: from the first line on, each figure holds a number.
