@@ -851,38 +851,35 @@ void Report::clipText(Item& item, double right)
 
 void Report::afterPrint(int band, const Built& built)
 {
-    const BandKind kind = layout_.bands[size_t(band)].kind;
-    for (const int i : feeds_[size_t(band)]) {
-        Total& t = totals_[size_t(i)];
-        const Control& c = layout_.bands[size_t(t.at.band)].controls[size_t(t.at.control)];
-        if (t.source.band >= 0) {
-            const QVariant& v = built.places.empty() ? built.values[size_t(t.source.control)]
-                                                     : *built.places[size_t(t.source.control)];
-            // Most summed values are amounts: read where they lie, without a conversion.
-            double d = v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData())
-                       : isNumber(v)                   ? v.toDouble()
-                                                       : picture::plainNumber(v.toString());
-            const Control& src = layout_.bands[size_t(band)].controls[size_t(t.source.control)];
-            // The pictures kept share their text until one is changed: the same text is the same picture.
-            const auto same = [](const QString& a, const QString& b) {
-                return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-            };
-            if (!t.decimalsRead || !same(t.sourcePicture, src.picture) || !same(t.ownPicture, c.picture)) {
-                t.decimals = decimalsOf(src.picture);
-                if (!t.decimals)
-                    t.decimals = decimalsOf(c.picture);
-                t.sourcePicture = src.picture;
-                t.ownPicture = c.picture;
-                t.decimalsRead = true;
-            }
-            if (t.decimals)
-                d = picture::round(d, *t.decimals);
-            t.value += d;
-        } else {
+    knowSources();
+    // The pictures kept share their text until one is changed: the same text is the same picture.
+    const auto same = [](const QString& a, const QString& b) {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    };
+    for (const Feed& f : fed_[size_t(band)]) {
+        Total& t = *f.total;
+        if (f.source < 0) {
             t.value += 1;
+            continue;
         }
+        const QVariant& v = built.places.empty() ? built.values[size_t(f.source)] : *built.places[size_t(f.source)];
+        // Most summed values are amounts: read where they lie, without a conversion.
+        double d = v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData())
+                   : isNumber(v)                   ? v.toDouble()
+                                                   : picture::plainNumber(v.toString());
+        if (!t.decimalsRead || !same(t.sourcePicture, f.from->picture) || !same(t.ownPicture, f.own->picture)) {
+            t.decimals = decimalsOf(f.from->picture);
+            if (!t.decimals)
+                t.decimals = decimalsOf(f.own->picture);
+            t.sourcePicture = f.from->picture;
+            t.ownPicture = f.own->picture;
+            t.decimalsRead = true;
+        }
+        if (t.decimals)
+            d = picture::round(d, *t.decimals);
+        t.value += d;
     }
-    if (kind == BandKind::Detail)
+    if (layout_.bands[size_t(band)].kind == BandKind::Detail)
         takeSnapshot();
 }
 
@@ -903,6 +900,16 @@ void Report::knowSources()
             if (const ValueAt* v = controls[c].source.target<ValueAt>())
                 placed_[b][c] = v->at;
     }
+    fed_.assign(feeds_.size(), {});
+    for (size_t b = 0; b < feeds_.size(); ++b)
+        for (const int i : feeds_[b]) {
+            Total& t = totals_[size_t(i)];
+            const Control* own = &layout_.bands[size_t(t.at.band)].controls[size_t(t.at.control)];
+            if (t.source.band >= 0)
+                fed_[b].push_back({&t, t.source.control, &layout_.bands[b].controls[size_t(t.source.control)], own});
+            else
+                fed_[b].push_back({&t, -1, nullptr, own});
+        }
     sourcesKnown_ = true;
 }
 

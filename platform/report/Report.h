@@ -216,6 +216,15 @@ private:
     std::vector<std::vector<int>> snapshotSources_;
     // Per band and control: the value a ValueAt source reads, else null.
     std::vector<std::vector<const QVariant*>> placed_;
+    // Per band: the totals its printing adds to, each with the control it
+    // sums (none: a count) and its own, whose pictures give the decimals.
+    struct Feed {
+        Total* total;
+        int source;
+        const Control* from;
+        const Control* own;
+    };
+    std::vector<std::vector<Feed>> fed_;
     bool sourcesKnown_ = false;
     // The band named last: a run prints the same few by the same names.
     mutable QString lastBandName_;
