@@ -921,12 +921,21 @@ Status View::count(std::int64_t& out)
     // A range is counted from its key's index alone, which does not hold the
     // draft mark: every record that is no draft is in the view, and the drafts
     // the view leaves out are few and have an index of their own. A table
-    // whose records are drafts with their owner's reads every row.
-    const bool split = !table_.draftOwner();
+    // whose records are drafts with their owner's reads every row, as do
+    // books made before the drafts had their index.
+    const std::string drafts = table_.label() + "._draft";
+    bool split = !table_.draftOwner();
+    if (split) {
+        Statement has = conn_.prepare(table_.store(), "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        if (!has.valid())
+            return conn_.lastStatus();
+        has.bindText(1, drafts);
+        split = has.step() == SQLITE_ROW;
+    }
     const std::string rest = base_.substr(draftsEnd_);
     const std::string sql =
         split ? "SELECT (SELECT COUNT(*) FROM " + table_.sqlName() + " WHERE 1" + rest + ") - (SELECT COUNT(*) FROM " +
-                    table_.sqlName() + " INDEXED BY " + quoteName(table_.label() + "._draft") +
+                    table_.sqlName() + " INDEXED BY " + quoteName(drafts) +
                     " WHERE \"_draft\" <> 0 AND NOT " + base_.substr(0, draftsEnd_) + rest + ")"
               : "SELECT COUNT(*) FROM " + table_.sqlName() + " WHERE " + base_;
     Statement s = conn_.prepare(table_.store(), sql);

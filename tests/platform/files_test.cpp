@@ -386,6 +386,8 @@ TEST(Keys, reservedNumbersAreDraftsUntilSaved)
         view.setDrafts(d);
         if (low)
             view.setRange({}, Value(*low), Value(std::int64_t(3)));
+        else
+            view.setRange({});
         std::int64_t n = -1;
         EXPECT_EQ(view.count(n), Status::Ok);
         std::vector<Row> read;
@@ -401,8 +403,10 @@ TEST(Keys, reservedNumbersAreDraftsUntilSaved)
     EXPECT_EQ(counted(vb, Drafts::OwnStation, {}), 2);
     EXPECT_EQ(counted(v, Drafts::OwnStation, 2), 1) << "a's draft, within the range";
     EXPECT_EQ(counted(vb, Drafts::Hidden, 2), 0);
+    // Books whose drafts have no index of their own are counted row by row.
+    ASSERT_EQ(a.conn.exec(Store::Data, "DROP INDEX \"Person._draft\""), SQLITE_OK);
+    EXPECT_EQ(counted(v, Drafts::OwnStation, {}), 2);
     v.setDrafts(Drafts::Hidden);
-    v.setRange({}, {}, {});
     Person probe;
     probe.RecordNo = 3;
     a.PER = probe;
