@@ -875,7 +875,8 @@ void Report::afterPrint(int band, const Built& built)
             t.ownPicture = f.own->picture;
             t.decimalsRead = true;
         }
-        if (t.decimals)
+        // Most of a line's figures are nothing at all, which rounds to itself.
+        if (d != 0 && t.decimals)
             d = picture::round(d, *t.decimals);
         t.value += d;
     }
