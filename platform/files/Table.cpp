@@ -334,7 +334,7 @@ std::vector<std::string> TableDesc::indexSql() const
         out.push_back(std::move(sql));
     }
     // Drafts of one station are found again at its restart.
-    out.push_back("CREATE INDEX IF NOT EXISTS " + quoteName(info_.label + "._draft") + " ON " + sqlName_
+    out.push_back("CREATE INDEX IF NOT EXISTS " + quoteName(draftsIndex()) + " ON " + sqlName_
                   + " (\"_station\") WHERE \"_draft\" <> 0");
     for (const KeptColumn& c : kept_)
         out.push_back(keptIndexSql(c));

@@ -180,6 +180,8 @@ public:
     const std::string& selectList() const { return selectList_; }  // _id, _rowver, _draft, fields...
     std::string createSql() const;
     std::vector<std::string> indexSql() const;
+    // The index of the table's drafts (among its indexSql), by which a station finds its own.
+    std::string draftsIndex() const { return info_.label + "._draft"; }
     std::string keptIndexSql(const KeptColumn& c) const;
 
     // Reads a row selected with selectList() into a record.

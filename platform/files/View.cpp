@@ -923,7 +923,7 @@ Status View::count(std::int64_t& out)
     // the view leaves out are few and have an index of their own. A table
     // whose records are drafts with their owner's reads every row, as do
     // books made before the drafts had their index.
-    const std::string drafts = table_.label() + "._draft";
+    const std::string drafts = table_.draftsIndex();
     bool split = !table_.draftOwner();
     if (split) {
         Statement has = conn_.prepare(table_.store(), "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");

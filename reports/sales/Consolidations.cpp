@@ -7,7 +7,6 @@
 #include "reports/framework/ListingColumns.h"
 #include "data/rules/SalesConsolidation.h"
 
-
 #include <array>
 #include <cstdint>
 #include <optional>
