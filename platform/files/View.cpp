@@ -197,6 +197,7 @@ struct View::Ahead {
     // Records the owner is done with, to be read into again.
     std::vector<RecordPtr> spare;
     std::vector<std::vector<RecordPtr>> joinSpare;
+    std::vector<std::vector<RecordPtr>> slotSpare;
 
     // No more pages of this run; those waiting go.
     void stop()
@@ -222,6 +223,7 @@ struct View::Ahead {
             give(spare, v.spare_, batch);
             for (std::size_t j = 0; j < v.joins_.size() && j < joinSpare.size(); ++j)
                 give(joinSpare[j], v.joins_[j].spare, batch);
+            give(slotSpare, v.slotSpare_, batch);
             lock.unlock();
             std::optional<ReadTransaction> together;
             p.status = v.ensureTables();
@@ -250,7 +252,8 @@ struct View::Ahead {
         }
     }
 
-    static void give(std::vector<RecordPtr>& from, std::vector<RecordPtr>& to, int most)
+    template <class T>
+    static void give(std::vector<T>& from, std::vector<T>& to, int most)
     {
         while (int(to.size()) < most && !from.empty()) {
             to.push_back(std::move(from.back()));
@@ -291,10 +294,11 @@ bool View::takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::
     a.pages.erase(at);
     ++a.taken;
     // What this view is done with is read into there.
-    Ahead::give(spare_, a.spare, 2 * JoinBatch);
+    Ahead::give(spare_, a.spare, SpareMost);
     a.joinSpare.resize(joins_.size());
     for (std::size_t j = 0; j < joins_.size(); ++j)
-        Ahead::give(joins_[j].spare, a.joinSpare[j], 2 * JoinBatch);
+        Ahead::give(joins_[j].spare, a.joinSpare[j], SpareMost);
+    Ahead::give(slotSpare_, a.slotSpare, SpareMost);
     a.cv.notify_all();
     return true;
 }
@@ -537,9 +541,7 @@ RecordPtr View::reuse(const TableDesc& table, std::vector<RecordPtr>& spare)
 
 void View::keep(RecordPtr r, std::vector<RecordPtr>& spare)
 {
-    // A page's worth and a little over: what the next page reads into.
-    constexpr std::size_t Most = 2 * JoinBatch;
-    if (r && spare.size() < Most)
+    if (r && spare.size() < SpareMost)
         spare.push_back(std::move(r));
 }
 
@@ -829,10 +831,15 @@ const std::string& View::joinSql(JoinDesc& j, std::size_t count)
 
 Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vector<RecordPtr>>& found)
 {
-    found.clear();
     found.resize(raw.size());
-    for (auto& f : found)
+    for (auto& f : found) {
+        if (f.capacity() < joins_.size() && !slotSpare_.empty()) {
+            f = std::move(slotSpare_.back());
+            slotSpare_.pop_back();
+        }
+        f.clear();
         f.resize(joins_.size());
+    }
     for (std::size_t j = 0; j < joins_.size(); ++j) {
         JoinDesc& jd = joins_[j];
         if (Status st = conn_.ensureTable(*jd.table); st != Status::Ok)
@@ -1039,8 +1046,11 @@ Status View::step(Record& into, bool forward)
         setPositionAfterCurrent(forward);
     }
     if (bufAt_ >= buf_.size()) {
-        for (Row& done : buf_)
+        for (Row& done : buf_) {
             keep(std::move(done.record), spare_);
+            if (done.joined.capacity() && slotSpare_.size() < SpareMost)
+                slotSpare_.push_back(std::move(done.joined));
+        }
         buf_.clear();
         bufAt_ = 0;
         bufForward_ = forward;
@@ -1056,7 +1066,8 @@ Status View::step(Record& into, bool forward)
     hasCur_ = true;
     for (std::size_t j = 0; j < current_.size() && j < joins_.size(); ++j)
         keep(std::move(current_[j]), joins_[j].spare);
-    current_ = std::move(row.joined);
+    // The list of the record before goes back with the page's rows.
+    std::swap(current_, row.joined);
     return Status::Ok;
 }
 

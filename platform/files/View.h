@@ -208,6 +208,10 @@ private:
     // page with fewer has a statement of its own size, since a repeat would
     // cost its seek as any value does.
     static constexpr int JoinBatch = 64;
+    // Records kept to be read into again: the pages a walk's readers have
+    // ahead and the one read meanwhile, so that none is made and freed on
+    // another thread while the walk goes on.
+    static constexpr std::size_t SpareMost = 8 * JoinBatch;
     static const std::string& joinSql(JoinDesc& j, std::size_t count);
 
     Connection& conn_;
@@ -247,6 +251,9 @@ private:
     std::vector<Row> buf_;
     std::size_t bufAt_ = 0;
     std::vector<RecordPtr> spare_; // the table's records, as JoinDesc::spare
+    // Rows' lists of joined records, emptied, for the next page's rows: one
+    // made for each row and freed on another thread costs as much as its look-up.
+    std::vector<std::vector<RecordPtr>> slotSpare_;
     bool hasCur_ = false;
     std::vector<Value> curValues_;
     std::int64_t curId_ = 0;
