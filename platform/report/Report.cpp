@@ -181,6 +181,8 @@ void Report::setText(QStringView name, const QString& text)
 
 void Report::setPicture(QStringView name, const QString& picture)
 {
+    // The decimals of the totals it feeds are found again.
+    sourcesKnown_ = false;
     for (const Ref& r : refs(name, true))
         layout_.bands[size_t(r.band)].controls[size_t(r.control)].picture = picture;
 }
@@ -852,10 +854,7 @@ void Report::clipText(Item& item, double right)
 void Report::afterPrint(int band, const Built& built)
 {
     knowSources();
-    // The pictures kept share their text until one is changed: the same text is the same picture.
-    const auto same = [](const QString& a, const QString& b) {
-        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-    };
+    const QtPrivate::QMetaTypeInterface* const amount = QMetaType::fromType<double>().iface();
     for (const Feed& f : fed_[size_t(band)]) {
         Total& t = *f.total;
         if (f.source < 0) {
@@ -863,21 +862,13 @@ void Report::afterPrint(int band, const Built& built)
             continue;
         }
         const QVariant& v = built.places.empty() ? built.values[size_t(f.source)] : *built.places[size_t(f.source)];
-        // Most summed values are amounts: read where they lie, without a conversion.
-        double d = v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData())
-                   : isNumber(v)                   ? v.toDouble()
-                                                   : picture::plainNumber(v.toString());
-        if (!t.decimalsRead || !same(t.sourcePicture, f.from->picture) || !same(t.ownPicture, f.own->picture)) {
-            t.decimals = decimalsOf(f.from->picture);
-            if (!t.decimals)
-                t.decimals = decimalsOf(f.own->picture);
-            t.sourcePicture = f.from->picture;
-            t.ownPicture = f.own->picture;
-            t.decimalsRead = true;
-        }
+        // Most summed values are amounts: read where they lie, without a call or a conversion.
+        double d = v.data_ptr().typeInterface() == amount ? *static_cast<const double*>(v.constData())
+                   : isNumber(v)                          ? v.toDouble()
+                                                          : picture::plainNumber(v.toString());
         // Most of a line's figures are nothing at all, which rounds to itself.
-        if (d != 0 && t.decimals)
-            d = picture::round(d, *t.decimals);
+        if (d != 0 && f.decimals)
+            d = picture::round(d, *f.decimals);
         t.value += d;
     }
     if (layout_.bands[size_t(band)].kind == BandKind::Detail)
@@ -906,10 +897,12 @@ void Report::knowSources()
         for (const int i : feeds_[b]) {
             Total& t = totals_[size_t(i)];
             const Control* own = &layout_.bands[size_t(t.at.band)].controls[size_t(t.at.control)];
-            if (t.source.band >= 0)
-                fed_[b].push_back({&t, t.source.control, &layout_.bands[b].controls[size_t(t.source.control)], own});
-            else
-                fed_[b].push_back({&t, -1, nullptr, own});
+            if (t.source.band >= 0) {
+                std::optional<int> decimals = decimalsOf(layout_.bands[b].controls[size_t(t.source.control)].picture);
+                fed_[b].push_back({&t, t.source.control, decimals ? decimals : decimalsOf(own->picture)});
+            } else {
+                fed_[b].push_back({&t, -1, {}});
+            }
         }
     sourcesKnown_ = true;
 }

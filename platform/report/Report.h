@@ -145,11 +145,6 @@ private:
         Reset reset = Reset::Never;
         int resetGroup = -1;
         double value = 0;
-        // The decimals a summed value is rounded to, for the pictures they
-        // were read from (a run may change them).
-        std::optional<int> decimals;
-        QString sourcePicture, ownPicture;
-        bool decimalsRead = false;
     };
 
     QList<Ref> refs(QStringView name, bool required);
@@ -217,12 +212,12 @@ private:
     // Per band and control: the value a ValueAt source reads, else null.
     std::vector<std::vector<const QVariant*>> placed_;
     // Per band: the totals its printing adds to, each with the control it
-    // sums (none: a count) and its own, whose pictures give the decimals.
+    // sums (none: a count) and the decimals a summed value is rounded to, as
+    // the pictures of that control or else the total's own give them.
     struct Feed {
         Total* total;
         int source;
-        const Control* from;
-        const Control* own;
+        std::optional<int> decimals;
     };
     std::vector<std::vector<Feed>> fed_;
     bool sourcesKnown_ = false;

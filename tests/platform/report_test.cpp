@@ -517,6 +517,21 @@ TEST(ReportControls, RunTimeChanges)
     EXPECT_THROW(r.print(u"noSuchBand"), std::out_of_range);
 }
 
+// A picture changed between lines rounds the lines after it, in the totals as
+// on the page.
+TEST(ReportControls, APictureChangedBetweenLinesRoundsWhatFollows)
+{
+    Listing listing({.groups = false});
+    listing.row = Row{"K", "C", "x", 0.6};
+    Report r(listing.layout);
+    r.print(u"detail");
+    r.setPicture(u"Amount", "@n10.0");
+    r.print(u"detail");
+    r.finish();
+    EXPECT_EQ(trace(r.pages(), {"header", "footer"}),
+              (Trace{"detail: Item: | x | 0.60", "detail: Item: | x | 1", "totals: 1.60 | 2"}));
+}
+
 // A footer shows its fields as the last line left them, also when the run
 // changed their source between lines; a band is named in any letter case.
 TEST(ReportControls, ChangesBetweenLinesReachTheFooters)
