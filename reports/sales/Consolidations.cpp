@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace reports {
@@ -334,6 +335,9 @@ struct Consolidating {
     NumbersSeen counted; // an invoice counts once however many of its records are flagged
     std::optional<qint64> month; // the month whose expenses are in
     rules::ReceiptKinds kinds;
+    // The company's tax system, worked out again only when its setting changes.
+    std::string taxType;
+    std::optional<TaxSystem> tax;
 };
 
 // The run values a record sets, in this order.
@@ -360,13 +364,17 @@ Detail consolidated(ListingRecord& r)
 {
     data::Finance& fin = r.w.FIN;
     ListingValues& v = r.values;
-    const bool us = rules::taxSystem(r.w.SET.DisplayTaxType.str()) == TaxSystem::UnitedStates;
     QVariant* const* share = v.entries(ShareNames);
     QVariant* const* bucket = v.entries(bucketNames());
     QVariant* const* kept = v.entries(KeptNames);
     if (!kept[0]->isValid())
         *kept[0] = QVariant::fromValue(Consolidating());
     Consolidating& run = *static_cast<Consolidating*>(kept[0]->data());
+    if (const std::string& taxType = r.w.SET.DisplayTaxType.str(); !run.tax || run.taxType != taxType) {
+        run.taxType = taxType;
+        run.tax = rules::taxSystem(taxType);
+    }
+    const bool us = *run.tax == TaxSystem::UnitedStates;
 
     rules::InvoiceShare inv;
     if (fin.CheckInvoice != 0 && fin.InvoiceNo != 0 && r.w.INV.InvoiceNo == fin.InvoiceNo) {
