@@ -54,6 +54,9 @@ QString statusText(files::Status status)
 
 namespace {
 
+// Rows to a page of a listing's walk.
+constexpr int WalkPage = 100;
+
 // Every prefixed field name of a text ("INV:Date"), outside its quoted texts.
 void namesIn(const QString& text, QStringList& out)
 {
@@ -455,6 +458,9 @@ bool ListingProcedure::openView(data::Context& w, QString* error)
     view_ = std::make_unique<files::View>(w.connection(), *params_.primary, params_.order);
     view_->setWalk(true);
     view_->setReadAhead(true);
+    // Its pages are handed from thread to thread: the more rows to a page, the
+    // fewer hand-overs; the first page still comes at once.
+    view_->setPageSize(WalkPage);
     settleFieldsRead();
     view_->setFields(fieldsOf(*params_.primary));
     expr::Scope scope;
