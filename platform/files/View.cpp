@@ -141,9 +141,10 @@ View::View(const View& o, Connection& conn)
 // one reader finds its rows while the other looks up the rows it found
 // before; each page is read under one read lock, as the caller would read it.
 // The readers read on while few enough pages wait, so that neither side
-// waits for the other to wake.
+// waits for the other to wake; enough for a reader that got its processor
+// late, on a machine short of them, to catch up without stopping the walk.
 struct View::Ahead {
-    static constexpr std::size_t Queued = 4;
+    static constexpr std::size_t Queued = 8;
     static constexpr int Readers = 2;
 
     explicit Ahead(const Connection& owner)

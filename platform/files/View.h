@@ -209,9 +209,9 @@ private:
     // cost its seek as any value does.
     static constexpr int JoinBatch = 64;
     // Records kept to be read into again: the pages a walk's readers have
-    // ahead and the one read meanwhile, so that none is made and freed on
-    // another thread while the walk goes on.
-    static constexpr std::size_t SpareMost = 8 * JoinBatch;
+    // ahead (eight of up to a hundred rows) and the one read meanwhile, so
+    // that none is made and freed on another thread while the walk goes on.
+    static constexpr std::size_t SpareMost = 16 * JoinBatch;
     static const std::string& joinSql(JoinDesc& j, std::size_t count);
 
     Connection& conn_;
