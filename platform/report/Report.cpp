@@ -1087,6 +1087,9 @@ void Report::closePages()
 {
     if (finished_)
         return;
+    // A first page that ends with the run comes with the rest at once: shown
+    // ahead of them it would be made twice and replaced at once.
+    firstPage_ = {};
     endPage();
     pages_.fillPageTotals(groupFirstPage_, pages_.size() - 1);
     finished_ = true;

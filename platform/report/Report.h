@@ -112,7 +112,8 @@ public:
     void sendPages(std::function<void(Page&&)> out);
 
     // Sees the first page once it has ended, before the rest are made (its
-    // page-total marks are not filled in yet); on the printing thread.
+    // page-total marks are not filled in yet); on the printing thread. Not
+    // called when the first page ends with the run.
     void watchFirstPage(std::function<void(const Page&)> seen) { firstPage_ = std::move(seen); }
 
     bool finished() const { return finished_; }

@@ -1000,6 +1000,15 @@ TEST(ReportTest, FirstPageSeenAsItEnds)
     ASSERT_GT(pages.size(), 1);
     EXPECT_EQ(trace(pages), trace(plain.run(named(7))));
     EXPECT_EQ(trace(PageList{{seen[0]}}).front(), trace(pages).front());
+
+    // A run of one page: the page comes with the rest, not ahead of them.
+    Report one(watched.layout);
+    seen.clear();
+    one.watchFirstPage([&](const Page& page) { seen.push_back(page); });
+    watched.print(one, named(2));
+    one.finish();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(one.takePages().size(), 1);
 }
 
 TEST(ReportRunTest, Outcomes)
