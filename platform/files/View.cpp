@@ -132,7 +132,7 @@ View::View(const View& o, Connection& conn)
       base_(o.base_), baseBinds_(o.baseBinds_), sqlCache_(o.sqlCache_)
 {
     for (const JoinDesc& j : o.joins_)
-        joins_.push_back({j.table, j.key, j.links, j.inner, j.fields, j.select, j.from, j.sqlOf, j.binds, j.sorted, {}, {}, {}});
+        joins_.push_back({j.table, j.key, j.links, j.inner, j.fields, j.select, j.from, j.sqlOf, j.binds, j.sorted, {}, {}, {}, {}});
 }
 
 // The pages after the one a walk is at, read on threads and connections of
@@ -435,7 +435,7 @@ int View::addJoin(const TableDesc& joined, const KeyDesc& key,
                   const std::vector<std::pair<std::string, std::string>>& links, bool inner,
                   const std::vector<std::string>& fields)
 {
-    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    JoinDesc j{&joined, &key, {}, inner, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     for (const auto& [jf, pf] : links) {
         const FieldDesc* a = joined.field(jf);
         const FieldDesc* b = table_.field(pf);
@@ -848,23 +848,35 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
         // The page's distinct values; the rows that share one share its record.
         // Read into the room of the pages before: a value made anew for each
         // row would cost as much as the rest of the look-up.
+        // A row's value is found among those before by its hash: comparing it
+        // with each would cost a page's rows squared.
         std::vector<std::vector<Value>>& distinct = jd.distinct;
         std::size_t used = 0;
         std::vector<std::size_t> valueOf(raw.size());
+        std::size_t width = 16;
+        while (width < 2 * raw.size())
+            width *= 2;
+        jd.placed.assign(width, Unplaced);
         for (std::size_t r = 0; r < raw.size(); ++r) {
             std::vector<Value>& v = jd.probe;
             v.resize(jd.links.size());
-            for (std::size_t l = 0; l < jd.links.size(); ++l)
+            std::size_t hash = 0;
+            for (std::size_t l = 0; l < jd.links.size(); ++l) {
                 v[l] = table_.fieldAt(jd.links[l].second).get(*raw[r]);
-            const auto end = distinct.begin() + std::ptrdiff_t(used);
-            valueOf[r] = std::size_t(std::find(distinct.begin(), end, v) - distinct.begin());
-            if (valueOf[r] == used) {
+                hash = hash * 1000003 ^ std::hash<Value>{}(v[l]);
+            }
+            std::size_t at = hash & (width - 1);
+            while (jd.placed[at] != Unplaced && distinct[jd.placed[at]] != v)
+                at = (at + 1) & (width - 1);
+            if (jd.placed[at] == Unplaced) {
+                jd.placed[at] = used;
                 if (used == distinct.size())
                     distinct.push_back(v);
                 else
                     distinct[used] = v;
                 ++used;
             }
+            valueOf[r] = jd.placed[at];
         }
         std::vector<RecordPtr> records(used);
         for (std::size_t from = 0; from < used; from += JoinBatch) {

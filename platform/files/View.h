@@ -167,9 +167,11 @@ private:
         std::vector<Value> binds;
         std::string sorted; // the join of the sorting statement, on the table as "_p"
         std::vector<RecordPtr> spare; // records read before, to be read into again
-        // A page's distinct values, the room kept from page to page.
+        // A page's distinct values, the room kept from page to page, and
+        // where each lies by its hash (open addressing).
         std::vector<std::vector<Value>> distinct;
         std::vector<Value> probe;
+        std::vector<std::size_t> placed;
     };
 
     // Past the record read in that direction, its position in room reused.
@@ -204,6 +206,7 @@ private:
     void readInto(Record& r, sqlite3_stmt* s) const;
 
     static constexpr int RowLevel = 30;
+    static constexpr std::size_t Unplaced = std::size_t(-1);
     // Distinct join values looked up by one statement, a page's worth: a
     // page with fewer has a statement of its own size, since a repeat would
     // cost its seek as any value does.
