@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -157,6 +158,12 @@ Times previewRun(const QString& name)
     QWidget* w = runtime::Runtime::get().start(name);
     QPointer<reports::ReportProcedure> proc = w ? w->findChild<reports::ReportProcedure*>() : nullptr;
     Times t{-1, -1};
+    // The main thread waits for the run's events as the program's own loop
+    // does: a loop that polled would take a processor from the run it times.
+    // The timer only bounds a wait that no event would end.
+    QTimer wake;
+    wake.start(20);
+    const auto serve = [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); };
     while (proc && !proc->ended()) {
         if (t.firstPage < 0 && (proc->firstPagePreview() || proc->previewer()))
             t.firstPage = since();
@@ -165,10 +172,10 @@ Times previewRun(const QString& name)
             view->close();
             break;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        serve();
     }
     while (proc && !proc->ended())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        serve();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return t;
 }
