@@ -1074,6 +1074,10 @@ void Report::finish(std::optional<double> closingSpacer)
     if (finished_)
         return;
     prepare();
+    // A first page that ends with the run (here or in closePages) comes with
+    // the rest at once: shown ahead of them it would be made twice and
+    // replaced at once.
+    firstPage_ = {};
     closeGroups();
     if (contentPrinted_)
         for (int b : totalsBands_)
@@ -1087,8 +1091,6 @@ void Report::closePages()
 {
     if (finished_)
         return;
-    // A first page that ends with the run comes with the rest at once: shown
-    // ahead of them it would be made twice and replaced at once.
     firstPage_ = {};
     endPage();
     pages_.fillPageTotals(groupFirstPage_, pages_.size() - 1);

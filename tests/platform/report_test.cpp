@@ -1001,14 +1001,17 @@ TEST(ReportTest, FirstPageSeenAsItEnds)
     EXPECT_EQ(trace(pages), trace(plain.run(named(7))));
     EXPECT_EQ(trace(PageList{{seen[0]}}).front(), trace(pages).front());
 
-    // A run of one page: the page comes with the rest, not ahead of them.
-    Report one(watched.layout);
-    seen.clear();
-    one.watchFirstPage([&](const Page& page) { seen.push_back(page); });
-    watched.print(one, named(2));
-    one.finish();
-    EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(one.takePages().size(), 1);
+    // A first page that ends with the run comes with the rest, not ahead of
+    // them: a run of one page, and one whose totals start a second page.
+    for (const int rows : {2, 3}) {
+        Report ending(watched.layout);
+        seen.clear();
+        ending.watchFirstPage([&](const Page& page) { seen.push_back(page); });
+        watched.print(ending, named(rows));
+        ending.finish();
+        EXPECT_TRUE(seen.empty()) << rows;
+        EXPECT_EQ(ending.takePages().size(), rows == 2 ? 1 : 2) << rows;
+    }
 }
 
 TEST(ReportRunTest, Outcomes)
