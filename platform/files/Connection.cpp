@@ -325,7 +325,7 @@ bool Connection::openDb(Store store)
     run("PRAGMA secure_delete = ON");
     if (store == Store::Data) {
         run("PRAGMA synchronous = FULL");
-        run("PRAGMA cache_size = -65536");
+        run("PRAGMA cache_size = -" + std::to_string(options_.cacheKib));
         // A database made earlier is only read: taking the write lock would
         // wait for every station that is reading just then.
         rc = hasMeta(d.db) ? SQLITE_DONE : run("BEGIN IMMEDIATE");

@@ -58,6 +58,8 @@ public:
         int busyTimeoutMs = 10000;
         // Only for a database this connection creates; an existing one keeps its own.
         JournalMode newJournal = JournalMode::Rollback;
+        // The data database's page cache, in KiB.
+        int cacheKib = 65536;
     };
 
     static Options defaults(const platform::World& world);

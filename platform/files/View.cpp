@@ -146,11 +146,17 @@ View::View(const View& o, Connection& conn)
 struct View::Ahead {
     static constexpr std::size_t Queued = 8;
     static constexpr int Readers = 2;
+    // A reader reads each page of a walk once: a cache as large as the
+    // owner's would only fill with pages read before, and freeing it at the
+    // walk's end would hold up the run's end.
+    static constexpr int ReaderCacheKib = 2048;
 
     explicit Ahead(const Connection& owner)
     {
+        Connection::Options books = owner.sameBooks();
+        books.cacheKib = ReaderCacheKib;
         for (int r = 0; r < Readers; ++r)
-            readers.push_back(std::make_unique<Reader>(owner.sameBooks()));
+            readers.push_back(std::make_unique<Reader>(books));
     }
     ~Ahead()
     {
