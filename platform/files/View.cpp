@@ -853,9 +853,9 @@ Status View::readJoins(const std::vector<RecordPtr>& raw, std::vector<std::vecto
             return st;
         // The page's distinct values; the rows that share one share its record.
         // Read into the room of the pages before: a value made anew for each
-        // row would cost as much as the rest of the look-up.
-        // A row's value is found among those before by its hash: comparing it
-        // with each would cost a page's rows squared.
+        // row would cost as much as the rest of the look-up. Each row's is found
+        // among those before by its hash: comparing it with each would cost a
+        // page's rows squared.
         std::vector<std::vector<Value>>& distinct = jd.distinct;
         std::size_t used = 0;
         std::vector<std::size_t> valueOf(raw.size());
