@@ -1,7 +1,8 @@
 // 100,000 customers exported with their header line and imported with Auto
 // into an empty table by the real run, beside the database shell's own CSV
 // import of the same file into a table of the same columns and keys and into
-// one without keys, and its own CSV output of the same columns. The sides
+// one without keys (timed alone and with those keys built after it, as the
+// import builds its own), and its own CSV output of the same columns. The sides
 // take turns over a few rounds and each keeps its fastest, so that a busy
 // machine slows all of them alike. Runs without a display.
 #include "bench/BenchWorld.h"
@@ -54,24 +55,30 @@ void fill(data::Context& ctx)
     ctx.Access.Customer.close();
 }
 
-// The shell's table: the exported columns with their declared types, and
-// the customer keys over them.
-QString shellSchema(const exchange::Member& m, bool keyed)
+// The shell's table: the exported columns with their declared types.
+QString shellTable(const exchange::Member& m)
 {
-    const files::TableDesc& t = m.table();
     QStringList columns;
     for (const exchange::Offered& o : exchange::offered(m))
         columns << QString::fromStdString(files::quoteName(o.field->name) + " " + o.field->sqlType() +
                                           (o.field->isText() ? " COLLATE NOCASE" : ""));
-    QString sql = QStringLiteral("CREATE TABLE \"Customer\" (%1);\n").arg(columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE \"Customer\" (%1);\n").arg(columns.join(QStringLiteral(", ")));
+}
+
+// The customer keys whose fields are all exported, over the shell's table.
+QString shellKeys(const exchange::Member& m)
+{
+    const files::TableDesc& t = m.table();
+    QString sql;
     int n = 0;
     for (const files::KeyDesc& k : t.keys()) {
         QStringList parts;
-        bool inFile = keyed;
+        bool inFile = true;
         for (const files::KeyComponent& c : k.components) {
             const files::FieldDesc& f = t.fieldAt(c.field);
             inFile = inFile && exchange::offeredField(m, QString::fromStdString(t.prefix() + ":" + f.name));
-            parts << QString::fromStdString(files::quoteName(f.name)) + (c.descending ? QStringLiteral(" DESC") : QString());
+            parts << QString::fromStdString(files::quoteName(f.name)) +
+                         (c.descending ? QStringLiteral(" DESC") : QString());
         }
         if (inFile)
             sql += QStringLiteral("CREATE %1INDEX k%2 ON \"Customer\" (%3);\n")
@@ -157,18 +164,19 @@ int main(int argc, char** argv)
     QStringList columns;
     for (const exchange::Offered& o : exchange::offered(m))
         columns << QString::fromStdString(files::quoteName(o.field->name));
-    const QString dumpSql = QStringLiteral("SELECT %1 FROM \"Customer\" ORDER BY \"CustomerNo\"")
-                                .arg(columns.join(QStringLiteral(", ")));
-    // The shell's import into a fresh table of the schema.
+    const QString dumpSql =
+        QStringLiteral("SELECT %1 FROM \"Customer\" ORDER BY \"CustomerNo\"").arg(columns.join(QStringLiteral(", ")));
+    // The shell's import into a fresh table, with the keys made before it or none.
     auto shellImport = [&](const QString& db, bool keyed) {
         QFile::remove(db);
-        if (!shell({db, shellSchema(m, keyed)}))
+        if (!shell({db, shellTable(m) + (keyed ? shellKeys(m) : QString())}))
             return -1.0;
         return timed([&] { return shell({db, QStringLiteral(".import --csv --skip 1 %1 Customer").arg(file)}); });
     };
 
-    const QString keyedDb = dir.path() + QStringLiteral("/keyed.db"), plainDb = dir.path() + QStringLiteral("/plain.db");
-    std::vector<double> exports, dumps, imports, keyedImports, plainImports;
+    const QString keyedDb = dir.path() + QStringLiteral("/keyed.db"),
+                  plainDb = dir.path() + QStringLiteral("/plain.db");
+    std::vector<double> exports, dumps, imports, keyedImports, plainImports, keysAfter;
     for (int round = 0; round < Rounds; ++round) {
         // Who goes first changes with each round.
         auto ours = [&] {
@@ -179,6 +187,9 @@ int main(int argc, char** argv)
         auto theShells = [&] {
             keyedImports.push_back(shellImport(keyedDb, true));
             plainImports.push_back(shellImport(plainDb, false));
+            // The same keys built over the plain table once it is filled, as
+            // an import into an empty file builds its own.
+            keysAfter.push_back(plainImports.back() < 0 ? -1.0 : timed([&] { return shell({plainDb, shellKeys(m)}); }));
             dumps.push_back(timed([&] {
                 return shell({QStringLiteral("-csv"), QStringLiteral("-header"), keyedDb, dumpSql},
                              dir.path() + QStringLiteral("/shell.csv"));
@@ -196,28 +207,36 @@ int main(int argc, char** argv)
             theShells();
         }
         std::printf("round %d: export %.0f ms, sqlite3 -csv %.0f ms; import with Auto %.0f ms, sqlite3 .import "
-                    "into the keyed table %.0f ms, into the plain table %.0f ms\n",
-                    round + 1, exports.back(), dumps.back(), imports.back(), keyedImports.back(),
-                    plainImports.back());
+                    "into the keyed table %.0f ms, into the plain table %.0f ms and its keys after %.0f ms\n",
+                    round + 1, exports.back(), dumps.back(), imports.back(), keyedImports.back(), plainImports.back(),
+                    keysAfter.back());
         std::fflush(stdout);
-        for (const std::vector<double>* v : {&exports, &dumps, &imports, &keyedImports, &plainImports})
+        for (const std::vector<double>* v : {&exports, &dumps, &imports, &keyedImports, &plainImports, &keysAfter})
             if (v->back() < 0) {
                 std::fprintf(stderr, "round %d did not complete\n", round + 1);
                 return 1;
             }
     }
+    std::vector<double> plainThenKeys;
+    for (std::size_t i = 0; i < plainImports.size(); ++i)
+        plainThenKeys.push_back(plainImports[i] + keysAfter[i]);
     const double exportMs = bench::lowTenth(exports), dumpMs = bench::lowTenth(dumps),
                  importMs = bench::lowTenth(imports), keyedMs = bench::lowTenth(keyedImports),
-                 plainMs = bench::lowTenth(plainImports);
+                 plainMs = bench::lowTenth(plainImports), plainThenKeysMs = bench::lowTenth(plainThenKeys);
     std::printf("fastest of %d rounds: export of %d customers with header %.0f ms, sqlite3 -csv of the same columns "
                 "%.0f ms; import with Auto into an empty table %.0f ms, sqlite3 .import --csv --skip 1 into a table "
-                "of the same keys %.0f ms, into one without keys %.0f ms\n",
-                Rounds, Customers, exportMs, dumpMs, importMs, keyedMs, plainMs);
+                "of the same keys %.0f ms, into one without keys %.0f ms, the same with its keys built after %.0f ms\n",
+                Rounds, Customers, exportMs, dumpMs, importMs, keyedMs, plainMs, plainThenKeysMs);
+    // A table without keys is not the books' table: what it saves is the
+    // keys' building, which the import cannot leave out. It is shown beside.
+    std::printf("csv import against sqlite3 .import into a table without keys, none built: ratio %.2f (no goal)\n",
+                importMs / plainMs);
     const bool exported = bench::goal("csv export against sqlite3 -csv", exportMs / dumpMs, 2.0);
     const bool againstKeyed =
         bench::goal("csv import against sqlite3 .import into a table of the same keys", importMs / keyedMs, 1.5);
     const bool againstPlain =
-        bench::goal("csv import against sqlite3 .import into a table without keys", importMs / plainMs, 2.0);
+        bench::goal("csv import against sqlite3 .import into a table without keys, the keys built after",
+                    importMs / plainThenKeysMs, 1.5);
     rt.errors().setPresenter(nullptr);
     return exported && againstKeyed && againstPlain ? 0 : 1;
 }
