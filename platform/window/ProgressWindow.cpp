@@ -48,9 +48,10 @@ void ProgressWindow::showPercent(int percent, const QString& pctText)
 {
     if (thermometer_->value() == percent)
         return;
+    // The thermometer and the line redraw themselves; a redraw of the whole
+    // window on top cost three times theirs, at every percent of every run.
     thermometer_->setValue(percent);
     pctText_->setText(process::percentText(percent, pctText));
-    update();
 }
 
 void ProgressWindow::follow(process::RecordProcess* p)
