@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,7 @@ struct View::Ahead {
     // owner's would only fill with pages read before, and freeing it at the
     // walk's end would hold up the run's end.
     static constexpr int ReaderCacheKib = 2048;
+    static constexpr std::chrono::milliseconds AwakeFor{5};
 
     explicit Ahead(const Connection& owner)
     {
@@ -164,7 +166,7 @@ struct View::Ahead {
             std::lock_guard<std::mutex> lock(m);
             quit = true;
         }
-        cv.notify_all();
+        changed();
         for (const auto& r : readers)
             if (r->thread.joinable())
                 r->thread.join();
@@ -205,6 +207,44 @@ struct View::Ahead {
     std::vector<RecordPtr> spare;
     std::vector<std::vector<RecordPtr>> joinSpare;
     std::vector<std::vector<RecordPtr>> slotSpare;
+    // Moves whenever a waiter may now have what it waits for, so that one
+    // awake sees it without taking the lock.
+    std::atomic<std::uint64_t> changes{0};
+
+    // Under the lock, or with it no longer needed.
+    void changed()
+    {
+        changes.fetch_add(1, std::memory_order_release);
+        cv.notify_all();
+    }
+
+    // Waits until `ready`, under the lock. A hand-over comes every fraction
+    // of a millisecond, but a thread put to sleep can take milliseconds to be
+    // woken on a busy machine, and the walk's threads then take turns on one
+    // processor. So a waiter stays awake for a while first, giving way to any
+    // thread that needs its processor, and sleeps only through a longer wait,
+    // such as a question to the operator.
+    template <class Ready>
+    void await(std::unique_lock<std::mutex>& lock, Ready ready)
+    {
+        if (ready())
+            return;
+        const auto until = std::chrono::steady_clock::now() + AwakeFor;
+        std::uint64_t seen = changes.load(std::memory_order_acquire);
+        lock.unlock();
+        while (std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+            if (changes.load(std::memory_order_acquire) == seen)
+                continue;
+            lock.lock();
+            if (ready())
+                return;
+            seen = changes.load(std::memory_order_acquire);
+            lock.unlock();
+        }
+        lock.lock();
+        cv.wait(lock, ready);
+    }
 
     // No more pages of this run; those waiting go.
     void stop()
@@ -218,7 +258,8 @@ struct View::Ahead {
     {
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
-            cv.wait(lock, [this] { return quit || (running && !fetching && pages.size() + std::size_t(reading) < Queued); });
+            await(lock,
+                  [this] { return quit || (running && !fetching && pages.size() + std::size_t(reading) < Queued); });
             if (quit)
                 return;
             View& v = *r.view;
@@ -246,7 +287,7 @@ struct View::Ahead {
                 else
                     running = false;
             }
-            cv.notify_all();
+            changed();
             lock.unlock();
             if (p.status == Status::Ok && !p.raw.empty())
                 p.status = v.readJoins(p.raw, p.joined);
@@ -255,7 +296,7 @@ struct View::Ahead {
             --reading;
             if (of == chain)
                 pages.emplace(place, std::move(p));
-            cv.notify_all();
+            changed();
         }
     }
 
@@ -283,7 +324,7 @@ bool View::takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::
     const bool same = forward && a.batch == batch && a.shape == shape_ && a.written == conn_.rowsWritten() &&
                       a.serial == conn_.writeSerial() && !conn_.writing();
     if (same)
-        a.cv.wait(lock, [&a] { return a.pages.count(a.taken) || (!a.running && a.reading == 0); });
+        a.await(lock, [&a] { return a.pages.count(a.taken) || (!a.running && a.reading == 0); });
     const auto at = a.pages.find(a.taken);
     if (!same || at == a.pages.end() || !(at->second.from == pos_)) {
         a.stop();
@@ -306,7 +347,7 @@ bool View::takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::
     for (std::size_t j = 0; j < joins_.size(); ++j)
         Ahead::give(joins_[j].spare, a.joinSpare[j], SpareMost);
     Ahead::give(slotSpare_, a.slotSpare, SpareMost);
-    a.cv.notify_all();
+    a.changed();
     return true;
 }
 
@@ -321,7 +362,7 @@ void View::askAhead(int batch)
     // Pages that follow this one are on their way.
     if (a.running || !a.pages.empty())
         return;
-    a.cv.wait(lock, [&a] { return a.reading == 0; });
+    a.await(lock, [&a] { return a.reading == 0; });
     if (a.shape != shape_ || !a.readers.front()->view) {
         for (const auto& r : a.readers)
             r->view.reset(new View(*this, r->conn));
@@ -339,7 +380,7 @@ void View::askAhead(int batch)
     for (const auto& r : a.readers)
         if (!r->thread.joinable())
             r->thread = std::thread([&a, &reader = *r] { a.work(reader); });
-    a.cv.notify_all();
+    a.changed();
 }
 
 void View::setRange(std::vector<Value> equal, std::optional<Value> low, std::optional<Value> high)

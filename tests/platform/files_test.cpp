@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1089,6 +1090,50 @@ TEST(Views, aWalkReadAheadGivesWhatItsOwnReadsWould)
     Line row;
     for (int k = 0; k < 45; ++k)
         ASSERT_EQ(v.next(row), Status::Ok);
+}
+
+namespace {
+
+// The process's own processor time, in milliseconds.
+double processorMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+} // namespace
+
+// The readers of a walk wait awake only briefly: while its owner takes no
+// page for a long time (a question to the operator, say) they sleep, and
+// wake for the rest of the walk when it takes the next.
+TEST(Views, aWalkLeftWaitingLeavesItsReadersAsleep)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 40);
+    fillLines(st, 300, [](Line& l, int i) {
+        l.DocNo = 1 + i / 10;
+        l.ItemNo = 1 + i % 10;
+        l.CustomerNo = "P" + std::to_string(i % 40);
+    });
+    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
+              {"LName"});
+    v.setWalk(true);
+    v.setReadAhead(true);
+    v.setPageSize(20);
+    Line row;
+    int rows = 0;
+    for (; rows < 25; ++rows)
+        ASSERT_EQ(v.next(row), Status::Ok);
+    const double before = processorMs();
+    usleep(400 * 1000);
+    // Two readers awake through it would take about twice the wait.
+    EXPECT_LT(processorMs() - before, 100.0);
+    while (v.next(row) == Status::Ok)
+        ++rows;
+    EXPECT_EQ(rows, 300);
 }
 
 TEST(Views, everyQueryIsServedByTheKeyIndexWithoutSorting)
