@@ -221,29 +221,30 @@ struct View::Ahead {
     // Waits until `ready`, under the lock. A hand-over comes every fraction
     // of a millisecond, but a thread put to sleep can take milliseconds to be
     // woken on a busy machine, and the walk's threads then take turns on one
-    // processor. So a waiter stays awake for a while first, giving way to any
-    // thread that needs its processor, and sleeps only through a longer wait,
-    // such as a question to the operator.
-    template <class Ready>
-    void await(std::unique_lock<std::mutex>& lock, Ready ready)
+    // processor. So while `soon` says the wait is for work under way, the
+    // waiter stays awake for a while, giving way to any thread that needs its
+    // processor; otherwise, and through a longer wait (a question to the
+    // operator, say), it sleeps.
+    template <class Ready, class Soon>
+    void await(std::unique_lock<std::mutex>& lock, Ready ready, Soon soon)
     {
-        if (ready())
-            return;
-        const auto until = std::chrono::steady_clock::now() + AwakeFor;
-        std::uint64_t seen = changes.load(std::memory_order_acquire);
-        lock.unlock();
-        while (std::chrono::steady_clock::now() < until) {
-            std::this_thread::yield();
-            if (changes.load(std::memory_order_acquire) == seen)
+        auto until = std::chrono::steady_clock::now() + AwakeFor;
+        while (!ready()) {
+            if (!soon()) {
+                cv.wait(lock, [&] { return ready() || soon(); });
+                until = std::chrono::steady_clock::now() + AwakeFor;
                 continue;
-            lock.lock();
-            if (ready())
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                cv.wait(lock, ready);
                 return;
-            seen = changes.load(std::memory_order_acquire);
+            }
+            const std::uint64_t seen = changes.load(std::memory_order_acquire);
             lock.unlock();
+            while (changes.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            lock.lock();
         }
-        lock.lock();
-        cv.wait(lock, ready);
     }
 
     // No more pages of this run; those waiting go.
@@ -258,8 +259,11 @@ struct View::Ahead {
     {
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
-            await(lock,
-                  [this] { return quit || (running && !fetching && pages.size() + std::size_t(reading) < Queued); });
+            // Awake only while the other reader finds its page's rows: with
+            // the pages full the owner is the slower, and they last a while.
+            const auto room = [this] { return pages.size() + std::size_t(reading) < Queued; };
+            await(lock, [&] { return quit || (running && !fetching && room()); },
+                  [&] { return running && fetching && room(); });
             if (quit)
                 return;
             View& v = *r.view;
@@ -324,7 +328,7 @@ bool View::takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::
     const bool same = forward && a.batch == batch && a.shape == shape_ && a.written == conn_.rowsWritten() &&
                       a.serial == conn_.writeSerial() && !conn_.writing();
     if (same)
-        a.await(lock, [&a] { return a.pages.count(a.taken) || (!a.running && a.reading == 0); });
+        a.await(lock, [&a] { return a.pages.count(a.taken) || (!a.running && a.reading == 0); }, [] { return true; });
     const auto at = a.pages.find(a.taken);
     if (!same || at == a.pages.end() || !(at->second.from == pos_)) {
         a.stop();
@@ -362,7 +366,7 @@ void View::askAhead(int batch)
     // Pages that follow this one are on their way.
     if (a.running || !a.pages.empty())
         return;
-    a.await(lock, [&a] { return a.reading == 0; });
+    a.await(lock, [&a] { return a.reading == 0; }, [] { return true; });
     if (a.shape != shape_ || !a.readers.front()->view) {
         for (const auto& r : a.readers)
             r->view.reset(new View(*this, r->conn));

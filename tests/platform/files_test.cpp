@@ -1104,9 +1104,9 @@ double processorMs()
 
 } // namespace
 
-// The readers of a walk wait awake only briefly: while its owner takes no
-// page for a long time (a question to the operator, say) they sleep, and
-// wake for the rest of the walk when it takes the next.
+// The readers of a walk stay awake only for work under way: while its owner
+// takes no page for a long time (a question to the operator, say), or takes
+// them more slowly than they are read, they sleep, and wake as it takes them.
 TEST(Views, aWalkLeftWaitingLeavesItsReadersAsleep)
 {
     testing_support::TestWorld tw;
@@ -1122,18 +1122,21 @@ TEST(Views, aWalkLeftWaitingLeavesItsReadersAsleep)
               {"LName"});
     v.setWalk(true);
     v.setReadAhead(true);
-    v.setPageSize(20);
+    v.setPageSize(5);
     Line row;
     int rows = 0;
     for (; rows < 25; ++rows)
         ASSERT_EQ(v.next(row), Status::Ok);
     const double before = processorMs();
     usleep(400 * 1000);
-    // Two readers awake through it would take about twice the wait.
-    EXPECT_LT(processorMs() - before, 100.0);
-    while (v.next(row) == Status::Ok)
+    // Then a page every 5 ms or so, slower than the readers read them.
+    while (v.next(row) == Status::Ok) {
         ++rows;
+        usleep(1000);
+    }
     EXPECT_EQ(rows, 300);
+    // Two readers awake through it would take about twice its 0.7 s.
+    EXPECT_LT(processorMs() - before, 100.0);
 }
 
 TEST(Views, everyQueryIsServedByTheKeyIndexWithoutSorting)
