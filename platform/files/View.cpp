@@ -220,11 +220,11 @@ struct View::Ahead {
 
     // Waits until `ready`, under the lock. A hand-over comes every fraction
     // of a millisecond, but a thread put to sleep can take milliseconds to be
-    // woken on a busy machine, and the walk's threads then take turns on one
-    // processor. So while `soon` says the wait is for work under way, the
-    // waiter stays awake for a while, giving way to any thread that needs its
-    // processor; otherwise, and through a longer wait (a question to the
-    // operator, say), it sleeps.
+    // woken on a busy machine, and a reader waiting for the other's page to
+    // begin holds up every page after it. So while `soon` says the wait is
+    // for work under way, the waiter stays awake for a while, giving way to
+    // any thread that needs its processor; otherwise, and through a longer
+    // wait (a question to the operator, say), it sleeps.
     template <class Ready, class Soon>
     void await(std::unique_lock<std::mutex>& lock, Ready ready, Soon soon)
     {
@@ -327,8 +327,11 @@ bool View::takeAhead(bool forward, int batch, std::vector<RecordPtr>& raw, std::
         return false;
     const bool same = forward && a.batch == batch && a.shape == shape_ && a.written == conn_.rowsWritten() &&
                       a.serial == conn_.writeSerial() && !conn_.writing();
+    // Asleep: a page it waits for is the readers' to read, and awake it
+    // would take a processor from them on a machine short of them. Pages
+    // read meanwhile wait for it, so a late wake-up costs the walk nothing.
     if (same)
-        a.await(lock, [&a] { return a.pages.count(a.taken) || (!a.running && a.reading == 0); }, [] { return true; });
+        a.cv.wait(lock, [&a] { return a.pages.count(a.taken) || (!a.running && a.reading == 0); });
     const auto at = a.pages.find(a.taken);
     if (!same || at == a.pages.end() || !(at->second.from == pos_)) {
         a.stop();

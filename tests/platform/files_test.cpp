@@ -16,9 +16,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 using namespace files;
@@ -1102,6 +1105,14 @@ double processorMs()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// The calling thread's own processor time, in milliseconds.
+double threadProcessorMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 } // namespace
 
 // The readers of a walk stay awake only for work under way: while its owner
@@ -1122,7 +1133,7 @@ TEST(Views, aWalkLeftWaitingLeavesItsReadersAsleep)
               {"LName"});
     v.setWalk(true);
     v.setReadAhead(true);
-    v.setPageSize(5);
+    v.setPageSize(20);
     Line row;
     int rows = 0;
     for (; rows < 25; ++rows)
@@ -1137,6 +1148,55 @@ TEST(Views, aWalkLeftWaitingLeavesItsReadersAsleep)
     EXPECT_EQ(rows, 300);
     // Two readers awake through it would take about twice its 0.7 s.
     EXPECT_LT(processorMs() - before, 100.0);
+}
+
+// The owner of a walk whose readers are held up (by another station's
+// writes, say) sleeps until its next page comes: awake, it would take a
+// processor from the readers it waits for on a machine short of them.
+TEST(Views, aWalkWaitingForItsReadersLeavesItsOwnerAsleep)
+{
+    testing_support::TestWorld tw;
+    Station st(tw.world());
+    fillPeople(st, 40);
+    fillLines(st, 1000, [](Line& l, int i) {
+        l.DocNo = 1 + i / 10;
+        l.ItemNo = 1 + i % 10;
+        l.CustomerNo = "P" + std::to_string(i % 40);
+    });
+    Station other(tw.world(), 2);
+    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
+              {"LName"});
+    v.setWalk(true);
+    v.setReadAhead(true);
+    v.setPageSize(20);
+    Line row;
+    int rows = 0;
+    for (; rows < 25; ++rows)
+        ASSERT_EQ(v.next(row), Status::Ok);
+    // The other station's writes take 8 ms each, a millisecond apart: the
+    // readers read in between and the owner waits through each.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            if (other.conn.exec(Store::Data, "BEGIN EXCLUSIVE") == SQLITE_OK) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(8));
+                other.conn.exec(Store::Data, "COMMIT");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const double before = threadProcessorMs();
+    while (v.next(row) == Status::Ok)
+        ++rows;
+    const double used = threadProcessorMs() - before;
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    done = true;
+    writer.join();
+    EXPECT_EQ(rows, 1000);
+    // Awake through each write it would use more than half of the walk's time.
+    EXPECT_LT(used, took / 4) << "the owner used " << used << " ms of a walk of " << took << " ms";
 }
 
 TEST(Views, everyQueryIsServedByTheKeyIndexWithoutSorting)
