@@ -1,7 +1,8 @@
 // Closing the invoice list (its window, its context and its connection) with
-// 1,000 customers in the books, then with 1,000,000, in one run. A frame's
-// own context stays open meanwhile, as the program's does, so no close is the
-// run's last: closing must cost the same at both sizes, within 1.2 times.
+// 1,000 customers in the books and with 1,000,000, the sizes in turn in short
+// rounds. A frame's own context stays open meanwhile, as the program's does,
+// so no close is the run's last: closing must cost the same at both sizes,
+// within 1.2 times.
 #include "bench/BenchMain.h"
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
@@ -34,13 +35,26 @@ constexpr int Small = 1000, Large = 1000000;
 constexpr int Invoices = 1000;
 constexpr double Goal = 1.2;
 
-struct Fixture {
+// The books of one size, kept in their folder for the whole run; a world, the
+// program's windows and the frame's context stand on them while that size is
+// measured (one world at a time).
+struct Books {
     QTemporaryDir dir{bench::scratchFolder(QStringLiteral("listclose-bench"))};
+    int customers = 0;
+};
+
+struct Fixture {
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> frame; // the program's own context, open throughout
     bench::Quiet quiet;
     int customers = 0;
 };
+
+std::map<int, Books>& books()
+{
+    static std::map<int, Books> m;
+    return m;
+}
 
 std::unique_ptr<Fixture>& fixtureSlot()
 {
@@ -50,16 +64,16 @@ std::unique_ptr<Fixture>& fixtureSlot()
 
 // Written through a connection of its own, closed after: the frame's keeps
 // only the pages the program would have read, not the books' whole writing.
-void growTo(Fixture& f, int upTo)
+void fill(platform::World& world, int customers)
 {
-    std::unique_ptr<files::Connection> own = bench::connectionIn(QFileInfo(f.world->dataPath(QStringLiteral("Corvanta.rkd"))).path());
+    std::unique_ptr<files::Connection> own = bench::connectionIn(QFileInfo(world.dataPath(QStringLiteral("Corvanta.rkd"))).path());
     files::Connection& c = *own;
     c.exec(files::Store::Data, "BEGIN");
     {
         files::Statement cus = c.prepare(files::Store::Data,
                                          "INSERT INTO \"Customer\" (\"RECORDNO\",\"CustomerNo\",\"LName\",\"FName\","
                                          "\"Company\",\"ZipCode\",\"PhoneNo\") VALUES (?,?,?,'Ann','Hale Ltd',?,?)");
-        for (int i = f.customers + 1; i <= upTo; ++i) {
+        for (int i = 1; i <= customers; ++i) {
             cus.bindInt(1, i);
             cus.bindText(2, "C" + std::to_string(i));
             cus.bindText(3, "Hale" + std::to_string(i));
@@ -69,21 +83,18 @@ void growTo(Fixture& f, int upTo)
             sqlite3_reset(cus.get());
         }
     }
-    if (f.customers == 0) {
-        files::Statement inv = c.prepare(files::Store::Data,
-                                         "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"LName\","
-                                         "\"Date\",\"TotalDue\",\"AmountOwed\") VALUES (?,?,?,'Hale',?,100,100)");
-        for (int i = 1; i <= Invoices; ++i) {
-            inv.bindInt(1, i);
-            inv.bindInt(2, i);
-            inv.bindText(3, "C" + std::to_string(1 + i % Small));
-            inv.bindInt(4, 80000 + i % 700);
-            inv.step();
-            sqlite3_reset(inv.get());
-        }
+    files::Statement inv = c.prepare(files::Store::Data,
+                                     "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"LName\","
+                                     "\"Date\",\"TotalDue\",\"AmountOwed\") VALUES (?,?,?,'Hale',?,100,100)");
+    for (int i = 1; i <= Invoices; ++i) {
+        inv.bindInt(1, i);
+        inv.bindInt(2, i);
+        inv.bindText(3, "C" + std::to_string(1 + i % Small));
+        inv.bindInt(4, 80000 + i % 700);
+        inv.step();
+        sqlite3_reset(inv.get());
     }
     c.exec(files::Store::Data, "COMMIT");
-    f.customers = upTo;
 }
 
 // The customers the books hold (setting up, not timed).
@@ -93,18 +104,27 @@ int customersStored(Fixture& f)
     return n.valid() && n.step() == SQLITE_ROW ? sqlite3_column_int(n.get(), 0) : -1;
 }
 
-Fixture& fixture()
+// A size's books are made when its first round comes, and opened again as a
+// program that starts opens them.
+Fixture& fixture(int customers)
 {
     std::unique_ptr<Fixture>& f = fixtureSlot();
-    if (f)
+    if (f && f->customers == customers)
         return *f;
+    bench::endTables(f);
+    Books& b = books()[customers];
     f = std::make_unique<Fixture>();
-    f->world = bench::benchWorld(f->dir.path(), 81000);
-    data::createAndSeed(*f->world);
+    f->world = bench::benchWorld(b.dir.path(), 81000);
+    if (b.customers != customers) {
+        data::createAndSeed(*f->world);
+        fill(*f->world, customers);
+        b.customers = customers;
+    }
     bench::startTables(*f->world, f->quiet);
     f->frame = std::make_unique<data::Context>(*f->world);
     f->frame->Access.Customer.open();
     f->frame->Access.Invoice.open();
+    f->customers = customers;
     return *f;
 }
 
@@ -122,19 +142,18 @@ double closeOnce()
     return bench::msSince(start);
 }
 
-std::map<int, double> closing;
+std::map<int, std::vector<double>> closing;
 
 void BM_CloseInvoiceList(benchmark::State& state)
 {
-    Fixture& f = fixture();
     const int customers = int(state.range(0));
-    growTo(f, customers);
+    Fixture& f = fixture(customers);
     if (customersStored(f) != customers) {
         state.SkipWithError("the customers were not written");
         return;
     }
-    closeOnce(); // the first open reads the schema and fills the caches
-    std::vector<double> times;
+    closeOnce(); // the first open of a round reads the schema and fills the caches
+    std::vector<double>& times = closing[customers];
     for (auto _ : state) {
         const double ms = closeOnce();
         if (ms < 0) {
@@ -143,10 +162,20 @@ void BM_CloseInvoiceList(benchmark::State& state)
         }
         times.push_back(ms);
     }
-    closing[customers] = bench::lowTenth(times);
-    state.counters["close_ms"] = closing[customers];
+    state.counters["close_ms"] = bench::lowTenth(times);
 }
-BENCHMARK(BM_CloseInvoiceList)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The sizes in turn, in short rounds, so that a busy spell of the machine
+// falls on both sizes alike rather than on one size's run.
+constexpr int Rounds = 4;
+constexpr int PerRound = 50;
+
+BENCHMARK(BM_CloseInvoiceList)->Apply([](benchmark::internal::Benchmark* b) {
+    for (int round = 0; round < Rounds; ++round)
+        for (int size : {Small, Large})
+            b->Arg(size);
+    b->Unit(benchmark::kMillisecond)->Iterations(PerRound);
+});
 
 } // namespace
 
@@ -154,9 +183,10 @@ int main(int argc, char** argv)
 {
     return bench::runBenchmarks(argc, argv, [] {
         bench::endTables(fixtureSlot());
-        if (!closing.count(Small) || !closing.count(Large))
+        books().clear();
+        if (closing[Small].empty() || closing[Large].empty())
             return 0; // a filtered run has nothing to compare
-        const double small = closing[Small], large = closing[Large];
+        const double small = bench::lowTenth(closing[Small]), large = bench::lowTenth(closing[Large]);
         std::printf("closing the invoice list: %.2f ms with %d customers, %.2f ms with %d\n", small, Small, large,
                     Large);
         return bench::goal("closing the invoice list, 1,000,000 customers against 1,000", large / small, Goal) ? 0 : 1;
