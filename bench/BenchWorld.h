@@ -2,7 +2,8 @@
 
 // What the benchmarks share: a world of the benchmark's own (working and data
 // folder and settings file below one temporary folder), a scratch folder, a
-// connection to books there, and the figure they compare.
+// connection to books there, invoices to fill them with, and the figure they
+// compare.
 
 #include "platform/files/Connection.h"
 #include "platform/world/World.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -45,6 +47,23 @@ inline std::unique_ptr<files::Connection> connectionIn(const QString& folder)
     o.dataDatabase = folder + "/Corvanta.rkd";
     o.workDatabase = folder + "/TempFile.rkd";
     return std::make_unique<files::Connection>(o);
+}
+
+// Invoices 1 to `invoices` of 100 owed each, customer C1 to C`customers` in
+// turn, their dates over 700 days; within the caller's transaction.
+inline void addInvoices(files::Connection& c, int invoices, int customers)
+{
+    files::Statement inv = c.prepare(files::Store::Data,
+                                     "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"LName\","
+                                     "\"Date\",\"TotalDue\",\"AmountOwed\") VALUES (?,?,?,'Hale',?,100,100)");
+    for (int i = 1; i <= invoices; ++i) {
+        inv.bindInt(1, i);
+        inv.bindInt(2, i);
+        inv.bindText(3, "C" + std::to_string(1 + i % customers));
+        inv.bindInt(4, 80000 + i % 700);
+        inv.step();
+        sqlite3_reset(inv.get());
+    }
 }
 
 inline double msSince(std::chrono::steady_clock::time_point start)

@@ -83,17 +83,7 @@ void fill(platform::World& world, int customers)
             sqlite3_reset(cus.get());
         }
     }
-    files::Statement inv = c.prepare(files::Store::Data,
-                                     "INSERT INTO \"Invoice\" (\"RECORDNO\",\"InvoiceNo\",\"CustomerNo\",\"LName\","
-                                     "\"Date\",\"TotalDue\",\"AmountOwed\") VALUES (?,?,?,'Hale',?,100,100)");
-    for (int i = 1; i <= Invoices; ++i) {
-        inv.bindInt(1, i);
-        inv.bindInt(2, i);
-        inv.bindText(3, "C" + std::to_string(1 + i % Small));
-        inv.bindInt(4, 80000 + i % 700);
-        inv.step();
-        sqlite3_reset(inv.get());
-    }
+    bench::addInvoices(c, Invoices, Small);
     c.exec(files::Store::Data, "COMMIT");
 }
 

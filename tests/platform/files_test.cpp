@@ -1105,6 +1105,26 @@ double processorMs()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// Lines ten to a document, each with one of 40 customers, and a walk of them in
+// the documents' order with the customer's name joined, read ahead in pages of
+// 20 (a view reads ahead only with pages of 16 or more).
+View readAheadWalk(Station& st, int lines)
+{
+    fillPeople(st, 40);
+    fillLines(st, lines, [](Line& l, int i) {
+        l.DocNo = 1 + i / 10;
+        l.ItemNo = 1 + i % 10;
+        l.CustomerNo = "P" + std::to_string(i % 40);
+    });
+    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
+              {"LName"});
+    v.setWalk(true);
+    v.setReadAhead(true);
+    v.setPageSize(20);
+    return v;
+}
+
 // The calling thread's own processor time, in milliseconds.
 double threadProcessorMs()
 {
@@ -1122,18 +1142,7 @@ TEST(Views, aWalkLeftWaitingLeavesItsReadersAsleep)
 {
     testing_support::TestWorld tw;
     Station st(tw.world());
-    fillPeople(st, 40);
-    fillLines(st, 300, [](Line& l, int i) {
-        l.DocNo = 1 + i / 10;
-        l.ItemNo = 1 + i % 10;
-        l.CustomerNo = "P" + std::to_string(i % 40);
-    });
-    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
-    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
-              {"LName"});
-    v.setWalk(true);
-    v.setReadAhead(true);
-    v.setPageSize(20);
+    View v = readAheadWalk(st, 300);
     Line row;
     int rows = 0;
     for (; rows < 25; ++rows)
@@ -1157,19 +1166,8 @@ TEST(Views, aWalkWaitingForItsReadersLeavesItsOwnerAsleep)
 {
     testing_support::TestWorld tw;
     Station st(tw.world());
-    fillPeople(st, 40);
-    fillLines(st, 1000, [](Line& l, int i) {
-        l.DocNo = 1 + i / 10;
-        l.ItemNo = 1 + i % 10;
-        l.CustomerNo = "P" + std::to_string(i % 40);
-    });
+    View v = readAheadWalk(st, 1000);
     Station other(tw.world(), 2);
-    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
-    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
-              {"LName"});
-    v.setWalk(true);
-    v.setReadAhead(true);
-    v.setPageSize(20);
     Line row;
     int rows = 0;
     for (; rows < 25; ++rows)
