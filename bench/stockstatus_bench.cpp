@@ -1,8 +1,10 @@
 // The on-hand report by stock number over 100,000 items with three serial
-// numbers each in stock, beside the inventory listing of the same items
-// before they had serial numbers, both printed into a PDF file in one
-// process. Goal: at most twice the listing's time (one keyed range per item,
-// never a scan of the serial numbers).
+// numbers each in stock, beside the inventory listing of the same items in
+// books without serial numbers, both printed into a PDF file in one process,
+// the two in turn over three rounds (each on its books, as the program starts
+// on them); the fastest run of each counts. Goal: at most twice the
+// listing's time (one keyed range per item, never a scan of the serial
+// numbers).
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
 #include "data/Context.h"
@@ -13,9 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,18 +30,40 @@ constexpr int Items = 100000;
 constexpr int SerialsPerItem = 3;
 constexpr double Allowed = 2.0;
 
-struct Fixture {
+// The books of one side, kept in their folder for the whole run; a world and
+// a context stand on them while that side runs (one world at a time).
+struct Books {
     QTemporaryDir dir{bench::scratchFolder("stockstatus")};
+    bool filled = false;
+};
+
+struct Fixture {
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
     std::unique_ptr<bench::FilePrinter> printer;
     bench::Quiet quiet;
+    bool serials = false;
 };
+
+std::map<bool, Books>& books()
+{
+    static std::map<bool, Books> m;
+    return m;
+}
 
 std::unique_ptr<Fixture>& fixtureSlot()
 {
     static std::unique_ptr<Fixture> f;
     return f;
+}
+
+void endFixture()
+{
+    if (!fixtureSlot())
+        return;
+    reports::setReportPrinters(nullptr);
+    bench::endReports();
+    fixtureSlot().reset();
 }
 
 void writeStock(data::Context& ctx)
@@ -82,50 +111,69 @@ void writeSerials(data::Context& ctx)
     c.exec(files::Store::Data, "COMMIT");
 }
 
-Fixture& fixture()
+// The books with serial numbers or without, made when first asked for.
+Fixture& fixture(bool serials)
 {
     std::unique_ptr<Fixture>& f = fixtureSlot();
-    if (f)
+    if (f && f->serials == serials)
         return *f;
+    endFixture();
+    Books& b = books()[serials];
     f = std::make_unique<Fixture>();
-    f->world = bench::benchWorld(f->dir.path(), 81000);
+    f->serials = serials;
+    f->world = bench::benchWorld(b.dir.path(), 81000);
     bench::startReports(*f->world, f->quiet);
-    f->printer = std::make_unique<bench::FilePrinter>(f->dir.path() + "/printed.pdf");
+    f->printer = std::make_unique<bench::FilePrinter>(b.dir.path() + "/printed.pdf");
     reports::setReportPrinters(f->printer.get());
     f->ctx = std::make_unique<data::Context>(*f->world);
-    writeStock(*f->ctx);
+    if (!b.filled) {
+        writeStock(*f->ctx);
+        if (serials)
+            writeSerials(*f->ctx);
+        b.filled = true;
+    }
     return *f;
 }
 
-void run(benchmark::State& state, const char* name, bool isListing)
-{
-    Fixture& f = fixture();
-    static bool serials = false;
-    if (!isListing && !serials) {
-        writeSerials(*f.ctx);
-        serials = true;
-    }
-    const double seconds = bench::secondsPerRun(state, QString::fromLatin1(name));
-    if (seconds < 0)
-        return;
-    bench::compareToBaseline(state, seconds, isListing, Allowed,
-                             "the on-hand report with serials against the stock listing");
-}
+constexpr int Rounds = 3;
 
-void BM_InventoryListing(benchmark::State& state)
+void BM_OnHandBesideListing(benchmark::State& state)
 {
-    run(state, "Prn:InventoryList", true);
+    const std::pair<bool, const char*> sides[] = {{false, "Prn:InventoryList"}, {true, "Prn:InventoryOnHandStockNo"}};
+    std::vector<double> seconds[2];
+    for (auto _ : state) {
+        // Each first every other round, so that a busy spell of the machine
+        // falls on both; its books' world is made before the clock starts.
+        for (int round = 0; round < Rounds; ++round)
+            for (int i = 0; i < 2; ++i) {
+                const int side = round % 2 ? 1 - i : i;
+                fixture(sides[side].first);
+                QElapsedTimer t;
+                t.start();
+                if (!bench::printRun(QString::fromLatin1(sides[side].second))) {
+                    state.SkipWithError("the run did not complete");
+                    return;
+                }
+                seconds[side].push_back(double(t.nsecsElapsed()) / 1e9);
+            }
+    }
+    const double listing = *std::min_element(seconds[0].begin(), seconds[0].end());
+    const double onHand = *std::min_element(seconds[1].begin(), seconds[1].end());
+    state.counters["listing_s"] = listing;
+    state.counters["onhand_s"] = onHand;
+    std::printf("the stock listing: %.1f s without serial numbers; the on-hand report: %.1f s with three an item\n",
+                listing, onHand);
+    bench::goal("the on-hand report with serials against the stock listing", onHand / listing, Allowed);
 }
-void BM_OnHandWithSerials(benchmark::State& state)
-{
-    run(state, "Prn:InventoryOnHandStockNo", false);
-}
-BENCHMARK(BM_InventoryListing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OnHandWithSerials)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OnHandBesideListing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runDocumentBenchmarks(argc, argv, fixtureSlot());
+    return bench::runBenchmarks(argc, argv, [] {
+        endFixture();
+        books().clear();
+        return 0;
+    });
 }
