@@ -2,8 +2,9 @@
 // number, the monthly sales consolidation) among 10,000 and then 100,000
 // invoices (as many stock items and finance records), beside a baseline that
 // reads the same rows with one plain query and draws the same texts straight
-// onto QPdfWriter. The sides run in alternating rounds; the fastest round of
-// each counts. Goals: among 100,000 each listing within 1.3 times its
+// onto QPdfWriter. Each size has books of its own, and the sizes take turns
+// over three rounds; within a size the two sides follow each other. The
+// fastest round of each counts. Goals: among 100,000 each listing within 1.3 times its
 // baseline; each listing's whole run at most 11 times its run among 10,000.
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
@@ -37,17 +38,29 @@ namespace {
 
 constexpr int Small = 10000, Large = 100000;
 // The fastest of several rounds counts: a busy spell of a shared machine spoils one, seldom all.
-constexpr int RoundsSmall = 3, RoundsLarge = 3;
+constexpr int Rounds = 3;
 constexpr double AgainstBaseline = 1.3, AgainstSmall = 11.0;
 constexpr int Year = 2022, Month = 3;
 
-struct Fixture {
+// The books of one size, kept in their folder for the whole run; a world and
+// a context stand on them while that size runs (one world at a time).
+struct Books {
     QTemporaryDir dir{bench::scratchFolder(QStringLiteral("listingpreview-bench"))};
+    bool filled = false;
+};
+
+struct Fixture {
     std::unique_ptr<platform::World> world;
     std::unique_ptr<data::Context> ctx;
     bench::Quiet quiet;
     int rows = 0;
 };
+
+std::map<int, Books>& books()
+{
+    static std::map<int, Books> m;
+    return m;
+}
 
 std::unique_ptr<Fixture>& fixtureSlot()
 {
@@ -55,9 +68,17 @@ std::unique_ptr<Fixture>& fixtureSlot()
     return f;
 }
 
-// Books up to `upTo` of each: invoice i with its finance record, all in the
+void endFixture()
+{
+    if (!fixtureSlot())
+        return;
+    bench::endReports();
+    fixtureSlot().reset();
+}
+
+// Books of `upTo` of each: invoice i with its finance record, all in the
 // month asked, and stock item i with three in stock.
-void growTo(Fixture& f, int upTo)
+void fill(Fixture& f, int upTo)
 {
     files::Connection& c = f.ctx->connection();
     c.exec(files::Store::Data, "BEGIN");
@@ -76,7 +97,7 @@ void growTo(Fixture& f, int upTo)
             files::Store::Data, "INSERT INTO \"Stock\" (\"RECORDNO\",\"StockNo\",\"Description\",\"AmountInStock\","
                                 "\"Cost\",\"Retail\") VALUES (?,?,?,3,?,?)");
         const char* const terms[] = {"Cash", "Check", "Visa", "On Account"};
-        for (int i = f.rows + 1; i <= upTo; ++i) {
+        for (int i = 1; i <= upTo; ++i) {
             const int day = picture::date(Year, Month, 1 + i % 31);
             const double cost = 10 + i % 90, retail = cost * 1.6, tax = retail * 0.07, due = retail + 4.5 + tax;
             inv.bindInt(1, i);
@@ -114,16 +135,20 @@ void growTo(Fixture& f, int upTo)
     }
     c.exec(files::Store::Data, "COMMIT");
     c.exec(files::Store::Data, "PRAGMA analysis_limit = 400; PRAGMA optimize");
-    f.rows = upTo;
 }
 
-Fixture& fixture()
+// The books of `rows` of each, made when first asked for, opened again as a
+// program that starts opens them.
+Fixture& fixture(int rows)
 {
     std::unique_ptr<Fixture>& f = fixtureSlot();
-    if (f)
+    if (f && f->rows == rows)
         return *f;
+    endFixture();
+    Books& b = books()[rows];
     f = std::make_unique<Fixture>();
-    f->world = bench::benchWorld(f->dir.path(), picture::date(Year, Month + 1, 2));
+    f->rows = rows;
+    f->world = bench::benchWorld(b.dir.path(), picture::date(Year, Month + 1, 2));
     bench::startReports(*f->world, f->quiet);
     // The month, as the operator enters it.
     runtime::Runtime::get().registerProcedure(
@@ -134,11 +159,22 @@ Fixture& fixture()
             return static_cast<QWidget*>(nullptr);
         });
     f->ctx = std::make_unique<data::Context>(*f->world);
-    bench::writeInvoiceCompany(*f->ctx);
+    if (!b.filled)
+        bench::writeInvoiceCompany(*f->ctx);
     for (files::FileManager* m : {&f->ctx->Access.Finance, &f->ctx->Access.Stock, &f->ctx->Access.SerialNo,
                                   &f->ctx->Access.Account})
         m->open();
+    if (!b.filled) {
+        fill(*f, rows);
+        b.filled = true;
+    }
     return *f;
+}
+
+// The books the sides run on now.
+Fixture& fixture()
+{
+    return *fixtureSlot();
 }
 
 // --- the engine's side -----------------------------------------------------------
@@ -357,47 +393,44 @@ double secondsOf(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void measureAt(benchmark::State& state, int rows, int rounds)
+// Each size first every other round; within a size, each listing's two sides
+// one after the other, after a first run that warms fonts and caches for both.
+void BM_Listings(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    growTo(f, rows);
-    const QString pdf = f.dir.filePath(QStringLiteral("baseline.pdf"));
-    for (auto _ : state) {
-        for (size_t l = 0; l < listings().size(); ++l) {
-            const Listing& listing = listings()[l];
-            std::vector<double> base, first, whole;
-            // A first run of each warms fonts and caches for both sides.
-            previewRun(QString::fromLatin1(listing.procedure));
-            for (int r = 0; r < rounds; ++r) {
-                base.push_back(secondsOf([&] { listing.baseline(pdf); }));
-                const Times t = previewRun(QString::fromLatin1(listing.procedure));
-                if (t.whole < 0) {
-                    state.SkipWithError("a listing did not reach its preview");
-                    return;
+    std::map<std::pair<int, int>, std::array<std::vector<double>, 3>> runs; // baseline, first page, whole
+    for (auto _ : state)
+        for (int round = 0; round < Rounds; ++round)
+            for (const int rows : round % 2 ? std::array<int, 2>{Large, Small} : std::array<int, 2>{Small, Large}) {
+                fixture(rows);
+                const QString pdf = books()[rows].dir.filePath(QStringLiteral("baseline.pdf"));
+                for (size_t l = 0; l < listings().size(); ++l) {
+                    const Listing& listing = listings()[l];
+                    previewRun(QString::fromLatin1(listing.procedure));
+                    const double base = secondsOf([&] { listing.baseline(pdf); });
+                    const Times t = previewRun(QString::fromLatin1(listing.procedure));
+                    if (t.whole < 0) {
+                        state.SkipWithError("a listing did not reach its preview");
+                        return;
+                    }
+                    std::array<std::vector<double>, 3>& r = runs[{int(l), rows}];
+                    r[0].push_back(base);
+                    r[1].push_back(t.firstPage);
+                    r[2].push_back(t.whole);
                 }
-                first.push_back(t.firstPage);
-                whole.push_back(t.whole);
             }
+    const auto low = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    for (const int rows : {Small, Large})
+        for (size_t l = 0; l < listings().size(); ++l) {
+            const std::array<std::vector<double>, 3>& r = runs[{int(l), rows}];
             Figures& fig = figures()[{int(l), rows}];
-            fig.baseline = *std::min_element(base.begin(), base.end());
-            fig.firstPage = *std::min_element(first.begin(), first.end());
-            fig.whole = *std::min_element(whole.begin(), whole.end());
+            fig.baseline = low(r[0]);
+            fig.firstPage = low(r[1]);
+            fig.whole = low(r[2]);
             std::printf("%s among %d: baseline %.0f ms, preview's first page %.0f ms, whole run %.0f ms\n",
-                        listing.what, rows, fig.baseline * 1000, fig.firstPage * 1000, fig.whole * 1000);
+                        listings()[l].what, rows, fig.baseline * 1000, fig.firstPage * 1000, fig.whole * 1000);
         }
-    }
 }
-
-void BM_Among10000(benchmark::State& state)
-{
-    measureAt(state, Small, RoundsSmall);
-}
-void BM_Among100000(benchmark::State& state)
-{
-    measureAt(state, Large, RoundsLarge);
-}
-BENCHMARK(BM_Among10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Among100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Listings)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool report()
 {
@@ -424,10 +457,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     return bench::runBenchmarks(argc, argv, [] {
         const bool met = report();
-        if (fixtureSlot()) {
-            bench::endReports();
-            fixtureSlot().reset();
-        }
+        endFixture();
+        books().clear();
         return met ? 0 : 1;
     });
 }
