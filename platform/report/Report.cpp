@@ -622,6 +622,11 @@ void Report::startPage()
     page.size = size;
     page.number = ++pageNumber_;
     page.group = pageGroup_;
+    // A run's pages are much alike: room for as many items as the last page
+    // held spares each page its steps of growing, and a long listing the room
+    // those steps leave unused, which the preview keeps for all its pages.
+    page.items.reserve(itemsOnLastPage_);
+    page.bands.reserve(bandsOnLastPage_);
     pages_.pages.push_back(std::move(page));
     pageCount_.store(handedOver_ + int(pages_.pages.size()));
     pageOpen_ = true;
@@ -648,6 +653,10 @@ void Report::endPage()
         emitItems(b, built, layout_.bands[size_t(b)].rect.topLeft());
     }
     pageOpen_ = false;
+    if (!pages_.pages.empty()) {
+        itemsOnLastPage_ = pages_.pages.back().items.size();
+        bandsOnLastPage_ = pages_.pages.back().bands.size();
+    }
     for (Total& t : totals_)
         if (t.reset == Reset::Page)
             t.value = 0;

@@ -237,6 +237,7 @@ private:
     std::function<void(Page&&)> out_;
     std::function<void(const Page&)> firstPage_;
     int handedOver_ = 0;
+    size_t itemsOnLastPage_ = 0, bandsOnLastPage_ = 0;
     std::atomic<int> pageCount_{0};
     bool pageOpen_ = false;
     bool pageHasFlow_ = false;
