@@ -1001,6 +1001,23 @@ TEST(Views, aViewNamingItsFieldsReadsThoseAndWhatItsReadingNeeds)
     }
 }
 
+namespace {
+
+// A walk of the lines in the documents' order with the customer's name joined,
+// in pages of 20 (a view reads ahead only with pages of 16 or more).
+View joinedWalk(Station& st, bool readAhead)
+{
+    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
+    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
+              {"LName"});
+    v.setWalk(true);
+    v.setReadAhead(readAhead);
+    v.setPageSize(20);
+    return v;
+}
+
+} // namespace
+
 // A walk that reads its next batches ahead, on threads of their own, gives
 // what the same walk read here gives, whatever comes between its records:
 // its own connection writes rows still ahead of it (or wrote them in a
@@ -1049,12 +1066,7 @@ TEST(Views, aWalkReadAheadGivesWhatItsOwnReadsWould)
     };
     using Seen = std::tuple<int, int, double, int, std::string>; // document, item, amount, record number, person
     const auto walk = [&](const Case& c, bool ahead) {
-        View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
-        v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
-                  {"LName"});
-        v.setWalk(true);
-        v.setReadAhead(ahead);
-        v.setPageSize(20);
+        View v = joinedWalk(st, ahead);
         std::vector<Seen> seen;
         Line row;
         while (v.next(row) == Status::Ok) {
@@ -1105,9 +1117,7 @@ double processorMs()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-// Lines ten to a document, each with one of 40 customers, and a walk of them in
-// the documents' order with the customer's name joined, read ahead in pages of
-// 20 (a view reads ahead only with pages of 16 or more).
+// Lines ten to a document, each with one of 40 customers, and their joined walk read ahead.
 View readAheadWalk(Station& st, int lines)
 {
     fillPeople(st, 40);
@@ -1116,13 +1126,7 @@ View readAheadWalk(Station& st, int lines)
         l.ItemNo = 1 + i % 10;
         l.CustomerNo = "P" + std::to_string(i % 40);
     });
-    View v(st.conn, lineTable(), lineTable().key("LIN:DocNo_Key"));
-    v.addJoin(personTable(), *personTable().key("PER:CustomerNo_Key"), {{"CustomerNo", "CustomerNo"}}, false,
-              {"LName"});
-    v.setWalk(true);
-    v.setReadAhead(true);
-    v.setPageSize(20);
-    return v;
+    return joinedWalk(st, true);
 }
 
 // The calling thread's own processor time, in milliseconds.
