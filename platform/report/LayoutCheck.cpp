@@ -101,7 +101,7 @@ QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure)
             const double top = item.rect.top();
             const double lines = std::max(measure.height(item.font), ink.bottom() - top);
             texts.push_back({ink, &item, top + lines - measure.height(item.font),
-                             item.font.points / 72.0 * unitsPerInch(page.units),
+                             item.font->points / 72.0 * unitsPerInch(page.units),
                              measure.width(item.font, QStringLiteral(" "))});
         }
 
@@ -118,7 +118,7 @@ QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure)
             }
             // A box's caption stands on its edge: a line set closer to it than
             // the upper one's type size reads as touching the box.
-            const bool caption = x.item->background.isValid() || y.item->background.isValid();
+            const bool caption = x.item->fill.isValid() || y.item->fill.isValid();
             if (sameColumn && caption) {
                 const Ink& upper = x.lastLine <= y.lastLine ? x : y;
                 const Ink& lower = &upper == &x ? y : x;
@@ -151,7 +151,7 @@ QStringList layoutFaults(const Page& page, int pageNumber, TextMeasure& measure)
                 cut = cutBy(r.topLeft(), r.bottomRight());
             } else {
                 // A group box's caption breaks its own top edge on purpose.
-                const bool ownCaption = t.item->background.isValid() && t.item->control == rule.control;
+                const bool ownCaption = t.item->fill.isValid() && t.item->control == rule.control;
                 cut = (!ownCaption && cutBy(r.topLeft(), r.topRight())) || cutBy(r.bottomLeft(), r.bottomRight()) ||
                       cutBy(r.topLeft(), r.bottomLeft()) || cutBy(r.topRight(), r.bottomRight());
             }

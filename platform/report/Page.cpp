@@ -1,6 +1,33 @@
 #include "platform/report/Page.h"
 
+#include <deque>
+#include <mutex>
+
 namespace reportkit {
+
+namespace {
+
+const Font* sharedFont(const Font& font)
+{
+    static std::mutex lock;
+    static std::deque<Font> fonts;  // copies stay where they are as others join
+    const std::lock_guard<std::mutex> held(lock);
+    for (const Font& f : fonts)
+        if (f == font)
+            return &f;
+    return &fonts.emplace_back(font);
+}
+
+} // namespace
+
+FontRef::FontRef()
+{
+    // Every item starts with it: found once.
+    static const Font* const plain = sharedFont(Font());
+    font_ = plain;
+}
+
+FontRef::FontRef(const Font& font) : font_(sharedFont(font)) {}
 
 QStringList Page::texts() const
 {

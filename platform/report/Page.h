@@ -18,21 +18,42 @@ namespace reportkit {
 // The placeholder that becomes the number of pages of its page group.
 inline const QString PageTotalMark = QStringLiteral("?PP?");
 
+// A font as the pages hold it: one shared copy of each font the process has
+// drawn with, so that each of a long listing's million items holds a pointer
+// and not a font. The copies stay for the process's life (a program draws
+// with a handful), so pages may outlive the report that made them; they never
+// change, so any thread may read them.
+class FontRef {
+public:
+    FontRef();  // the default font
+    FontRef(const Font& font);  // NOLINT: a font stands wherever a page's font does
+
+    operator const Font&() const { return *font_; }  // NOLINT: as above
+    const Font& operator*() const { return *font_; }
+    const Font* operator->() const { return font_; }
+    // Equal fonts share their copy.
+    bool same(FontRef other) const { return font_ == other.font_; }
+
+private:
+    const Font* font_;
+};
+
+// Kept small: a listing's preview holds every item of every page.
 struct Item {
     enum class Kind { Text, Line, Box, Image, Bars };
     Kind kind = Kind::Text;
+    Qt::Alignment align = Qt::AlignLeft;  // Text, within rect's width
     // Text: the line's box (its top is the top of the text; no width when
     // the text runs from the left edge of its own length); Line: from the
     // top left to the bottom right; Box, Image, Bars: the frame.
     QRectF rect;
     QString text;  // Text: one line, trailing blanks removed; Image: the file
-    Font font;     // Text
-    Qt::Alignment align = Qt::AlignLeft;  // Text, within rect's width
-    QColor background;                    // Text: painted behind, none when invalid (box captions)
-    double pen = 0;                       // Line, Box
-    QColor fill;                          // Box
-    std::vector<QRectF> bars;             // Bars: the filled rectangles
-    QString control;                      // the control that made it
+    FontRef font;  // Text
+    // Box: its inside; Text: painted behind it (box captions). None when invalid.
+    QColor fill;
+    double pen = 0;            // Line, Box
+    std::vector<QRectF> bars;  // Bars: the filled rectangles
+    QString control;           // the control that made it
 };
 
 // Where a band went: the trace of a run, for tests and for the previewer.

@@ -14,7 +14,7 @@
 
 namespace reportkit {
 
-const PagePainter::FontEntry& PagePainter::fontFor(const Font& font, QPaintDevice* device)
+const PagePainter::FontEntry& PagePainter::fontFor(FontRef font, QPaintDevice* device)
 {
     // Metrics belong to a resolution: a new device starts the cache again.
     const int dpi = device->logicalDpiY();
@@ -24,9 +24,9 @@ const PagePainter::FontEntry& PagePainter::fontFor(const Font& font, QPaintDevic
         fontDpi_ = dpi;
     }
     for (const FontEntry& e : fonts_)
-        if (e.font == font)
+        if (e.font.same(font))
             return e;
-    QFont q = qfont(font);
+    QFont q = qfont(*font);
     fonts_.push_back(FontEntry{font, q, QFontMetricsF(q, device)});
     return fonts_.back();
 }
@@ -62,15 +62,15 @@ void PagePainter::paint(QPainter& painter, const Page& page)
         case Item::Kind::Text: {
             const FontEntry& f = fontFor(item.font, device);
             const QRectF r = toDevice(item.rect);
-            if (item.background.isValid())
-                painter.fillRect(r, item.background);
+            if (item.fill.isValid())
+                painter.fillRect(r, item.fill);
             if (&f != fontSet) {
                 painter.setFont(f.qfont);
                 fontSet = &f;
             }
-            if (textPen != item.font.color) {
-                painter.setPen(item.font.color);
-                textPen = item.font.color;
+            if (textPen != item.font->color) {
+                painter.setPen(item.font->color);
+                textPen = item.font->color;
             }
             double x = r.left();
             if (item.align & (Qt::AlignRight | Qt::AlignHCenter)) {

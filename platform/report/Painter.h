@@ -25,11 +25,11 @@ public:
 
 private:
     struct FontEntry {
-        Font font;
+        FontRef font;
         QFont qfont;
         QFontMetricsF metrics;
     };
-    const FontEntry& fontFor(const Font& font, QPaintDevice* device);
+    const FontEntry& fontFor(FontRef font, QPaintDevice* device);
     const QImage& imageFor(const QString& file);
 
     std::deque<FontEntry> fonts_;  // entries stay where they are as others join

@@ -113,24 +113,24 @@ QList<Report::Ref> Report::refs(QStringView name, bool required)
     return *it;
 }
 
-// A control handed out may have its source changed: the snapshot's are found again.
+// A control handed out may have its source or font changed: what is kept of them is found again.
 Control* Report::find(QStringView name)
 {
-    sourcesKnown_ = false;
+    controlsKnown_ = false;
     const QList<Ref> r = refs(name, false);
     return r.isEmpty() ? nullptr : &layout_.bands[size_t(r[0].band)].controls[size_t(r[0].control)];
 }
 
 Control& Report::control(QStringView name)
 {
-    sourcesKnown_ = false;
+    controlsKnown_ = false;
     const Ref r = refs(name, true).first();
     return layout_.bands[size_t(r.band)].controls[size_t(r.control)];
 }
 
 QList<Control*> Report::controls(QStringView name)
 {
-    sourcesKnown_ = false;
+    controlsKnown_ = false;
     QList<Control*> out;
     for (const Ref& r : refs(name, false))
         out << &layout_.bands[size_t(r.band)].controls[size_t(r.control)];
@@ -140,7 +140,7 @@ QList<Control*> Report::controls(QStringView name)
 void Report::bindFields(const FieldBinder& binder)
 {
     checkOpen();
-    sourcesKnown_ = false;
+    controlsKnown_ = false;
     for (Band& b : layout_.bands)
         for (Control& c : b.controls) {
             // A picture is bound only when it names a field for its file.
@@ -158,14 +158,14 @@ void Report::bindFields(const FieldBinder& binder)
 
 void Report::bind(QStringView name, ValueSource source)
 {
-    sourcesKnown_ = false;
+    controlsKnown_ = false;
     for (const Ref& r : refs(name, true))
         layout_.bands[size_t(r.band)].controls[size_t(r.control)].source = source;
 }
 
 void Report::setValue(QStringView name, const QVariant& value)
 {
-    sourcesKnown_ = false;
+    controlsKnown_ = false;
     for (const Ref& r : refs(name, true)) {
         Control& c = layout_.bands[size_t(r.band)].controls[size_t(r.control)];
         c.value = value;
@@ -182,7 +182,7 @@ void Report::setText(QStringView name, const QString& text)
 void Report::setPicture(QStringView name, const QString& picture)
 {
     // The decimals of the totals it feeds are found again.
-    sourcesKnown_ = false;
+    controlsKnown_ = false;
     for (const Ref& r : refs(name, true))
         layout_.bands[size_t(r.band)].controls[size_t(r.control)].picture = picture;
 }
@@ -195,6 +195,7 @@ void Report::setHidden(QStringView name, bool hidden)
 
 void Report::setFont(QStringView name, const Font& font)
 {
+    controlsKnown_ = false;
     for (const Ref& r : refs(name, true))
         layout_.bands[size_t(r.band)].controls[size_t(r.control)].font = font;
 }
@@ -212,6 +213,7 @@ void Report::moveTo(QStringView name, QPointF topLeft)
 
 void Report::setAllRegular()
 {
+    controlsKnown_ = false;
     auto regular = [](Font& f) {
         f.weight = 400;
         f.italic = false;
@@ -228,6 +230,7 @@ void Report::setAllRegular()
 
 void Report::setOneFont(const Font& font)
 {
+    controlsKnown_ = false;
     layout_.font = font;
     for (Band& b : layout_.bands) {
         if (b.font)
@@ -268,6 +271,7 @@ void Report::prepare()
     if (prepared_)
         return;
     prepared_ = true;
+    controlsKnown_ = false;  // what is kept of them reads the totals made here
     const int nb = int(layout_.bands.size());
     totalOf_.assign(size_t(nb), {});
     snapshot_.assign(size_t(nb), {});
@@ -362,7 +366,7 @@ const Report::Built& Report::valuesOf(int band)
     // As build() reads them, and only those a sum adds up: nothing reads the
     // others. A value kept in place is read there: copying each of a run's
     // figures at every line costs more than summing them.
-    knowSources();
+    knowControls();
     Built& out = silent_;
     const Band& b = layout_.bands[size_t(band)];
     out.height = b.rect.height();
@@ -385,9 +389,10 @@ const Report::Built& Report::valuesOf(int band)
 
 Report::Built Report::build(int band, bool fromSnapshot)
 {
+    knowControls();
     Built out;
     const Band& b = layout_.bands[size_t(band)];
-    const Font bandFont = b.font.value_or(layout_.font);
+    const std::vector<FontRef>& fonts = fonts_[size_t(band)];
     const size_t n = b.controls.size();
     out.height = b.rect.height();
     out.values.resize(n);
@@ -408,7 +413,7 @@ Report::Built Report::build(int band, bool fromSnapshot)
         if (c.hidden)
             continue;
         Prep& p = prep[i];
-        const Font f = c.font.value_or(bandFont);
+        const Font& f = *fonts[i];
         switch (c.kind) {
         case ControlKind::Text: p.text = c.text; break;
         case ControlKind::Field:
@@ -464,7 +469,7 @@ Report::Built Report::build(int band, bool fromSnapshot)
             continue;
         const Prep& p = prep[i];
         const QRectF r = c.rect.translated(0, p.shift);
-        const Font f = c.font.value_or(bandFont);
+        const FontRef f = fonts[i];
         Item item;
         item.control = c.name;
         switch (c.kind) {
@@ -528,7 +533,7 @@ Report::Built Report::build(int band, bool fromSnapshot)
                 caption.text = chopBlanks(c.text);
                 const double h = measure_.height(f);
                 caption.rect = QRectF(r.left() + h / 2, r.top() - h / 2, measure_.width(f, caption.text), h);
-                caption.background = Qt::white;
+                caption.fill = Qt::white;
                 out.items.push_back(std::move(caption));
             }
             break;
@@ -548,7 +553,7 @@ Report::Built Report::build(int band, bool fromSnapshot)
             QString error;
             item.kind = Item::Kind::Bars;
             // The bars where the bar-code font would ink them, clear of the lines above and below.
-            item.rect = barcodeInk(r, f.points, layout_.units);
+            item.rect = barcodeInk(r, f->points, layout_.units);
             item.bars = barcodeBars(c.symbology, value, item.rect, &error);
             if (!error.isEmpty()) {
                 qWarning().noquote() << "Bar code" << c.name << "of" << value << ":" << error;
@@ -862,7 +867,7 @@ void Report::clipText(Item& item, double right)
 
 void Report::afterPrint(int band, const Built& built)
 {
-    knowSources();
+    knowControls();
     const QtPrivate::QMetaTypeInterface* const amount = QMetaType::fromType<double>().iface();
     for (const Feed& f : fed_[size_t(band)]) {
         Total& t = *f.total;
@@ -884,9 +889,9 @@ void Report::afterPrint(int band, const Built& built)
         takeSnapshot();
 }
 
-void Report::knowSources()
+void Report::knowControls()
 {
-    if (sourcesKnown_)
+    if (controlsKnown_)
         return;
     snapshotSources_.assign(snapshot_.size(), {});
     for (size_t b = 0; b < snapshot_.size(); ++b)
@@ -901,6 +906,13 @@ void Report::knowSources()
             if (const ValueAt* v = controls[c].source.target<ValueAt>())
                 placed_[b][c] = v->at;
     }
+    fonts_.assign(layout_.bands.size(), {});
+    for (size_t b = 0; b < layout_.bands.size(); ++b) {
+        const Band& band = layout_.bands[b];
+        const FontRef bandFont = band.font.value_or(layout_.font);
+        for (const Control& c : band.controls)
+            fonts_[b].push_back(c.font ? FontRef(*c.font) : bandFont);
+    }
     fed_.assign(feeds_.size(), {});
     for (size_t b = 0; b < feeds_.size(); ++b)
         for (const int i : feeds_[b]) {
@@ -913,12 +925,12 @@ void Report::knowSources()
                 fed_[b].push_back({&t, -1, {}});
             }
         }
-    sourcesKnown_ = true;
+    controlsKnown_ = true;
 }
 
 void Report::takeSnapshot()
 {
-    knowSources();
+    knowControls();
     for (size_t b = 0; b < snapshot_.size(); ++b) {
         const Band& band = layout_.bands[b];
         for (const int c : snapshotSources_[b])

@@ -35,9 +35,9 @@ public:
     // controls once printing has begun.
     Layout& layout()
     {
-        // What is kept of its bands and sources is found again.
+        // What is kept of its bands and controls is found again.
         lastBand_ = -1;
-        sourcesKnown_ = false;
+        controlsKnown_ = false;
         return layout_;
     }
     const Layout& layout() const { return layout_; }
@@ -176,7 +176,8 @@ private:
     std::optional<Carried> takeKept();
     void putKept(Carried carried);
     void takeSnapshot();
-    void knowSources();
+    // What is kept of the controls' sources, sums and fonts, found again after any changes.
+    void knowControls();
     // The group footers and headers due before the next detail prints;
     // headers that would stand alone at a page's foot go to the next page
     // with the band that follows them (the flow's kept headers).
@@ -221,7 +222,9 @@ private:
         std::optional<int> decimals;
     };
     std::vector<std::vector<Feed>> fed_;
-    bool sourcesKnown_ = false;
+    // Per band and control: the font it prints in, its own or its band's or the layout's.
+    std::vector<std::vector<FontRef>> fonts_;
+    bool controlsKnown_ = false;
     // The band named last: a run prints the same few by the same names.
     mutable QString lastBandName_;
     mutable int lastBand_ = -1;

@@ -621,6 +621,43 @@ TEST(ReportControls, FontSwitches)
     }
 }
 
+// A font changed between lines, by its name, on the control handed out or on
+// its band, prints the lines after it in that font and leaves those before.
+TEST(ReportControls, AFontChangedBetweenLinesReachesTheLinesAfter)
+{
+    const Font courier = font("Courier New", 12, true);
+    struct Case {
+        const char* what;
+        std::function<void(Report&)> change;
+    };
+    const Case cases[] = {
+        {"by its name", [&](Report& r) { r.setFont(u"Name", courier); }},
+        {"on the control", [&](Report& r) { r.control(u"Name").font = courier; }},
+        {"on its band",
+         [&](Report& r) {
+             for (Band& b : r.layout().bands)
+                 if (b.name == u"detail")
+                     b.font = courier;
+         }},
+    };
+    for (const Case& c : cases) {
+        Listing listing({.groups = false});
+        listing.row = Row{"K", "C", "x", 1};
+        Report r(listing.layout);
+        r.print(u"detail");
+        c.change(r);
+        r.print(u"detail");
+        r.finish();
+        std::vector<Font> names;
+        for (const Item& item : r.pages()[0].items)
+            if (item.control == u"Name")
+                names.push_back(item.font);
+        ASSERT_EQ(names.size(), 2u) << c.what;
+        EXPECT_EQ(names[0], listing.layout.font) << c.what;
+        EXPECT_EQ(names[1], courier) << c.what;
+    }
+}
+
 // Bar codes as bars inside their frame: Code 39 without the stored asterisks
 // (the encoder adds start and stop), the postal code with its check digit
 // added by the encoder (a right stored one is dropped), empty values none.

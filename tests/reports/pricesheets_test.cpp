@@ -423,11 +423,11 @@ TEST(PriceSheets, reportSettingsAndARunWithoutTags)
         EXPECT_EQ(pagesWith(pages, "NOTESTRING"), 1) << "the note does not go with the page numbers";
         const reportkit::Item* company = itemOf(pages[0], "COMPANYNAME");
         ASSERT_TRUE(company);
-        EXPECT_EQ(company->font.points, c.companyPoints);
-        EXPECT_EQ(company->font.bold(), c.companyBold);
-        EXPECT_EQ(company->font.italic, c.companyItalic);
+        EXPECT_EQ(company->font->points, c.companyPoints);
+        EXPECT_EQ(company->font->bold(), c.companyBold);
+        EXPECT_EQ(company->font->italic, c.companyItalic);
         if (c.setFonts) {
-            EXPECT_EQ(company->font.family, "Liberation Serif");
+            EXPECT_EQ(company->font->family, "Liberation Serif");
         }
     }
 

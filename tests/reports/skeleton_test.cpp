@@ -281,9 +281,9 @@ TEST(ReportSkeleton, reportOpeningTakesTheSettings)
     EXPECT_EQ(page.pageSize.id(), QPageSize::A4);
     for (const reportkit::Item& item : page.items)
         if (item.kind == reportkit::Item::Kind::Text) {
-            EXPECT_EQ(item.font.family, "Courier New") << item.control.toStdString();
-            EXPECT_EQ(item.font.points, 11);
-            EXPECT_TRUE(item.font.bold()) << "the settings' style comes after the dot-matrix switch";
+            EXPECT_EQ(item.font->family, "Courier New") << item.control.toStdString();
+            EXPECT_EQ(item.font->points, 11);
+            EXPECT_TRUE(item.font->bold()) << "the settings' style comes after the dot-matrix switch";
         }
     EXPECT_EQ(trace(run.previewed, {"header"}).back(), "footer") << "no page numbers";
     EXPECT_NE(trace(run.previewed)[0].find(picture::format(u"@d1", 81000).trimmed().toStdString()), std::string::npos)
