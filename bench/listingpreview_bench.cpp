@@ -3,8 +3,9 @@
 // invoices (as many stock items and finance records), beside a baseline that
 // reads the same rows with one plain query and draws the same texts straight
 // onto QPdfWriter. Each size has books of its own, and the sizes take turns
-// over three rounds; within a size the two sides follow each other. The
-// fastest round of each counts. Goals: among 100,000 each listing within 1.3 times its
+// over three rounds; within a size the two sides follow each other (five
+// times a round for the consolidation, which takes a fraction of a second).
+// The fastest run of each counts. Goals: among 100,000 each listing within 1.3 times its
 // baseline; each listing's whole run at most 11 times its run among 10,000.
 #include "bench/BenchWorld.h"
 #include "bench/InvoiceBooks.h"
@@ -330,6 +331,9 @@ struct Listing {
     const char* what;
     const char* procedure;
     std::function<void(const QString&)> baseline;
+    // Pairs of the sides a round: a run of a fraction of a second is over
+    // within one busy spell of the machine, which three rounds may all meet.
+    int pairs = 1;
 };
 
 const std::vector<Listing>& listings()
@@ -370,7 +374,7 @@ const std::vector<Listing>& listings()
         return std::vector<Listing>{
             {"invoice listing", "Prn:InvoiceListingInvoiceNo", [invoices](const QString& f) { plainListing(invoices, f); }},
             {"stock on hand", "Prn:InventoryOnHandStockNo", [stock](const QString& f) { plainListing(stock, f); }},
-            {"monthly consolidation", "Prn:ConsolidationMonthlySale", plainConsolidation},
+            {"monthly consolidation", "Prn:ConsolidationMonthlySale", plainConsolidation, 5},
         };
     }();
     return all;
@@ -394,7 +398,7 @@ double secondsOf(const std::function<void()>& work)
 }
 
 // Each size first every other round; within a size, each listing's two sides
-// one after the other, after a first run that warms fonts and caches for both.
+// one after the other (its pairs of them), after a first run that warms fonts and caches for both.
 void BM_Listings(benchmark::State& state)
 {
     std::map<std::pair<int, int>, std::array<std::vector<double>, 3>> runs; // baseline, first page, whole
@@ -406,16 +410,18 @@ void BM_Listings(benchmark::State& state)
                 for (size_t l = 0; l < listings().size(); ++l) {
                     const Listing& listing = listings()[l];
                     previewRun(QString::fromLatin1(listing.procedure));
-                    const double base = secondsOf([&] { listing.baseline(pdf); });
-                    const Times t = previewRun(QString::fromLatin1(listing.procedure));
-                    if (t.whole < 0) {
-                        state.SkipWithError("a listing did not reach its preview");
-                        return;
+                    for (int pair = 0; pair < listing.pairs; ++pair) {
+                        const double base = secondsOf([&] { listing.baseline(pdf); });
+                        const Times t = previewRun(QString::fromLatin1(listing.procedure));
+                        if (t.whole < 0) {
+                            state.SkipWithError("a listing did not reach its preview");
+                            return;
+                        }
+                        std::array<std::vector<double>, 3>& r = runs[{int(l), rows}];
+                        r[0].push_back(base);
+                        r[1].push_back(t.firstPage);
+                        r[2].push_back(t.whole);
                     }
-                    std::array<std::vector<double>, 3>& r = runs[{int(l), rows}];
-                    r[0].push_back(base);
-                    r[1].push_back(t.firstPage);
-                    r[2].push_back(t.whole);
                 }
             }
     const auto low = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
