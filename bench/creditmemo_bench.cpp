@@ -112,8 +112,17 @@ void BM_TaggedCreditMemos(benchmark::State& state)
     state.counters["ms_per_memo"] = seconds / n * 1000;
     runs.add(n, seconds);
 }
-// In turns, so that a busy spell of the machine does not fall on one size alone.
-BENCHMARK(BM_TaggedCreditMemos)->Arg(100)->Arg(Largest)->Arg(100)->Arg(Largest)->Unit(benchmark::kMillisecond)->Iterations(1);
+// In turns over three rounds, so that a busy spell of the machine does not
+// fall on one size alone; the fastest run of each counts.
+BENCHMARK(BM_TaggedCreditMemos)
+    ->Arg(100)
+    ->Arg(Largest)
+    ->Arg(100)
+    ->Arg(Largest)
+    ->Arg(100)
+    ->Arg(Largest)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -124,8 +124,11 @@ void BM_TaggedBillingStatements(benchmark::State& state)
     runs.add(n, seconds);
     cpus.add(n, cpu);
 }
-// In turns, so that a busy spell of the machine does not fall on one size alone.
+// In turns over three rounds, so that a busy spell of the machine does not
+// fall on one size alone; the fastest run of each counts.
 BENCHMARK(BM_TaggedBillingStatements)
+    ->Arg(1000)
+    ->Arg(Largest)
     ->Arg(1000)
     ->Arg(Largest)
     ->Arg(1000)
