@@ -14,7 +14,29 @@
 
 #include <filesystem>
 
+#include <malloc.h>
+
 namespace reportkit {
+
+namespace {
+
+// Qt's PDF engine takes some ten megabytes of buffers to compress each page
+// and frees them once the page is written. Left to itself the allocator gives
+// that room back to the system every time and takes it again at the next
+// page: a system call, some thirty page faults and a flush of the other
+// processors' address caches a page, a tenth of a long report's printing.
+// Instead, blocks up to 32 MiB come from the allocator's own heaps, and up to
+// 64 MiB free at the top of a heap stay there. Set as the library loads, so
+// that every thread allocates alike from the start.
+#ifdef __GLIBC__
+[[maybe_unused]] const bool pageBuffersKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    return true;
+}();
+#endif
+
+} // namespace
 
 QStringList SystemPrinters::names() const
 {

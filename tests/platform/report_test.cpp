@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <set>
 #include <string>
@@ -936,6 +938,47 @@ TEST(ReportPrint, AWriterPutsItsFileInPlaceOnlyWhenFinished)
                 EXPECT_EQ(f.readAll(), before) << qPrintable(what);
             }
         }
+}
+
+// A long run to PDF on a worker, as a report writes: once the first pages
+// are written, a page takes no memory from the system afresh (the PDF
+// engine's buffers for each page stay with the allocator, not a page fault
+// for each of their pages at every page).
+TEST(ReportPrint, PagesAfterTheFirstTakeNoMemoryFromTheSystem)
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "this allocator keeps its memory its own way";
+#endif
+    QTemporaryDir dir;
+    Listing listing({.groups = false, .detailHeight = 3000});
+    const PageList pages = listing.run(named(4));
+    ASSERT_FALSE(pages.empty());
+    std::unique_ptr<PageWriter> out = PageWriter::pdf(dir.filePath(QStringLiteral("long.pdf")), "long");
+    ASSERT_TRUE(out);
+    constexpr int First = 50, Measured = 200;
+    long faults = -1;
+    QThread* worker = QThread::create([&] {
+        const auto taken = [] {
+            rusage u{};
+            getrusage(RUSAGE_THREAD, &u);
+            return u.ru_minflt;
+        };
+        long before = 0;
+        for (int k = 0; k < First + Measured; ++k) {
+            if (k == First)
+                before = taken();
+            out->add(pages[k % pages.size()]);
+        }
+        faults = taken() - before;
+        out->end();
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(60000));
+    delete worker;
+    EXPECT_EQ(out->finish(), QString());
+    ASSERT_GE(faults, 0);
+    // Given back and taken again, the buffers cost some thirty faults a page.
+    EXPECT_LT(double(faults) / Measured, 3.0) << faults << " page faults over " << Measured << " pages";
 }
 
 // The data pass on a worker thread: progress only when the percentage changes
