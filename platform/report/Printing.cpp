@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 #include <malloc.h>
 
@@ -25,16 +27,31 @@ namespace {
 // that room back to the system every time and takes it again at the next
 // page: a system call, some thirty page faults and a flush of the other
 // processors' address caches a page, a tenth of a long report's printing.
-// Instead, blocks up to 32 MiB come from the allocator's own heaps, and up to
-// 64 MiB free at the top of a heap stay there. Set as the library loads, so
-// that every thread allocates alike from the start.
+// While a writer works, blocks up to 32 MiB come from the allocator's own
+// heaps and up to 64 MiB free at the top of a heap stay there; once the last
+// one is done, free room goes back to the system as before, so that it is
+// not kept for whatever the program does next.
+std::shared_ptr<void> keepPageBuffers()
+{
 #ifdef __GLIBC__
-[[maybe_unused]] const bool pageBuffersKept = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    return true;
-}();
+    static std::mutex m;
+    static int writers = 0;
+    const auto set = [](int mmapBelow, int trimAbove) {
+        mallopt(M_MMAP_THRESHOLD, mmapBelow);
+        mallopt(M_TRIM_THRESHOLD, trimAbove);
+    };
+    std::lock_guard<std::mutex> lock(m);
+    if (writers++ == 0)
+        set(32 * 1024 * 1024, 64 * 1024 * 1024);
+    return std::shared_ptr<void>(nullptr, [set](void*) {
+        std::lock_guard<std::mutex> lock(m);
+        if (--writers == 0)
+            set(128 * 1024, 128 * 1024);
+    });
+#else
+    return nullptr;
 #endif
+}
 
 } // namespace
 
@@ -154,6 +171,7 @@ bool PageWriter::start(const Page& first)
         }
         temp_ = tempBeside(target);
     }
+    buffersKept_ = keepPageBuffers();
     if (printer_) {
         if (!temp_.isEmpty())
             printer_->setOutputFileName(temp_);
@@ -217,6 +235,7 @@ QString PageWriter::end()
     printer_.reset();
     pdf_.reset();
     file_.reset();
+    buffersKept_.reset();
     return error_;
 }
 
@@ -279,6 +298,7 @@ void PageWriter::discard()
     printer_.reset();
     pdf_.reset();
     file_.reset();
+    buffersKept_.reset();
     if (!temp_.isEmpty())
         QFile::remove(temp_);
 }

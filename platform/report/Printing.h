@@ -96,6 +96,7 @@ private:
     QString error_;
     bool ended_ = false;
     bool done_ = false;
+    std::shared_ptr<void> buffersKept_;  // while it writes
 };
 
 } // namespace reportkit
