@@ -254,17 +254,15 @@ void BM_RemoveByLedger(benchmark::State& state)
     }
     state.counters["finance_rows"] = ledger;
 }
-BENCHMARK(BM_RemoveByLedger)
-    ->Args({0, 10})
-    ->Args({0, 10000})
-    ->Args({1, 10})
-    ->Args({1, 10000})
-    ->Args({0, 10})
-    ->Args({0, 10000})
-    ->Args({1, 10})
-    ->Args({1, 10000})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(100);
+// Four rounds of each in turn: a round takes a tenth of a second, within
+// one spell of a shared machine's speed, which may favour one size's round.
+BENCHMARK(BM_RemoveByLedger)->Apply([](benchmark::internal::Benchmark* b) {
+    for (int round = 0; round < 4; ++round)
+        for (const int kind : {0, 1})
+            for (const int ledger : {10, 10000})
+                b->Args({kind, ledger});
+    b->Unit(benchmark::kMillisecond)->Iterations(100);
+});
 
 } // namespace
 
