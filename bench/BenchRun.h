@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace bench {
@@ -28,6 +29,17 @@ public:
         benchmark::ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// The sizes in turn over `rounds` short rounds of `iterations` runs each, so
+// that a busy spell of a shared machine falls on every size alike rather than
+// on one size's run.
+inline void inRounds(benchmark::internal::Benchmark* b, int rounds, std::initializer_list<int> sizes, int iterations)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (const int size : sizes)
+            b->Arg(size);
+    b->Unit(benchmark::kMillisecond)->Iterations(iterations);
+}
 
 inline void runRegistered(int& argc, char** argv)
 {

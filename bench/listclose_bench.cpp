@@ -155,16 +155,11 @@ void BM_CloseInvoiceList(benchmark::State& state)
     state.counters["close_ms"] = bench::lowTenth(times);
 }
 
-// The sizes in turn, in short rounds, so that a busy spell of the machine
-// falls on both sizes alike rather than on one size's run.
 constexpr int Rounds = 4;
 constexpr int PerRound = 50;
 
 BENCHMARK(BM_CloseInvoiceList)->Apply([](benchmark::internal::Benchmark* b) {
-    for (int round = 0; round < Rounds; ++round)
-        for (int size : {Small, Large})
-            b->Arg(size);
-    b->Unit(benchmark::kMillisecond)->Iterations(PerRound);
+    bench::inRounds(b, Rounds, {Small, Large}, PerRound);
 });
 
 } // namespace

@@ -5,7 +5,7 @@
 // Neither may grow with the books: the save within 1.5 times the bare
 // transaction at every size and within 1.2 times from 10,000 to 1,000,000,
 // the rename within 1.2 times.
-#include "bench/BenchWorld.h"
+#include "bench/BenchRun.h"
 #include "data/Context.h"
 #include "data/seed/Seed.h"
 #include "platform/files/Posting.h"
@@ -355,21 +355,15 @@ void BM_CustomerRename(benchmark::State& state)
     state.counters["rename_ms"] = bench::lowTenth(taken);
 }
 
-// The sizes in turn, in short rounds, so that a busy spell of the machine
-// falls on every size alike rather than on one size's run.
 constexpr int Rounds = 4;
 constexpr int PerRound = 50;
 
-void inRounds(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes)
-{
-    for (int round = 0; round < Rounds; ++round)
-        for (int size : sizes)
-            b->Arg(size);
-    b->Unit(benchmark::kMillisecond)->Iterations(PerRound);
-}
-
-BENCHMARK(BM_InvoiceSave)->Apply([](benchmark::internal::Benchmark* b) { inRounds(b, {Small, Middle, Large}); });
-BENCHMARK(BM_CustomerRename)->Apply([](benchmark::internal::Benchmark* b) { inRounds(b, {Small, Large}); });
+BENCHMARK(BM_InvoiceSave)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::inRounds(b, Rounds, {Small, Middle, Large}, PerRound);
+});
+BENCHMARK(BM_CustomerRename)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::inRounds(b, Rounds, {Small, Large}, PerRound);
+});
 
 } // namespace
 

@@ -169,14 +169,8 @@ void BM_WorkListWalk(benchmark::State& state)
     if (due != std::size_t(recurring))
         state.SkipWithError("the walk missed due invoices");
 }
-// In turns over four rounds, so that a busy spell of the machine does not
-// fall on one size alone: a round of ten walks takes well under a second.
-BENCHMARK(BM_WorkListWalk)->Apply([](benchmark::internal::Benchmark* b) {
-    for (int round = 0; round < 4; ++round)
-        for (const int recurring : {1000, 10000})
-            b->Arg(recurring);
-    b->Unit(benchmark::kMillisecond)->Iterations(10);
-});
+// Four rounds: a round of ten walks takes well under a second.
+BENCHMARK(BM_WorkListWalk)->Apply([](benchmark::internal::Benchmark* b) { bench::inRounds(b, 4, {1000, 10000}, 10); });
 
 } // namespace
 
