@@ -29,7 +29,8 @@ namespace {
 // processors' address caches a page, a tenth of a long report's printing.
 // While a writer works, blocks up to 32 MiB come from the allocator's own
 // heaps and up to 64 MiB free at the top of a heap stay there; once the last
-// one is done, free room goes back to the system as before, so that it is
+// one is done, both go back to the allocator's starting values (fixed from
+// then on, no longer raised by the allocator itself), so that free room is
 // not kept for whatever the program does next.
 std::shared_ptr<void> keepPageBuffers()
 {
