@@ -4,7 +4,8 @@
 // reads the same rows with one plain query and draws the same texts straight
 // onto QPdfWriter. Each size has books of its own, and the sizes take turns
 // over three rounds; within a size the two sides follow each other (five
-// times a round for the consolidation, which takes a fraction of a second).
+// times a round for the consolidation, which takes a fraction of a second;
+// the listings' previews three times after each baseline).
 // The fastest run of each counts. Goals: among 100,000 each listing within 1.3 times its
 // baseline; each listing's whole run at most 11 times its run among 10,000.
 #include "bench/BenchWorld.h"
@@ -334,6 +335,11 @@ struct Listing {
     // Pairs of the sides a round: a run of a fraction of a second is over
     // within one busy spell of the machine, which three rounds may all meet.
     int pairs = 1;
+    // Previews after each baseline: a preview takes a tenth of its baseline's
+    // time, and its time among 10,000 moves by half with the memory the
+    // allocator holds from the runs before, so each size's preview gets more
+    // samples than three rounds give without the baseline's long runs.
+    int previews = 1;
 };
 
 const std::vector<Listing>& listings()
@@ -372,9 +378,9 @@ const std::vector<Listing>& listings()
              {"@n12.2", 8000, true},
              {"@s20", 8900, false}}};
         return std::vector<Listing>{
-            {"invoice listing", "Prn:InvoiceListingInvoiceNo", [invoices](const QString& f) { plainListing(invoices, f); }},
-            {"stock on hand", "Prn:InventoryOnHandStockNo", [stock](const QString& f) { plainListing(stock, f); }},
-            {"monthly consolidation", "Prn:ConsolidationMonthlySale", plainConsolidation, 5},
+            {"invoice listing", "Prn:InvoiceListingInvoiceNo", [invoices](const QString& f) { plainListing(invoices, f); }, 1, 3},
+            {"stock on hand", "Prn:InventoryOnHandStockNo", [stock](const QString& f) { plainListing(stock, f); }, 1, 3},
+            {"monthly consolidation", "Prn:ConsolidationMonthlySale", plainConsolidation, 5, 1},
         };
     }();
     return all;
@@ -411,16 +417,17 @@ void BM_Listings(benchmark::State& state)
                     const Listing& listing = listings()[l];
                     previewRun(QString::fromLatin1(listing.procedure));
                     for (int pair = 0; pair < listing.pairs; ++pair) {
-                        const double base = secondsOf([&] { listing.baseline(pdf); });
-                        const Times t = previewRun(QString::fromLatin1(listing.procedure));
-                        if (t.whole < 0) {
-                            state.SkipWithError("a listing did not reach its preview");
-                            return;
-                        }
                         std::array<std::vector<double>, 3>& r = runs[{int(l), rows}];
-                        r[0].push_back(base);
-                        r[1].push_back(t.firstPage);
-                        r[2].push_back(t.whole);
+                        r[0].push_back(secondsOf([&] { listing.baseline(pdf); }));
+                        for (int preview = 0; preview < listing.previews; ++preview) {
+                            const Times t = previewRun(QString::fromLatin1(listing.procedure));
+                            if (t.whole < 0) {
+                                state.SkipWithError("a listing did not reach its preview");
+                                return;
+                            }
+                            r[1].push_back(t.firstPage);
+                            r[2].push_back(t.whole);
+                        }
                     }
                 }
             }
