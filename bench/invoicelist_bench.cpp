@@ -122,7 +122,9 @@ void invoiceListPaging(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(invoiceListPaging)->Iterations(30)->Unit(benchmark::kMillisecond);
+// A pair takes some 20 ms: a hundred of them span seconds, so that one busy
+// spell of the machine does not meet every pair of the fastest tenth.
+BENCHMARK(invoiceListPaging)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

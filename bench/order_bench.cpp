@@ -98,7 +98,8 @@ void orderedWalk(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(orderedWalk)->Iterations(10)->Unit(benchmark::kMillisecond);
+// Twenty pairs, so that the fastest tenth is two walks of each side, not one.
+BENCHMARK(orderedWalk)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
