@@ -2,7 +2,7 @@
 // Description lines (the document counts and reads its own lines, so the
 // ratio stays near 1; at most 1.2), and the tagged-invoice PDF process over
 // 500 invoices beside 500 single PDF prints of the same invoices, the two in
-// turn (at most 1.1).
+// turn over three rounds (at most 1.1).
 #include "bench/BenchMain.h"
 #include "bench/InvoiceBooks.h"
 #include "data/Context.h"
@@ -145,8 +145,17 @@ void BM_TaggedPdfProcess(benchmark::State& state)
         state.counters["s"] = seconds;
     }
 }
-// In turns, so that a busy spell of the machine does not fall on one side alone.
-BENCHMARK(BM_TaggedPdfProcess)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+// In turns over three rounds, so that a busy spell of the machine does not
+// fall on one side alone, nor one fast spell decide a side.
+BENCHMARK(BM_TaggedPdfProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 
