@@ -114,15 +114,9 @@ void BM_TaggedCreditMemos(benchmark::State& state)
 }
 // In turns over three rounds, so that a busy spell of the machine does not
 // fall on one size alone; the fastest run of each counts.
-BENCHMARK(BM_TaggedCreditMemos)
-    ->Arg(100)
-    ->Arg(Largest)
-    ->Arg(100)
-    ->Arg(Largest)
-    ->Arg(100)
-    ->Arg(Largest)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_TaggedCreditMemos)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::inRounds(b, 3, {100, Largest}, 1);
+});
 
 } // namespace
 

@@ -147,15 +147,10 @@ void BM_TaggedPdfProcess(benchmark::State& state)
 }
 // In turns over three rounds, so that a busy spell of the machine does not
 // fall on one side alone, nor one fast spell decide a side.
-BENCHMARK(BM_TaggedPdfProcess)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_TaggedPdfProcess)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::inRounds(b, 3, {0, 1}, 1);
+    b->Unit(benchmark::kSecond);
+});
 
 } // namespace
 

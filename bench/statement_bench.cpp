@@ -126,15 +126,9 @@ void BM_TaggedBillingStatements(benchmark::State& state)
 }
 // In turns over three rounds, so that a busy spell of the machine does not
 // fall on one size alone; the fastest run of each counts.
-BENCHMARK(BM_TaggedBillingStatements)
-    ->Arg(1000)
-    ->Arg(Largest)
-    ->Arg(1000)
-    ->Arg(Largest)
-    ->Arg(1000)
-    ->Arg(Largest)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_TaggedBillingStatements)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::inRounds(b, 3, {1000, Largest}, 1);
+});
 
 } // namespace
 
